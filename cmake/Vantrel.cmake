@@ -1,0 +1,50 @@
+# Helpers shared by every folder's CMakeLists.
+
+# vantrel_library(NAME DIR... [LIBS lib...])
+#   One static library from every .cpp in the given folders (relative to the
+#   calling CMakeLists). Libraries are unity builds: keep file-local names
+#   unique across the folder.
+function(vantrel_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(srcs)
+  foreach(d ${ARG_DIRS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  target_include_directories(${name} PUBLIC
+    ${PROJECT_SOURCE_DIR}/lib_h ${PROJECT_SOURCE_DIR}/h
+    ${PROJECT_SOURCE_DIR}/di_h ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# vantrel_test(NAME [DIRS dir...] [LIBS lib...])
+#   One GoogleTest program from every .cpp in the given folders, run by CTest
+#   with VANTREL_LIBRARY pointing at the staged install root and TZ fixed.
+function(vantrel_test name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(srcs)
+  foreach(d ${ARG_DIRS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantrel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  add_dependencies(${name} vantrel_stage)
+  target_compile_definitions(${name} PRIVATE
+    VANTREL_STAGE_DIR="${VANTREL_STAGE}"
+    VANTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VANTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VANTREL_LIBRARY=${VANTREL_STAGE};TZ=UTC;LC_ALL=C")
+endfunction()

@@ -1,0 +1,34 @@
+// Case, trimming, tokens and keyword lines: the text operations the message
+// catalogue itself rests on. They allocate nothing and report nothing.
+#pragma once
+
+#include <cstdio>
+
+// Upper- or lower-cases a text in place (ASCII). 1, or 0 for a null text.
+int LibUCase(char *text);
+int LibLCase(char *text);
+
+// Removes leading blanks and tabs and trailing blanks, tabs, line feeds and
+// carriage returns in place; answers the new length (0 for a null text).
+int LibTrim(char *text);
+
+// Copies the first word of `text` (words are separated by runs of any of the
+// `delimiters`) into `dest`, a 1024-byte buffer that is cleared first.
+void LibGetAsciiWord(const char *text, const char *delimiters, char *dest);
+
+// Takes the next token at *cursor: trims the rest in place, skips one leading
+// `delimiter`, copies up to the delimiter, a tab, a line feed or the end into
+// `dest` (at most 1023 characters) and leaves the cursor on the character
+// that stopped the copy. Always 1.
+int LibGetToken(char **cursor, char *dest, char delimiter);
+
+// Reads lines (at most 1023 characters into the 1024-byte `buffer`) until one
+// whose first blank- or tab-separated word, upper-cased, equals `key`.
+// 1 with that line in the buffer, 0 at the end of the file.
+int LibfGetKeyWordLine(FILE *file, const char *key, char *buffer);
+
+// Removes a carriage return that ends a line, before or without its line feed.
+void LibChompCarriageReturn(char *line);
+
+// Size of the line and word buffers the text readers use.
+inline constexpr int LIB_LINE_SIZE = 1024;

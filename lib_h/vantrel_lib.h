@@ -1,0 +1,7 @@
+// The Common library: everything a program of the suite links first.
+#pragma once
+
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "lib_root.h"
+#include "lib_text.h"

@@ -1,0 +1,161 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char **environ;
+
+namespace vtest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {
+    if (const char *old = std::getenv(name)) {
+        old_ = old;
+        had_old_ = true;
+    }
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_old_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
+void WriteFile(const std::string &path, const std::string &content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
+
+std::string StageRoot() { return VANTREL_STAGE_DIR; }
+
+std::string DataFile(const std::string &relative) {
+    return std::string(VANTREL_SOURCE_DIR) + "/tests/data/" + relative;
+}
+
+std::string BuiltProgram(const std::string &name) {
+    // Programs are laid out by folder in the build tree; look them up by name.
+    const std::filesystem::path build = std::filesystem::path(VANTREL_STAGE_DIR).parent_path();
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(build)) {
+        if (entry.is_regular_file() && entry.path().filename() == name &&
+            (entry.status().permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none)
+            return entry.path().string();
+    }
+    return name;
+}
+
+RunResult Run(const std::vector<std::string> &argv, const std::string &input, const std::vector<std::string> &env,
+              const std::string &cwd) {
+    std::signal(SIGPIPE, SIG_IGN);   // a child that stops reading must not end the test
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> env_strings;
+    for (char **e = environ; *e; ++e) env_strings.emplace_back(*e);
+    for (const std::string &assignment : env) {
+        const std::string name = assignment.substr(0, assignment.find('=') + 1);
+        std::erase_if(env_strings, [&](const std::string &s) { return s.rfind(name, 0) == 0; });
+        if (assignment.find('=') != std::string::npos) env_strings.push_back(assignment);
+    }
+    std::vector<char *> envp;
+    for (std::string &s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char *> argp;
+    for (std::string &s : args) argp.push_back(s.data());
+    argp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        execve(argp[0], argp.data(), envp.data());
+        std::fprintf(stderr, "exec %s: %s\n", argp[0], std::strerror(errno));
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    RunResult result;
+    std::size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    } else {
+        fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    }
+    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    int open_outputs = 2;
+    char buffer[65536];
+    while (open_outputs > 0) {
+        fds[2].fd = in_fd;
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+                else {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open_outputs;
+                }
+            }
+        }
+        if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = write(in_fd, input.data() + written, input.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+            if (n < 0 || written == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+}  // namespace vtest

@@ -1,0 +1,62 @@
+// Helpers shared by the test programs: temporary folders, environment
+// variables, files and running the suite's programs as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vtest {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Sets (or with a null value unsets) an environment variable for the
+// object's lifetime.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+  private:
+    std::string name_;
+    std::string old_;
+    bool had_old_ = false;
+};
+
+void WriteFile(const std::string &path, const std::string &content);
+std::string ReadFile(const std::string &path);
+bool FileExists(const std::string &path);
+
+// The staged install root the tests run against (no trailing slash).
+std::string StageRoot();
+// A file kept with the tests (tests/data/...).
+std::string DataFile(const std::string &relative);
+// A program built in the build tree, by its target name.
+std::string BuiltProgram(const std::string &name);
+
+struct RunResult {
+    int status = -1;      // exit status, or 128 + signal
+    std::string out;      // standard output
+    std::string err;      // standard error
+};
+
+// Runs a program with argv (no shell), feeding `input` on its standard
+// input, with extra environment assignments ("NAME=value") on top of ours.
+RunResult Run(const std::vector<std::string> &argv, const std::string &input = {},
+              const std::vector<std::string> &env = {}, const std::string &cwd = {});
+
+}  // namespace vtest

@@ -196,7 +196,14 @@ int zkdMemFreeDataContext(ZkdDataContext *ctx, int all) {
 int zkdAllDataCtx(ZkdDataContext *ctx) {
     if (context_first_call) {
         context_first_call = false;
+        // A caller that gave the context its buffers keeps them.
+        char *node = ctx ? ctx->nodeName : nullptr;
+        char *path = ctx ? ctx->dataPath : nullptr;
         zkdMemInitDataContext(ctx);
+        if (ctx) {
+            ctx->nodeName = node;
+            ctx->dataPath = path;
+        }
     } else {
         zkdMemFreeDataContext(ctx, 0);
     }

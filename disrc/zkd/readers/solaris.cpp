@@ -283,8 +283,10 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return 1;
 }
 
+// The page size goes to the configuration; a record without one (0) leaves
+// the size an earlier record gave.
 void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    if (env.ctx->config) env.ctx->config->pageSize = static_cast<std::int32_t>(f.value);
+    if (env.ctx->config && f.value > 0) env.ctx->config->pageSize = static_cast<std::int32_t>(f.value);
 }
 
 const ZkdFieldMap kMetMap[] = {

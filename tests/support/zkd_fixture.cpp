@@ -35,7 +35,9 @@ std::string ZkdFileBuilder::I64(std::int64_t v) const {
 
 std::string ZkdFileBuilder::Text(std::string_view text) {
     const std::size_t n = text.size() > 255 ? 255 : text.size();
-    return std::string(1, static_cast<char>(n)) + std::string(text.substr(0, n));
+    std::string field(1, static_cast<char>(n));
+    field.append(text.data(), n);
+    return field;
 }
 
 ZkdFileBuilder &ZkdFileBuilder::Record(int type, const std::string &payload) {

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "cs_tables.h"
@@ -150,10 +149,10 @@ int CsCore(int nchain, int nclosed, int ncenter, CsRows<double> Q, double tolera
 
 // Residence per visit and utilisations of multi-server centre k with m
 // servers: preemptive priority over 33 levels, and first come first served.
-void CsModel_MSPRI(int k, int m, int nchain, const CsVector<int> &pri, CsTable<double> &tpt,
-                   CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
+void CsModel_MSPRI(int k, int m, int nchain, const CsVector<int> &pri, const CsTable<double> &tpt,
+                   const CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
                    const CsVector<double> &mpl);
-void CsModel_MS(int k, int m, int nchain, CsTable<double> &tpt, CsTable<double> &services,
+void CsModel_MS(int k, int m, int nchain, const CsTable<double> &tpt, const CsTable<double> &services,
                 CsTable<double> &wait, CsTable<double> &util, const CsVector<double> &mpl,
                 const CsVector<int> &type);
 

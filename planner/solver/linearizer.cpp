@@ -75,6 +75,7 @@ void linearizer_renew_deviations(int ncl, int ncen) {
 }  // namespace
 
 void CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
+    assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch && (ncl == 0 || lnzr_Lej.planes() > ncl));
     ++cs_solver_stats.linearizer_calls;
     if (ncen < 1) return;
     double population = 0.0;
@@ -253,6 +254,7 @@ void transform_unfold(int nmc, int nch, int ncen) {
 }  // namespace
 
 void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
+    assert(cl_mpl.size() > nmc && ch_mem.size() > nmc && ch_mpl.size() > nch && center_type.size() > ncen);
     transform_clear(nmc, nch, ncen);
     transform_fold(nmc, nch, ncen);
 

@@ -33,8 +33,8 @@ struct MsPriLevels {
 
 }  // namespace
 
-void CsModel_MSPRI(int k, int m, int nch, const CsVector<int> &pri, CsTable<double> &tpt,
-                   CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
+void CsModel_MSPRI(int k, int m, int nch, const CsVector<int> &pri, const CsTable<double> &tpt,
+                   const CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
                    const CsVector<double> &mpl) {
     if (m <= 0) return;
     const double *X = tpt[k];
@@ -105,7 +105,8 @@ void CsModel_MSPRI(int k, int m, int nch, const CsVector<int> &pri, CsTable<doub
     }
 }
 
-void CsModel_MS(int k, int m, int nch, CsTable<double> &tpt, CsTable<double> &services, CsTable<double> &wait,
+void CsModel_MS(int k, int m, int nch, const CsTable<double> &tpt, const CsTable<double> &services,
+                CsTable<double> &wait,
                 CsTable<double> &util, const CsVector<double> &mpl, const CsVector<int> &type) {
     if (m <= 0) return;
     const double *X = tpt[k];

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "cs_solver.h"
 #include "solver_fixture.h"
@@ -278,6 +280,25 @@ TEST_F(SolverTest, ModelClassesShareTheirChainsResults) {
         EXPECT_NEAR(cl_qlen[j][1] + cl_qlen[j][2], ch_qlen[j][1], 1e-12);
         EXPECT_NEAR(cl_tpt[j][1] / cl_tpt[j][2], 1.5, 1e-12);
     }
+}
+
+TEST_F(SolverTest, TraceTellsThePassesAndIterations) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_MS, CS_FCFS, 2}, {CS_LI}};
+    net.classes = {{CS_SERVER_MT, 3.0, 0.02, 0, {1, 1, 1}, {0, 4.0, 2.0}}};
+    Load(net);
+    FILE *trace = std::tmpfile();
+    CsTransform(trace, nmodelclass, nchain, nclosed, ncenter);
+    std::rewind(trace);
+    std::string text;
+    char line[256];
+    while (std::fgets(line, sizeof line, trace)) text += line;
+    std::fclose(trace);
+    EXPECT_NE(text.find("Solution pass 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Solution pass 1"), std::string::npos);
+    EXPECT_NE(text.find("chain 1 think time"), std::string::npos);
+    EXPECT_NE(text.find("centre 2 chain 1 throughput"), std::string::npos);
+    EXPECT_NE(text.find("core iterations"), std::string::npos);
 }
 
 TEST_F(SolverTest, PlainNetworkTakesOnePass) {

@@ -106,8 +106,8 @@ void CsModel_MSPRI(int k, int m, int nch, const CsVector<int> &pri, const CsTabl
 }
 
 void CsModel_MS(int k, int m, int nch, const CsTable<double> &tpt, const CsTable<double> &services,
-                CsTable<double> &wait,
-                CsTable<double> &util, const CsVector<double> &mpl, const CsVector<int> &type) {
+                CsTable<double> &wait, CsTable<double> &util, const CsVector<double> &mpl,
+                const CsVector<int> &type) {
     if (m <= 0) return;
     const double *X = tpt[k];
     const double *S = services[k];

@@ -176,7 +176,12 @@ int LibStrFormatFromList(char *const *list, char separator, const int *widths, i
             prefix_len + static_cast<std::size_t>(column) + percent_blank, kStrListFieldRoom - 1);
         std::string field = text.substr(0, field_len);
         field.resize(field_len, ' ');
-        if (separator != '\0' && field.size() > 1) field[field.size() - 2] = separator;
+        // Every column ends in the separator and a blank, also when its text
+        // was cut.
+        if (separator != '\0' && field.size() > 1) {
+            field[field.size() - 2] = separator;
+            field.back() = ' ';
+        }
         strlist_blank_lone_percents(field);
         row += field;
     }

@@ -1,12 +1,13 @@
 // LibStrList: null-terminated arrays of separately allocated strings, their
 // search, splitting into pieces and columns, and the report-row layout.
+#include "lib_strings.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "lib_memory.h"
-#include "lib_strings.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Trimming, keyword abbreviations, character filters, digit runs and
 // growable texts.
+#include "lib_strings.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "lib_memory.h"
-#include "lib_strings.h"
 
 namespace {
 

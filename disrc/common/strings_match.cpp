@@ -1,9 +1,10 @@
 // Regular-expression matching of names against pattern lists.
+#include "lib_strings.h"
+
 #include <string>
 #include <string_view>
 
 #include "lib_regex.h"
-#include "lib_strings.h"
 
 int LibMatchExp(const char *pattern, const char *text) {
     if (!pattern || !text) return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "lib_intlist.h"
 #include "zkd_context.h"
 #include "zkd_format.h"
 
@@ -19,7 +20,7 @@ struct prm_info {
     std::int64_t value;         // the number in host order (int32 sign-extended)
     const char *text;           // the text (not terminated); valid until the next record is read
     std::int32_t textLength;
-    std::int32_t *list;         // header and scale rows: the ids or scales, ended by -9999 (owned)
+    LibIntList list;            // header and scale rows: the ids or scales, ended by -9999 (owned)
 };
 
 constexpr prm_info ZkdPrm(int id, int elementSize) { return prm_info{id, elementSize, ZKD_NOT_FOUND, 0, 0, 0, nullptr, 0, nullptr}; }
@@ -66,7 +67,7 @@ int zkdProcDataGetListItem(const rec_info *set, int ignored, int row, int positi
 int zkdProcDataGetListPrmItem(const rec_info *set, int type, int position);
 // The scale at the field's position in the header list; ZKD_NOT_FOUND when a
 // list is missing or the id absent.
-int zkdProcDataFindListScale(const std::int32_t *ids, const std::int32_t *scales, int fieldId);
+int zkdProcDataFindListScale(const int *ids, const int *scales, int fieldId);
 // Frees the lists held by the record type's field rows.
 void zkdProcDataPrmListMemFree(rec_info *set, int type);
 // 1 when the row holds a value of the current record.

@@ -242,12 +242,13 @@ int ZkdReader::DecodeList(int row, const unsigned char *body, std::size_t length
                       set_[row].type, length);
         return Damaged(detail);
     }
-    const std::size_t n = length / 4;
+    const int n = static_cast<int>(length / 4);
+    std::vector<int> values(static_cast<std::size_t>(n) + 1);   // never empty: an empty list is still a list
+    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(ZkdLoad32(body + 4 * i, order_));
     prm_info &field = set_[row].prm[0];
-    LibVfree(&field.list);
-    field.list = static_cast<std::int32_t *>(LibValloc(LibCheckedMul(n + 1, sizeof(std::int32_t))));
-    for (std::size_t i = 0; i < n; ++i) field.list[i] = static_cast<std::int32_t>(ZkdLoad32(body + 4 * i, order_));
-    field.list[n] = ZKD_TABLE_END;
+    LibIntListFree(&field.list);
+    field.list = LibIntListCopy(values.data(), n);
+    LibIntListTerm(&field.list, n);
     field.length = static_cast<std::int32_t>(length);
     return 1;
 }
@@ -326,8 +327,8 @@ int ZkdReader::KeepValue(int type, prm_info &field) {
     if (basic_.basicMode == 1) return BasicField(type, field);
     const int hdr = zkdProcDataFindListRecItem(set_, 100 * type);
     const int scl = zkdProcDataFindListRecItem(set_, 10 * type);
-    const std::int32_t *ids = hdr == ZKD_NOT_FOUND ? nullptr : set_[hdr].prm[0].list;
-    const std::int32_t *scales = scl == ZKD_NOT_FOUND ? nullptr : set_[scl].prm[0].list;
+    const int *ids = hdr == ZKD_NOT_FOUND ? nullptr : set_[hdr].prm[0].list;
+    const int *scales = scl == ZKD_NOT_FOUND ? nullptr : set_[scl].prm[0].list;
     field.scale = zkdProcDataFindListScale(ids, scales, field.id);
     return 1;
 }

@@ -8,15 +8,8 @@
 
 namespace {
 
-int lookups_list_find(const std::int32_t *list, int value) {
-    if (!list) return ZKD_NOT_FOUND;
-    for (int i = 0; list[i] != ZKD_TABLE_END; ++i)
-        if (list[i] == value) return i;
-    return ZKD_NOT_FOUND;
-}
-
 // The header list of a data record type (its class's header row, 100 x type).
-const std::int32_t *lookups_header_list(const rec_info *set, int type) {
+const int *lookups_header_list(const rec_info *set, int type) {
     const int row = zkdProcDataFindListRecItem(set, 100 * type);
     if (row == ZKD_NOT_FOUND || !set[row].prm) return nullptr;
     return set[row].prm[0].list;
@@ -40,7 +33,7 @@ int zkdProcDataFindListPrmItem(const rec_info *set, int type, int fieldId) {
 }
 
 int zkdProcDataGetListPrmItem(const rec_info *set, int type, int position) {
-    const std::int32_t *ids = lookups_header_list(set, type);
+    const int *ids = lookups_header_list(set, type);
     if (!ids || position < 0) return ZKD_NOT_FOUND;
     for (int i = 0; i < position; ++i)
         if (ids[i] == ZKD_TABLE_END) return ZKD_NOT_FOUND;
@@ -53,9 +46,9 @@ int zkdProcDataGetListItem(const rec_info *set, int, int row, int position) {
     return zkdProcDataGetListPrmItem(set, set[row].type, position);
 }
 
-int zkdProcDataFindListScale(const std::int32_t *ids, const std::int32_t *scales, int fieldId) {
+int zkdProcDataFindListScale(const int *ids, const int *scales, int fieldId) {
     if (!ids || !scales) return ZKD_NOT_FOUND;
-    const int at = lookups_list_find(ids, fieldId);
+    const int at = LibIntListFindItem(ids, fieldId);
     if (at == ZKD_NOT_FOUND) return ZKD_NOT_FOUND;
     for (int i = 0; i <= at; ++i)   // the scale list may be shorter than the header list
         if (scales[i] == ZKD_TABLE_END) return ZKD_NOT_FOUND;
@@ -65,7 +58,7 @@ int zkdProcDataFindListScale(const std::int32_t *ids, const std::int32_t *scales
 void zkdProcDataPrmListMemFree(rec_info *set, int type) {
     const int row = zkdProcDataFindListRecItem(set, type);
     if (row == ZKD_NOT_FOUND || !set[row].prm) return;
-    for (prm_info *p = set[row].prm; p->id != ZKD_TABLE_END; ++p) LibVfree(&p->list);
+    for (prm_info *p = set[row].prm; p->id != ZKD_TABLE_END; ++p) LibIntListFree(&p->list);
 }
 
 int zkdStoreDataContextValCheck(const prm_info *row) { return row && row->present ? 1 : 0; }

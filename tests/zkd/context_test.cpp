@@ -190,9 +190,9 @@ TEST(ZkdTables, LookupsAnswerNotFoundForWhatIsAbsent) {
     EXPECT_EQ(zkdProcDataFindListPrmItem(s.set, 16, 9), ZKD_NOT_FOUND);
     // No header list read yet.
     EXPECT_EQ(zkdProcDataGetListPrmItem(s.set, 16, 0), ZKD_NOT_FOUND);
-    std::int32_t ids[] = {8, 1, 5, ZKD_TABLE_END};
-    std::int32_t scales[] = {1, 100, 3, ZKD_TABLE_END};
-    std::int32_t shortScales[] = {1, ZKD_TABLE_END};
+    int ids[] = {8, 1, 5, ZKD_TABLE_END};
+    int scales[] = {1, 100, 3, ZKD_TABLE_END};
+    int shortScales[] = {1, ZKD_TABLE_END};
     s.header[0].list = ids;
     EXPECT_EQ(zkdProcDataGetListPrmItem(s.set, 16, 0), 7);
     EXPECT_EQ(zkdProcDataGetListItem(s.set, 0, 2, 2), 4);   // the peak's header row shares the list

@@ -28,6 +28,13 @@ void framework_copy(char *dest, std::size_t room, const char *text, std::size_t 
     dest[n] = '\0';
 }
 
+// A time from a file, held where arithmetic on it cannot overflow (about
+// 35000 years either side of 1970).
+std::time_t framework_time(std::int64_t v) {
+    constexpr std::int64_t limit = std::int64_t{1} << 40;
+    return static_cast<std::time_t>(std::clamp(v, -limit, limit));
+}
+
 std::string framework_text(const prm_info &field) {
     return std::string(field.text ? field.text : "", field.text ? static_cast<std::size_t>(field.textLength) : 0);
 }
@@ -334,7 +341,7 @@ int ZkdReader::KeepValue(int type, prm_info &field) {
 }
 
 int ZkdReader::KeepInterval(const prm_info &field) {
-    const std::time_t raw = static_cast<std::time_t>(field.value);
+    const std::time_t raw = framework_time(field.value);
     if (basic_.prevRawTime != 0) {
         const std::time_t spacing = raw - basic_.prevRawTime;
         basic_.interval = spacing > 0 ? static_cast<int>(std::min<std::time_t>(spacing, 0x7fffffff)) : defaultInterval_;
@@ -356,7 +363,7 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
             basic_.status = ZKD_ERR_BASIC;
             return ZKD_ERR_BASIC;
         }
-        if (field.id == traits_.intervalFieldId) basic_.firstTime = static_cast<std::time_t>(field.value);
+        if (field.id == traits_.intervalFieldId) basic_.firstTime = framework_time(field.value);
         return 1;
     }
     if (type != traits_.configType) return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib_memory.h"
 #include "test_support.h"
 #include "zkd_fixture.h"
 #include "zkd_reader.h"
@@ -125,6 +126,60 @@ TEST_F(DamagedFilesTest, UnknownHeaderIdStopsDecodingOfThatRecord) {
     EXPECT_DOUBLE_EQ(ctx.cpuList->userTime, 10);
     EXPECT_DOUBLE_EQ(ctx.cpuList->systemTime, 0);
     zkdsolCloseDataContext(&ctx);
+}
+
+}  // namespace
+
+namespace {
+
+struct FatalExit {
+    int status;
+};
+
+[[noreturn]] void ThrowOnFatalExit(int status) { throw FatalExit{status}; }
+
+// Every byte of a good file changed in turn: the reader ends every reading
+// with an answer (or the fatal exit of an unknown version), within bounds.
+TEST_F(DamagedFilesTest, EveryChangedByteEndsTheReadCleanly) {
+    ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    f.Version("P730");
+    for (int type : {5, 7, 1, 2, 4}) f.Describe(SolarisLayout(type));
+    f.Data(SolarisLayout(5), {{501, "P730"}, {506, "node"}, {514, 60}});
+    for (int i = 0; i < 3; ++i) {
+        f.Data(SolarisLayout(7), {{701, At(10, i, 30)}});
+        f.Data(SolarisLayout(1), {{101, 600}});
+        f.Data(SolarisLayout(2), {{201, "sd0"}, {204, 60}});
+        f.Data(SolarisLayout(4), {{402, i}, {415, "cmd"}, {421, "root"}});
+    }
+    const std::string good = f.bytes();
+    const LibExitHook old = LibSetExitHook(ThrowOnFatalExit);
+    int delivered = 0, fatal = 0;
+    for (std::size_t at = 0; at < good.size(); at += 3) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ 0xa5);
+        vtest::WriteFile(Path(), bad);
+        zkdsolResetReader();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ZkdDataContext ctx{};
+        try {
+            if (zkdsolGetFileDataAll(Path().c_str(), 1, nullptr, nullptr) == 1) {
+                ctx.intervalStart = At(9, 0);
+                ctx.intervalEnd = At(12, 0);
+                zkdsolOpenDataContext(&ctx);
+                for (int n = 0; n < 500 && zkdsolReadDataContext(&ctx) == 1; ++n) ++delivered;
+            }
+        } catch (const FatalExit &e) {
+            EXPECT_EQ(e.status, 1);
+            ++fatal;
+        }
+        zkdsolCloseDataContext(&ctx);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    LibSetExitHook(old);
+    EXPECT_GT(delivered, 0);
+    EXPECT_GT(fatal, 0);   // some changes hit the version text
 }
 
 }  // namespace

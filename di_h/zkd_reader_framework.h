@@ -52,6 +52,8 @@ struct ZkdVersionRule {
     int is64;          // its longs are 8 bytes
 };
 
+// Every reader decodes a file in the byte order of its name's prefix
+// (ZkdByteOrderOfPath).
 struct ZkdReaderTraits {
     const char *name;                   // "Solaris"
     int configType;                     // configuration data record
@@ -64,6 +66,7 @@ struct ZkdReaderTraits {
     rec_info *initialSet;               // in force until a version text is read
     int initialTag;
     int peakDivisor;                    // the configuration's peak figure / this
+    int fallbackInterval;               // seconds, when interval records do not rise or the configuration has none
     bool configIntervalIsFallback;      // a positive configuration interval replaces the fallback
     bool localIntervalTimes;            // interval times shifted to local time (else raw)
     bool readIntervalAtPeriodEnd;       // an interval ending exactly at the period end is read

@@ -71,7 +71,7 @@ void ZkdReader::Reset() {
     tag_ = traits_.initialTag;
     is64_ = 0;
     changedVersion_ = false;
-    defaultInterval_ = ZKD_FALLBACK_INTERVAL;
+    defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
     ctx_ = nullptr;
     ctxMemAlloc_ = true;
     files_.clear();

@@ -566,6 +566,7 @@ const ZkdReaderTraits kTraits = {
     rec_info_list_p730,
     730,
     1000,    // peak interval in ms
+    ZKD_FALLBACK_INTERVAL,
     false,
     true,
     false,   // an interval ending at the period end is not read

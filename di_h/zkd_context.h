@@ -527,7 +527,8 @@ int zkdMemInitDataContext(ZkdDataContext *ctx);
 int zkdMemFreeDataContext(ZkdDataContext *ctx, int all);
 // Readers call it when they open a series: the first call in the program
 // initialises the context, later calls free its interval records; then the
-// context gets its name and path buffers. 1, or 0 for null.
+// context gets its name and path buffers (buffers the caller gave, of
+// ZKD_CTX_NODE_SIZE and ZKD_CTX_PATH_SIZE bytes, are kept). 1, or 0 for null.
 int zkdAllDataCtx(ZkdDataContext *ctx);
 // Forgets the first call of zkdAllDataCtx (tests).
 void zkdResetAllDataCtx();

@@ -359,7 +359,7 @@ const DcKey kDcKeys[] = {
     {"COLLECT_LPAR~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.lpar, l); }},
     {"AUGMENT_NETWORK~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.augment_network, l); }},
     {"AUGMENT_PROCESS~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.augment_process, l); }},
-    {"PRIORITY~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_number(d.priority, l, -20, 20); }},
+    {"PRIORITY~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { d.priority = l.number; }},
     {"APPEND_DATA_FILES~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.append, l); }},
     {"MAP_DISKNAMES~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.map_disknames, l); }},
     {"FILESYS_EXCLUDE~", false,

@@ -263,7 +263,7 @@ const NevuKey kNevuKeys[] = {
      [](nevu_cmdline &n, const DaemonKeyLine &l) {
          daemon_set_text(n.settings_server, sizeof n.settings_server, l);
      }},
-    {"PRIORITY~", false, [](nevu_cmdline &n, const DaemonKeyLine &l) { daemon_set_number(n.priority, l, -20, 20); }},
+    {"PRIORITY~", false, [](nevu_cmdline &n, const DaemonKeyLine &l) { n.priority = l.number; }},
     {"USER~", false,
      [](nevu_cmdline &n, const DaemonKeyLine &l) {
          char user[sizeof n.user];

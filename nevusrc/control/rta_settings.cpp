@@ -282,7 +282,8 @@ const RtaKey kRtaKeys[] = {
      [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_number(r.scan_rate, l, 1, 0x7fffffff); }},
     {"PRIORITY~", false,
      [](rta_cmdline &r, const DaemonKeyLine &l) {
-         if (daemon_set_number(r.priority, l, -20, 20)) r.priority_given = 1;
+         r.priority = l.number;
+         r.priority_given = 1;
      }},
     {"USER~", false,
      [](rta_cmdline &r, const DaemonKeyLine &l) {

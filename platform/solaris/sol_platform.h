@@ -2,7 +2,7 @@
 // /proc and /sys. Everything below reads below a root directory, "" for the
 // running system; tests point it at a fixture tree laid out like / (with
 // proc/<pid>/stat, status, cmdline, proc/meminfo, sys/devices/system/cpu,
-// dev/kmem).
+// dev/kmem; a fixture process may name its zone in proc/<pid>/zone).
 //
 // What the layer cannot give it answers as an unprivileged process of the
 // global zone would: zone 0, privilege sets kept as bookkeeping only (they

@@ -79,6 +79,10 @@ int sol_read_psinfo(pid_t pid, psinfo_t *info) {
     }
     std::string status;
     if (procfs_slurp(dir + "/status", status)) record.pr_uid = procfs_real_uid(status);
+    // Linux has no zones: every process is in the global zone. A fixture
+    // tree may put a process in another zone with a file "zone".
+    std::string zone;
+    if (*SolGetRoot() && procfs_slurp(dir + "/zone", zone)) record.pr_zoneid = std::atoi(zone.c_str());
     std::string args;
     if (procfs_slurp(dir + "/cmdline", args) && !args.empty()) {
         while (!args.empty() && args.back() == '\0') args.pop_back();

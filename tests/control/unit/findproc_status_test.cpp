@@ -85,6 +85,15 @@ TEST_F(FixtureProcesses, LogsAndPrivileges) {
     EXPECT_EQ(lowered, 2);
 }
 
+TEST_F(FixtureProcesses, OtherZonesAreNeverMatched) {
+    AddProcess(800, "tezo_ruzidoz");
+    vtest::WriteFile(dir.path() + "/proc/800/zone", "3\n");
+    EXPECT_EQ(findproc("tezo_ruzidoz", 800, 0), 0);
+    std::filesystem::remove_all(dir.path() + "/proc/100");
+    EXPECT_EQ(find_process_by_name("tezo_ruzidoz", 1, 0), -1);
+    EXPECT_EQ(findproc_nopid("tezo_ruzidoz", 0), -1);
+}
+
 TEST_F(FixtureProcesses, UnreadableProc) {
     SolSetRoot((dir.path() + "/nowhere").c_str());
     EXPECT_EQ(findproc("tezo_ruzidoz", 100, 0), -1);

@@ -60,6 +60,21 @@ TEST(TimeText, ParsesDayMonthYearHourMinute) {
         EXPECT_EQ(get_timet(bad), 0) << bad;
 }
 
+TEST(Accounts, SwitchAndCheck) {
+    EXPECT_EQ(tezo_relinquish_root("root"), 1);   // nothing to do
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nevu_relinquish_root("no_such_account_xq"), 0);
+    EXPECT_EQ(tezo_relinquish_root("no_such_account_xq"), 0);
+    EXPECT_EQ(rta_relinquish_root("no_such_account_xq"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("account not found no_such_account_xq: ", 0), 0u);
+    EXPECT_NE(err.find("\ntezo_ruzidoz, error switching to account no_such_account_xq, "), std::string::npos);
+    EXPECT_NE(err.find("\nnevurta, unable to change account to  no_such_account_xq, "), std::string::npos);
+    EXPECT_EQ(nevu_am_i_vantrel("no_such_account_xq"), 0);
+    EXPECT_EQ(tezo_am_i_vantrel("root"), getuid() == 0 ? 1 : 0);
+    EXPECT_EQ(rta_am_i_vantrel(nullptr), 0);
+}
+
 // ---- Collector -----------------------------------------------------------------
 
 class CollectorOptions : public testing::Test {

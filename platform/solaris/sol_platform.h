@@ -18,8 +18,9 @@
 
 // ---- Root directory and the release the layer reports --------------------
 
-// Root of every file the layer reads; "" (the default) is the running
-// system. The text is copied.
+// Root of every file the layer reads; "" is the running system. It starts
+// from the environment variable VANTREL_SOLARIS_ROOT (unset: ""), so whole
+// programs can be run against a fixture tree. The text is copied.
 void SolSetRoot(const char *root);
 const char *SolGetRoot();
 // The path of an absolute system path below the root.

@@ -6,12 +6,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-std::string sol_root_dir;
+// The root starts from VANTREL_SOLARIS_ROOT when it is set, so that tests
+// can run the daemons as whole programs against a fixture tree.
+std::string sol_initial_root() {
+    const char *root = std::getenv("VANTREL_SOLARIS_ROOT");
+    std::string text = root ? root : "";
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string sol_root_dir = sol_initial_root();
 std::string sol_release = "5.10";
 
 void sol_copy_name(char *dest, std::size_t room, const char *text) {

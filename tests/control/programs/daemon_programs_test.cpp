@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -29,6 +30,20 @@ vtest::RunResult RunIn(const InstallRoot &root, const std::string &program, std:
     args.insert(args.begin(), Program(program));
     return vtest::Run(args, {}, {"VANTREL_LIBRARY=" + root.path()});
 }
+
+// Runs with an empty process table, for the answers that look for a daemon
+// by name: other instances on this machine then cannot take part.
+class EmptyProcessTable {
+  public:
+    EmptyProcessTable() { std::filesystem::create_directories(dir_.path() + "/proc"); }
+    vtest::RunResult Run(const InstallRoot &root, const std::string &program, std::vector<std::string> args) const {
+        args.insert(args.begin(), Program(program));
+        return vtest::Run(args, {}, {"VANTREL_LIBRARY=" + root.path(), "VANTREL_SOLARIS_ROOT=" + dir_.path()});
+    }
+
+  private:
+    vtest::TempDir dir_;
+};
 
 // A daemon started with -nofork in the background; stopped (and reaped)
 // when the object goes.
@@ -239,7 +254,8 @@ TEST(CollectorProgram, WriteConfigInTheFixedOrder) {
 
 TEST(CollectorProgram, StatusOfAnInstanceThatIsNotRunning) {
     InstallRoot root;
-    auto r = RunIn(root, "tezo_ruzidoz", {"-silent", "-status"});
+    EmptyProcessTable none;
+    auto r = none.Run(root, "tezo_ruzidoz", {"-silent", "-status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "tezo_ruzidoz is not running.\n");
     EXPECT_EQ(r.err, "");
@@ -248,10 +264,10 @@ TEST(CollectorProgram, StatusOfAnInstanceThatIsNotRunning) {
     // status leaves the file for the next start.
     const std::string lock = root.at("tmp/" + HostName() + "_ruzidoz.lock");
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    r = RunIn(root, "tezo_ruzidoz", {"-silent", "-status"});
+    r = none.Run(root, "tezo_ruzidoz", {"-silent", "-status"});
     EXPECT_EQ(r.out, "tezo_ruzidoz is not running.\n");
     EXPECT_TRUE(vtest::FileExists(lock));
-    r = RunIn(root, "tezo_ruzidoz", {"-silent", "-stop"});
+    r = none.Run(root, "tezo_ruzidoz", {"-silent", "-stop"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\ntezo_ruzidoz is not running\n");
 }
@@ -304,7 +320,7 @@ TEST(AgentProgram, UsageVersionAndSettings) {
               "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.5\nSETTINGS_SERVER~0.0.0.0\n"
               "KEEP_PERF~0\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~\nDATA_SOURCE~Tezo Ruzidoz\nCHECK_GROWTH~1\n"
               "GROWTH_INTERVAL~900\n");
-    r = RunIn(root, "nevuagent", {"-status"});
+    r = EmptyProcessTable().Run(root, "nevuagent", {"-status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAgentBanner + "nevuagent is not running.\n");
 }
@@ -313,10 +329,13 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     InstallRoot root;
     const std::string lock = root.at("tmp/" + HostName() + "_nevu.lock");
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    auto r = RunIn(root, "nevuagent", {"-status"});   // the lock setting deletes a stale file
+    auto r = EmptyProcessTable().Run(root, "nevuagent", {"-status"});   // the lock setting deletes a stale file
     EXPECT_EQ(r.out, kAgentBanner + "nevuagent is not running.\n");
     EXPECT_FALSE(vtest::FileExists(lock));
 
+    // With a stale lock file the start checks its process id only, never
+    // the names of other processes on this machine.
+    vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
     Started agent(root, "nevuagent", {"-nofork"});
     ASSERT_TRUE(WaitForFile(lock));
     for (int i = 0; i < 250 && vtest::ReadFile(lock).find("USER~") == std::string::npos; ++i)
@@ -347,7 +366,7 @@ TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {
     EXPECT_EQ(r.err, "error updating paths for new root /no/such/root \n");
     r = RunIn(root, "nevurta", {"-update", root.path()});
     EXPECT_EQ(r.status, 0);
-    r = RunIn(root, "nevurta", {"-status"});
+    r = EmptyProcessTable().Run(root, "nevurta", {"-status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kRtaBanner + "nevurta is not running.\n");
 }
@@ -355,6 +374,7 @@ TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {
 TEST(RealTimeAgentProgram, StartedInstanceIsFoundAndStopped) {
     InstallRoot root;
     const std::string lock = root.at("tmp/" + HostName() + "_rtdc.lock");
+    vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
     Started rta(root, "nevurta", {"-nofork", "-collectprocess"});
     ASSERT_TRUE(WaitForFile(lock));
     for (int i = 0; i < 250 && vtest::ReadFile(lock).find("USER~") == std::string::npos; ++i)

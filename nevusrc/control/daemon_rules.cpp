@@ -264,6 +264,12 @@ int daemon_detach() {
     if (child < 0) return 0;
     if (child > 0) std::_Exit(0);
     setsid();
+    // Let go of the terminal and of any pipe the caller reads to its end.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+        if (null > 2) ::close(null);
+    }
     return 1;
 }
 

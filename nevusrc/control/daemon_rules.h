@@ -139,7 +139,8 @@ bool daemon_old_release();
 // ---- Running as a daemon ---------------------------------------------------
 
 // Forks into the background: the parent exits 0, the child leaves the
-// terminal's session and answers 1; 0 when the fork fails.
+// terminal's session, puts /dev/null on its standard streams and answers 1;
+// 0 when the fork fails.
 int daemon_detach();
 // Waits until SIGINT or SIGTERM arrives (the handlers only set a flag).
 void daemon_wait_for_stop();

@@ -14,6 +14,7 @@
 
 #include "../unit/control_fixture.h"
 #include "daemon_rules.h"
+#include "zkdu_start.h"
 
 using ctest_support::HostName;
 using ctest_support::InstallRoot;
@@ -300,6 +301,27 @@ TEST(CollectorProgram, StartedInstanceIsFoundAndStopped) {
     EXPECT_EQ(r.out, "\nStopping tezo_ruzidoz (pid " + pid + ")\n");
     EXPECT_EQ(collector.Wait(), 0);
     EXPECT_FALSE(vtest::FileExists(lock));
+}
+
+TEST(CollectorProgram, StartsAsADaemonProcess) {
+    InstallRoot root;
+    const std::string lock = root.at("tmp/" + HostName() + "_ruzidoz.lock");
+    vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
+    // The starting process answers at once; the daemon lives on without it.
+    auto r = RunIn(root, "tezo_ruzidoz", {"-silent"});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_TRUE(WaitForFile(lock));
+    for (int i = 0; i < 250 && vtest::ReadFile(lock).find("CURRENT_DATA_FILE~") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dc_lock_record rec{};
+    ASSERT_EQ(dc_read_lockfile(lock.c_str(), &rec), 1);
+    ASSERT_GT(rec.PID, 1);
+    EXPECT_EQ(kill(rec.PID, 0), 0);
+    r = RunIn(root, "tezo_ruzidoz", {"-silent", "-stop"});
+    EXPECT_EQ(r.out, "\nStopping tezo_ruzidoz (pid " + std::to_string(rec.PID) + ")\n");
+    const bool ended = WaitForFile(lock, false);
+    EXPECT_TRUE(ended);
+    if (!ended) kill(rec.PID, SIGKILL);   // never leave a daemon behind
 }
 
 TEST(AgentProgram, UsageVersionAndSettings) {

@@ -100,7 +100,6 @@ bool daemon_key_in_line(std::string_view line, const char *key, bool at_start, s
 
 bool daemon_set_text(char *dest, std::size_t room, const DaemonKeyLine &line) {
     const std::string key(line.key.substr(0, line.key.size() - 1));
-    const std::string value(line.value);
     if (daemon_value_refused(line.value)) {
         LibMessage("DAEMON_SETBACKQUOTE", key.c_str(), line.path);
         return false;

@@ -133,6 +133,13 @@ int32_t GetKInt(unsigned long address) {
 
 int32_t GetKLong(unsigned long address) { return GetKInt(address); }
 
+int64_t GetKAddr64(unsigned long address) { return GetKLong64(address); }
+
+int64_t GetKLong64(unsigned long address) {
+    int64_t value = 0;
+    return kernel_read(address, &value, sizeof value) ? value : 0;
+}
+
 unsigned GetKShort(unsigned long address) {
     uint16_t value = 0;
     return kernel_read(address, &value, sizeof value) ? value : 0u;

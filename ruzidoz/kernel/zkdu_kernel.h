@@ -31,6 +31,9 @@ int32_t GetKLong(unsigned long address);
 unsigned GetKShort(unsigned long address);
 unsigned GetKByte(unsigned long address);
 void GetKData(unsigned long address, void *buffer, std::size_t length);
+// The real-time agent's 64-bit build reads addresses and longs as 8 bytes.
+int64_t GetKAddr64(unsigned long address);
+int64_t GetKLong64(unsigned long address);
 // Null when the 1,024 bytes cannot be read or hold no NUL.
 char *GetKString(unsigned long address);
 

@@ -92,6 +92,7 @@ TEST_F(FixtureRoot, KernelMemoryFromAFixtureFile) {
     EXPECT_EQ(GetKByte(16), 255u);
     EXPECT_EQ(GetKShort(32), 0x1234u);
     EXPECT_EQ(GetKInt(32), 0x1234);
+    EXPECT_EQ(GetKLong64(32), 0x1234);
     // A string must end within the 1,024 bytes read.
     const char *text = GetKString(100);
     ASSERT_NE(text, nullptr);

@@ -1,6 +1,9 @@
 // The Common library: everything a program of the suite links first.
 #pragma once
 
+#include "lib_binread.h"
+#include "lib_dates.h"
+#include "lib_files.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_root.h"

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "lib_intlist.h"
 #include "lib_memory.h"
-#include "pending_lists.h"
+#include "lib_strings.h"
 
 namespace {
 
@@ -49,9 +50,6 @@ int binread_assemble(int native_order, const void *source, T *destination) {
     }
     return static_cast<int>(sizeof(T));
 }
-
-// Trailing blanks, tabs and line ends of an extracted text.
-void binread_trim_text(char *text) { lib_pending::StrRemoveTrailBlanks(text); }
 
 }  // namespace
 
@@ -100,7 +98,7 @@ int LibBinFileGetData(const void *record, LibBinFileData *field) {
         auto *text = static_cast<char *>(field->value);
         std::memcpy(text, bytes, length);
         text[length] = '\0';
-        binread_trim_text(text);
+        LibStrRemoveTrailBlanks(text);
         return field->length;
     }
     case 4: {
@@ -154,10 +152,10 @@ int LibBinFileDataCopy(const LibBinFileData *source, LibBinFileData *destination
         break;
     }
     case 4:
-        destination->value = lib_pending::ListCopy(static_cast<const std::int32_t *>(source->value), source->length / 4);
+        destination->value = LibIntListCopy(static_cast<const int *>(source->value), source->length / 4);
         break;
     default:
-        destination->value = lib_pending::ListCopy(static_cast<const std::int64_t *>(source->value), source->length / 8);
+        destination->value = LibLongListCopy(static_cast<const std::int64_t *>(source->value), source->length / 8);
         break;
     }
     return 1;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "lib_memory.h"
-#include "pending_lists.h"
+#include "lib_strings.h"
 
 const char *const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -388,7 +388,7 @@ char **LibDateIntvlToDateStrs(const struct tm *start, const struct tm *end, cons
         if (second == -1 || second >= last_second) break;
         std::string text = dates_format(format, &day);
         if (text.size() > dates_day_text_max) text.resize(dates_day_text_max);
-        lib_pending::StrListAdd(&list, text.c_str());
+        LibStrListAdd(&list, text.c_str());
     }
     return list;
 }
@@ -406,9 +406,9 @@ char **LibDateIntvlToFilenameStrs(const char *base, const char *extension, const
     for (char **day = days; *day; ++day) {
         const char *const texts[3] = {base, *day, extension};
         dates_fill_name(name_format, texts, name);
-        lib_pending::StrListAdd(&names, name.c_str());
+        LibStrListAdd(&names, name.c_str());
     }
-    lib_pending::StrListMemFree(&days);
+    LibStrListMemFree(&days);
     return names;
 }
 

@@ -13,7 +13,7 @@
 
 #include "lib_memory.h"
 #include "lib_message.h"
-#include "pending_lists.h"
+#include "lib_strings.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ char **LibGetDirFiles(const char *directory, const char *suffix, int substring, 
         while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back()))) path.pop_back();
         // A cut path would name another file: such entries are left out.
         if (path.size() > static_cast<std::size_t>(LIB_FILENAME_MAX)) continue;
-        lib_pending::StrListAdd(&list, path.c_str());
+        LibStrListAdd(&list, path.c_str());
     }
     return list;
 }

@@ -9,6 +9,7 @@
 
 #include "lib_dates.h"
 #include "lib_memory.h"
+#include "lib_strings.h"
 
 namespace {
 
@@ -45,11 +46,8 @@ class ScopedTimeZone {
 std::vector<std::string> TakeList(char **list) {
     std::vector<std::string> texts;
     if (!list) return texts;
-    for (char **p = list; *p; ++p) {
-        texts.emplace_back(*p);
-        LibVfree(p);
-    }
-    LibVfree(&list);
+    for (char **p = list; *p; ++p) texts.emplace_back(*p);
+    LibStrListMemFree(&list);
     return texts;
 }
 

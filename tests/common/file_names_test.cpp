@@ -10,6 +10,7 @@
 
 #include "lib_files.h"
 #include "lib_memory.h"
+#include "lib_strings.h"
 #include "lib_root.h"
 #include "test_support.h"
 
@@ -18,11 +19,8 @@ namespace {
 std::vector<std::string> TakeSortedList(char **list) {
     std::vector<std::string> texts;
     if (!list) return texts;
-    for (char **p = list; *p; ++p) {
-        texts.emplace_back(*p);
-        LibVfree(p);
-    }
-    LibVfree(&list);
+    for (char **p = list; *p; ++p) texts.emplace_back(*p);
+    LibStrListMemFree(&list);
     std::sort(texts.begin(), texts.end());
     return texts;
 }

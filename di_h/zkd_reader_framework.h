@@ -205,5 +205,3 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
 // calendar day from start to end, the day's files -1, -2, ... up to the first
 // missing number.
 std::vector<std::string> ZkdPeriodFileList(const char *path, std::time_t start, std::time_t end);
-// A collector time as local time: t + offset - the local standard offset at t.
-std::time_t ZkdAdjustTime(std::time_t t, std::int64_t gmtOffset, int summerTime);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "zkd_reader.h"
@@ -347,7 +348,7 @@ int ZkdReader::KeepInterval(const prm_info &field) {
         basic_.interval = spacing > 0 ? static_cast<int>(std::min<std::time_t>(spacing, 0x7fffffff)) : defaultInterval_;
     }
     basic_.prevRawTime = raw;
-    basic_.recordTime = traits_.localIntervalTimes ? ZkdAdjustTime(raw, basic_.gmtOffset, basic_.summerTime) : raw;
+    basic_.recordTime = traits_.localIntervalTimes ? LibDateAdjustTime(raw, static_cast<long>(basic_.gmtOffset), basic_.summerTime) : raw;
     stampTime_ = basic_.recordTime;
     if (basic_.recordTime > basic_.windowEnd) {
         basic_.status = 0;
@@ -420,7 +421,7 @@ int ZkdReader::CheckBasic(bool shift) {
     if (basic_.version[0] == '\0' || basic_.status == ZKD_ERR_VERSION) return ZKD_ERR_VERSION;
     if (basic_.firstTime <= 0 || basic_.nodeName[0] == '\0') return ZKD_ERR_BASIC;
     if (shift && traits_.localIntervalTimes)
-        basic_.firstTime = ZkdAdjustTime(basic_.firstTime, basic_.gmtOffset, basic_.summerTime);
+        basic_.firstTime = LibDateAdjustTime(basic_.firstTime, static_cast<long>(basic_.gmtOffset), basic_.summerTime);
     return ZKD_OK;
 }
 

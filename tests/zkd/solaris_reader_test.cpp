@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,12 @@ TEST_F(SolarisReaderTest, PeriodFileListStopsAtTheFirstMissingNumberOfADay) {
     EXPECT_TRUE(ZkdPeriodFileList(dir_.file("x.zkd").c_str(), ctx.intervalStart, ctx.intervalEnd).empty());
     const auto list = ZkdPeriodFileList(Path("2012Feb22").c_str(), At(0, 0, 0, 21), At(23, 0, 0, 23));
     EXPECT_EQ(list, (std::vector<std::string>{Path("2012Feb21", 1), Path("2012Feb21", 2), Path("2012Feb23", 1)}));
+    // A name without a directory is a file of the current one.
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir_.path());
+    const auto relative = ZkdPeriodFileList("wqhs_node_2012Feb21.zkd-1", At(0, 0, 0, 21), At(23, 0, 0, 21));
+    std::filesystem::current_path(here);
+    EXPECT_EQ(relative, (std::vector<std::string>{"wqhs_node_2012Feb21.zkd-1", "wqhs_node_2012Feb21.zkd-2"}));
 }
 
 TEST_F(SolarisReaderTest, FirstWindowStartsOneIntervalAfterTheFirstDump) {

@@ -103,6 +103,20 @@ TEST_F(SolarisReaderTest, BasicDataOfAFile) {
     EXPECT_EQ(zkdsolGetFileDataAll(nullptr, 1, nullptr, nullptr), ZKD_ERR_NOPATH);
 }
 
+TEST_F(SolarisReaderTest, CollectorTimesAreShiftedByTheFilesOffset) {
+    // A collector an hour east of this reader (TZ=UTC): its times read an hour later.
+    WriteDumps(Path(), At(10, 0, 30), 8, 60, {.gmtOffset = 3600});
+    char node[1025];
+    std::time_t first = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(zkdsolGetFileDataBasic(Path().c_str(), node, &first), 1);
+    const auto got = ReadPeriod(Path(), At(9, 0), At(12, 0));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(first, At(11, 0, 30));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], (Delivered{At(11, 1), At(11, 2), {2}}));
+}
+
 TEST_F(SolarisReaderTest, BasicReadFailures) {
     // An interval record before the configuration record.
     ZkdFileBuilder early(ZKD_BIG_ENDIAN);

@@ -54,6 +54,7 @@ TEST_F(SolarisRecordsTest, EveryClassOfAP730Dump) {
     vtest::SolarisHead(f, {.node = "alpha", .cpuCount = 4, .memoryKB = 2097152});
     f.Data(SolarisLayout(7), {{701, At(10, 0, 30)}});
     f.Data(SolarisLayout(7), {{701, At(10, 1, 30)}});
+    f.Version("P730");   // a version record anywhere is passed over
     f.Data(SolarisLayout(1), {{101, 600}, {102, 300}, {103, 1800}, {104, 120}, {108, 6000}, {110, 60}, {112, 150}});
     f.Data(SolarisLayout(17), {{101, 1200}});
     f.Data(SolarisLayout(6), {{601, 3}, {605, 100}, {606, 50}, {607, 400}, {613, 7}});

@@ -54,6 +54,8 @@ void ZkduRequestStop(int) { loop_stop_requested = 1; }
 
 bool ZkduStopRequested() { return loop_stop_requested != 0; }
 
+void ZkduClearStop() { loop_stop_requested = 0; }
+
 int local_sigaction(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;

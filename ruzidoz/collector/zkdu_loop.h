@@ -16,6 +16,8 @@ int DumpData2file(std::time_t now);
 // handlers do); Terminate runs the orderly end from the loop.
 void ZkduRequestStop(int signal_number);
 bool ZkduStopRequested();
+// Forgets a stop request (a loop run again in the same process).
+void ZkduClearStop();
 // Closes the data file, removes the lock file and exits 0.
 [[noreturn]] void Terminate();
 // Detaches from the terminal: working directory, session, nice value, mask

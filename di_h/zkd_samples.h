@@ -151,8 +151,8 @@ constexpr int ZkdNetSunWord(int fieldId) {
 
 // One mounted file system (12, peak twin 24).
 struct FsSample_SUN {
-    char first[64];                // 1201
-    char second[64];               // 1202
+    char first[64];                // 1201, the mount point
+    char second[64];               // 1202, the mounted resource
     std::int64_t values[7];        // 1203 to 1209
 };
 

@@ -68,7 +68,7 @@ TEST_F(SolarisRecordsTest, EveryClassOfAP730Dump) {
                               {410, 1500000000}, {411, 500000000}, {413, 600}, {416, 120}, {422, 5}, {423, 59},
                               {425, 2048}, {426, 4096}});
     f.Data(SolarisLayout(8), {{801, 3}, {810, 600}, {813, 7}, {854, 90}, {887, 5}});
-    f.Data(SolarisLayout(12), {{1201, "/dev/dsk/c0t0d0s0"}, {1202, "/"}, {1203, 8192}, {1204, 1000}});
+    f.Data(SolarisLayout(12), {{1201, "/"}, {1202, "/dev/dsk/c0t0d0s0"}, {1203, 8192}, {1204, 1000}});
     f.Data(SolarisLayout(15), {{1501, "hme0"}, {1502, 6000}});
     f.Data(SolarisLayout(13), {{1, "fc0"}, {2, 120}, {3, 5}});
     f.Data(SolarisLayout(16), {{1, 30}, {2, 120}, {3, 250}, {4, 600}, {7, 1000}});
@@ -158,6 +158,7 @@ TEST_F(SolarisRecordsTest, EveryClassOfAP730Dump) {
     EXPECT_FLOAT_EQ(ctx_.net->slots[86], 5);    // 887, a level
 
     ASSERT_NE(ctx_.fileSysList, nullptr);
+    // The collector writes the mount point in 1201 and the mounted resource in 1202.
     EXPECT_STREQ(ctx_.fileSysList->fileSystemName, "/dev/dsk/c0t0d0s0");
     EXPECT_STREQ(ctx_.fileSysList->mountPoint, "/");
     EXPECT_EQ(ctx_.fileSysList->blockSize, 8192);

@@ -492,8 +492,9 @@ const ZkdFieldMap kHbaMap[] = {
 };
 
 const ZkdFieldMap kFsMap[] = {
-    SOL_F(1201, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
-    SOL_F(1202, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    // The collector writes the mount point first and the mounted resource second.
+    SOL_F(1201, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    SOL_F(1202, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
     SOL_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
     SOL_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
     SOL_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),

@@ -41,7 +41,7 @@ struct EventMapDrive {
 std::vector<EventMapDrive> event_map_drives;
 
 // Seconds the status program may take before it is given up.
-constexpr int kEventSvcsSeconds = 10;
+int event_svcs_seconds = 10;
 
 template <std::size_t N>
 void event_copy(char (&dest)[N], std::string_view text, std::size_t limit = N - 1) {
@@ -475,6 +475,8 @@ std::string event_svcs_program() {
     return "/usr/bin/svcs";
 }
 
+void EventSetSvcsTimeout(int seconds) { event_svcs_seconds = seconds > 0 ? seconds : 10; }
+
 int GetServiceStatus(const char *name) {
     // A name that could pass for an option of the status program is refused.
     if (!name || name[0] == '\0' || name[0] == '-') {
@@ -504,7 +506,7 @@ int GetServiceStatus(const char *name) {
     }
     std::string output;
     bool timed_out = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEventSvcsSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(event_svcs_seconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                 std::chrono::steady_clock::now());
@@ -532,7 +534,7 @@ int GetServiceStatus(const char *name) {
     }
     if (timed_out) {
         ZkduLog(1, "I-ALERT_DETAILS : %s %s did not answer in %d seconds\n", program.c_str(), name,
-                kEventSvcsSeconds);
+                event_svcs_seconds);
         return -2;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && output.empty()) {

@@ -80,6 +80,9 @@ int GetServiceStatus(const char *name);
 // The status program: <install root>/bin/svcs when present, else
 // /usr/bin/svcs.
 std::string event_svcs_program();
+// Seconds the status program may take before it is ended and the state
+// counts as unknown (10 unless set).
+void EventSetSvcsTimeout(int seconds);
 int event_EnumerateMapDrives();
 // 1 a file system is mounted exactly there; -1 none; 0 the mount table
 // cannot be read.

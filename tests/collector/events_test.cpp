@@ -51,7 +51,8 @@ struct EventFixture : ::testing::Test {
 };
 
 TEST_F(EventFixture, DefinitionLinesAreSplitIntoFields) {
-    Define("ping::sshd::>=::0::0::0::::PROCESS::DOWN\n"
+    Define("<EVENT_DEF>\n"
+           "ping::sshd::>=::0::0::0::::PROCESS::DOWN\n"
            "hours::obj::>=::1::2::30\n"
            "fs::LogicalDisk->/export/home/->free::<::10::0::0::%::metric::\n"
            "deep::A->B->C->D::>=::1::0::0::KB::FILE::\n"
@@ -235,6 +236,13 @@ TEST_F(EventFixture, ServicesThroughTheStatusProgram) {
     EXPECT_EQ(Count(log, "SendAlertToRTA...: s2::::::::15-Jun-2026 13:28::::SERVICE::DOWN"), 1) << log;
     EXPECT_EQ(Count(log, "SendAlertToRTA...: s3::::::::15-Jun-2026 13:28::::SERVICE::MISSING"), 1);
     EXPECT_EQ(Count(log, "SendAlertToRTA...: s4"), 0);
+
+    // A status program that hangs is ended in time and tells nothing.
+    vtest::WriteFile(svcs, "#!/bin/sh\nexec sleep 30\n");
+    EventSetSvcsTimeout(1);
+    EXPECT_EQ(GetServiceStatus("broken"), -2);
+    EventSetSvcsTimeout(10);
+    EXPECT_NE(Log().find(" did not answer in 1 seconds\n"), std::string::npos);
 
     // A status program that cannot be run tells nothing: no alert.
     std::remove(svcs.c_str());

@@ -156,6 +156,28 @@ TEST_F(CollectorFixture, AFailedOpenAtTheChangeOfDayIsRetriedAtTheNextDump) {
     EXPECT_EQ(records[ZkdHeadTypes().size()].Int(0), static_cast<std::int32_t>(fake_now));
 }
 
+TEST_F(CollectorFixture, SystemStatisticsSummaryInTheLog) {
+    Open();
+    FirstPass = 0;
+    cmdline.verbose = verbose_flag = 1;
+    SysStatSet(SYSSTAT_DISK_OPS, 240);
+    SysStatSet(SYSSTAT_PROCESSES, 12);
+    SysStatRaisePeak(SYSSTAT_BUSY_TICKS, 30);
+    SysStatRaisePeak(SYSSTAT_TOTAL_TICKS, 60);
+    SysStatRaisePeak(SYSSTAT_PROCESSES, 15);
+    EXPECT_EQ(GetSysStatInfo(1, 0), 1);
+    const std::string log = vtest::ReadFile(cmdline.logfile);
+    EXPECT_NE(log.find("sysstat statistics...\n"), std::string::npos);
+    // No total ticks in the interval: a utilisation of 0, not a division by 0.
+    EXPECT_NE(log.find("SysStat CPU util  avg 0.000000    peak 50.000000\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("SysStat IO rate   avg 2.000000    peak 0\n"), std::string::npos);
+    EXPECT_NE(log.find("SysStat Process   avg 12    peak 15\n"), std::string::npos);
+    // Without peak scans the peak record is neither written nor cleared.
+    EXPECT_EQ(peak_sysstat.values[7], 15);
+    FlushData();
+    EXPECT_EQ(ZkdTypes(ReadZkdRecords(cmdline.datafile)).back(), 16);
+}
+
 TEST_F(CollectorFixture, TickCountdowns) {
     // No file open: the dumps only count.
     FirstPass = 0;

@@ -1,10 +1,12 @@
 #include "zkdu_file.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -41,7 +43,24 @@ bool file_exists(const std::string &path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-using FileWriter = int (*)(int type, const ClassFieldDef *table);
+// The highest n of the existing files "<base>-<n>" of the day; 0 when none.
+int file_last_number(const std::string &base) {
+    const std::size_t slash = base.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : base.substr(0, slash);
+    const std::string stem = (slash == std::string::npos ? base : base.substr(slash + 1)) + "-";
+    int last = 0;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+            const std::string digits = name.substr(stem.size());
+            if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            last = std::max(last, std::stoi(digits));
+        }
+        closedir(d);
+    }
+    return last;
+}
 
 struct FileClassRecord {
     int type;
@@ -128,7 +147,12 @@ int OpenFile(dc_cmdline *cmd, const char *base) {
     std::string name = std::string(base) + "-1";
     const char *mode = "wbx";
     if (cmd->append) {
-        if (file_exists(name)) mode = "ab";
+        // Continue the day's last file, so that the series stays in time order.
+        const int last = file_last_number(base);
+        if (last > 0) {
+            name = std::string(base) + "-" + std::to_string(last);
+            mode = "ab";
+        }
     } else {
         for (int n = 2; file_exists(name); ++n) name = std::string(base) + "-" + std::to_string(n);
     }

@@ -17,8 +17,8 @@ extern int current_mday;     // day of the month the current file was opened on
 // purges; 1.
 int GenerateFilename(dc_cmdline *cmd, char *base);
 // Opens the day's next file ("-1", "-2" ... the first free one; with
-// -append "-1" continued) and writes the head records; 1, or 0 when the
-// file cannot be opened.
+// -append the day's last file continued, "-1" when there is none) and
+// writes the head records; 1, or 0 when the file cannot be opened.
 int OpenFile(dc_cmdline *cmd, const char *base);
 // Rolls to the next day's file at a change of day, and retries the open at
 // every call while no file is open; 1 when it opened a file, else 0.

@@ -86,14 +86,22 @@ TEST_F(CollectorFixture, NextFreeFileOfTheDayOrAppend) {
     EXPECT_STREQ(cmdline.datafile, Data("wqhsx_testhost_2026Dec16.zkd-4").c_str());
     CloseFile();
 
-    // With -append the first file of the day is continued.
+    // With -append the day's last file is continued.
     cmdline.append = 1;
-    vtest::WriteFile(Data("wqhsx_testhost_2026Dec16.zkd-1"), "OLD!");
+    vtest::WriteFile(Data("wqhsx_testhost_2026Dec16.zkd-4"), "OLD!");
     Open();
     CloseFile();
-    const std::string bytes = vtest::ReadFile(Data("wqhsx_testhost_2026Dec16.zkd-1"));
+    EXPECT_STREQ(cmdline.datafile, Data("wqhsx_testhost_2026Dec16.zkd-4").c_str());
+    const std::string bytes = vtest::ReadFile(Data("wqhsx_testhost_2026Dec16.zkd-4"));
     EXPECT_EQ(bytes.substr(0, 4), "OLD!");
     EXPECT_EQ(bytes.substr(4, 13), std::string("\x0d\0\0\0\x63\0\0\0\x04P730", 13));
+    EXPECT_FALSE(vtest::FileExists(Data("wqhsx_testhost_2026Dec16.zkd-5")));
+}
+
+TEST_F(CollectorFixture, AppendStartsTheDayWithTheFirstFile) {
+    cmdline.append = 1;
+    Open();
+    EXPECT_STREQ(cmdline.datafile, Data("wqhsx_testhost_2026Dec16.zkd-1").c_str());
 }
 
 TEST_F(CollectorFixture, FirstDumpWritesNothingThenIntervalsAndANewFileAtTheChangeOfDay) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "lib_avltree.h"
+#include "lib_binread.h"
 #include "lib_codes.h"
+#include "lib_dates.h"
+#include "lib_files.h"
 #include "lib_intlist.h"
 #include "lib_labels.h"
 #include "lib_memory.h"

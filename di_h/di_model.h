@@ -316,6 +316,7 @@ extern Tnode *diskset_root;   // disk sets by name (none from these reductions)
 extern Tnode *sorted_root;    // set to root at the end of a reduction
 extern Tnode *uid_root;       // user names by uid
 extern Tnode *gid_root;       // group names by gid
+extern Tnode *image_root;     // image names, each with its number from 1
 
 // Zeroes the fixed records and sets fid_format to 512.
 void initDI();
@@ -348,3 +349,11 @@ int FindGidGroupname(std::int64_t gid, MergNameRec **out, int create);
 // *out untouched when there is none. A non-zero stop looks at the root node
 // only. Always 1.
 int FindServerByNumber(Tnode **tree, std::int64_t number, MergServerRec **out, int stop);
+
+// Registers an image name in image_root; a new name takes the number
+// n_image + 1. *out receives the image's number. Statuses as above.
+int FindImageID(const char *name, std::int16_t **out, int create);
+// The name of the image numbered `number` (the node's key) into *out; *out
+// untouched when there is none. A non-zero stop looks at the root only.
+// Always 1.
+int FindImageByNumber(Tnode **tree, std::int16_t number, const char **out, int stop);

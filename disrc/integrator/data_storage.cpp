@@ -18,6 +18,7 @@ Tnode *diskset_root = nullptr;
 Tnode *sorted_root = nullptr;
 Tnode *uid_root = nullptr;
 Tnode *gid_root = nullptr;
+Tnode *image_root = nullptr;
 
 namespace {
 
@@ -50,4 +51,5 @@ void DiFreeModelTrees() {
     TreeDelete(&diskset_root, storage_free_data);
     TreeDelete(&uid_root, storage_free_data);
     TreeDelete(&gid_root, storage_free_data);
+    TreeDelete(&image_root, storage_free_data);
 }

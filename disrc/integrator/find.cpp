@@ -1,5 +1,6 @@
 // Find-or-create lookups of the analysis model. Every new record takes the
 // next number of its kind from the counters in merg_fid_rec.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -76,6 +77,17 @@ int find_server_walk(Tnode *node, std::int64_t number, MergServerRec **out) {
         return 1;
     }
     return find_server_walk(node->right, number, out);
+}
+
+int find_image_walk(Tnode *node, std::int16_t number, const char **out) {
+    if (!node) return 0;
+    if (find_image_walk(node->left, number, out)) return 1;
+    const auto *image = static_cast<const std::int16_t *>(node->data);
+    if (image && *image == number) {
+        *out = static_cast<const char *>(node->key);
+        return 1;
+    }
+    return find_image_walk(node->right, number, out);
 }
 
 }  // namespace
@@ -190,5 +202,32 @@ int FindServerByNumber(Tnode **tree, std::int64_t number, MergServerRec **out, i
         return 1;
     }
     find_server_walk(*tree, number, out);
+    return 1;
+}
+
+int FindImageID(const char *name, std::int16_t **out, int create) {
+    *out = nullptr;
+    if (!name) return LIB_TREE_ABSENT;
+    if (create == 1 && merg_fid_rec.n_image >= INT16_MAX) {
+        LibMessage("DI_MODEL_FULL", static_cast<int>(INT16_MAX), "images", name);
+        create = 0;
+    }
+    void *data = nullptr;
+    const int status = find_or_create(
+        &image_root, name, std::strlen(name) + 1, StrCompare, &data, create, sizeof(std::int16_t),
+        [](void *record) { *static_cast<std::int16_t *>(record) = static_cast<std::int16_t>(++merg_fid_rec.n_image); },
+        false);
+    *out = static_cast<std::int16_t *>(data);
+    return status;
+}
+
+int FindImageByNumber(Tnode **tree, std::int16_t number, const char **out, int stop) {
+    if (!tree || !*tree) return 1;
+    if (stop) {
+        const auto *image = static_cast<const std::int16_t *>((*tree)->data);
+        if (image && *image == number) *out = static_cast<const char *>((*tree)->key);
+        return 1;
+    }
+    find_image_walk(*tree, number, out);
     return 1;
 }

@@ -313,6 +313,32 @@ TEST(AnalyzerProgram, HelpUnknownAndMissingValues) {
     EXPECT_EQ(last.err, "WQH-E-NOVALUE: -begin requires an argument\n\n");
 }
 
+TEST(AnalyzerProgram, AbbreviationsAsTheProgramSeesThem) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-h"}, 1, "WQH-E-NOVALUE: -host requires an argument\n\n"},
+        {{"-hel"}, 1, ""},
+        {{"-mwa_"}, 1, "WQH-E-CMD: unknown command line argument -mwa_ \n\n"},
+        {{"-begins", "x"}, 1, "WQH-E-CMD: unknown command line argument -begins \n\n"},
+        {{"-r"}, 1, "WQH-E-NOVALUE: -report requires an argument\n\n"},
+        {{"-roo"}, 1, "WQH-E-NOVALUE: -rootdir requires an argument\n\n"},
+        {{"-zkd", "f", "-b", "1-Dec-2026:00:00"}, 1, "WQH-E-NOEND: end time required\n"},
+        {{"-zkd", "f", "-e", "1-Dec-2026:00:00", "-b", "1-Dec-2026:xx"}, 1,
+         "WQH-E-BADTIME: cannot read the time 1-Dec-2026:xx (DD-MMM-YYYY:HH:MM)\n\n"},
+        {{"-host", "a-very-long-host-name"}, 1, "WQH-E-HOSTLEN: host name a-very-long-host-name is longer than 19 characters\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        auto run = RunAnalyzer(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST(AnalyzerProgram, ValidationMessages) {
     struct Case {
         std::vector<std::string> args;

@@ -67,6 +67,22 @@ TEST_F(ModelTest, ProcessesShareOneRecordPerPidWithTheirDisks) {
     EXPECT_EQ(first->proc_number, 0);
 }
 
+TEST_F(ModelTest, ImagesAreNumberedFromOne) {
+    std::int16_t *number = nullptr;
+    ASSERT_EQ(FindImageID("sshd", &number, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(*number, 1);
+    ASSERT_EQ(FindImageID("cron", &number, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(*number, 2);
+    ASSERT_EQ(FindImageID("sshd", &number, 1), LIB_TREE_OK);
+    EXPECT_EQ(*number, 1);
+    const char *name = nullptr;
+    FindImageByNumber(&image_root, 2, &name, 0);
+    EXPECT_STREQ(name, "cron");
+    const char *untouched = "x";
+    FindImageByNumber(&image_root, 9, &untouched, 0);
+    EXPECT_STREQ(untouched, "x");
+}
+
 TEST_F(ModelTest, FixedTablesRefuseWhatDoesNotFit) {
     MergAdapterRec *adapter = nullptr;
     for (int i = 0; i < DI_MAX_ADAPTERS; ++i) {

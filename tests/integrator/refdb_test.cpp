@@ -156,10 +156,12 @@ TEST_F(DevDbTest, RecordsAndKeys) {
 
 TEST_F(DevDbTest, DamagedFilesAreRefusedOrBounded) {
     // A continuation with no line after it: nothing is stored.
-    ASSERT_EQ(Load("SCSI_COUNT 2\n1:A:V\n2:B:V:\\\n"), 1 - 1);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Load("SCSI_COUNT 2\n1:A:V\n2:B:V:\\\n"), 0);
     EXPECT_EQ(table_, nullptr);
     // A "\" that is not the last field.
     EXPECT_EQ(Load("SCSI_COUNT 2\n1:A:V:\\:BANDWIDTH=4\n"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("continues past its last line"), std::string::npos);
     // Numbers beyond the count are refused; the file is read as far as it goes.
     testing::internal::CaptureStderr();
     ASSERT_EQ(Load("SCSI_COUNT 2\n1:A:V\n7:B:V\n-3:C:V\n"), 1);

@@ -156,7 +156,7 @@ TEST(ZkdByteOrder, BothOrdersReadBackToTheSameContext) {
     const std::string &d = fromBig.front();
     for (const char *expected : {"name='sd0'", "busy=0.0508333", "svc=30", "cmd='worker-1'", "rss=1024",
                                  "ucpu=2.5", "idle=50000000", "ld1=1.25", "swapUsed=-5", "802=2", "810=0.1666",
-                                 "name='e1000g0'", "mount='/dev/md/dsk/d10'", "cpu=25", "procs=57", "page=8192",
+                                 "name='e1000g0'", "mount='/export'", "cpu=25", "procs=57", "page=8192",
                                  "mem=4096"})
         EXPECT_NE(d.find(expected), std::string::npos) << expected << "\n" << d;
 }

@@ -24,6 +24,9 @@ struct DiReaderOps {
     void (*destroy)(ZkdDataContext *context);
     // Adds the interval the context holds to the model.
     void (*interval)(ZkdDataContext *context, DiIntervalTotals *totals);
+    // Start of the interval the context holds (seconds), for the progress
+    // dialog; may be null.
+    std::int64_t (*current_time)(ZkdDataContext *context);
 };
 
 inline constexpr int DI_READER_COUNT = 6;
@@ -39,5 +42,7 @@ void DiRegisterBuiltReaders();
 // reader its name selects, handing every interval to the reader's interval
 // operation; sets the period and the sample count of the model. 1 when at
 // least one interval was read; 0 after a message when the platform has no
-// reader, the file holds no basic data or the period no interval.
+// reader, the file holds no basic data or the period no interval. A GUI
+// request shows its progress in the work-in-progress dialog, whose cancel
+// ends the walk after the interval being read.
 int DiWalkSeries(DiCmdLine *request);

@@ -72,11 +72,13 @@ void built_interval(ZkdDataContext *context, DiIntervalTotals *totals) {
     }
 }
 
+std::int64_t built_current_time(ZkdDataContext *context) { return static_cast<std::int64_t>(context->intervalStart); }
+
 }  // namespace
 
 void DiRegisterBuiltReaders() {
     di_readers[DI_READER_SOLARIS] = DiReaderOps{
         "Solaris",       zkdsolGetFileDataAll,  built_create,   zkdsolOpenDataContext,
-        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval,
+        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval, built_current_time,
     };
 }

@@ -1,5 +1,6 @@
 // Reading a collector file series interval by interval through the reader
 // that the file's name selects.
+#include <cstdio>
 #include <cstring>
 
 #include "di_driver.h"
@@ -7,6 +8,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "di_wip.h"
 
 DiReaderOps di_readers[DI_READER_COUNT];
 
@@ -43,12 +45,30 @@ int DiWalkSeries(DiCmdLine *request) {
     totals.interval_seconds = 1;
     totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
 
+    const bool gui = (request->flags & DI_FLAG_GUI) != 0;
+    DiWipState progress{};
+    if (gui) {
+        std::snprintf(progress.label, sizeof progress.label, "%s", request->zkdunix_path);
+        progress.start = static_cast<std::time_t>(merg_fid_rec.period_start);
+        progress.end = static_cast<std::time_t>(merg_fid_rec.period_end);
+        progress.current = progress.start;
+        DiCreateWIP(&progress);
+    }
     long intervals = 0;
     if (ops.open(context) > 0) {
         while (ops.read(context) > 0) {
             ++intervals;
             if (ops.interval) ops.interval(context, &totals);
+            if (gui) {
+                if (ops.current_time) progress.current = static_cast<std::time_t>(ops.current_time(context));
+                DiUpdateWIP(&progress);
+                if (progress.finished) break;   // cancelled
+            }
         }
+    }
+    if (gui) {
+        progress.finished = 1;
+        DiUpdateWIP(&progress);
     }
     if (ops.close) ops.close(context);
     ops.destroy(context);

@@ -6,6 +6,7 @@
 
 #include "di_driver.h"
 #include "di_readers.h"
+#include "di_wip.h"
 #include "integrator_fixture.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -215,6 +216,19 @@ TEST_F(DriverTest, OutputOnlyAndMeasureWareRequests) {
     EXPECT_EQ(err_, "");
 }
 
+TEST(WipTest, PercentOfThePeriod) {
+    DiWipState state{};
+    EXPECT_EQ(DiWipPercent(&state), 0.0);   // an empty period
+    state.start = 1000;
+    state.end = 2000;
+    state.current = 1250;
+    EXPECT_DOUBLE_EQ(DiWipPercent(&state), 25.0);
+    state.current = 5000;
+    EXPECT_DOUBLE_EQ(DiWipPercent(&state), 100.0);
+    DiCreateWIP(&state);   // no dialog outside the Motif analyzer: nothing happens
+    DiUpdateWIP(nullptr);
+}
+
 TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
     di_readers[DI_READER_HPUX] = DiReaderOps{
         "stub",
@@ -236,8 +250,23 @@ TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
             merg_dc[0].samples += 1;
             totals->interval_seconds = 60;
         },
+        nullptr,
     };
     di_hooks.reduce_unix = DiWalkSeries;
+    // Inside the Motif analyzer the walk shows its progress, and a cancel stops it.
+    static std::vector<int> wip;
+    wip.clear();
+    DiSetWipHooks([](DiWipState *s) { wip.push_back(-1); EXPECT_STREQ(s->label, "/data/wqhh_hp_2026Dec01.zkd-1"); },
+                  [](DiWipState *s) {
+                      wip.push_back(s->finished);
+                      if (wip.size() == 3) s->finished = 1;   // the user cancels at the second interval
+                  });
+    Request("/data/wqhh_hp_2026Dec01.zkd-1", "01-Dec-2026:00:00", "01-Dec-2026:23:59", DI_FLAG_GUI);
+    ASSERT_EQ(Run(), 1) << err_;
+    DiSetWipHooks(nullptr, nullptr);
+    EXPECT_EQ(wip, (std::vector<int>{-1, 0, 0, 1}));
+    EXPECT_EQ(merg_dc[0].samples, 2);
+    direq_info = DiReqInfo{};
     Request("/data/wqhh_hp_2026Dec01.zkd-1");
     ASSERT_EQ(Run(), 1) << err_;
     EXPECT_EQ(merg_dc[0].samples, 3);

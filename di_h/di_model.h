@@ -314,6 +314,7 @@ extern Tnode *disk_root;      // disks by name
 extern Tnode *server_root;    // disk servers by name
 extern Tnode *diskset_root;   // disk sets by name (none from these reductions)
 extern Tnode *sorted_root;    // set to root at the end of a reduction
+extern Tnode *sorted_disk;    // disks by node, controller and unit (none from these reductions)
 extern Tnode *uid_root;       // user names by uid
 extern Tnode *gid_root;       // group names by gid
 extern Tnode *image_root;     // image names, each with its number from 1

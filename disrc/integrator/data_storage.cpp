@@ -16,6 +16,7 @@ Tnode *disk_root = nullptr;
 Tnode *server_root = nullptr;
 Tnode *diskset_root = nullptr;
 Tnode *sorted_root = nullptr;
+Tnode *sorted_disk = nullptr;
 Tnode *uid_root = nullptr;
 Tnode *gid_root = nullptr;
 Tnode *image_root = nullptr;

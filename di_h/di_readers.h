@@ -14,7 +14,8 @@ struct ZkdDataContext;
 
 struct DiReaderOps {
     const char *platform;   // for messages
-    // Checks that the file holds its basic data (mode 1): 0 when it does not.
+    // Checks that the file holds its basic data (mode 1): 0 or a negative
+    // code when it does not.
     int (*get_file_data_all)(const char *path, int mode, std::tm *start, std::tm *end);
     // A zero-filled context for the file series and the period (seconds).
     ZkdDataContext *(*create)(const char *path, std::int64_t start, std::int64_t end);

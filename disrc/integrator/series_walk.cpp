@@ -28,7 +28,7 @@ int DiWalkSeries(DiCmdLine *request) {
         return 0;
     }
     if (!(request->flags & DI_FLAG_GUI) && ops.get_file_data_all &&
-        ops.get_file_data_all(request->zkdunix_path, 1, nullptr, nullptr) == 0) {
+        ops.get_file_data_all(request->zkdunix_path, 1, nullptr, nullptr) <= 0) {
         if (ops.close) ops.close(nullptr);
         LibMessage("NO_DATA_IN_INTERVAL");
         return 0;

@@ -341,6 +341,25 @@ TEST_F(LinuxReaderTest, P730SystemStatisticsAndPeakRecordsReachTheContext) {
                   });
 }
 
+TEST_F(LinuxReaderTest, PeakDisksOfBothP730SetsUseTheOldLayout) {
+    for (bool is64 : {false, true}) {
+        SCOPED_TRACE(is64);
+        zkdlinuxResetReader();
+        const char *v = is64 ? "P730_64" : "P730";
+        FirstInterval(File({.version = v, .versionRecord = v, .is64 = is64}, At(10, 0), 3,
+                           [&](ZkdFileBuilder &f, int) {
+                               f.DataAs(18, LinuxLayout(18, 730, is64), {{201, "sda"}, {202, 120}, {205, 600}});
+                           }),
+                      [](const ZkdDataContext &ctx) {
+                          ASSERT_NE(ctx.diskPeakList, nullptr);
+                          EXPECT_STREQ(ctx.diskPeakList->diskName, "sda");
+                          EXPECT_FLOAT_EQ(ctx.diskPeakList->readRate, 2);
+                          EXPECT_FLOAT_EQ(ctx.diskPeakList->writeBytesRate, 10);
+                          EXPECT_EQ(ctx.diskList, nullptr);
+                      });
+    }
+}
+
 TEST_F(LinuxReaderTest, SixtyFourBitCounters) {
     const std::int64_t big = std::int64_t{3} << 33;
     FirstInterval(File({.version = "P730_64", .versionRecord = "P730_64", .is64 = true}, At(10, 0), 3,

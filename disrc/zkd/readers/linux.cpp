@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "lib_memory.h"
 #include "zkd_reader.h"
@@ -331,9 +331,9 @@ int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // widened with its sign has all upper 32 bits set: its unsigned value is its
 // lower half. Any other value is a genuine 64-bit count.
 std::uint64_t DskCounter(const prm_info &f) {
-    auto v = static_cast<std::uint64_t>(f.value);
-    if (f.elementSize == 8 && (v >> 32) == 0xffffffffULL) v &= 0xffffffffULL;
-    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value)) : v;
+    if (f.elementSize == 4) return static_cast<std::uint32_t>(f.value);
+    const auto v = static_cast<std::uint64_t>(f.value);
+    return (v >> 32) == 0xffffffffULL ? v & 0xffffffffULL : v;
 }
 
 enum { kDskReadTime, kDskWriteTime };

@@ -41,3 +41,18 @@ void zkdsolResetReader();
 // How every reader ends the program on a collector version it cannot read:
 // "\n Unrecognized data collector version %s\n" on standard error, status 1.
 [[noreturn]] void zkdUnknownVersionExit(const char *version);
+
+// ---- VMware ESX --------------------------------------------------------------
+// Files of the ESX collector ("wqhv_"), always little-endian. The entry points
+// answer as their Solaris counterparts; rates divide by the interval of the
+// file's configuration, and the context's processorCount takes its CPU count.
+
+int zkdesxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
+int zkdesxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+int zkdesxOpenDataContext(ZkdDataContext *ctx);
+int zkdesxReadDataContext(ZkdDataContext *ctx);
+int zkdesxCloseDataContext(ZkdDataContext *ctx);
+const ZkdBasicData *zkdesxBasicData();
+// Text of the version record of the file read (it chooses the guest layout).
+const char *zkdesxVersionRecord();
+void zkdesxResetReader();

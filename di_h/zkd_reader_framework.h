@@ -74,6 +74,11 @@ struct ZkdReaderTraits {
     bool noOpenAnswersOutside;          // a list file that cannot be opened answers -1206
     const int *tableOrderTypes;         // data types whose fields come in table order; 0 ends
     const ZkdStoreRule *stores;         // record types stored into the context
+    // Platforms that differ from the Solaris reader in these points say so;
+    // the defaults are the Solaris reader's.
+    bool keepVersionRecord = false;     // the version record's text is kept (VersionRecord)
+    bool ratesByConfigInterval = false; // rates divide by the configured interval of the file's basic read
+    bool storeProcessorCount = false;   // the context's processorCount takes the configuration's CPU count
 };
 
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;
@@ -100,6 +105,12 @@ class ZkdReader {
     int is64() const { return is64_; }
     // The interval length for divisions: always above 0.
     double Interval() const;
+    // What per-second rates divide by: the configured interval of the file
+    // read last in basic mode where the traits say so, else Interval().
+    double RateInterval() const;
+    // Text of the file's version record (up to 31 characters), where the
+    // traits keep it; emptied by every basic read.
+    const char *VersionRecord() const { return versionRecord_; }
     // Time of the interval record the records being stored follow.
     std::time_t StampTime() const { return stampTime_; }
     const ZkdReaderTraits &traits() const { return traits_; }
@@ -140,6 +151,8 @@ class ZkdReader {
     int is64_ = 0;
     bool changedVersion_ = false;
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
+    int dumpInterval_ = 0;
+    char versionRecord_[32] = {};
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
     FilePtr file_;
     ZkdDataContext *ctx_ = nullptr;

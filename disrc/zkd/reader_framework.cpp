@@ -73,6 +73,8 @@ void ZkdReader::Reset() {
     is64_ = 0;
     changedVersion_ = false;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
+    dumpInterval_ = 0;
+    versionRecord_[0] = '\0';
     ctx_ = nullptr;
     ctxMemAlloc_ = true;
     files_.clear();
@@ -84,6 +86,11 @@ void ZkdReader::Reset() {
     dataTaken_ = 0;
     damaged_ = false;
     damage_.clear();
+}
+
+double ZkdReader::RateInterval() const {
+    if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
+    return Interval();
 }
 
 double ZkdReader::Interval() const {
@@ -131,6 +138,7 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     basic_.summerTime = 0;
     basic_.version[0] = '\0';
     basic_.nodeName[0] = '\0';
+    versionRecord_[0] = '\0';
     framework_copy(basic_.fileName, sizeof basic_.fileName, path, std::strlen(path));
     set_ = traits_.initialSet;
     tag_ = traits_.initialTag;
@@ -205,6 +213,18 @@ int ZkdReader::ReadRecord(FILE *file, bool *done) {
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
 
     bool take;
+    if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
+        if (buffer_.size() < bodyLength) buffer_.resize(bodyLength);
+        if (std::fread(buffer_.data(), 1, bodyLength, file) != bodyLength) {
+            std::snprintf(detail, sizeof detail, "the file ends inside the record at offset %lld",
+                          static_cast<long long>(start));
+            *done = true;
+            return Damaged(detail);
+        }
+        const std::size_t n = bodyLength > 0 ? std::min<std::size_t>(buffer_[0], bodyLength - 1) : 0;
+        framework_copy(versionRecord_, sizeof versionRecord_, reinterpret_cast<const char *>(buffer_.data()) + 1, n);
+        return ZKD_OK;
+    }
     if (type == ZKD_VERSION_RECORD) take = false;
     else if (basic_.basicMode == 1)
         take = type == traits_.configType || type == traits_.intervalType || (type > 0 && type % 100 == 0);
@@ -390,6 +410,7 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
         case ZKD_BASIC_INTERVAL:
             // A configuration without a usable interval keeps the fallback.
             basic_.interval = v32 > 0 ? v32 : defaultInterval_;
+            dumpInterval_ = v32 > 0 ? v32 : 0;
             if (v32 > 0 && traits_.configIntervalIsFallback) defaultInterval_ = v32;
             break;
         case ZKD_BASIC_PEAK: basic_.peakInterval = traits_.peakDivisor > 0 ? v32 / traits_.peakDivisor : v32; break;
@@ -496,6 +517,7 @@ void ZkdReader::StoreBasic(ZkdDataContext *ctx) {
         framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, basic_.fileName, std::strlen(basic_.fileName));
     ctx->gmtOffset = static_cast<std::int32_t>(basic_.gmtOffset);
     ctx->summerTime = basic_.summerTime;
+    if (traits_.storeProcessorCount) ctx->processorCount = basic_.cpuCount;
 }
 
 int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {

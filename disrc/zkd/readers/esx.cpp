@@ -760,7 +760,12 @@ int zkdesxOpenDataContext(ZkdDataContext *ctx) { return zkd_esx::Reader().OpenDa
 
 int zkdesxReadDataContext(ZkdDataContext *ctx) { return zkd_esx::Reader().ReadDataContext(ctx); }
 
-int zkdesxCloseDataContext(ZkdDataContext *ctx) { return zkd_esx::Reader().CloseDataContext(ctx); }
+// The host list lives across intervals (its head is the latest record); it
+// goes with the series.
+int zkdesxCloseDataContext(ZkdDataContext *ctx) {
+    if (ctx) zkdFreeCtxList(&ctx->vmwareHostList, ZKD_KIND_VMHOST);
+    return zkd_esx::Reader().CloseDataContext(ctx);
+}
 
 const ZkdBasicData *zkdesxBasicData() { return &zkd_esx::Reader().basic(); }
 

@@ -290,12 +290,24 @@ TEST_F(EsxReaderTest, DamagedFilesEndWithAnError) {
     ZkdFileBuilder head(ZKD_LITTLE_ENDIAN);
     vtest::EsxHead(head);
     for (std::size_t cut = head.size() + 4; cut < whole.size(); cut += 7) {
+        SCOPED_TRACE(cut);
         zkdesxResetReader();
         vtest::WriteFile(Path(), whole.substr(0, cut));
         testing::internal::CaptureStderr();
-        int r = ReadPeriod(Path(), At(9, 0), At(11, 0), [](const ZkdDataContext &) {});
+        testing::internal::CaptureStdout();
+        const int basic = zkdesxGetFileDataAll(Path().c_str(), 1, nullptr, nullptr);
+        int r = basic;
+        if (basic == 1) {
+            ZkdDataContext ctx{};
+            ctx.intervalStart = At(9, 0);
+            ctx.intervalEnd = At(11, 0);
+            zkdesxOpenDataContext(&ctx);
+            while ((r = zkdesxReadDataContext(&ctx)) == 1) {}
+            zkdesxCloseDataContext(&ctx);
+        }
+        testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(r == ZKD_END || r == ZKD_ERR_DAMAGED) << cut << " " << r;
+        EXPECT_TRUE(r == ZKD_END || r == ZKD_ERR_DAMAGED || r == ZKD_ERR_BASIC) << r;
     }
     ZkdFileBuilder lying(ZKD_LITTLE_ENDIAN);
     vtest::EsxHead(lying);

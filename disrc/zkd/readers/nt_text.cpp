@@ -564,7 +564,11 @@ int zkdNTOpenDataContext(ZkdDataContext *ctx) {
     State &s = St();
     if (s.ctxMemAlloc) {
         zkdFreeListFree(&s.procFree, ZKD_KIND_PROC);
-        zkdAllDataCtx(ctx);
+        // The context keeps what the basic read gave it (its configuration);
+        // its interval records go, and it gets its name and path buffers.
+        zkdMemFreeDataContext(ctx, 0);
+        if (!ctx->nodeName) ctx->nodeName = static_cast<char *>(LibValloc(ZKD_CTX_NODE_SIZE));
+        if (!ctx->dataPath) ctx->dataPath = static_cast<char *>(LibValloc(ZKD_CTX_PATH_SIZE));
         CopyText(ctx->nodeName, s.node);
         if (ctx->dataPath) {
             const std::size_t n = std::min<std::size_t>(s.path.size(), ZKD_CTX_PATH_SIZE - 1);

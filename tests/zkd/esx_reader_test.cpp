@@ -332,3 +332,81 @@ TEST_F(EsxReaderTest, DamagedFilesEndWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+class EsxReaderMoreTest : public EsxReaderTest {};
+
+// A file without a version text (headers only), and one whose interval
+// record comes before the configuration: their basic reads fail with their messages.
+TEST_F(EsxReaderMoreTest, BasicReadFailuresAndTheirMessages) {
+    ZkdFileBuilder bare(ZKD_LITTLE_ENDIAN);
+    bare.Describe(EsxLayout(1)).Describe(EsxLayout(2));
+    bare.Save(Path("wqhv_", 1));
+    ZkdFileBuilder early(ZKD_LITTLE_ENDIAN);
+    early.Version("P930").Describe(EsxLayout(2)).Data(EsxLayout(2), {{1, static_cast<std::int64_t>(At(10, 0))}});
+    vtest::EsxHead(early);
+    early.Save(Path("wqhv_", 2));
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zkdesxGetFileDataAll(Path("wqhv_", 1).c_str(), 1, nullptr, nullptr), ZKD_ERR_VERSION);
+    EXPECT_EQ(zkdesxGetFileDataAll(Path("wqhv_", 2).c_str(), 1, nullptr, nullptr), ZKD_ERR_BASIC);
+    EXPECT_EQ(zkdesxGetFileDataAll(Path("wqhv_", 3).c_str(), 1, nullptr, nullptr), ZKD_ERR_NOOPEN);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Unsupported collector data version ??? in file " + Path("wqhv_", 1)), std::string::npos) << err;
+    EXPECT_NE(err.find("Cannot read the basic data of collector file " + Path("wqhv_", 2)), std::string::npos) << err;
+    EXPECT_NE(err.find("Cannot open file " + Path("wqhv_", 3)), std::string::npos) << err;
+}
+
+TEST_F(EsxReaderMoreTest, PeakRecordsGoToThePeakLists) {
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(f);
+    for (int i = 0; i < 2; ++i) {
+        f.Data(EsxLayout(2), {{1, static_cast<std::int64_t>(At(10, i))}});
+        f.Data(EsxLayout(4), {{1, 0}, {2, 60}});
+        f.DataAs(23, EsxLayout(23), {{1, 0}, {2, 120}});
+        f.DataAs(21, EsxLayout(21), {{1, "vm-peak"}});
+        f.DataAs(18, EsxLayout(18), {{1, "sdb"}, {2, 60}});
+        f.DataAs(19, EsxLayout(19), {{1, 5}});
+    }
+    f.Save(Path());
+    int n = 0;
+    ReadPeriod(Path(), At(9, 0), At(11, 0), [&](const ZkdDataContext &ctx) {
+        ++n;
+        ASSERT_NE(ctx.machinePeakList, nullptr);
+        EXPECT_DOUBLE_EQ(ctx.machinePeakList->usedTime, 2.0);
+        EXPECT_NE(ctx.machinePeakList->recordTime.seconds, 0);   // peak machine records are stamped too
+        ASSERT_NE(ctx.guestPeakList, nullptr);
+        EXPECT_STREQ(ctx.guestPeakList->guestName, "vm-peak");
+        EXPECT_EQ(ctx.guestList, nullptr);
+        ASSERT_NE(ctx.diskPeakList, nullptr);
+        EXPECT_EQ(ctx.diskList, nullptr);
+        ASSERT_NE(ctx.metricPeak, nullptr);
+        EXPECT_FLOAT_EQ(ctx.metricPeak->esxMetric1, 5.0f);
+    });
+    EXPECT_GE(n, 1);
+}
+
+// Interval records that do not rise step by the configured interval: the
+// read ends, and every rate is a number.
+TEST_F(EsxReaderMoreTest, IntervalTimesThatDoNotRise) {
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(f, {.interval = 0});
+    for (int i = 0; i < 4; ++i) {
+        f.Data(EsxLayout(2), {{1, static_cast<std::int64_t>(At(10, 0))}});
+        f.Data(EsxLayout(4), {{1, 0}, {2, 600}});
+    }
+    f.Save(Path());
+    int n = 0;
+    const int last = ReadPeriod(Path(), At(9, 0), At(11, 0), [&](const ZkdDataContext &ctx) {
+        ++n;
+        EXPECT_GT(ctx.intervalEnd, ctx.intervalStart);
+        for (const ZkdCtxMac *m = ctx.machineList; m; m = m->next) EXPECT_TRUE(std::isfinite(m->usedTime));
+    });
+    EXPECT_EQ(last, ZKD_END);
+    EXPECT_LT(n, 1000);
+}
+
+}  // namespace

@@ -146,6 +146,20 @@ TEST_F(NtReaderTest, EveryIntervalOfEveryFileIsDelivered) {
     EXPECT_EQ(last, ZKD_END);
 }
 
+// A file that ends at an interval mark and one without a first interval
+// give no empty intervals: the reading goes on with the next file.
+TEST_F(NtReaderTest, FilesWithoutDataArePassedOver) {
+    vtest::WriteFile(Path("2012Feb22", 1), std::string(kHeader) + Mark(10, 1) + Memory(12) + Mark(10, 2));
+    vtest::WriteFile(Path("2012Feb22", 2), std::string(kHeader));
+    vtest::WriteFile(Path("2012Feb22", 3), "<HEADER>~x~x~node1~60~5000~x~2012~2~22~11~0~0\n" + Mark(11, 1) + Memory(36));
+    int last = 0, files = 0;
+    const auto got = ReadPeriod(Path(), At(9, 0), At(12, 0), &last, &files);
+    EXPECT_EQ(files, 3);
+    const std::vector<Interval> want = {{At(10, 0), At(10, 1), 1.0f}, {At(11, 0), At(11, 1), 3.0f}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(last, ZKD_END);
+}
+
 TEST_F(NtReaderTest, ThePeriodBoundsTheIntervals) {
     // Header 09:59, first mark 10:01.
     const std::string body = "<HEADER>~x~x~node1~60~5000~x~2012~2~22~9~59~0\n" + Mark(10, 1) + Memory(12) +

@@ -505,15 +505,20 @@ int GetFilesDataContext(ZkdDataContext *ctx) {
 }
 
 // After a file: the next one of the list (1), else the result.
-int ReadDataContextCheck(int result) {
+bool NextFile() {
     State &s = St();
-    if (!s.files.empty() && s.index + 1 < s.files.size()) {
-        ++s.index;
-        return 1;
-    }
+    if (s.files.empty() || s.index + 1 >= s.files.size()) return false;
+    ++s.index;
+    return true;
+}
+
+// The series is over: every further read answers `code`.
+int Finish(int code) {
+    State &s = St();
+    s.file.reset();
     s.finished = true;
-    s.finalAnswer = result;
-    return result;
+    s.finalAnswer = code;
+    return code;
 }
 
 }  // namespace zkd_nt
@@ -594,38 +599,44 @@ int zkdNTReadDataContext(ZkdDataContext *ctx, std::time_t periodStart, std::time
     zkdFreeListAdd(ctx, &s.procFree);
     zkdMemFreeDataContext(ctx, 0);
     if (s.finished) return s.finalAnswer;
-    if (!s.file) {
-        if (s.index >= s.files.size()) return ReadDataContextCheck(ZKD_END);
-        const std::string path = s.files[s.index];
-        if (ctx->dataPath) {
-            const std::size_t n = std::min<std::size_t>(path.size(), ZKD_CTX_PATH_SIZE - 1);
-            std::memcpy(ctx->dataPath, path.data(), n);
-            ctx->dataPath[n] = '\0';
+    for (;;) {
+        if (!s.file) {
+            if (s.index >= s.files.size()) return Finish(ZKD_END);
+            const std::string path = s.files[s.index];
+            if (ctx->dataPath) {
+                const std::size_t n = std::min<std::size_t>(path.size(), ZKD_CTX_PATH_SIZE - 1);
+                std::memcpy(ctx->dataPath, path.data(), n);
+                ctx->dataPath[n] = '\0';
+            }
+            // A file without a first interval reads as an empty one.
+            if (zkdNTGetCtxDataBasic(path.c_str(), ctx, nullptr, nullptr) != 1) {
+                if (NextFile()) continue;
+                return Finish(ZKD_END);
+            }
+            if (periodEnd < s.startTime) return ZKD_ERR_OUTSIDE;
+            // Intervals that begin before the period are passed over; the
+            // first mark's own interval counts like any other.
+            bool ended = false;
+            while (!ended && ctx->intervalStart < periodStart) ended = SkipCtxDataAll(ctx) != 1;
+            if (ended) {
+                if (NextFile()) continue;
+                return Finish(ZKD_END);
+            }
         }
-        const int basic = zkdNTGetCtxDataBasic(path.c_str(), ctx, nullptr, nullptr);
-        if (basic != 1) return ReadDataContextCheck(basic);
-        if (periodEnd < s.startTime) return ZKD_ERR_OUTSIDE;
-        // Intervals that begin before the period are passed over; the first
-        // mark's own interval counts like any other.
-        while (ctx->intervalStart < periodStart)
-            if (SkipCtxDataAll(ctx) != 1) return ReadDataContextCheck(ZKD_END);
+        // The interval about to be read ends at the last mark read.
+        if (periodEnd < s.nextInterval) return Finish(0);
+        if (GetCtxDataAll(ctx) == 1) return 1;
+        // The file ended: its last interval is delivered when it has lines,
+        // also at the end of the last file.
+        if (s.linesInInterval) {
+            if (!NextFile()) {
+                s.finished = true;
+                s.finalAnswer = ZKD_END;
+            }
+            return 1;
+        }
+        if (!NextFile()) return Finish(ZKD_END);
     }
-    // The interval about to be read ends at the last mark read.
-    if (periodEnd < s.nextInterval) {
-        s.file.reset();
-        s.finished = true;
-        s.finalAnswer = 0;
-        return 0;
-    }
-    const int result = GetCtxDataAll(ctx);
-    if (result == 1) return 1;
-    // The file ended: its last interval is delivered when it has lines.
-    if (s.linesInInterval) {
-        const int next = ReadDataContextCheck(ZKD_END);
-        if (next != 1) s.finalAnswer = ZKD_END;
-        return 1;
-    }
-    return ReadDataContextCheck(result);
 }
 
 int zkdNTCloseDataContext(ZkdDataContext *ctx) {

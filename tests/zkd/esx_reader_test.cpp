@@ -60,7 +60,9 @@ class EsxReaderTest : public ::testing::Test {
     template <typename F>
     int ReadPeriod(const std::string &path, std::time_t from, std::time_t to, F each) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(zkdesxGetFileDataAll(path.c_str(), 1, nullptr, nullptr), 1);
+        const int basic = zkdesxGetFileDataAll(path.c_str(), 1, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(basic, 1);
         ZkdDataContext ctx{};
         ctx.intervalStart = from;
         ctx.intervalEnd = to;
@@ -68,7 +70,6 @@ class EsxReaderTest : public ::testing::Test {
         int r, n = 0;
         while ((r = zkdesxReadDataContext(&ctx)) == 1 && n++ < 1000) each(ctx);
         EXPECT_EQ(zkdesxCloseDataContext(&ctx), 1);
-        testing::internal::GetCapturedStdout();
         return r;
     }
 
@@ -214,12 +215,19 @@ TEST_F(EsxReaderTest, RecordsOfAnInterval) {
 }
 
 TEST_F(EsxReaderTest, HostRemainderAndOldDiskLayout) {
-    WriteDumps(Path(), 3);
+    WriteDumps(Path(), 5);
     float remainder = -5;
+    std::vector<int> guests;
     ReadPeriod(Path(), At(9, 0), At(11, 0), [&](const ZkdDataContext &ctx) {
         if (ctx.vmwareHostList) remainder = ctx.vmwareHostList->hostRemainder;
+        // Guest records are the interval's own (recycled, not piled up).
+        guests.push_back(0);
+        for (const ZkdCtxGuest *g = ctx.guestList; g; g = g->next, ++guests.back())
+            EXPECT_STREQ(g->guestName, "vm-a");
     });
     EXPECT_FLOAT_EQ(remainder, 3.0f);   // 10 - 4 - 3
+    ASSERT_GE(guests.size(), 2u);
+    EXPECT_EQ(guests.back(), 1);
 
     zkdesxResetReader();
     ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);

@@ -273,6 +273,30 @@ TEST_F(NtReaderTest, ObjectsOfAnInterval) {
     zkdNTCloseDataContext(&ctx);
 }
 
+TEST_F(NtReaderTest, MemoryObject) {
+    // Object count 2; sizes in bytes become 4096-byte pages.
+    vtest::WriteFile(Path(), std::string(kHeader) + Mark(10, 1) +
+                                 "2~4~2\n5~24~26~30~66~70~74~76~818~42~1406~68\n"
+                                 "6~16384~8192~32768~8192~8192~8192~8192~16384~20~0~99\n3\n" +
+                                 Mark(10, 2));
+    ZkdDataContext ctx{};
+    ASSERT_EQ(zkdNTGetCtxDataBasic(Path().c_str(), &ctx, nullptr, nullptr), 1);
+    ctx.intervalStart = At(9, 0);
+    ctx.intervalEnd = At(12, 0);
+    zkdNTOpenDataContext(&ctx);
+    ASSERT_EQ(zkdNTReadDataContext(&ctx, At(9, 0), At(12, 0)), 1);
+    ASSERT_NE(ctx.metric, nullptr);
+    const ZkdCtxMet &m = *ctx.metric;
+    EXPECT_DOUBLE_EQ(m.freeMemory, 2.0);
+    EXPECT_FLOAT_EQ(m.committedPages, 1.0f);
+    EXPECT_FLOAT_EQ(m.commitLimitPages, 4.0f);
+    EXPECT_DOUBLE_EQ(m.residentSystemPages, 4.0);   // 1 and the code, driver and cache pages
+    EXPECT_DOUBLE_EQ(m.cachePages, 2.0);
+    EXPECT_FLOAT_EQ(m.pageInRate, 10.0f);
+    EXPECT_FLOAT_EQ(m.committedPercent, 25.0f);     // 0 given: committed / limit
+    zkdNTCloseDataContext(&ctx);
+}
+
 // A header without a usable interval or sampling period, and counts of 0:
 // nothing is divided by 0.
 TEST_F(NtReaderTest, ZeroIntervalsAndCountsGiveNumbers) {

@@ -79,3 +79,39 @@ extern int tru64_50;
 // How every reader ends the program on a collector version it cannot read:
 // "\n Unrecognized data collector version %s\n" on standard error, status 1.
 [[noreturn]] void zkdUnknownVersionExit(const char *version);
+
+// ---- VMware ESX --------------------------------------------------------------
+// Files of the ESX collector ("wqhv_"), always little-endian. The entry points
+// answer as their Solaris counterparts; rates divide by the interval of the
+// file's configuration, and the context's processorCount takes its CPU count.
+
+int zkdesxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
+int zkdesxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+int zkdesxOpenDataContext(ZkdDataContext *ctx);
+int zkdesxReadDataContext(ZkdDataContext *ctx);
+int zkdesxCloseDataContext(ZkdDataContext *ctx);
+const ZkdBasicData *zkdesxBasicData();
+// Text of the version record of the file read (it chooses the guest layout).
+const char *zkdesxVersionRecord();
+void zkdesxResetReader();
+
+// ---- Windows NT collector text files -------------------------------------------
+// Files 'wqh_<node>_<YYYYMonDD>_<n>.zkd' of a directory, one series per node.
+
+// Reads the file up to its first interval mark: the header gives the node
+// name and start time (local), a configuration section the context's
+// configuration; with a context its interval becomes the first mark's.
+// 1 when the first mark was reached; -1 when the file ended first or cannot
+// be opened.
+int zkdNTGetCtxDataBasic(const char *path, ZkdDataContext *ctx, char *nodeName, std::time_t *startTime);
+// Lists the period's files (the context's interval start and end); answers
+// their count, 0 for a null context.
+int zkdNTOpenDataContext(ZkdDataContext *ctx);
+// 1 an interval was read (or the list moved on to its next file); 0 the
+// period end was reached; -1 the last file ended; -1206 the next file begins
+// after the period end. A line of an unknown kind between interval marks
+// prints "Corrupt File" and ends the program with status 1.
+int zkdNTReadDataContext(ZkdDataContext *ctx, std::time_t periodStart, std::time_t periodEnd);
+int zkdNTCloseDataContext(ZkdDataContext *ctx);
+// Back to the state of start-up (tests).
+void zkdNTResetReader();

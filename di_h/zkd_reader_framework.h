@@ -82,11 +82,15 @@ struct ZkdReaderTraits {
     bool noOpenAnswersOutside;          // a list file that cannot be opened answers -1206
     const int *tableOrderTypes;         // data types whose fields come in table order; 0 ends
     const ZkdStoreRule *stores;         // record types stored into the context
+    // Platforms that differ from the Solaris reader in these points say so;
+    // the defaults are the Solaris reader's.
     // Ends the program on a version text no rule matches (when
     // unknownVersionFatal); null: zkdUnknownVersionExit.
     void (*unknownVersion)(const char *text) = nullptr;
     int versionTextLimit = 0;           // version texts are cut to this many characters (0: no cut)
     bool keepVersionRecord = false;     // version records (type 99) give VersionRecordText
+    bool ratesByConfigInterval = false; // rates divide by the configured interval of the file's basic read
+    bool storeProcessorCount = false;   // the context's processorCount takes the configuration's CPU count
 };
 
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;
@@ -113,6 +117,12 @@ class ZkdReader {
     int is64() const { return is64_; }
     // The interval length for divisions: always above 0.
     double Interval() const;
+    // What per-second rates divide by: the configured interval of the file
+    // read last in basic mode where the traits say so, else Interval().
+    double RateInterval() const;
+    // Text of the file's version record, where the traits keep it; emptied
+    // by every basic read.
+    const char *VersionRecord() const { return versionRecord_.c_str(); }
     // Time of the interval record the records being stored follow.
     std::time_t StampTime() const { return stampTime_; }
     const ZkdReaderTraits &traits() const { return traits_; }
@@ -156,6 +166,7 @@ class ZkdReader {
     int is64_ = 0;
     bool changedVersion_ = false;
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
+    int dumpInterval_ = 0;
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
     FilePtr file_;
     ZkdDataContext *ctx_ = nullptr;

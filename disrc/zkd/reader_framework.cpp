@@ -73,6 +73,7 @@ void ZkdReader::Reset() {
     is64_ = 0;
     changedVersion_ = false;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
+    dumpInterval_ = 0;
     ctx_ = nullptr;
     ctxMemAlloc_ = true;
     files_.clear();
@@ -85,6 +86,11 @@ void ZkdReader::Reset() {
     damaged_ = false;
     damage_.clear();
     versionRecord_.clear();
+}
+
+double ZkdReader::RateInterval() const {
+    if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
+    return Interval();
 }
 
 double ZkdReader::Interval() const {
@@ -415,6 +421,7 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
         case ZKD_BASIC_INTERVAL:
             // A configuration without a usable interval keeps the fallback.
             basic_.interval = v32 > 0 ? v32 : defaultInterval_;
+            dumpInterval_ = v32 > 0 ? v32 : 0;
             if (v32 > 0 && traits_.configIntervalIsFallback) defaultInterval_ = v32;
             break;
         case ZKD_BASIC_PEAK: basic_.peakInterval = traits_.peakDivisor > 0 ? v32 / traits_.peakDivisor : v32; break;
@@ -525,6 +532,7 @@ void ZkdReader::StoreBasic(ZkdDataContext *ctx) {
         framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, basic_.fileName, std::strlen(basic_.fileName));
     ctx->gmtOffset = static_cast<std::int32_t>(basic_.gmtOffset);
     ctx->summerTime = basic_.summerTime;
+    if (traits_.storeProcessorCount) ctx->processorCount = basic_.cpuCount;
 }
 
 int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {

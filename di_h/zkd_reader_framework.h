@@ -50,7 +50,13 @@ struct ZkdVersionRule {
     rec_info *set;
     int tag;           // the reader's own number for the version (730, 720, ...)
     int is64;          // its longs are 8 bytes
+    bool contains = false;   // matches any text that contains it, also where versions match whole
 };
+
+// Prints what a reader says on meeting a version text (before it is matched).
+using ZkdVersionNoticeFn = void (*)(const char *fileName, const char *text);
+// Ends the program on a version text no rule matches.
+using ZkdVersionFatalFn = void (*)(const char *text);
 
 // Every reader decodes a file in the byte order of its name's prefix
 // (ZkdByteOrderOfPath).
@@ -74,6 +80,11 @@ struct ZkdReaderTraits {
     bool noOpenAnswersOutside;          // a list file that cannot be opened answers -1206
     const int *tableOrderTypes;         // data types whose fields come in table order; 0 ends
     const ZkdStoreRule *stores;         // record types stored into the context
+    // Optional; left out they keep the readers' common behaviour.
+    ZkdVersionNoticeFn versionNotice = nullptr;   // null: "Reading data file ..." with the text
+    ZkdVersionFatalFn versionFatal = nullptr;     // null: zkdUnknownVersionExit
+    int versionRoom = 0;                          // characters of the version text kept (0: all)
+    bool warnNullBuffers = false;                 // a context without name or path buffer is warned of on stdout
 };
 
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;

@@ -240,6 +240,20 @@ TEST_F(AixReaderTest, NothingOfOneFilesLayoutLeaksIntoTheNext) {
     EXPECT_EQ(zkdaixBasicData()->interval, 120);
 }
 
+TEST_F(AixReaderTest, FilesAreBigEndianByTheirName) {
+    Write(Path(), At(10, 0), 2);
+    EXPECT_EQ(zkdaixGetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
+    // The same records in little-endian order under the AIX name are refused.
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::AixHead(f);
+    f.Data(AixLayout(6), {{601, static_cast<std::int64_t>(At(10, 0))}});
+    f.Save(Path());
+    testing::internal::CaptureStderr();
+    const int r = zkdaixGetFileDataAll(Path().c_str(), 1, nullptr, nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(r, 1);
+}
+
 TEST_F(AixReaderTest, TruncatedFileEndsWithAnError) {
     Write(Path(), At(10, 0), 4, {}, [&](ZkdFileBuilder &f, int) {
         f.Data(AixLayout(2), {{201, "hdisk0"}, {202, 600}});

@@ -183,6 +183,19 @@ TEST_F(HpuxReaderTest, ConfiguredIntervalIsTheFallback) {
     for (int l : lengths) EXPECT_EQ(l, 300);
 }
 
+TEST_F(HpuxReaderTest, FilesAreBigEndianByTheirName) {
+    Write(Path(), At(10, 0), 2);
+    EXPECT_EQ(Basic(Path()), 1);
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::HpuxHead(f);
+    f.Data(HpuxLayout(6), {{601, static_cast<std::int64_t>(At(10, 0))}});
+    f.Save(Path());
+    testing::internal::CaptureStderr();
+    const int r = Basic(Path());
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(r, 1);
+}
+
 TEST_F(HpuxReaderTest, TruncatedFileEndsWithAnError) {
     Write(Path(), At(10, 0), 4, {}, [&](ZkdFileBuilder &f, int) {
         f.Data(HpuxLayout(2), {{201, "c0t0d0"}, {202, 600}});

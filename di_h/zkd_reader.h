@@ -8,6 +8,7 @@
 // answers 1; CloseDataContext. The caller owns and frees the context itself.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 
 #include "zkd_context.h"
@@ -65,6 +66,43 @@ const ZkdBasicData *zkdhpuxBasicData();
 int zkdhpuxIs64();
 int zkdhpuxBefore720();
 void zkdhpuxResetReader();
+
+// ---- Linux -------------------------------------------------------------------
+//
+// Files whose name carries "wqhl_" (little-endian). The calls and answers are
+// those of the Solaris reader; the period's last interval (ending exactly at
+// the period's end) is read, and so is a file whose first interval time equals
+// the period's end. An unknown collector version ends the program (status 1).
+
+int zkdlinuxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
+int zkdlinuxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+int zkdlinuxOpenDataContext(ZkdDataContext *ctx);
+int zkdlinuxReadDataContext(ZkdDataContext *ctx);
+int zkdlinuxCloseDataContext(ZkdDataContext *ctx);
+const ZkdBasicData *zkdlinuxBasicData();
+// 1 when the file's version chose a set with 8-byte counters.
+int zkdlinuxIs64();
+// The text of the version record of the file read last ("" without one).
+const char *zkdlinuxVersionRecord();
+void zkdlinuxResetReader();
+
+// ---- Tru64 -------------------------------------------------------------------
+//
+// Files of any prefix the other readers do not claim (little-endian). As the
+// Linux reader for the period's bounds; interval times are local times like
+// the window's.
+
+// The first interval time is written as a 32-bit count of seconds.
+int zkdunixGetFileDataBasic(const char *path, char *nodeName, std::int32_t *firstTime);
+int zkdunixGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+int zkdunixOpenDataContext(ZkdDataContext *ctx);
+int zkdunixReadDataContext(ZkdDataContext *ctx);
+int zkdunixCloseDataContext(ZkdDataContext *ctx);
+const ZkdBasicData *zkdunixBasicData();
+void zkdunixResetReader();
+// 1 once a configuration of an OSF1 V5.0 system was stored; never reset by
+// the reader.
+extern int tru64_50;
 
 // ---- Shared ------------------------------------------------------------------
 

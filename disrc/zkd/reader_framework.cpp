@@ -84,6 +84,7 @@ void ZkdReader::Reset() {
     dataTaken_ = 0;
     damaged_ = false;
     damage_.clear();
+    versionRecord_.clear();
 }
 
 double ZkdReader::Interval() const {
@@ -125,6 +126,7 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     dataTaken_ = 0;
     damage_.clear();
     if (mode != 1) return;
+    versionRecord_.clear();
     basic_.interval = 60;
     basic_.firstTime = 0;
     basic_.gmtOffset = -18000;
@@ -208,6 +210,27 @@ int ZkdReader::ReadRecord(FILE *file, bool *done) {
     }
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
 
+    if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
+        // A length byte and the collector's version text.
+        std::string text(bodyLength, '\0');
+        if (bodyLength > 0 && std::fread(text.data(), 1, bodyLength, file) != bodyLength) {
+            std::snprintf(detail, sizeof detail, "the file ends inside the record at offset %lld",
+                          static_cast<long long>(start));
+            *done = true;
+            return Damaged(detail);
+        }
+        const std::size_t n = bodyLength > 0 ? static_cast<unsigned char>(text[0]) : 0;
+        if (bodyLength == 0 || 1 + n > bodyLength) {
+            std::snprintf(detail, sizeof detail, "the version record at offset %lld states a text longer than the record",
+                          static_cast<long long>(start));
+            *done = true;
+            return Damaged(detail);
+        }
+        versionRecord_ = text.substr(1, n);
+        if (traits_.versionTextLimit > 0 && versionRecord_.size() > static_cast<std::size_t>(traits_.versionTextLimit))
+            versionRecord_.resize(static_cast<std::size_t>(traits_.versionTextLimit));
+        return ZKD_OK;
+    }
     bool take;
     if (type == ZKD_VERSION_RECORD) take = false;
     else if (basic_.basicMode == 1)
@@ -378,8 +401,8 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
         switch (b->action) {
         case ZKD_BASIC_VERSION: {
             std::string text = framework_text(field);
-            if (traits_.versionRoom > 0 && text.size() > static_cast<std::size_t>(traits_.versionRoom))
-                text.resize(static_cast<std::size_t>(traits_.versionRoom));
+            if (traits_.versionTextLimit > 0 && text.size() > static_cast<std::size_t>(traits_.versionTextLimit))
+                text.resize(static_cast<std::size_t>(traits_.versionTextLimit));
             const int answer = zkdProcDataVersion(&basic_, text.c_str());
             SelectVersion(text.c_str());
             changedVersion_ = true;
@@ -414,8 +437,8 @@ void ZkdReader::SelectVersion(const char *text) {
         std::printf("Collector Version %s\n", text);
     }
     for (const ZkdVersionRule *v = traits_.versions; v && v->text; ++v) {
-        const bool match = traits_.versionExact && !v->contains ? std::strcmp(text, v->text) == 0
-                                                                : std::strstr(text, v->text) != nullptr;
+        const bool exact = v->match == ZKD_MATCH_TRAITS ? traits_.versionExact : v->match == ZKD_MATCH_EQUALS;
+        const bool match = exact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
         if (!match) continue;
         set_ = v->set;
         tag_ = v->tag;
@@ -423,7 +446,7 @@ void ZkdReader::SelectVersion(const char *text) {
         return;
     }
     if (traits_.unknownVersionFatal) {
-        if (traits_.versionFatal) traits_.versionFatal(text);
+        if (traits_.unknownVersion) traits_.unknownVersion(text);
         zkdUnknownVersionExit(text);
     }
     std::printf("\nUnrecognized data collector version %s\n", text);

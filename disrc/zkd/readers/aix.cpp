@@ -798,7 +798,7 @@ const ZkdVersionRule kVersions[] = {
     {"P720", rec_info_list_P720.data(), 720, 0},
     {"P300_64", rec_info_listP300_64.data(), 300, 1},
     {"P300", rec_info_listP300.data(), 300, 0},
-    {"540", rec_info_listP300.data(), 300, 0},
+    {"540", rec_info_listP300.data(), 300, 0, ZKD_MATCH_EQUALS},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -829,7 +829,7 @@ const ZkdReaderTraits kTraits = [] {
     t.tableOrderTypes = kTableOrder;
     t.stores = kStores;
     t.versionNotice = VersionNotice;
-    t.versionRoom = 11;
+    t.versionTextLimit = 11;
     t.warnNullBuffers = true;
     return t;
 }();

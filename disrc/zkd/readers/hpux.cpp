@@ -643,7 +643,7 @@ const ZkdVersionRule kVersions[] = {
     {"P720", rec_info_list_p720.data(), 720, 0},
     {"P300_64", rec_info_listP300_64.data(), 300, 1},
     {"P300", rec_info_listP300.data(), 300, 0},
-    {"540", rec_info_listP300.data(), 300, 0, true},
+    {"540", rec_info_listP300.data(), 300, 0, ZKD_MATCH_CONTAINS},
     {"V530", rec_info_listV530.data(), 530, 0},
     {"V525", rec_info_listV51.data(), 510, 0},
     {"V520", rec_info_listV51.data(), 510, 0},
@@ -685,7 +685,7 @@ const ZkdReaderTraits kTraits = [] {
     t.tableOrderTypes = nullptr;
     t.stores = kStores;
     t.versionNotice = VersionNotice;
-    t.versionFatal = VersionFatal;
+    t.unknownVersion = VersionFatal;
     t.warnNullBuffers = true;
     return t;
 }();

@@ -37,6 +37,36 @@ const ZkdBasicData *zkdsolBasicData();
 // Back to the state of start-up (tests).
 void zkdsolResetReader();
 
+// ---- AIX -------------------------------------------------------------------------
+
+// As their Solaris counterparts, for "wqha_" files. An unknown collector
+// version is reported on standard output and reading goes on.
+int zkdaixGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
+int zkdaixGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+int zkdaixOpenDataContext(ZkdDataContext *ctx);
+int zkdaixReadDataContext(ZkdDataContext *ctx);
+int zkdaixCloseDataContext(ZkdDataContext *ctx);
+const ZkdBasicData *zkdaixBasicData();
+// 1 when the file read last has the "_64" layout.
+int zkdaixIs64();
+void zkdaixResetReader();
+
+// ---- HP-UX -----------------------------------------------------------------------
+
+// As their Solaris counterparts, for "wqhh_" files. An unknown collector
+// version ends the program with status 1.
+int zkdhpuxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
+int zkdhpuxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+int zkdhpuxOpenDataContext(ZkdDataContext *ctx);
+int zkdhpuxReadDataContext(ZkdDataContext *ctx);
+int zkdhpuxCloseDataContext(ZkdDataContext *ctx);
+const ZkdBasicData *zkdhpuxBasicData();
+// 1 when the file read last has 64-bit counters; 1 when its collector is
+// older than P720 (no derived disk times).
+int zkdhpuxIs64();
+int zkdhpuxBefore720();
+void zkdhpuxResetReader();
+
 // ---- Linux -------------------------------------------------------------------
 //
 // Files whose name carries "wqhl_" (little-endian). The calls and answers are

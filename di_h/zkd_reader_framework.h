@@ -60,6 +60,9 @@ struct ZkdVersionRule {
     ZkdVersionMatch match = ZKD_MATCH_TRAITS;
 };
 
+// Prints what a reader says on meeting a version text (before it is matched).
+using ZkdVersionNoticeFn = void (*)(const char *fileName, const char *text);
+
 // Every reader decodes a file in the byte order of its name's prefix
 // (ZkdByteOrderOfPath).
 struct ZkdReaderTraits {
@@ -91,6 +94,10 @@ struct ZkdReaderTraits {
     bool keepVersionRecord = false;     // version records (type 99) give VersionRecordText
     bool ratesByConfigInterval = false; // rates divide by the configured interval of the file's basic read
     bool storeProcessorCount = false;   // the context's processorCount takes the configuration's CPU count
+    // Prints what the reader says on meeting a version text, before it is
+    // matched; null: "Reading data file ..." with the text.
+    ZkdVersionNoticeFn versionNotice = nullptr;
+    bool warnNullBuffers = false;       // a context without name or path buffer is warned of on stdout
 };
 
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;

@@ -140,8 +140,12 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     basic_.version[0] = '\0';
     basic_.nodeName[0] = '\0';
     framework_copy(basic_.fileName, sizeof basic_.fileName, path, std::strlen(path));
+    // A new file brings its own layout: nothing of the file read before
+    // (its table set, long width or configured interval) carries over.
     set_ = traits_.initialSet;
     tag_ = traits_.initialTag;
+    is64_ = 0;
+    defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
 }
 
 int ZkdReader::Damaged(const std::string &detail) {
@@ -433,8 +437,12 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
 }
 
 void ZkdReader::SelectVersion(const char *text) {
-    std::printf("Reading data file %s : ", basic_.fileName);
-    std::printf("Collector Version %s\n", text);
+    if (traits_.versionNotice) {
+        traits_.versionNotice(basic_.fileName, text);
+    } else {
+        std::printf("Reading data file %s : ", basic_.fileName);
+        std::printf("Collector Version %s\n", text);
+    }
     for (const ZkdVersionRule *v = traits_.versions; v && v->text; ++v) {
         const bool exact = v->match == ZKD_MATCH_TRAITS ? traits_.versionExact : v->match == ZKD_MATCH_EQUALS;
         const bool match = exact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
@@ -527,6 +535,10 @@ int ZkdReader::GetFileDataBasic(const char *path, char *nodeName, std::time_t *f
 }
 
 void ZkdReader::StoreBasic(ZkdDataContext *ctx) {
+    if (traits_.warnNullBuffers) {
+        if (!ctx->nodeName) std::printf("warning zkd context ->node is NULL\n");
+        if (!ctx->dataPath) std::printf("warning zkd context->path is NULL\n");
+    }
     if (ctx->nodeName) framework_copy(ctx->nodeName, ZKD_CTX_NODE_SIZE, basic_.nodeName, std::strlen(basic_.nodeName));
     if (ctx->dataPath && basic_.fileName[0])
         framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, basic_.fileName, std::strlen(basic_.fileName));

@@ -5,3 +5,7 @@
 #include "lib_message.h"
 #include "lib_root.h"
 #include "lib_text.h"
+#include "lib_avltree.h"
+#include "lib_records.h"
+#include "lib_regex.h"
+#include "lib_codes.h"

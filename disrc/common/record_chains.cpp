@@ -1,0 +1,137 @@
+// Record chains: append, find by name, number, position or part of the
+// name, find-or-append, and the two text searches built beside them.
+#include "lib_records.h"
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "lib_memory.h"
+#include "lib_text.h"
+
+namespace {
+
+constexpr std::size_t kRecordNameRoom = 1023;   // longest name compared
+
+// An upper-cased copy of at most kRecordNameRoom characters.
+struct RecordUpperName {
+    explicit RecordUpperName(const char *text) {
+        const std::size_t len = strnlen(text, kRecordNameRoom);
+        std::memcpy(buffer, text, len);
+        buffer[len] = '\0';
+        LibUCase(buffer);
+    }
+    char buffer[kRecordNameRoom + 1];
+};
+
+bool record_equal_ignoring_case(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        const int ca = std::toupper(static_cast<unsigned char>(*a));
+        const int cb = std::toupper(static_cast<unsigned char>(*b));
+        if (ca != cb) return false;
+        if (ca == '\0') return true;
+    }
+}
+
+}  // namespace
+
+const LibRecordGetter rec_func_ptr[5] = {GetNullRecord, GetStringRecord, GetNumberRecord, GetIndexRecord,
+                                         GetSubStringRecord};
+
+LibStorageRecord *GetNullRecord(LibStorageRecord *, const LibRecordKey &) { return nullptr; }
+
+LibStorageRecord *GetStringRecord(LibStorageRecord *first, const LibRecordKey &key) {
+    if (!first || !first->name || !key.text) return nullptr;
+    const RecordUpperName wanted(key.text);
+    for (LibStorageRecord *r = first; r; r = r->next) {
+        if (!r->name) continue;
+        const RecordUpperName name(r->name);
+        if (std::strcmp(name.buffer, wanted.buffer) == 0) return r;
+    }
+    return nullptr;
+}
+
+LibStorageRecord *GetSubStringRecord(LibStorageRecord *first, const LibRecordKey &key) {
+    if (!first || !first->name || !key.text) return nullptr;
+    const RecordUpperName wanted(key.text);
+    for (LibStorageRecord *r = first; r; r = r->next) {
+        if (!r->name) continue;
+        const RecordUpperName name(r->name);
+        if (LibFindSubStr(name.buffer, wanted.buffer)) return r;
+    }
+    return nullptr;
+}
+
+LibStorageRecord *GetNumberRecord(LibStorageRecord *first, const LibRecordKey &key) {
+    for (LibStorageRecord *r = first; r; r = r->next)
+        if (r->number == key.value) return r;
+    return nullptr;
+}
+
+LibStorageRecord *GetIndexRecord(LibStorageRecord *first, const LibRecordKey &key) {
+    if (key.value < 1) return nullptr;
+    int position = 1;
+    for (LibStorageRecord *r = first; r; r = r->next, ++position)
+        if (position == key.value) return r;
+    return nullptr;
+}
+
+LibStorageRecord *LibFindRecord(LibStorageRecord *first, int kind, const char *text) {
+    if (!first || (kind != LIB_FIND_NAME && kind != LIB_FIND_SUBSTRING)) return nullptr;
+    return rec_func_ptr[kind](first, LibRecordKey{text, 0});
+}
+
+LibStorageRecord *LibFindRecord(LibStorageRecord *first, int kind, int value) {
+    if (!first || (kind != LIB_FIND_NUMBER && kind != LIB_FIND_POSITION)) return nullptr;
+    return rec_func_ptr[kind](first, LibRecordKey{nullptr, value});
+}
+
+LibStorageRecord *LibAppendStorage(LibStorageRecord *anchor, std::size_t size) {
+    if (size < sizeof(LibStorageRecord)) size = sizeof(LibStorageRecord);
+    auto *record = static_cast<LibStorageRecord *>(LibValloc(size));
+    if (!anchor) return record;
+    LibStorageRecord *last = anchor;
+    while (last->next) last = last->next;
+    record->prev = last == anchor ? nullptr : last;
+    last->next = record;
+    return record;
+}
+
+LibStorageRecord *LibFindCreate(LibStorageRecord *anchor, const char *text, int kind, std::size_t size) {
+    if (LibStorageRecord *found = LibFindRecord(anchor ? anchor->next : nullptr, kind, text)) return found;
+    return LibAppendStorage(anchor, size);
+}
+
+LibStorageRecord *LibFindCreate(LibStorageRecord *anchor, int value, int kind, std::size_t size) {
+    if (LibStorageRecord *found = LibFindRecord(anchor ? anchor->next : nullptr, kind, value)) return found;
+    LibStorageRecord *record = LibAppendStorage(anchor, size);
+    if (kind == LIB_FIND_NUMBER) record->number = value;
+    return record;
+}
+
+LibStorageRecord *Register(LibStorageRecord *anchor, int number, std::size_t size, int flag) {
+    LibStorageRecord *record = LibFindCreate(anchor, number, LIB_FIND_NUMBER, size);
+    record->number = number;
+    // A record registered again keeps the chain it already has.
+    if (flag && !record->name) record->name = static_cast<char *>(LibValloc(sizeof(LibStorageRecord)));
+    return record;
+}
+
+int LibFindStr(char *text, const char *const *entries, int first, int last) {
+    if (!text || !entries) return -1;
+    LibUCase(text);
+    for (int i = first < 0 ? 0 : first; i <= last; ++i) {
+        const char *entry = entries[i];
+        if (!entry || *entry == '\0') return -1;
+        if (record_equal_ignoring_case(entry, text)) return i;
+    }
+    return -1;
+}
+
+int LibFindSubStr(const char *text, const char *part) {
+    if (!text || !part) return 0;
+    std::string_view haystack(text);
+    const std::size_t start = haystack.find_first_not_of(' ');
+    haystack.remove_prefix(start == std::string_view::npos ? haystack.size() : start);
+    return haystack.find(part) != std::string_view::npos ? 1 : 0;
+}

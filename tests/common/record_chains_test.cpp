@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lib_memory.h"
+#include "lib_records.h"
+
+namespace {
+
+// A record kind as the callers build them: the head, then its own fields.
+struct Item {
+    LibStorageRecord head;
+    double weight;
+};
+
+// Owns one anchor and frees the chain (names, sub-chains and records).
+class Chain {
+  public:
+    Chain() = default;
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
+    ~Chain() { free_chain(&anchor); }
+
+    LibStorageRecord anchor{};
+
+    Item *add(const char *name) {
+        auto *item = reinterpret_cast<Item *>(LibAppendStorage(&anchor, sizeof(Item)));
+        if (name) {
+            item->head.name = static_cast<char *>(LibValloc(std::strlen(name) + 1));
+            std::strcpy(item->head.name, name);
+        }
+        return item;
+    }
+    LibStorageRecord *first() { return anchor.next; }
+
+    // Records whose name field anchors a sub-chain are marked by the caller.
+    bool names_are_chains = false;
+
+  private:
+    void free_chain(LibStorageRecord *head) {
+        LibStorageRecord *r = head->next;
+        while (r) {
+            LibStorageRecord *next = r->next;
+            if (names_are_chains && r->name) {
+                free_chain(LibRecordChain(r));
+                LibVfree(&r->name);
+            } else {
+                LibVfree(&r->name);
+            }
+            LibVfree(&r);
+            r = next;
+        }
+        head->next = nullptr;
+    }
+};
+
+TEST(Records, FindByEveryKind) {
+    Chain chain;
+    LibStorageRecord *alpha = &chain.add("alpha")->head;
+    LibStorageRecord *beta = &chain.add("Beta")->head;
+    LibStorageRecord *gamma = &chain.add("gamma")->head;
+    alpha->number = 10;
+    beta->number = 20;
+    gamma->number = 20;
+
+    struct TextCase {
+        int kind;
+        const char *key;
+        LibStorageRecord *want;
+    } text_cases[] = {
+        {LIB_FIND_NAME, "BETA", beta},     {LIB_FIND_NAME, "beta", beta},  {LIB_FIND_NAME, "bet", nullptr},
+        {LIB_FIND_SUBSTRING, "MM", gamma}, {LIB_FIND_SUBSTRING, "a", alpha}, {LIB_FIND_SUBSTRING, "x", nullptr},
+        {LIB_FIND_NAME, nullptr, nullptr}, {LIB_FIND_NONE, "alpha", nullptr},
+        {LIB_FIND_NUMBER, "20", nullptr},  // a text is no number
+    };
+    for (const TextCase &c : text_cases)
+        EXPECT_EQ(LibFindRecord(chain.first(), c.kind, c.key), c.want) << c.kind << " " << (c.key ? c.key : "null");
+
+    struct ValueCase {
+        int kind;
+        int key;
+        LibStorageRecord *want;
+    } value_cases[] = {
+        {LIB_FIND_POSITION, 2, beta},   {LIB_FIND_POSITION, 1, alpha},  {LIB_FIND_POSITION, 3, gamma},
+        {LIB_FIND_POSITION, 0, nullptr}, {LIB_FIND_POSITION, 4, nullptr}, {LIB_FIND_POSITION, -1, nullptr},
+        {LIB_FIND_NUMBER, 20, beta},    {LIB_FIND_NUMBER, 10, alpha},   {LIB_FIND_NUMBER, 0, nullptr},
+        {LIB_FIND_NONE, 1, nullptr},    {5, 1, nullptr},                {-1, 1, nullptr},
+        {LIB_FIND_NAME, 0, nullptr},
+    };
+    for (const ValueCase &c : value_cases)
+        EXPECT_EQ(LibFindRecord(chain.first(), c.kind, c.key), c.want) << c.kind << " " << c.key;
+
+    // Lookups start at the given record and count it as position 1.
+    EXPECT_EQ(LibFindRecord(beta, LIB_FIND_POSITION, 2), gamma);
+    EXPECT_EQ(LibFindRecord(beta, LIB_FIND_NAME, "alpha"), nullptr);
+    EXPECT_EQ(LibFindRecord(nullptr, LIB_FIND_POSITION, 1), nullptr);
+    EXPECT_EQ(rec_func_ptr[LIB_FIND_NUMBER](chain.first(), LibRecordKey{nullptr, 20}), beta);
+}
+
+TEST(Records, NamelessRecords) {
+    Chain chain;
+    LibStorageRecord *unnamed = &chain.add(nullptr)->head;
+    LibStorageRecord *named = &chain.add("disk")->head;
+    // A nameless first record ends name lookups at once.
+    EXPECT_EQ(LibFindRecord(unnamed, LIB_FIND_NAME, "disk"), nullptr);
+    EXPECT_EQ(LibFindRecord(unnamed, LIB_FIND_SUBSTRING, "is"), nullptr);
+    EXPECT_EQ(LibFindRecord(named, LIB_FIND_NAME, "DISK"), named);
+
+    Chain later;
+    LibStorageRecord *first = &later.add("cpu")->head;
+    later.add(nullptr);
+    LibStorageRecord *third = &later.add("net")->head;
+    (void)first;
+    EXPECT_EQ(LibFindRecord(later.first(), LIB_FIND_NAME, "NET"), third);
+}
+
+TEST(Records, AppendLinksBothWays) {
+    Chain chain;
+    Item *one = chain.add("one");
+    EXPECT_EQ(chain.anchor.next, &one->head);
+    EXPECT_EQ(one->head.prev, nullptr);
+    Item *two = chain.add("two");
+    EXPECT_EQ(two->head.prev, &one->head);
+    EXPECT_EQ(one->head.next, &two->head);
+    EXPECT_EQ(two->head.next, nullptr);
+    EXPECT_EQ(two->weight, 0.0);   // zeroed with the kind's full size
+    two->weight = 1.5;
+}
+
+TEST(Records, FindCreateAndRegister) {
+    Chain chain;
+    LibStorageRecord *a = LibFindCreate(&chain.anchor, 7, LIB_FIND_NUMBER, sizeof(Item));
+    LibStorageRecord *b = LibFindCreate(&chain.anchor, 7, LIB_FIND_NUMBER, sizeof(Item));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->number, 7);
+    EXPECT_EQ(a->next, nullptr);
+
+
+    Chain named;
+    LibStorageRecord *pool = &named.add("pool")->head;
+    EXPECT_EQ(LibFindCreate(&named.anchor, "POOL", LIB_FIND_NAME, sizeof(Item)), pool);
+    LibStorageRecord *fresh = LibFindCreate(&named.anchor, "other", LIB_FIND_NAME, sizeof(Item));
+    EXPECT_EQ(fresh->prev, pool);
+    EXPECT_EQ(fresh->name, nullptr);   // naming is the kind's business
+    EXPECT_EQ(LibFindCreate(&named.anchor, 2, LIB_FIND_POSITION, sizeof(Item)), fresh);
+    // The first record has a name again, the second not: "other" is still unnamed.
+    EXPECT_NE(LibFindCreate(&named.anchor, "other", LIB_FIND_NAME, sizeof(Item)), fresh);
+}
+
+TEST(Records, RegisterGivesASubChainOnce) {
+    Chain chain;
+    chain.names_are_chains = true;
+    LibStorageRecord *plain = Register(&chain.anchor, 4, sizeof(Item), 0);
+    EXPECT_EQ(plain->number, 4);
+    EXPECT_EQ(plain->name, nullptr);
+
+    LibStorageRecord *owner = Register(&chain.anchor, 9, sizeof(Item), 1);
+    LibStorageRecord *sub = LibRecordChain(owner);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->next, nullptr);
+    LibStorageRecord *child = LibAppendStorage(sub, sizeof(Item));
+    // Registering the number again finds the record and keeps its chain.
+    EXPECT_EQ(Register(&chain.anchor, 9, sizeof(Item), 1), owner);
+    EXPECT_EQ(LibRecordChain(owner)->next, child);
+    EXPECT_EQ(Register(&chain.anchor, 4, sizeof(Item), 0), plain);
+}
+
+TEST(Records, FindStr) {
+    const char *entries[] = {"CPU", "Disk", "", "Net", nullptr};
+    struct Case {
+        const char *text;
+        int first, last;
+        int want;
+        const char *upper;
+    } cases[] = {
+        {"disk", 0, 5, 1, "DISK"}, {"net", 0, 5, -1, "NET"},   // stops at the empty entry
+        {"cpu", 1, 5, -1, "CPU"},  {"cpu", 0, 0, 0, "CPU"},    {"Disk", 0, 0, -1, "DISK"},
+        {"net", 3, 3, 3, "NET"},   {"net", 3, 9, 3, "NET"},
+    };
+    for (const Case &c : cases) {
+        char text[16];
+        std::strcpy(text, c.text);
+        EXPECT_EQ(LibFindStr(text, entries, c.first, c.last), c.want) << c.text << " " << c.first;
+        EXPECT_STREQ(text, c.upper);
+    }
+    const char *trailing[] = {"a", nullptr};
+    char b[] = "b";
+    EXPECT_EQ(LibFindStr(b, trailing, 0, 5), -1);   // a null entry ends the search too
+    EXPECT_EQ(LibFindStr(b, nullptr, 0, 5), -1);
+    EXPECT_EQ(LibFindStr(nullptr, entries, 0, 5), -1);
+}
+
+TEST(Records, FindSubStr) {
+    struct Case {
+        const char *text;
+        const char *part;
+        int want;
+    } cases[] = {
+        {"  hello", "hel", 1}, {"  hello", "HEL", 0}, {"  hello", "hello world", 0},
+        {"  hello", "llo", 1}, {"  hello", " hel", 0},   // leading blanks are skipped first
+        {"hello", "", 1},      {"", "", 1},           {"", "a", 0},
+        {nullptr, "a", 0},     {"a", nullptr, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LibFindSubStr(c.text, c.part), c.want)
+            << (c.text ? c.text : "null") << " / " << (c.part ? c.part : "null");
+}
+
+}  // namespace

@@ -322,13 +322,14 @@ Widget MxCreateHelpWindow(const char *) {
                                    400, XmNheight, 500, nullptr);
     Widget bar = MxCreateHelpMenuBar(main);
     Widget form = XtVaCreateWidget("MainForm", xmFormWidgetClass, main, XmNmarginWidth, 0, nullptr);
-    Arg args[9];
+    Arg args[11];
     Cardinal n = 0;
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT); ++n;
     XtSetArg(args[n], XmNeditable, False); ++n;
+    XtSetArg(args[n], XmNwordWrap, True); ++n;
+    XtSetArg(args[n], XmNscrollHorizontal, False); ++n;
     XtSetArg(args[n], XmNmarginWidth, 1); ++n;
     XtSetArg(args[n], XmNhighlightThickness, 0); ++n;
-    XtSetArg(args[n], XmNscrollingPolicy, XmAUTOMATIC); ++n;
     XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM); ++n;
     XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM); ++n;
     XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM); ++n;

@@ -46,7 +46,7 @@ void LibSalloc(T ***rows, int new_count, std::size_t row_size, int old_count) {
 }
 
 // Row array of elements: grows to new_rows rows of new_cols elements each,
-// growing the old rows from old_cols (tails zero-filled) and giving every
+// growing every old row from old_cols (tails zero-filled) and giving every
 // added row a zero-filled block. LibIalloc and LibDalloc behave identically.
 template <typename T>
 void LibDalloc(T ***rows, int new_rows, int new_cols, int old_rows, int old_cols) {
@@ -59,7 +59,8 @@ void LibDalloc(T ***rows, int new_rows, int new_cols, int old_rows, int old_cols
         *rows = static_cast<T **>(LibVrealloc(*rows, LibCheckedMul(nr > orows ? nr : orows, sizeof(T *)),
                                               LibCheckedMul(orows, sizeof(T *))));
     const std::size_t row_bytes = LibCheckedMul(nc, sizeof(T));
-    for (std::size_t r = 0; r < nr; ++r) {
+    // Every old row grows, also those past a smaller new row count.
+    for (std::size_t r = 0; r < (nr > orows ? nr : orows); ++r) {
         if (r < orows && (*rows)[r])
             (*rows)[r] = static_cast<T *>(LibVrealloc((*rows)[r], row_bytes, LibCheckedMul(ocols, sizeof(T))));
         else

@@ -30,5 +30,11 @@ int LibfGetKeyWordLine(FILE *file, const char *key, char *buffer);
 // Removes a carriage return that ends a line, before or without its line feed.
 void LibChompCarriageReturn(char *line);
 
+// Reads one line of at most size - 1 characters into `buffer` (line feed
+// kept, a carriage return at its end removed). The rest of a longer line is
+// read and dropped, never taken as a line of its own. 1, or 0 at the end of
+// the file (or for a null argument or a size below 2).
+int LibfReadLine(FILE *file, char *buffer, int size);
+
 // Size of the line and word buffers the text readers use.
 inline constexpr int LIB_LINE_SIZE = 1024;

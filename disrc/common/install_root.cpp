@@ -88,6 +88,7 @@ int LibGetLibrary64Unix(char *buffer, const char *product) {
             LibFatalExit(1);
         }
         if (!cp_library) set_cache(value);
+        else if (!std::string_view(cp_library).ends_with('/')) set_cache(cp_library);
         copy_bounded(buffer, cp_library);
         return 1;
     }
@@ -117,7 +118,11 @@ int LibGetLibrary64VMS(char *buffer, const char *default_root) {
     const char *value = std::getenv(variable.c_str());
     std::string root = value ? value : (default_root ? default_root : "");
     if (root.size() > LIB_ROOT_MAX) root.resize(LIB_ROOT_MAX);
-    if (!cp_library) set_cache(root);
+    if (!cp_library) {
+        // The cache holds the root as found; the Unix lookup adds its slash.
+        cp_library = static_cast<char *>(LibValloc(root.size() + 2));
+        std::memcpy(cp_library, root.c_str(), root.size() + 1);
+    }
     for (char &c : root) {
         if (c == '<') c = '[';
         else if (c == '>') c = ']';

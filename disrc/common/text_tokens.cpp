@@ -2,13 +2,10 @@
 #include "lib_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
 namespace {
-
-constexpr std::size_t kTrimRoom = 2047;   // longest text LibTrim handles
 
 bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -29,21 +26,24 @@ void LibChompCarriageReturn(char *line) {
     }
 }
 
+// ASCII only, whatever locale a program has switched to.
 int LibUCase(char *text) {
     if (!text) return 0;
-    for (char *p = text; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    for (char *p = text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
     return 1;
 }
 
 int LibLCase(char *text) {
     if (!text) return 0;
-    for (char *p = text; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (char *p = text; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     return 1;
 }
 
 int LibTrim(char *text) {
     if (!text) return 0;
-    std::string_view view(text, strnlen(text, kTrimRoom));
+    const std::string_view view(text);
     std::size_t first = 0;
     while (first < view.size() && is_blank_or_tab(view[first])) ++first;
     if (first == view.size()) {
@@ -86,18 +86,24 @@ int LibGetToken(char **cursor, char *dest, char delimiter) {
     return 1;
 }
 
+int LibfReadLine(FILE *file, char *buffer, int size) {
+    if (!file || !buffer || size < 2) return 0;
+    if (!std::fgets(buffer, size, file)) return 0;
+    const std::size_t len = std::strlen(buffer);
+    if (len > 0 && buffer[len - 1] != '\n') {
+        // Longer than the buffer: the rest of the line is not a line of its own.
+        int c;
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        }
+    }
+    LibChompCarriageReturn(buffer);
+    return 1;
+}
+
 int LibfGetKeyWordLine(FILE *file, const char *key, char *buffer) {
     if (!file || !key || !buffer) return 0;
     char word[LIB_LINE_SIZE];
-    while (std::fgets(buffer, LIB_LINE_SIZE, file)) {
-        std::size_t len = std::strlen(buffer);
-        if (len > 0 && buffer[len - 1] != '\n' && !std::feof(file)) {
-            // Longer than the buffer: the rest of the line is not a line of its own.
-            int c;
-            while ((c = std::fgetc(file)) != EOF && c != '\n') {
-            }
-        }
-        LibChompCarriageReturn(buffer);
+    while (LibfReadLine(file, buffer, LIB_LINE_SIZE)) {
         LibGetAsciiWord(buffer, " \t", word);
         LibUCase(word);
         if (std::strcmp(word, key) == 0) return 1;

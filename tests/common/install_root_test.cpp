@@ -53,6 +53,21 @@ TEST_F(RootTest, DefaultsAndCompanionRoot) {
     EXPECT_STREQ(buffer, "/g/");
 }
 
+TEST_F(RootTest, VmsFormKeepsTheRootAsFound) {
+    vtest::ScopedEnv env("VANTREL_LIBRARY", "disk$user:<vantrel>");
+    char buffer[LIB_ROOT_SIZE];
+    EXPECT_EQ(LibGetLibrary64VMS(buffer, "sys$sysdevice:<x>"), 1);
+    EXPECT_STREQ(buffer, "disk$user:[vantrel]");
+    EXPECT_STREQ(cp_library, "disk$user:<vantrel>");
+    LibGetLibrary64(buffer);  // the Unix lookup adds its slash to the cache
+    EXPECT_STREQ(buffer, "disk$user:<vantrel>/");
+
+    LibResetRootCache();
+    vtest::ScopedEnv unset("VANTREL_LIBRARY", nullptr);
+    LibGetLibrary64VMS(buffer, "dka0:");
+    EXPECT_STREQ(buffer, "dka0:");
+}
+
 TEST_F(RootTest, OverlongRootIsRefused) {
     const std::string long_root(600, 'a');
     vtest::ScopedEnv env("VANTREL_LIBRARY", long_root.c_str());

@@ -49,6 +49,19 @@ TEST(Memory, RowArraysGrowAndZeroFill) {
     LibVfree(&blocks);
 }
 
+TEST(Memory, DallocGrowsEveryOldRow) {
+    // Fewer new rows than old ones: the old rows past the new count grow too.
+    double **rows = nullptr;
+    LibIalloc(&rows, 3, 2, 0, 0);
+    LibIalloc(&rows, 1, 4, 3, 2);
+    for (int r = 0; r < 3; ++r) {
+        rows[r][3] = 1.0;  // inside every row
+        EXPECT_EQ(rows[r][2], 0.0);
+    }
+    for (int r = 0; r < 3; ++r) LibVfree(&rows[r]);
+    LibVfree(&rows);
+}
+
 TEST(Memory, Dalloc3GrowsFlatBlock) {
     double *flat = nullptr;
     EXPECT_EQ(LibDalloc3(&flat, 2, 0, 3, 0, 4, 0), flat);

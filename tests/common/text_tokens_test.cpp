@@ -21,6 +21,8 @@ TEST(Text, Trim) {
         EXPECT_STREQ(buffer, c.out);
     }
     EXPECT_EQ(LibTrim(nullptr), 0);
+    std::string long_text = "  " + std::string(3000, 'x') + " \n";
+    EXPECT_EQ(LibTrim(long_text.data()), 3000);  // a long text is trimmed whole, not cut
 }
 
 TEST(Text, CaseAndWords) {
@@ -30,6 +32,11 @@ TEST(Text, CaseAndWords) {
     EXPECT_EQ(LibLCase(text), 1);
     EXPECT_STREQ(text, "mixed 1");
     EXPECT_EQ(LibUCase(nullptr), 0);
+    char latin[] = "\xe9t\xc9";  // bytes beyond ASCII stay as they are
+    LibUCase(latin);
+    EXPECT_STREQ(latin, "\xe9T\xc9");
+    LibLCase(latin);
+    EXPECT_STREQ(latin, "\xe9t\xc9");
 
     char word[LIB_LINE_SIZE];
     LibGetAsciiWord("  cpu_count 12", " \t", word);

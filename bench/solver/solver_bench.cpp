@@ -1,0 +1,212 @@
+// Times the solution of generated closed networks of growing size (classes x
+// centres x population per class) and reports the time of one solution and
+// of one core iteration; then checks the solver's accuracy against exact MVA
+// on networks small enough to solve exactly.
+//
+//   solver_bench                 the full table
+//   solver_bench --smoke         one tiny network (for CI)
+//   solver_bench C E N ...       the given sizes (classes, centres, population)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "cs_solver.h"
+#include "exact_mva.h"
+
+namespace {
+
+struct Size {
+    int classes, centres, population;
+};
+
+struct GenClass {
+    double population;
+    std::vector<double> visits, service;   // centre 1 first
+};
+struct GenNet {
+    std::vector<int> type, disc;
+    std::vector<GenClass> classes;
+};
+
+// Centre 1 the terminal (think time), then mostly FCFS queues with a few
+// delays and one priority queue; every class visits most centres.
+GenNet Generate(const Size &size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    GenNet net;
+    for (int j = 1; j <= size.centres; ++j) {
+        const double r = unit(rng);
+        net.type.push_back(j == 1 || (j > 2 && r < 0.15) ? CS_DELAY : CS_LI);
+        net.disc.push_back(j == 2 ? CS_PRIORITY : CS_FCFS);
+    }
+    for (int k = 0; k < size.classes; ++k) {
+        GenClass c;
+        c.population = size.population;
+        for (int j = 1; j <= size.centres; ++j) {
+            const bool visits = j == 1 || unit(rng) < 0.8;
+            c.visits.push_back(visits ? 0.5 + 2.5 * unit(rng) : 0.0);
+            c.service.push_back(j == 1 ? 1000.0 + 4000.0 * unit(rng) : 0.1 + 2.0 * unit(rng));
+        }
+        net.classes.push_back(c);
+    }
+    return net;
+}
+
+void Load(const GenNet &net) {
+    CsSolverReset();
+    ncenter = static_cast<int>(net.type.size());
+    nmodelclass = nchain = nclosed = static_cast<int>(net.classes.size());
+    CsModelAlloc(ncenter, nmodelclass, nchain, 0, 0, 0);
+    CsRaiseHighWaterMarks();
+    ch_mem.Grow(nmodelclass + 1);
+    for (int j = 1; j <= ncenter; ++j) {
+        center_type[j] = net.type[j - 1];
+        qdisc[j] = net.disc[j - 1];
+        nproc[j] = 1;
+    }
+    for (int k = 1; k <= nmodelclass; ++k) {
+        const GenClass &c = net.classes[k - 1];
+        cl_type[k] = CS_CLOSED;
+        cl_mpl[k] = c.population;
+        cl_pri[k] = k % 3;
+        tfreq[k] = 1.0;
+        ch_mem[k] = k;
+        for (int j = 1; j <= ncenter; ++j) {
+            cl_visits[j][k] = c.visits[j - 1];
+            cl_services[j][k] = c.service[j - 1];
+            cl_serial[j][k] = 1.0;
+        }
+    }
+}
+
+void Solve() { CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter); }
+
+void TimeSize(const Size &size, double min_seconds) {
+    const GenNet net = Generate(size, 1000u + size.classes * 31u + size.centres * 7u + size.population);
+    Load(net);
+    using Clock = std::chrono::steady_clock;
+    int runs = 0;
+    CsSolverStats total{};
+    double seconds = 0.0, best = 0.0;
+    do {
+        cs_solver_stats = CsSolverStats{};
+        const auto start = Clock::now();
+        Solve();
+        const double once = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += once;
+        best = runs == 0 ? once : std::min(best, once);
+        total.core_calls += cs_solver_stats.core_calls;
+        total.core_iterations += cs_solver_stats.core_iterations;
+        ++runs;
+    } while (seconds < min_seconds);
+    double x = 0.0;
+    for (int k = 1; k <= nmodelclass; ++k) x += cl_tpt[0][k];
+    const double mean = seconds / runs;
+    const double iterations = static_cast<double>(total.core_iterations) / runs;
+    std::printf("%7d %7d %7d %6ld %9.0f %6d %11.3f %11.3f %11.3f %12.5f\n", size.classes, size.centres,
+                size.population, total.core_calls / runs, iterations, runs, mean * 1e3, best * 1e3,
+                iterations > 0 ? best / iterations * 1e6 : 0.0, x * 1000.0);
+    std::fflush(stdout);
+}
+
+double RelErr(double got, double want) { return want != 0.0 ? std::fabs(got - want) / std::fabs(want) : std::fabs(got); }
+
+// The generated network in the exact solver's terms (centre 1 as think time).
+exact::Network ToExact(const GenNet &net) {
+    exact::Network e;
+    for (std::size_t j = 1; j < net.type.size(); ++j) e.delay.push_back(net.type[j] == CS_DELAY);
+    for (const GenClass &c : net.classes) {
+        std::vector<double> d;
+        for (std::size_t j = 1; j < net.type.size(); ++j) d.push_back(c.visits[j] * c.service[j]);
+        e.population.push_back(static_cast<int>(c.population));
+        e.think.push_back(c.visits[0] * c.service[0]);
+        e.demand.push_back(d);
+    }
+    return e;
+}
+
+void Accuracy(int networks) {
+    std::printf("\nAccuracy against exact MVA (relative errors; queue errors per customer of the class)\n");
+    std::printf("%7s %7s %7s %9s %11s %11s %11s %11s %11s\n", "classes", "centres", "pop", "networks", "X max",
+                "X mean", "R max", "R mean", "Q max");
+    const Size sizes[] = {{1, 4, 10}, {1, 6, 50}, {2, 4, 8}, {2, 6, 12}, {3, 5, 6}, {4, 5, 4}};
+    for (const Size &size : sizes) {
+        double x_max = 0, x_sum = 0, r_max = 0, r_sum = 0, q_max = 0;
+        int n = 0;
+        for (int i = 0; i < networks; ++i) {
+            GenNet net = Generate(size, 77u + 13u * i + size.classes * 1000u + size.centres * 100u);
+            for (auto &c : net.classes) c.service[0] = c.service[0] / 50.0;   // heavier load on the queues
+            for (int j = 0; j < size.centres; ++j) net.disc[j] = CS_FCFS;
+            const exact::Result e = exact::Solve(ToExact(net));
+            Load(net);
+            Solve();
+            for (int k = 1; k <= nmodelclass; ++k) {
+                const double ex = RelErr(cl_tpt[0][k], e.throughput[k - 1]);
+                const double er = RelErr(cl_rt[k], e.response[k - 1]);
+                x_max = std::max(x_max, ex);
+                r_max = std::max(r_max, er);
+                x_sum += ex;
+                r_sum += er;
+                ++n;
+                for (int j = 2; j <= ncenter; ++j)
+                    q_max = std::max(q_max, std::fabs(cl_qlen[j][k] - e.queue[k - 1][j - 2]) / cl_mpl[k]);
+            }
+        }
+        std::printf("%7d %7d %7d %9d %10.3f%% %10.3f%% %10.3f%% %10.3f%% %10.3f%%\n", size.classes, size.centres,
+                    size.population, networks, 100 * x_max, 100 * x_sum / n, 100 * r_max, 100 * r_sum / n,
+                    100 * q_max);
+    }
+
+    // Chandy and Neuse's example: exact 2.773, Linearizer about 2.769.
+    GenNet cn;
+    cn.type = {CS_DELAY, CS_DELAY, CS_LI};
+    cn.disc = {CS_FCFS, CS_FCFS, CS_FCFS};
+    cn.classes = {{8.0, {0, 1, 1}, {0, 8, 1}}, {1.0, {0, 0, 1}, {0, 0, 1}}};
+    const exact::Result e = exact::Solve(ToExact(cn));
+    Load(cn);
+    Solve();
+    std::printf("\nChandy-Neuse example, class 1 queue at the FCFS centre: exact %.4f, solver %.4f\n", e.queue[0][1],
+                cl_qlen[3][1]);
+}
+
+void Header() {
+    // Times of one solution: the mean and the best of the runs; the time of
+    // one core iteration is the best solution time over its core iterations.
+    std::printf("%7s %7s %7s %6s %9s %6s %11s %11s %11s %12s\n", "classes", "centres", "pop", "cores", "core its",
+                "runs", "ms mean", "ms best", "us/core it", "X total/s");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) {
+        Header();
+        TimeSize({2, 5, 3}, 0.0);
+        Accuracy(1);
+        CsSolverReset();
+        return 0;
+    }
+    Header();
+    if (argc > 1) {
+        if ((argc - 1) % 3 != 0) {
+            std::fprintf(stderr, "usage: solver_bench [--smoke | classes centres population ...]\n");
+            return 2;
+        }
+        for (int i = 1; i + 2 < argc; i += 3)
+            TimeSize({std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atoi(argv[i + 2])}, 0.5);
+        CsSolverReset();
+        return 0;
+    }
+    const Size sizes[] = {{1, 5, 10},    {1, 20, 50},   {1, 100, 200}, {2, 10, 20},    {5, 20, 50},
+                          {5, 50, 100},  {10, 20, 50},  {10, 50, 50},  {10, 100, 100}, {20, 50, 50},
+                          {20, 50, 200}, {20, 100, 50}, {20, 100, 200}};
+    for (const Size &size : sizes) TimeSize(size, 0.5);
+    Accuracy(20);
+    CsSolverReset();
+    return 0;
+}

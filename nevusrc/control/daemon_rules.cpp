@@ -1,0 +1,291 @@
+// Shared start-up rules of the daemons.
+#include "daemon_rules.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <fstream>
+
+#include "lib_message.h"
+#include "sol_platform.h"
+
+namespace {
+
+int rules_option_length(const char *argument, const char *option) {
+    if (!argument || !option || !*argument) return -1;
+    std::size_t i = 0;
+    for (; argument[i]; ++i)
+        if (argument[i] != option[i]) return -1;   // also past the option's end
+    return static_cast<int>(i);
+}
+
+}  // namespace
+
+int unix_option_compare_exclusive(const char *argument, const char *option, int minimum) {
+    const int length = rules_option_length(argument, option);
+    return length > minimum ? 1 : 0;
+}
+
+int unix_option_compare_inclusive(const char *argument, const char *option, int minimum) {
+    const int length = rules_option_length(argument, option);
+    return length >= 0 && length >= minimum ? 1 : 0;
+}
+
+bool daemon_value_refused(std::string_view value) { return !value.empty() && value.front() == '`'; }
+
+bool daemon_copy(char *dest, std::size_t room, std::string_view text) {
+    if (!dest || room == 0 || text.size() >= room) return false;
+    std::memcpy(dest, text.data(), text.size());
+    dest[text.size()] = '\0';
+    return true;
+}
+
+bool daemon_format(char *dest, std::size_t room, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(dest, room, format, args);
+    va_end(args);
+    return n >= 0 && static_cast<std::size_t>(n) < room;
+}
+
+int daemon_path_value(const char *value, char *out, std::size_t room) {
+    if (!value) return -2;
+    const std::string_view text(value);
+    if (daemon_value_refused(text)) return -2;
+    if (text.front() != '/' && text.find("..") != std::string_view::npos) {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return 0;
+        std::string joined = std::string(cwd) + "/" + std::string(text);
+        return daemon_copy(out, room, joined) ? 1 : -1;
+    }
+    return daemon_copy(out, room, text) ? 1 : -1;
+}
+
+bool daemon_read_lines(const char *path, std::vector<std::string> &lines) {
+    lines.clear();
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == 0) errno = ENOENT;
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return true;
+}
+
+bool daemon_key_in_line(std::string_view line, const char *key, bool at_start, std::size_t &value_at) {
+    const std::string_view k(key);
+    if (at_start) {
+        const std::string_view stem = k.substr(0, k.size() - 1);   // the key less its '~'
+        if (line.substr(0, stem.size()) != stem) return false;
+        value_at = std::min(line.size(), k.size());
+        return true;
+    }
+    const auto at = line.find(k);
+    if (at == std::string_view::npos) return false;
+    value_at = at + k.size();
+    return true;
+}
+
+bool daemon_set_text(char *dest, std::size_t room, const DaemonKeyLine &line) {
+    const std::string key(line.key.substr(0, line.key.size() - 1));
+    if (daemon_value_refused(line.value)) {
+        LibMessage("DAEMON_SETBACKQUOTE", key.c_str(), line.path);
+        return false;
+    }
+    if (!daemon_copy(dest, room, line.value)) {
+        LibMessage("DAEMON_SETTOOLONG", key.c_str(), line.path);
+        return false;
+    }
+    return true;
+}
+
+bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high) {
+    if (line.number < low || line.number > high) {
+        const std::string key(line.key.substr(0, line.key.size() - 1));
+        LibMessage("DAEMON_SETRANGE", key.c_str(), line.number, line.path, low, high);
+        return false;
+    }
+    dest = line.number;
+    return true;
+}
+
+int daemon_write_whole(const char *path, std::string_view text) {
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return 0;
+    bool ok = fchmod(fd, 0644) == 0;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path) == 0) return 1;
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return 0;
+}
+
+void daemon_line(std::string &out, const char *key, std::string_view value) {
+    out += key;
+    out += '~';
+    out += value;
+    out += '\n';
+}
+
+void daemon_line(std::string &out, const char *key, long long value) { daemon_line(out, key, std::to_string(value)); }
+
+int daemon_hostname(char *out, std::size_t room, const char *program) {
+    char name[HOST_NAME_MAX + 2] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        std::fprintf(stderr, "%s, gethostname failed, %s \n", program, std::strerror(errno));
+        return 0;
+    }
+    if (char *dot = std::strchr(name, '.')) *dot = '\0';
+    if (!name[0]) {
+        LibMessage("DAEMON_NOHOSTNAME", program);
+        return 0;
+    }
+    if (!daemon_copy(out, room, name)) {
+        // Longer than the record keeps: the cut name still names the host's
+        // files consistently.
+        std::snprintf(out, room, "%s", name);
+    }
+    return 1;
+}
+
+time_t get_timet(const char *text) {
+    if (!text) return 0;
+    struct tm when {};
+    const char *end = strptime(text, "%d-%b-%Y:%R", &when);
+    if (!end || *end) return 0;
+    when.tm_sec = 0;
+    when.tm_isdst = -1;
+    const time_t stamp = mktime(&when);
+    return stamp == static_cast<time_t>(-1) ? 0 : stamp;
+}
+
+std::string daemon_ctime(time_t when) {
+    char text[64] = {};
+    struct tm local {};
+    if (!localtime_r(&when, &local) || !asctime_r(&local, text)) return {};
+    std::string result(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
+    return result;
+}
+
+std::string daemon_today() {
+    static constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%s%02d", local.tm_year + 1900, months[local.tm_mon], local.tm_mday);
+    return text;
+}
+
+int daemon_resolve_softlink(const char *path, char *out, std::size_t room, int verbose) {
+    struct stat info {};
+    if (!path || lstat(path, &info) != 0) return -1;
+    int answer = 0;
+    if (S_ISLNK(info.st_mode)) {
+        char real[PATH_MAX];
+        if (realpath(path, real) && daemon_copy(out, room, real)) answer = 1;
+        else {
+            daemon_copy(out, room, path);
+            return -1;
+        }
+    } else {
+        daemon_copy(out, room, path);
+    }
+    if (verbose) std::printf("%s ->    %s \n", path, out);
+    return answer;
+}
+
+int delete_file(const char *path) {
+    ::unlink(path);
+    return 1;
+}
+
+int daemon_relinquish_root(const char *account, const char *failure_format) {
+    errno = 0;
+    const struct passwd *entry = account ? getpwnam(account) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, failure_format, account ? account : "", errno ? std::strerror(errno) : "no such account");
+        return 0;
+    }
+    if (setgid(entry->pw_gid) != 0 || setuid(entry->pw_uid) != 0) {
+        std::fprintf(stderr, failure_format, account, std::strerror(errno));
+        return 0;
+    }
+    return 1;
+}
+
+int daemon_am_i(const char *account) {
+    const struct passwd *entry = account ? getpwnam(account) : nullptr;
+    return entry && entry->pw_uid == getuid() ? 1 : 0;
+}
+
+bool daemon_old_release() {
+    const std::string_view release(SolGetRelease());
+    for (const char *old : {"5.6", "5.7", "5.8", "5.9"})
+        if (release.find(old) != std::string_view::npos) return true;
+    return false;
+}
+
+namespace {
+
+volatile std::sig_atomic_t rules_stop_requested = 0;
+
+void rules_on_stop_signal(int) { rules_stop_requested = 1; }
+
+}  // namespace
+
+int daemon_detach() {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return 0;
+    if (child > 0) std::_Exit(0);
+    setsid();
+    // Let go of the terminal and of any pipe the caller reads to its end.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+        if (null > 2) ::close(null);
+    }
+    return 1;
+}
+
+void daemon_wait_for_stop() {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    struct sigaction action {};
+    action.sa_handler = rules_on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigset_t wait_mask = old;
+    sigdelset(&wait_mask, SIGINT);
+    sigdelset(&wait_mask, SIGTERM);
+    while (!rules_stop_requested) sigsuspend(&wait_mask);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}

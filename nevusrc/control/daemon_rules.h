@@ -1,0 +1,146 @@
+// Rules the three daemons and the configuration programs share: option
+// matching, path values, keyed settings lines, whole-file writes, host
+// name, time texts, soft links and the user switch.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Version texts every daemon writes into its banner and lock file.
+inline constexpr const char *DAEMON_VERSION = "V10.0-001";
+inline constexpr const char *DAEMON_BUILD_DATE = "Feb 23 2012";
+inline constexpr const char *DAEMON_NOTICE = "Copyright (c) Vantrel. All rights reserved.";
+
+// Option matching: every character of the argument equals the option's at
+// the same place and the argument's length L passes the minimum. The agent,
+// the real-time agent, the exporter and the configuration programs need
+// L > minimum; the collector and the analyzer family L >= minimum. An empty
+// argument never matches.
+int unix_option_compare_exclusive(const char *argument, const char *option, int minimum);
+int unix_option_compare_inclusive(const char *argument, const char *option, int minimum);
+
+// A value beginning with '`' (the shell's substitution mark) is refused
+// everywhere a daemon takes a text.
+bool daemon_value_refused(std::string_view value);
+
+// Path value of a command line: a value beginning with '/' is taken
+// unchanged; one holding ".." becomes the working directory, "/" and the
+// value; any other stays as given. 1 done; 0 the working directory cannot be
+// read; -1 the result does not fit `room`; -2 a refused value.
+int daemon_path_value(const char *value, char *out, std::size_t room);
+
+// Bounded copy; false (and the destination untouched) when the text does
+// not fit.
+bool daemon_copy(char *dest, std::size_t room, std::string_view text);
+// Formatted into a fixed buffer; false when the text was cut.
+bool daemon_format(char *dest, std::size_t room, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// ---- Keyed lines ("KEY~value") ----------------------------------------------
+
+// One line that matched a key: the value is the rest of the line less its
+// line end, the number is atoi of it.
+struct DaemonKeyLine {
+    std::string_view key;     // with its '~'
+    std::string_view value;
+    int number;
+    const char *path;         // the file being read
+};
+
+// A key of a keyed file and what it does with its line. With at_start the
+// line must begin with the key less its '~' (the agent's DATA_DIR lines);
+// otherwise the key is searched anywhere in the line. The first key of the
+// table found in a line takes it.
+template <typename Record>
+struct DaemonKey {
+    const char *key;
+    bool at_start;
+    void (*apply)(Record &record, const DaemonKeyLine &line);
+};
+
+// Splits a file into lines without their line ends ("\n" or "\r\n").
+// False when it cannot be opened (errno set).
+bool daemon_read_lines(const char *path, std::vector<std::string> &lines);
+// Whether the key takes the line, and where its value starts.
+bool daemon_key_in_line(std::string_view line, const char *key, bool at_start, std::size_t &value_at);
+
+// Reads a keyed file through a key table; answers the number of lines that
+// matched a key, -1 when the file cannot be opened (errno set).
+template <typename Record>
+int daemon_read_keyed_file(const char *path, std::span<const DaemonKey<Record>> keys, Record &record) {
+    std::vector<std::string> lines;
+    if (!daemon_read_lines(path, lines)) return -1;
+    int matched = 0;
+    for (const std::string &line : lines) {
+        for (const auto &k : keys) {
+            std::size_t value_at = 0;
+            if (!daemon_key_in_line(line, k.key, k.at_start, value_at)) continue;
+            ++matched;
+            const std::string value = line.substr(value_at);
+            k.apply(record, DaemonKeyLine{k.key, value, std::atoi(value.c_str()), path});
+            break;
+        }
+    }
+    return matched;
+}
+
+// Setting helpers for key tables: a text that must fit and must not begin
+// with '`'; a number that must lie within [low, high]. A refused value is
+// reported and leaves the field as it was; false then.
+bool daemon_set_text(char *dest, std::size_t room, const DaemonKeyLine &line);
+bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high);
+
+// Writes the whole text to a temporary file beside `path` and renames it
+// over the path (mode 0644). 1 done; 0 failed with errno set, nothing left
+// behind.
+int daemon_write_whole(const char *path, std::string_view text);
+
+// "KEY~value\n" lines.
+void daemon_line(std::string &out, const char *key, std::string_view value);
+void daemon_line(std::string &out, const char *key, long long value);
+
+// ---- Host, time, files, accounts ------------------------------------------
+
+// gethostname cut at the first '.'. 1 done; 0 after a message on standard
+// error (the call failed, or the name is empty).
+int daemon_hostname(char *out, std::size_t room, const char *program);
+
+// "DD-MMM-YYYY:HH:MM" as local time; 0 when the text does not parse.
+time_t get_timet(const char *text);
+
+// `ctime` of a time without its line end.
+std::string daemon_ctime(time_t when);
+// Today's date as "%Y%b%d" (C-locale month names).
+std::string daemon_today();
+
+// 1 a symbolic link whose real path is in `out`; 0 not a link (out = path);
+// -1 the path cannot be examined, or the link cannot be resolved (out =
+// path). With verbose "%s ->    %s \n" for 0 and 1.
+int daemon_resolve_softlink(const char *path, char *out, std::size_t room, int verbose);
+
+int delete_file(const char *path);
+
+// The user switch and the am-I check for one daemon's messages.
+int daemon_relinquish_root(const char *account, const char *failure_format);
+int daemon_am_i(const char *account);
+
+// True when the system's release is one of "5.6" to "5.9" (the layer's
+// reported release).
+bool daemon_old_release();
+
+// ---- Running as a daemon ---------------------------------------------------
+
+// Forks into the background: the parent exits 0, the child leaves the
+// terminal's session, puts /dev/null on its standard streams and answers 1;
+// 0 when the fork fails.
+int daemon_detach();
+// Waits until SIGINT or SIGTERM arrives (the handlers only set a flag).
+void daemon_wait_for_stop();

@@ -1,0 +1,188 @@
+// The planner's queueing network solver: the solver state (counts, arrays
+// per centre and class and per centre and chain), the mean-value core with
+// Erlang-C, the multi-server and priority centre formulas, the chain
+// solution with the Linearizer, and the solver console.
+//
+// Indices run from 1; index 0 of a dimension holds a total or nothing.
+// Centres 1 to `ncenter`, model classes 1 to `nmodelclass`, chains 1 to
+// `nchain` with the closed chains first (1 to `nclosed`). Times are in
+// milliseconds and rates per millisecond.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "cs_tables.h"
+
+// center_type
+enum : int { CS_DELAY = 0, CS_LI = 1, CS_MS = 2, CS_LD = 3 };
+// qdisc (PDIST and LCFS are solved as FCFS)
+enum : int { CS_FCFS = 0, CS_PRIORITY = 1, CS_PDIST = 2, CS_LCFS = 3 };
+// cl_type, ch_type
+enum : int { CS_SERVER_ST = 7, CS_SERVER_MT = 8, CS_CLOSED = 15, CS_OPEN = 16, CS_SERVER_CPU = 19 };
+
+inline constexpr int CS_MAX_NODES = 128;        // cl_index node slots (nodes 1 to 127)
+inline constexpr int CS_CHANNEL_PORTS = 10;     // channel ports 0 to 9
+inline constexpr int CS_SPEED_ENTRIES = 10;     // speed row: entries 1 to 9 by busy servers
+inline constexpr int CS_PRIORITY_LEVELS = 33;   // priorities 0 to 32 (32 most urgent)
+
+// ---------------------------------------------------------------------------
+// Counts of the model store (its record lists). Defined with the solver state
+// until the model store holds them.
+extern int nhosts, nclass, nworkload;
+extern int max_clu_adapter, max_clu_net, max_clu_server, max_clu_drives, nsservers, max_brouters;
+
+// Counts of the solver.
+extern int max_channel, ncenter, nmodelclass, nchain, nclosed;
+// High-water marks of the allocation; set back to 0 (except last_nclosed) so
+// that the next allocation starts from fresh, zeroed arrays.
+extern int model_last_centers, last_nmodelclass, model_last_classes, last_nclosed, omax_clu_server;
+
+// Set when the offered open load saturated a centre; cleared by each model run.
+extern int sat_flag;
+
+// Per centre.
+extern CsVector<int> center_type, qdisc, nproc, center_xform;
+extern CsTable<double> speed;   // a row of CS_SPEED_ENTRIES per centre
+
+// Per model class.
+extern CsVector<int> cl_type, old_cl_type, cl_pri, ch_mem;
+extern CsVector<double> tfreq, cl_mpl, cl_arr_rate, cl_rt, prev_rt;
+
+// Per centre (row) and model class (column).
+extern CsTable<double> cl_visits, cl_services, cl_serial, cl_tpt, cl_util, cl_qlen, cl_wait, prev_tpt;
+
+// Per chain.
+extern CsVector<int> ch_type, ch_pri, ch_xform;
+extern CsVector<double> ch_mpl, ch_arr_rate, ch_rt, old_r;
+
+// Per centre (row) and chain (column).
+extern CsTable<double> ch_visits, ch_serial, ch_services, old_services, ch_tpt, ch_util, ch_wait, ch_qlen;
+extern CsTable<double> F;   // Linearizer fractions: queue length / population
+extern CsTable<double> old_X, old_XL, old_XLR, old_XH, old_XHR;
+
+// Linearizer tables, present while nclosed > 0: lnzr_Lej[e][centre][chain]
+// holds the queue lengths with one customer less in closed chain e;
+// D(centre, c, m) how chain m's fraction at the centre changes when chain c
+// loses a customer.
+extern CsCube<double> lnzr_Lej, D;
+
+// cl_index[node][class position][subclass position] = model class (0 none);
+// channel_index[disk server][port] = channel number (0 none).
+extern CsCube<int> cl_index;
+extern CsTable<int> channel_index;
+
+// What the solver did since the counters were last cleared.
+struct CsSolverStats {
+    long core_calls = 0;
+    long core_iterations = 0;
+    long linearizer_calls = 0;
+    long transform_passes = 0;
+};
+extern CsSolverStats cs_solver_stats;
+
+// Frees every array and clears every count, mark and flag (tests).
+void CsSolverReset();
+
+// ---------------------------------------------------------------------------
+// Sizing.
+
+// Grows every array of the solver state to `centers` centres, `classes`
+// model classes and `chains` chains (and the Linearizer tables to nclosed);
+// an array whose previous count is 0 starts fresh and zeroed. Never shrinks.
+// Answers `centers`.
+int CsModelAlloc(int centers, int classes, int chains, int old_centers, int old_classes, int old_chains);
+
+// Raises the high-water marks to the current counts.
+void CsRaiseHighWaterMarks();
+
+// Whether a class definition makes a closed chain, by its workload type
+// (TYPE), its model type (ATTRIBUTE) and the planner's BatchClose setting.
+int CsIsClosedClass(int workload_type, int model_type, int batch_close);
+
+// Transaction count the model gives a class record: 1e-16 for a class with
+// a population and no transactions, 1.0 for an Istack or Mscp class without.
+double CsDefaultTransactions(double trans, double mpl, int workload_type);
+
+// What the model numbering needs of a scenario list, in list order. The
+// model store's CsModelDecompose(list) fills it from its records (after
+// writing CsDefaultTransactions into them) and hands it to
+// CsModelDecomposeFrom.
+struct CsDecomposeClass {
+    double trans = 0.0;                 // TRANS
+    double mpl = 0.0;                   // MPL
+    int workload_type = 0;              // TYPE of the class definition
+    int model_type = 0;                 // ATTRIBUTE of the class definition
+    std::vector<double> subclass_trans; // TRANS of subclass positions 1, 2, ...
+};
+struct CsDecomposeNode {
+    std::vector<CsDecomposeClass> classes;   // class positions 1, 2, ...
+};
+struct CsDecomposeDisk {
+    int server = 0;              // number of its disk server (0 none)
+    int port = 0;                // its channel port, 0 to 9
+    bool server_is_net = false;  // served over a network: no channel
+};
+struct CsDecomposeInput {
+    std::vector<CsDecomposeNode> nodes;   // node positions 1, 2, ...
+    std::vector<CsDecomposeDisk> disks;
+    int batch_close = 0;
+};
+
+// Numbers the channels, centres, chains and model classes of a scenario
+// (bounded by the model store's counts), sizes the arrays and raises the
+// high-water marks. Always 1.
+int CsModelDecomposeFrom(const CsDecomposeInput &input);
+
+// ---------------------------------------------------------------------------
+// Solution.
+
+// Erlang-C: the probability that an arrival waits in an M/M/m queue with
+// this arrival rate and mean service time; 0 for m outside 1 to 64, for a
+// utilisation not above 0 and for a saturated queue (utilisation 1 or more).
+double CsComputePm(double rate, double service, int m);
+
+// Approximate MVA of the mixed network at the populations in ch_mpl, with
+// the deviations D, into the queue-length table Q (its closed columns are
+// the starting estimate). Answers the iterations done (at most 1002).
+int CsCore(int nchain, int nclosed, int ncenter, CsRows<double> Q, double tolerance);
+
+// Residence per visit and utilisations of multi-server centre k with m
+// servers: preemptive priority over 33 levels, and first come first served.
+void CsModel_MSPRI(int k, int m, int nchain, const CsVector<int> &pri, const CsTable<double> &tpt,
+                   const CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
+                   const CsVector<double> &mpl);
+void CsModel_MS(int k, int m, int nchain, const CsTable<double> &tpt, const CsTable<double> &services,
+                CsTable<double> &wait, CsTable<double> &util, const CsVector<double> &mpl,
+                const CsVector<int> &type);
+
+// The Linearizer over the chain arrays; leaves the full-population solution.
+void CsLinearizer(FILE *trace, int nchain, int nclosed, int ncenter);
+
+// Folds the model classes into chains, solves them (multi-server centres and
+// SERVER_MT chains by repeated Linearizer passes) and spreads the results
+// back over the model classes.
+void CsTransform(FILE *trace, int nmodelclass, int nchain, int nclosed, int ncenter);
+
+// ---------------------------------------------------------------------------
+// Solver console.
+
+// One-shot mode with a non-empty input name (run the command file, solve,
+// write the report to the output file or the console); the interactive
+// prompt otherwise. 1 when it ran through, 0 when a file could not be opened.
+int Driver(const char *input_name, const char *output_name);
+
+// Command code of a command word: -1 for an empty word, 999 for an unknown.
+int CsQnsCommand(const char *word);
+// Runs a command file. 1 when it was read, 0 when it could not be opened.
+int CsQnsReadFile(const char *name);
+// Writes the model file: the name without its suffix, then ".mod".
+int CsQnsWriteFile(const char *name);
+// Writes the class and centre table of the last solution.
+void CsQnsReport(FILE *file, int classes, int centers);
+void CsQnsHelp();
+
+// Where the console reads replies and commands and prints (stdin and stdout
+// by default), and a fresh console state (tests).
+void CsQnsSetStreams(FILE *in, FILE *out);
+void CsQnsResetState();

@@ -1,0 +1,317 @@
+// The chain solution: model classes folded into chains, multi-server centres
+// and SERVER_MT chains handled by repeated passes, each pass a Linearizer
+// solution of the mixed network (K. M. Chandy and D. Neuse, "Linearizer: a
+// heuristic algorithm for queueing network models of computing systems",
+// CACM 25(2), 1982; three passes of the core at the full population and at
+// every population with one customer less in one closed chain, linked by the
+// deviations D).
+#include <algorithm>
+#include <cmath>
+
+#include "cs_solver.h"
+#include "lib_message.h"
+
+namespace {
+
+constexpr double kTransformTolerance = 0.005;
+constexpr int kTransformPassLimit = 100;      // passes stop after the 102nd
+constexpr double kNoTargetThinkTime = 1e16;
+constexpr int kLinearizerPasses = 3;
+
+void linearizer_start(int nch, int ncl, int ncen) {
+    for (int j = 1; j <= ncen; ++j) {
+        double *x = ch_tpt[j];
+        double *u = ch_util[j];
+        u[0] = 0.0;
+        for (int k = ncl + 1; k <= nch; ++k) {
+            x[k] = ch_arr_rate[k] * ch_visits[j][k];
+            u[k] = x[k] * ch_services[j][k];
+            u[0] += u[k];
+        }
+        double *q = ch_qlen[j];
+        for (int l = 1; l <= ncl; ++l) q[l] = ch_mpl[l] / ncen;
+        for (int e = 1; e <= ncl; ++e) {
+            double *qe = lnzr_Lej[e][j];
+            for (int l = 1; l <= ncl; ++l) qe[l] = (e == l ? ch_mpl[l] - 1.0 : ch_mpl[l]) / ncen;
+        }
+    }
+    if (ncl > 0) D.Zero();
+}
+
+// Centres saturated by their open load alone keep their open utilisations
+// scaled to a total of 1.0; the message is given once per model run.
+void linearizer_open_saturation(int nch, int ncl, int ncen) {
+    bool saturated = false;
+    for (int j = 1; j <= ncen; ++j) {
+        double *u = ch_util[j];
+        if (center_type[j] == CS_DELAY || u[0] < 1.0) continue;
+        for (int k = ncl + 1; k <= nch; ++k) u[k] /= u[0];
+        u[0] = 1.0;
+        saturated = true;
+    }
+    if (saturated) {
+        if (!sat_flag) LibMessage("LOAD_SATURATES");
+        sat_flag = 1;
+    } else {
+        for (int j = 1; j <= ncen; ++j) ch_util[j][0] = 0.0;
+    }
+}
+
+void linearizer_renew_deviations(int ncl, int ncen) {
+    for (int j = 1; j <= ncen; ++j) {
+        const double *q = ch_qlen[j];
+        for (int c = 1; c <= ncl; ++c) {
+            const double *qc = lnzr_Lej[c][j];
+            double *d = D.run(j, c);
+            for (int m = 1; m <= ncl; ++m) {
+                const double frac = ch_mpl[m] > 0.0 ? q[m] / ch_mpl[m] : 0.0;
+                const double reduced = c == m ? ch_mpl[m] - 1.0 : ch_mpl[m];
+                d[m] = (reduced > 0.0 ? qc[m] / reduced : 0.0) - frac;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
+    assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch && (ncl == 0 || lnzr_Lej.planes() > ncl));
+    ++cs_solver_stats.linearizer_calls;
+    if (ncen < 1) return;
+    double population = 0.0;
+    for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
+    const double full_tolerance = 1.0 / (4000.0 + 16.0 * population);
+    const double reduced_tolerance = 1.0 / (4000.0 + 16.0 * (population - 1.0));
+
+    linearizer_start(nch, ncl, ncen);
+    linearizer_open_saturation(nch, ncl, ncen);
+
+    for (int pass = 1; pass <= kLinearizerPasses; ++pass) {
+        const int iterations = CsCore(nch, ncl, ncen, ch_qlen.view(), full_tolerance);
+        if (trace) std::fprintf(trace, "Linearizer pass %d: full population, %d core iterations\n", pass, iterations);
+        if (ncl == 0) break;
+        if (pass == kLinearizerPasses) break;
+        for (int c = 1; c <= ncl; ++c) {
+            const double keep = ch_mpl[c];
+            ch_mpl[c] = keep - 1.0;
+            const int reduced = CsCore(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance);
+            ch_mpl[c] = keep;
+            if (trace)
+                std::fprintf(trace, "Linearizer pass %d: chain %d less one, %d core iterations\n", pass, c,
+                             reduced);
+        }
+        linearizer_renew_deviations(ncl, ncen);
+    }
+
+    for (int k = 1; k <= nch; ++k) {
+        if (ch_rt[k] > 0.0) {
+            ch_rt[k] -= ch_services[1][k] * ch_visits[1][k];
+            ch_wait[0][k] = ch_rt[k];
+        } else {
+            ch_wait[0][k] = 0.0;
+        }
+    }
+}
+
+namespace {
+
+void transform_clear(int nmc, int nch, int ncen) {
+    for (int c = 0; c <= nch; ++c) {
+        ch_mpl[c] = ch_arr_rate[c] = ch_rt[c] = 0.0;
+        ch_pri[c] = 0;
+    }
+    for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial, &ch_util, &ch_tpt, &ch_qlen, &ch_wait})
+        t->Fill(ncen, nch, 0.0);
+    for (int m = 0; m <= nmc; ++m) cl_rt[m] = 0.0;
+    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}) t->Fill(ncen, nmc, 0.0);
+}
+
+// Chain sums of the model classes: population, rate, priority, type, and per
+// centre the demand, visits and serial weight (demand becomes per visit).
+void transform_fold(int nmc, int nch, int ncen) {
+    for (int m = 1; m <= nmc; ++m) {
+        const int c = ch_mem[m];
+        if (c < 1 || c > nch) continue;
+        ch_mpl[c] += cl_mpl[m];
+        ch_arr_rate[c] += cl_arr_rate[m];
+        ch_pri[c] = std::max(ch_pri[c], cl_pri[m]);
+        ch_type[c] = cl_type[m];
+        for (int k = 1; k <= ncen; ++k) {
+            ch_services[k][c] += cl_services[k][m] * cl_visits[k][m] * tfreq[m];
+            ch_visits[k][c] += cl_visits[k][m] * tfreq[m];
+            ch_serial[k][c] += cl_serial[k][m] * tfreq[m];
+        }
+    }
+    for (int k = 1; k <= ncen; ++k)
+        for (int c = 1; c <= nch; ++c)
+            ch_services[k][c] = ch_visits[k][c] > 0.0 ? ch_services[k][c] / ch_visits[k][c] : 0.0;
+}
+
+// One throughput step of a multi-server centre for chain c: the secant
+// through the brackets around the fixed point x = solution(x).
+void transform_bracket_step(int k, int c) {
+    double &t = ch_tpt[k][c];
+    const double x = old_X[k][c];
+    double &xl = old_XL[k][c], &xlr = old_XLR[k][c];
+    double &xh = old_XH[k][c], &xhr = old_XHR[k][c];
+    const double produced = t;
+    if (x < produced) {
+        if (x > xl && (x < xh || xh == 0.0)) {
+            xl = x;
+            xlr = produced;
+        }
+        if (xh != 0.0) {
+            const double divisor = xh + produced - x - xhr;
+            if (divisor != 0.0) t = (xh * produced - x * xhr) / divisor;
+        }
+    } else {
+        if ((x < xh || xh == 0.0) && x > xl) {
+            xh = x;
+            xhr = produced;
+        }
+        if (xl > 0.0) {
+            const double divisor = xl + produced - x - xlr;
+            if (divisor != 0.0) t = (xl * produced - x * xlr) / divisor;
+        }
+    }
+}
+
+// Multi-server centres become delays costing the residence that the
+// multi-server formula gives for this pass's throughputs. Answers whether a
+// closed chain's throughput there still has to settle.
+bool transform_multiserver(FILE *trace, int nch, int ncen) {
+    bool repeat = false;
+    for (int k = 1; k <= ncen; ++k) {
+        if (center_xform[k] != 1 && center_xform[k] != 2) continue;
+        for (int c = 1; c <= nch; ++c) {
+            if (ch_tpt[k][c] == 0.0) ch_tpt[k][c] = ch_arr_rate[c] * ch_visits[k][c];
+            ch_services[k][c] = old_services[k][c];
+            transform_bracket_step(k, c);
+            old_X[k][c] = ch_tpt[k][c];
+            if (ch_type[c] == CS_OPEN) ch_tpt[k][c] = ch_arr_rate[c] * ch_visits[k][c];
+            else repeat = true;
+            if (trace) std::fprintf(trace, "  centre %d chain %d throughput %g\n", k, c, ch_tpt[k][c]);
+        }
+        if (center_xform[k] == 1)
+            CsModel_MSPRI(k, nproc[k], nch, ch_pri, ch_tpt, ch_services, ch_wait, ch_util, ch_mpl);
+        else
+            CsModel_MS(k, nproc[k], nch, ch_tpt, ch_services, ch_wait, ch_util, ch_mpl, ch_type);
+        for (int c = 1; c <= nch; ++c) {
+            // A chain that has no throughput here yet has no residence
+            // either: it starts from the bare service time, so that the
+            // solution can give it a throughput to work from.
+            if (!(ch_tpt[k][c] > 0.0) && !(ch_wait[k][c] > 0.0)) ch_wait[k][c] = old_services[k][c];
+            ch_services[k][c] = ch_wait[k][c];
+        }
+    }
+    return repeat;
+}
+
+// Chain results spread back over the model classes (centre 1, the terminal
+// delay, is left out), and the classes' system throughputs.
+void transform_unfold(int nmc, int nch, int ncen) {
+    for (int m = 1; m <= nmc; ++m) {
+        const int c = ch_mem[m];
+        if (c < 1 || c > nch) continue;
+        for (int u = 2; u <= ncen; ++u) {
+            const double v = cl_visits[u][m];
+            const double s = cl_services[u][m];
+            double &tpt = cl_tpt[u][m];
+            tpt = ch_visits[u][c] > 0.0 ? ch_tpt[u][c] * tfreq[m] * v / ch_visits[u][c] : 0.0;
+            cl_tpt[u][0] += tpt;
+            cl_util[u][m] = nproc[u] > 0 ? tpt * s / nproc[u] : 0.0;
+            cl_util[u][0] += cl_util[u][m];
+            const double demand = ch_services[u][c] * ch_visits[u][c];
+            cl_qlen[u][m] = demand > 0.0 ? ch_qlen[u][c] * tfreq[m] * v * s / demand : 0.0;
+            cl_qlen[u][0] += cl_qlen[u][m];
+            cl_wait[u][m] = tpt > 0.0 ? cl_qlen[u][m] / tpt : 0.0;
+            cl_rt[m] += cl_serial[u][m] * cl_wait[u][m] * v;
+        }
+    }
+    for (int m = 1; m <= nmc; ++m) {
+        cl_wait[0][m] = cl_rt[m];
+        double system = 0.0;
+        if (cl_type[m] == CS_OPEN) {
+            system = cl_arr_rate[m];
+        } else {
+            for (int u = 2; u <= ncen; ++u) {
+                if (cl_visits[u][m] * cl_services[u][m] > 0.0) {
+                    system = cl_tpt[u][m] / cl_visits[u][m];
+                    break;
+                }
+            }
+        }
+        cl_tpt[0][m] = system;
+    }
+    for (int u = 1; u <= ncen; ++u) {
+        const double total = cl_util[u][0];
+        if (center_type[u] == CS_DELAY || total < 1.0) continue;
+        for (int m = 1; m <= nmc; ++m) cl_util[u][m] /= total;
+        cl_util[u][0] = 1.0;
+    }
+}
+
+}  // namespace
+
+void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
+    assert(cl_mpl.size() > nmc && ch_mem.size() > nmc && ch_mpl.size() > nch && center_type.size() > ncen);
+    transform_clear(nmc, nch, ncen);
+    transform_fold(nmc, nch, ncen);
+
+    bool repeat = false;
+    for (int c = 1; c <= nch; ++c) {
+        if (ch_type[c] == CS_SERVER_MT) {
+            ch_xform[c] = 1;
+            ch_type[c] = CS_CLOSED;
+            repeat = true;
+        } else {
+            ch_xform[c] = 0;
+        }
+    }
+    for (int k = 1; k <= ncen; ++k) {
+        if (center_type[k] == CS_MS) {
+            center_xform[k] = qdisc[k] == CS_PRIORITY ? 1 : 2;
+            center_type[k] = CS_DELAY;
+            for (int c = 1; c <= nch; ++c) old_services[k][c] = ch_services[k][c];
+        } else {
+            center_xform[k] = 0;
+        }
+    }
+    for (int c = 0; c <= nch; ++c) old_r[c] = 0.0;
+    for (CsTable<double> *t : {&old_X, &old_XH, &old_XL, &old_XLR, &old_XHR}) t->Fill(ncen, nch, 0.0);
+
+    for (int pass = 0;; ++pass) {
+        if (trace) std::fprintf(trace, "Solution pass %d\n", pass);
+        for (int c = 1; c <= nch && ncen >= 1; ++c) {
+            if (ch_xform[c] != 1) continue;
+            double think = ch_arr_rate[c] > 0.0 ? ch_mpl[c] / ch_arr_rate[c] - ch_rt[c] : kNoTargetThinkTime;
+            if (think < 0.0) think = 0.0;
+            ch_services[1][c] = think;
+            if (trace) std::fprintf(trace, "  chain %d think time %g\n", c, think);
+        }
+        if (transform_multiserver(trace, nch, ncen)) repeat = true;
+        CsLinearizer(trace, nch, ncl, ncen);
+        ++cs_solver_stats.transform_passes;
+
+        bool converged = true;
+        if (repeat) {
+            for (int c = 1; c <= nch; ++c) {
+                const double change =
+                    old_r[c] > 0.0 ? std::fabs(ch_rt[c] - old_r[c]) / old_r[c] : std::fabs(ch_rt[c] - old_r[c]);
+                if (old_r[c] > 0.0 ? change > kTransformTolerance : change != 0.0) converged = false;
+                old_r[c] = ch_rt[c];
+            }
+        }
+        if (converged || pass > kTransformPassLimit) break;
+    }
+
+    for (int k = 1; k <= ncen; ++k) {
+        if (center_xform[k] != 1 && center_xform[k] != 2) continue;
+        center_type[k] = CS_MS;
+        for (int c = 1; c <= nch; ++c) ch_services[k][c] = old_services[k][c];
+    }
+    for (int c = 1; c <= nch; ++c)
+        if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
+
+    transform_unfold(nmc, nch, ncen);
+}

@@ -1,0 +1,148 @@
+// The Solaris calls the daemons make, answered on this machine from Linux
+// /proc and /sys. Everything below reads below a root directory, "" for the
+// running system; tests point it at a fixture tree laid out like / (with
+// proc/<pid>/stat, status, cmdline, proc/meminfo, sys/devices/system/cpu,
+// dev/kmem; a fixture process may name its zone in proc/<pid>/zone).
+//
+// What the layer cannot give it answers as an unprivileged process of the
+// global zone would: zone 0, privilege sets kept as bookkeeping only (they
+// grant nothing), no kernel memory on the running system.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Root directory and the release the layer reports --------------------
+
+// Root of every file the layer reads; "" is the running system. It starts
+// from the environment variable VANTREL_SOLARIS_ROOT (unset: ""), so whole
+// programs can be run against a fixture tree. The text is copied.
+void SolSetRoot(const char *root);
+const char *SolGetRoot();
+// The path of an absolute system path below the root.
+std::string SolPath(const char *absolute);
+
+// The Solaris release the layer reports ("5.10" unless set). Release tests
+// ("5.6" to "5.9") read this, never the Linux kernel's release.
+void SolSetRelease(const char *release);
+const char *SolGetRelease();
+
+// uname(2) as a Solaris system answers it: "SunOS", the host name, the
+// layer's release, "Generic", the machine ("i86pc" on x86).
+struct SolUtsname {
+    char sysname[257];
+    char nodename[257];
+    char release[257];
+    char version[257];
+    char machine[257];
+};
+int sol_uname(SolUtsname *names);
+
+// ---- Zones ---------------------------------------------------------------
+
+using zoneid_t = int;
+inline constexpr zoneid_t GLOBAL_ZONEID = 0;
+zoneid_t getzoneid();
+
+// ---- Process files -------------------------------------------------------
+
+inline constexpr int PRFNSZ = 16;    // program name: 15 characters and the NUL
+inline constexpr int PRARGSZ = 80;   // start of the argument list
+
+// The part of a process's information record the daemons read.
+struct psinfo_t {
+    pid_t pr_pid;
+    pid_t pr_ppid;
+    uid_t pr_uid;
+    zoneid_t pr_zoneid;
+    char pr_fname[PRFNSZ];
+    char pr_psargs[PRARGSZ];
+};
+
+// Reads the record of one process (the equivalent of reading
+// /proc/<pid>/psinfo whole). 0 done; -1 with errno set: ENOENT no such
+// process, EACCES not readable, EIO a record that cannot be understood.
+int sol_read_psinfo(pid_t pid, psinfo_t *info);
+
+// The process ids of /proc, in directory order. 0 done; -1 with errno set
+// when /proc cannot be opened.
+int sol_list_pids(std::vector<pid_t> &pids);
+
+// ---- Privileges ----------------------------------------------------------
+
+#define PRIV_FILE_DAC_READ "file_dac_read"
+#define PRIV_FILE_DAC_SEARCH "file_dac_search"
+#define PRIV_FILE_DAC_WRITE "file_dac_write"
+#define PRIV_PROC_OWNER "proc_owner"
+#define PRIV_PROC_SETID "proc_setid"
+#define PRIV_PROC_ZONE "proc_zone"
+#define PRIV_SYS_DEVICES "sys_devices"
+
+#define PRIV_PERMITTED "Permitted"
+#define PRIV_EFFECTIVE "Effective"
+#define PRIV_INHERITABLE "Inheritable"
+#define PRIV_LIMIT "Limit"
+
+enum priv_op_t { PRIV_ON, PRIV_OFF, PRIV_SET };
+
+struct priv_set_t;   // opaque
+
+// The privilege set of a text of names separated by any of `separators`;
+// "basic", "all" and "none" name the usual sets. Null with errno EINVAL for
+// an unknown name.
+priv_set_t *priv_str_to_set(const char *text, const char *separators, const char **endptr);
+priv_set_t *priv_allocset();
+void priv_freeset(priv_set_t *set);
+void priv_emptyset(priv_set_t *set);
+void priv_fillset(priv_set_t *set);
+int priv_addset(priv_set_t *set, const char *name);   // 0, or -1 (EINVAL)
+int priv_delset(priv_set_t *set, const char *name);
+int priv_ismember(const priv_set_t *set, const char *name);
+void priv_inverse(priv_set_t *set);
+
+// The process's sets. A process starts with every privilege permitted and
+// effective, as a daemon started by root does. Raising a privilege that is
+// not permitted fails with EPERM; switching privileges off in the permitted
+// set also takes them out of the effective set.
+int setppriv(priv_op_t op, const char *which, const priv_set_t *set);
+int getppriv(const char *which, priv_set_t *set);
+// Switches the named privileges (a null-ended list) on or off in one set.
+int priv_set(priv_op_t op, const char *which, ...);
+
+// Back to the starting sets (tests).
+void SolResetPrivileges();
+
+// ---- System facts --------------------------------------------------------
+
+// sysconf for the names the collector asks: _SC_NPROCESSORS_CONF (the
+// cpu<N> folders of sys/devices/system/cpu), _SC_PHYS_PAGES (MemTotal of
+// proc/meminfo in pages), _SC_PAGESIZE. -1 with errno EINVAL otherwise or
+// when the files cannot be read.
+long sol_sysconf(int name);
+
+inline constexpr int SI_PLATFORM = 513;
+// sysinfo(2) for SI_PLATFORM: "i86pc" on x86 machines, else the machine
+// name. Answers the length the full text needs (with its NUL), -1 for other
+// commands.
+long sol_sysinfo(int command, char *buffer, long size);
+
+// ---- Kernel memory -------------------------------------------------------
+
+// A symbol-table entry of nlist(3): the name to look up, its address.
+struct nlist {
+    const char *n_name;
+    unsigned long n_value;
+    int n_type;
+};
+
+// Resolves the names of a table ended by an entry with a null name; there is
+// no kernel symbol table here, so the answer is -1 with errno ENOENT.
+int sol_nlist(const char *path, struct nlist *table);
+
+// Opens the kernel memory device read-only: only a fixture file
+// <root>/dev/kmem can be opened; the running system has none (-1, ENODEV).
+int sol_open_kmem();

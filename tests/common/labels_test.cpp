@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lib_labels.h"
+#include "lib_root.h"
+#include "test_support.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+// A label catalogue of its own, beside the shipped message catalogue, in a
+// temporary install root.
+class LabelTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir_.path() + "/db");
+        std::filesystem::copy_file(std::string(VANTREL_SOURCE_DIR) + "/db/vantrel_messages.msg",
+                                   dir_.path() + "/db/vantrel_messages.msg");
+        vtest::WriteFile(labels_path(),
+                         "! Labels for the tests\n"
+                         "! COMMENTED \"Main Window\" commented.html\n"
+                         "mainwin \"Main Window\"\n"
+                         "FILE_BTN \"File\" file_help.html\n"
+                         "EXIT_BTN \"Exit\"\n"
+                         "TAB_BTN\t\"Tabbed\tx\"\n"
+                         "PRINTWIN \"Print\"\r\n"
+                         "PRINT_FILE \"File\"  print_file.html \r\n");
+        LibResetRootCache();
+        LibSetUI(LIB_UI_TERMINAL);
+    }
+    void TearDown() override { LibResetRootCache(); }
+    std::string labels_path() const { return dir_.path() + "/db/vantrel_labels.msg"; }
+
+    vtest::TempDir dir_;
+    vtest::ScopedEnv env_{"VANTREL_LIBRARY", dir_.path().c_str()};
+};
+
+TEST_F(LabelTest, LabelByKey) {
+    struct Case {
+        const char *key;
+        const char *label;
+    } cases[] = {{"MAINWIN", "Main Window"}, {"FILE_BTN", "File"}, {"TAB_BTN", "Tabbed"}, {"PRINTWIN", "Print"}};
+    for (const Case &c : cases) {
+        char buffer[LIB_LINE_SIZE] = "";
+        EXPECT_EQ(LibGetLabelString(c.key, buffer), 1) << c.key;
+        EXPECT_STREQ(buffer, c.label);
+    }
+    char small[5];
+    EXPECT_EQ(LibGetLabelString("MAINWIN", small, sizeof small), 1);
+    EXPECT_STREQ(small, "Main");
+}
+
+TEST_F(LabelTest, KeyOfALabelInAWindow) {
+    struct Case {
+        const char *title;
+        const char *label;
+        const char *key;
+    } cases[] = {
+        {"Main Window", "", "mainwin"},  // the comment line is never taken
+        {"Main Window", "Exit", "EXIT_BTN"},
+        {"Main Window", "File", "FILE_BTN"},
+        {"Main Window", "Tabbed", "TAB_BTN"},
+        {"Print", "File", "PRINT_FILE"},
+    };
+    for (const Case &c : cases) {
+        char buffer[LIB_LINE_SIZE] = "";
+        EXPECT_EQ(LibGetLabelConstant(c.title, buffer, c.label), 1) << c.title << "/" << c.label;
+        EXPECT_STREQ(buffer, c.key);
+    }
+}
+
+TEST_F(LabelTest, HelpPageBesideALabel) {
+    struct Case {
+        const char *title;
+        const char *label;
+        const char *page;
+    } cases[] = {
+        {"Main Window", "File", " file_help.html"},
+        {"Main Window", "Exit", ""},  // the line ends after the label
+        {"Print", "File", "  print_file.html"},
+        {"Main Window", "", ""},
+    };
+    for (const Case &c : cases) {
+        char buffer[LIB_LINE_SIZE] = "junk";
+        EXPECT_EQ(LibGetLabelHTML(c.title, buffer, c.label), 1) << c.title << "/" << c.label;
+        EXPECT_STREQ(buffer, c.page);
+    }
+}
+
+TEST_F(LabelTest, MissingLabelsAreReported) {
+    struct Case {
+        int which;  // 0 by key, 1 key in window, 2 help page
+        const char *first;
+        const char *label;
+        const char *reported;
+    } cases[] = {
+        {0, "NOSUCH", nullptr, "NOSUCH"},
+        {0, "COMMENTED", nullptr, "COMMENTED"},
+        {1, "Print", "Exit", "Exit"},
+        {1, "Nowhere", "", "Nowhere"},
+        {2, "Print", "Exit", "Print"},
+    };
+    for (const Case &c : cases) {
+        char buffer[LIB_LINE_SIZE] = "untouched";
+        CaptureStderr();
+        int answer = -1;
+        if (c.which == 0) answer = LibGetLabelString(c.first, buffer);
+        if (c.which == 1) answer = LibGetLabelConstant(c.first, buffer, c.label);
+        if (c.which == 2) answer = LibGetLabelHTML(c.first, buffer, c.label);
+        const std::string err = GetCapturedStderr();
+        EXPECT_EQ(answer, 0) << c.first;
+        EXPECT_STREQ(buffer, "untouched");
+        EXPECT_EQ(err, std::string("VANTREL-WARNING  No label found for ") + c.reported + "\n");
+    }
+}
+
+TEST_F(LabelTest, MissingCatalogue) {
+    std::filesystem::remove(labels_path());
+    char buffer[LIB_LINE_SIZE] = "untouched";
+    for (int which = 0; which < 3; ++which) {
+        CaptureStderr();
+        const int answer = which == 0   ? LibGetLabelString("MAINWIN", buffer)
+                           : which == 1 ? LibGetLabelConstant("Main Window", buffer, "")
+                                        : LibGetLabelHTML("Main Window", buffer, "File");
+        const std::string err = GetCapturedStderr();
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(err, "VANTREL-ERROR  Cannot read file " + labels_path() + "\n");
+    }
+    EXPECT_STREQ(buffer, "untouched");
+}
+
+}  // namespace

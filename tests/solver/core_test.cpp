@@ -1,0 +1,300 @@
+// The mean-value core and Erlang-C.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "cs_solver.h"
+#include "solver_fixture.h"
+
+namespace {
+
+using solver_test::SolverTest;
+
+TEST(ComputePm, ErlangCValues) {
+    struct Case {
+        double rate, service;
+        int m;
+        double want;
+    } cases[] = {
+        {0.3, 1.0, 1, 0.3},          // one server: the utilisation
+        {0.8, 0.5, 1, 0.4},
+        {1.0, 1.0, 2, 1.0 / 3.0},    // two servers at 0.5
+        {2.0, 1.0, 3, 4.0 / 9.0},    // offered load 2 on three servers
+        {0.5, 1.0, 0, 0.0},          // no server
+        {0.5, 1.0, 65, 0.0},         // beyond the factorial table
+        {0.5, 1.0, -3, 0.0},
+        {0.0, 1.0, 2, 0.0},          // idle
+        {-1.0, 1.0, 2, 0.0},
+        {2.0, 1.0, 2, 0.0},          // exactly saturated
+        {2.4, 1.0, 2, 0.0},          // beyond saturation
+        {1.0, 1.0, 1, 0.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(CsComputePm(c.rate, c.service, c.m), c.want, 1e-12)
+            << "rate " << c.rate << " service " << c.service << " m " << c.m;
+    // Just below saturation it stays a probability.
+    const double p = CsComputePm(63.9, 1.0, 64);
+    EXPECT_GT(p, 0.5);
+    EXPECT_LE(p, 1.0);
+}
+
+// The core as the method states it, summing over every pair of chains, on
+// copies of the arrays: the reference for the solver's hoisted core.
+struct LiteralCore {
+    std::vector<std::vector<double>> Q, F, W, X, U;
+    std::vector<double> R;
+    int iterations = 0;
+};
+
+LiteralCore RunLiteralCore(int nch, int ncl, int ncen, double tolerance) {
+    LiteralCore s;
+    auto table = [&](CsTable<double> &t) {
+        std::vector<std::vector<double>> v(ncen + 1, std::vector<double>(nch + 1, 0.0));
+        for (int j = 1; j <= ncen; ++j)
+            for (int k = 1; k <= nch; ++k) v[j][k] = t[j][k];
+        return v;
+    };
+    s.Q = table(ch_qlen);
+    s.X = table(ch_tpt);
+    s.U = table(ch_util);
+    s.W = table(ch_wait);
+    s.F = s.W;
+    s.R.assign(nch + 1, 0.0);
+    auto N = [](int k) { return ch_mpl[k]; };
+    for (;;) {
+        for (int j = 1; j <= ncen; ++j)
+            for (int k = 1; k <= ncl; ++k) s.F[j][k] = N(k) > 0.0 ? s.Q[j][k] / N(k) : 0.0;
+        for (int k = 1; k <= nch; ++k) s.R[k] = 0.0;
+        double largest = 0.0;
+        for (int j = 1; j <= ncen; ++j) {
+            double uo = 0.0;
+            for (int l = ncl + 1; l <= nch; ++l) uo += s.U[j][l];
+            for (int k = 1; k <= ncl; ++k) {
+                const double S = ch_services[j][k];
+                double w;
+                if (center_type[j] == CS_DELAY) {
+                    w = S;
+                } else if (qdisc[j] == CS_PRIORITY) {
+                    double a = (N(k) - 1.0) * (s.F[j][k] + D(j, k, k)) * S;
+                    double cap = 1.0;
+                    for (int l = 1; l <= ncl; ++l) {
+                        if (l != k && ch_pri[l] >= ch_pri[k])
+                            a += N(l) * (s.F[j][l] + D(j, k, l)) * ch_services[j][l];
+                        if (ch_pri[l] > ch_pri[k]) cap -= s.U[j][l];
+                    }
+                    for (int l = ncl + 1; l <= nch; ++l)
+                        if (ch_pri[l] >= ch_pri[k]) cap -= s.U[j][l];
+                    w = cap > 0.0 ? (S + a) / cap : 0.0;
+                } else {
+                    double b = (N(k) - 1.0) * (s.F[j][k] + D(j, k, k));
+                    for (int l = 1; l <= ncl; ++l)
+                        if (l != k) b += N(l) * (s.F[j][l] + D(j, k, l));
+                    w = 1.0 - uo > 0.0 ? S * (1.0 + b) / (1.0 - uo) : 0.0;
+                }
+                s.W[j][k] = w;
+                s.R[k] += ch_serial[j][k] * ch_visits[j][k] * w;
+            }
+        }
+        for (int j = 1; j <= ncen; ++j) {
+            for (int k = 1; k <= ncl; ++k) {
+                const double q = s.R[k] > 0.0 ? N(k) * ch_visits[j][k] * s.W[j][k] / s.R[k] : 0.0;
+                s.X[j][k] = s.W[j][k] > 0.0 ? q / s.W[j][k] : 0.0;
+                s.U[j][k] = s.X[j][k] * ch_services[j][k];
+                if (N(k) > 0.0) largest = std::max(largest, std::fabs(q - s.Q[j][k]) / N(k));
+                s.Q[j][k] = q;
+            }
+        }
+        for (int j = 1; j <= ncen; ++j) {
+            double qc = 0.0, uo = 0.0;
+            for (int l = 1; l <= ncl; ++l) qc += s.Q[j][l];
+            for (int l = ncl + 1; l <= nch; ++l) uo += s.U[j][l];
+            const double factor = 1.0 - uo > 0.0 ? (1.0 + qc) / (1.0 - uo) : 99.0;
+            for (int k = ncl + 1; k <= nch; ++k) {
+                const double S = ch_services[j][k];
+                double w;
+                if (center_type[j] == CS_DELAY) {
+                    w = S;
+                } else if (qdisc[j] == CS_PRIORITY) {
+                    double a = 0.0, cap = 1.0;
+                    for (int l = 1; l <= ncl; ++l) {
+                        if (ch_pri[l] >= ch_pri[k]) a += s.Q[j][l] * ch_services[j][l];
+                        if (ch_pri[l] > ch_pri[k]) cap -= s.U[j][l];
+                    }
+                    for (int l = ncl + 1; l <= nch; ++l)
+                        if (ch_pri[l] >= ch_pri[k]) cap -= s.U[j][l];
+                    w = cap > 0.0 ? (S + a) / cap : 0.0;
+                } else {
+                    w = S * factor;
+                }
+                s.W[j][k] = w;
+                s.R[k] += ch_serial[j][k] * ch_visits[j][k] * w;
+            }
+        }
+        for (int j = 1; j <= ncen; ++j)
+            for (int k = 1; k <= nch; ++k) s.Q[j][k] = s.X[j][k] * s.W[j][k];
+        const bool last = s.iterations > 1000;
+        ++s.iterations;
+        if (largest <= tolerance || last) break;
+    }
+    return s;
+}
+
+// Chain arrays of a random mixed network with deviations, as the Linearizer
+// would hand them to the core.
+void RandomChains(std::mt19937 &rng, int nch, int ncl, int ncen) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    CsSolverReset();
+    ncenter = ncen;
+    nchain = nmodelclass = nch;
+    nclosed = ncl;
+    CsModelAlloc(ncen, nch, nch, 0, 0, 0);
+    for (int j = 1; j <= ncen; ++j) {
+        center_type[j] = j == 1 || unit(rng) < 0.2 ? CS_DELAY : CS_LI;
+        qdisc[j] = unit(rng) < 0.4 ? CS_PRIORITY : CS_FCFS;
+    }
+    for (int k = 1; k <= nch; ++k) {
+        ch_pri[k] = static_cast<int>(unit(rng) * 4);
+        ch_mpl[k] = k <= ncl ? (k == ncl ? 0.0 : 1.0 + static_cast<int>(unit(rng) * 6)) : 0.0;
+        ch_arr_rate[k] = k > ncl ? 0.01 + 0.02 * unit(rng) : 0.0;
+        for (int j = 1; j <= ncen; ++j) {
+            ch_visits[j][k] = unit(rng) < 0.8 ? 0.5 + 2.0 * unit(rng) : 0.0;
+            ch_services[j][k] = j == 1 ? 20.0 * unit(rng) : 0.5 + 3.0 * unit(rng);
+            ch_serial[j][k] = unit(rng) < 0.8 ? 1.0 : 0.5;
+        }
+    }
+    for (int j = 1; j <= ncen; ++j) {
+        for (int k = ncl + 1; k <= nch; ++k) {
+            ch_tpt[j][k] = ch_arr_rate[k] * ch_visits[j][k];
+            ch_util[j][k] = ch_tpt[j][k] * ch_services[j][k];
+        }
+        for (int l = 1; l <= ncl; ++l) ch_qlen[j][l] = ch_mpl[l] / ncen;
+        for (int c = 1; c <= ncl; ++c)
+            for (int m = 1; m <= ncl; ++m) D(j, c, m) = 0.1 * (unit(rng) - 0.5);
+    }
+}
+
+TEST_F(SolverTest, CoreMatchesTheMethodSummedPairByPair) {
+    std::mt19937 rng(20240611);
+    for (int trial = 0; trial < 12; ++trial) {
+        const int ncl = 1 + trial % 5;
+        const int nch = ncl + trial % 3;
+        const int ncen = 3 + trial % 6;
+        RandomChains(rng, nch, ncl, ncen);
+        const double tolerance = 1e-7;
+        const LiteralCore want = RunLiteralCore(nch, ncl, ncen, tolerance);
+        const int iterations = CsCore(nch, ncl, ncen, ch_qlen.view(), tolerance);
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        EXPECT_EQ(iterations, want.iterations);
+        for (int j = 1; j <= ncen; ++j) {
+            for (int k = 1; k <= nch; ++k) {
+                EXPECT_NEAR(ch_qlen[j][k], want.Q[j][k], 1e-9 * (1.0 + std::fabs(want.Q[j][k])));
+                EXPECT_NEAR(ch_wait[j][k], want.W[j][k], 1e-9 * (1.0 + std::fabs(want.W[j][k])));
+                EXPECT_NEAR(ch_tpt[j][k], want.X[j][k], 1e-9 * (1.0 + std::fabs(want.X[j][k])));
+                EXPECT_NEAR(ch_util[j][k], want.U[j][k], 1e-9);
+                if (k <= ncl) {
+                    EXPECT_NEAR(F[j][k], want.F[j][k], 1e-9);
+                }
+            }
+        }
+        for (int k = 1; k <= nch; ++k) EXPECT_NEAR(ch_rt[k], want.R[k], 1e-9 * (1.0 + want.R[k]));
+    }
+}
+
+TEST_F(SolverTest, OpenChainsAloneSettleInOneIteration) {
+    ncenter = 3;
+    nchain = 2;
+    CsModelAlloc(3, 2, 2, 0, 0, 0);
+    center_type[1] = CS_DELAY;
+    center_type[2] = center_type[3] = CS_LI;
+    const double rate[3] = {0, 0.1, 0.05};
+    const double service[4][3] = {{}, {0, 5.0, 5.0}, {0, 2.0, 4.0}, {0, 3.0, 0.0}};
+    for (int k = 1; k <= 2; ++k) {
+        for (int j = 1; j <= 3; ++j) {
+            ch_visits[j][k] = 1.0;
+            ch_serial[j][k] = 1.0;
+            ch_services[j][k] = service[j][k];
+            ch_tpt[j][k] = rate[k];
+            ch_util[j][k] = rate[k] * service[j][k];
+        }
+    }
+    EXPECT_EQ(CsCore(2, 0, 3, ch_qlen.view(), 1e-4), 1);
+    for (int j = 2; j <= 3; ++j) {
+        const double u = ch_util[j][1] + ch_util[j][2];
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_DOUBLE_EQ(ch_wait[j][k], service[j][k] / (1.0 - u));
+            EXPECT_DOUBLE_EQ(ch_qlen[j][k], rate[k] * service[j][k] / (1.0 - u));
+        }
+    }
+    EXPECT_DOUBLE_EQ(ch_wait[1][1], 5.0);
+    EXPECT_DOUBLE_EQ(ch_rt[1], 5.0 + 2.0 / (1.0 - 0.4) + 3.0 / (1.0 - 0.3));
+}
+
+TEST_F(SolverTest, DelayOnlyChainFollowsLittlesLaw) {
+    ncenter = 3;
+    nchain = nclosed = 2;
+    CsModelAlloc(3, 2, 2, 0, 0, 0);
+    const double v[4] = {0, 1.0, 2.0, 0.5}, s[4] = {0, 10.0, 3.0, 8.0};
+    for (int j = 1; j <= 3; ++j) {
+        center_type[j] = CS_DELAY;
+        ch_visits[j][1] = v[j];
+        ch_services[j][1] = s[j];
+        ch_serial[j][1] = 1.0;
+        ch_qlen[j][1] = 7.0 / 3;
+    }
+    ch_mpl[1] = 7.0;
+    ch_mpl[2] = 0.0;   // an empty chain
+    CsCore(2, 2, 3, ch_qlen.view(), 1e-6);
+    const double r = 1.0 * 10 + 2.0 * 3 + 0.5 * 8;
+    EXPECT_DOUBLE_EQ(ch_rt[1], r);
+    double total = 0.0;
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_DOUBLE_EQ(ch_qlen[j][1], 7.0 * v[j] * s[j] / r);
+        EXPECT_DOUBLE_EQ(ch_tpt[j][1], 7.0 * v[j] / r);
+        total += ch_qlen[j][1];
+        EXPECT_EQ(ch_qlen[j][2], 0.0);
+        EXPECT_EQ(F[j][2], 0.0);
+    }
+    EXPECT_NEAR(total, 7.0, 1e-12);
+}
+
+TEST_F(SolverTest, PriorityCentreServesTheUrgentChainFirst) {
+    // Two closed chains at one priority queue; the urgent one (priority 5)
+    // must not see the other's work, the other must see it.
+    ncenter = 2;
+    nchain = nclosed = 2;
+    CsModelAlloc(2, 2, 2, 0, 0, 0);
+    center_type[1] = CS_DELAY;
+    center_type[2] = CS_LI;
+    qdisc[2] = CS_PRIORITY;
+    ch_pri[1] = 5;
+    ch_pri[2] = 1;
+    for (int k = 1; k <= 2; ++k) {
+        ch_mpl[k] = 3.0;
+        ch_visits[1][k] = ch_visits[2][k] = 1.0;
+        ch_serial[1][k] = ch_serial[2][k] = 1.0;
+        ch_services[1][k] = 50.0;
+        ch_services[2][k] = 10.0;
+        ch_qlen[1][k] = ch_qlen[2][k] = 1.5;
+    }
+    CsCore(2, 2, 2, ch_qlen.view(), 1e-7);
+    // Alone with its own two other customers the urgent chain waits
+    // (1 + 2·F)·S; the second chain waits behind both.
+    EXPECT_LT(ch_wait[2][1], ch_wait[2][2]);
+    const double seen_own = 2.0 * F[2][1];
+    EXPECT_NEAR(ch_wait[2][1], 10.0 * (1.0 + seen_own), 1e-6);
+
+    // At equal priority each sees the other's work in full: the residences
+    // of the two identical chains are equal.
+    ch_pri[2] = 5;
+    for (int j = 1; j <= 2; ++j)
+        for (int k = 1; k <= 2; ++k) {
+            ch_qlen[j][k] = 1.5;
+            ch_util[j][k] = 0.0;
+        }
+    CsCore(2, 2, 2, ch_qlen.view(), 1e-7);
+    EXPECT_NEAR(ch_wait[2][1], ch_wait[2][2], 1e-9);
+}
+
+}  // namespace

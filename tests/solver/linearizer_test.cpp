@@ -1,0 +1,312 @@
+// The chain solution and the Linearizer, checked against exact MVA.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "cs_solver.h"
+#include "solver_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using solver_test::Centre;
+using solver_test::Class;
+using solver_test::Load;
+using solver_test::Net;
+using solver_test::RelErr;
+using solver_test::Solve;
+using solver_test::SolverTest;
+
+Net ChandyNeuse() {
+    // Two closed classes of 8 and 1 customers; a delay of 8 visited by class
+    // 1 only and an FCFS queue of 1 visited by both (centre 1, the terminal,
+    // is not visited).
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_DELAY}, {CS_LI}};
+    net.classes = {{CS_CLOSED, 8.0, 0.0, 0, {0, 1, 1}, {0, 8, 1}}, {CS_CLOSED, 1.0, 0.0, 0, {0, 0, 1}, {0, 0, 1}}};
+    return net;
+}
+
+TEST_F(SolverTest, ReproducesChandyAndNeusesExample) {
+    const Net net = ChandyNeuse();
+    const exact::Result e = exact::Solve(solver_test::ToExact(net));
+    EXPECT_NEAR(e.queue[0][1], 2.773, 0.0005);
+
+    Load(net);
+    Solve();
+    EXPECT_NEAR(cl_qlen[3][1], 2.769, 0.002);
+    EXPECT_LT(RelErr(cl_qlen[3][1], e.queue[0][1]), 0.005);
+    EXPECT_LT(RelErr(cl_qlen[3][2], e.queue[1][1]), 0.01);
+    EXPECT_LT(RelErr(cl_tpt[0][1], e.throughput[0]), 0.005);
+    EXPECT_LT(RelErr(cl_tpt[0][2], e.throughput[1]), 0.01);
+    EXPECT_EQ(cs_solver_stats.transform_passes, 1);
+    EXPECT_EQ(cs_solver_stats.core_calls, 3 + 2 * 2);
+}
+
+// Random closed networks small enough to solve exactly: one think centre,
+// a few queues and delays, one to three classes.
+Net RandomClosed(std::mt19937 &rng, int classes, int max_population) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Net net;
+    const int centres = 2 + static_cast<int>(unit(rng) * 4);
+    net.centres.push_back({CS_DELAY});
+    for (int j = 0; j < centres; ++j) net.centres.push_back({unit(rng) < 0.2 ? CS_DELAY : CS_LI});
+    for (int k = 0; k < classes; ++k) {
+        Class c;
+        c.population = 1 + static_cast<int>(unit(rng) * max_population);
+        for (int j = 0; j <= centres; ++j) {
+            const bool visits = j == 0 || unit(rng) < 0.85;
+            c.visits.push_back(visits ? 0.5 + 3.0 * unit(rng) : 0.0);
+            c.service.push_back(j == 0 ? 20.0 * unit(rng) : 0.2 + 2.0 * unit(rng));
+        }
+        net.classes.push_back(c);
+    }
+    return net;
+}
+
+struct Errors {
+    double throughput = 0, response = 0, queue = 0;
+};
+
+Errors CompareWithExact(const Net &net) {
+    const exact::Result e = exact::Solve(solver_test::ToExact(net));
+    Load(net);
+    Solve();
+    Errors err;
+    for (int k = 1; k <= nmodelclass; ++k) {
+        err.throughput = std::max(err.throughput, RelErr(cl_tpt[0][k], e.throughput[k - 1]));
+        err.response = std::max(err.response, RelErr(cl_rt[k], e.response[k - 1]));
+        for (int j = 2; j <= ncenter; ++j) {
+            // Queue lengths relative to the class's population.
+            err.queue = std::max(err.queue, std::abs(cl_qlen[j][k] - e.queue[k - 1][j - 2]) / cl_mpl[k]);
+        }
+    }
+    return err;
+}
+
+TEST_F(SolverTest, AgreesWithExactMvaOnSmallClosedNetworks) {
+    std::mt19937 rng(7);
+    double worst_x = 0, worst_r = 0, worst_q = 0, sum_x = 0;
+    int runs = 0;
+    for (int classes = 1; classes <= 3; ++classes) {
+        for (int trial = 0; trial < 12; ++trial) {
+            const Net net = RandomClosed(rng, classes, classes == 1 ? 30 : 8);
+            const Errors err = CompareWithExact(net);
+            SCOPED_TRACE(testing::Message() << classes << " classes, trial " << trial);
+            // The method's own accuracy: throughputs within about 1 %,
+            // response times within about 2 %.
+            EXPECT_LT(err.throughput, 0.012);
+            EXPECT_LT(err.response, 0.025);
+            EXPECT_LT(err.queue, 0.02);
+            worst_x = std::max(worst_x, err.throughput);
+            worst_r = std::max(worst_r, err.response);
+            worst_q = std::max(worst_q, err.queue);
+            sum_x += err.throughput;
+            ++runs;
+        }
+    }
+    // Typical errors are far smaller than the worst.
+    EXPECT_LT(sum_x / runs, 0.004);
+    RecordProperty("worst_throughput_error", std::to_string(worst_x));
+    RecordProperty("worst_response_error", std::to_string(worst_r));
+    RecordProperty("worst_queue_error", std::to_string(worst_q));
+}
+
+TEST_F(SolverTest, SingleClassIsNearlyExact) {
+    // One class at a saturated bottleneck, populations 1 to 40.
+    for (int n : {1, 2, 5, 10, 40}) {
+        Net net;
+        net.centres = {{CS_DELAY}, {CS_LI}, {CS_LI}, {CS_DELAY}};
+        net.classes = {{CS_CLOSED, double(n), 0.0, 0, {1, 4, 2, 1}, {30, 1.0, 0.8, 5}}};
+        const Errors err = CompareWithExact(net);
+        SCOPED_TRACE(testing::Message() << "population " << n);
+        EXPECT_LT(err.throughput, 0.01);
+        EXPECT_LT(err.response, 0.02);
+        if (n == 1) {
+            EXPECT_LT(err.throughput, 1e-6);
+            EXPECT_LT(err.response, 1e-6);
+        }
+    }
+}
+
+TEST_F(SolverTest, MixedNetworkAgreesWithExactMva) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_LI}, {CS_LI}, {CS_DELAY}};
+    net.classes = {{CS_CLOSED, 4.0, 0.0, 0, {1, 3, 1, 1}, {40, 2.0, 5.0, 10}},
+                   {CS_CLOSED, 2.0, 0.0, 0, {1, 1, 2, 0}, {10, 4.0, 1.0, 0}},
+                   {CS_OPEN, 0.0, 0.02, 0, {0, 2, 1, 1}, {0, 3.0, 6.0, 2}}};
+    const exact::Result e = exact::Solve(solver_test::ToExact(net));
+    Load(net);
+    Solve();
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_LT(RelErr(cl_tpt[0][k], e.throughput[k - 1]), 0.01) << "class " << k;
+        EXPECT_LT(RelErr(cl_rt[k], e.response[k - 1]), 0.02) << "class " << k;
+    }
+    EXPECT_DOUBLE_EQ(cl_tpt[0][3], 0.02);
+    EXPECT_LT(RelErr(cl_rt[3], e.open_response[0]), 0.02);
+    for (int j = 2; j <= 4; ++j) EXPECT_NEAR(cl_tpt[j][3], 0.02 * net.classes[2].visits[j - 1], 1e-15);
+}
+
+TEST_F(SolverTest, OpenOnlyNetworkIsExact) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_LI}, {CS_LI}, {CS_DELAY}};
+    net.classes = {{CS_OPEN, 0.0, 0.05, 0, {0, 2, 1, 1}, {0, 3.0, 6.0, 2}},
+                   {CS_OPEN, 0.0, 0.01, 0, {0, 1, 3, 0}, {0, 5.0, 4.0, 0}}};
+    Load(net);
+    Solve();
+    EXPECT_EQ(cs_solver_stats.core_calls, 1);
+    EXPECT_EQ(cs_solver_stats.core_iterations, 1);
+    EXPECT_EQ(cs_solver_stats.transform_passes, 1);
+    const double u2 = 0.05 * 6.0 + 0.01 * 5.0, u3 = 0.05 * 6.0 + 0.01 * 12.0;
+    EXPECT_DOUBLE_EQ(cl_util[2][0], u2);
+    EXPECT_DOUBLE_EQ(cl_wait[2][1], 3.0 / (1.0 - u2));
+    EXPECT_DOUBLE_EQ(cl_wait[3][2], 4.0 / (1.0 - u3));
+    EXPECT_DOUBLE_EQ(cl_rt[1], 2 * 3.0 / (1 - u2) + 6.0 / (1 - u3) + 2.0);
+    EXPECT_DOUBLE_EQ(cl_qlen[2][1], 0.05 * 2 * 3.0 / (1 - u2));
+}
+
+TEST_F(SolverTest, DelayOnlyClosedChainObeysLittlesLaw) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_DELAY}, {CS_DELAY}};
+    net.classes = {{CS_CLOSED, 12.0, 0.0, 0, {1, 2, 3}, {100, 5, 7}}};
+    Load(net);
+    Solve();
+    const double r = 2 * 5 + 3 * 7;
+    const double x = 12.0 / (100 + r);
+    EXPECT_DOUBLE_EQ(cl_rt[1], r);
+    EXPECT_DOUBLE_EQ(cl_tpt[0][1], x);
+    EXPECT_DOUBLE_EQ(cl_qlen[2][1], x * 2 * 5);
+    EXPECT_DOUBLE_EQ(cl_qlen[3][1], x * 3 * 7);
+    // The terminal centre keeps no class results.
+    EXPECT_EQ(cl_tpt[1][1], 0.0);
+    EXPECT_EQ(cl_qlen[1][1], 0.0);
+    EXPECT_EQ(cl_util[1][1], 0.0);
+}
+
+TEST_F(SolverTest, ServerMtChainMeetsItsTarget) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_LI}, {CS_LI}};
+    const double target = 0.05;   // transactions per ms
+    net.classes = {{CS_SERVER_MT, 5.0, target, 0, {1, 2, 1}, {0, 3.0, 4.0}},
+                   {CS_CLOSED, 3.0, 0.0, 0, {1, 1, 1}, {50, 2.0, 2.0}}};
+    Load(net);
+    Solve();
+    EXPECT_NEAR(cl_tpt[0][1], target, target * 0.005);
+    EXPECT_EQ(cl_type[1], CS_SERVER_MT);
+    EXPECT_EQ(ch_type[1], CS_SERVER_MT);
+    EXPECT_GT(cs_solver_stats.transform_passes, 1);
+    // Its think time makes up the rest of the cycle.
+    EXPECT_NEAR(ch_services[1][1], 5.0 / target - ch_rt[1], 5.0 / target * 0.01);
+
+    // Without a target it is shut out: the think time is effectively infinite.
+    net.classes[0].rate = 0.0;
+    Load(net);
+    Solve();
+    EXPECT_DOUBLE_EQ(ch_services[1][1], 1e16);
+    EXPECT_LT(cl_tpt[0][1], 1e-12);
+    EXPECT_EQ(cl_type[1], CS_SERVER_MT);
+}
+
+TEST_F(SolverTest, SaturatingOpenLoadIsReportedOnce) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_LI}, {CS_LI}};
+    net.classes = {{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 1}, {10, 1.0, 1.0}},
+                   {CS_OPEN, 0.0, 0.5, 0, {0, 1, 0}, {0, 2.0, 0}},
+                   {CS_OPEN, 0.0, 0.5, 0, {0, 1, 0}, {0, 2.0, 0}}};
+    Load(net);
+    testing::internal::CaptureStderr();
+    Solve();
+    Solve();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sat_flag, 1);
+    EXPECT_NE(err.find("saturates"), std::string::npos) << err;
+    EXPECT_EQ(err.find("saturates"), err.rfind("saturates")) << "said twice: " << err;
+    EXPECT_NEAR(ch_util[2][2] + ch_util[2][3], 1.0, 1e-12);
+    EXPECT_NEAR(cl_util[2][0], 1.0, 1e-12);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(std::isfinite(cl_rt[k]));
+        EXPECT_TRUE(std::isfinite(cl_qlen[2][k]));
+    }
+}
+
+TEST_F(SolverTest, ClassWithoutVisitsHasNoThroughput) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_LI}};
+    net.classes = {{CS_CLOSED, 2.0, 0.0, 0, {1, 1}, {10, 1.0}},
+                   {CS_CLOSED, 2.0, 0.0, 0, {1, 0}, {10, 0.0}},
+                   {CS_OPEN, 0.0, 0.01, 0, {0, 0}, {0, 0}}};
+    Load(net);
+    Solve();
+    EXPECT_GT(cl_tpt[0][1], 0.0);
+    EXPECT_EQ(cl_tpt[0][2], 0.0);
+    EXPECT_EQ(cl_rt[2], 0.0);
+    EXPECT_DOUBLE_EQ(cl_tpt[0][3], 0.01);
+}
+
+TEST_F(SolverTest, ModelClassesShareTheirChainsResults) {
+    // Two model classes of one chain (60 % and 40 % of its transactions)
+    // solve as the chain, and their shares add up to it.
+    CsSolverReset();
+    ncenter = 3;
+    nmodelclass = 2;
+    nchain = nclosed = 1;
+    CsModelAlloc(3, 2, 1, 0, 0, 0);
+    CsRaiseHighWaterMarks();
+    ch_mem.Grow(3);
+    center_type[1] = CS_DELAY;
+    center_type[2] = center_type[3] = CS_LI;
+    nproc[1] = nproc[2] = nproc[3] = 1;
+    const double share[3] = {0, 0.6, 0.4};
+    const double sv[3][4] = {{}, {0, 20, 2.0, 1.0}, {0, 20, 1.0, 3.0}};
+    for (int m = 1; m <= 2; ++m) {
+        ch_mem[m] = 1;
+        cl_type[m] = CS_CLOSED;
+        cl_mpl[m] = m == 1 ? 3.0 : 2.0;
+        tfreq[m] = share[m];
+        for (int j = 1; j <= 3; ++j) {
+            cl_visits[j][m] = 1.0;
+            cl_services[j][m] = sv[m][j];
+            cl_serial[j][m] = 1.0;
+        }
+    }
+    Solve();
+    EXPECT_DOUBLE_EQ(ch_mpl[1], 5.0);
+    EXPECT_DOUBLE_EQ(ch_services[2][1], 0.6 * 2.0 + 0.4 * 1.0);
+    for (int j = 2; j <= 3; ++j) {
+        EXPECT_NEAR(cl_tpt[j][1] + cl_tpt[j][2], ch_tpt[j][1], 1e-12);
+        EXPECT_NEAR(cl_qlen[j][1] + cl_qlen[j][2], ch_qlen[j][1], 1e-12);
+        EXPECT_NEAR(cl_tpt[j][1] / cl_tpt[j][2], 1.5, 1e-12);
+    }
+}
+
+TEST_F(SolverTest, TraceTellsThePassesAndIterations) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_MS, CS_FCFS, 2}, {CS_LI}};
+    net.classes = {{CS_SERVER_MT, 3.0, 0.02, 0, {1, 1, 1}, {0, 4.0, 2.0}}};
+    Load(net);
+    FILE *trace = std::tmpfile();
+    CsTransform(trace, nmodelclass, nchain, nclosed, ncenter);
+    std::rewind(trace);
+    std::string text;
+    char line[256];
+    while (std::fgets(line, sizeof line, trace)) text += line;
+    std::fclose(trace);
+    EXPECT_NE(text.find("Solution pass 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Solution pass 1"), std::string::npos);
+    EXPECT_NE(text.find("chain 1 think time"), std::string::npos);
+    EXPECT_NE(text.find("centre 2 chain 1 throughput"), std::string::npos);
+    EXPECT_NE(text.find("core iterations"), std::string::npos);
+}
+
+TEST_F(SolverTest, PlainNetworkTakesOnePass) {
+    const Net net = ChandyNeuse();
+    Load(net);
+    Solve();
+    EXPECT_EQ(cs_solver_stats.transform_passes, 1);
+    EXPECT_EQ(cs_solver_stats.linearizer_calls, 1);
+}
+
+}  // namespace

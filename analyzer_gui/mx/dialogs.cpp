@@ -13,11 +13,11 @@
 #include <Xm/TextF.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_root.h"
@@ -27,8 +27,6 @@ Widget prompt_dialog_box;
 
 namespace {
 
-using DialogClock = std::chrono::steady_clock;
-DialogClock::time_point dialog_work_started;
 int dialog_last_minutes = 0;
 
 // Copies at most room - 1 characters and terminates.
@@ -336,7 +334,7 @@ int MxPopWorkDialog(Widget parent, const char *text, XtCallbackProc stop) {
     XFlush(XtDisplay(dialog));
     XmUpdateDisplay(dialog);
     MxForceUpdate(dialog);
-    dialog_work_started = DialogClock::now();
+    LibDateTimeElapsed(1, 0);
     dialog_last_minutes = 0;
     return 1;
 }
@@ -344,7 +342,6 @@ int MxPopWorkDialog(Widget parent, const char *text, XtCallbackProc stop) {
 int MxUpdateWorkDialog(Widget parent, int percent, int refresh, int seconds) {
     Widget dialog = dialog_find(parent, "*WorkingDialog");
     if (!dialog) return 0;
-    const auto elapsed = DialogClock::now() - dialog_work_started;
     if (refresh) {
         char figure[16];
         Widget percent_label = dialog_work_label(dialog, 3);
@@ -352,7 +349,7 @@ int MxUpdateWorkDialog(Widget parent, int percent, int refresh, int seconds) {
             std::snprintf(figure, sizeof figure, "%d", percent);
             MxSetLabelText(percent_label, figure);
         }
-        const int minutes = static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(elapsed).count());
+        const int minutes = static_cast<int>(LibDateTimeElapsed(0, 1));
         if (minutes < 1) {
             dialog_last_minutes = minutes;
         } else if (minutes > dialog_last_minutes) {
@@ -366,7 +363,7 @@ int MxUpdateWorkDialog(Widget parent, int percent, int refresh, int seconds) {
         XFlush(XtDisplay(dialog));
         XmUpdateDisplay(dialog);
         CheckEventsMsgDialogBox(dialog);
-    } else if (seconds > 0 && std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() > seconds) {
+    } else if (seconds > 0 && LibDateTimeElapsed(0, 0) > seconds) {
         CheckEventsMsgDialogBox(dialog);
     }
     return 1;

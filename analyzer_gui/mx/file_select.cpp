@@ -1,15 +1,12 @@
 // The one file-selection dialog of a program, shared by every file choice.
-#include <sys/stat.h>
-
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
 #include <Xm/SelectioB.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "lib_files.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "mx_lib.h"
@@ -30,12 +27,10 @@ char *select_copy(const char *text) {
     return copy;
 }
 
-std::string select_suffix(const char *path) {
-    const char *dot = std::strrchr(path, '.');
-    if (!dot) return {};
-    std::string s(dot);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+bool select_is_model_or_output(const char *path) {
+    for (const char *suffix : {".proc", ".merg", ".log", ".cls"})
+        if (LibCheckFilenameSuffix(path, suffix)) return true;
+    return false;
 }
 
 void select_forget(Widget w, XtPointer, XtPointer) {
@@ -148,9 +143,12 @@ int MxDirStatus(const char *path, int write_check, int file_required) {
     std::string copy(path, strnlen(path, 1023));
     const auto first = copy.find_first_not_of(" \t");
     copy = first == std::string::npos ? std::string() : copy.substr(first, copy.find_last_not_of(" \t") - first + 1);
-    (void)write_check;  // an unwritable choice is the caller's to judge
-    struct stat st {};
-    if (file_required && ::stat(copy.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Unreadable or unwritable choices are the caller's to judge; only a
+    // folder where a file is wanted is refused here.
+    int file_wanted = file_required;
+    char *problem = LibDirPermission(copy.c_str(), write_check, &file_wanted);
+    LibVfree(&problem);
+    if (file_required && !file_wanted) {
         LibMessage("INVLD_FILE_SEL", path);
         return 0;
     }
@@ -176,8 +174,7 @@ void fileSelectCb(Widget dialog, XtPointer request_address, XtPointer call_data)
     request->status = 1;
     const int single = fileSelectIsSingle(dialog);
     const char *path = request->selection ? request->selection : "";
-    const std::string suffix = select_suffix(path);
-    if (suffix == ".proc" || suffix == ".merg" || suffix == ".log" || suffix == ".cls") {
+    if (select_is_model_or_output(path)) {
         // Output and model files: a folder never stands for the file.
         if (MxDirStatus(path, 1, 1)) request->status = 0;
     } else if (MxDirStatus(path, 0, single)) {

@@ -15,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("lib_labels.h")
 #include "lib_labels.h"
-#define MX_HAVE_LIB_LABELS 1
-#endif
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_root.h"
@@ -145,88 +142,17 @@ const std::vector<unsigned char> &help_logo_bits() {
 
 }  // namespace
 
-#ifdef MX_HAVE_LIB_LABELS
 int MxLabelConstant(const char *window, const char *label, char *key, std::size_t room) {
     if (!window || !key || !room) return 0;
     return LibGetLabelConstant(window, key, label ? label : "", room);
 }
 
+// The help page named beside the label's line. The key only names the
+// caller's entry: the catalogue finds the line by its text.
 int MxLabelHTML(const char *key, const char *label, char *page, std::size_t room) {
-    if (!key || !page || !room) return 0;
-    return LibGetLabelHTML(key, page, label ? label : "", room);
+    if (!key || !label || !page || !room) return 0;
+    return LibGetLabelHTML(label, page, "", room);
 }
-#else
-namespace {
-
-struct HelpLabelLine {
-    std::string key, text, page;
-};
-
-// Lines of the label catalogue: a key, a quoted text, an optional page.
-std::vector<HelpLabelLine> help_label_lines() {
-    std::vector<HelpLabelLine> out;
-    char path[LIB_ROOT_SIZE + 64];
-    LibDbFilePath(path, sizeof path, "labels.msg");
-    FILE *f = std::fopen(path, "r");
-    if (!f) {
-        LibMessage("NOREAD", path);
-        return out;
-    }
-    char line[kHelpLine];
-    while (std::fgets(line, sizeof line, f)) {
-        if (line[0] == '!' || line[0] == ' ' || line[0] == '\t' || line[0] == '\n') continue;
-        std::string l(line);
-        const auto q1 = l.find('"');
-        const auto q2 = q1 == std::string::npos ? q1 : l.find('"', q1 + 1);
-        if (q2 == std::string::npos) continue;
-        HelpLabelLine e;
-        e.key = help_trim(l.substr(0, q1));
-        e.text = l.substr(q1 + 1, q2 - q1 - 1);
-        e.page = help_trim(l.substr(q2 + 1));
-        if (!e.page.empty() && e.page.front() == '"') e.page = e.page.substr(1, e.page.find('"', 1) - 1);
-        out.push_back(e);
-    }
-    std::fclose(f);
-    return out;
-}
-
-const HelpLabelLine *help_find_label(const std::vector<HelpLabelLine> &lines, const char *window, const char *label) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].text != window) continue;
-        if (!label || !*label) return &lines[i];
-        for (std::size_t j = i + 1; j < lines.size(); ++j)
-            if (lines[j].text == label) return &lines[j];
-        return nullptr;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-int MxLabelConstant(const char *window, const char *label, char *key, std::size_t room) {
-    if (!window || !key || !room) return 0;
-    const auto lines = help_label_lines();
-    const HelpLabelLine *e = help_find_label(lines, window, label);
-    if (!e) {
-        LibMessage("NO_LABEL_NO", label && *label ? label : window);
-        return 0;
-    }
-    std::snprintf(key, room, "%s", e->key.c_str());
-    return 1;
-}
-
-int MxLabelHTML(const char *key, const char *label, char *page, std::size_t room) {
-    if (!key || !page || !room) return 0;
-    const auto lines = help_label_lines();
-    for (const auto &e : lines)
-        if (e.key == key && (!label || !*label || e.text == label)) {
-            std::snprintf(page, room, "%s", e.page.c_str());
-            return 1;
-        }
-    LibMessage("NO_LABEL_NO", key);
-    return 0;
-}
-#endif
 
 void MxHelpWindowName(const char *title, char *name, std::size_t room) {
     if (!name || !room) return;

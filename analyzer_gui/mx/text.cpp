@@ -5,13 +5,13 @@
 #include <Xm/TextF.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib_memory.h"
+#include "lib_strings.h"
+#include "lib_textfile.h"
 #include "lib_message.h"
 #include "mx_lib.h"
 
@@ -65,17 +65,10 @@ XmString MxStringConcat(XmString a, XmString b) {
 
 XmString MxStringSegmentsCreate(const char *text, const char *delimiters, XmStringCharSet charset) {
     if (!text || !delimiters) return nullptr;
+    LibStrList list = LibExtractSubstrs(text, delimiters, kTextMaxPieces - 1);
     std::vector<std::string> pieces;
-    std::string_view rest(text);
-    while (!rest.empty() && static_cast<int>(pieces.size()) < kTextMaxPieces) {
-        const std::size_t start = rest.find_first_not_of(delimiters);
-        if (start == std::string_view::npos) break;
-        rest.remove_prefix(start);
-        const std::size_t end = rest.find_first_of(delimiters);
-        pieces.emplace_back(rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end);
-    }
+    for (int i = 0; list && list[i]; ++i) pieces.emplace_back(list[i]);
+    LibStrListMemFree(&list);
     if (pieces.empty()) return nullptr;
     XmString all = nullptr;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -188,17 +181,16 @@ Widget MxClearTextBuffer(Widget w) {
 
 int MxFileToWidget(const char *path, Widget w) {
     if (!path || !w) return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    char *whole = LibStrFileToBuffer(path);
+    if (!whole) {
         MxClearText(w);
         return 0;
     }
-    std::ostringstream whole;
-    whole << in.rdbuf();
     const bool managed = XtIsManaged(w);
     if (managed) XtUnmanageChild(w);
-    XmTextSetString(w, const_cast<char *>(whole.str().c_str()));
+    XmTextSetString(w, whole);
     if (managed) XtManageChild(w);
+    LibVfree(&whole);
     return 1;
 }
 

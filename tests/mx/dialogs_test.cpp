@@ -213,7 +213,7 @@ TEST_F(Dialogs, BrowserIsStartedWithoutAShell) {
     vtest::TempDir root_dir;
     ::mkdir(root_dir.file("db").c_str(), 0755);
     vtest::WriteFile(root_dir.file("db/vantrel_labels.msg"),
-                     "MX_TEST_PAGE        \"Test Page\"  \"/guide; rm -rf x.html\"\n");
+                     "MX_TEST_PAGE        \"Test Page\"  /guide; rm -rf x.html\n");
     vtest::WriteFile(root_dir.file("db/vantrel_messages.msg"),
                      vtest::ReadFile(vtest::StageRoot() + "/db/vantrel_messages.msg"));
     vtest::ScopedEnv root("VANTREL_LIBRARY", root_dir.path().c_str());

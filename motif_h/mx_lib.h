@@ -32,8 +32,9 @@ extern Pixel blackpixel, whitepixel;
 extern int font_dpi;
 extern MxComponent component[MX_COMPONENTS];
 
-// What the error dialog's Exit runs: the program's quit operation. The
-// default ends the program through LibFatalExit.
+// The program's leave-taking (saving its state) that an error dialog's Exit
+// runs before MxQuit ends the program with the status through LibFatalExit.
+// The hook must not exit itself.
 using MxQuitHook = void (*)(int status);
 MxQuitHook MxSetQuitHook(MxQuitHook hook);
 [[noreturn]] void MxQuit(int status);

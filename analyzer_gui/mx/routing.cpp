@@ -54,6 +54,7 @@ int MxMessageRouter(void *parent, char *text, const char *key, int severity) {
 }
 
 void MxInstallMessageRouting() {
+    LibSetTerminalKind(2);
     LibSetMessageRouter(MxMessageRouter);
     LibSetWriteOutHook(routing_write_hook);
     LibSetWriteLeftoutHook(routing_leftout_hook);

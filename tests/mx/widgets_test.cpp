@@ -10,6 +10,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Text.h>
 
+#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,75 @@ TEST_F(Widgets, MenusFromItemArrays) {
     EXPECT_STREQ(XtName(request.label), "host_label");
     EXPECT_STREQ(XtName(request.text), "host_text");
     EXPECT_FALSE(XtIsManaged(request.rc));
+}
+
+TEST_F(Widgets, OptionMenuEntriesByLabel) {
+    Widget form = NewWindow("options");
+    Widget pane = XmCreatePulldownMenu(form, const_cast<char *>("choices"), nullptr, 0);
+    Arg args[1];
+    XtSetArg(args[0], XmNsubMenuId, pane);
+    Widget option = XmCreateOptionMenu(form, const_cast<char *>("option"), args, 1);
+    XtManageChild(option);
+    EXPECT_EQ(MxGetOptMenuItem(option, "Linear"), nullptr);
+    Widget linear = MxCreateOptWidgetNoFont(pane, "Linear", nullptr, nullptr);
+    Widget compound = MxCreateOptWidget(pane, "Compound", nullptr, nullptr);
+    EXPECT_EQ(MxGetOptMenuItem(option, "Compound"), compound);
+    EXPECT_EQ(MxOptMenuItemExists(option, "Linear"), 1);
+    EXPECT_EQ(MxOptMenuItemExists(option, "Step"), 0);
+    Widget valued = MxCreateWidget(pane, "Valued", 42);
+    XtPointer value = nullptr;
+    XtVaGetValues(valued, XmNuserData, &value, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(value), 42);
+    EXPECT_FALSE(XtIsManaged(valued));
+
+    XtVaSetValues(option, XmNmenuHistory, linear, nullptr);
+    ASSERT_EQ(MxSetOptionMenuLabel(option, ""), 1);
+    EXPECT_EQ(LabelOf(XmOptionButtonGadget(option)), "");
+    Widget current = nullptr;
+    XtVaGetValues(option, XmNmenuHistory, &current, nullptr);
+    EXPECT_EQ(current, linear);
+    MxSetOptionMenuLabel(option, nullptr);
+    EXPECT_EQ(LabelOf(XmOptionButtonGadget(option)), "Linear");
+    EXPECT_EQ(MxSetOptionMenuLabel(nullptr, "x"), 0);
+}
+
+int return_presses = 0;
+
+TEST_F(Widgets, OnlyAPressOfReturnRunsTheAction) {
+    Widget form = NewWindow("keys");
+    auto event_for = [](KeySym sym, int type) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display;
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        return e;
+    };
+    auto action = [] { ++return_presses; };
+    XEvent press = event_for(XK_Return, KeyPress);
+    XEvent release = event_for(XK_Return, KeyRelease);
+    XEvent enter = event_for(XK_KP_Enter, KeyPress);
+    XEvent other = event_for(XK_a, KeyPress);
+    EXPECT_EQ(MxProcessKeyEvent(form, &press, action), 0);
+    MxProcessKeyEvent(form, &release, action);
+    MxProcessKeyEvent(form, &enter, action);
+    MxProcessKeyEvent(form, &other, action);
+    MxProcessKeyEvent(nullptr, &press, action);
+    EXPECT_EQ(return_presses, 1);
+    EXPECT_EQ(MxGetKeyEvent(form, &press.xkey), static_cast<KeySym>(XK_Return));
+}
+
+TEST_F(Widgets, StopwatchMessageReportsTheSeconds) {
+    std::time_t start = 0;
+    timer("reduction", &start);
+    EXPECT_NE(start, 0);
+    start -= 3;
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStdout();
+    timer("reduction", &start);
+    const std::string out = testing::internal::GetCapturedStdout();
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_NE(out.find("reduction: 3 seconds elapsed"), std::string::npos) << out;
+    EXPECT_EQ(start, 0);
 }
 
 int timer_calls = 0;

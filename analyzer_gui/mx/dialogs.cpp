@@ -32,8 +32,9 @@ int dialog_last_minutes = 0;
 // Copies at most room - 1 characters and terminates.
 void dialog_copy(char *to, std::size_t room, const char *from) {
     if (!room) return;
-    to[0] = '\0';
-    if (from) std::strncat(to, from, room - 1);
+    const std::size_t n = from ? strnlen(from, room - 1) : 0;
+    if (n) std::memmove(to, from, n);
+    to[n] = '\0';
 }
 
 Widget dialog_parent(Widget parent) { return parent ? parent : static_cast<Widget>(LibGetWindow()); }

@@ -35,6 +35,11 @@ using CsCommandLineReset = void (*)();
 CsCommandLineReset CsSetCommandLineReset(CsCommandLineReset reset);
 int CsInitCommandLine();
 
+// 1 while the planner shows a report in its viewer instead of writing it to
+// a file (set by the planner's session code; the Motif report output reads
+// it). Kept here so that programs without windows can set it too.
+extern int view_report;
+
 // ----------------------------------------------------------- resource table
 
 // LibResourceEntry kinds. A file-handle entry holds the planner's open DTR

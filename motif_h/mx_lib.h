@@ -285,7 +285,6 @@ void MxConsoleRead();
 
 // ------------------------------------------- message routing and reports
 
-extern int view_report;
 // Installs the Motif routing of messages and report output.
 void MxInstallMessageRouting();
 int MxMessageRouter(void *parent, char *text, const char *key, int severity);

@@ -11,8 +11,6 @@
 #include "lib_root.h"
 #include "mx_lib.h"
 
-int view_report;
-
 namespace {
 
 constexpr std::size_t kReportRoom = 2048;

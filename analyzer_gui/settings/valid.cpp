@@ -6,6 +6,8 @@
 #include "lib_settings.h"
 #include "lib_text.h"
 
+int view_report;
+
 namespace {
 
 // Characters examined by the number tests after the sign.

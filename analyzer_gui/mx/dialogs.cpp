@@ -37,6 +37,13 @@ void dialog_copy(char *to, std::size_t room, const char *from) {
     to[n] = '\0';
 }
 
+// Destroys a dialog together with the dialog shell made for it.
+void dialog_destroy(Widget dialog) {
+    Widget shell = XtParent(dialog);
+    MxUnmanageWidget(dialog);
+    XtDestroyWidget(shell && XmIsDialogShell(shell) ? shell : dialog);
+}
+
 Widget dialog_parent(Widget parent) { return parent ? parent : static_cast<Widget>(LibGetWindow()); }
 
 Widget dialog_create(Widget parent, const char *name, int kind, Arg *args, Cardinal n) {
@@ -66,7 +73,7 @@ struct DialogAnswer {
 
 void dialog_ok_cb(Widget w, XtPointer answer, XtPointer) {
     static_cast<DialogAnswer *>(answer)->value = 1;
-    MxDestroyWidget(nullptr, w, nullptr);
+    dialog_destroy(w);
 }
 
 void dialog_exit_cb(Widget, XtPointer, XtPointer) { MxQuit(1); }
@@ -211,7 +218,7 @@ int MxRemoveMsgGenDialog(Widget dialog) {
     MxStopWatchCursor(shell ? XtParent(shell) : nullptr);
     MxUnmanageWidget(dialog);
     if (shell && XtIsShell(shell)) XtPopdown(shell);
-    XtDestroyWidget(dialog);
+    dialog_destroy(dialog);
     return 1;
 }
 
@@ -376,7 +383,7 @@ int MxRemoveWorkDialog(Widget parent) {
     MxUnmanageWidget(dialog);
     Widget shell = XtParent(dialog);
     if (shell && XtIsShell(shell)) XtPopdown(shell);
-    XtDestroyWidget(dialog);
+    dialog_destroy(dialog);
     XFlush(XtDisplay(parent));
     XmUpdateDisplay(parent);
     MxStopWatchCursor(parent);
@@ -442,8 +449,7 @@ XtPointer MxHidePromptDialog(XtPointer value) {
     Widget dialog = prompt_dialog_box;
     prompt_dialog_box = nullptr;
     if (XtIsManaged(dialog)) XtRemoveGrab(XtParent(dialog));
-    MxUnmanageWidget(dialog);
-    XtDestroyWidget(dialog);
+    dialog_destroy(dialog);
     return value;
 }
 

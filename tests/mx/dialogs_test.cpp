@@ -100,6 +100,23 @@ TEST_F(Dialogs, WarningAndInformationOfferOnlyOkAndBreakLines) {
     EXPECT_EQ(empty.message, "Not implemented yet");
 }
 
+TEST_F(Dialogs, OutsideMotifModeMessagesArePrinted) {
+    for (int mode : {LIB_UI_STARTUP, LIB_UI_TERMINAL}) {
+        LibSetUI(mode);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        char info[] = "Two^phrases";
+        char error[] = "Bad^thing";
+        EXPECT_EQ(MessageWithSeverity(info, "K", LIB_SEV_INFO), 1);
+        EXPECT_EQ(MessageWithSeverity(error, "K", LIB_SEV_ERROR), 1);
+        EXPECT_EQ(MessageWithSeverity(nullptr, "K", LIB_SEV_ERROR), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Twophrases\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Badthing\n");
+    }
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_EQ(find_message_dialog(), nullptr);
+}
+
 TEST_F(Dialogs, ExitOfAnErrorDialogEndsTheProgramWithStatus1) {
     const auto run = vtest::Run({vtest::BuiltProgram("mx_exit_probe")}, {},
                                 {"ASAN_OPTIONS=detect_leaks=0", "VANTREL_LIBRARY=" + vtest::StageRoot()});

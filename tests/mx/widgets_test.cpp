@@ -449,6 +449,38 @@ TEST_F(Widgets, DateChooserDefaultsAndNormalisation) {
     EXPECT_EQ(shown(2), "Feb");
 }
 
+TEST_F(Widgets, LabelledDateChooserAndColoursAndFonts) {
+    Widget form = NewWindow("labelled", 520, 60);
+    Widget chooser = MxCreateDateTimeWithLabel(form, "Start Time", 4, 6);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_STREQ(XtName(chooser), "Start Time");
+    EXPECT_NE(XtNameToWidget(form, "*time_frame"), nullptr);
+    EXPECT_EQ(MxCreateDateTimeWithLabel(nullptr, "x", 0, 0), nullptr);
+
+    Widget button = XtVaCreateManagedWidget("colours", xmPushButtonWidgetClass, form, nullptr);
+    Pixel fg = 0, bg = 0, fg2 = 0, bg2 = 0;
+    XtVaGetValues(button, XmNforeground, &fg, XmNbackground, &bg, nullptr);
+    MxToggleBackground(button);
+    XtVaGetValues(button, XmNforeground, &fg2, XmNbackground, &bg2, nullptr);
+    EXPECT_EQ(fg2, bg);
+    EXPECT_EQ(bg2, fg);
+    const Pixel gray = MxCreatePixel(display, "gray", 0);
+    MxSetColor(button, gray);
+    XtVaGetValues(button, XmNbackground, &bg2, nullptr);
+    EXPECT_EQ(bg2, gray);
+
+    EXPECT_EQ(MxGetPixelWidth("-nosuchfoundry-nosuchfamily-*", display), 8);
+    const int dpi = MxGetFontDpi(display);
+    EXPECT_TRUE(dpi == 75 || dpi == 100) << dpi;
+
+    MxDrawArea area{};
+    Widget drawn = button;
+    ASSERT_EQ(MxSetupDrawArea(&area, nullptr, &drawn), &area);
+    EXPECT_NE(area.gc, nullptr);
+    EXPECT_EQ(area.foreground, blackpixel);
+    XFreeGC(display, area.gc);
+}
+
 TEST_F(Widgets, HelpTopicsFromTheHelpFile) {
     vtest::TempDir dir;
     Widget form = NewWindow("help_host");

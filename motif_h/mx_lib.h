@@ -193,6 +193,11 @@ Widget MxCreateVersionBox(const char *window_name, Widget parent);
 XImage *MxCreateBitmapImage(const unsigned char *bits, int width, int height);
 // The window name help looks up for a window title.
 void MxHelpWindowName(const char *title, char *name, std::size_t room);
+// How context and message help let the user pick a widget in a window:
+// by default the question-arrow pointer (XmTrackingLocate). Tests put a
+// picker of their own in place.
+using MxHelpPicker = Widget (*)(Widget window);
+MxHelpPicker MxSetHelpPicker(MxHelpPicker picker);
 // Shows one topic in the help window (1 when shown).
 int MxShowHelpTopic(const char *key);
 // The label catalogue as help reads it: the key of `label` in the section

@@ -85,10 +85,13 @@ void help_subject(Widget w, const char *subject, bool watch) {
     if (watch) MxStopWatchCursor(w);
 }
 
+MxHelpPicker help_picker = nullptr;
+
 // The widget the user points at, or null.
 Widget help_pick(Widget w) {
     Widget window = MxFindTopLevelWidgetorForm(w);
     if (!window) return nullptr;
+    if (help_picker) return help_picker(window);
     Cursor cursor = XCreateFontCursor(XtDisplay(window), XC_question_arrow);
     Widget picked = XmTrackingLocate(window, cursor, True);
     XFreeCursor(XtDisplay(window), cursor);
@@ -141,6 +144,12 @@ const std::vector<unsigned char> &help_logo_bits() {
 }
 
 }  // namespace
+
+MxHelpPicker MxSetHelpPicker(MxHelpPicker picker) {
+    MxHelpPicker old = help_picker;
+    help_picker = picker;
+    return old;
+}
 
 int MxLabelConstant(const char *window, const char *label, char *key, std::size_t room) {
     if (!window || !key || !room) return 0;

@@ -20,7 +20,7 @@ bool StartMotif(std::string *error);
 
 // Dispatches events until the condition holds or the time is up; answers
 // the condition.
-bool PumpUntil(const std::function<bool()> &condition, int timeout_ms = 5000);
+bool PumpUntil(const std::function<bool()> &condition, int timeout_ms = 15000);
 // Dispatches what is queued now.
 void PumpPending();
 

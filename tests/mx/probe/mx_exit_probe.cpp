@@ -5,6 +5,8 @@
 
 #include <Xm/MessageB.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "mx_fixture.h"
 
 int main() {
+    ::alarm(60);  // a dialog that never shows must not hang the test
     std::string error;
     if (!mxtest::StartMotif(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -6,6 +6,7 @@
 #include "di_driver.h"
 #include "di_model.h"
 #include "di_readers.h"
+#include "di_reports.h"
 #include "lib_memory.h"
 #include "lib_root.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv) {
     initInfoDI(1);
     initSoftwareStrings();
     DiRegisterReaders();
+    DiRegisterReports();
 
     ProcessCommandLine(argc, argv, &cmdline);
     if (cmdline.verbose) std::fputs("CommandLine Processing done.... \n", stdout);

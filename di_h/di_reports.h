@@ -1,0 +1,104 @@
+// The analyzer's reports, written from the analysis model after a
+// reduction: the tabular report (-tabrpt) with its column engine and pages,
+// and the ASCII process report. DiRegisterReports hands them to the request
+// driver's hooks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "di_cmdline.h"
+#include "lib_avltree.h"
+#include "lib_intlist.h"
+#include "lib_strings.h"
+
+// One column of a table, or one row of a label list. Arrays end with an
+// entry without label and width 0.
+struct TabColumnDef {
+    const char *label;
+    const char *format;
+    const char *units;
+    std::int32_t width;
+};
+
+// The block being written.
+struct TabTableCtx {
+    std::FILE *file;
+    TabColumnDef *columns;
+    LibIntList widths;       // ends with 0
+    std::int32_t spacing;
+    std::int32_t units_flag;
+};
+
+// The value handed to the formatter; the column's format letters choose
+// which member is read ('s' text, 'd'/'x'/'X' integer, 'f' number).
+struct TabValue {
+    const char *text;
+    std::int32_t integer;
+    float number;
+};
+inline TabValue TabText(const char *t) { return TabValue{t, 0, 0.0f}; }
+inline TabValue TabInt(std::int32_t i) { return TabValue{nullptr, i, 0.0f}; }
+inline TabValue TabFloat(float f) { return TabValue{nullptr, 0, f}; }
+
+inline constexpr int TAB_MISSING = -8888;
+
+extern TabTableCtx tr_file_info;
+extern LibStrList tr_data_list;
+extern std::int32_t tr_line_no;
+extern std::uint64_t clarg_flags;
+extern char tr_os_name[81];
+extern char tr_dc_name[81];
+extern float tr_total_physmem;
+extern float tr_elapse;
+
+// --- Column engine ----------------------------------------------------------
+LibStrList tabreportDefineNameList(const TabColumnDef *columns);
+LibIntList tabreportDefineEntryLens(const TabColumnDef *columns);
+int tabreportInitDataList(const char *fill, int length, int count);
+int tabreportFormatData(const TabValue *value, const char *format, int width, char *target);
+int tabreportFormatDataToList(const TabValue *value, int index, TabTableCtx *context);
+int tabreportFormatDataUnits(const TabTableCtx *context, int index, char *out);
+int tabreportGroupSepar(std::FILE *file, int width, const char *title, int closing);
+int tabreportTableHeader(std::FILE *file, LibStrList *rows, const int *widths, int spacing);
+void tabreportNewPage(std::FILE *file);
+int tabreportTableHeaderPage(TabTableCtx *context, LibStrList *rows, int rule_length);
+// A table line from the data texts; its printed length (each '%' once).
+int tabreportTableLine(char *const *texts, const int *widths, int spacing, char *out, std::size_t room);
+// Writes a line made by tabreportTableLine (its doubled '%' printed once).
+void tabreportWriteLine(std::FILE *file, const char *line);
+// Formats into the data text of the column labelled `label` (-1: skipped).
+int tabreportFormatByLabel(LibStrList names, const char *label, const TabValue &value);
+
+// --- Pages ------------------------------------------------------------------
+int tabreportCpu(std::FILE *file);
+int tabreportCpuStats(TabTableCtx *context);
+int tabreportCpuExclude(const char *label);
+int tabreportMem(std::FILE *file);
+int tabreportMemMemStats(TabTableCtx *context);
+int tabreport_memory_windows(TabTableCtx *context);
+int tabreportMemFltStats(TabTableCtx *context);
+int tabreportDiskIOStats(TabTableCtx *context, int swap);
+int tabreportMemFltExclude(const char *label);
+int tabreportDisk(std::FILE *file);
+int tabreportDiskStats(Tnode *node, void *context);
+int tabreportProc1(std::FILE *file);
+int tabreportProc2(std::FILE *file);
+int tabreportProc1Stats(Tnode *node, void *context);
+int tabreportProc2Stats(Tnode *node, void *context);
+int tabreportOverview(std::FILE *file, const char *title);
+int tabreportHeadStats(TabTableCtx *context);
+int tabreportConfigStats(TabTableCtx *context);
+
+// Restores the column definitions that a report changes (masked disk
+// columns, the terminal column, the memory unit texts) before a new report.
+void tabreportResetDefinitions();
+
+// --- Drivers ----------------------------------------------------------------
+int ReportProc(DiCmdLine *request);
+int buildTabReport(DiCmdLine *request);
+int TabReportUnix(DiCmdLine *request);
+int TabReportWindows(DiCmdLine *request);
+
+// Registers the report writers in the request driver's hooks.
+void DiRegisterReports();

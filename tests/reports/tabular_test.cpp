@@ -1,0 +1,213 @@
+// The tabular report: its column engine and its pages, checked against
+// golden files written from model fixtures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "di_cmdline.h"
+#include "di_model.h"
+#include "di_reports.h"
+#include "lib_memory.h"
+#include "report_model.h"
+#include "test_support.h"
+
+namespace {
+
+std::string GoldenPath(const std::string &name) {
+    return std::string(VANTREL_SOURCE_DIR) + "/tests/reports/golden/" + name;
+}
+
+// The report with its title line (the time of writing) replaced.
+std::string Stable(const std::string &report) {
+    std::istringstream in(report);
+    std::string line, out;
+    int n = 0;
+    while (std::getline(in, line)) {
+        if (++n == 2) line = "<title>";
+        out += line + "\n";
+    }
+    return out;
+}
+
+void ExpectGolden(const std::string &name, const std::string &actual) {
+    const std::string path = GoldenPath(name);
+    if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, actual);
+    ASSERT_TRUE(vtest::FileExists(path)) << path;
+    EXPECT_EQ(vtest::ReadFile(path), actual) << name;
+}
+
+class CwdGuard {
+public:
+    explicit CwdGuard(const std::string &dir) {
+        char buffer[4096];
+        old_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
+        if (chdir(dir.c_str()) != 0) ADD_FAILURE() << dir;
+    }
+    ~CwdGuard() { (void)!chdir(old_.c_str()); }
+
+private:
+    std::string old_;
+};
+
+struct Request {
+    DiCmdLine cmd{};
+    struct tm start {};
+    char host[32] = "host1";
+    Request() {
+        start.tm_year = 112;
+        start.tm_mon = 1;
+        start.tm_mday = 1;
+        cmd.start_time = &start;
+        cmd.host = host;
+        cmd.tabrpt = 1;
+    }
+    ~Request() { LibVfree(&cmd.tabular_path); }
+};
+
+std::string WriteTabular(Request &request, const std::string &dir) {
+    CwdGuard cwd(dir);
+    EXPECT_EQ(1, ReportProc(&request.cmd));
+    if (!request.cmd.tabular_path) return {};
+    return vtest::ReadFile(request.cmd.tabular_path);
+}
+
+std::string Format(const char *format, int width, const TabValue &value) {
+    char out[128] = "";
+    EXPECT_EQ(1, tabreportFormatData(&value, format, width, out));
+    return out;
+}
+
+TEST(TabEngine, ValuesAndMissingMarks) {
+    EXPECT_EQ("***", Format("%d", 16, TabInt(-8888)));
+    EXPECT_EQ("  ***", Format("%5.1f", 16, TabFloat(-8888.0f)));
+    EXPECT_EQ("***       ", Format("%-10s", 16, TabText("unknown")));
+    EXPECT_EQ("  ***", Format("%5.1f", 16, TabFloat(-8888.4f)));
+    EXPECT_EQ("-8889.0", Format("%5.1f", 16, TabFloat(-8889.0f)));
+    EXPECT_EQ(std::string(64, 'a'), Format("%s", 64, TabText(std::string(100, 'a').c_str())));
+    EXPECT_EQ("12345", Format("%d", 5, TabInt(1234567)));
+}
+
+// A label list of one column: the value and its units as the report shows them.
+std::string WithUnits(const char *format, const char *units, int width, const TabValue &value) {
+    TabColumnDef defs[] = {{"X", format, units, width}, {nullptr, nullptr, nullptr, 0}};
+    tr_file_info = TabTableCtx{nullptr, defs, nullptr, 0, 1};
+    tabreportInitDataList(nullptr, 32, 1);
+    tabreportFormatDataToList(&value, 0, &tr_file_info);
+    std::string text = tr_data_list[0];
+    LibStrListMemFree(&tr_data_list);
+    return text;
+}
+
+TEST(TabEngine, UnitsWidenedAndCutToTheColumn) {
+    EXPECT_EQ(" 12.35 %", WithUnits("%6.2f", "%", 16, TabFloat(12.345f)));
+    EXPECT_EQ("  123.4 MBytes", WithUnits("%7.1f", "MBytes", 16, TabFloat(123.4f)));
+    EXPECT_EQ("4096 MBytes", WithUnits("%d", "MBytes", 32, TabInt(4096)));
+    EXPECT_EQ("123456  MBytes", WithUnits("%d", "MBytes", 32, TabInt(123456)));
+    EXPECT_EQ("  123.4", WithUnits("%7.1f", "MBytes", 7, TabFloat(123.4f)));
+    EXPECT_EQ("  123.4 MB", WithUnits("%7.1f", "MBytes", 10, TabFloat(123.4f)));
+}
+
+TEST(TabEngine, SeparatorsAndTableLines) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("t.txt");
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(nullptr, file);
+    tr_line_no = 0;
+    tabreportGroupSepar(file, 80, "CPU Performance Metrics", 1);
+    EXPECT_EQ(3, tr_line_no);
+    tabreportGroupSepar(file, 80, std::string(47, 'T').c_str(), 1);
+    std::fclose(file);
+    const std::string text = vtest::ReadFile(path);
+    EXPECT_EQ(std::string(26, '=') + " End: CPU Performance Metrics " + std::string(24, '=') + "\n\n" +
+                  std::string(26, '=') + " End: " + std::string(47, 'T') + " \n\n",
+              text);
+
+    char a[] = "Disk Name", b[] = "  Pct";
+    char *texts[] = {a, b, nullptr};
+    const int widths[] = {10, 5, 0};
+    char line[256];
+    EXPECT_EQ(21, tabreportTableLine(texts, widths, 2, line, sizeof line));
+    EXPECT_STREQ("| Disk Name |   Pct| ", line);
+}
+
+TEST(TabReport, SolarisReportMatchesGolden) {
+    rtest::SolarisModel();
+    vtest::TempDir dir;
+    Request request;
+    const std::string report = WriteTabular(request, dir.path());
+    ASSERT_NE(nullptr, request.cmd.tabular_path);
+    EXPECT_EQ(dir.path() + "/host1_2012Feb01_0000.log", std::string(request.cmd.tabular_path));
+    EXPECT_NE(std::string::npos, report.find("Total Memory        : 2048 MBytes\n"));
+    EXPECT_NE(std::string::npos, report.find("Page Size           : 8192 Bytes\n"));
+    EXPECT_NE(std::string::npos,
+              report.find("| Disk Name |   Pct|  Avg Q|    IOs| Kbytes|   Pcnt| SrvTim| RspTim| \n"));
+    ExpectGolden("solaris.log", Stable(report));
+    rtest::ClearModel();
+}
+
+TEST(TabReport, MaskedCollectorFileReport) {
+    rtest::SolarisModel();
+    vtest::TempDir dir;
+    Request request;
+    request.cmd.flags = DI_FLAG_ZKDUNIX;
+    const std::string report = WriteTabular(request, dir.path());
+    ExpectGolden("solaris_masked.log", Stable(report));
+    // A later report without the flag gets the plain columns again.
+    Request plain;
+    vtest::TempDir dir2;
+    const std::string again = WriteTabular(plain, dir2.path());
+    EXPECT_NE(std::string::npos, again.find("| Disk Name |   Pct|  Avg Q|"));
+    rtest::ClearModel();
+}
+
+TEST(TabReport, WindowsReportMatchesGolden) {
+    rtest::SolarisModel("Tezo Ruzidoz - Windows(Intel)");
+    merg_host_rec.os_code = DI_OS_INTNT;
+    RTEST_SET(merg_host_rec.os_name, "Windows NT");
+    merg_host_rec.mem_committed_in_use = 42.5;
+    merg_host_rec.mem_free = 1048576;
+    merg_host_rec.mem_committed = 524288;
+    merg_host_rec.mem_buffer_cache = 262144;
+    merg_host_rec.mem_paged_pool = 65536;
+    merg_host_rec.mem_nonpaged_pool = 32768;
+    merg_host_rec.mem_wired = 16384;
+    merg_host_rec.flt_cache = 8;
+    merg_host_rec.flt_cow_steal = 2;
+    merg_cpu_rec[0].dpc = 3;
+    vtest::TempDir dir;
+    Request request;
+    const std::string report = WriteTabular(request, dir.path());
+    EXPECT_EQ(0u, report.find("\nWINDOWS Report "));
+    ExpectGolden("windows.log", Stable(report));
+    rtest::ClearModel();
+}
+
+TEST(TabReport, NamesWithoutHostAndUnsafeHosts) {
+    rtest::SolarisModel();
+    vtest::TempDir dir;
+    {
+        Request request;
+        request.cmd.host = nullptr;
+        WriteTabular(request, dir.path());
+        EXPECT_EQ(dir.path() + "/2012Feb01_0000.log", std::string(request.cmd.tabular_path));
+    }
+    {
+        Request request;
+        std::strcpy(request.host, "../evil");
+        WriteTabular(request, dir.path());
+        EXPECT_EQ(dir.path() + "/.._evil_2012Feb01_0000.log", std::string(request.cmd.tabular_path));
+    }
+    Request none;
+    none.cmd.start_time = nullptr;
+    EXPECT_EQ(0, ReportProc(&none.cmd));
+    EXPECT_EQ(nullptr, none.cmd.tabular_path);
+    rtest::ClearModel();
+}
+
+}   // namespace

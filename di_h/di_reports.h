@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "di_cmdline.h"
 #include "lib_avltree.h"
@@ -93,6 +94,36 @@ int tabreportConfigStats(TabTableCtx *context);
 // Restores the column definitions that a report changes (masked disk
 // columns, the terminal column, the memory unit texts) before a new report.
 void tabreportResetDefinitions();
+
+// --- ASCII process report ----------------------------------------------------
+// The open report and the rule line of the table being written.
+struct ProcReportOut {
+    std::FILE *file;
+    const char *rule;
+};
+int buildProcReport(DiCmdLine *request);
+int ReportProcUnix(DiCmdLine *request, ProcReportOut *out);
+int ReportProcWindows(DiCmdLine *request, ProcReportOut *out);
+int LibPageTitle(std::FILE *file, const char *title, int lines);
+// The report's file name: the -report name, else "<node>_<stamp>.proc" in
+// the working directory.
+std::string ProcReportName(const DiCmdLine *request);
+int reportOverview(ProcReportOut *out);
+int reportSystemWide(ProcReportOut *out);
+int reportConfig(ProcReportOut *out);
+int printDiskConfigHeader(ProcReportOut *out);
+int printServerConfigHeader(ProcReportOut *out);
+int printAdapters(ProcReportOut *out);
+int reportProcessesCpu(ProcReportOut *out);
+int reportProcessesIo(ProcReportOut *out);
+int reportProcesses(ProcReportOut *out);
+int reportDisk(ProcReportOut *out);
+int printDiskConfig(Tnode *node, void *out);
+int printServerConfig(Tnode *node, void *out);
+int reportProcessCpuStats(Tnode *node, void *out);
+int reportProcessIoStats(Tnode *node, void *out);
+int reportProcessStats(Tnode *node, void *out);
+int reportDiskStats(Tnode *node, void *out);
 
 // --- Drivers ----------------------------------------------------------------
 int ReportProc(DiCmdLine *request);

@@ -183,7 +183,7 @@ int buildTabReport(DiCmdLine *request) {
 int ReportProc(DiCmdLine *request) {
     if (!request) return 0;
     if (request->tabrpt) return buildTabReport(request);
-    return 1;
+    return buildProcReport(request);
 }
 
 void DiRegisterReports() { di_hooks.report = ReportProc; }

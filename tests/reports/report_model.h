@@ -40,7 +40,6 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
     merg_fid_rec.period_start = 1328054400;   // 2012-02-01 00:00 UTC
     merg_fid_rec.period_end = 1328054400 + 3600;
     merg_fid_rec.n_cpu = 2;
-    merg_fid_rec.n_process = 3;
     RTEST_SET(merg_dc[0].collector_name, collector);
     RTEST_SET(merg_dc[0].data_file, "/data/wqhs_host1_20120201.zkd");
     merg_host_rec.os_code = 2;
@@ -90,6 +89,12 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
     RTEST_SET(p->terminal, "?");
     p->sys_cpu = 0.1234;
     p->user_cpu = 12.5;
+    p->cpu_time = 12.5;
+    p->priority_sum = 3000;
+    RTEST_SET(p->group_name, "sys");
+    merg_fid_rec.n_adapter = 1;
+    RTEST_SET(merg_adapter[0].adapter_name, "ce0");
+    RTEST_SET(merg_adapter[0].adapter_type, "NI");
     p->io_count = 42.7;
     p->proc_rate_a = 3.5f;
     p->faults = 10;
@@ -101,7 +106,8 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
     RTEST_SET(q->user_name, "averyveryverylongusername");
     RTEST_SET(q->command, "/usr/bin/a_command_with_a_long_name -x");
     RTEST_SET(q->terminal, "pts/1");
-    q->rss = 12300;
+    q->rss = 1500000;
+    q->cpu_time = -1;
     q->vss = 300000;
     AddProcess(77);   // no samples: not listed
     merg_fid_rec.n_process = 3;

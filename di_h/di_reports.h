@@ -87,6 +87,13 @@ int tabreportProc1(std::FILE *file);
 int tabreportProc2(std::FILE *file);
 int tabreportProc1Stats(Tnode *node, void *context);
 int tabreportProc2Stats(Tnode *node, void *context);
+// Network pages, one per collector platform.
+int tabreport_network_windows(std::FILE *file);
+int tabreport_network_linux(std::FILE *file);
+int tabreport_network_solaris(std::FILE *file);
+int tabreport_network_hpux(std::FILE *file);
+int tabreport_network_aix(std::FILE *file);
+int tabreport_network_tru64(std::FILE *file);
 int tabreportOverview(std::FILE *file, const char *title);
 int tabreportHeadStats(TabTableCtx *context);
 int tabreportConfigStats(TabTableCtx *context);

@@ -98,7 +98,13 @@ int drv_write_report(DiCmdLine *request, const char *title, bool windows) {
     tabreportOverview(file, title);
     tabreportCpu(file);
     tabreportMem(file);
-    (void)windows;   // the network pages follow the memory page
+    if (windows) tabreport_network_windows(file);
+    else if (std::strstr(tr_dc_name, "SOLARIS") || std::strstr(tr_dc_name, "SUNOS")) tabreport_network_solaris(file);
+    else if (std::strstr(tr_dc_name, "LINUX")) tabreport_network_linux(file);
+    else if (std::strstr(tr_dc_name, "AIX")) tabreport_network_aix(file);
+    else if (std::strstr(tr_dc_name, "HP UNIX") || std::strstr(tr_dc_name, "HP-UX")) tabreport_network_hpux(file);
+    else if (std::strstr(tr_dc_name, "WINDOWS")) tabreport_network_windows(file);
+    else tabreport_network_tru64(file);
     tabreportDisk(file);
     tabreportProc1(file);
     tabreportProc2(file);

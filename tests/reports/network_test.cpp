@@ -1,0 +1,129 @@
+// The tabular report's network pages: the section each collector gets, the
+// rows' entries and formulas, totals and shares.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "di_model.h"
+#include "di_reports.h"
+#include "report_model.h"
+#include "lib_memory.h"
+#include "test_support.h"
+#include <unistd.h>
+
+namespace {
+
+// The network page written for a collector name, entries k set to k + 1
+// unless the caller filled net_rpt itself.
+std::string NetworkPage(int (*section)(std::FILE *), bool fill = true) {
+    if (fill)
+        for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = static_cast<float>(k + 1);
+    vtest::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    EXPECT_NE(nullptr, file);
+    tr_line_no = 0;
+    EXPECT_EQ(1, section(file));
+    std::fclose(file);
+    return vtest::ReadFile(path);
+}
+
+std::string Line(const std::string &label, const std::string &text, const std::string &share = "") {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%-50s: %s %s\n", label.c_str(), text.c_str(), share.c_str());
+    return buffer;
+}
+
+void ExpectNetGolden(const std::string &name, const std::string &actual) {
+    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/reports/golden/" + name;
+    if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, actual);
+    ASSERT_TRUE(vtest::FileExists(path)) << path;
+    EXPECT_EQ(vtest::ReadFile(path), actual) << name;
+}
+
+TEST(Network, EveryPlatformPageMatchesGolden) {
+    struct Case {
+        const char *name;
+        int (*section)(std::FILE *);
+    } cases[] = {
+        {"net_windows.txt", tabreport_network_windows}, {"net_linux.txt", tabreport_network_linux},
+        {"net_solaris.txt", tabreport_network_solaris}, {"net_hpux.txt", tabreport_network_hpux},
+        {"net_aix.txt", tabreport_network_aix},         {"net_tru64.txt", tabreport_network_tru64},
+    };
+    for (const Case &c : cases) ExpectNetGolden(c.name, NetworkPage(c.section));
+    EXPECT_EQ(0, tabreport_network_aix(nullptr));
+}
+
+TEST(Network, TotalsAndSharesOfShownValues) {
+    rtest::ClearModel();
+    net_rpt[9] = 123.4f;   // Solaris TCP received
+    net_rpt[10] = 149.6f;  // TCP sent
+    const std::string page = NetworkPage(tabreport_network_solaris, false);
+    EXPECT_NE(std::string::npos, page.find(Line("TCP Packets Received", "  123.4 /sec", "( 45.2% of Total)")));
+    EXPECT_NE(std::string::npos, page.find(Line("TCP Total Packets", "  273.0 /sec")));
+    EXPECT_EQ(0u, page.find("\f========================== Network Statistics ="));
+}
+
+TEST(Network, ComputedRowsAndTheirLimits) {
+    rtest::ClearModel();
+    net_rpt[0] = 10;
+    net_rpt[1] = 5;
+    net_rpt[2] = 20;
+    net_rpt[3] = 8;
+    net_rpt[5] = 3;
+    net_rpt[54] = 1;    // AIX: all IP received, below the three rows
+    net_rpt[63] = 2;
+    const std::string aix = NetworkPage(tabreport_network_aix, false);
+
+    EXPECT_NE(std::string::npos, aix.find(Line("TCP Successful Connection Requests", "   15.0 /sec")));
+    EXPECT_NE(std::string::npos, aix.find(Line("TCP Unsuccessful Connection Requests", "    0.0 /sec")));
+    EXPECT_NE(std::string::npos, aix.find(Line("TCP Connections Closed", "   -5.0 /sec")));
+    EXPECT_NE(std::string::npos, aix.find(Line("IP Packets Not Consumed", "   -1.0 /sec", "(-100.0% of Total)")));
+    EXPECT_NE(std::string::npos, aix.find(Line("TCP Packets with Bad Header Offset Fields Received", "    0.0 /sec",
+                                               "(  0.0% of Total)")));
+
+    rtest::ClearModel();
+    net_rpt[55] = 40;
+    net_rpt[56] = 4;
+    const std::string linux_page = NetworkPage(tabreport_network_linux, false);
+    EXPECT_NE(std::string::npos, linux_page.find(Line("TCP Data Packets Sent", "   40.0 /sec", "(100.0% of Total)")));
+    EXPECT_NE(std::string::npos, linux_page.find(Line("TCP Data Packets Retransmitted", "    4.0 /sec",
+                                                      "( 10.0% of Total)")));
+    EXPECT_NE(std::string::npos, linux_page.find(Line("TCP Total Packets Sent", "   40.0 /sec")));
+    rtest::ClearModel();
+}
+
+TEST(Network, DriverPicksTheSectionByCollectorName) {
+    struct Case {
+        const char *collector;
+        const char *title;
+    } cases[] = {
+        {"Tezo Ruzidoz for Solaris", "Other UDP Statistics"},
+        {"Tezo Ruzidoz LINUX AIX", "TCP Connection Attempt Failures"},
+        {"Tezo Ruzidoz for AIX", "Average UDP Statistics"},
+        {"Tezo Ruzidoz for HP-UX", "Average IP Statistics"},
+        {"Some Other Collector", "TCP Data Tranfer Rate"},
+    };
+    for (const Case &c : cases) {
+        rtest::SolarisModel(c.collector);
+        vtest::TempDir dir;
+        DiCmdLine cmd{};
+        struct tm start {};
+        start.tm_year = 112;
+        start.tm_mday = 1;
+        cmd.start_time = &start;
+        cmd.tabrpt = 1;
+        char old[4096];
+        ASSERT_NE(nullptr, getcwd(old, sizeof old));
+        ASSERT_EQ(0, chdir(dir.path().c_str()));
+        EXPECT_EQ(1, ReportProc(&cmd));
+        ASSERT_EQ(0, chdir(old));
+        const std::string report = vtest::ReadFile(cmd.tabular_path);
+        EXPECT_NE(std::string::npos, report.find(c.title)) << c.collector;
+        LibVfree(&cmd.tabular_path);
+    }
+    rtest::ClearModel();
+}
+
+}   // namespace

@@ -1,0 +1,207 @@
+// The one framework behind every collector-file reader. A platform reader is
+// a ZkdReader built on a ZkdReaderTraits record: its record numbering, its
+// version texts and table sets, its boundary rules and its store routines.
+// The framework owns the reading: the period's file list, bounded record and
+// field decoding in the file's byte order, header and scale lists, basic data,
+// window reads, interval stepping, result codes and messages.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zkd_context.h"
+#include "zkd_format.h"
+#include "zkd_tables.h"
+
+class ZkdReader;
+
+// Stores the data record at set row `row` into the context; 1 when at least
+// one field was kept.
+using ZkdStoreFn = int (*)(ZkdReader &reader, ZkdDataContext *ctx, int row);
+
+struct ZkdStoreRule {
+    int type;          // 0 ends the table
+    ZkdStoreFn store;
+};
+
+// What a configuration field gives the basic data.
+enum ZkdBasicAction : int {
+    ZKD_BASIC_VERSION,     // the version text: chooses the table set
+    ZKD_BASIC_NODE,        // node name
+    ZKD_BASIC_GMT,         // GMT offset, seconds
+    ZKD_BASIC_SUMMER,      // summer-time flag
+    ZKD_BASIC_INTERVAL,    // recording interval, seconds
+    ZKD_BASIC_PEAK,        // peak interval (divided by the traits' peak divisor)
+    ZKD_BASIC_CPUS,        // processor count
+};
+
+struct ZkdBasicField {
+    int id;            // 0 ends the table
+    ZkdBasicAction action;
+};
+
+// A collector version text and the table set it selects.
+struct ZkdVersionRule {
+    const char *text;  // null ends the table
+    rec_info *set;
+    int tag;           // the reader's own number for the version (730, 720, ...)
+    int is64;          // its longs are 8 bytes
+};
+
+// Every reader decodes a file in the byte order of its name's prefix
+// (ZkdByteOrderOfPath).
+struct ZkdReaderTraits {
+    const char *name;                   // "Solaris"
+    int configType;                     // configuration data record
+    int intervalType;                   // interval data record
+    int intervalFieldId;                // its time field
+    const ZkdBasicField *basicFields;   // configuration fields of the basic data
+    const ZkdVersionRule *versions;     // in order of matching
+    bool versionExact;                  // whole-text match (else substring)
+    bool unknownVersionFatal;           // else print and go on
+    rec_info *initialSet;               // in force until a version text is read
+    int initialTag;
+    int peakDivisor;                    // the configuration's peak figure / this
+    int fallbackInterval;               // seconds, when interval records do not rise or the configuration has none
+    bool configIntervalIsFallback;      // a positive configuration interval replaces the fallback
+    bool localIntervalTimes;            // interval times shifted to local time (else raw)
+    bool readIntervalAtPeriodEnd;       // an interval ending exactly at the period end is read
+    bool openFileStartingAtPeriodEnd;   // a file whose first time equals the period end is opened
+    bool noOpenAnswersOutside;          // a list file that cannot be opened answers -1206
+    const int *tableOrderTypes;         // data types whose fields come in table order; 0 ends
+    const ZkdStoreRule *stores;         // record types stored into the context
+};
+
+inline constexpr int ZKD_FALLBACK_INTERVAL = 120;
+inline constexpr std::int64_t ZKD_RECORD_LIMIT = 1 << 20;   // longest record a reader accepts
+
+class ZkdReader {
+  public:
+    explicit ZkdReader(const ZkdReaderTraits &traits);
+    ~ZkdReader();
+    ZkdReader(const ZkdReader &) = delete;
+    ZkdReader &operator=(const ZkdReader &) = delete;
+
+    int GetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
+    int GetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
+    int OpenDataContext(ZkdDataContext *ctx);
+    int ReadDataContext(ZkdDataContext *ctx);
+    int CloseDataContext(ZkdDataContext *ctx);
+    void Reset();
+
+    // For the store routines.
+    const ZkdBasicData &basic() const { return basic_; }
+    rec_info *set() const { return set_; }
+    int versionTag() const { return tag_; }
+    int is64() const { return is64_; }
+    // The interval length for divisions: always above 0.
+    double Interval() const;
+    // Time of the interval record the records being stored follow.
+    std::time_t StampTime() const { return stampTime_; }
+    const ZkdReaderTraits &traits() const { return traits_; }
+
+    ZkdProcFreeList procFree;
+    ZkdGuestFreeList guestFree;
+
+  private:
+    struct FileCloser {
+        void operator()(FILE *f) const { std::fclose(f); }
+    };
+    using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+    int ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end);
+    void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
+    int ReadRecord(FILE *file, bool *done);
+    int ProcessRecord(int type, const unsigned char *body, std::size_t length);
+    int DecodeList(int row, const unsigned char *body, std::size_t length);
+    int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
+    int KeepValue(int type, prm_info &field);
+    int KeepInterval(const prm_info &field);
+    int BasicField(int type, const prm_info &field);
+    void SelectVersion(const char *text);
+    int CheckBasic(bool shift);
+    int ReportErrors(const char *path, int code);
+    int Damaged(const std::string &detail);
+    int NextFile(ZkdDataContext *ctx);
+    void StoreBasic(ZkdDataContext *ctx);
+    void FreeLists(bool headersOnly);
+    bool TableOrder(int type) const;
+    ZkdStoreFn StoreOf(int type) const;
+    std::int64_t FileSize(FILE *file, const char *path);
+
+    const ZkdReaderTraits &traits_;
+    ZkdBasicData basic_{};
+    rec_info *set_;
+    int tag_;
+    int is64_ = 0;
+    bool changedVersion_ = false;
+    int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
+    ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
+    FilePtr file_;
+    ZkdDataContext *ctx_ = nullptr;
+    bool ctxMemAlloc_ = true;
+    std::vector<std::string> files_;
+    std::size_t index_ = 0;
+    std::time_t savedEnd_ = 0;
+    bool rereadSize_ = true;
+    std::int64_t cachedSize_ = 0;
+    std::vector<unsigned char> buffer_;
+    std::time_t stampTime_ = 0;
+    int dataTaken_ = 0;
+    bool damaged_ = false;
+    std::string damage_;
+};
+
+// ---- Store engine ------------------------------------------------------------
+
+// Where a decoded field goes in a context record and how it is converted.
+enum ZkdTarget : std::uint8_t {
+    ZKD_TO_F32, ZKD_TO_F64, ZKD_TO_I32, ZKD_TO_I64, ZKD_TO_U64, ZKD_TO_TEXT,
+    ZKD_TO_COUNT,     // counted as kept, not stored
+    ZKD_TO_SPECIAL,   // handed to the row's routine
+};
+
+enum : std::uint8_t {
+    ZKD_CV_INTERVAL = 1,      // divided by the interval
+    ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
+    ZKD_CV_HUNDREDTH = 4,     // divided by 100
+    ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
+};
+
+struct ZkdStoreEnv;
+using ZkdSpecialFn = void (*)(ZkdStoreEnv &env, void *record, const prm_info &field);
+
+struct ZkdFieldMap {
+    std::int32_t id;          // 0 ends the map
+    std::uint32_t offset;     // in the context record
+    ZkdTarget target;
+    std::uint8_t conv;
+    ZkdSpecialFn special;
+};
+
+struct ZkdStoreEnv {
+    ZkdReader &reader;
+    ZkdDataContext *ctx;
+    bool peak;
+    double scratch[8];        // values a record's routines keep for derived fields
+    bool seen[8];
+};
+
+// A field's number: int32 fields signed, int64 fields unsigned.
+double ZkdFieldNumber(const prm_info &field);
+// Divides by the field's scale when that is above 0.
+double ZkdScaled(const prm_info &field, double v);
+// Walks the record's fields in table order and stores every one the map
+// knows; answers how many were kept.
+int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
+
+// ---- Helpers shared by the readers -------------------------------------------
+
+// The period's files of the series the path belongs to: for every local
+// calendar day from start to end, the day's files -1, -2, ... up to the first
+// missing number.
+std::vector<std::string> ZkdPeriodFileList(const char *path, std::time_t start, std::time_t end);

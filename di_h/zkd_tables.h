@@ -1,0 +1,82 @@
+// The readers' tables of record types and fields, the basic data of a
+// collector file, and the lookups and stores that every reader shares.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "lib_intlist.h"
+#include "zkd_context.h"
+#include "zkd_format.h"
+
+// One field of a record a reader knows. The static tables give the id and the
+// element size; the rest is filled while a record is decoded.
+struct prm_info {
+    std::int32_t id;            // field id; ZKD_TABLE_END ends a table
+    std::int32_t elementSize;   // 1 length-prefixed text, 4 int32, 8 int64
+    std::int32_t scale;         // the field's scale in the file read, ZKD_NOT_FOUND when none
+    std::int32_t length;        // bytes the field took in the record
+    std::int32_t present;       // 1 while `value` or `text` holds the current record's value
+    std::int64_t value;         // the number in host order (int32 sign-extended)
+    const char *text;           // the text (not terminated); valid until the next record is read
+    std::int32_t textLength;
+    LibIntList list;            // header and scale rows: the ids or scales, ended by -9999 (owned)
+};
+
+constexpr prm_info ZkdPrm(int id, int elementSize) { return prm_info{id, elementSize, ZKD_NOT_FOUND, 0, 0, 0, nullptr, 0, nullptr}; }
+constexpr prm_info ZkdPrmEnd() { return ZkdPrm(ZKD_TABLE_END, 0); }
+
+// One record type a table set knows.
+struct rec_info {
+    std::int32_t type;          // record type; ZKD_TABLE_END ends a set
+    prm_info *prm;              // its fields
+    std::int32_t kind;          // 1 header or scale record (one int32 list), 0 data record
+};
+
+inline constexpr int ZKD_BASIC_TEXT = 1025;
+
+// The basic data of the collector file a reader read last.
+struct ZkdBasicData {
+    int basicMode;               // 1 reading for the basic data, 0 reading a window
+    int status;                  // 1 all well; a result code; 0 an interval record after the window
+    std::time_t firstTime;       // first interval record, local time after the basic read
+    std::time_t windowStart;
+    std::time_t windowEnd;
+    std::int64_t gmtOffset;      // -18000 until the file says otherwise
+    int summerTime;
+    char version[ZKD_BASIC_TEXT];
+    char nodeName[ZKD_BASIC_TEXT];
+    char fileName[ZKD_BASIC_TEXT];
+    std::time_t recordTime;      // last interval record read, local time; 0 at the start of a read
+    std::time_t prevRawTime;     // collector time of the interval record before it
+    int interval;                // interval length, seconds
+    int peakInterval;
+    int cpuCount;                // readers whose configuration carries it
+};
+
+// Index of the first row of the record type, ZKD_NOT_FOUND when absent.
+int zkdProcDataFindListRecItem(const rec_info *set, int type);
+// Index of the field in the record type's field table, ZKD_NOT_FOUND when
+// the type or the field is absent.
+int zkdProcDataFindListPrmItem(const rec_info *set, int type, int fieldId);
+// The field row of the field at `position` of the class's header list, for
+// the data record at set row `row` (GetListItem) or of record type `type`
+// (GetListPrmItem); ZKD_NOT_FOUND when no header list was read or the
+// position is past it.
+int zkdProcDataGetListItem(const rec_info *set, int ignored, int row, int position);
+int zkdProcDataGetListPrmItem(const rec_info *set, int type, int position);
+// The scale at the field's position in the header list; ZKD_NOT_FOUND when a
+// list is missing or the id absent.
+int zkdProcDataFindListScale(const int *ids, const int *scales, int fieldId);
+// Frees the lists held by the record type's field rows.
+void zkdProcDataPrmListMemFree(rec_info *set, int type);
+// 1 when the row holds a value of the current record.
+int zkdStoreDataContextValCheck(const prm_info *row);
+// Records the version text while the basic data have none (or an unknown one).
+int zkdProcDataVersion(ZkdBasicData *basic, const char *text);
+// Prints the set's record types (a debugging aid).
+int dump_rec_list(const rec_info *set);
+
+// Stores a system-statistics record (set row `row`; type 16 current, other
+// types peak) into the context. 1 when at least one field was stored.
+int zkdStoreSysStat(const rec_info *set, const ZkdBasicData *basic, ZkdDataContext *ctx, int row);

@@ -1,0 +1,266 @@
+// The data context: creating, listing, recycling and freeing its records.
+#include "zkd_context.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "lib_memory.h"
+#include "zkd_format.h"
+
+namespace {
+
+// What a record kind is: its size and where its text buffers hang.
+struct ContextKind {
+    int kind;
+    std::size_t size;
+    std::array<std::size_t, 9> texts;
+    int textCount;
+};
+
+#define CTX_OFF(R, f) offsetof(R, f)
+
+const ContextKind kContextKinds[] = {
+    {ZKD_KIND_CFG, sizeof(ZkdCtxCfg),
+     {CTX_OFF(ZkdCtxCfg, systemName), CTX_OFF(ZkdCtxCfg, osRelease), CTX_OFF(ZkdCtxCfg, nodeName),
+      CTX_OFF(ZkdCtxCfg, hostName), CTX_OFF(ZkdCtxCfg, ipAddress), CTX_OFF(ZkdCtxCfg, spareName),
+      CTX_OFF(ZkdCtxCfg, platform), CTX_OFF(ZkdCtxCfg, collectorName), CTX_OFF(ZkdCtxCfg, collectorVersion)},
+     9},
+    {ZKD_KIND_MAC, sizeof(ZkdCtxMac), {}, 0},
+    {ZKD_KIND_DSK, sizeof(ZkdCtxDsk),
+     {CTX_OFF(ZkdCtxDsk, diskName), CTX_OFF(ZkdCtxDsk, diskName2), CTX_OFF(ZkdCtxDsk, diskName3),
+      CTX_OFF(ZkdCtxDsk, mappedName), CTX_OFF(ZkdCtxDsk, diskName5)},
+     5},
+    {ZKD_KIND_MET, sizeof(ZkdCtxMet), {}, 0},
+    {ZKD_KIND_PROC, sizeof(ZkdCtxProc),
+     {CTX_OFF(ZkdCtxProc, command), CTX_OFF(ZkdCtxProc, userName), CTX_OFF(ZkdCtxProc, projectText),
+      CTX_OFF(ZkdCtxProc, ttyName)},
+     4},
+    {ZKD_KIND_DEV, sizeof(ZkdCtxDev), {CTX_OFF(ZkdCtxDev, deviceName), CTX_OFF(ZkdCtxDev, mappedName)}, 2},
+    {ZKD_KIND_NET, sizeof(ZkdCtxNet), {}, 0},
+    {ZKD_KIND_FS, sizeof(ZkdCtxFileSys), {CTX_OFF(ZkdCtxFileSys, mountPoint), CTX_OFF(ZkdCtxFileSys, fileSystemName)}, 2},
+    {ZKD_KIND_NIC, sizeof(ZkdCtxNIC), {CTX_OFF(ZkdCtxNIC, nicName)}, 1},
+    {ZKD_KIND_SYSSTAT, sizeof(ZkdCtxSysStat), {}, 0},
+    {ZKD_KIND_GUEST, sizeof(ZkdCtxGuest),
+     {CTX_OFF(ZkdCtxGuest, guestName), CTX_OFF(ZkdCtxGuest, oldText15), CTX_OFF(ZkdCtxGuest, guestIdText),
+      CTX_OFF(ZkdCtxGuest, guestText33)},
+     4},
+    {ZKD_KIND_HBA, sizeof(ZkdCtxHBA), {CTX_OFF(ZkdCtxHBA, hbaName)}, 1},
+    {ZKD_KIND_LPAR, sizeof(ZkdCtxLPAR), {CTX_OFF(ZkdCtxLPAR, lparName)}, 1},
+    {ZKD_KIND_VMHOST, sizeof(ZkdCtxVMwareHost), {}, 0},
+};
+
+#undef CTX_OFF
+
+const ContextKind *context_kind(int kind) {
+    for (const ContextKind &k : kContextKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+char *context_text_at(void *record, std::size_t offset) {
+    char *text;
+    std::memcpy(&text, static_cast<unsigned char *>(record) + offset, sizeof text);
+    return text;
+}
+
+void context_set_text_at(void *record, std::size_t offset, char *text) {
+    std::memcpy(static_cast<unsigned char *>(record) + offset, &text, sizeof text);
+}
+
+// A record from a free list, cleared of its last use; its text buffers stay.
+void context_reuse(void *record, const ContextKind &k) {
+    std::array<char *, 9> texts{};
+    for (int i = 0; i < k.textCount; ++i) texts[i] = context_text_at(record, k.texts[i]);
+    std::memset(record, 0, k.size);
+    for (int i = 0; i < k.textCount; ++i) {
+        if (texts[i]) std::memset(texts[i], 0, ZKD_CTX_TEXT_SIZE);
+        else texts[i] = static_cast<char *>(LibValloc(ZKD_CTX_TEXT_SIZE));
+        context_set_text_at(record, k.texts[i], texts[i]);
+    }
+}
+
+template <typename R>
+R *context_take(ZkdFreeList<R> *list) {
+    if (!list) return nullptr;
+    R *first = list->head;
+    if (!first) {
+        list->tail = nullptr;
+        return nullptr;
+    }
+    list->head = first->next;
+    if (!list->head) list->tail = nullptr;
+    first->next = nullptr;
+    return first;
+}
+
+template <typename R>
+void context_append(ZkdFreeList<R> *list, R **from) {
+    if (!list || !from || !*from) return;
+    R *last = *from;
+    while (last->next) last = last->next;
+    if (list->tail) list->tail->next = *from;
+    else list->head = *from;
+    list->tail = last;
+    *from = nullptr;
+}
+
+template <typename R>
+void context_free_single(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+}
+
+bool context_first_call = true;
+
+}  // namespace
+
+void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
+    const ContextKind *k = context_kind(kind);
+    if (!k) return nullptr;
+    void *record = nullptr;
+    if (kind == ZKD_KIND_PROC) record = context_take(procs);
+    else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
+    if (record) {
+        context_reuse(record, *k);
+        return record;
+    }
+    record = LibValloc(k->size);
+    for (int i = 0; i < k->textCount; ++i)
+        context_set_text_at(record, k->texts[i], static_cast<char *>(LibValloc(ZKD_CTX_TEXT_SIZE)));
+    return record;
+}
+
+void zkdDeleteCtxRecord(void *record, int kind) {
+    const ContextKind *k = context_kind(kind);
+    if (!record || !k) return;
+    for (int i = 0; i < k->textCount; ++i) {
+        char *text = context_text_at(record, k->texts[i]);
+        LibVfree(&text);
+    }
+    LibVfree(&record);
+}
+
+int zkdMemInitDataContext(ZkdDataContext *ctx) {
+    if (!ctx) return 0;
+    ZkdCtxCtlr *controllers = ctx->controllerList;
+    void *buses = ctx->busList;
+    ZkdCtxGuest *guests = ctx->guestList, *guestPeaks = ctx->guestPeakList;
+    ZkdCtxVMwareHost *hosts = ctx->vmwareHostList;
+    const std::time_t start = ctx->intervalStart, end = ctx->intervalEnd;
+    *ctx = ZkdDataContext{};
+    ctx->controllerList = controllers;
+    ctx->busList = buses;
+    ctx->guestList = guests;
+    ctx->guestPeakList = guestPeaks;
+    ctx->vmwareHostList = hosts;
+    ctx->intervalStart = start;
+    ctx->intervalEnd = end;
+    ctx->gmtOffset = -18000;
+    return 0;
+}
+
+int zkdMemFreeDataContext(ZkdDataContext *ctx, int all) {
+    if (!ctx) return 0;
+    if (all) {
+        LibVfree(&ctx->nodeName);
+        LibVfree(&ctx->dataPath);
+        context_free_single(&ctx->config);
+        zkdFreeCtxList(&ctx->deviceList, ZKD_KIND_DEV);
+    }
+    zkdFreeCtxList(&ctx->machineList, ZKD_KIND_MAC);
+    zkdFreeCtxList(&ctx->machinePeakList, ZKD_KIND_MAC);
+    zkdFreeCtxList(&ctx->cpuList, ZKD_KIND_MAC);
+    zkdFreeCtxList(&ctx->cpuPeakList, ZKD_KIND_MAC);
+    zkdFreeCtxList(&ctx->diskList, ZKD_KIND_DSK);
+    zkdFreeCtxList(&ctx->diskPeakList, ZKD_KIND_DSK);
+    zkdFreeCtxList(&ctx->fileSysList, ZKD_KIND_FS);
+    zkdFreeCtxList(&ctx->fileSysPeakList, ZKD_KIND_FS);
+    zkdFreeCtxList(&ctx->nicList, ZKD_KIND_NIC);
+    zkdFreeCtxList(&ctx->nicPeakList, ZKD_KIND_NIC);
+    zkdFreeCtxList(&ctx->hbaList, ZKD_KIND_HBA);
+    zkdFreeCtxList(&ctx->hbaPeakList, ZKD_KIND_HBA);
+    zkdFreeCtxList(&ctx->processList, ZKD_KIND_PROC);
+    zkdFreeCtxList(&ctx->processPeakList, ZKD_KIND_PROC);
+    zkdFreeCtxList(&ctx->guestList, ZKD_KIND_GUEST);
+    zkdFreeCtxList(&ctx->guestPeakList, ZKD_KIND_GUEST);
+    zkdFreeCtxList(&ctx->lparList, ZKD_KIND_LPAR);
+    context_free_single(&ctx->metric);
+    context_free_single(&ctx->metricPeak);
+    context_free_single(&ctx->net);
+    context_free_single(&ctx->netPeak);
+    context_free_single(&ctx->sysStat);
+    context_free_single(&ctx->sysStatPeak);
+    return 1;
+}
+
+int zkdAllDataCtx(ZkdDataContext *ctx) {
+    if (context_first_call) {
+        context_first_call = false;
+        // A caller that gave the context its buffers keeps them.
+        char *node = ctx ? ctx->nodeName : nullptr;
+        char *path = ctx ? ctx->dataPath : nullptr;
+        zkdMemInitDataContext(ctx);
+        if (ctx) {
+            ctx->nodeName = node;
+            ctx->dataPath = path;
+        }
+    } else {
+        zkdMemFreeDataContext(ctx, 0);
+    }
+    if (!ctx) return 0;
+    if (!ctx->nodeName) ctx->nodeName = static_cast<char *>(LibValloc(ZKD_CTX_NODE_SIZE));
+    if (!ctx->dataPath) ctx->dataPath = static_cast<char *>(LibValloc(ZKD_CTX_PATH_SIZE));
+    return 1;
+}
+
+void zkdResetAllDataCtx() { context_first_call = true; }
+
+ZkdCtxProc *zkdFreeListGetOne_PROC(ZkdProcFreeList *list) { return context_take(list); }
+
+ZkdCtxGuest *zkdFreeListGetOne_VM(ZkdGuestFreeList *list) { return context_take(list); }
+
+int zkdFreeListAdd(ZkdDataContext *ctx, ZkdProcFreeList *list) {
+    if (!ctx || !list) return 0;
+    context_append(list, &ctx->processList);
+    return 1;
+}
+
+int zkdFreeListAdd_VM(ZkdDataContext *ctx, ZkdGuestFreeList *list) {
+    if (!ctx || !list) return 0;
+    context_append(list, &ctx->guestList);
+    return 1;
+}
+
+int zkdFreeListFree(ZkdProcFreeList *list, int kind) {
+    if (list && kind == ZKD_KIND_PROC) {
+        zkdFreeCtxList(&list->head, kind);
+        list->tail = nullptr;
+    }
+    return 1;
+}
+
+int zkdFreeListFree(ZkdGuestFreeList *list, int kind) {
+    if (list && kind == ZKD_KIND_GUEST) {
+        zkdFreeCtxList(&list->head, kind);
+        list->tail = nullptr;
+    }
+    return 1;
+}
+
+int zkdStoreDataContextDskName(ZkdDataContext *ctx, ZkdCtxDsk *disk) {
+    if (!ctx || !disk || !disk->diskName || !disk->mappedName) return 0;
+    for (ZkdCtxDev *dev = ctx->deviceList; dev; dev = dev->next) {
+        if (!dev->deviceName || std::strcmp(dev->deviceName, disk->diskName) != 0) continue;
+        if (!dev->mappedName) return 0;
+        zkdCopyCtxText(disk->mappedName, dev->mappedName, std::strlen(dev->mappedName));
+        return 1;
+    }
+    return 0;
+}
+
+void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
+    if (!buffer) return;
+    const std::size_t n = text ? (length > ZKD_TEXT_MAX ? ZKD_TEXT_MAX : length) : 0;
+    if (n) std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}

@@ -1,0 +1,593 @@
+// The reader framework: reads a collector file series record by record and
+// interval by interval. Every number a file gives is checked before it is
+// used: record lengths against the bytes left, fields against their record.
+#include "zkd_reader_framework.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "lib_dates.h"
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "zkd_reader.h"
+
+namespace {
+
+bool framework_in(const int *list, int value) {
+    for (const int *p = list; p && *p; ++p)
+        if (*p == value) return true;
+    return false;
+}
+
+void framework_copy(char *dest, std::size_t room, const char *text, std::size_t length) {
+    if (!dest || room == 0) return;
+    const std::size_t n = std::min(length, room - 1);
+    if (n) std::memcpy(dest, text, n);
+    dest[n] = '\0';
+}
+
+// A time from a file, held where arithmetic on it cannot overflow (about
+// 35000 years either side of 1970).
+std::time_t framework_time(std::int64_t v) {
+    constexpr std::int64_t limit = std::int64_t{1} << 40;
+    return static_cast<std::time_t>(std::clamp(v, -limit, limit));
+}
+
+std::string framework_text(const prm_info &field) {
+    return std::string(field.text ? field.text : "", field.text ? static_cast<std::size_t>(field.textLength) : 0);
+}
+
+}  // namespace
+
+void zkdUnknownVersionExit(const char *version) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "\n Unrecognized data collector version %s\n", version ? version : "");
+    std::fflush(stderr);
+    LibFatalExit(1);
+}
+
+ZkdReader::ZkdReader(const ZkdReaderTraits &traits)
+    : traits_(traits), set_(traits.initialSet), tag_(traits.initialTag) {
+    Reset();
+}
+
+ZkdReader::~ZkdReader() {
+    FreeLists(false);
+    zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+    zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
+}
+
+void ZkdReader::Reset() {
+    file_.reset();
+    FreeLists(false);
+    zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+    zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
+    basic_ = ZkdBasicData{};
+    basic_.gmtOffset = -18000;
+    basic_.interval = 60;
+    set_ = traits_.initialSet;
+    tag_ = traits_.initialTag;
+    is64_ = 0;
+    changedVersion_ = false;
+    defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
+    ctx_ = nullptr;
+    ctxMemAlloc_ = true;
+    files_.clear();
+    index_ = 0;
+    savedEnd_ = 0;
+    rereadSize_ = true;
+    cachedSize_ = 0;
+    stampTime_ = 0;
+    dataTaken_ = 0;
+    damaged_ = false;
+    damage_.clear();
+}
+
+double ZkdReader::Interval() const {
+    if (basic_.interval > 0) return basic_.interval;
+    return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
+}
+
+bool ZkdReader::TableOrder(int type) const { return framework_in(traits_.tableOrderTypes, type); }
+
+ZkdStoreFn ZkdReader::StoreOf(int type) const {
+    for (const ZkdStoreRule *r = traits_.stores; r && r->type; ++r)
+        if (r->type == type) return r->store;
+    return nullptr;
+}
+
+// Frees the header lists (types in whole hundreds) or all header and scale
+// lists of every table set the reader knows.
+void ZkdReader::FreeLists(bool headersOnly) {
+    auto free_set = [&](rec_info *set) {
+        for (rec_info *r = set; r && r->type != ZKD_TABLE_END; ++r)
+            if (r->kind == 1 && (!headersOnly || r->type % 100 == 0)) zkdProcDataPrmListMemFree(set, r->type);
+    };
+    if (headersOnly) {
+        free_set(set_);
+        return;
+    }
+    free_set(traits_.initialSet);
+    for (const ZkdVersionRule *v = traits_.versions; v && v->text; ++v) free_set(v->set);
+}
+
+// ---- Reading records -----------------------------------------------------------
+
+void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::time_t end) {
+    basic_.basicMode = mode;
+    basic_.windowStart = start;
+    basic_.windowEnd = end;
+    basic_.recordTime = 0;
+    basic_.status = ZKD_OK;
+    dataTaken_ = 0;
+    damage_.clear();
+    if (mode != 1) return;
+    basic_.interval = 60;
+    basic_.firstTime = 0;
+    basic_.gmtOffset = -18000;
+    basic_.summerTime = 0;
+    basic_.version[0] = '\0';
+    basic_.nodeName[0] = '\0';
+    framework_copy(basic_.fileName, sizeof basic_.fileName, path, std::strlen(path));
+    set_ = traits_.initialSet;
+    tag_ = traits_.initialTag;
+}
+
+int ZkdReader::Damaged(const std::string &detail) {
+    damage_ = detail;
+    basic_.status = ZKD_ERR_DAMAGED;
+    return ZKD_ERR_DAMAGED;
+}
+
+std::int64_t ZkdReader::FileSize(FILE *file, const char *path) {
+    struct stat st {};
+    if (path && ::stat(path, &st) == 0) return st.st_size;
+    if (fstat(fileno(file), &st) == 0) return st.st_size;
+    return 0;
+}
+
+int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end) {
+    InitBasic(path, mode, start, end);
+    int result = 0;
+    bool atEnd = false;
+    for (;;) {
+        if (rereadSize_) {
+            cachedSize_ = FileSize(file, path);
+            rereadSize_ = false;
+        }
+        if (ftello(file) >= cachedSize_) {
+            atEnd = true;
+            result = ZKD_END;
+            break;
+        }
+        bool done = false;
+        result = ReadRecord(file, &done);
+        if (done) {
+            atEnd = result == ZKD_END;
+            break;
+        }
+    }
+    if (atEnd) rereadSize_ = true;
+    // The last dump of a file: the file ended after records of this window.
+    if (atEnd && mode == 0 && dataTaken_ > 0 && basic_.status == ZKD_OK) result = ZKD_OK;
+    return result;
+}
+
+int ZkdReader::ReadRecord(FILE *file, bool *done) {
+    const std::int64_t start = ftello(file);
+    unsigned char head[ZKD_RECORD_HEAD];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    if (got == 0) {
+        *done = true;
+        return ZKD_END;
+    }
+    char detail[160];
+    if (got < sizeof head) {
+        std::snprintf(detail, sizeof detail, "the file ends inside the head of the record at offset %lld",
+                      static_cast<long long>(start));
+        *done = true;
+        return Damaged(detail);
+    }
+    const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, order_));
+    const int type = static_cast<std::int32_t>(ZkdLoad32(head + 4, order_));
+    std::int64_t left = cachedSize_ - start - ZKD_RECORD_HEAD;
+    if (length - ZKD_RECORD_HEAD > left) left = FileSize(file, nullptr) - start - ZKD_RECORD_HEAD;
+    if (length < ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT || length - ZKD_RECORD_HEAD > left) {
+        std::snprintf(detail, sizeof detail, "the record at offset %lld states a length of %lld bytes, %lld are left",
+                      static_cast<long long>(start), static_cast<long long>(length),
+                      static_cast<long long>(left + ZKD_RECORD_HEAD));
+        *done = true;
+        return Damaged(detail);
+    }
+    const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
+
+    bool take;
+    if (type == ZKD_VERSION_RECORD) take = false;
+    else if (basic_.basicMode == 1)
+        take = type == traits_.configType || type == traits_.intervalType || (type > 0 && type % 100 == 0);
+    else
+        take = type == traits_.intervalType || basic_.recordTime <= 0 ||
+               (basic_.windowStart <= basic_.recordTime && basic_.recordTime <= basic_.windowEnd);
+    if (!take) {
+        fseeko(file, start + length, SEEK_SET);
+        return ZKD_OK;
+    }
+    if (buffer_.size() < bodyLength) buffer_.resize(bodyLength);
+    if (std::fread(buffer_.data(), 1, bodyLength, file) != bodyLength) {
+        std::snprintf(detail, sizeof detail, "the file ends inside the record at offset %lld",
+                      static_cast<long long>(start));
+        *done = true;
+        return Damaged(detail);
+    }
+    const int answer = ProcessRecord(type, buffer_.data(), bodyLength);
+    if (basic_.status == 0) basic_.status = ZKD_OK;
+    if (answer < 1 || (basic_.basicMode == 1 && CheckBasic(false) == ZKD_OK)) *done = true;
+    return answer;
+}
+
+int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t length) {
+    const int row = zkdProcDataFindListRecItem(set_, type);
+    if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
+    if (set_[row].kind == 1) return DecodeList(row, body, length);
+    const int answer = DecodeData(row, type, body, length);
+    if (answer < 1 || basic_.basicMode == 1 || basic_.status != ZKD_OK) return answer;
+    if (type != traits_.intervalType && type != traits_.configType) ++dataTaken_;
+    if (ZkdStoreFn store = StoreOf(type); store && ctx_) {
+        const int storeRow = zkdProcDataFindListRecItem(set_, type);
+        if (storeRow != ZKD_NOT_FOUND) store(*this, ctx_, storeRow);
+    }
+    return answer;
+}
+
+// A header or scale record: one int32 list, kept as a list ended by -9999.
+int ZkdReader::DecodeList(int row, const unsigned char *body, std::size_t length) {
+    if (length % 4 != 0) {
+        char detail[120];
+        std::snprintf(detail, sizeof detail, "the list record of type %d has %zu bytes, not a whole number of fields",
+                      set_[row].type, length);
+        return Damaged(detail);
+    }
+    const int n = static_cast<int>(length / 4);
+    std::vector<int> values(static_cast<std::size_t>(n) + 1);   // never empty: an empty list is still a list
+    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(ZkdLoad32(body + 4 * i, order_));
+    prm_info &field = set_[row].prm[0];
+    LibIntListFree(&field.list);
+    field.list = LibIntListCopy(values.data(), n);
+    LibIntListTerm(&field.list, n);
+    field.length = static_cast<std::int32_t>(length);
+    return 1;
+}
+
+// A data record: its fields in the order of the class's header record (or of
+// the table for the types that say so), each checked against the record.
+int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::size_t length) {
+    prm_info *fields = set_[row].prm;
+    for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
+    const bool tableOrder = TableOrder(type);
+    int rows = 0;
+    while (fields[rows].id != ZKD_TABLE_END) ++rows;
+    std::size_t at = 0;
+    int sum = 0;
+    char detail[160];
+    for (int i = 0; i < rows && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
+        int fi = i;
+        if (!tableOrder) {
+            fi = zkdProcDataGetListPrmItem(set_, type, i);
+            // A field this reader does not know: its width is unknown, so the
+            // rest of the record cannot be placed.
+            if (fi == ZKD_NOT_FOUND) break;
+        }
+        prm_info &field = fields[fi];
+        const std::size_t left = length - at;
+        std::size_t width = static_cast<std::size_t>(field.elementSize);
+        if (field.elementSize == 1) {
+            const std::size_t n = body[at];
+            if (1 + n > left) {
+                std::snprintf(detail, sizeof detail,
+                              "field %d of a record of type %d states a text of %zu characters, %zu bytes are left",
+                              field.id, type, n, left - 1);
+                return Damaged(detail);
+            }
+            field.text = reinterpret_cast<const char *>(body + at + 1);
+            field.textLength = static_cast<std::int32_t>(n);
+            field.value = 0;
+            width = 1 + n;
+        } else if (field.elementSize == 4 || field.elementSize == 8) {
+            if (width > left) {
+                std::snprintf(detail, sizeof detail, "field %d of a record of type %d runs past the record's end",
+                              field.id, type);
+                return Damaged(detail);
+            }
+            field.value = field.elementSize == 4
+                              ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(body + at, order_)))
+                              : static_cast<std::int64_t>(ZkdLoad64(body + at, order_));
+            field.text = nullptr;
+            field.textLength = 0;
+        } else {
+            break;
+        }
+        field.length = static_cast<std::int32_t>(width);
+        field.present = 1;
+        at += width;
+        sum += KeepValue(type, field);
+        if (changedVersion_) {
+            changedVersion_ = false;
+            const int newRow = zkdProcDataFindListRecItem(set_, type);
+            if (newRow == ZKD_NOT_FOUND || !set_[newRow].prm) break;
+            if (set_[newRow].prm != fields) {
+                fields = set_[newRow].prm;
+                rows = 0;
+                while (fields[rows].id != ZKD_TABLE_END) ++rows;
+            }
+        }
+    }
+    return basic_.status == ZKD_OK ? sum : basic_.status;
+}
+
+int ZkdReader::KeepValue(int type, prm_info &field) {
+    if (type == traits_.intervalType) {
+        if (basic_.basicMode == 1) return BasicField(type, field);
+        return field.id == traits_.intervalFieldId ? KeepInterval(field) : 1;
+    }
+    if (basic_.basicMode == 1) return BasicField(type, field);
+    const int hdr = zkdProcDataFindListRecItem(set_, 100 * type);
+    const int scl = zkdProcDataFindListRecItem(set_, 10 * type);
+    const int *ids = hdr == ZKD_NOT_FOUND ? nullptr : set_[hdr].prm[0].list;
+    const int *scales = scl == ZKD_NOT_FOUND ? nullptr : set_[scl].prm[0].list;
+    field.scale = zkdProcDataFindListScale(ids, scales, field.id);
+    return 1;
+}
+
+int ZkdReader::KeepInterval(const prm_info &field) {
+    const std::time_t raw = framework_time(field.value);
+    if (basic_.prevRawTime != 0) {
+        const std::time_t spacing = raw - basic_.prevRawTime;
+        basic_.interval = spacing > 0 ? static_cast<int>(std::min<std::time_t>(spacing, 0x7fffffff)) : defaultInterval_;
+    }
+    basic_.prevRawTime = raw;
+    basic_.recordTime = traits_.localIntervalTimes ? LibDateAdjustTime(raw, static_cast<long>(basic_.gmtOffset), basic_.summerTime) : raw;
+    stampTime_ = basic_.recordTime;
+    if (basic_.recordTime > basic_.windowEnd) {
+        basic_.status = 0;
+        return 0;
+    }
+    return 1;
+}
+
+// The basic data from the configuration and interval records.
+int ZkdReader::BasicField(int type, const prm_info &field) {
+    if (type == traits_.intervalType) {
+        if (basic_.version[0] == '\0') {
+            basic_.status = ZKD_ERR_BASIC;
+            return ZKD_ERR_BASIC;
+        }
+        if (field.id == traits_.intervalFieldId) basic_.firstTime = framework_time(field.value);
+        return 1;
+    }
+    if (type != traits_.configType) return 1;
+    for (const ZkdBasicField *b = traits_.basicFields; b && b->id; ++b) {
+        if (b->id != field.id) continue;
+        const auto v32 = static_cast<std::int32_t>(field.value);
+        switch (b->action) {
+        case ZKD_BASIC_VERSION: {
+            const std::string text = framework_text(field);
+            const int answer = zkdProcDataVersion(&basic_, text.c_str());
+            SelectVersion(text.c_str());
+            changedVersion_ = true;
+            basic_.status = answer;
+            return answer;
+        }
+        case ZKD_BASIC_NODE: {
+            const std::string text = framework_text(field);
+            framework_copy(basic_.nodeName, sizeof basic_.nodeName, text.data(), text.size());
+            break;
+        }
+        case ZKD_BASIC_GMT: basic_.gmtOffset = v32; break;
+        case ZKD_BASIC_SUMMER: basic_.summerTime = v32; break;
+        case ZKD_BASIC_INTERVAL:
+            // A configuration without a usable interval keeps the fallback.
+            basic_.interval = v32 > 0 ? v32 : defaultInterval_;
+            if (v32 > 0 && traits_.configIntervalIsFallback) defaultInterval_ = v32;
+            break;
+        case ZKD_BASIC_PEAK: basic_.peakInterval = traits_.peakDivisor > 0 ? v32 / traits_.peakDivisor : v32; break;
+        case ZKD_BASIC_CPUS: basic_.cpuCount = v32; break;
+        }
+        return 1;
+    }
+    return 1;
+}
+
+void ZkdReader::SelectVersion(const char *text) {
+    std::printf("Reading data file %s : ", basic_.fileName);
+    std::printf("Collector Version %s\n", text);
+    for (const ZkdVersionRule *v = traits_.versions; v && v->text; ++v) {
+        const bool match = traits_.versionExact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
+        if (!match) continue;
+        set_ = v->set;
+        tag_ = v->tag;
+        is64_ = v->is64;
+        return;
+    }
+    if (traits_.unknownVersionFatal) zkdUnknownVersionExit(text);
+    std::printf("\nUnrecognized data collector version %s\n", text);
+    std::fflush(stdout);
+}
+
+int ZkdReader::CheckBasic(bool shift) {
+    if (basic_.status == ZKD_ERR_BASIC) return ZKD_ERR_BASIC;
+    if (basic_.version[0] == '\0' || basic_.status == ZKD_ERR_VERSION) return ZKD_ERR_VERSION;
+    if (basic_.firstTime <= 0 || basic_.nodeName[0] == '\0') return ZKD_ERR_BASIC;
+    if (shift && traits_.localIntervalTimes)
+        basic_.firstTime = LibDateAdjustTime(basic_.firstTime, static_cast<long>(basic_.gmtOffset), basic_.summerTime);
+    return ZKD_OK;
+}
+
+int ZkdReader::ReportErrors(const char *path, int code) {
+    if (basic_.basicMode == 1 && code != ZKD_ERR_NOOPEN && code != ZKD_ERR_DAMAGED) code = CheckBasic(true);
+    if (basic_.basicMode == 0 && code != ZKD_ERR_UNSUPPORTED && code != ZKD_ERR_DAMAGED && code != ZKD_ERR_NOOPEN &&
+        basic_.recordTime > 0 && basic_.recordTime < basic_.windowStart)
+        code = ZKD_ERR_OUTSIDE;
+    switch (code) {
+    case ZKD_OK:
+    case ZKD_END:
+    case ZKD_ERR_NOPATH:
+    case ZKD_ERR_OUTSIDE: break;
+    case ZKD_ERR_VERSION: LibMessage("MW_VERSION", basic_.version[0] ? basic_.version : "???", path); break;
+    case ZKD_ERR_NOOPEN: LibMessage("NOOPEN", path); break;
+    case ZKD_ERR_UNSUPPORTED: LibMessage("MW_UNSUPPORTED"); break;
+    case ZKD_ERR_BASIC: LibMessage("MW_BASIC_DATA", path); break;
+    case ZKD_ERR_NO_CLASS: LibMessage("NO_REC_DATA_IN_INTERVAL", "CONFIGURATION"); break;
+    case ZKD_ERR_DAMAGED: LibMessage("ZKD_DAMAGED", path, damage_.c_str()); break;
+    default: LibMessage("MW_FILE_PROC", path); break;
+    }
+    if (code == ZKD_ERR_DAMAGED) damaged_ = true;
+    return code;
+}
+
+// ---- Entry points --------------------------------------------------------------
+
+int ZkdReader::GetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end) {
+    if (!path) return ZKD_ERR_NOPATH;
+    auto seconds = [](const std::tm *t) -> std::time_t {
+        if (!t) return 0;
+        std::tm copy = *t;
+        return std::mktime(&copy);
+    };
+    FilePtr own;
+    FILE *file = nullptr;
+    if (mode == 1) {
+        order_ = ZkdByteOrderOfPath(path);
+        own.reset(std::fopen(path, "rb"));
+        file = own.get();
+    } else {
+        file = file_.get();
+    }
+    if (!file) {
+        basic_.basicMode = mode == 1 ? 1 : 0;
+        return ReportErrors(path, ZKD_ERR_NOOPEN);
+    }
+    int result = ReadAll(file, path, mode == 1 ? 1 : 0, seconds(start), seconds(end));
+    if (mode == 1) {
+        own.reset();
+        FreeLists(true);
+        rereadSize_ = true;
+    }
+    if (basic_.status != ZKD_OK) result = basic_.status;
+    else if (result >= 0) result = ZKD_OK;
+    return ReportErrors(path, result);
+}
+
+int ZkdReader::GetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime) {
+    if (!path || !nodeName) return 0;
+    set_ = traits_.initialSet;
+    tag_ = traits_.initialTag;
+    if (GetFileDataAll(path, 1, nullptr, nullptr) != ZKD_OK) return 0;
+    framework_copy(nodeName, ZKD_BASIC_TEXT, basic_.nodeName, std::strlen(basic_.nodeName));
+    if (firstTime) *firstTime = basic_.firstTime;
+    return 1;
+}
+
+void ZkdReader::StoreBasic(ZkdDataContext *ctx) {
+    if (ctx->nodeName) framework_copy(ctx->nodeName, ZKD_CTX_NODE_SIZE, basic_.nodeName, std::strlen(basic_.nodeName));
+    if (ctx->dataPath && basic_.fileName[0])
+        framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, basic_.fileName, std::strlen(basic_.fileName));
+    ctx->gmtOffset = static_cast<std::int32_t>(basic_.gmtOffset);
+    ctx->summerTime = basic_.summerTime;
+}
+
+int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
+    if (!ctx) return 0;
+    if (ctxMemAlloc_) {
+        zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+        zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
+        zkdAllDataCtx(ctx);
+        StoreBasic(ctx);
+        file_.reset();
+        basic_.prevRawTime = 0;
+        ctxMemAlloc_ = false;
+    }
+    files_ = ZkdPeriodFileList(ctx->dataPath, ctx->intervalStart, ctx->intervalEnd);
+    index_ = 0;
+    damaged_ = false;
+    ctx_ = ctx;
+    return static_cast<int>(files_.size());
+}
+
+int ZkdReader::NextFile(ZkdDataContext *ctx) {
+    if (files_.empty() || index_ + 1 >= files_.size()) {
+        savedEnd_ = 0;
+        return damaged_ ? ZKD_ERR_DAMAGED : ZKD_END;
+    }
+    ++index_;
+    ctx->intervalEnd = savedEnd_;
+    return ZKD_OK;
+}
+
+int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
+    if (!ctx) return ZKD_END;
+    ctx_ = ctx;
+    for (;;) {
+        zkdFreeListAdd(ctx, &procFree);
+        zkdFreeListAdd_VM(ctx, &guestFree);
+        zkdMemFreeDataContext(ctx, 0);
+        const std::time_t iv = static_cast<std::time_t>(Interval());
+        if (file_) {
+            ctx->intervalStart += iv;
+            ctx->intervalEnd += iv;
+        } else {
+            if (index_ >= files_.size()) return ZKD_END;
+            savedEnd_ = ctx->intervalEnd;
+            const std::string &path = files_[index_];
+            if (!ctx->dataPath || path != ctx->dataPath) {
+                if (ctx->dataPath) framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, path.data(), path.size());
+                if (GetFileDataAll(path.c_str(), 1, nullptr, nullptr) != ZKD_OK) return NextFile(ctx);
+            }
+            const bool after = traits_.openFileStartingAtPeriodEnd ? basic_.firstTime > ctx->intervalEnd
+                                                                   : basic_.firstTime >= ctx->intervalEnd;
+            if (after) return ZKD_ERR_OUTSIDE;
+            order_ = ZkdByteOrderOfPath(path.c_str());
+            file_.reset(std::fopen(path.c_str(), "rb"));
+            if (!file_) {
+                LibMessage("NOOPEN", path.c_str());
+                const int next = NextFile(ctx);
+                return traits_.noOpenAnswersOutside ? ZKD_ERR_OUTSIDE : next;
+            }
+            rereadSize_ = true;
+            const std::time_t step = static_cast<std::time_t>(Interval());
+            std::time_t s = std::max(ctx->intervalStart, basic_.firstTime + step);
+            s -= ((s % step) + step) % step;
+            ctx->intervalStart = s;
+            ctx->intervalEnd = s + step;
+        }
+        const bool past = traits_.readIntervalAtPeriodEnd ? ctx->intervalEnd > savedEnd_
+                                                          : ctx->intervalEnd >= savedEnd_;
+        int result = 0;
+        if (!past) {
+            std::tm start{}, end{};
+            localtime_r(&ctx->intervalStart, &start);
+            localtime_r(&ctx->intervalEnd, &end);
+            result = GetFileDataAll(files_[index_].c_str(), 0, &start, &end);
+        }
+        if (result == ZKD_OK) return ZKD_OK;
+        file_.reset();
+        const int next = NextFile(ctx);
+        if (next != ZKD_OK) return next;
+    }
+}
+
+int ZkdReader::CloseDataContext(ZkdDataContext *ctx) {
+    if (!ctx) return 0;
+    file_.reset();
+    zkdMemFreeDataContext(ctx, 1);
+    ctxMemAlloc_ = true;
+    files_.clear();
+    index_ = 0;
+    ctx_ = nullptr;
+    FreeLists(false);
+    zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+    zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
+    return 1;
+}

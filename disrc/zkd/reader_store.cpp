@@ -1,0 +1,82 @@
+// The store engine: puts the decoded fields of a record into a context record
+// by a field map.
+#include <cstring>
+
+#include "zkd_reader_framework.h"
+
+double ZkdFieldNumber(const prm_info &field) {
+    if (field.elementSize == 4) return static_cast<double>(static_cast<std::int32_t>(field.value));
+    return static_cast<double>(static_cast<std::uint64_t>(field.value));
+}
+
+double ZkdScaled(const prm_info &field, double v) { return field.scale > 0 ? v / field.scale : v; }
+
+namespace {
+
+const ZkdFieldMap *store_find(const ZkdFieldMap *map, int id) {
+    for (const ZkdFieldMap *m = map; m && m->id; ++m)
+        if (m->id == id) return m;
+    return nullptr;
+}
+
+template <typename T>
+void store_put(unsigned char *at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+}  // namespace
+
+int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
+    if (!record || !fields) return 0;
+    int kept = 0;
+    for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
+        if (!zkdStoreDataContextValCheck(f)) continue;
+        const ZkdFieldMap *m = store_find(map, f->id);
+        if (!m) continue;
+        ++kept;
+        unsigned char *at = static_cast<unsigned char *>(record) + m->offset;
+        const bool scaled = (m->conv & ZKD_CV_SCALE) && f->scale > 0;
+        switch (m->target) {
+        case ZKD_TO_COUNT: break;
+        case ZKD_TO_SPECIAL:
+            if (m->special) m->special(env, record, *f);
+            break;
+        case ZKD_TO_TEXT: {
+            char *buffer;
+            std::memcpy(&buffer, at, sizeof buffer);
+            zkdCopyCtxText(buffer, f->text, f->text ? static_cast<std::size_t>(f->textLength) : 0);
+            break;
+        }
+        case ZKD_TO_I32: {
+            auto v = static_cast<std::int32_t>(f->value);
+            if (scaled) v /= f->scale;
+            store_put(at, v);
+            break;
+        }
+        case ZKD_TO_I64: {
+            auto v = f->elementSize == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(f->value)) : f->value;
+            if (scaled) v /= f->scale;
+            store_put(at, v);
+            break;
+        }
+        case ZKD_TO_U64: {
+            auto v = static_cast<std::uint64_t>(f->value);
+            if (scaled) v /= static_cast<std::uint64_t>(f->scale);
+            store_put(at, v);
+            break;
+        }
+        case ZKD_TO_F32:
+        case ZKD_TO_F64: {
+            double v = ZkdFieldNumber(*f);
+            if (m->conv & ZKD_CV_INTERVAL) v /= env.reader.Interval();
+            if (scaled) v /= f->scale;
+            if (m->conv & ZKD_CV_HUNDREDTH) v /= 100;
+            if ((m->conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
+            if (m->target == ZKD_TO_F32) store_put(at, static_cast<float>(v));
+            else store_put(at, v);
+            break;
+        }
+        }
+    }
+    return kept;
+}

@@ -1,0 +1,603 @@
+// The Solaris reader: the P730, P720 and P300 table sets, what each Solaris
+// record puts into the data context, and the reader's entry points.
+#include <array>
+#include <cstddef>
+#include <cstdio>
+
+#include "zkd_reader.h"
+#include "zkd_reader_framework.h"
+
+namespace zkd_sol {
+
+// ---- Field tables --------------------------------------------------------------
+
+struct Run {
+    int first, last, size;
+};
+
+template <std::size_t R>
+constexpr std::size_t Rows(const Run (&runs)[R]) {
+    std::size_t n = 0;
+    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+    return n;
+}
+
+template <std::size_t N, std::size_t R>
+constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
+    std::array<prm_info, N + 1> t{};
+    std::size_t i = 0;
+    for (const Run &r : runs)
+        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
+    t[i] = ZkdPrmEnd();
+    return t;
+}
+
+#define SOL_PRM(runs) Build<Rows(runs)>(runs)
+
+constexpr int T = 1;   // length-prefixed text
+
+constexpr Run kCpuP730[] = {{101, 114, 8}};
+constexpr Run kCpuP300[] = {{101, 109, 8}};
+constexpr Run kDsk[] = {{201, 201, T}, {202, 203, 8}, {204, 205, 4}, {206, 211, 8}, {212, 213, 4}};
+constexpr Run kMet[] = {{301, 302, 4}, {303, 341, 8}};
+constexpr Run kProcP720[] = {{421, 421, T}, {415, 415, T}, {401, 406, 4}, {409, 409, 4}, {423, 423, 4},
+                             {422, 422, 4}, {410, 414, 8}, {416, 420, 8}, {425, 426, 8}};
+constexpr Run kProcP300[] = {{401, 409, 4}, {410, 414, 8}, {415, 415, T}, {416, 420, 8},
+                             {421, 421, T}, {422, 423, 4}, {424, 424, T}};
+constexpr Run kProcPeak[] = {{401, 409, 4}, {410, 412, 8}, {413, 414, 4}, {415, 415, T}, {416, 420, 4},
+                             {421, 421, T}, {422, 423, 4}, {424, 424, T}};
+constexpr Run kCfg[] = {{501, 502, T}, {503, 503, 8}, {505, 505, 4}, {504, 504, T}, {506, 506, T},
+                        {507, 507, 4}, {508, 511, T}, {512, 515, 4}};
+constexpr Run kMac[] = {{601, 602, 4}, {603, 604, T}, {605, 613, 8}, {614, 614, 4}};
+constexpr Run kIntvl[] = {{701, 701, 4}};
+constexpr Run kNet[] = {{801, 920, 4}};
+constexpr Run kFs[] = {{1201, 1202, T}, {1203, 1209, 8}};
+constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
+constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
+constexpr Run kSysStat[] = {{1, 8, 8}};
+
+constinit auto prm_info_cpu_p730 = SOL_PRM(kCpuP730);
+constinit auto prm_info_cpu_p300 = SOL_PRM(kCpuP300);
+constinit auto prm_info_dsk = SOL_PRM(kDsk);
+constinit auto prm_info_met_p300 = SOL_PRM(kMet);
+constinit auto prm_info_proc_p720 = SOL_PRM(kProcP720);
+constinit auto prm_info_proc_p300 = SOL_PRM(kProcP300);
+constinit auto prm_info_proc = SOL_PRM(kProcPeak);
+constinit auto prm_info_cfg = SOL_PRM(kCfg);
+constinit auto prm_info_mac_p300 = SOL_PRM(kMac);
+constinit auto prm_info_intvl_p300 = SOL_PRM(kIntvl);
+constinit auto prm_info_net = SOL_PRM(kNet);
+constinit auto prm_info_fs = SOL_PRM(kFs);
+constinit auto prm_info_nic = SOL_PRM(kNic);
+constinit auto prm_info_hba = SOL_PRM(kHba);
+constinit auto prm_info_sysstat = SOL_PRM(kSysStat);
+
+#undef SOL_PRM
+
+// One-row tables that receive a header or scale list; a class and its peak
+// twin share them.
+using ListRow = std::array<prm_info, 2>;
+#define SOL_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
+SOL_LIST(hdr_cpu, 100);
+SOL_LIST(hdr_dsk, 200);
+SOL_LIST(hdr_met, 300);
+SOL_LIST(hdr_proc, 400);
+SOL_LIST(hdr_cfg, 500);
+SOL_LIST(hdr_mac, 600);
+SOL_LIST(hdr_intvl, 700);
+SOL_LIST(hdr_net, 800);
+SOL_LIST(hdr_fs, 1200);
+SOL_LIST(hdr_hba, 1300);
+SOL_LIST(hdr_nic, 1500);
+SOL_LIST(hdr_sys, 1600);
+SOL_LIST(scl_cpu, 10);
+SOL_LIST(scl_dsk, 20);
+SOL_LIST(scl_met, 30);
+SOL_LIST(scl_proc, 40);
+SOL_LIST(scl_cfg, 50);
+SOL_LIST(scl_mac, 60);
+SOL_LIST(scl_intvl, 70);
+SOL_LIST(scl_net, 80);
+SOL_LIST(scl_fs, 120);
+SOL_LIST(scl_hba, 130);
+SOL_LIST(scl_nic, 150);
+SOL_LIST(scl_sys, 160);
+#undef SOL_LIST
+
+constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
+constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
+constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+
+constinit rec_info rec_info_list_p730[] = {
+    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
+    D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
+    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
+    D(13, prm_info_hba.data()), D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()),
+    D(17, prm_info_cpu_p730.data()), D(18, prm_info_dsk.data()), D(19, prm_info_met_p300.data()),
+    D(21, prm_info_proc.data()), D(22, prm_info_net.data()), D(23, prm_info_mac_p300.data()),
+    D(24, prm_info_fs.data()), D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()),
+    D(29, prm_info_hba.data()),
+    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
+    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs), L(1300, hdr_hba), L(1500, hdr_nic), L(1600, hdr_sys),
+    L(1700, hdr_cpu), L(1800, hdr_dsk), L(1900, hdr_met), L(2100, hdr_proc), L(2200, hdr_net), L(2300, hdr_mac),
+    L(2400, hdr_fs), L(2500, hdr_nic), L(2600, hdr_sys), L(2900, hdr_hba),
+    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
+    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs), L(130, scl_hba), L(150, scl_nic), L(160, scl_sys),
+    L(170, scl_cpu), L(180, scl_dsk), L(190, scl_met), L(210, scl_proc), L(220, scl_net), L(230, scl_mac),
+    L(240, scl_fs), L(250, scl_nic), L(260, scl_sys), L(290, scl_hba),
+    kEnd,
+};
+
+constinit rec_info rec_info_list_p720[] = {
+    D(1, prm_info_cpu_p300.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
+    D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
+    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
+    D(15, prm_info_nic.data()),
+    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
+    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs), L(1500, hdr_nic),
+    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
+    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs), L(150, scl_nic),
+    kEnd,
+};
+
+constinit rec_info rec_info_list_p300[] = {
+    D(1, prm_info_cpu_p300.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
+    D(4, prm_info_proc_p300.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
+    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
+    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
+    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs),
+    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
+    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs),
+    kEnd,
+};
+
+// ---- Storing the records ---------------------------------------------------------
+
+#define SOL_F(id, R, member, target, conv) \
+    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
+#define SOL_S(id, fn) \
+    { id, 0, ZKD_TO_SPECIAL, 0, fn }
+#define SOL_C(id) \
+    { id, 0, ZKD_TO_COUNT, 0, nullptr }
+
+constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
+constexpr std::uint8_t ISN = IS | ZKD_CV_NOT_NEGATIVE;
+
+template <typename R>
+R *NewIn(ZkdReader &r, R **list) {
+    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
+}
+
+// A fresh record in a single slot (the one of an earlier record of the
+// interval is replaced).
+template <typename R>
+R *NewSingle(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
+    return *slot;
+}
+
+// Unlinks and frees the head of a list (a record that received no field).
+template <typename R>
+void DropHead(R **list) {
+    R *head = *list;
+    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
+    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
+}
+
+void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
+
+const ZkdFieldMap kCpuMap[] = {
+    SOL_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, IS),
+    SOL_F(102, ZkdCtxCpu, systemTime, ZKD_TO_F64, IS),
+    SOL_F(103, ZkdCtxCpu, idleTime, ZKD_TO_F64, IS),
+    SOL_F(104, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
+    SOL_F(105, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
+    SOL_F(106, ZkdCtxCpu, forkCallRate, ZKD_TO_F32, IS),
+    SOL_F(107, ZkdCtxCpu, execCallRate, ZKD_TO_F32, IS),
+    SOL_F(108, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
+    SOL_F(110, ZkdCtxCpu, runQueueRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    SOL_F(111, ZkdCtxCpu, processSwitchRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    SOL_F(112, ZkdCtxCpu, loadAverage1, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    SOL_F(113, ZkdCtxCpu, loadAverage5, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    SOL_F(114, ZkdCtxCpu, loadAverage15, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    {},
+};
+
+int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 17;
+    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
+}
+
+const ZkdFieldMap kMacMap[] = {
+    SOL_F(601, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    SOL_F(605, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    SOL_F(606, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    SOL_F(607, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    SOL_F(613, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    {},
+};
+
+int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 23;
+    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
+    ZkdCtxMac *mac = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, mac, ri.prm, kMacMap) == 0) {
+        DropHead(list);
+        return 0;
+    }
+    if (!peak) Stamp(mac->recordTime, r.StampTime());
+    return 1;
+}
+
+// Disk: busy time (206, replaced by 209), wait and run length-time products.
+enum { kDskBusy206, kDskBusy209, kDskWait207, kDskRun210 };
+template <int Slot>
+void DskKeep(ZkdStoreEnv &env, void *, const prm_info &f) {
+    env.scratch[Slot] = ZkdFieldNumber(f);
+    env.seen[Slot] = true;
+}
+
+const ZkdFieldMap kDskMap[] = {
+    SOL_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    SOL_F(202, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, IS),
+    SOL_F(203, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, IS),
+    SOL_F(204, ZkdCtxDsk, readRate, ZKD_TO_F32, IS),
+    SOL_F(205, ZkdCtxDsk, writeRate, ZKD_TO_F32, IS),
+    SOL_S(206, DskKeep<kDskBusy206>),
+    SOL_S(207, DskKeep<kDskWait207>),
+    SOL_S(209, DskKeep<kDskBusy209>),
+    SOL_S(210, DskKeep<kDskRun210>),
+    SOL_C(208),
+    SOL_C(212),
+    SOL_C(213),
+    {},
+};
+
+int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 18;
+    ZkdCtxDsk **list = peak ? &ctx->diskPeakList : &ctx->diskList;
+    ZkdCtxDsk *d = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, d, ri.prm, kDskMap) == 0) {
+        DropHead(list);
+        return 0;
+    }
+    const double iv = r.Interval();
+    const double busy = env.seen[kDskBusy209] ? env.scratch[kDskBusy209] : env.scratch[kDskBusy206];
+    d->ioRate = d->readRate + d->writeRate;
+    d->busyFraction = static_cast<float>(busy / 1e9 / iv);
+    d->queueLength = static_cast<float>((env.scratch[kDskRun210] + env.scratch[kDskWait207]) / 1e9 / iv);
+    d->serviceTime = d->ioRate > 0 ? static_cast<float>(static_cast<long long>(busy * 1000 / 1e9 / (iv * d->ioRate)))
+                                   : 0.0f;
+    d->waitTime = 0;
+    d->responseTime = d->serviceTime + d->waitTime;
+    zkdStoreDataContextDskName(ctx, d);
+    Stamp(d->recordTime, r.StampTime());
+    return 1;
+}
+
+// The page size goes to the configuration; a record without one (0) leaves
+// the size an earlier record gave.
+void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
+    if (env.ctx->config && f.value > 0) env.ctx->config->pageSize = static_cast<std::int32_t>(f.value);
+}
+
+const ZkdFieldMap kMetMap[] = {
+    SOL_F(301, ZkdCtxMet, swapUsed, ZKD_TO_F64, ZKD_CV_SCALE),
+    SOL_F(302, ZkdCtxMet, swapFree, ZKD_TO_F64, ZKD_CV_SCALE),
+    SOL_S(303, MetPageSize),
+    SOL_F(304, ZkdCtxMet, blockReads, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(305, ZkdCtxMet, blockWrites, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(306, ZkdCtxMet, logicalReads, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(307, ZkdCtxMet, logicalWrites, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(308, ZkdCtxMet, rawReads, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(309, ZkdCtxMet, rawWrites, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(327, ZkdCtxMet, pageInRate, ZKD_TO_F32, IS),
+    SOL_F(328, ZkdCtxMet, pageOutRate, ZKD_TO_F32, IS),
+    SOL_F(329, ZkdCtxMet, pagesInRate, ZKD_TO_F32, IS),
+    SOL_F(330, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, IS),
+    SOL_F(331, ZkdCtxMet, majorFaultRate, ZKD_TO_F32, IS),
+    SOL_F(332, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, IS),
+    SOL_F(333, ZkdCtxMet, protFaultRate, ZKD_TO_F32, IS),
+    SOL_F(334, ZkdCtxMet, softLockRate, ZKD_TO_F32, IS),
+    SOL_F(335, ZkdCtxMet, kernelAsFaultRate, ZKD_TO_F32, IS),
+    SOL_F(336, ZkdCtxMet, zfodRate, ZKD_TO_F32, IS),
+    SOL_F(337, ZkdCtxMet, hatFaultRate, ZKD_TO_F32, IS),
+    SOL_F(338, ZkdCtxMet, asFaultRate, ZKD_TO_F32, IS),
+    SOL_F(339, ZkdCtxMet, swapInRate, ZKD_TO_F32, IS),
+    SOL_F(340, ZkdCtxMet, swapOutRate, ZKD_TO_F32, IS),
+    SOL_F(341, ZkdCtxMet, freeMemory, ZKD_TO_F64, ZKD_CV_SCALE),
+    {},
+};
+
+int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 19;
+    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
+    ZkdCtxMet *m = NewSingle(slot);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
+        return 0;
+    }
+    if (!peak) Stamp(m->recordTime, r.StampTime());
+    return 1;
+}
+
+void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
+}
+
+// Resident size in pages of the oldest collectors (int32).
+void ProcPages(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    auto v = static_cast<std::int64_t>(static_cast<std::int32_t>(f.value));
+    if (f.scale > 0) v /= f.scale;
+    const std::int32_t page = env.ctx->config ? env.ctx->config->pageSize : 0;
+    const double kb = static_cast<double>(page > 0 ? v * page : v) / 1024;
+    static_cast<ZkdCtxProc *>(record)->residentSizeKB = kb > 0 ? static_cast<std::uint64_t>(kb) : 0;
+}
+
+// Sizes the collector writes in KB stay KB.
+template <std::uint64_t ZkdCtxProc::*Member>
+void ProcKB(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto v = static_cast<std::uint64_t>(f.value);
+    if (f.scale > 0) v /= static_cast<std::uint64_t>(f.scale);
+    static_cast<ZkdCtxProc *>(record)->*Member = v;
+}
+
+// CPU time: nanoseconds from P720 on.
+template <float ZkdCtxProc::*Member>
+void ProcCpu(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    double v = ZkdFieldNumber(f);
+    if (env.reader.versionTag() >= 720) v /= 1e9;
+    if (f.scale > 1) v /= f.scale;
+    static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
+}
+
+const ZkdFieldMap kProcMap[] = {
+    SOL_C(401),
+    SOL_C(409),
+    SOL_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    SOL_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
+    SOL_S(404, ProcProject),
+    SOL_F(406, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    SOL_S(407, ProcPages),
+    SOL_S(410, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
+    SOL_S(411, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
+    SOL_S(412, ProcCpu<&ZkdCtxProc::trapCpuSeconds>),
+    SOL_F(413, ZkdCtxProc, blockReadRate, ZKD_TO_F32, ISN),
+    SOL_F(414, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, ISN),
+    SOL_F(415, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    SOL_F(416, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
+    SOL_F(417, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
+    SOL_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS),
+    SOL_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS),
+    SOL_F(420, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
+    SOL_F(421, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    SOL_F(422, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(423, ZkdCtxProc, priority, ZKD_TO_I32, 0),
+    SOL_F(424, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
+    SOL_S(425, ProcKB<&ZkdCtxProc::residentSizeKB>),
+    SOL_S(426, ProcKB<&ZkdCtxProc::virtualSizeKB>),
+    {},
+};
+
+int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type != 4;
+    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
+    ZkdCtxProc *p = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
+        DropHead(list);
+        return 0;
+    }
+    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    Stamp(p->recordTime, r.StampTime());
+    return 1;
+}
+
+// Physical memory: kilobytes in the file, megabytes in the context.
+void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    double v = static_cast<double>(static_cast<std::uint64_t>(f.value)) / 1024;
+    if (f.scale > 0) v /= f.scale;
+    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
+}
+
+const ZkdFieldMap kCfgMap[] = {
+    SOL_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    SOL_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    SOL_S(503, CfgMemory),
+    SOL_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    SOL_F(505, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    SOL_F(506, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    SOL_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    SOL_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    SOL_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    SOL_F(511, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
+    SOL_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    SOL_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    {},
+};
+
+int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxCfg *c = NewSingle(&ctx->config);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        return 0;
+    }
+    if (!(c->intervalLength > 0)) c->intervalLength = 60;
+    Stamp(c->recordTime, r.basic().firstTime);
+    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
+    return 1;
+}
+
+// Network fields kept as they stand: settings and gauges (levels). Every
+// other field is a count over the interval and becomes a rate.
+constexpr int kNetLevels[] = {801, 802, 803, 804, 809, 813, 852, 853, 864, 871, 872, 873, 887};
+
+bool NetLevel(int id) {
+    for (int l : kNetLevels)
+        if (l == id) return true;
+    return false;
+}
+
+int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
+    ZkdCtxNet *n = NewSingle(slot);
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
+        const int k = f->id - 801;
+        if (!zkdStoreDataContextValCheck(f) || k < 0 || k >= ZKD_NET_SLOTS) continue;
+        const double v = ZkdFieldNumber(*f);
+        n->slots[k] = static_cast<float>(NetLevel(f->id) ? v : v / r.Interval());
+        ++kept;
+    }
+    if (kept == 0) zkdFreeCtxRecord(slot, ZKD_KIND_NET);
+    return kept > 0;
+}
+
+const ZkdFieldMap kNicMap[] = {
+    SOL_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    SOL_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
+    SOL_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, IS),
+    SOL_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
+    SOL_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
+    SOL_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, IS),
+    SOL_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
+    SOL_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
+    {},
+};
+
+const ZkdFieldMap kHbaMap[] = {
+    SOL_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    SOL_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    SOL_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, 0),
+    SOL_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, 0),
+    SOL_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    SOL_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, 0),
+    SOL_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, 0),
+    {},
+};
+
+const ZkdFieldMap kFsMap[] = {
+    // The collector writes the mount point first and the mounted resource second.
+    SOL_F(1201, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    SOL_F(1202, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    SOL_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    SOL_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    SOL_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    SOL_F(1206, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    SOL_F(1207, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    SOL_F(1208, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    SOL_F(1209, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    {},
+};
+
+// NIC, HBA and file-system records stay in their list even without a field.
+template <typename R>
+int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
+                const ZkdFieldMap *map) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == peakType;
+    R *rec = NewIn(r, peak ? peakList : current);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
+}
+int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
+}
+int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
+}
+int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
+
+#undef SOL_F
+#undef SOL_S
+#undef SOL_C
+
+// ---- The reader ------------------------------------------------------------------
+
+const ZkdStoreRule kStores[] = {
+    {1, StoreCpu},  {17, StoreCpu},  {2, StoreDsk},  {18, StoreDsk},  {3, StoreMet},      {19, StoreMet},
+    {4, StoreProc}, {5, StoreCfg},   {6, StoreMac},  {23, StoreMac},  {8, StoreNet},      {22, StoreNet},
+    {12, StoreFs},  {24, StoreFs},   {13, StoreHba}, {29, StoreHba},  {15, StoreNic},     {25, StoreNic},
+    {16, StoreSysStat}, {26, StoreSysStat}, {0, nullptr},
+};
+
+const ZkdBasicField kBasicFields[] = {
+    {501, ZKD_BASIC_VERSION}, {506, ZKD_BASIC_NODE},     {507, ZKD_BASIC_GMT},
+    {512, ZKD_BASIC_SUMMER},  {514, ZKD_BASIC_INTERVAL}, {515, ZKD_BASIC_PEAK},
+    {0, ZKD_BASIC_VERSION},
+};
+
+const ZkdVersionRule kVersions[] = {
+    {"P730", rec_info_list_p730, 730, 0},
+    {"P720", rec_info_list_p720, 720, 0},
+    {"P300", rec_info_list_p300, 300, 0},
+    {nullptr, nullptr, 0, 0},
+};
+
+constexpr int kTableOrder[] = {2, 0};
+
+const ZkdReaderTraits kTraits = {
+    "Solaris",
+    5,
+    7,
+    701,
+    kBasicFields,
+    kVersions,
+    false,   // versions match as substrings
+    true,    // an unknown version ends the program
+    rec_info_list_p730,
+    730,
+    1000,    // peak interval in ms
+    ZKD_FALLBACK_INTERVAL,
+    false,
+    true,
+    false,   // an interval ending at the period end is not read
+    false,   // nor a file starting at the period end opened
+    false,
+    kTableOrder,
+    kStores,
+};
+
+ZkdReader &Reader() {
+    static ZkdReader reader(kTraits);
+    return reader;
+}
+
+}  // namespace zkd_sol
+
+int zkdsolGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime) {
+    return zkd_sol::Reader().GetFileDataBasic(path, nodeName, firstTime);
+}
+
+int zkdsolGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end) {
+    return zkd_sol::Reader().GetFileDataAll(path, mode, start, end);
+}
+
+int zkdsolOpenDataContext(ZkdDataContext *ctx) { return zkd_sol::Reader().OpenDataContext(ctx); }
+
+int zkdsolReadDataContext(ZkdDataContext *ctx) { return zkd_sol::Reader().ReadDataContext(ctx); }
+
+int zkdsolCloseDataContext(ZkdDataContext *ctx) { return zkd_sol::Reader().CloseDataContext(ctx); }
+
+const ZkdBasicData *zkdsolBasicData() { return &zkd_sol::Reader().basic(); }
+
+void zkdsolResetReader() { zkd_sol::Reader().Reset(); }

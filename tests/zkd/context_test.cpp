@@ -1,0 +1,219 @@
+// The data context: record creation, lists, recycling and the stores that
+// every reader shares.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "zkd_context.h"
+#include "zkd_tables.h"
+
+namespace {
+
+// Fresh context records for a test, freed at the end.
+struct ContextFixture : ::testing::Test {
+    ZkdDataContext ctx{};
+    ZkdProcFreeList procs;
+    void TearDown() override {
+        zkdMemFreeDataContext(&ctx, 1);
+        zkdFreeListFree(&procs, ZKD_KIND_PROC);
+    }
+};
+
+TEST_F(ContextFixture, AllocateIntoAFullSlotLeavesItsRecord) {
+    ASSERT_EQ(zkdAllocateCtxRecord(&ctx.config, ZKD_KIND_CFG), 1);
+    ASSERT_NE(ctx.config, nullptr);
+    ZkdCtxCfg *first = ctx.config;
+    std::strcpy(first->nodeName, "alpha");
+    EXPECT_EQ(zkdAllocateCtxRecord(&ctx.config, ZKD_KIND_CFG), 0);
+    EXPECT_EQ(ctx.config, first);
+    EXPECT_STREQ(ctx.config->nodeName, "alpha");
+    // Every text field has its own buffer.
+    for (char *t : {first->systemName, first->osRelease, first->hostName, first->ipAddress, first->spareName,
+                    first->platform, first->collectorName, first->collectorVersion})
+        ASSERT_NE(t, nullptr);
+    // Kinds that create nothing leave the slot empty and still answer 1.
+    ZkdCtxCtlr *ctlr = nullptr;
+    EXPECT_EQ(zkdAllocateCtxRecord(&ctlr, ZKD_KIND_CTLR), 1);
+    EXPECT_EQ(ctlr, nullptr);
+    EXPECT_EQ(zkdAllocateIntoCtxList<ZkdCtxDsk>(nullptr, nullptr, nullptr, ZKD_KIND_DSK), nullptr);
+}
+
+TEST_F(ContextFixture, ListHeadAndTailOperations) {
+    ZkdCtxDsk *c = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.diskList, ZKD_KIND_DSK);
+    ZkdCtxDsk *b = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.diskList, ZKD_KIND_DSK);
+    ZkdCtxDsk *a = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.diskList, ZKD_KIND_DSK);
+    ASSERT_EQ(ctx.diskList, a);
+    ASSERT_EQ(a->next, b);
+    int count = 0;
+    // Mode 1 detaches the last record: A -> B with the count 3.
+    EXPECT_EQ(zkdFindDataContext(&ctx.diskList, 1, static_cast<ZkdCtxDsk *>(nullptr), &count), c);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(b->next, nullptr);
+    // Mode 0 appends it again.
+    EXPECT_EQ(zkdFindDataContext(&ctx.diskList, 0, c, &count), b);
+    EXPECT_EQ(b->next, c);
+    // Unlinking the head of A -> B -> C leaves B as head; A is not freed.
+    EXPECT_EQ(zkdAddContextAtHeader(&ctx.diskList, 1, static_cast<ZkdCtxDsk *>(nullptr)), nullptr);
+    EXPECT_EQ(ctx.diskList, b);
+    EXPECT_EQ(zkdAddContextAtHeader(&ctx.diskList, 0, a), a);
+    EXPECT_EQ(ctx.diskList, a);
+    // A one-record list empties both ways.
+    ZkdCtxNIC *nic = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.nicList, ZKD_KIND_NIC);
+    EXPECT_EQ(zkdFindDataContext(&ctx.nicList, 1, static_cast<ZkdCtxNIC *>(nullptr), &count), nic);
+    EXPECT_EQ(ctx.nicList, nullptr);
+    zkdAddContextAtHeader(&ctx.nicList, 0, nic);
+    zkdAddContextAtHeader(&ctx.nicList, 1, static_cast<ZkdCtxNIC *>(nullptr));
+    EXPECT_EQ(ctx.nicList, nullptr);
+    zkdFreeCtxRecord(&nic, ZKD_KIND_NIC);
+    EXPECT_EQ(nic, nullptr);
+    EXPECT_EQ(zkdFreeCtxRecord(&nic, ZKD_KIND_NIC), 0);
+}
+
+TEST_F(ContextFixture, RecycledProcessRecordsComeBackClean) {
+    ZkdCtxProc *p = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+    std::strcpy(p->command, "/usr/bin/secret --token");
+    p->pid = 42;
+    p->userCpuSeconds = 3.5f;
+    char *buffer = p->command;
+    zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+    ASSERT_EQ(zkdFreeListAdd(&ctx, &procs), 1);
+    EXPECT_EQ(ctx.processList, nullptr);
+    ASSERT_NE(procs.tail, nullptr);
+    EXPECT_EQ(procs.tail->next, nullptr);
+    // The head of the free list was the newest record; take both back.
+    ZkdCtxProc *again = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        ZkdCtxProc *r = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+        if (r->command == buffer) again = r;
+    }
+    ASSERT_NE(again, nullptr);   // the buffer was kept...
+    EXPECT_EQ(again->pid, 0);    // ...but nothing of its last use
+    EXPECT_EQ(again->userCpuSeconds, 0.0f);
+    EXPECT_EQ(std::memcmp(again->command, std::vector<char>(ZKD_CTX_TEXT_SIZE, 0).data(), ZKD_CTX_TEXT_SIZE), 0);
+    EXPECT_EQ(procs.head, nullptr);
+    EXPECT_EQ(procs.tail, nullptr);
+    EXPECT_EQ(zkdFreeListGetOne_PROC(&procs), nullptr);
+}
+
+TEST_F(ContextFixture, FreeWithoutTheFlagKeepsNamesAndConfiguration) {
+    zkdResetAllDataCtx();
+    ctx.intervalStart = 100;
+    ctx.intervalEnd = 200;
+    EXPECT_EQ(zkdAllDataCtx(&ctx), 1);   // the first call initialises
+    EXPECT_EQ(ctx.gmtOffset, -18000);
+    EXPECT_EQ(ctx.intervalStart, 100);
+    ASSERT_NE(ctx.nodeName, nullptr);
+    ASSERT_NE(ctx.dataPath, nullptr);
+    std::strcpy(ctx.nodeName, "alpha");
+    zkdAllocateCtxRecord(&ctx.config, ZKD_KIND_CFG);
+    zkdAllocateIntoCtxList(&procs, nullptr, &ctx.deviceList, ZKD_KIND_DEV);
+    zkdAllocateCtxRecord(&ctx.metric, ZKD_KIND_MET);
+    zkdAllocateIntoCtxList(&procs, nullptr, &ctx.cpuList, ZKD_KIND_MAC);
+    EXPECT_EQ(zkdAllDataCtx(&ctx), 1);   // later calls free the interval records
+    EXPECT_EQ(ctx.metric, nullptr);
+    EXPECT_EQ(ctx.cpuList, nullptr);
+    EXPECT_NE(ctx.config, nullptr);
+    EXPECT_NE(ctx.deviceList, nullptr);
+    EXPECT_STREQ(ctx.nodeName, "alpha");
+    EXPECT_EQ(zkdMemFreeDataContext(nullptr, 1), 0);
+    EXPECT_EQ(zkdAllDataCtx(nullptr), 0);
+}
+
+TEST_F(ContextFixture, DiskTakesTheMappedNameOfItsDevice) {
+    ZkdCtxDev *dev = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.deviceList, ZKD_KIND_DEV);
+    std::strcpy(dev->deviceName, "sd0");
+    std::strcpy(dev->mappedName, "c0t0d0");
+    ZkdCtxDsk *disk = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.diskList, ZKD_KIND_DSK);
+    std::strcpy(disk->diskName, "sd1");
+    EXPECT_EQ(zkdStoreDataContextDskName(&ctx, disk), 0);
+    std::strcpy(disk->diskName, "sd0");
+    EXPECT_EQ(zkdStoreDataContextDskName(&ctx, disk), 1);
+    EXPECT_STREQ(disk->mappedName, "c0t0d0");
+}
+
+// A system-statistics table set with the header list 1..8 already read.
+struct SysStatSet {
+    prm_info header[2] = {ZkdPrm(1600, 4), ZkdPrmEnd()};
+    prm_info fields[9] = {ZkdPrm(1, 8), ZkdPrm(2, 8), ZkdPrm(3, 8), ZkdPrm(4, 8), ZkdPrm(5, 8),
+                          ZkdPrm(6, 8), ZkdPrm(7, 8), ZkdPrm(8, 8), ZkdPrmEnd()};
+    rec_info set[5] = {{1600, header, 1}, {16, fields, 0}, {26, fields, 0}, {2600, header, 1}, {ZKD_TABLE_END, nullptr, 0}};
+    void Set(int id, std::int64_t v) {
+        fields[id - 1].present = 1;
+        fields[id - 1].value = v;
+    }
+};
+
+TEST_F(ContextFixture, SystemStatisticsStore) {
+    SysStatSet s;
+    ZkdBasicData basic{};
+    basic.interval = 60;
+    s.Set(1, 30);
+    s.Set(2, 120);
+    s.Set(3, 250);
+    s.Set(4, 600);
+    EXPECT_EQ(zkdStoreSysStat(s.set, &basic, &ctx, 1), 1);
+    ASSERT_NE(ctx.sysStat, nullptr);
+    EXPECT_FLOAT_EQ(ctx.sysStat->cpuUtil, 25);
+    EXPECT_FLOAT_EQ(ctx.sysStat->runQueue, 2.5);
+    EXPECT_FLOAT_EQ(ctx.sysStat->ioRate, 10);
+    EXPECT_EQ(zkdStoreSysStat(s.set, &basic, &ctx, 2), 1);   // peak: as stored
+    ASSERT_NE(ctx.sysStatPeak, nullptr);
+    EXPECT_FLOAT_EQ(ctx.sysStatPeak->ioRate, 600);
+    s.Set(2, 0);
+    zkdStoreSysStat(s.set, &basic, &ctx, 1);
+    EXPECT_FLOAT_EQ(ctx.sysStat->cpuUtil, 0);
+    // Memory use needs a configuration with a size.
+    s.Set(7, 1000);
+    zkdStoreSysStat(s.set, &basic, &ctx, 1);
+    EXPECT_FLOAT_EQ(ctx.sysStat->memUtil, 0);
+    zkdAllocateCtxRecord(&ctx.config, ZKD_KIND_CFG);
+    ctx.config->pageSize = 8192;
+    ctx.config->memorySize = 1000;
+    zkdStoreSysStat(s.set, &basic, &ctx, 1);
+    EXPECT_FLOAT_EQ(ctx.sysStat->memUtil, 99.21875f);
+    // A zero interval gives 0, not a division by zero.
+    basic.interval = 0;
+    zkdStoreSysStat(s.set, &basic, &ctx, 1);
+    EXPECT_FLOAT_EQ(ctx.sysStat->ioRate, 0);
+    // No values: nothing stored.
+    SysStatSet empty;
+    EXPECT_EQ(zkdStoreSysStat(empty.set, &basic, &ctx, 1), 0);
+    EXPECT_EQ(zkdStoreSysStat(empty.set, &basic, nullptr, 1), 0);
+}
+
+TEST(ZkdTables, LookupsAnswerNotFoundForWhatIsAbsent) {
+    SysStatSet s;
+    EXPECT_EQ(zkdProcDataFindListRecItem(s.set, 26), 2);
+    EXPECT_EQ(zkdProcDataFindListRecItem(s.set, 17), ZKD_NOT_FOUND);
+    EXPECT_EQ(zkdProcDataFindListPrmItem(s.set, 16, 7), 6);
+    EXPECT_EQ(zkdProcDataFindListPrmItem(s.set, 16, 9), ZKD_NOT_FOUND);
+    // No header list read yet.
+    EXPECT_EQ(zkdProcDataGetListPrmItem(s.set, 16, 0), ZKD_NOT_FOUND);
+    int ids[] = {8, 1, 5, ZKD_TABLE_END};
+    int scales[] = {1, 100, 3, ZKD_TABLE_END};
+    int shortScales[] = {1, ZKD_TABLE_END};
+    s.header[0].list = ids;
+    EXPECT_EQ(zkdProcDataGetListPrmItem(s.set, 16, 0), 7);
+    EXPECT_EQ(zkdProcDataGetListItem(s.set, 0, 2, 2), 4);   // the peak's header row shares the list
+    EXPECT_EQ(zkdProcDataGetListItem(s.set, 0, ZKD_NOT_FOUND, 2), ZKD_NOT_FOUND);
+    EXPECT_EQ(zkdProcDataGetListPrmItem(s.set, 16, 3), ZKD_NOT_FOUND);
+    EXPECT_EQ(zkdProcDataGetListPrmItem(s.set, 16, 7), ZKD_NOT_FOUND);
+    EXPECT_EQ(zkdProcDataFindListScale(ids, scales, 1), 100);
+    EXPECT_EQ(zkdProcDataFindListScale(ids, scales, 2), ZKD_NOT_FOUND);
+    EXPECT_EQ(zkdProcDataFindListScale(ids, nullptr, 1), ZKD_NOT_FOUND);
+    EXPECT_EQ(zkdProcDataFindListScale(ids, shortScales, 5), ZKD_NOT_FOUND);
+    s.header[0].list = nullptr;
+}
+
+TEST(ZkdTables, VersionIsRecordedOnceUnlessUnknown) {
+    ZkdBasicData b{};
+    zkdProcDataVersion(&b, "P730");
+    zkdProcDataVersion(&b, "P720");
+    EXPECT_STREQ(b.version, "P730");
+    b.status = ZKD_ERR_VERSION;
+    zkdProcDataVersion(&b, "P720");
+    EXPECT_STREQ(b.version, "P720");
+}
+
+}  // namespace

@@ -21,16 +21,7 @@ namespace {
 
 // Reads a whole small file; false with errno set when it cannot be opened.
 bool procfs_slurp(const std::string &path, std::string &text) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == 0) errno = ENOENT;
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    return solsrc::ReadFileAt(path, text);
 }
 
 bool procfs_all_digits(const char *text) {
@@ -146,9 +137,16 @@ void procfs_fill_lwp(const ProcfsStat &stat, int lwpid, unsigned long long boot_
     std::snprintf(lwp.pr_name, sizeof lwp.pr_name, "%s", stat.name.c_str());
 }
 
+// The boot time does not change while the machine runs: read it once per root.
 unsigned long long procfs_boot_time() {
+    static std::string known_root;
+    static unsigned long long known_btime = 0;
+    if (known_btime != 0 && known_root == SolGetRoot()) return known_btime;
     solsrc::ProcStat stat;
-    return solsrc::ReadProcStat(stat) ? stat.btime : 0;
+    if (!solsrc::ReadProcStat(stat)) return 0;
+    known_root = SolGetRoot();
+    known_btime = stat.btime;
+    return known_btime;
 }
 
 // Reads and parses /proc/<pid>/stat; -1 with errno as the record readers answer.

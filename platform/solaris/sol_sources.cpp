@@ -2,6 +2,7 @@
 #include "sol_sources.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,18 +96,28 @@ kstat_named_t sources_named(const char *name, unsigned char type, int64_t value)
 
 }  // namespace
 
-bool ReadText(const char *absolute, std::string &text) {
-    errno = 0;
-    std::ifstream in(SolPath(absolute), std::ios::binary);
-    if (!in) {
-        if (errno == 0) errno = ENOENT;
-        return false;
+bool ReadFileAt(const std::string &path, std::string &text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    text.clear();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
+    ::close(fd);
     return true;
 }
+
+bool ReadText(const char *absolute, std::string &text) { return ReadFileAt(SolPath(absolute), text); }
 
 bool ReadLine(const std::string &absolute, std::string &line) {
     std::string text;
@@ -138,38 +149,52 @@ bool ReadProcStat(ProcStat &stat) {
     std::string text;
     if (!ReadText("/proc/stat", text)) return false;
     stat = ProcStat{};
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto words = sources_words(line);
-        if (words.empty()) continue;
-        const std::string &key = words[0];
-        auto field = [&](std::size_t i) { return i < words.size() ? sources_u64(words[i]) : 0; };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        // Numbers after the key, read one by one: the interrupt line holds
+        // one per interrupt source and only its first (the total) is wanted.
+        const char *p = text.c_str() + at;
+        const char *line_end = text.c_str() + end;
+        const char *key_end = p;
+        while (key_end < line_end && *key_end != ' ') ++key_end;
+        const std::string key(p, key_end);
+        const char *cursor = key_end;
+        auto next = [&]() -> uint64_t {
+            while (cursor < line_end && *cursor == ' ') ++cursor;
+            if (cursor >= line_end) return 0;
+            char *stop = nullptr;
+            const unsigned long long value = std::strtoull(cursor, &stop, 10);
+            cursor = stop && stop > cursor ? stop : line_end;
+            return value;
+        };
+        at = end + 1;
         if (key.size() > 3 && key.compare(0, 3, "cpu") == 0 &&
             std::all_of(key.begin() + 3, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
             CpuTicks cpu;
             cpu.id = static_cast<int>(std::min<uint64_t>(sources_u64(key.substr(3)), 1u << 20));
-            cpu.user = field(1);
-            cpu.nice = field(2);
-            cpu.system = field(3);
-            cpu.idle = field(4);
-            cpu.iowait = field(5);
-            cpu.irq = field(6);
-            cpu.softirq = field(7);
-            cpu.steal = field(8);
+            cpu.user = next();
+            cpu.nice = next();
+            cpu.system = next();
+            cpu.idle = next();
+            cpu.iowait = next();
+            cpu.irq = next();
+            cpu.softirq = next();
+            cpu.steal = next();
             stat.cpus.push_back(cpu);
         } else if (key == "ctxt") {
-            stat.ctxt = field(1);
+            stat.ctxt = next();
         } else if (key == "intr") {
-            stat.intr = field(1);
+            stat.intr = next();
         } else if (key == "processes") {
-            stat.processes = field(1);
+            stat.processes = next();
         } else if (key == "procs_running") {
-            stat.running = field(1);
+            stat.running = next();
         } else if (key == "procs_blocked") {
-            stat.blocked = field(1);
+            stat.blocked = next();
         } else if (key == "btime") {
-            stat.btime = field(1);
+            stat.btime = next();
         }
     }
     if (stat.cpus.empty()) {

@@ -11,6 +11,8 @@
 
 namespace solsrc {
 
+// Reads a whole file at a path as given; false with errno set.
+bool ReadFileAt(const std::string &path, std::string &text);
 // Reads a whole file below the root; false with errno set.
 bool ReadText(const char *absolute, std::string &text);
 // The first line of a small file below the root, without its line end.

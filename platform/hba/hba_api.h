@@ -63,6 +63,11 @@ struct HBA_PORTSTATISTICS {
     HBA_INT64 InvalidCRCCount;
 };
 
+// What a caller tests for to know whether adapters are configured at all
+// (on Solaris the library's configuration file): the fc_host folder below
+// the root. The text lives until the next call.
+const char *HBA_ConfigurationPath();
+
 // Takes the list of adapters; always HBA_STATUS_OK (an empty list where
 // the machine has none).
 HBA_STATUS HBA_LoadLibrary();

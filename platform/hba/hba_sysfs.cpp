@@ -56,6 +56,12 @@ bool hba_host_less(const std::string &a, const std::string &b) {
 
 }  // namespace
 
+const char *HBA_ConfigurationPath() {
+    static std::string path;
+    path = SolPath("/sys/class/fc_host");
+    return path.c_str();
+}
+
 HBA_STATUS HBA_LoadLibrary() {
     hba_state = HbaState{};
     hba_state.loaded = true;

@@ -136,6 +136,10 @@ int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info);
 // Its resource usage; the same answers.
 int sol_read_usage(pid_t pid, prusage_t *usage);
 
+// The nice value of a process (-20 to 19) into *nice, as getpriority(2)
+// answers it for PRIO_PROCESS: 0, or -1 with errno as the record readers.
+int sol_getpriority(pid_t pid, int *nice);
+
 // The process ids of /proc, in directory order. 0 done; -1 with errno set
 // when /proc cannot be opened.
 int sol_list_pids(std::vector<pid_t> &pids);

@@ -276,6 +276,17 @@ int sol_read_usage(pid_t pid, prusage_t *usage) {
     return 0;
 }
 
+int sol_getpriority(pid_t pid, int *nice) {
+    if (!nice || pid < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    ProcfsStat stat;
+    if (procfs_read_stat(SolPath("/proc/") + std::to_string(pid), stat) != 0) return -1;
+    *nice = static_cast<int>(stat.field(19));
+    return 0;
+}
+
 int sol_list_pids(std::vector<pid_t> &pids) {
     pids.clear();
     const std::string proc = SolPath("/proc");

@@ -139,6 +139,14 @@ TEST_F(ProcTree, UsageRecord) {
     EXPECT_EQ(usage.pr_ioch, 0u);
     EXPECT_EQ(usage.pr_minf, 1200u);
 
+    int nice = 99;
+    ASSERT_EQ(sol_getpriority(500, &nice), 0);
+    EXPECT_EQ(nice, 0);
+    vtest::WriteFile(root + "/proc/2/stat", "2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 3 0 0 39 19 1 0 2 0 0\n");
+    ASSERT_EQ(sol_getpriority(2, &nice), 0);
+    EXPECT_EQ(nice, 19);
+    EXPECT_EQ(sol_getpriority(501, &nice), -1);
+
     errno = 0;
     EXPECT_EQ(sol_read_usage(501, &usage), -1);
     EXPECT_EQ(errno, ENOENT);
@@ -152,6 +160,7 @@ TEST(HostBusAdapters, NoneWhereTheMachineHasNone) {
     vtest::TempDir dir;
     SolSetRoot(dir.path().c_str());
     EXPECT_EQ(HBA_FreeLibrary(), HBA_STATUS_ERROR);   // not loaded
+    EXPECT_EQ(std::string(HBA_ConfigurationPath()), dir.path() + "/sys/class/fc_host");
     ASSERT_EQ(HBA_LoadLibrary(), HBA_STATUS_OK);
     EXPECT_EQ(HBA_GetNumberOfAdapters(), 0u);
     char name[256];

@@ -48,16 +48,18 @@ TEST_F(LiveMachine, ProcessorTicksGrowWithTime) {
             EXPECT_EQ(info.pi_state, P_ONLINE);
         }
     EXPECT_EQ(processors, sol_sysconf(_SC_NPROCESSORS_ONLN));
-    const uint64_t before = AllTicks();
-    // Keep one processor busy for 0.3 s: every processor's clock runs on
-    // meanwhile, 100 ticks a second.
     const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = AllTicks();
+    // Keep one processor busy for 0.5 s: every processor's clock runs on
+    // meanwhile, 100 ticks a second, so the ticks of all processors add up
+    // to the elapsed time times the processors.
     volatile unsigned long spin = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) spin = spin + 1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) spin = spin + 1;
     const uint64_t after = AllTicks();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double expected = elapsed.count() * 100.0 * processors;
     EXPECT_GT(after, before);
-    EXPECT_LT(after - before, static_cast<uint64_t>(processors) * 100);   // well under a second each
-    EXPECT_GE(after - before, static_cast<uint64_t>(processors) * 10);
+    EXPECT_NEAR(static_cast<double>(after - before), expected, expected * 0.25 + 2.0 * processors);
 
     sysinfo_t sys{};
     ASSERT_GT(kstat_read(kc, kstat_lookup(kc, "unix", 0, "sysinfo"), &sys), 0);

@@ -24,7 +24,7 @@ uint64_t sources_u64(const std::string &word) {
     if (word.empty()) return 0;
     errno = 0;
     char *end = nullptr;
-    const unsigned long long value = std::strtoull(word.c_str(), &end, 0);
+    const unsigned long long value = std::strtoull(word.c_str(), &end, 10);
     if (errno != 0 || end == word.c_str()) return 0;
     return value;
 }

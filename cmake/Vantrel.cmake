@@ -24,11 +24,12 @@ function(vantrel_library name)
   endif()
 endfunction()
 
-# vantrel_test(NAME [DIRS dir...] [LIBS lib...])
+# vantrel_test(NAME [DIRS dir...] [LIBS lib...] [PROPERTIES prop value...])
 #   One GoogleTest program from every .cpp in the given folders, run by CTest
 #   with VANTREL_LIBRARY pointing at the staged install root and TZ fixed.
+#   PROPERTIES are further CTest properties of every test (RESOURCE_LOCK ...).
 function(vantrel_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;PROPERTIES" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS .)
   endif()
@@ -46,5 +47,5 @@ function(vantrel_test name)
     VANTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VANTREL_LIBRARY=${VANTREL_STAGE};TZ=UTC;LC_ALL=C")
+    PROPERTIES ENVIRONMENT "VANTREL_LIBRARY=${VANTREL_STAGE};TZ=UTC;LC_ALL=C" ${ARG_PROPERTIES})
 endfunction()

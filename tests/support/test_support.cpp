@@ -158,4 +158,64 @@ RunResult Run(const std::vector<std::string> &argv, const std::string &input, co
     return result;
 }
 
+Background::Background(const std::vector<std::string> &argv, const std::vector<std::string> &env) {
+    std::vector<std::string> env_strings;
+    for (char **e = environ; *e; ++e) env_strings.emplace_back(*e);
+    for (const std::string &assignment : env) {
+        const std::string name = assignment.substr(0, assignment.find('=') + 1);
+        std::erase_if(env_strings, [&](const std::string &s) { return s.rfind(name, 0) == 0; });
+        if (assignment.find('=') != std::string::npos) env_strings.push_back(assignment);
+    }
+    std::vector<char *> envp;
+    for (std::string &s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char *> argp;
+    for (std::string &s : args) argp.push_back(s.data());
+    argp.push_back(nullptr);
+    const std::string out_path = files_.file("out"), err_path = files_.file("err");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argp[0], argp.data(), envp.data());
+        std::fprintf(stderr, "exec %s: %s\n", argp[0], std::strerror(errno));
+        _exit(127);
+    }
+}
+
+Background::~Background() {
+    if (pid_ > 0 && !reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+int Background::Wait(int timeout_ms) {
+    if (reaped_) return status_;
+    for (int waited = 0; waited <= timeout_ms; waited += 20) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return status_;
+        }
+        usleep(20000);
+    }
+    return -1;
+}
+
+std::string Background::out() const {
+    return FileExists(files_.file("out")) ? ReadFile(files_.file("out")) : std::string();
+}
+
+std::string Background::err() const {
+    return FileExists(files_.file("err")) ? ReadFile(files_.file("err")) : std::string();
+}
+
 }  // namespace vtest

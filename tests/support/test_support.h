@@ -59,4 +59,27 @@ struct RunResult {
 RunResult Run(const std::vector<std::string> &argv, const std::string &input = {},
               const std::vector<std::string> &env = {}, const std::string &cwd = {});
 
+// A program that keeps running (a daemon started in the foreground): started
+// with argv (no shell) and extra environment assignments, its standard
+// output and error kept in files; stopped by its process id. The object
+// kills a program that is still running when it goes.
+class Background {
+  public:
+    Background(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
+    ~Background();
+    Background(const Background &) = delete;
+    Background &operator=(const Background &) = delete;
+    int pid() const { return pid_; }
+    // The exit status (128 + signal), or -1 when it has not ended in time.
+    int Wait(int timeout_ms = 10000);
+    std::string out() const;
+    std::string err() const;
+
+  private:
+    int pid_ = -1;
+    bool reaped_ = false;
+    int status_ = -1;
+    TempDir files_;
+};
+
 }  // namespace vtest

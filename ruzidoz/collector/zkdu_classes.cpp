@@ -1,0 +1,36 @@
+#include "zkdu_classes.h"
+
+#include <array>
+
+#include "zkdu_globals.h"
+#include "zkdu_sysstat.h"
+
+namespace {
+
+int classes_sysstat() { return GetSysStatInfo(verbose_flag, FirstPass); }
+
+// Metric, machine, disk, CPU, process, network protocol, file system, host
+// bus adapter, network interface, system statistics.
+const std::array<ZkduClass, 10> classes_dump_order{{
+    {"Metric", &dc_cmdline::memory, "Get/Write Memory Record...\n", nullptr},
+    {"Machine", &dc_cmdline::processor, "Get/Write Machine Record...\n", nullptr},
+    {"Disk", &dc_cmdline::disk, "Get/Write Disk Record...\n", nullptr},
+    {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", nullptr},
+    {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", nullptr},
+    {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", nullptr},
+    {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", nullptr},
+    {"Host bus adapter", &dc_cmdline::hba, "Get/Write HBA Record...\n", nullptr},
+    {"Network interface", &dc_cmdline::nic, "Get/Write NIC Record...\n", nullptr},
+    {"System statistics", &dc_cmdline::sysstat, nullptr, classes_sysstat},
+}};
+
+// CPU, disk, machine, memory.
+const std::array<ZkduScan, 4> classes_peak_scanners{{nullptr, nullptr, nullptr, nullptr}};
+
+}  // namespace
+
+std::span<const ZkduClass> ZkduDumpClasses() { return classes_dump_order; }
+
+ZkduScan ZkduProcessScan() { return nullptr; }
+
+std::span<const ZkduScan> ZkduPeakScanners() { return classes_peak_scanners; }

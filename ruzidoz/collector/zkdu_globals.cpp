@@ -1,0 +1,39 @@
+#include "zkdu_globals.h"
+
+dc_cmdline cmdline;
+
+std::time_t timestamp = 0;
+struct tm *t = nullptr;
+std::int32_t ninterval = 0;
+std::int32_t FirstPass = 1;
+std::int32_t scan_intvl = 20;
+std::int32_t peak_intvl = 20;
+std::int32_t dump_intvl = 1200;
+std::int32_t scan_rate_altered = 0;
+std::int32_t verbose_flag = 0;
+std::int32_t maxCpu = 101;
+std::int32_t lock_db = 1;
+std::int32_t retain_days = 0;
+std::time_t end_time = 0;
+std::int32_t have_kmem = 0;
+std::int32_t have_kstat_net = 1;
+std::int32_t event_flag = 0;
+
+namespace {
+ZkduClock globals_clock = nullptr;
+}
+
+void ZkduApplySettings(const dc_cmdline &cmd) {
+    lock_db = cmd.lock;
+    retain_days = cmd.retain;
+    verbose_flag = cmd.verbose;
+    maxCpu = cmd.max_cpu;
+    end_time = cmd.end_time_given ? cmd.end_time : 0;
+    scan_intvl = cmd.scan_rate / 100;
+    peak_intvl = cmd.peak_rate / 100;
+    dump_intvl = cmd.write_rate * 10;
+}
+
+void ZkduSetClock(ZkduClock clock) { globals_clock = clock; }
+
+std::time_t ZkduNow() { return globals_clock ? globals_clock() : std::time(nullptr); }

@@ -1,0 +1,36 @@
+// The collector's globals that the loop sets and every class reads, and the
+// clock the collector takes its times from.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "zkdu_start.h"
+
+extern dc_cmdline cmdline;       // the collector's settings record
+
+extern std::time_t timestamp;    // time of the current dump
+extern struct tm *t;             // local time of `timestamp`
+extern std::int32_t ninterval;   // dumps since start; the first dump makes it 1
+extern std::int32_t FirstPass;   // 1 until the first dump is done
+extern std::int32_t scan_intvl;  // process scan interval, ticks
+extern std::int32_t peak_intvl;  // peak scan interval, ticks; 0 no peak scans
+extern std::int32_t dump_intvl;  // dump interval, ticks
+extern std::int32_t scan_rate_altered;
+extern std::int32_t verbose_flag;
+extern std::int32_t maxCpu;
+extern std::int32_t lock_db;
+extern std::int32_t retain_days;
+extern std::time_t end_time;     // 0: no end
+extern std::int32_t have_kmem;
+extern std::int32_t have_kstat_net;
+extern std::int32_t event_flag;
+
+// Copies the settings into the globals above (the rates as tick counts).
+void ZkduApplySettings(const dc_cmdline &cmd);
+
+// The collector's clock: time(nullptr) unless a test put another in place
+// (null restores the system clock).
+using ZkduClock = std::time_t (*)();
+void ZkduSetClock(ZkduClock clock);
+std::time_t ZkduNow();

@@ -1,0 +1,254 @@
+#include "zkdu_loop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+
+#include "daemon_rules.h"
+#include "findproc.h"
+#include "item_list.h"
+#include "zkdu_classes.h"
+#include "zkdu_events.h"
+#include "zkdu_file.h"
+#include "zkdu_globals.h"
+#include "zkdu_kernel.h"
+#include "zkdu_log.h"
+#include "zkdu_sysstat.h"
+
+namespace {
+
+volatile std::sig_atomic_t loop_stop_requested = 0;
+
+std::int32_t scan_countdown = 0;
+std::int32_t peak_countdown = 0;
+std::int32_t dump_countdown = 0;
+
+constexpr const char *kLoopProgram = "tezo_ruzidoz";
+
+void loop_log_hook(const char *text) { WriteToLog(text, 1); }
+
+bool loop_authorised(const dc_cmdline &cmd) {
+    if (getuid() == 0 || tezo_am_i_vantrel(cmd.user)) return true;
+    std::fprintf(stderr, "\n%s can be started or stopped only by an authorized account.\n", kLoopProgram);
+    std::fprintf(stderr, "Type %s -help for command line options.\n", kLoopProgram);
+    return false;
+}
+
+// Sleeps up to `microseconds`, returning early when a stop is requested.
+void loop_sleep(long microseconds) {
+    timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
+    while (!loop_stop_requested && nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void ZkduRequestStop(int) { loop_stop_requested = 1; }
+
+bool ZkduStopRequested() { return loop_stop_requested != 0; }
+
+void ZkduClearStop() { loop_stop_requested = 0; }
+
+int local_sigaction(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, signal_number);
+    return sigaction(signal_number, &action, nullptr) == 0 ? 0 : 1;
+}
+
+int make_daemon(const char *root, int priority) {
+    if (root && root[0] && chdir(root) != 0) ZkduLog(1, "make_daemon: unable to change directory to %s\n", root);
+    setsid();
+    errno = 0;
+    if (priority != 0 && nice(priority) == -1 && errno != 0)
+        ZkduLog(1, "make_daemon: nice(%d) failed, %s\n", priority, std::strerror(errno));
+    umask(022);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) return 0;
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    if (null > 2) ::close(null);
+    return 1;
+}
+
+void Terminate() {
+    ZkduVerbose(1, "Terminate called,  Exiting ...\n");
+    CloseFile();
+    if (lock_db == 1) delete_file(cmdline.lockfile);
+    event_reset();
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+int DumpData2file(std::time_t now) {
+    ++ninterval;
+    timestamp = now;
+    t = localtime(&timestamp);
+    if (end_time != 0 && end_time < timestamp) {
+        ZkduRequestStop(0);
+        return 0;
+    }
+    CheckEndOfDay(&cmdline);
+    event_reload_evntdef_file(&cmdline);
+    if (event_flag) event_checkEvents(ninterval - 1, now);
+    ZkduVerbose(1, "Write Data to File...\n");
+    if (cmdline.verbose == 1) ZkduLog(1, "INTERVAL time: %d \n", static_cast<int>(now));
+    if (!FirstPass) WriteIntervalRecord(now);
+    for (const ZkduClass &c : ZkduDumpClasses()) {
+        if (!(cmdline.*c.enabled) || !c.sample) continue;
+        if (c.verbose_line) ZkduVerbose(1, "%s", c.verbose_line);
+        c.sample();
+    }
+    FlushData();
+    return 1;
+}
+
+void ZkduLoadCountdowns() {
+    scan_countdown = scan_intvl;
+    dump_countdown = dump_intvl;
+    peak_countdown = peak_intvl;
+}
+
+void Scanner(int) {
+    // Process scan.
+    if (--scan_countdown == 0) {
+        if (ZkduScan scan = ZkduProcessScan()) scan();
+        scan_countdown = scan_intvl;
+        if (scan_rate_altered == 1) {
+            dc_update_lockfile(cmdline.lockfile);
+            scan_rate_altered = 0;
+        }
+    }
+    // Peak scans.
+    if (peak_intvl > 0 && --peak_countdown == 0) {
+        for (ZkduScan scan : ZkduPeakScanners())
+            if (scan) scan();
+        peak_countdown = peak_intvl;
+    }
+    // Dump.
+    if (dump_countdown != 0) {
+        --dump_countdown;
+        return;
+    }
+    std::time_t now = ZkduNow();
+    if (now == static_cast<std::time_t>(-1)) ZkduLog(1, "time() before write failed!, %s\n", std::strerror(errno));
+    DumpData2file(now);
+    const std::time_t after = ZkduNow();
+    std::int32_t correction = static_cast<std::int32_t>(10 * (after - now));
+    if (peak_intvl > 0) correction += dump_intvl / 12;
+    if (correction < 0) correction = 0;
+    dump_countdown = dump_intvl - correction;
+    if (dump_countdown < 0) dump_countdown = dump_intvl;
+}
+
+void ZkduRunTicks() {
+    while (!loop_stop_requested) {
+        loop_sleep(99000);
+        if (loop_stop_requested) break;
+        Scanner(SIGALRM);
+    }
+}
+
+int collector_main(int argc, char **argv) {
+    FindprocSetHooks({priv_on, priv_off, loop_log_hook});
+    ZkduSetLogHook(loop_log_hook);
+    ItemListSetHooks({nullptr, nullptr, loop_log_hook});
+
+    // Settings.
+    if (!dc_init_command_line(&cmdline)) return 1;
+    dc_parse_cmdline_for_rootdir(argv, argc, &cmdline);
+    dc_parse_startup_file(&cmdline);
+    if (dc_parse_command_line(argv, argc, &cmdline) < 1) return 1;
+    if (cmdline.help) {
+        dc_print_usage();
+        return 0;
+    }
+    if (cmdline.version) return 0;
+    if (cmdline.write_config) return dc_write_settings_file(&cmdline) ? 0 : 1;
+
+    ZkduApplySettings(cmdline);
+    if (cmdline.status) {
+        lock_db = 0;
+        dc_status(cmdline.install_dir, cmdline.lockfile, 1, cmdline.verbose, 0, cmdline.kb);
+        return 0;
+    }
+    priv_init();
+    priv_on();
+    if (cmdline.stop) {
+        if (!loop_authorised(cmdline)) return 1;
+        priv_on();
+        if (getuid() == 0) tezo_relinquish_root(cmdline.user);
+        return dc_stop(cmdline.lockfile, 1) ? 0 : 1;
+    }
+    int running_pid = -1;
+    if (cmdline.lock && is_dc_running(&cmdline, &running_pid) == 1) {
+        dc_status(cmdline.install_dir, cmdline.lockfile, 1, cmdline.verbose, 0, cmdline.kb);
+        return 0;
+    }
+    if (!loop_authorised(cmdline)) return 1;
+    priv_on();
+    if (getuid() == 0) tezo_relinquish_root(cmdline.user);
+    if (cmdline.lock) dc_delete_existing_lockfile(cmdline.lockfile, cmdline.verbose);
+
+    char base[DC_PATH_SIZE] = {};
+    GenerateFilename(&cmdline, base);
+    ZkduVerbose(0, "Purging files...\n");
+    Purge(cmdline.data_dir, cmdline.log_dir, cmdline.retain);
+
+    current_sysstat = SysStatSample{};
+    peak_sysstat = SysStatSample{};
+    have_kmem = 0;
+    have_kstat_net = 1;
+
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM}) local_sigaction(sig, ZkduRequestStop);
+
+    if (cmdline.fork) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::fputs("Cannot fork\n", stderr);
+            return 1;
+        }
+        if (child > 0) {
+            sleep(1);
+            return 0;
+        }
+    }
+    timestamp = ZkduNow();
+    if (cmdline.lock && dc_write_lockfile(&cmdline, timestamp) < 1) return 1;
+    std::printf("\n%s started (pid = %d)\n", kLoopProgram, static_cast<int>(getpid()));
+    std::fflush(stdout);
+    t = localtime(&timestamp);
+    if (!OpenFile(&cmdline, base)) {
+        std::fprintf(stderr, "Error opening %s\n", cmdline.datafile);
+        if (cmdline.lock) delete_file(cmdline.lockfile);
+        return 1;
+    }
+    event_load_evntdef(&cmdline);
+    if (cmdline.lock) dc_update_lckfile_with_name(cmdline.lockfile, cmdline.datafile);
+    if (cmdline.fork) make_daemon(cmdline.install_dir, cmdline.priority);
+
+    if (cmdline.start_time_given && cmdline.start_time > timestamp) {
+        ZkduVerbose(0, "Waiting to start collecting data...\n");
+        for (std::time_t now = ZkduNow(); !loop_stop_requested && now < cmdline.start_time; now = ZkduNow())
+            loop_sleep(std::min<long>(1000000L, static_cast<long>(cmdline.start_time - now) * 1000000L));
+    }
+    if (!loop_stop_requested) {
+        ZkduVerbose(1, "Start Collecting Data\n");
+        DumpData2file(ZkduNow());
+        FirstPass = 0;
+        scan_rate_altered = 0;
+        FlushData();
+        ZkduLoadCountdowns();
+        ZkduRunTicks();
+    }
+    Terminate();
+}

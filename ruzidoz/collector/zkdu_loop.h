@@ -1,0 +1,34 @@
+// The collector's start-up, its 0.1-second tick with the process scan, peak
+// scan and dump countdowns, the dump, and its orderly end.
+#pragma once
+
+#include <ctime>
+
+// The whole program: settings, the start-up checks, the first pass and the
+// tick loop. Answers the exit status.
+int collector_main(int argc, char **argv);
+
+// One tick: the process scan, peak scan and dump countdowns.
+void Scanner(int signal_number);
+// One dump for the interval that ends at `now`.
+int DumpData2file(std::time_t now);
+// Asks the loop to end after the current tick (the only thing the signal
+// handlers do); Terminate runs the orderly end from the loop.
+void ZkduRequestStop(int signal_number);
+bool ZkduStopRequested();
+// Forgets a stop request (a loop run again in the same process).
+void ZkduClearStop();
+// Closes the data file, removes the lock file and exits 0.
+[[noreturn]] void Terminate();
+// Detaches from the terminal: working directory, session, nice value, mask
+// 022 and /dev/null on descriptors 0 to 2. 1 done, 0 when /dev/null cannot
+// be opened.
+int make_daemon(const char *root, int priority);
+// Installs a handler with SA_RESTART and the signal itself blocked while it
+// runs; 0 done, 1 failed.
+int local_sigaction(int signal_number, void (*handler)(int));
+
+// The countdowns, loaded from the intervals after the first pass.
+void ZkduLoadCountdowns();
+// Ticks until a stop is requested.
+void ZkduRunTicks();

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "alert_listener.h"
+#include "test_support.h"
+#include "zkd_records.h"
+
+namespace {
+
+std::string HostName() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    if (char *dot = std::strchr(host, '.')) *dot = '\0';
+    return host;
+}
+
+std::string UserName() {
+    const passwd *pw = getpwuid(getuid());
+    return pw ? pw->pw_name : "root";
+}
+
+std::string Today() {
+    char text[32] = {};
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, "%Y%b%d", &local);
+    return text;
+}
+
+struct CollectorRoot {
+    vtest::TempDir root;
+    CollectorRoot() {
+        for (const char *d : {"data", "logs", "tmp", "settings", "bin"}) mkdir(root.file(d).c_str(), 0755);
+    }
+    std::string DataFile(int n) const {
+        return root.file("data/wqhsx_" + HostName() + "_" + Today() + ".zkd-" + std::to_string(n));
+    }
+    std::string Lock() const { return root.file("tmp/" + HostName() + "_ruzidoz.lock"); }
+    std::vector<std::string> Args(std::vector<std::string> extra) const {
+        std::vector<std::string> args{vtest::BuiltProgram("tezo_ruzidoz"), "-rootdir", root.path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::vector<std::string> StartArgs() const {
+        return Args({"-nofork", "-user", UserName(), "-dump", "1", "-peak", "500", "-retain", "0"});
+    }
+};
+
+// Waits until the file holds at least `intervals` interval records.
+bool WaitForIntervals(const std::string &path, std::size_t intervals, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (vtest::FileExists(path)) {
+            const auto types = ZkdTypes(ReadZkdRecords(path));
+            if (static_cast<std::size_t>(std::count(types.begin(), types.end(), 7)) >= intervals) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
+    CollectorRoot r;
+    AlertListener rta(2101);
+    ASSERT_TRUE(rta.ok());
+    vtest::WriteFile(r.root.file("settings/eventdef_" + HostName() + ".dat"),
+                     "gone::zz_not_running::>=::0::0::0::::PROCESS::DOWN\n");
+
+    vtest::Background collector(r.StartArgs());
+    ASSERT_TRUE(WaitForIntervals(r.DataFile(1), 3)) << collector.out() << collector.err();
+    EXPECT_NE(collector.out().find("\ntezo_ruzidoz started (pid = " + std::to_string(collector.pid()) + ")\n"),
+              std::string::npos);
+
+    const auto status = vtest::Run(r.Args({"-status"}));
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.out.find("Data dump interval\t\t:\t1 seconds.\n"), std::string::npos) << status.out;
+    EXPECT_NE(vtest::ReadFile(r.Lock()).find("CURRENT_DATA_FILE~" + r.DataFile(1)), std::string::npos);
+
+    const auto stop = vtest::Run(r.Args({"-stop"}));
+    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(collector.Wait(), 0);
+    EXPECT_FALSE(vtest::FileExists(r.Lock()));
+
+    // One alert, whatever the number of dumps that found the process gone.
+    const auto messages = rta.WaitFor(1, 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(std::regex_match(messages[0], std::regex("<EVENT>\ngone::::::::\\d\\d-[A-Z][a-z][a-z]-\\d{4} "
+                                                         "\\d\\d:\\d\\d::::PROCESS::DOWN\n")))
+        << messages[0];
+
+    const std::string bytes = vtest::ReadFile(r.DataFile(1));
+    EXPECT_EQ(bytes.substr(0, 13), std::string("\x0d\0\0\0\x63\0\0\0\x04P730", 13));
+    const auto records = ReadZkdRecords(r.DataFile(1));
+    const auto head = ZkdHeadTypes();
+    ASSERT_GT(records.size(), head.size() + 3);
+    const auto types = ZkdTypes(records);
+    EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(ZkdConfigRates(records[head.size() - 1]), (std::vector<int>{2000, 1, 500}));
+    // Each dump after the first: the interval, system statistics and its peak twin.
+    for (std::size_t i = head.size(); i + 2 < records.size(); i += 3) {
+        EXPECT_EQ(records[i].type, 7);
+        EXPECT_EQ(records[i + 1].type, 16);
+        EXPECT_EQ(records[i + 2].type, 26);
+    }
+    EXPECT_EQ((records.size() - head.size()) % 3, 0u);   // the file ends with a whole dump
+}
+
+TEST(CollectorDaemon, SecondStartOfTheDayWritesTheNextFileAndEndsOnSigterm) {
+    CollectorRoot r;
+    {
+        vtest::Background first(r.StartArgs());
+        ASSERT_TRUE(WaitForIntervals(r.DataFile(1), 1)) << first.err();
+        kill(first.pid(), SIGTERM);
+        EXPECT_EQ(first.Wait(), 0);
+        EXPECT_FALSE(vtest::FileExists(r.Lock()));
+    }
+    vtest::Background second(r.StartArgs());
+    ASSERT_TRUE(WaitForIntervals(r.DataFile(2), 1)) << second.err();
+    kill(second.pid(), SIGINT);
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_FALSE(vtest::FileExists(r.Lock()));
+    EXPECT_FALSE(vtest::FileExists(r.DataFile(3)));
+}
+
+TEST(CollectorDaemon, OnlyRootOrTheConfiguredUserMayStartOrStop) {
+    CollectorRoot r;
+    chmod(r.root.path().c_str(), 0755);
+    // Run as an account that is neither root nor the configured user.
+    std::vector<std::string> args = r.Args({"-nofork", "-user", "zz_somebody_else"});
+    std::vector<std::string> stop = r.Args({"-stop", "-user", "zz_somebody_else"});
+    if (getuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to leave root";
+        const std::vector<std::string> as_nobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                                 "--clear-groups"};
+        args.insert(args.begin(), as_nobody.begin(), as_nobody.end());
+        stop.insert(stop.begin(), as_nobody.begin(), as_nobody.end());
+    }
+    const std::string refused = "\ntezo_ruzidoz can be started or stopped only by an authorized account.\n"
+                                "Type tezo_ruzidoz -help for command line options.\n";
+    for (const auto &command : {args, stop}) {
+        const auto result = vtest::Run(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, refused);
+    }
+    EXPECT_FALSE(vtest::FileExists(r.Lock()));
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>   // the sysconf names of sol_sysconf
 
 #include <ctime>
 #include <cstddef>

@@ -3,19 +3,23 @@
 #include <array>
 
 #include "zkdu_globals.h"
+#include "zkdu_metric_classes.h"
 #include "zkdu_sysstat.h"
 
 namespace {
 
 int classes_sysstat() { return GetSysStatInfo(verbose_flag, FirstPass); }
 
+void classes_peak_cpu() { ScanPeakCpu(); }
+void classes_peak_memory() { ScanPeakMem(); }
+
 // Metric, machine, disk, CPU, process, network protocol, file system, host
 // bus adapter, network interface, system statistics.
 const std::array<ZkduClass, 10> classes_dump_order{{
-    {"Metric", &dc_cmdline::memory, "Get/Write Memory Record...\n", nullptr},
+    {"Metric", &dc_cmdline::memory, "Get/Write Memory Record...\n", GetMetricClassInfo},
     {"Machine", &dc_cmdline::processor, "Get/Write Machine Record...\n", nullptr},
     {"Disk", &dc_cmdline::disk, "Get/Write Disk Record...\n", nullptr},
-    {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", nullptr},
+    {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", GetCPUClassInfo},
     {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", nullptr},
     {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", nullptr},
     {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", nullptr},
@@ -25,7 +29,7 @@ const std::array<ZkduClass, 10> classes_dump_order{{
 }};
 
 // CPU, disk, machine, memory.
-const std::array<ZkduScan, 4> classes_peak_scanners{{nullptr, nullptr, nullptr, nullptr}};
+const std::array<ZkduScan, 4> classes_peak_scanners{{classes_peak_cpu, nullptr, nullptr, classes_peak_memory}};
 
 }  // namespace
 

@@ -27,8 +27,7 @@ void SysStatRaisePeak(int field, std::int64_t value);
 
 // The figures no class of this build fills yet: a function that fills
 // them into the current sample before it is written (null: none). The
-// default takes the load average and the process count from the platform
-// layer.
+// default takes the process count from the platform layer.
 using SysStatSource = void (*)(SysStatSample *sample);
 void SysStatSetSource(SysStatSource source);
 

@@ -106,13 +106,13 @@ TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
     const auto types = ZkdTypes(records);
     EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(ZkdConfigRates(records[head.size() - 1]), (std::vector<int>{2000, 1, 500}));
-    // Each dump after the first: the interval, system statistics and its peak twin.
-    for (std::size_t i = head.size(); i + 2 < records.size(); i += 3) {
-        EXPECT_EQ(records[i].type, 7);
-        EXPECT_EQ(records[i + 1].type, 16);
-        EXPECT_EQ(records[i + 2].type, 26);
-    }
-    EXPECT_EQ((records.size() - head.size()) % 3, 0u);   // the file ends with a whole dump
+    // Each dump after the first: the interval, the metric and CPU records,
+    // system statistics and its peak twin.
+    const std::vector<int> dump = {7, 3, 1, 16, 26};
+    for (std::size_t i = head.size(); i + dump.size() <= records.size(); i += dump.size())
+        EXPECT_EQ(std::vector<int>(types.begin() + static_cast<long>(i), types.begin() + static_cast<long>(i + dump.size())),
+                  dump);
+    EXPECT_EQ((records.size() - head.size()) % dump.size(), 0u);   // the file ends with a whole dump
 }
 
 TEST(CollectorDaemon, SecondStartOfTheDayWritesTheNextFileAndEndsOnSigterm) {

@@ -1,0 +1,215 @@
+// The CPU and memory classes on a fixture machine: the records of two dumps,
+// counters that wrap, the system statistics fields and the peak scans.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sol_machine.h"
+#include "sol_platform.h"
+#include "test_support.h"
+#include "zkd_records.h"
+#include "zkdu_file.h"
+#include "zkdu_globals.h"
+#include "zkdu_metric_classes.h"
+#include "zkdu_sysstat.h"
+
+namespace {
+
+std::time_t class_now = 0;
+std::time_t ClassClock() { return class_now; }
+
+struct MetricClassFixture : ::testing::Test {
+    vtest::TempDir root;
+    vtest::TempDir machine_dir;
+    vtest::SolarisMachine machine{machine_dir.path()};
+    char base[DC_PATH_SIZE] = {};
+
+    void SetUp() override {
+        cmdline = dc_cmdline{};
+        dc_init_command_line(&cmdline);
+        dc_adjust_path_settings(&cmdline, root.path().c_str());
+        std::strcpy(cmdline.hostname, "testhost");
+        for (const char *d : {"data", "logs", "tmp", "settings"}) mkdir(root.file(d).c_str(), 0755);
+        cmdline.lock = 0;
+        cmdline.retain = 0;
+        cmdline.write_rate = 10;
+        cmdline.peak_rate = 1000;
+        ZkduApplySettings(cmdline);
+        class_now = 1797400000;
+        ZkduSetClock(ClassClock);
+        FirstPass = 1;
+        current_sysstat = SysStatSample{};
+        peak_sysstat = SysStatSample{};
+
+        // Two processors; processor 0's user ticks 300 short of wrapping.
+        machine.cpus = {{0, 4294967000ULL, 0, 100, 5000, 20}, {1, 200, 0, 80, 6000, 10}};
+        machine.ctxt = 1000;
+        machine.intr = 4294967290ULL;
+        machine.running = 3;   // the reader and two waiting
+        machine.vmstat = {{"pgpgin", 800}, {"pgpgout", 0}, {"pgfault", 1000}, {"pgmajfault", 30}};
+        machine.loads[0] = 1.5;
+        machine.loads[1] = 0.75;
+        machine.loads[2] = 0.25;
+        machine.Write();
+        SolSetRoot(machine.root().c_str());
+        SolResetStatistics();
+        ZkduResetMetricClasses();
+        GenerateFilename(&cmdline, base);
+        ASSERT_EQ(OpenFile(&cmdline, base), 1);
+    }
+    void TearDown() override {
+        CloseFile();
+        ZkduSetClock(nullptr);
+        SolSetRoot("");
+        SolResetStatistics();
+        ZkduResetMetricClasses();
+        cmdline = dc_cmdline{};
+    }
+    // Ten seconds of work.
+    void Advance() {
+        class_now += 10;
+        machine.uptime += 10;
+        machine.cpus[0].user += 600;   // wraps
+        machine.cpus[0].system += 50;
+        machine.cpus[0].idle += 300;
+        machine.cpus[0].iowait += 50;
+        machine.cpus[1].user += 10;
+        machine.cpus[1].idle += 990;
+        machine.ctxt += 500;
+        machine.intr += 16;   // wraps
+        machine.vmstat["pgpgin"] += 400;
+        machine.vmstat["pgfault"] += 100;
+        machine.vmstat["pgmajfault"] += 10;
+        machine.Write();
+    }
+    std::vector<ZkdRawRecord> DataRecords() {
+        FlushData();
+        auto records = ReadZkdRecords(cmdline.datafile);
+        records.erase(records.begin(), records.begin() + static_cast<long>(ZkdHeadTypes().size()));
+        return records;
+    }
+};
+
+std::int64_t CpuField(const ZkdRawRecord &r, int id) { return r.Int64(static_cast<std::size_t>(id - 101) * 8); }
+
+std::int64_t MetricField(const ZkdRawRecord &r, int id) {
+    if (id <= 302) return r.Int(static_cast<std::size_t>(id - 301) * 4);
+    if (id <= 338) return r.Int64(8 + static_cast<std::size_t>(id - 303) * 8);
+    return r.Int64(id == 339 ? 296 : id == 340 ? 304 : 312);
+}
+
+TEST_F(MetricClassFixture, CpuRecordCoversTheTimeBetweenTwoDumps) {
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());   // the first dump only takes the baselines
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 0);
+
+    Advance();
+    FirstPass = 0;
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].type, 1);
+    const ZkdRawRecord &cpu = records[0];
+    EXPECT_EQ(CpuField(cpu, 101), 610);    // user ticks of both processors, one counter wrapped
+    EXPECT_EQ(CpuField(cpu, 102), 50);
+    EXPECT_EQ(CpuField(cpu, 103), 1290);
+    EXPECT_EQ(CpuField(cpu, 109), 50);
+    EXPECT_EQ(CpuField(cpu, 101) + CpuField(cpu, 102) + CpuField(cpu, 103) + CpuField(cpu, 109), 2000);   // 10 s x 2
+    EXPECT_EQ(CpuField(cpu, 108), 0);      // Linux counts no system calls
+    EXPECT_EQ(CpuField(cpu, 110), 20);     // two waiting for ten seconds
+    EXPECT_EQ(CpuField(cpu, 111), 0);
+    EXPECT_EQ(CpuField(cpu, 112), 150);
+    EXPECT_EQ(CpuField(cpu, 113), 75);
+    EXPECT_EQ(CpuField(cpu, 114), 25);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 660);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_TOTAL_TICKS - 1], 2000);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_LOAD_AVERAGE - 1], 150);
+
+    // A dump without work in between: all counts 0.
+    class_now += 10;
+    machine.uptime += 10;
+    machine.running = 1;
+    machine.Write();
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    const auto again = DataRecords();
+    ASSERT_EQ(again.size(), 2u);
+    for (int id = 101; id <= 111; ++id) EXPECT_EQ(CpuField(again[1], id), 0) << id;
+}
+
+TEST_F(MetricClassFixture, MetricRecordSumsProcessorsAndAveragesFreeMemory) {
+    ASSERT_EQ(GetMetricClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    Advance();
+    FirstPass = 0;
+    ASSERT_EQ(GetMetricClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].type, 3);
+    const ZkdRawRecord &m = records[0];
+    EXPECT_EQ(m.payload.size(), 320u);
+    EXPECT_EQ(MetricField(m, 301), 0);
+    EXPECT_EQ(MetricField(m, 302), 0);
+    EXPECT_EQ(MetricField(m, 303), 4096);      // page size
+    EXPECT_EQ(MetricField(m, 310), 500);       // context switches
+    EXPECT_EQ(MetricField(m, 312), 16);        // interrupts, across the wrap
+    EXPECT_EQ(MetricField(m, 327), 100);       // 400 KB paged in: 100 pages
+    EXPECT_EQ(MetricField(m, 329), 100);
+    EXPECT_EQ(MetricField(m, 331), 10);        // major faults
+    EXPECT_EQ(MetricField(m, 338), 90);        // minor faults
+    EXPECT_EQ(MetricField(m, 341), 524288);    // 2 GB available, in 4 KB pages
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_FAULTS - 1], 100);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PAGING_OPS - 1], 100);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_FREE_PAGES - 1], 524288);
+}
+
+TEST_F(MetricClassFixture, PeakScansTakeABaselineThenRaiseOnlyOnGreater) {
+    ASSERT_EQ(ScanPeakCpu(), 1);
+    ASSERT_EQ(ScanPeakMem(), 1);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 0);   // baseline only
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_LOAD_AVERAGE - 1], 150);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 0);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FREE_PAGES - 1], 0);
+
+    const auto tick = [&](uint64_t user, uint64_t system, uint64_t idle, uint64_t faults) {
+        class_now += 1;
+        machine.uptime += 1;
+        machine.cpus[0].user += user;
+        machine.cpus[0].system += system;
+        machine.cpus[0].idle += idle;
+        machine.vmstat["pgfault"] += faults;
+        machine.Write();
+        ScanPeakCpu();
+        ScanPeakMem();
+    };
+    tick(300, 10, 0, 20);   // the user ticks wrap: the growth still counts
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_TOTAL_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 20);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FREE_PAGES - 1], 524288);
+    tick(50, 50, 0, 10);    // fewer: kept
+    tick(300, 10, 90, 20);  // as many busy ticks: kept, with the old total
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_TOTAL_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 20);
+    tick(400, 0, 0, 30);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 400);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 30);
+}
+
+TEST_F(MetricClassFixture, NoStatisticsNoRecord) {
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    std::remove((machine.root() + "/proc/stat").c_str());
+    FirstPass = 0;
+    current_sysstat.values[SYSSTAT_BUSY_TICKS - 1] = 7;
+    EXPECT_EQ(GetCPUClassInfo(), 0);
+    EXPECT_EQ(GetMetricClassInfo(), 0);
+    EXPECT_EQ(ScanPeakCpu(), 0);
+    EXPECT_TRUE(DataRecords().empty());
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 7);   // kept from the previous dump
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetCPU: kstat_open failed: "), std::string::npos);
+}
+
+}  // namespace

@@ -184,4 +184,5 @@ void ZkduResetMetricClasses() {
     std::memset(metric_peak_totals, 0, sizeof metric_peak_totals);
     metric_peak_freemem = metric_peak_time = 0;
     ZkduResetCpuClass();
+    ZkduResetMachineClass();
 }

@@ -16,7 +16,15 @@ int ScanPeakMem();
 int WriteMetricHeaderRecord(int id);
 int WriteMetricScaleRecord(int id);
 
+// Machine: one record per processor (type 6) and, with peak scans, its
+// peak twin (type 23).
+int GetMachineClassInfo();
+int ScanPeakMachine();
+int WriteMachineHeaderRecord(int id);
+int WriteMachineScaleRecord(int id);
+
 void ZkduResetCpuClass();
+void ZkduResetMachineClass();
 // Forgets every class's slots, previous readings and peak baselines, as at
 // the start of the program (tests).
 void ZkduResetMetricClasses();

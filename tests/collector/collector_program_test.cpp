@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "alert_listener.h"
+#include "sol_platform.h"
 #include "test_support.h"
 #include "zkd_records.h"
 
@@ -106,9 +107,12 @@ TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
     const auto types = ZkdTypes(records);
     EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(ZkdConfigRates(records[head.size() - 1]), (std::vector<int>{2000, 1, 500}));
-    // Each dump after the first: the interval, the metric and CPU records,
-    // system statistics and its peak twin.
-    const std::vector<int> dump = {7, 3, 1, 16, 26};
+    // Each dump after the first: the interval, the metric record, a machine
+    // record and its peak twin per processor, the CPU record, system
+    // statistics and its peak twin.
+    std::vector<int> dump = {7, 3};
+    for (long cpu = 0; cpu < sol_sysconf(_SC_NPROCESSORS_ONLN); ++cpu) dump.insert(dump.end(), {6, 23});
+    dump.insert(dump.end(), {1, 16, 26});
     for (std::size_t i = head.size(); i + dump.size() <= records.size(); i += dump.size())
         EXPECT_EQ(std::vector<int>(types.begin() + static_cast<long>(i), types.begin() + static_cast<long>(i + dump.size())),
                   dump);

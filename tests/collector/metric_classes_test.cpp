@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "sol_machine.h"
@@ -210,6 +211,100 @@ TEST_F(MetricClassFixture, NoStatisticsNoRecord) {
     EXPECT_TRUE(DataRecords().empty());
     EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 7);   // kept from the previous dump
     EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetCPU: kstat_open failed: "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Fields of a machine record: two numbers, two texts, nine counters, the clock.
+struct MachineFields {
+    std::int32_t id = 0, state = 0, clock = 0;
+    std::string fpu, type;
+    std::int64_t counters[9] = {};   // 605 to 613 in table order: user, system, idle, 608-612, wait
+};
+
+MachineFields ParseMachine(const ZkdRawRecord &r) {
+    MachineFields f;
+    f.id = r.Int(0);
+    f.state = r.Int(4);
+    std::size_t at = 8;
+    const auto text = [&](std::string &out) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        out = r.payload.substr(at + 1, n);
+        at += 1 + n;
+    };
+    text(f.fpu);
+    text(f.type);
+    for (auto &c : f.counters) {
+        c = r.Int64(at);
+        at += 8;
+    }
+    f.clock = r.Int(at);
+    return f;
+}
+
+TEST_F(MetricClassFixture, MachineRecordsPerProcessorWithTheirPeakTwins) {
+    machine.cpus[0].mhz = 2400;
+    machine.Write();
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    ASSERT_EQ(ScanPeakMachine(), 1);   // baseline
+    const auto peak_tick = [&](uint64_t user0, uint64_t user1) {
+        machine.cpus[0].user += user0;
+        machine.cpus[0].idle += 100 - user0;
+        machine.cpus[1].user += user1;
+        machine.cpus[1].idle += 100 - user1;
+        machine.Write();
+        ScanPeakMachine();
+    };
+    peak_tick(30, 5);
+    peak_tick(80, 0);   // processor 0's busiest interval; processor 1 never busier than 5
+    peak_tick(10, 1);
+    Advance();
+    FirstPass = 0;
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{6, 23, 6, 23}));
+    const MachineFields cpu0 = ParseMachine(records[0]);
+    EXPECT_EQ(cpu0.id, 0);
+    EXPECT_EQ(cpu0.state, P_ONLINE);
+    EXPECT_EQ(cpu0.clock, 2400);
+    EXPECT_EQ(cpu0.counters[0], 120 + 600);   // user ticks since the first dump, across the wrap
+    EXPECT_EQ(cpu0.counters[1], 50);
+    EXPECT_EQ(cpu0.counters[2], 180 + 300);
+    EXPECT_EQ(cpu0.counters[8], 50);
+    const MachineFields peak0 = ParseMachine(records[1]);
+    EXPECT_EQ(peak0.counters[0], 80);
+    EXPECT_EQ(peak0.counters[2], 20);
+    EXPECT_EQ(peak0.clock, 2400);
+    EXPECT_EQ(peak0.fpu, "");
+    const MachineFields peak1 = ParseMachine(records[3]);
+    EXPECT_EQ(peak1.id, 1);
+    EXPECT_EQ(peak1.counters[0], 5);
+
+    // The peak twins are cleared once written: a dump without peak work
+    // writes processor id 0 and no ticks.
+    Advance();
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    const auto next = DataRecords();
+    ASSERT_EQ(next.size(), 8u);
+    EXPECT_EQ(ParseMachine(next[7]).id, 0);
+    EXPECT_EQ(ParseMachine(next[7]).counters[0], 0);
+}
+
+TEST_F(MetricClassFixture, AProcessorTheMachineDoesNotHaveTakesNoSlot) {
+    std::filesystem::remove_all(machine.root() + "/sys/devices/system/cpu/cpu0");
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    Advance();
+    std::filesystem::remove_all(machine.root() + "/sys/devices/system/cpu/cpu0");
+    FirstPass = 0;
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{6, 23}));
+    const MachineFields only = ParseMachine(records[0]);
+    EXPECT_EQ(only.id, 1);
+    EXPECT_EQ(only.counters[0], 10);
 }
 
 }  // namespace

@@ -185,4 +185,5 @@ void ZkduResetMetricClasses() {
     metric_peak_freemem = metric_peak_time = 0;
     ZkduResetCpuClass();
     ZkduResetMachineClass();
+    ZkduResetDiskClass();
 }

@@ -13,13 +13,14 @@ int classes_sysstat() { return GetSysStatInfo(verbose_flag, FirstPass); }
 void classes_peak_cpu() { ScanPeakCpu(); }
 void classes_peak_memory() { ScanPeakMem(); }
 void classes_peak_machine() { ScanPeakMachine(); }
+void classes_peak_disk() { ScanPeakDisk(); }
 
 // Metric, machine, disk, CPU, process, network protocol, file system, host
 // bus adapter, network interface, system statistics.
 const std::array<ZkduClass, 10> classes_dump_order{{
     {"Metric", &dc_cmdline::memory, "Get/Write Memory Record...\n", GetMetricClassInfo},
     {"Machine", &dc_cmdline::processor, "Get/Write Machine Record...\n", GetMachineClassInfo},
-    {"Disk", &dc_cmdline::disk, "Get/Write Disk Record...\n", nullptr},
+    {"Disk", &dc_cmdline::disk, "Get/Write Disk Record...\n", GetDiskClassInfo},
     {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", GetCPUClassInfo},
     {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", nullptr},
     {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", nullptr},
@@ -30,7 +31,7 @@ const std::array<ZkduClass, 10> classes_dump_order{{
 }};
 
 // CPU, disk, machine, memory.
-const std::array<ZkduScan, 4> classes_peak_scanners{{classes_peak_cpu, nullptr, classes_peak_machine, classes_peak_memory}};
+const std::array<ZkduScan, 4> classes_peak_scanners{{classes_peak_cpu, classes_peak_disk, classes_peak_machine, classes_peak_memory}};
 
 }  // namespace
 

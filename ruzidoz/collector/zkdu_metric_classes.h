@@ -23,7 +23,29 @@ int ScanPeakMachine();
 int WriteMachineHeaderRecord(int id);
 int WriteMachineScaleRecord(int id);
 
+// Disk: one record per disk (type 2); system statistics 4.
+int GetDiskClassInfo();
+int ScanPeakDisk();
+int WriteDiskHeaderRecord(int id);
+int WriteDiskScaleRecord(int id);
+
+// The disk name map: a disk's statistics name and the path of its device.
+struct MapdevEntry {
+    char name[256];
+    char path[256];   // "" when none was found
+};
+extern MapdevEntry *mapdev_list;   // one entry per disk, null when there is none
+// Makes the map count zeroed entries: 1, or 0 (mapdev_list is then null).
+int zkdu_alloc_mapdev(int count);
+// Fills the map with every disk whose device path is known, in order, at
+// most as many as the map holds: 1, or 0 when the names cannot be read.
+int zkdu_get_mapdev();
+// The path of the entry named `name` among the first `count` into `out`
+// (256 bytes): 1, or 0 when there is none.
+int zkdu_find_mapdev(const char *name, int count, char *out);
+
 void ZkduResetCpuClass();
+void ZkduResetDiskClass();
 void ZkduResetMachineClass();
 // Forgets every class's slots, previous readings and peak baselines, as at
 // the start of the program (tests).

@@ -108,10 +108,14 @@ TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
     EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(ZkdConfigRates(records[head.size() - 1]), (std::vector<int>{2000, 1, 500}));
     // Each dump after the first: the interval, the metric record, a machine
-    // record and its peak twin per processor, the CPU record, system
+    // record and its peak twin per processor, a record per disk, the CPU
+    // record, system
     // statistics and its peak twin.
     std::vector<int> dump = {7, 3};
     for (long cpu = 0; cpu < sol_sysconf(_SC_NPROCESSORS_ONLN); ++cpu) dump.insert(dump.end(), {6, 23});
+    std::vector<SolDiskName> disks;
+    sol_disk_names(disks);
+    dump.insert(dump.end(), disks.size(), 2);
     dump.insert(dump.end(), {1, 16, 26});
     for (std::size_t i = head.size(); i + dump.size() <= records.size(); i += dump.size())
         EXPECT_EQ(std::vector<int>(types.begin() + static_cast<long>(i), types.begin() + static_cast<long>(i + dump.size())),

@@ -308,3 +308,109 @@ TEST_F(MetricClassFixture, AProcessorTheMachineDoesNotHaveTakesNoSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The disk name and the counters of a disk record.
+struct DiskFields {
+    std::string name;
+    std::int64_t bytes_read = 0, bytes_written = 0, run_time = 0;
+    std::int32_t reads = 0, writes = 0, run_count = 0;
+};
+
+DiskFields ParseDisk(const ZkdRawRecord &r) {
+    DiskFields f;
+    const auto n = static_cast<unsigned char>(r.payload[0]);
+    f.name = r.payload.substr(1, n);
+    const std::size_t at = 1 + n;
+    f.bytes_read = r.Int64(at);
+    f.bytes_written = r.Int64(at + 8);
+    f.reads = r.Int(at + 16);
+    f.writes = r.Int(at + 20);
+    f.run_time = r.Int64(at + 24 + 24);
+    f.run_count = r.Int(at + 24 + 48 + 4);
+    return f;
+}
+
+TEST_F(MetricClassFixture, DiskRecordsNamedByTheirDevicesAndAFreshStartOnACountChange) {
+    cmdline.map_disknames = 1;
+    machine.disks = {{"sda"}, {"sdb", "sd", false}};
+    machine.disks[0].reads = 4294967290ULL;
+    machine.disks[0].in_flight = 3;
+    machine.Write();
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetDisk, diskcount changed  from 0  to 2, reallocating"),
+              std::string::npos);
+    ASSERT_EQ(ScanPeakDisk(), 0);   // baseline
+
+    machine.disks[0].reads += 10;   // wraps
+    machine.disks[0].writes += 5;
+    machine.disks[0].sectors_read += 8;
+    machine.disks[0].io_ms += 40;
+    machine.disks[0].in_flight = 1;
+    machine.disks[1].writes += 7;
+    machine.Write();
+    ScanPeakDisk();
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_DISK_OPS - 1], 22);
+    FirstPass = 0;
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{2, 2}));
+    const DiskFields sda = ParseDisk(records[0]);
+    EXPECT_EQ(sda.name, "/dev/sda");
+    EXPECT_EQ(sda.reads, 10);
+    EXPECT_EQ(sda.writes, 5);
+    EXPECT_EQ(sda.bytes_read, 8 * 512);
+    EXPECT_EQ(sda.run_time, 40000000);
+    EXPECT_EQ(sda.run_count, -2);   // the queue shrank
+    const DiskFields sdb = ParseDisk(records[1]);
+    EXPECT_EQ(sdb.name, "sd1");     // no device node: the statistics name
+    EXPECT_EQ(sdb.writes, 7);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_DISK_OPS - 1], 22);
+
+    // A third disk: every record of that dump is zero and unnamed.
+    machine.disks.push_back({"sdc"});
+    machine.disks.back().reads = 50;
+    machine.Write();
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 5u);
+    for (std::size_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(ParseDisk(records[i]).name, "");
+        EXPECT_EQ(ParseDisk(records[i]).reads, 0);
+    }
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_DISK_OPS - 1], 0);
+
+    // Names not mapped: the statistics names.
+    cmdline.map_disknames = 0;
+    machine.disks[2].reads += 4;
+    machine.Write();
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 8u);
+    EXPECT_EQ(ParseDisk(records[5]).name, "sd0");
+    EXPECT_EQ(ParseDisk(records[7]).name, "sd2");
+    EXPECT_EQ(ParseDisk(records[7]).reads, 4);
+}
+
+TEST_F(MetricClassFixture, DiskMapHoldsNoMoreThanItsEntries) {
+    machine.disks = {{"sda"}, {"sdb"}, {"sdc"}};
+    machine.Write();
+    ASSERT_EQ(zkdu_alloc_mapdev(2), 1);
+    std::strcpy(mapdev_list[0].name, "sd0");
+    ASSERT_EQ(zkdu_get_mapdev(), 1);
+    char out[256] = "untouched";
+    EXPECT_EQ(zkdu_find_mapdev("sd1", 2, out), 1);
+    EXPECT_STREQ(out, "/dev/sdb");
+    std::strcpy(out, "untouched");
+    EXPECT_EQ(zkdu_find_mapdev("sd2", 2, out), 0);   // no room for the third
+    EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(zkdu_find_mapdev("sd0", 0, out), 0);
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetMapdev, more disks than map entries, sd2 not mapped"),
+              std::string::npos);
+    EXPECT_EQ(zkdu_alloc_mapdev(0), 0);
+    EXPECT_EQ(mapdev_list, nullptr);
+}
+
+}  // namespace

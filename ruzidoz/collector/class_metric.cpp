@@ -186,4 +186,5 @@ void ZkduResetMetricClasses() {
     ZkduResetCpuClass();
     ZkduResetMachineClass();
     ZkduResetDiskClass();
+    ZkduResetNicClass();
 }

@@ -10,6 +10,8 @@ namespace {
 
 int classes_sysstat() { return GetSysStatInfo(verbose_flag, FirstPass); }
 
+int classes_filesys() { return GetFsClassInfo(timestamp, cmdline.filesys_exclude); }
+
 void classes_peak_cpu() { ScanPeakCpu(); }
 void classes_peak_memory() { ScanPeakMem(); }
 void classes_peak_machine() { ScanPeakMachine(); }
@@ -24,9 +26,9 @@ const std::array<ZkduClass, 10> classes_dump_order{{
     {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", GetCPUClassInfo},
     {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", nullptr},
     {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", nullptr},
-    {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", nullptr},
+    {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", classes_filesys},
     {"Host bus adapter", &dc_cmdline::hba, "Get/Write HBA Record...\n", nullptr},
-    {"Network interface", &dc_cmdline::nic, "Get/Write NIC Record...\n", nullptr},
+    {"Network interface", &dc_cmdline::nic, "Get/Write NIC Record...\n", GetNICdata},
     {"System statistics", &dc_cmdline::sysstat, nullptr, classes_sysstat},
 }};
 

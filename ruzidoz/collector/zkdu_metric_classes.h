@@ -3,6 +3,11 @@
 // system statistics samples.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+
+#include "sol_platform.h"
+
 // CPU: one system-wide record (type 1) per dump; system statistics 1 to 3.
 int GetCPUClassInfo();
 int ScanPeakCpu();
@@ -44,7 +49,25 @@ int zkdu_get_mapdev();
 // (256 bytes): 1, or 0 when there is none.
 int zkdu_find_mapdev(const char *name, int count, char *out);
 
+// File systems: one record per mounted file system with blocks (type 12)
+// whose type is not an item of the exclusion list.
+int GetFsClassInfo(std::time_t when, const char *exclude);
+int WriteFsHeaderRecord(int id);
+int WriteFsScaleRecord(int id);
+// Whether `fstype` is one of the items (separated by commas or blanks) of
+// the exclusion list: "devfs" does not exclude "dev".
+bool ZkduFsTypeExcluded(const char *exclude, const char *fstype);
+
+// Network interfaces: one record per interface (type 15), at most 128.
+int GetNICdata();
+int GetNICCount();
+int GetNICCounters();
+std::int64_t GetNamedValue64(const kstat_named_t *named);
+int WriteNicHeaderRecord(int id);
+int WriteNicScaleRecord(int id);
+
 void ZkduResetCpuClass();
+void ZkduResetNicClass();
 void ZkduResetDiskClass();
 void ZkduResetMachineClass();
 // Forgets every class's slots, previous readings and peak baselines, as at

@@ -414,3 +414,113 @@ TEST_F(MetricClassFixture, DiskMapHoldsNoMoreThanItsEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two texts and seven numbers of a file system or interface record.
+struct TextRecord {
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> values;
+};
+
+TextRecord ParseTexts(const ZkdRawRecord &r, int texts, int values) {
+    TextRecord out;
+    std::size_t at = 0;
+    for (int i = 0; i < texts; ++i) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        out.texts.push_back(r.payload.substr(at + 1, n));
+        at += 1 + n;
+    }
+    for (int i = 0; i < values; ++i, at += 8) out.values.push_back(r.Int64(at));
+    return out;
+}
+
+vtest::FixtureMount FsMount(const std::string &mountp, const char *fstype, uint64_t blocks, const char *error = "") {
+    vtest::FixtureMount m;
+    m.special = "/dev/x" + std::to_string(blocks);
+    m.mountp = mountp;
+    m.fstype = fstype;
+    m.blocks = blocks;
+    m.bfree = blocks / 2;
+    m.bavail = blocks / 4;
+    m.files = 100;
+    m.error = error;
+    return m;
+}
+
+TEST(FileSystemExclusion, WholeItemsOnly) {
+    EXPECT_TRUE(ZkduFsTypeExcluded("tmpfs,devfs,proc", "proc"));
+    EXPECT_TRUE(ZkduFsTypeExcluded("tmpfs, nfs", "nfs"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("tmpfs,devfs,proc", "dev"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("nfs4,autofs", "nfs"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("", "ext4"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("tmpfs", ""));
+}
+
+TEST_F(MetricClassFixture, FileSystemRecordsAreSnapshots) {
+    const std::string long_mount = "/" + std::string(80, 'm');
+    machine.mounts = {FsMount("/", "ext4", 1000),  FsMount("/proc", "proc", 0), FsMount("/run", "tmpfs", 10),
+                      FsMount("/dev", "dev", 5),    FsMount("/secret", "ext4", 9, "EACCES"),
+                      FsMount(long_mount, "xfs", 7)};
+    machine.Write();
+    const char *exclude = "tmpfs,devfs,mntfs,lofs,ctfs,fd,proc,objfs";
+    ASSERT_EQ(GetFsClassInfo(class_now, exclude), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    FirstPass = 0;
+    ASSERT_EQ(GetFsClassInfo(class_now, exclude), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{12, 12, 12}));
+    const TextRecord root_fs = ParseTexts(records[0], 2, 7);
+    EXPECT_EQ(root_fs.texts, (std::vector<std::string>{"/", "/dev/x1000"}));
+    EXPECT_EQ(root_fs.values, (std::vector<std::int64_t>{4096, 1000, 500, 250, 100, 0, 0}));
+    EXPECT_EQ(ParseTexts(records[1], 2, 7).texts[0], "/dev");   // not excluded by "devfs"
+    EXPECT_EQ(ParseTexts(records[2], 2, 7).texts[0], long_mount.substr(0, 63));
+    const std::string log = vtest::ReadFile(cmdline.logfile);
+    const std::string refused = "GetFS, statvfs() failed for /secret,  Permission denied";
+    ASSERT_NE(log.find(refused), std::string::npos);
+    EXPECT_EQ(log.find(refused, log.find(refused) + 1), std::string::npos);   // the first dump only
+}
+
+vtest::FixtureNic Nic(const char *name, const char *driver, bool loopback = false) {
+    vtest::FixtureNic n;
+    n.name = name;
+    n.driver = driver;
+    n.loopback = loopback;
+    return n;
+}
+
+TEST_F(MetricClassFixture, InterfaceRecordsHoldTheGrowthOfTheirCounters) {
+    machine.nics = {Nic("lo", "", true), Nic("eth0", "e1000"), Nic("docker0", ""), Nic("br-abc", "")};
+    machine.nics[1].rx_bytes = 5000;
+    machine.Write();
+    ASSERT_EQ(GetNICdata(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    for (auto &n : machine.nics) {
+        n.rx_bytes += 1000;
+        n.rx_packets += 10;
+        n.tx_bytes += 300;
+        n.tx_packets += 3;
+        n.rx_errs += 1;
+    }
+    machine.Write();
+    FirstPass = 0;
+    ASSERT_EQ(GetNICdata(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{15, 15}));   // no loopback, no name without a number
+    const TextRecord eth0 = ParseTexts(records[0], 1, 7);
+    EXPECT_EQ(eth0.texts[0], "eth0");
+    EXPECT_EQ(eth0.values, (std::vector<std::int64_t>{10, 1000, 1, 3, 300, 0, 0}));
+    EXPECT_EQ(ParseTexts(records[1], 1, 7).texts[0], "docker0");
+
+    // A driver reset: the counters fall, the record says so and the log tells.
+    machine.nics[1].rx_bytes = 100;
+    machine.Write();
+    ASSERT_EQ(GetNICdata(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(ParseTexts(records[2], 1, 7).values[1], 100 - 6000);
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetNIC,  nic eth0  in_cur_raw 100  in_last_raw 6000"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -187,4 +187,5 @@ void ZkduResetMetricClasses() {
     ZkduResetMachineClass();
     ZkduResetDiskClass();
     ZkduResetNicClass();
+    ZkduResetNetClass();
 }

@@ -25,7 +25,7 @@ const std::array<ZkduClass, 10> classes_dump_order{{
     {"Disk", &dc_cmdline::disk, "Get/Write Disk Record...\n", GetDiskClassInfo},
     {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", GetCPUClassInfo},
     {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", nullptr},
-    {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", nullptr},
+    {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", GetNetClassInfo},
     {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", classes_filesys},
     {"Host bus adapter", &dc_cmdline::hba, "Get/Write HBA Record...\n", nullptr},
     {"Network interface", &dc_cmdline::nic, "Get/Write NIC Record...\n", GetNICdata},

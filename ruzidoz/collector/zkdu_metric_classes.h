@@ -66,7 +66,14 @@ std::int64_t GetNamedValue64(const kstat_named_t *named);
 int WriteNicHeaderRecord(int id);
 int WriteNicScaleRecord(int id);
 
+// Network protocols: one record (type 8) from the protocol statistics, or
+// from kernel memory in the kernel-memory build.
+int GetNetClassInfo();
+int WriteNetHeaderRecord(int id);
+int WriteNetScaleRecord(int id);
+
 void ZkduResetCpuClass();
+void ZkduResetNetClass();
 void ZkduResetNicClass();
 void ZkduResetDiskClass();
 void ZkduResetMachineClass();

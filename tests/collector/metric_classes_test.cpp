@@ -524,3 +524,50 @@ TEST_F(MetricClassFixture, InterfaceRecordsHoldTheGrowthOfTheirCounters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int32_t NetField(const ZkdRawRecord &r, int id) { return r.Int(static_cast<std::size_t>(id - 801) * 4); }
+
+TEST_F(MetricClassFixture, NetworkRecordFromTheProtocolStatistics) {
+    have_kmem = 0;
+    have_kstat_net = 1;
+    machine.snmp = {{"Tcp.RtoAlgorithm", 1},  {"Tcp.RtoMin", 200},        {"Tcp.MaxConn", -1},
+                    {"Tcp.CurrEstab", 5},     {"Tcp.InSegs", 4294967290LL}, {"Tcp.OutSegs", 100},
+                    {"TcpExt.ListenDrops", 3}, {"TcpExt.DelayedACKs", 4},  {"Ip.Forwarding", 2},
+                    {"Ip.InReceives", 1000},  {"Ip.OutRequests", 900},    {"Udp.InDatagrams", 50},
+                    {"Udp.SndbufErrors", 2},  {"Icmp.InMsgs", 9}};
+    machine.Write();
+    ASSERT_EQ(GetNetClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    machine.snmp["Tcp.InSegs"] += 16;   // past 2^32
+    machine.snmp["Tcp.OutSegs"] += 10;
+    machine.snmp["Tcp.CurrEstab"] = 7;
+    machine.snmp["TcpExt.ListenDrops"] += 1;
+    machine.snmp["TcpExt.DelayedACKs"] += 2;
+    machine.snmp["Ip.InReceives"] += 100;
+    machine.snmp["Ip.OutRequests"] += 90;
+    machine.snmp["Udp.InDatagrams"] += 5;
+    machine.snmp["Icmp.InMsgs"] += 3;
+    machine.Write();
+    FirstPass = 0;
+    ASSERT_EQ(GetNetClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{8}));
+    const ZkdRawRecord &net = records[0];
+    EXPECT_EQ(net.payload.size(), 120u * 4);
+    const std::pair<int, std::int32_t> table[] = {
+        {801, 1}, {802, 200}, {804, -1}, {809, 7},   // levels
+        {810, 16}, {811, 10}, {818, 0}, {819, 2}, {849, 1}, {844, 0},
+        {852, 2}, {854, 100}, {861, 90}, {884, 5}, {887, 0},
+        {888, 0},   // no ICMP from the statistics
+    };
+    for (const auto &[id, value] : table) EXPECT_EQ(NetField(net, id), value) << id;
+
+    have_kstat_net = 0;
+    EXPECT_EQ(GetNetClassInfo(), 0);
+    EXPECT_EQ(DataRecords().size(), 1u);
+    have_kstat_net = 1;
+}
+
+}  // namespace

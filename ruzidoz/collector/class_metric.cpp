@@ -188,4 +188,5 @@ void ZkduResetMetricClasses() {
     ZkduResetDiskClass();
     ZkduResetNicClass();
     ZkduResetNetClass();
+    ZkduResetProcessClass();
 }

@@ -24,7 +24,7 @@ const std::array<ZkduClass, 10> classes_dump_order{{
     {"Machine", &dc_cmdline::processor, "Get/Write Machine Record...\n", GetMachineClassInfo},
     {"Disk", &dc_cmdline::disk, "Get/Write Disk Record...\n", GetDiskClassInfo},
     {"CPU", &dc_cmdline::cpu, "Get/Write CPU Record...\n", GetCPUClassInfo},
-    {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", nullptr},
+    {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", GetProcessClassInfo},
     {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", GetNetClassInfo},
     {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", classes_filesys},
     {"Host bus adapter", &dc_cmdline::hba, "Get/Write HBA Record...\n", nullptr},
@@ -39,6 +39,6 @@ const std::array<ZkduScan, 4> classes_peak_scanners{{classes_peak_cpu, classes_p
 
 std::span<const ZkduClass> ZkduDumpClasses() { return classes_dump_order; }
 
-ZkduScan ZkduProcessScan() { return nullptr; }
+ZkduScan ZkduProcessScan() { return ScanProcesses; }
 
 std::span<const ZkduScan> ZkduPeakScanners() { return classes_peak_scanners; }

@@ -72,7 +72,18 @@ int GetNetClassInfo();
 int WriteNetHeaderRecord(int id);
 int WriteNetScaleRecord(int id);
 
+// Processes: one record per process (type 4) at every dump, kept up to
+// date by the scans between dumps; system statistics 8.
+int GetProcessClassInfo();
+void ScanProcesses();
+int CreateProcesses();
+int WriteProcessHeaderRecord(int id);
+int WriteProcessScaleRecord(int id);
+// CPU seconds of all processes in the interval, for the event checks (at least 1).
+extern std::int64_t event_total_cpu;
+
 void ZkduResetCpuClass();
+void ZkduResetProcessClass();
 void ZkduResetNetClass();
 void ZkduResetNicClass();
 void ZkduResetDiskClass();

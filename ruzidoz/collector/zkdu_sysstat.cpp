@@ -16,14 +16,7 @@ SysStatSample peak_sysstat{};
 
 namespace {
 
-// The number of processes, read through the platform layer until the
-// process class fills it.
-void sysstat_platform_source(SysStatSample *sample) {
-    std::vector<pid_t> pids;
-    if (sol_list_pids(pids) == 0) sample->values[SYSSTAT_PROCESSES - 1] = static_cast<std::int64_t>(pids.size());
-}
-
-SysStatSource sysstat_source = sysstat_platform_source;
+SysStatSource sysstat_source = nullptr;
 
 }  // namespace
 

@@ -571,3 +571,117 @@ TEST_F(MetricClassFixture, NetworkRecordFromTheProtocolStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ProcFields {
+    std::string user, command;
+    std::int32_t status = 0, pid = 0, scans = 0;
+    std::int64_t user_ns = 0, system_ns = 0, minor = 0, resident = 0;
+};
+
+ProcFields ParseProcess(const ZkdRawRecord &r) {
+    ProcFields f;
+    std::size_t at = 0;
+    for (std::string *text : {&f.user, &f.command}) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        *text = r.payload.substr(at + 1, n);
+        at += 1 + n;
+    }
+    f.status = r.Int(at);
+    f.pid = r.Int(at + 4);
+    f.scans = r.Int(at + 32);
+    const std::size_t counters = at + 36;   // 410 on, eight bytes each
+    f.user_ns = r.Int64(counters);
+    f.system_ns = r.Int64(counters + 8);
+    f.minor = r.Int64(counters + 40);
+    f.resident = r.Int64(counters + 80);
+    return f;
+}
+
+vtest::FixtureProcess Proc(int pid, const char *name, char state, const char *cmdline) {
+    vtest::FixtureProcess p;
+    p.pid = pid;
+    p.name = name;
+    p.state = state;
+    p.cmdline = cmdline;
+    p.start_ticks = static_cast<std::uint64_t>(pid) * 100;
+    return p;
+}
+
+TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
+    cmdline.process = 1;
+    machine.processes = {Proc(1, "init", 'S', "/sbin/init"), Proc(42, "worker", 'R', "/bin/worker -x")};
+    machine.processes[1].utime = 300;
+    machine.processes[1].stime = 100;
+    machine.processes[1].minflt = 1000;
+    machine.processes[1].rss_kb = 2048;
+    machine.processes[1].vsize_kb = 4096;
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);   // the table, no record
+    EXPECT_TRUE(DataRecords().empty());
+    ScanProcesses();
+
+    // A process starts and another becomes a zombie before the first written dump.
+    class_now += 10;
+    machine.processes[1].utime += 200;
+    machine.processes.push_back(Proc(77, "short", 'S', "short-lived"));
+    machine.processes.push_back(Proc(88, "gone", 'Z', ""));
+    machine.Write();
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(records.size(), 4u);
+    std::vector<ProcFields> dump1;
+    for (const auto &r : records) dump1.push_back(ParseProcess(r));
+    EXPECT_EQ(dump1[1].pid, 42);
+    EXPECT_EQ(dump1[1].command, "/bin/worker -x");
+    EXPECT_EQ(dump1[1].user, "root");
+    EXPECT_EQ(dump1[1].status, 0);                 // the first written dump marks every process new
+    EXPECT_EQ(dump1[1].user_ns, 5000000000LL);     // its whole past
+    EXPECT_EQ(dump1[1].system_ns, 1000000000LL);
+    EXPECT_EQ(dump1[1].minor, 1000);
+    EXPECT_EQ(dump1[1].resident, 2048);
+    EXPECT_EQ(dump1[1].scans, 2);
+    EXPECT_EQ(dump1[2].pid, 77);
+    EXPECT_EQ(dump1[2].user_ns, 0);                // seen by one scan, never refreshed before
+    EXPECT_EQ(dump1[3].pid, 88);
+    EXPECT_EQ(dump1[3].command, "gone");          // no argument list: the layer gives the name
+    EXPECT_EQ(dump1[3].status, 4);                 // the zombie's one report
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 4);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_PROCESSES - 1], 4);
+
+    // The short one ends; process id 42 comes back for another program.
+    class_now += 10;
+    machine.processes.erase(machine.processes.begin() + 2);
+    machine.processes[1] = Proc(42, "other", 'S', "/bin/other");
+    machine.processes[1].start_ticks = 99999;
+    machine.processes[1].utime = 7;
+    machine.Write();
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    records = DataRecords();
+    std::vector<ProcFields> dump2;
+    for (std::size_t i = 4; i < records.size(); ++i) dump2.push_back(ParseProcess(records[i]));
+    ASSERT_EQ(dump2.size(), 4u);   // init, the old 42 a last time, the new 42, the ended 77; the zombie no more
+    EXPECT_EQ(dump2[0].pid, 1);
+    EXPECT_EQ(dump2[0].status, 1);
+    EXPECT_EQ(dump2[1].command, "/bin/worker -x");
+    EXPECT_EQ(dump2[1].user_ns, 0);                // not refreshed since: no growth
+    EXPECT_EQ(dump2[2].command, "/bin/other");
+    EXPECT_EQ(dump2[2].status, 0);
+    EXPECT_EQ(dump2[2].user_ns, 0);                // first seen by the last scan: not refreshed yet
+    EXPECT_EQ(dump2[3].pid, 77);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 3);
+
+    class_now += 10;
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 8u + 2u);   // init and the new 42; the reported zombie stays silent
+    EXPECT_EQ(ParseProcess(records[9]).command, "/bin/other");
+    EXPECT_EQ(ParseProcess(records[9]).user_ns, 70000000);   // its own time, nothing of the old process
+}
+
+}  // namespace

@@ -189,4 +189,5 @@ void ZkduResetMetricClasses() {
     ZkduResetNicClass();
     ZkduResetNetClass();
     ZkduResetProcessClass();
+    ZkduResetHbaClass();
 }

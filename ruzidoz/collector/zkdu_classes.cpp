@@ -27,7 +27,7 @@ const std::array<ZkduClass, 10> classes_dump_order{{
     {"Process", &dc_cmdline::process, "Get/Write Process Record...\n", GetProcessClassInfo},
     {"Network protocol", &dc_cmdline::network, "Get/Write Network Record...\n", GetNetClassInfo},
     {"File system", &dc_cmdline::filesys, "Get/Write Filesystem Record...\n", classes_filesys},
-    {"Host bus adapter", &dc_cmdline::hba, "Get/Write HBA Record...\n", nullptr},
+    {"Host bus adapter", &dc_cmdline::hba, "Get/Write HBA Record...\n", GetHbaClassInfo},
     {"Network interface", &dc_cmdline::nic, "Get/Write NIC Record...\n", GetNICdata},
     {"System statistics", &dc_cmdline::sysstat, nullptr, classes_sysstat},
 }};

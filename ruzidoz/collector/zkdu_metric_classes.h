@@ -82,7 +82,15 @@ int WriteProcessScaleRecord(int id);
 // CPU seconds of all processes in the interval, for the event checks (at least 1).
 extern std::int64_t event_total_cpu;
 
+// Host bus adapters: one record per port (type 13), at most 128.
+int GetHbaClassInfo();
+int GetHBACount();
+int GetHBACounters();
+int WriteHbaHeaderRecord(int id);
+int WriteHbaScaleRecord(int id);
+
 void ZkduResetCpuClass();
+void ZkduResetHbaClass();
 void ZkduResetProcessClass();
 void ZkduResetNetClass();
 void ZkduResetNicClass();

@@ -685,3 +685,49 @@ TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MetricClassFixture, AdapterPortsFromFcHostAndAFailedPortWrittenAsZero) {
+    EXPECT_EQ(GetHbaClassInfo(), 0);   // no Fibre Channel: no record, no call
+    const std::string base = machine.root() + "/sys/class/fc_host/";
+    std::filesystem::create_directories(base + "host3/statistics");
+    std::filesystem::create_directories(base + "host5");
+    vtest::WriteFile(base + "host3/port_name", "0x21000024ff000001\n");
+    const auto counters = [&](int rx_frames, int tx_words) {
+        vtest::WriteFile(base + "host3/statistics/rx_frames", "0x" + std::to_string(rx_frames) + "\n");
+        vtest::WriteFile(base + "host3/statistics/tx_words", std::to_string(tx_words) + "\n");
+    };
+    counters(10, 1000);
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    counters(30, 1500);   // 0x30: 48 frames
+    FirstPass = 0;
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{13, 13}));
+    const TextRecord port = ParseTexts(records[0], 1, 6);
+    EXPECT_EQ(port.texts[0], "/dev/fc/fp0:0");
+    EXPECT_EQ(port.values, (std::vector<std::int64_t>{0x30 - 0x10, 0, 0, 0, 500, 0}));
+    const TextRecord failed = ParseTexts(records[1], 1, 6);
+    EXPECT_EQ(failed.texts[0], "/dev/fc/fp1:0");
+    EXPECT_EQ(failed.values, (std::vector<std::int64_t>(6, 0)));
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetHBAdata: HBA_GetPortStatstics failed: for /dev/fc/fp1:0"),
+              std::string::npos);
+
+    // host3 fails once: 0, not the negative of its last reading; then its
+    // growth since the last good reading.
+    std::filesystem::remove_all(base + "host3/statistics");
+    std::filesystem::remove(base + "host3/port_name");
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    std::filesystem::create_directories(base + "host3/statistics");
+    vtest::WriteFile(base + "host3/port_name", "0x21000024ff000001\n");
+    counters(40, 1600);
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(ParseTexts(records[2], 1, 6).values, (std::vector<std::int64_t>(6, 0)));
+    EXPECT_EQ(ParseTexts(records[4], 1, 6).values, (std::vector<std::int64_t>{0x40 - 0x30, 0, 0, 0, 100, 0}));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The statistics chain: which entries there are, and reading one of them.
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -29,13 +30,17 @@ struct KsControl : kstat_ctl_t {
 };
 
 // The running sums of "sysinfo" and "vminfo": every reading adds the
-// present values once for each whole second since the previous reading.
+// present values for the time since the previous reading (to the fraction
+// of a second, so that the sums do not depend on where the readings fall
+// within a second).
 struct KsSums {
     std::string root;
     bool sys_started = false;
     bool vm_started = false;
-    uint64_t sys_last = 0;
-    uint64_t vm_last = 0;
+    double sys_last = 0;
+    double vm_last = 0;
+    long double runque = 0, runocc = 0, waiting = 0;
+    long double freemem = 0, swap_used = 0, swap_free = 0;
     sysinfo_t sys{};
     vminfo_t vm{};
 };
@@ -185,19 +190,21 @@ bool kstat_read_sysinfo(KsEntry &e) {
     solsrc::ProcStat stat;
     if (!solsrc::Uptime(up) || !solsrc::ReadProcStat(stat)) return false;
     KsSums &sums = kstat_sums_for_root();
-    const auto now = static_cast<uint64_t>(up);
     if (!sums.sys_started) {
         sums.sys_started = true;
-        sums.sys_last = now;
+        sums.sys_last = up;
     }
-    const uint64_t seconds = now > sums.sys_last ? now - sums.sys_last : 0;
-    sums.sys_last = std::max(sums.sys_last, now);
+    const double seconds = up > sums.sys_last ? up - sums.sys_last : 0.0;
+    sums.sys_last = std::max(sums.sys_last, up);
     // The reader itself is one of the running processes.
     const uint64_t queued = stat.running > 0 ? stat.running - 1 : 0;
-    sums.sys.updates = kstat_low(now);
-    sums.sys.runque += kstat_low(queued * seconds);
-    if (queued > 0) sums.sys.runocc += kstat_low(seconds);
-    sums.sys.waiting += kstat_low(stat.blocked * seconds);
+    sums.runque += static_cast<long double>(queued) * seconds;
+    if (queued > 0) sums.runocc += seconds;
+    sums.waiting += static_cast<long double>(stat.blocked) * seconds;
+    sums.sys.updates = kstat_low(static_cast<uint64_t>(up));
+    sums.sys.runque = kstat_low(static_cast<uint64_t>(std::fmod(sums.runque, 4294967296.0L)));
+    sums.sys.runocc = kstat_low(static_cast<uint64_t>(std::fmod(sums.runocc, 4294967296.0L)));
+    sums.sys.waiting = kstat_low(static_cast<uint64_t>(std::fmod(sums.waiting, 4294967296.0L)));
     std::memcpy(e.raw.data(), &sums.sys, sizeof sums.sys);
     return true;
 }
@@ -219,19 +226,19 @@ bool kstat_read_vminfo(KsEntry &e) {
     const uint64_t swap_free = kb("SwapFree") / page_kb;
     const uint64_t swap_used = kb("SwapTotal") > kb("SwapFree") ? (kb("SwapTotal") - kb("SwapFree")) / page_kb : 0;
     KsSums &sums = kstat_sums_for_root();
-    const auto now = static_cast<uint64_t>(up);
     if (!sums.vm_started) {
         sums.vm_started = true;
-        sums.vm_last = now;
+        sums.vm_last = up;
     }
-    const uint64_t seconds = now > sums.vm_last ? now - sums.vm_last : 0;
-    sums.vm_last = std::max(sums.vm_last, now);
-    sums.vm.updates = now;
-    sums.vm.freemem += free_pages * seconds;
-    sums.vm.swap_resv += swap_used * seconds;
-    sums.vm.swap_alloc += swap_used * seconds;
-    sums.vm.swap_avail += swap_free * seconds;
-    sums.vm.swap_free += swap_free * seconds;
+    const double seconds = up > sums.vm_last ? up - sums.vm_last : 0.0;
+    sums.vm_last = std::max(sums.vm_last, up);
+    sums.freemem += static_cast<long double>(free_pages) * seconds;
+    sums.swap_used += static_cast<long double>(swap_used) * seconds;
+    sums.swap_free += static_cast<long double>(swap_free) * seconds;
+    sums.vm.updates = static_cast<uint64_t>(up);
+    sums.vm.freemem = static_cast<uint64_t>(sums.freemem);
+    sums.vm.swap_resv = sums.vm.swap_alloc = static_cast<uint64_t>(sums.swap_used);
+    sums.vm.swap_avail = sums.vm.swap_free = static_cast<uint64_t>(sums.swap_free);
     std::memcpy(e.raw.data(), &sums.vm, sizeof sums.vm);
     return true;
 }

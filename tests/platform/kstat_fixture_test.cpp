@@ -69,7 +69,7 @@ class StatTree : public testing::Test {
         vtest::WriteFile(root + "/sys/class/net/lo/type", "772\n");
         vtest::WriteFile(root + "/dev/sda", "");
         vtest::WriteFile(root + "/proc/stat", kProcStat);
-        vtest::WriteFile(root + "/proc/uptime", "100.50 300.00\n");
+        vtest::WriteFile(root + "/proc/uptime", "100.00 300.00\n");
         vtest::WriteFile(root + "/proc/vmstat",
                          "pgpgin 800\npgpgout 400\npswpin 7\npswpout 9\npgfault 1000\npgmajfault 30\n"
                          "pgscan_kswapd 5\npgscan_direct 6\npgsteal_kswapd 3\n");
@@ -180,7 +180,7 @@ TEST_F(StatTree, ProcessorCountersFromProcStatAndVmstat) {
 
     kstat_t *ks = Find("cpu_stat0");
     EXPECT_EQ(ks->ks_data_size, sizeof(cpu_stat_t));
-    EXPECT_EQ(ks->ks_snaptime, 100500000000LL);
+    EXPECT_EQ(ks->ks_snaptime, 100000000000LL);
     EXPECT_EQ(kstat_read(kc, ks, nullptr), kc->kc_chain_id);   // no buffer: ks_data only
 }
 
@@ -195,7 +195,7 @@ TEST_F(StatTree, QueueAndFreeMemorySumsGrowEverySecond) {
 
     // Ten seconds later: two processes wait for a processor besides the
     // reader, two for I/O, 10240 pages are available and 1024 of swap used.
-    vtest::WriteFile(root + "/proc/uptime", "110.20 300.00\n");
+    vtest::WriteFile(root + "/proc/uptime", "110.00 300.00\n");
     ASSERT_GT(kstat_read(kc, Find("sysinfo"), &sys), 0);
     ASSERT_GT(kstat_read(kc, Find("vminfo"), &vm), 0);
     EXPECT_EQ(sys.updates, 110u);

@@ -8,9 +8,12 @@
 inline constexpr int DEV_MODEL_TEXT_SIZE = 64;
 
 struct DevModelEntry {
+    char name[DEV_MODEL_TEXT_SIZE];     // descriptive name (NAME key)
     char model[DEV_MODEL_TEXT_SIZE];    // model name
     char vendor[DEV_MODEL_TEXT_SIZE];   // vendor
     double bandwidth;
+    double channel_bw;
+    std::int32_t channels;
     std::int32_t number;                // record number; 0 marks a free slot
     double latency;
     std::int32_t cut_through;           // 1 or 0

@@ -2,11 +2,10 @@
 // start-up checks. The sampling and request threads join the start path
 // later; until then a started real-time agent holds its lock file until it
 // is stopped.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "daemon_main.h"
 #include "daemon_rules.h"
 #include "findproc.h"
 #include "lib_message.h"
@@ -23,14 +22,8 @@ int rta_priv(priv_op_t op) {
 int rta_priv_on() { return rta_priv(PRIV_ON); }
 int rta_priv_off() { return rta_priv(PRIV_OFF); }
 
-bool rta_allowed(const rta_cmdline &cmd) {
-    if (getuid() == 0 || rta_am_i_vantrel(cmd.user)) return true;
-    LibMessage("DAEMON_NOTALLOWED", "nevurta", cmd.user);
-    return false;
-}
-
 int rta_start_instance(rta_cmdline &cmd) {
-    if (!rta_allowed(cmd)) return 1;
+    if (!daemon_user_allowed("nevurta", cmd.user)) return 1;
     int pid = -1;
     if (is_rta_running(&cmd, &pid) == 1) {
         rta_status(cmd.lockfile, 1, 0, 0);
@@ -50,15 +43,10 @@ int rta_start_instance(rta_cmdline &cmd) {
 
 int main(int argc, char **argv) {
     FindprocSetHooks({rta_priv_on, rta_priv_off, nullptr});
-    if (!rta_init_command_line(&rta_cmd)) return 1;
-    rta_parse_cmdline_for_rootdir(argv, argc, &rta_cmd);
-    rta_parse_startup_file(&rta_cmd);
-    if (rta_parse_command_line(argv, argc, &rta_cmd) < 1) return 1;
-
-    if (rta_cmd.usage) {
-        rta_print_usage();
+    if (!daemon_load_settings(argv, argc, rta_cmd,
+                              {rta_init_command_line, rta_parse_cmdline_for_rootdir, rta_parse_startup_file,
+                               rta_parse_command_line, rta_print_usage}))
         return 1;
-    }
     if (rta_cmd.update) {
         char root[RTA_TEXT_SIZE];
         std::memcpy(root, rta_cmd.install_dir, sizeof root);
@@ -78,7 +66,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (rta_cmd.stop) {
-        if (!rta_allowed(rta_cmd)) return 1;
+        if (!daemon_user_allowed("nevurta", rta_cmd.user)) return 1;
         return rta_stop(rta_cmd.lockfile, 0) ? 0 : 1;
     }
     return rta_start_instance(rta_cmd);

@@ -1,10 +1,9 @@
 // nevuagent: settings, -write_config, -status, -stop and the start-up
 // checks. The request server joins the start path later; until then a
 // started agent holds its lock file until it is stopped.
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "daemon_main.h"
 #include "daemon_rules.h"
 #include "findproc.h"
 #include "lib_message.h"
@@ -22,14 +21,8 @@ int agent_priv(priv_op_t op) {
 int nevu_priv_on() { return agent_priv(PRIV_ON); }
 int nevu_priv_off() { return agent_priv(PRIV_OFF); }
 
-bool agent_allowed(const nevu_cmdline &cmd) {
-    if (getuid() == 0 || nevu_am_i_vantrel(cmd.user)) return true;
-    LibMessage("DAEMON_NOTALLOWED", "nevuagent", cmd.user);
-    return false;
-}
-
 int agent_start(nevu_cmdline &cmd) {
-    if (!agent_allowed(cmd)) return 1;
+    if (!daemon_user_allowed("nevuagent", cmd.user)) return 1;
     int pid = -1;
     if (is_nevu_running(&cmd, &pid) == 1) {
         nevu_status(cmd.install_dir, cmd.nevu_lockfile, 1, 0, 0);
@@ -58,15 +51,10 @@ int agent_start(nevu_cmdline &cmd) {
 
 int main(int argc, char **argv) {
     FindprocSetHooks({nevu_priv_on, nevu_priv_off, nullptr});
-    if (!nevu_init_command_line(&nevu_cmd)) return 1;
-    nevu_parse_cmdline_for_rootdir(argv, argc, &nevu_cmd);
-    nevu_parse_startup_file(&nevu_cmd);
-    if (nevu_parse_command_line(argv, argc, &nevu_cmd) < 1) return 1;
-
-    if (nevu_cmd.usage) {
-        nevu_print_usage();
+    if (!daemon_load_settings(argv, argc, nevu_cmd,
+                              {nevu_init_command_line, nevu_parse_cmdline_for_rootdir, nevu_parse_startup_file,
+                               nevu_parse_command_line, nevu_print_usage}))
         return 1;
-    }
     if (nevu_cmd.write_config) return nevu_write_settings_file(&nevu_cmd) ? 0 : 1;
     if (nevu_cmd.version) return 1;
     if (nevu_cmd.status) {
@@ -74,7 +62,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (nevu_cmd.stop) {
-        if (!agent_allowed(nevu_cmd)) return 1;
+        if (!daemon_user_allowed("nevuagent", nevu_cmd.user)) return 1;
         return nevu_stop(nevu_cmd.nevu_lockfile, 1) ? 0 : 1;
     }
     return agent_start(nevu_cmd);

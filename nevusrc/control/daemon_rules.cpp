@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "lib_message.h"
+#include "lib_text.h"
 #include "sol_platform.h"
 
 namespace {
@@ -108,6 +109,12 @@ bool daemon_set_text(char *dest, std::size_t room, const DaemonKeyLine &line) {
         LibMessage("DAEMON_SETTOOLONG", key.c_str(), line.path);
         return false;
     }
+    return true;
+}
+
+bool daemon_set_trimmed(char *dest, std::size_t room, const DaemonKeyLine &line) {
+    if (!daemon_set_text(dest, room, line)) return false;
+    LibTrim(dest);
     return true;
 }
 
@@ -240,6 +247,12 @@ int daemon_relinquish_root(const char *account, const char *failure_format) {
 int daemon_am_i(const char *account) {
     const struct passwd *entry = account ? getpwnam(account) : nullptr;
     return entry && entry->pw_uid == getuid() ? 1 : 0;
+}
+
+bool daemon_user_allowed(const char *program, const char *account) {
+    if (getuid() == 0 || daemon_am_i(account)) return true;
+    LibMessage("DAEMON_NOTALLOWED", program, account);
+    return false;
 }
 
 bool daemon_old_release() {

@@ -97,6 +97,9 @@ int daemon_read_keyed_file(const char *path, std::span<const DaemonKey<Record>> 
 // reported and leaves the field as it was; false then.
 bool daemon_set_text(char *dest, std::size_t room, const DaemonKeyLine &line);
 bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high);
+// daemon_set_text with the stored text trimmed of surrounding blanks (the
+// USER lines).
+bool daemon_set_trimmed(char *dest, std::size_t room, const DaemonKeyLine &line);
 
 // Writes the whole text to a temporary file beside `path` and renames it
 // over the path (mode 0644). 1 done; 0 failed with errno set, nothing left
@@ -131,6 +134,9 @@ int delete_file(const char *path);
 // The user switch and the am-I check for one daemon's messages.
 int daemon_relinquish_root(const char *account, const char *failure_format);
 int daemon_am_i(const char *account);
+// Whether this process may start or stop the program: root, or the
+// program's account; otherwise said (DAEMON_NOTALLOWED).
+bool daemon_user_allowed(const char *program, const char *account);
 
 // True when the system's release is one of "5.6" to "5.9" (the layer's
 // reported release).

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "daemon_rules.h"
+#include "daemon_settings.h"
 #include "lib_message.h"
 #include "lib_root.h"
-#include "lib_text.h"
 #include "option_table.h"
 #include "zkdu_start.h"
 
@@ -44,11 +44,8 @@ void dc_default_selection(dc_cmdline &cmd) {
 // ---- Options ------------------------------------------------------------------
 
 const char *dc_text_value(OptionCursor &cursor, bool refuse_dash, const char *missing) {
-    const char *value = cursor.value(refuse_dash);
-    if (!value) {
-        std::fputs(missing, stderr);
-        return nullptr;
-    }
+    const char *value = cursor.value_or_say(refuse_dash, missing);
+    if (!value) return nullptr;
     if (daemon_value_refused(value)) {
         LibMessage("DAEMON_OPTBACKQUOTE", cursor.argv[cursor.index - 1], value);
         return nullptr;
@@ -62,14 +59,7 @@ bool dc_store(char *dest, std::size_t room, const char *value, const char *optio
     return false;
 }
 
-struct DcWord {
-    const char *word;
-    int minimum;
-    int dc_cmdline::*flag;   // null for "all"
-    int value;
-};
-
-constexpr DcWord kDcWords[] = {
+constexpr CollectWord<dc_cmdline> kDcWords[] = {
     {"all", 1, nullptr, 1},
     {"cpu", 3, &dc_cmdline::cpu, 1},         {"nocpu", 5, &dc_cmdline::cpu, 0},
     {"net", 3, &dc_cmdline::network, 1},     {"nonet", 5, &dc_cmdline::network, 0},
@@ -84,47 +74,24 @@ constexpr DcWord kDcWords[] = {
 };
 
 bool dc_collect_word(dc_cmdline &cmd, const std::string &word) {
-    for (const DcWord &w : kDcWords) {
-        if (!unix_option_compare_inclusive(word.c_str(), w.word, w.minimum)) continue;
-        if (!w.flag) {
-            cmd.cpu = cmd.disk = cmd.memory = cmd.process = cmd.sysstat = cmd.network = cmd.nic = 1;
-            cmd.hba = cmd.lpar = 0;
-        } else {
-            cmd.*(w.flag) = w.value;
-        }
-        return true;
+    const auto *w = collect_find<dc_cmdline>(kDcWords, unix_option_compare_inclusive, word);
+    if (!w) {
+        std::fputs("Invalid argument for -collect option.\n", stdout);
+        return false;
     }
-    std::fputs("Invalid argument for -collect option.\n", stdout);
-    return false;
-}
-
-int dc_opt_collect(dc_cmdline &cmd, OptionCursor &c) {
-    const char *value = c.value(true);
-    if (!value) {
-        std::fputs("-collect option requires argument\n", stdout);
-        return 0;
+    if (!w->flag) {
+        cmd.cpu = cmd.disk = cmd.memory = cmd.process = cmd.sysstat = cmd.network = cmd.nic = 1;
+        cmd.hba = cmd.lpar = 0;
+    } else {
+        cmd.*(w->flag) = w->value;
     }
-    cmd.collect_all = 0;
-    const std::string list(value);
-    std::size_t words = 0;
-    for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t end = std::min(list.find(',', at), list.size());
-        const std::string word = list.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) continue;
-        ++words;
-        if (!dc_collect_word(cmd, word)) return 0;
-    }
-    return words ? 1 : (dc_collect_word(cmd, list) ? 1 : 0);
+    return true;
 }
 
 int dc_opt_rate(OptionCursor &c, int &dest, const char *missing, const char *invalid, int low, int high,
                 bool zero_ok) {
-    const char *value = c.value(false);
-    if (!value) {
-        std::fputs(missing, stderr);
-        return 0;
-    }
+    const char *value = c.value_or_say(false, missing);
+    if (!value) return 0;
     const int n = std::atoi(value);
     if (!(zero_ok && n == 0) && (n < low || n > high)) {
         std::fprintf(stderr, invalid, n);
@@ -159,11 +126,8 @@ int dc_opt_logdir(dc_cmdline &cmd, OptionCursor &c) {
 }
 
 int dc_opt_time(OptionCursor &c, time_t &dest, int &given, const char *missing, const char *invalid) {
-    const char *value = c.value(false);
-    if (!value) {
-        std::fputs(missing, stderr);
-        return 0;
-    }
+    const char *value = c.value_or_say(false, missing);
+    if (!value) return 0;
     const time_t stamp = get_timet(value);
     if (stamp == 0) {
         std::fputs(invalid, stderr);
@@ -179,19 +143,14 @@ int dc_opt_text(OptionCursor &c, char *dest, std::size_t room, const char *missi
     return value && dc_store(dest, room, value, option) ? 1 : 0;
 }
 
-int dc_opt_flag(int &flag, int value) {
-    flag = value;
-    return 1;
-}
-
 using DcRow = OptionRow<dc_cmdline>;
 
 const DcRow kDcOptions[] = {
-    {"-collect", 1, dc_opt_collect},
-    {"-k", 1, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.kb, 1); }},
-    {"-write_config", 10, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.write_config, 1); }},
-    {"-mapdisk", 6, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.map_disknames, 1); }},
-    {"-nomapdisk", 8, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.map_disknames, 0); }},
+    {"-collect", 1, [](dc_cmdline &d, OptionCursor &c) { return collect_list<dc_cmdline>(d, c, dc_collect_word); }},
+    {"-k", 1, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.kb, 1); }},
+    {"-write_config", 10, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.write_config, 1); }},
+    {"-mapdisk", 6, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.map_disknames, 1); }},
+    {"-nomapdisk", 8, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.map_disknames, 0); }},
     {"-poll", 1,
      [](dc_cmdline &d, OptionCursor &c) {
          return dc_opt_rate(c, d.scan_rate, "-poll option requires an argument\n",
@@ -209,18 +168,15 @@ const DcRow kDcOptions[] = {
      }},
     {"-dir", 2, dc_opt_dir},
     {"-logdir", 5, dc_opt_logdir},
-    {"-help", 1, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.help, 1); }},
-    {"-verbose", 4, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.verbose, 1); }},
-    {"-noverbose", 6, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.verbose, 0); }},
-    {"-nofork", 6, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.fork, 0); }},
-    {"-nolock", 6, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.lock, 0); }},
+    {"-help", 1, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.help, 1); }},
+    {"-verbose", 4, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.verbose, 1); }},
+    {"-noverbose", 6, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.verbose, 0); }},
+    {"-nofork", 6, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.fork, 0); }},
+    {"-nolock", 6, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.lock, 0); }},
     {"-priority", 6,
      [](dc_cmdline &d, OptionCursor &c) {
-         const char *value = c.value(false);
-         if (!value) {
-             std::fputs("-priority option requires an argument\n", stderr);
-             return 0;
-         }
+         const char *value = c.value_or_say(false, "-priority option requires an argument\n");
+         if (!value) return 0;
          d.priority = std::atoi(value);
          return 1;
      }},
@@ -237,11 +193,8 @@ const DcRow kDcOptions[] = {
      }},
     {"-maxcpu", 1,
      [](dc_cmdline &d, OptionCursor &c) {
-         const char *value = c.value(false);
-         if (!value) {
-             std::fputs("-maxcpu option requires an argument\n", stderr);
-             return 0;
-         }
+         const char *value = c.value_or_say(false, "-maxcpu option requires an argument\n");
+         if (!value) return 0;
          const int n = std::atoi(value);
          if (n < 1) {
              std::fputs("Invalid argument for maxcpu\n", stderr);
@@ -250,27 +203,24 @@ const DcRow kDcOptions[] = {
          d.max_cpu = n;
          return 1;
      }},
-    {"-stop", 3, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.stop, 1); }},
-    {"-status", 4, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.status, 1); }},
-    {"-append", 5, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.append, 1); }},
+    {"-stop", 3, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.stop, 1); }},
+    {"-status", 4, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.status, 1); }},
+    {"-append", 5, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.append, 1); }},
     {"-retain", 5,
      [](dc_cmdline &d, OptionCursor &c) {
-         const char *value = c.value(false);
-         if (!value) {
-             std::fputs("-retain option requires an argument\n", stderr);
-             return 0;
-         }
+         const char *value = c.value_or_say(false, "-retain option requires an argument\n");
+         if (!value) return 0;
          d.retain = std::atoi(value);
          if (d.retain <= 0) std::fputs("Data retention is infinate\n", stdout);
          return 1;
      }},
-    {"-version", 4, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.version, 1); }},
-    {"-netstat", 6, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.augment_network, 1); }},
-    {"-augment_network", 11, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.augment_network, 1); }},
-    {"-augment_process", 11, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.augment_process, 1); }},
-    {"-noaugment_network", 14, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.augment_network, 0); }},
-    {"-noaugment_process", 13, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.augment_process, 0); }},
-    {"-silent", 6, [](dc_cmdline &d, OptionCursor &) { return dc_opt_flag(d.silent, 1); }},
+    {"-version", 4, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.version, 1); }},
+    {"-netstat", 6, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.augment_network, 1); }},
+    {"-augment_network", 11, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.augment_network, 1); }},
+    {"-augment_process", 11, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.augment_process, 1); }},
+    {"-noaugment_network", 14, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.augment_network, 0); }},
+    {"-noaugment_process", 13, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.augment_process, 0); }},
+    {"-silent", 6, [](dc_cmdline &d, OptionCursor &) { return option_flag(d.silent, 1); }},
     {"-hostname", 4,
      [](dc_cmdline &d, OptionCursor &c) {
          const char *value = dc_text_value(c, false, "-hostname option requires an argument\n");
@@ -330,13 +280,7 @@ const DcKey kDcKeys[] = {
      }},
     {"RETAIN~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { d.retain = l.number; }},
     {"USER~", false,
-     [](dc_cmdline &d, const DaemonKeyLine &l) {
-         char user[sizeof d.user];
-         if (daemon_set_text(user, sizeof user, l)) {
-             LibTrim(user);
-             std::memcpy(d.user, user, sizeof user);
-         }
-     }},
+     [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_trimmed(d.user, sizeof d.user, l); }},
     {"VERBOSE~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.verbose, l); }},
     {"SCAN_RATE~", false,
      [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_number(d.scan_rate, l, kDcTickMs, 0x7fffffff); }},
@@ -392,24 +336,18 @@ int dc_adjust_path_settings(dc_cmdline *cmd, const char *root) {
 }
 
 int dc_parse_cmdline_for_rootdir(char **argv, int argc, dc_cmdline *cmd) {
-    for (int i = 1; i < argc; ++i) {
-        if (!unix_option_compare_inclusive(argv[i], "-rootdir", 4)) continue;
-        if (i + 1 >= argc || argv[i + 1][0] == '-') {
-            std::fputs("-rootdir option requires an argument\n", stderr);
-            return 0;
-        }
-        if (daemon_value_refused(argv[i + 1])) {
-            LibMessage("DAEMON_OPTBACKQUOTE", argv[i], argv[i + 1]);
-            return 0;
-        }
-        if (!dc_adjust_path_settings(cmd, argv[i + 1])) {
-            LibMessage("DAEMON_OPTTOOLONG", "-rootdir");
-            return 0;
-        }
-        cmd->root_given = 1;
-        return 1;
+    int at = 0;
+    if (settings_find_rootdir(argv, argc, unix_option_compare_inclusive, 4, at) != 1) return 0;
+    if (daemon_value_refused(argv[at + 1])) {
+        LibMessage("DAEMON_OPTBACKQUOTE", argv[at], argv[at + 1]);
+        return 0;
     }
-    return 0;
+    if (!dc_adjust_path_settings(cmd, argv[at + 1])) {
+        LibMessage("DAEMON_OPTTOOLONG", "-rootdir");
+        return 0;
+    }
+    cmd->root_given = 1;
+    return 1;
 }
 
 int dc_parse_startup_file(dc_cmdline *cmd) {
@@ -486,21 +424,11 @@ int dc_resolve_softlink(const char *path, char *out, int verbose) {
 }
 
 int dc_update_paths(dc_cmdline *cmd, const char *root) {
-    struct stat info {};
-    if (!root || stat(root, &info) != 0) return 0;
-    dc_cmdline next = *cmd;
-    if (!daemon_copy(next.install_dir, sizeof next.install_dir, root)) return 0;
-    const std::pair<char *, const char *> dirs[] = {
-        {next.data_dir, "data"}, {next.log_dir, "logs"}, {next.settings_dir, "settings"}, {next.tmp_dir, "tmp"}};
-    for (const auto &[dest, leaf] : dirs) {
-        char path[DC_PATH_SIZE];
-        if (!daemon_format(path, sizeof path, "%s/%s", root, leaf)) return 0;
-        char real[DC_PATH_SIZE];
-        const int r = dc_resolve_softlink(path, real, 0);
-        daemon_copy(dest, DC_PATH_SIZE, r == 1 ? real : path);
-    }
-    *cmd = next;
-    return 1;
+    return settings_update_paths<dc_cmdline, DC_PATH_SIZE>(*cmd, root,
+                                                           {{&dc_cmdline::data_dir, "data"},
+                                                            {&dc_cmdline::log_dir, "logs"},
+                                                            {&dc_cmdline::settings_dir, "settings"},
+                                                            {&dc_cmdline::tmp_dir, "tmp"}});
 }
 
 int tezo_relinquish_root(const char *account) {

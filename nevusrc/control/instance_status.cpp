@@ -160,6 +160,57 @@ int status_is_running(const char *lockfile, const char *program, int (*reader)(c
     return running;
 }
 
+// What a status does when the lock file names a process that no longer
+// runs: look for another process of the program, say it is not running, or
+// say nothing (a start that checks before writing its own lock file).
+enum class StaleLock { LookByName, NotRunning, Quiet };
+
+// The status of one daemon: its table when it runs, a line saying why not
+// otherwise. 1 running; 0 not (or the lock file cannot be read). A stale
+// lock file is deleted when delete_flag is 1.
+template <typename Record, typename Table>
+int status_show(const char *lockfile, const char *program, int (*reader)(const char *, Record *, int, int),
+                int delete_flag, StaleLock stale, Table table) {
+    Record rec{};
+    const int r = reader(lockfile, &rec, 0, 0);
+    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", program, lockfile);
+    if (r == -2) {
+        std::fprintf(stderr, "%s , unable to read lockfile, %s, permission denied\n", program, lockfile);
+        return 0;
+    }
+    const int own = static_cast<int>(getpid());
+    if (r == 1) {
+        const int running = findproc(program, rec.PID, 0);
+        if (running == 1) {
+            table(rec);
+            return 1;
+        }
+        // -1: /proc cannot be read, so nothing is known of the process and
+        // its lock file stays.
+        if (running == 0) {
+            if (delete_flag == 1) delete_file(lockfile);
+            if (stale == StaleLock::LookByName) {
+                if (const int other = find_process_by_name(program, own, 0); other > 0) {
+                    std::fprintf(stderr, "%s: unable to get statistics, lockfile missing, %s\n", program, lockfile);
+                    std::fprintf(stderr, "%s: running as pid %d \n", program, other);
+                    return 1;
+                }
+            }
+            if (stale == StaleLock::Quiet) return 0;
+        }
+        status_not_running(program);
+        return 0;
+    }
+    const int by_name = find_process_by_name(program, own, 0);
+    if (by_name <= 0) {
+        status_not_running(program);
+        return 0;
+    }
+    std::fprintf(stderr, "%s: unable to open lockfile, %s\n", program, lockfile);
+    std::fprintf(stderr, "%s: running as pid %d \n", program, by_name);
+    return 1;
+}
+
 // The target of a stop: 1 running (target set), 0 not.
 template <typename Record>
 int status_stop(const char *lockfile, const char *program, int (*reader)(const char *, Record *, int, int),
@@ -262,113 +313,21 @@ int is_rta_running(rta_cmdline *cmd, int *pid) {
 // ---- Status --------------------------------------------------------------------------------
 
 int nevu_status(const char *, const char *lockfile, int, int, int delete_flag) {
-    nevu_lock_record rec{};
-    const int r = nevu_read_lockfile(lockfile, &rec);
-    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", kStatusNevu, lockfile);
-    if (r == -2) {
-        std::fprintf(stderr, "%s , unable to read lockfile, %s, permission denied\n", kStatusNevu, lockfile);
-        return 0;
-    }
-    int running = 0, by_name = -1;
-    if (r == 1) running = findproc(kStatusNevu, rec.PID, 0);
-    else running = (by_name = find_process_by_name(kStatusNevu, static_cast<int>(getpid()), 0)) > 0 ? 1 : 0;
-
-    if (r != 1 && running != 1) {
-        status_not_running(kStatusNevu);
-        return 0;
-    }
-    if (r == 1 && running == 0) {
-        if (delete_flag == 1) delete_file(lockfile);
-        const int other = find_process_by_name(kStatusNevu, static_cast<int>(getpid()), 0);
-        if (other > 0) {
-            std::fprintf(stderr, "%s: unable to get statistics, lockfile missing, %s\n", kStatusNevu, lockfile);
-            std::fprintf(stderr, "%s: running as pid %d \n", kStatusNevu, other);
-            return 1;
-        }
-        status_not_running(kStatusNevu);
-        return 0;
-    }
-    if (r != 1) {
-        std::fprintf(stderr, "%s: unable to open lockfile, %s\n", kStatusNevu, lockfile);
-        std::fprintf(stderr, "%s: running as pid %d \n", kStatusNevu, by_name);
-        return 1;
-    }
-    if (running == 1) {
-        status_nevu_table(rec);
-        return 1;
-    }
-    status_not_running(kStatusNevu);
-    return 0;
+    return status_show<nevu_lock_record>(lockfile, kStatusNevu, nevu_read_lockfile, delete_flag, StaleLock::LookByName,
+                                         status_nevu_table);
 }
 
 int dc_status(const char *, const char *lockfile, int mode, int verbose, int delete_flag, int kb) {
-    dc_lock_record rec{};
-    const int r = dc_read_lockfile(lockfile, &rec);
-    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", kStatusDc, lockfile);
-    if (r == -2) {
-        std::fprintf(stderr, "%s , unable to read lockfile, %s, permission denied\n", kStatusDc, lockfile);
-        return 0;
-    }
-    int running = 0, by_name = -1;
-    if (r == 1) running = findproc(kStatusDc, rec.PID, 0);
-    else running = (by_name = find_process_by_name(kStatusDc, static_cast<int>(getpid()), 0)) > 0 ? 1 : 0;
-
-    if (r != 1 && running != 1) {
-        status_not_running(kStatusDc);
-        return 0;
-    }
-    if (r == 1 && running == 0) {
-        if (delete_flag == 1) delete_file(lockfile);
-        if (mode != 2) status_not_running(kStatusDc);
-        return 0;
-    }
-    if (r != 1) {
-        std::fprintf(stderr, "%s: unable to open lockfile, %s\n", kStatusDc, lockfile);
-        std::fprintf(stderr, "%s: running as pid %d \n", kStatusDc, by_name);
-        return 1;
-    }
-    if (running == 1) {
-        status_dc_table(kStatusDc, rec, mode, verbose, kb);
-        return 1;
-    }
-    status_not_running(kStatusDc);
-    return 0;
+    const StaleLock stale = mode == 2 ? StaleLock::Quiet : StaleLock::NotRunning;
+    return status_show<dc_lock_record>(lockfile, kStatusDc, dc_read_lockfile, delete_flag, stale,
+                                       [&](const dc_lock_record &rec) {
+                                           status_dc_table(kStatusDc, rec, mode, verbose, kb);
+                                       });
 }
 
 int rta_status(const char *lockfile, int, int, int delete_flag) {
-    rta_lock_record rec{};
-    const int r = rta_read_lockfile(lockfile, &rec);
-    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", kStatusRta, lockfile);
-    int running = 0, by_name = -1;
-    if (r == 1) running = findproc(kStatusRta, rec.PID, 0);
-    else running = (by_name = find_process_by_name(kStatusRta, static_cast<int>(getpid()), 0)) > 0 ? 1 : 0;
-
-    if (r != 1 && running != 1) {
-        status_not_running(kStatusRta);
-        return 0;
-    }
-    if (r == 1 && running == 0) {
-        if (delete_flag == 1) delete_file(lockfile);
-        const int other = find_process_by_name(kStatusRta, static_cast<int>(getpid()), 0);
-        if (other > 0) {
-            std::fprintf(stderr, "%s: unable to get statistics, lockfile missing, %s\n", kStatusRta, lockfile);
-            std::fprintf(stderr, "%s: running as pid %d \n", kStatusRta, other);
-            return 1;
-        }
-        status_not_running(kStatusRta);
-        return 0;
-    }
-    if (r != 1) {
-        std::fprintf(stderr, "%s: unable to open lockfile, %s\n", kStatusRta, lockfile);
-        std::fprintf(stderr, "%s: running as pid %d \n", kStatusRta, by_name);
-        return 1;
-    }
-    if (running == 1) {
-        status_rta_table(kStatusRta, rec);
-        return 1;
-    }
-    status_not_running(kStatusRta);
-    return 0;
+    return status_show<rta_lock_record>(lockfile, kStatusRta, rta_read_lockfile, delete_flag, StaleLock::LookByName,
+                                        [](const rta_lock_record &rec) { status_rta_table(kStatusRta, rec); });
 }
 
 // ---- Stop ------------------------------------------------------------------------------------

@@ -27,8 +27,9 @@ bool lock_exists(const char *path) {
 }
 
 // Creates the file (it must not exist) with mode 0644, holds it with
-// lockf while the lines are written, and closes it.
-LockStep lock_create(const char *path, const std::string &text) {
+// lockf while the lines are written, and closes it. When another process
+// holds the new file, says that the program is already running.
+LockStep lock_create(const char *path, const std::string &text, const char *program) {
     const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return LockStep::Create;
     fchmod(fd, 0644);
@@ -44,6 +45,7 @@ LockStep lock_create(const char *path, const std::string &text) {
         // of ours behind.
         std::fclose(stream);
         ::unlink(path);
+        std::fprintf(stderr, "Fatal: %s is already running\n", program);
         return LockStep::Lock;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
@@ -77,6 +79,22 @@ int lock_read(const char *path, std::span<const DaemonKey<Record>> keys, Record 
     if (matched == 0) {
         delete_file(path);
         return 0;
+    }
+    return 1;
+}
+
+// 1 when the lock file reads back with at least one key.
+template <typename Record>
+int lock_check(const char *path, int (*reader)(const char *, Record *, int, int)) {
+    Record scratch{};
+    return reader(path, &scratch, 0, 0) > 0 ? 1 : 0;
+}
+
+// Removes a lock file left behind, naming it when verbose; 1.
+int lock_delete_old(const char *path, int verbose, const char *tag) {
+    if (lock_exists(path)) {
+        if (verbose) std::fprintf(stderr, "%s-I-DELLOCK: found old lockfile, deleting  %s \n", tag, path);
+        ::unlink(path);
     }
     return 1;
 }
@@ -201,7 +219,7 @@ int nevu_write_lockfile(nevu_cmdline *cmd) {
     daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
     daemon_line(text, "DATA_SOURCE", cmd->mwa_source == 1 ? "Measureware" : "Tezo Ruzidoz");
     daemon_line(text, "USER", cmd->user);
-    switch (lock_create(path, text)) {
+    switch (lock_create(path, text, "nevuagent")) {
     case LockStep::Done:
         return 1;
     case LockStep::Create:
@@ -212,7 +230,6 @@ int nevu_write_lockfile(nevu_cmdline *cmd) {
         std::fprintf(stderr, "Fatal: Unable to write to lockfile : %s \n", path);
         return 0;
     case LockStep::Lock:
-        std::fprintf(stderr, "Fatal: %s is already running\n", "nevuagent");
         return 0;
     }
     return 0;
@@ -222,18 +239,9 @@ int nevu_read_lockfile(const char *path, nevu_lock_record *record, int, int) {
     return lock_read<nevu_lock_record>(path, kNevuLockKeys, *record, true);
 }
 
-int nevu_update_lockfile(const char *path, int, int) {
-    nevu_lock_record scratch{};
-    return nevu_read_lockfile(path, &scratch) > 0 ? 1 : 0;
-}
+int nevu_update_lockfile(const char *path, int, int) { return lock_check<nevu_lock_record>(path, nevu_read_lockfile); }
 
-int nevu_delete_existing_lockfile(const char *path, int verbose) {
-    if (lock_exists(path)) {
-        if (verbose) std::fprintf(stderr, "NEVU-I-DELLOCK: found old lockfile, deleting  %s \n", path);
-        ::unlink(path);
-    }
-    return 1;
-}
+int nevu_delete_existing_lockfile(const char *path, int verbose) { return lock_delete_old(path, verbose, "NEVU"); }
 
 // ---- Collector ----------------------------------------------------------------------
 
@@ -281,7 +289,7 @@ int dc_write_lockfile(dc_cmdline *cmd, time_t start) {
     daemon_line(text, "USER", cmd->user);
     daemon_line(text, "IMAGE_BITS", static_cast<long long>(sizeof(void *) * 8));
     daemon_line(text, "CURRENT_DATA_FILE", cmd->datafile);
-    switch (lock_create(path, text)) {
+    switch (lock_create(path, text, "tezo_ruzidoz")) {
     case LockStep::Done:
         return 1;
     case LockStep::Create:
@@ -291,7 +299,6 @@ int dc_write_lockfile(dc_cmdline *cmd, time_t start) {
         std::fprintf(stderr, "Fatal: Unable to write to lockfile : %s , %s\n", path, std::strerror(errno));
         return 0;
     case LockStep::Lock:
-        std::fprintf(stderr, "Fatal: %s is already running\n", "tezo_ruzidoz");
         return 0;
     }
     return 0;
@@ -301,18 +308,9 @@ int dc_read_lockfile(const char *path, dc_lock_record *record, int, int) {
     return lock_read<dc_lock_record>(path, kDcLockKeys, *record, true);
 }
 
-int dc_update_lockfile(const char *path, int, int) {
-    dc_lock_record scratch{};
-    return dc_read_lockfile(path, &scratch) > 0 ? 1 : 0;
-}
+int dc_update_lockfile(const char *path, int, int) { return lock_check<dc_lock_record>(path, dc_read_lockfile); }
 
-int dc_delete_existing_lockfile(const char *path, int verbose) {
-    if (lock_exists(path)) {
-        if (verbose) std::fprintf(stderr, "WQH-I-DELLOCK: found old lockfile, deleting  %s \n", path);
-        ::unlink(path);
-    }
-    return 1;
-}
+int dc_delete_existing_lockfile(const char *path, int verbose) { return lock_delete_old(path, verbose, "WQH"); }
 
 int dc_update_lckfile_with_name(const char *path, const char *name, int) {
     std::vector<std::string> lines;
@@ -375,7 +373,7 @@ int rta_write_lockfile(rta_cmdline *cmd) {
     daemon_line(text, "PROCESSES", cmd->processes);
     daemon_line(text, "SCAN_RATE", cmd->scan_rate);
     daemon_line(text, "USER", cmd->user);
-    switch (lock_create(path, text)) {
+    switch (lock_create(path, text, "nevurta")) {
     case LockStep::Done:
         return 1;
     case LockStep::Create:
@@ -386,7 +384,6 @@ int rta_write_lockfile(rta_cmdline *cmd) {
         std::fprintf(stderr, "nevurta, unable to write to lock file, %s, %s\n", path, std::strerror(errno));
         return 0;
     case LockStep::Lock:
-        std::fprintf(stderr, "Fatal: %s is already running\n", "nevurta");
         return 0;
     }
     return 0;
@@ -396,15 +393,6 @@ int rta_read_lockfile(const char *path, rta_lock_record *record, int, int) {
     return lock_read<rta_lock_record>(path, kRtaLockKeys, *record, false);
 }
 
-int rta_update_lockfile(const char *path, int, int) {
-    rta_lock_record scratch{};
-    return rta_read_lockfile(path, &scratch) > 0 ? 1 : 0;
-}
+int rta_update_lockfile(const char *path, int, int) { return lock_check<rta_lock_record>(path, rta_read_lockfile); }
 
-int rta_delete_existing_lockfile(const char *path, int verbose) {
-    if (lock_exists(path)) {
-        if (verbose) std::fprintf(stderr, "NEVURTA-I-DELLOCK: found old lockfile, deleting  %s \n", path);
-        ::unlink(path);
-    }
-    return 1;
-}
+int rta_delete_existing_lockfile(const char *path, int verbose) { return lock_delete_old(path, verbose, "NEVURTA"); }

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "daemon_rules.h"
+#include "daemon_settings.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_root.h"
-#include "lib_text.h"
 #include "nevu_start.h"
 #include "option_table.h"
 
@@ -52,34 +52,10 @@ bool nevu_exists(const char *path) {
 
 // ---- Options ----------------------------------------------------------------------
 
-int nevu_flag(int &flag, int value) {
-    flag = value;
-    return 1;
-}
-
-const char *nevu_value(OptionCursor &c, bool refuse_dash, const char *missing) {
-    const char *value = c.value(refuse_dash);
-    if (!value) std::fputs(missing, stderr);
-    return value;
-}
-
 int nevu_opt_path(OptionCursor &c, char *dest, int &given, bool refuse_dash, const char *missing) {
-    const char *value = nevu_value(c, refuse_dash, missing);
+    const char *value = c.value_or_say(refuse_dash, missing);
     if (!value || !set_path_variable(dest, value)) return 0;
     given = 1;
-    return 1;
-}
-
-int nevu_opt_port(nevu_cmdline &cmd, OptionCursor &c) {
-    const char *value = nevu_value(c, false, "-port option requires an argument\n");
-    if (!value) return 0;
-    const int port = std::atoi(value);
-    if (port < 1 || port > 65535) {
-        LibMessage("DAEMON_PORTRANGE", "-port", port);
-        return 0;
-    }
-    cmd.start = 1;
-    cmd.port = port;
     return 1;
 }
 
@@ -105,18 +81,18 @@ int nevu_opt_schedule(nevu_cmdline &cmd, OptionCursor &c) {
 using NevuRow = OptionRow<nevu_cmdline>;
 
 const NevuRow kNevuOptions[] = {
-    {"-status", 4, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.status, 1); }},
-    {"-start", 4, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.start, 1); }},
-    {"-stop", 3, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.stop, 1); }},
-    {"-version", 4, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.version, 1); }},
-    {"-fork", 4, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.fork, 1); }},
-    {"-nofork", 6, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.fork, 0); }},
-    {"-lock", 4, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.lock, 1); }},
-    {"-nolock", 6, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.lock, 0); }},
-    {"-remote", 5, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.remote, 1); }},
+    {"-status", 4, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.status, 1); }},
+    {"-start", 4, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.start, 1); }},
+    {"-stop", 3, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.stop, 1); }},
+    {"-version", 4, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.version, 1); }},
+    {"-fork", 4, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.fork, 1); }},
+    {"-nofork", 6, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.fork, 0); }},
+    {"-lock", 4, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.lock, 1); }},
+    {"-nolock", 6, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.lock, 0); }},
+    {"-remote", 5, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.remote, 1); }},
     {"-retain", 5,
      [](nevu_cmdline &n, OptionCursor &c) {
-         const char *value = nevu_value(c, false, "-retain option requires an argument\n");
+         const char *value = c.value_or_say(false, "-retain option requires an argument\n");
          if (!value) return 0;
          const int days = std::atoi(value);
          if (days >= 1 && days <= 99998) n.retain_days = days;
@@ -124,18 +100,18 @@ const NevuRow kNevuOptions[] = {
      }},
     {"-growth_interval", 4,
      [](nevu_cmdline &n, OptionCursor &c) {
-         const char *value = nevu_value(c, false, "-growth_interval option requires an argument\n");
+         const char *value = c.value_or_say(false, "-growth_interval option requires an argument\n");
          if (!value) return 0;
          const int seconds = std::atoi(value);
          if (seconds < 60 || seconds > 10800) std::fputs("growth_interval must be between 60 and 10800\n", stderr);
          else n.growth_interval = seconds;
          return 1;
      }},
-    {"-check_growth", 10, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.check_growth, 1); }},
-    {"-nocheck_growth", 12, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.check_growth, 0); }},
+    {"-check_growth", 10, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.check_growth, 1); }},
+    {"-nocheck_growth", 12, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.check_growth, 0); }},
     {"-schedule", 7, nevu_opt_schedule},
-    {"-noremote", 7, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.remote, 0); }},
-    {"-keepperf", 5, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.keep_perf, 1); }},
+    {"-noremote", 7, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.remote, 0); }},
+    {"-keepperf", 5, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.keep_perf, 1); }},
     {"-server", 6,
      [](nevu_cmdline &n, OptionCursor &c) {
          const char *value = c.value(true);
@@ -144,13 +120,9 @@ const NevuRow kNevuOptions[] = {
              n.usage = 1;
              return 0;
          }
-         if (daemon_value_refused(value) || !daemon_copy(n.nevuserver, sizeof n.nevuserver, value)) {
-             LibMessage("DAEMON_OPTVALUE", "-server", value);
-             return 0;
-         }
-         return 1;
+         return option_store_text(n.nevuserver, sizeof n.nevuserver, "-server", value);
      }},
-    {"-write_config", 10, [](nevu_cmdline &n, OptionCursor &) { return nevu_flag(n.write_config, 1); }},
+    {"-write_config", 10, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.write_config, 1); }},
     {"-rootdir", 7,
      [](nevu_cmdline &n, OptionCursor &c) {
          return nevu_opt_path(c, n.install_dir, n.root_given, true, "-rootdir option requires an argument\n");
@@ -178,7 +150,7 @@ const NevuRow kNevuOptions[] = {
      }},
     {"-purge", 4,
      [](nevu_cmdline &n, OptionCursor &c) {
-         const char *value = nevu_value(c, false, "-purge option requires an argument\n");
+         const char *value = c.value_or_say(false, "-purge option requires an argument\n");
          if (!value) return 0;
          n.purge = 1;
          n.purge_days = std::atoi(value);
@@ -187,33 +159,29 @@ const NevuRow kNevuOptions[] = {
     {"-priority", 6,
      [](nevu_cmdline &n, OptionCursor &c) {
          n.start = 1;
-         const char *value = nevu_value(c, false, "-priority option requires an argument\n");
+         const char *value = c.value_or_say(false, "-priority option requires an argument\n");
          if (!value) return 0;
          n.priority = std::atoi(value);
          return 1;
      }},
     {"-user", 4,
      [](nevu_cmdline &n, OptionCursor &c) {
-         const char *value = nevu_value(c, false, "-user option requires an argument\n");
-         if (!value) return 0;
-         if (daemon_value_refused(value) || !daemon_copy(n.user, sizeof n.user, value)) {
-             LibMessage("DAEMON_OPTVALUE", "-user", value);
-             return 0;
-         }
+         const char *value = c.value_or_say(false, "-user option requires an argument\n");
+         if (!value || !option_store_text(n.user, sizeof n.user, "-user", value)) return 0;
          n.user_given = 1;
          return 1;
      }},
     {"-verbose", 4,
      [](nevu_cmdline &n, OptionCursor &) {
          n.start = 1;
-         return nevu_flag(n.verbose, 1);
+         return option_flag(n.verbose, 1);
      }},
     {"-noverbose", 6,
      [](nevu_cmdline &n, OptionCursor &) {
          n.start = 1;
-         return nevu_flag(n.verbose, 0);
+         return option_flag(n.verbose, 0);
      }},
-    {"-port", 4, nevu_opt_port},
+    {"-port", 4, [](nevu_cmdline &n, OptionCursor &c) { return option_port(c, n.start, n.port, "-port"); }},
     {"-mwa", 3,
      [](nevu_cmdline &, OptionCursor &) {
          std::fputs("nevuagent only supports measureware on HP-UX\n", stdout);
@@ -222,12 +190,6 @@ const NevuRow kNevuOptions[] = {
          return 0;
      }},
 };
-
-int nevu_unknown_option(nevu_cmdline &cmd, const char *argument) {
-    std::fprintf(stderr, "Invalid option ---> %s\n", argument);
-    cmd.usage = 1;
-    return 1;
-}
 
 // ---- Settings file ------------------------------------------------------------
 
@@ -265,13 +227,7 @@ const NevuKey kNevuKeys[] = {
      }},
     {"PRIORITY~", false, [](nevu_cmdline &n, const DaemonKeyLine &l) { n.priority = l.number; }},
     {"USER~", false,
-     [](nevu_cmdline &n, const DaemonKeyLine &l) {
-         char user[sizeof n.user];
-         if (daemon_set_text(user, sizeof user, l)) {
-             LibTrim(user);
-             std::memcpy(n.user, user, sizeof user);
-         }
-     }},
+     [](nevu_cmdline &n, const DaemonKeyLine &l) { daemon_set_trimmed(n.user, sizeof n.user, l); }},
     {"CHECK_GROWTH~", false,
      [](nevu_cmdline &n, const DaemonKeyLine &l) { n.check_growth = (l.number > 1 || l.number < 0) ? 1 : l.number; }},
     {"GROWTH_INTERVAL~", false,
@@ -321,18 +277,12 @@ int nevu_adjust_path_settings(nevu_cmdline *cmd, const char *root) {
 }
 
 int nevu_parse_cmdline_for_rootdir(char **argv, int argc, nevu_cmdline *cmd) {
-    for (int i = 1; i < argc; ++i) {
-        if (!unix_option_compare_exclusive(argv[i], "-rootdir", 7)) continue;
-        if (i + 1 >= argc || argv[i + 1][0] == '-') {
-            std::fputs("-rootdir option requires an argument\n", stderr);
-            return 0;
-        }
-        char root[NEVU_TEXT_SIZE];
-        if (!set_path_variable(root, argv[i + 1]) || !nevu_adjust_path_settings(cmd, root)) return 0;
-        cmd->root_given = 1;
-        return 1;
-    }
-    return 0;
+    int at = 0;
+    if (settings_find_rootdir(argv, argc, unix_option_compare_exclusive, 7, at) != 1) return 0;
+    char root[NEVU_TEXT_SIZE];
+    if (!set_path_variable(root, argv[at + 1]) || !nevu_adjust_path_settings(cmd, root)) return 0;
+    cmd->root_given = 1;
+    return 1;
 }
 
 int nevu_parse_startup_file(nevu_cmdline *cmd) {
@@ -343,12 +293,11 @@ int nevu_parse_startup_file(nevu_cmdline *cmd) {
 }
 
 int nevu_parse_command_line(char **argv, int argc, nevu_cmdline *cmd) {
-    std::printf("%s %s\n", "NEVUagent", DAEMON_NOTICE);
-    std::printf("Build: %s (%s)\n", DAEMON_VERSION, DAEMON_BUILD_DATE);
+    settings_banner("NEVUagent");
     daemon_format(cmd->nevu_lockfile, sizeof cmd->nevu_lockfile, "%s/%s_nevu.lock", cmd->tmp_dir, cmd->hostname);
     if (argc <= 1) cmd->start = 1;
     if (!option_walk<nevu_cmdline>(argv, argc, *cmd, kNevuOptions, unix_option_compare_exclusive,
-                                   nevu_unknown_option))
+                                   option_unknown_usage<nevu_cmdline>))
         return 0;
     if (cmd->root_given && !nevu_paths_from_root(*cmd, !cmd->data_dir_given, !cmd->log_dir_given)) {
         LibMessage("DAEMON_OPTVALUE", "-rootdir", cmd->install_dir);
@@ -384,24 +333,12 @@ int nevu_resolve_softlink(const char *path, char *out, int verbose) {
 }
 
 int nevu_update_paths(nevu_cmdline *cmd, const char *root) {
-    struct stat info {};
-    if (!root || stat(root, &info) != 0) return 0;
-    nevu_cmdline next = *cmd;
-    if (!daemon_copy(next.install_dir, sizeof next.install_dir, root)) return 0;
-    const std::pair<char *, const char *> dirs[] = {{next.data_dir, "data"},
-                                                    {next.log_dir, "logs"},
-                                                    {next.settings_dir, "settings"},
-                                                    {next.tmp_dir, "tmp"},
-                                                    {next.remote_dir, "outgoing"}};
-    for (const auto &[dest, leaf] : dirs) {
-        char path[NEVU_TEXT_SIZE];
-        if (!daemon_format(path, sizeof path, "%s/%s", root, leaf)) return 0;
-        char real[NEVU_TEXT_SIZE];
-        const int r = nevu_resolve_softlink(path, real, 0);
-        daemon_copy(dest, NEVU_TEXT_SIZE, r == 1 ? real : path);
-    }
-    *cmd = next;
-    return 1;
+    return settings_update_paths<nevu_cmdline, NEVU_TEXT_SIZE>(*cmd, root,
+                                                               {{&nevu_cmdline::data_dir, "data"},
+                                                                {&nevu_cmdline::log_dir, "logs"},
+                                                                {&nevu_cmdline::settings_dir, "settings"},
+                                                                {&nevu_cmdline::tmp_dir, "tmp"},
+                                                                {&nevu_cmdline::remote_dir, "outgoing"}});
 }
 
 int nevu_relinquish_root(const char *account) { return daemon_relinquish_root(account, "account not found %s: %s\n"); }

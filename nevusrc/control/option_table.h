@@ -2,6 +2,7 @@
 // first row whose option the argument matches takes it.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -20,7 +21,19 @@ struct OptionCursor {
         ++index;
         return next;
     }
+    // The same, with `missing` put on standard error when there is none.
+    const char *value_or_say(bool refuse_dash, const char *missing) {
+        const char *next = value(refuse_dash);
+        if (!next) std::fputs(missing, stderr);
+        return next;
+    }
 };
+
+// A row's flag set to a fixed value; always taken.
+inline int option_flag(int &flag, int value) {
+    flag = value;
+    return 1;
+}
 
 template <typename Record>
 struct OptionRow {

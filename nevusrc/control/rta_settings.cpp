@@ -10,9 +10,9 @@
 #include <string>
 
 #include "daemon_rules.h"
+#include "daemon_settings.h"
 #include "lib_message.h"
 #include "lib_root.h"
-#include "lib_text.h"
 #include "option_table.h"
 #include "rta_start.h"
 
@@ -48,19 +48,8 @@ void rta_set_classes(rta_cmdline &cmd, int value) {
 
 // ---- Options ----------------------------------------------------------------------
 
-int rta_flag(int &flag, int value) {
-    flag = value;
-    return 1;
-}
-
-struct RtaWord {
-    const char *word;
-    int minimum;
-    int rta_cmdline::*flag;   // null for all and noall
-    int value;
-};
-
-constexpr RtaWord kRtaWords[] = {
+// Rows without a flag are all (1) and noall (0).
+constexpr CollectWord<rta_cmdline> kRtaWords[] = {
     {"all", 2, nullptr, 1},
     {"noall", 3, nullptr, 0},
     {"nocpu", 4, &rta_cmdline::cpu, 0},
@@ -80,49 +69,23 @@ constexpr RtaWord kRtaWords[] = {
 };
 
 bool rta_collect_word(rta_cmdline &cmd, const std::string &word) {
-    for (const RtaWord &w : kRtaWords) {
-        if (!unix_option_compare_exclusive(word.c_str(), w.word, w.minimum)) continue;
-        if (w.flag) {
-            cmd.*(w.flag) = w.value;
-        } else {
-            if (!w.value) cmd.collect_all = 0;
-            rta_set_classes(cmd, w.value);
-        }
-        return true;
+    const auto *w = collect_find<rta_cmdline>(kRtaWords, unix_option_compare_exclusive, word);
+    if (!w) {
+        std::printf("Invalid argument for -collect option: %s\n", word.c_str());
+        return false;
     }
-    std::printf("Invalid argument for -collect option: %s\n", word.c_str());
-    return false;
-}
-
-int rta_opt_collect(rta_cmdline &cmd, OptionCursor &c) {
-    const char *value = c.value(true);
-    if (!value) {
-        std::fputs("-collect option requires argument\n", stdout);
-        return 0;
+    if (w->flag) {
+        cmd.*(w->flag) = w->value;
+    } else {
+        if (!w->value) cmd.collect_all = 0;
+        rta_set_classes(cmd, w->value);
     }
-    cmd.collect_all = 0;
-    const std::string list(value);
-    std::size_t words = 0;
-    for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t end = std::min(list.find(',', at), list.size());
-        const std::string word = list.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) continue;
-        ++words;
-        if (!rta_collect_word(cmd, word)) return 0;
-    }
-    return words ? 1 : (rta_collect_word(cmd, list) ? 1 : 0);
-}
-
-const char *rta_value(OptionCursor &c, bool refuse_dash, const char *missing) {
-    const char *value = c.value(refuse_dash);
-    if (!value) std::fputs(missing, stderr);
-    return value;
+    return true;
 }
 
 int rta_opt_path(rta_cmdline &cmd, OptionCursor &c, char *dest, int &given, const char *missing,
                  const char *no_pwd, bool usage_on_missing) {
-    const char *value = rta_value(c, true, missing);
+    const char *value = c.value_or_say(true, missing);
     if (!value) {
         if (usage_on_missing) cmd.usage = 1;
         return 0;
@@ -138,42 +101,23 @@ int rta_opt_path(rta_cmdline &cmd, OptionCursor &c, char *dest, int &given, cons
     return 1;
 }
 
-int rta_opt_port(OptionCursor &c, rta_cmdline &cmd, int &dest, const char *option) {
-    char missing[64];
-    std::snprintf(missing, sizeof missing, "%s option requires an argument\n", option);
-    const char *value = rta_value(c, false, missing);
-    if (!value) return 0;
-    const int port = std::atoi(value);
-    if (port < 1 || port > 65535) {
-        LibMessage("DAEMON_PORTRANGE", option, port);
-        return 0;
-    }
-    cmd.start = 1;
-    dest = port;
-    return 1;
-}
-
 using RtaRow = OptionRow<rta_cmdline>;
 
 const RtaRow kRtaOptions[] = {
-    {"-collect", 4, rta_opt_collect},
-    {"-status", 4, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.status, 1); }},
-    {"-start", 4, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.start, 1); }},
-    {"-stop", 3, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.stop, 1); }},
-    {"-version", 4, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.version, 1); }},
-    {"-fork", 4, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.fork, 1); }},
-    {"-nofork", 6, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.fork, 0); }},
-    {"-lock", 4, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.lock, 1); }},
-    {"-nolock", 6, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.lock, 0); }},
-    {"-write_config", 10, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.write_config, 1); }},
+    {"-collect", 4, [](rta_cmdline &r, OptionCursor &c) { return collect_list<rta_cmdline>(r, c, rta_collect_word); }},
+    {"-status", 4, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.status, 1); }},
+    {"-start", 4, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.start, 1); }},
+    {"-stop", 3, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.stop, 1); }},
+    {"-version", 4, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.version, 1); }},
+    {"-fork", 4, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.fork, 1); }},
+    {"-nofork", 6, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.fork, 0); }},
+    {"-lock", 4, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.lock, 1); }},
+    {"-nolock", 6, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.lock, 0); }},
+    {"-write_config", 10, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.write_config, 1); }},
     {"-update", 6,
      [](rta_cmdline &r, OptionCursor &c) {
-         const char *value = rta_value(c, false, "-update option requires an argument\n");
-         if (!value) return 0;
-         if (daemon_value_refused(value) || !daemon_copy(r.install_dir, sizeof r.install_dir, value)) {
-             LibMessage("DAEMON_OPTVALUE", "-update", value);
-             return 0;
-         }
+         const char *value = c.value_or_say(false, "-update option requires an argument\n");
+         if (!value || !option_store_text(r.install_dir, sizeof r.install_dir, "-update", value)) return 0;
          r.update = 1;
          return 1;
      }},
@@ -196,36 +140,32 @@ const RtaRow kRtaOptions[] = {
     {"-priority", 6,
      [](rta_cmdline &r, OptionCursor &c) {
          r.start = 1;
-         const char *value = rta_value(c, false, "-priority option requires an argument\n");
+         const char *value = c.value_or_say(false, "-priority option requires an argument\n");
          if (!value) return 0;
          r.priority = std::atoi(value);
          return 1;
      }},
     {"-user", 4,
      [](rta_cmdline &r, OptionCursor &c) {
-         const char *value = rta_value(c, false, "-user option requires an argument\n");
-         if (!value) return 0;
-         if (daemon_value_refused(value) || !daemon_copy(r.user, sizeof r.user, value)) {
-             LibMessage("DAEMON_OPTVALUE", "-user", value);
-             return 0;
-         }
-         return 1;
+         const char *value = c.value_or_say(false, "-user option requires an argument\n");
+         return value ? option_store_text(r.user, sizeof r.user, "-user", value) : 0;
      }},
     {"-verbose", 4,
      [](rta_cmdline &r, OptionCursor &) {
          r.start = 1;
-         return rta_flag(r.verbose, 1);
+         return option_flag(r.verbose, 1);
      }},
     {"-noverbose", 6,
      [](rta_cmdline &r, OptionCursor &) {
          r.start = 1;
-         return rta_flag(r.verbose, 0);
+         return option_flag(r.verbose, 0);
      }},
-    {"-port", 4, [](rta_cmdline &r, OptionCursor &c) { return rta_opt_port(c, r, r.port, "-port"); }},
-    {"-port_rtdc", 8, [](rta_cmdline &r, OptionCursor &c) { return rta_opt_port(c, r, r.data_port, "-port_rtdc"); }},
+    {"-port", 4, [](rta_cmdline &r, OptionCursor &c) { return option_port(c, r.start, r.port, "-port"); }},
+    {"-port_rtdc", 8,
+     [](rta_cmdline &r, OptionCursor &c) { return option_port(c, r.start, r.data_port, "-port_rtdc"); }},
     {"-scan", 4,
      [](rta_cmdline &r, OptionCursor &c) {
-         const char *value = rta_value(c, false, "-scan option requires an argument\n");
+         const char *value = c.value_or_say(false, "-scan option requires an argument\n");
          if (!value) return 0;
          const int seconds = std::atoi(value);
          if (seconds < 1) {
@@ -238,23 +178,17 @@ const RtaRow kRtaOptions[] = {
     {"-collectprocess", 8,
      [](rta_cmdline &r, OptionCursor &) {
          r.processes = 1;
-         return rta_flag(r.process, 1);
+         return option_flag(r.process, 1);
      }},
     {"-nocollectprocess", 10,
      [](rta_cmdline &r, OptionCursor &) {
          r.processes = 0;
-         return rta_flag(r.process, 0);
+         return option_flag(r.process, 0);
      }},
-    {"-noalert", 6, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.alerts, 0); }},
-    {"-alert", 5, [](rta_cmdline &r, OptionCursor &) { return rta_flag(r.alerts, 1); }},
+    {"-noalert", 6, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.alerts, 0); }},
+    {"-alert", 5, [](rta_cmdline &r, OptionCursor &) { return option_flag(r.alerts, 1); }},
     {"-purge", 4, [](rta_cmdline &, OptionCursor &) { return 1; }},
 };
-
-int rta_unknown_option(rta_cmdline &cmd, const char *argument) {
-    std::fprintf(stderr, "Invalid option ---> %s\n", argument);
-    cmd.usage = 1;
-    return 1;
-}
 
 // ---- Settings file --------------------------------------------------------------
 
@@ -286,13 +220,7 @@ const RtaKey kRtaKeys[] = {
          r.priority_given = 1;
      }},
     {"USER~", false,
-     [](rta_cmdline &r, const DaemonKeyLine &l) {
-         char user[sizeof r.user];
-         if (daemon_set_text(user, sizeof user, l)) {
-             LibTrim(user);
-             std::memcpy(r.user, user, sizeof user);
-         }
-     }},
+     [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_trimmed(r.user, sizeof r.user, l); }},
 };
 
 }  // namespace
@@ -325,21 +253,15 @@ int rta_adjust_path_settings(rta_cmdline *cmd, const char *root) {
 }
 
 int rta_parse_cmdline_for_rootdir(char **argv, int argc, rta_cmdline *cmd) {
-    for (int i = 1; i < argc; ++i) {
-        if (!unix_option_compare_exclusive(argv[i], "-rootdir", 4)) continue;
-        if (i + 1 >= argc || argv[i + 1][0] == '-') {
-            std::fputs("-rootdir option requires an argument\n", stderr);
-            return 0;
-        }
-        char root[RTA_TEXT_SIZE];
-        const int r = daemon_path_value(argv[i + 1], root, sizeof root);
-        if (r == 0) std::fputs("nevurta, fatal: Unable to get pwd()\n", stderr);
-        if (r < 0) LibMessage("DAEMON_OPTVALUE", argv[i], argv[i + 1]);
-        if (r != 1 || !rta_adjust_path_settings(cmd, root)) return 0;
-        cmd->root_given = 1;
-        return 1;
-    }
-    return 0;
+    int at = 0;
+    if (settings_find_rootdir(argv, argc, unix_option_compare_exclusive, 4, at) != 1) return 0;
+    char root[RTA_TEXT_SIZE];
+    const int r = daemon_path_value(argv[at + 1], root, sizeof root);
+    if (r == 0) std::fputs("nevurta, fatal: Unable to get pwd()\n", stderr);
+    if (r < 0) LibMessage("DAEMON_OPTVALUE", argv[at], argv[at + 1]);
+    if (r != 1 || !rta_adjust_path_settings(cmd, root)) return 0;
+    cmd->root_given = 1;
+    return 1;
 }
 
 int rta_parse_startup_file(rta_cmdline *cmd) {
@@ -353,10 +275,10 @@ int rta_parse_startup_file(rta_cmdline *cmd) {
 }
 
 int rta_parse_command_line(char **argv, int argc, rta_cmdline *cmd) {
-    std::printf("%s %s\n", kRtaProgram, DAEMON_NOTICE);
-    std::printf("Build: %s (%s)\n", DAEMON_VERSION, DAEMON_BUILD_DATE);
+    settings_banner(kRtaProgram);
     if (argc <= 1) cmd->start = 1;
-    if (!option_walk<rta_cmdline>(argv, argc, *cmd, kRtaOptions, unix_option_compare_exclusive, rta_unknown_option))
+    if (!option_walk<rta_cmdline>(argv, argc, *cmd, kRtaOptions, unix_option_compare_exclusive,
+                                  option_unknown_usage<rta_cmdline>))
         return 0;
     if (cmd->root_given && !rta_paths_from_root(*cmd, !cmd->data_dir_given, !cmd->log_dir_given)) {
         LibMessage("DAEMON_OPTVALUE", "-rootdir", cmd->install_dir);
@@ -389,20 +311,8 @@ int rta_resolve_softlink(const char *path, char *out, int verbose) {
 }
 
 int rta_update_paths(rta_cmdline *cmd, const char *root) {
-    struct stat info {};
-    if (!root || stat(root, &info) != 0) return 0;
-    rta_cmdline next = *cmd;
-    if (!daemon_copy(next.install_dir, sizeof next.install_dir, root)) return 0;
-    const std::pair<char *, const char *> dirs[] = {{next.data_dir, "data"}, {next.log_dir, "logs"}};
-    for (const auto &[dest, leaf] : dirs) {
-        char path[RTA_TEXT_SIZE];
-        if (!daemon_format(path, sizeof path, "%s/%s", root, leaf)) return 0;
-        char real[RTA_TEXT_SIZE];
-        const int r = rta_resolve_softlink(path, real, 0);
-        daemon_copy(dest, RTA_TEXT_SIZE, r == 1 ? real : path);
-    }
-    *cmd = next;
-    return 1;
+    return settings_update_paths<rta_cmdline, RTA_TEXT_SIZE>(
+        *cmd, root, {{&rta_cmdline::data_dir, "data"}, {&rta_cmdline::log_dir, "logs"}});
 }
 
 int rta_relinquish_root(const char *account) {

@@ -1,0 +1,118 @@
+// One analyzer request: the record the command line (or the Motif
+// analyzer's windows) fills, its parsing and validation, and the integrator
+// options that the tabular, CSV and dump writers take.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "lib_files.h"
+
+// Request flag bits.
+enum : std::uint64_t {
+    DI_FLAG_VMS_TABULAR = 0x4,
+    DI_FLAG_HSTPS = 0x10,
+    DI_FLAG_ASI = 0x20,
+    DI_FLAG_MWA = 0x40,
+    DI_FLAG_HOST_BASED = 0x100,
+    DI_FLAG_IMAGE = 0x200,
+    DI_FLAG_ZKDUNIX = 0x400,
+    DI_FLAG_GUI = 0x1000,
+    DI_FLAG_GRAPH = 0x2000,
+    DI_FLAG_CSV = 0x4000,
+    DI_FLAG_DUMP = 0x10000,
+};
+
+// CSV table codes carried by the csv_files elements.
+enum : std::int64_t {
+    DI_CSV_IO = 0x10000,
+    DI_CSV_UTILIZATION = 0x8000,
+    DI_CSV_PAGE_FAULT = 0x20000,
+    DI_CSV_PER_PROCESSOR = 0x40000,
+    DI_CSV_MEMORY_MODE = 0x80000,
+    DI_CSV_MEMORY_UTILIZATION = 0x100000,
+};
+
+// Program kinds: the option set and the name -version prints.
+enum : int { DI_KIND_ANALYZER = 1, DI_KIND_SUMMARY = 3, DI_KIND_METER = 4 };
+
+inline constexpr int DI_PATH_SIZE = 1024;   // the request's path buffers
+inline constexpr int DI_HOST_SIZE = 20;     // room of a host name, terminator included
+
+// Every text the record points to is its own LibValloc copy; the path
+// buffers hold DI_PATH_SIZE bytes.
+struct DiCmdLine {
+    std::int32_t program_kind;
+    std::int32_t companion_root;
+    std::int32_t platform;
+    std::uint64_t flags;
+    std::int64_t start_seconds;
+    char *hst_ps_path;
+    char *asi_path;
+    char *mwa_path;
+    char *zkdunix_path;
+    char *merg_filename;      // DI_PATH_SIZE buffer
+    char *report_filename;    // DI_PATH_SIZE buffer
+    char *tabular_path;
+    char *root_dir;           // DI_PATH_SIZE buffer, no trailing '/'
+    flElement *csv_files;
+    char *start_time_str;
+    char *end_time_str;
+    char *host;
+    char *memory_file;        // DI_PATH_SIZE buffer
+    struct tm *start_time;
+    struct tm *end_time;
+    std::int32_t gui_mode;
+    std::int32_t tabrpt;
+    std::int32_t repeat_state;
+    std::int32_t verbose;
+    std::int32_t version;
+    std::int32_t root_known;
+    char *perf_dir;
+    char *class_list;         // DI_PATH_SIZE buffer
+};
+
+struct DiOptions {
+    flElement *file_list;
+    char *root_dir;
+    char *hst_ps_path;
+    char *host;
+    char *work_path_a;
+    char *work_path_b;
+    char *work_path_c;
+    char *start_time_str;
+    char *end_time_str;
+    char *work_path_d;
+    char *work_path_e;
+    std::int32_t kind;
+    std::int32_t data_source;    // 2 HSTps or host-based, 3 asi, 4 MeasureWare, 5 collector file
+    std::uint64_t report_flags;  // 1 OpenVMS tabular report, 2 CSV files
+    struct tm start_time;
+    struct tm end_time;
+};
+
+extern DiCmdLine cmdline;
+extern DiOptions di_initapp;
+// The kind of this program's build: 1 in the analyzer, 3 in the summary
+// builder (set by its main before parsing).
+extern int di_program_kind;
+
+// Clears the request, parses argv into the global cmdline, then either
+// starts the Motif analyzer or validates the request and reads its times.
+// Ends the program itself on every error. Answers 1.
+int ProcessCommandLine(int argc, char **argv, DiCmdLine *request);
+int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request);
+int unix_option_compare(const char *argument, const char *option, int minimum);
+int ValidateCmdLineSelections(DiCmdLine *request);
+int ValUnixCmdLine(DiCmdLine *request);
+// Reads the begin and end texts into new broken-down times by the format
+// kind (a text with seconds is accepted too); the AND of the two results, 0
+// without an end text or a record.
+int define_tm_time(DiCmdLine *request, int kind);
+void unix_show_cmd_line_opts();
+[[noreturn]] void showPerfCmdLineOptions(const char *argument);
+int CLIARGtoDIOPT(DiCmdLine *request, DiOptions *options);
+int CsSetDataIntegratorDefaults();
+
+// Frees what the request owns and zeroes it (tests, the Motif analyzer).
+void DiFreeCmdLine(DiCmdLine *request);

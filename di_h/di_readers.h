@@ -1,0 +1,49 @@
+// The collector-file readers as the driver's reductions see them: one table
+// of operations per collector platform (DI_READER_* of di_driver.h). The
+// reader library fills the table through DiRegisterReaders; a platform
+// without a reader has an empty entry, and its files are refused.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "di_cmdline.h"
+#include "di_model.h"
+
+struct ZkdDataContext;
+
+struct DiReaderOps {
+    const char *platform;   // for messages
+    // Checks that the file holds its basic data (mode 1): 0 or a negative
+    // code when it does not.
+    int (*get_file_data_all)(const char *path, int mode, std::tm *start, std::tm *end);
+    // A zero-filled context for the file series and the period (seconds).
+    ZkdDataContext *(*create)(const char *path, std::int64_t start, std::int64_t end);
+    int (*open)(ZkdDataContext *context);    // files of the period; 0 or less: none
+    int (*read)(ZkdDataContext *context);    // above 0 while an interval was read
+    int (*close)(ZkdDataContext *context);   // accepts null
+    void (*destroy)(ZkdDataContext *context);
+    // Adds the interval the context holds to the model.
+    void (*interval)(ZkdDataContext *context, DiIntervalTotals *totals);
+    // Start of the interval the context holds (seconds), for the progress
+    // dialog; may be null.
+    std::int64_t (*current_time)(ZkdDataContext *context);
+};
+
+inline constexpr int DI_READER_COUNT = 6;
+extern DiReaderOps di_readers[DI_READER_COUNT];
+
+// Fills di_readers with the readers that are built, and makes the series
+// walk below the Unix reduction unless one is registered already.
+void DiRegisterReaders();
+// The reader library's part of it: fills the entries of the readers built.
+void DiRegisterBuiltReaders();
+
+// Reads the request's collector file series over its period through the
+// reader its name selects, handing every interval to the reader's interval
+// operation; sets the period and the sample count of the model. 1 when at
+// least one interval was read; 0 after a message when the platform has no
+// reader, the file holds no basic data or the period no interval. A GUI
+// request shows its progress in the work-in-progress dialog, whose cancel
+// ends the walk after the interval being read.
+int DiWalkSeries(DiCmdLine *request);

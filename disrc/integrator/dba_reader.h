@@ -1,0 +1,44 @@
+// Reading the reference databases' shared syntax: the count line, comment
+// lines, ':'-separated records with "\" continuation, and KEY=value fields
+// recognised by abbreviation.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Counts larger than this are taken as damage, not as a database size.
+inline constexpr long DBA_MAX_COUNT = 100000;
+
+// <root>/db/vantrel_<name>, the root from LibGetLibrary64.
+std::string DbaPath(const std::string &name);
+
+// Opens a database for reading; on failure reports "NOOPEN" and
+// "FATAL_OPEN" with the path and answers null.
+FILE *DbaOpen(const std::string &path);
+
+// Reads up to the count line of `key`; true with its second word in *count
+// (held within 0 to DBA_MAX_COUNT), false at the end of the file.
+bool DbaFindCount(FILE *file, const char *key, long *count);
+
+enum class DbaStatus { Record, End, Broken };
+
+// The next record: comment and empty lines skipped, fields trimmed, empty
+// fields (runs of ':') dropped, continuation lines joined. Broken when a "\"
+// field is not the last of its line or the file ends after one.
+DbaStatus DbaNextRecord(FILE *file, std::vector<std::string> &fields);
+
+// Number at the start of a text, 0 when it does not begin with one.
+long DbaLong(const std::string &text);
+double DbaDouble(const std::string &text);
+
+// Key abbreviation: `key` is a leading part of `keyword` at least `minimum`
+// characters long (case-sensitive).
+bool DbaKeyMatches(const std::string &key, const char *keyword, std::size_t minimum);
+
+// Copies a text into a fixed field, cut at room - 1 characters.
+void DbaCopyText(char *dest, std::size_t room, const std::string &text);
+// A separately allocated copy (LibValloc).
+char *DbaDup(const std::string &text);
+std::string DbaTrim(const std::string &text);
+std::string DbaUpper(std::string text);

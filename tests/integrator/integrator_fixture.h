@@ -1,0 +1,56 @@
+// A clean integrator state per test, and an install root of the test's own
+// when it needs databases other than the installed ones.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "di_model.h"
+#include "di_refdb.h"
+#include "lib_codes.h"
+#include "lib_root.h"
+#include "test_support.h"
+
+class IntegratorTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override {
+        ResetAll();
+        env_.reset();
+        LibResetRootCache();
+    }
+
+    static void ResetAll() {
+        CsResetDiskDb();
+        CsResetCpuDb();
+        LibResetDeviceTables();
+        LibDevTableFree(&dec_hsc_info, &no_dec_hsc);
+        LibDevTableFree(&dec_disk_server, &no_dec_disk_server);
+        LibDevTableFree(&dec_gsmi_adapter, &no_dec_gsmi);
+        LibResetAlphaTable();
+        initInfoDI(1);
+        initDI();
+        for (MergAdapterRec &a : merg_adapter) a = MergAdapterRec{};
+    }
+
+    // Points the install root at a fresh folder with an empty db folder.
+    void UseOwnRoot() {
+        dir_ = std::make_unique<vtest::TempDir>();
+        std::filesystem::create_directories(dir_->path() + "/db");
+        // Messages still come from the installed catalogue.
+        std::filesystem::copy_file(vtest::StageRoot() + "/db/vantrel_messages.msg",
+                                   dir_->path() + "/db/vantrel_messages.msg");
+        env_ = std::make_unique<vtest::ScopedEnv>("VANTREL_LIBRARY", dir_->path().c_str());
+        LibResetRootCache();
+    }
+
+    void WriteDb(const std::string &name, const std::string &text) {
+        vtest::WriteFile(dir_->path() + "/db/vantrel_" + name, text);
+    }
+
+    std::unique_ptr<vtest::TempDir> dir_;
+    std::unique_ptr<vtest::ScopedEnv> env_;
+};

@@ -1,0 +1,143 @@
+#include <cstring>
+#include <string>
+
+#include "integrator_fixture.h"
+
+using ModelTest = IntegratorTest;
+
+TEST_F(ModelTest, ResetLeavesAnEmptyModel) {
+    merg_fid_rec.n_disk = 7;
+    merg_cpu_rec[3].user = 1.0;
+    initDI();
+    EXPECT_EQ(merg_fid_rec.fid_format, 512);
+    EXPECT_EQ(merg_fid_rec.n_disk, 0);
+    EXPECT_EQ(merg_cpu_rec[3].user, 0.0);
+}
+
+TEST_F(ModelTest, DisksAndServersAreNumberedInOrderOfFirstAppearance) {
+    MergDiskRec *disk = nullptr;
+    MergDiskRec *again = nullptr;
+    const char *names[] = {"sd0", "sd1", "c0t0d0"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(FindDisk(names[i], &disk, 1), LIB_TREE_CREATED);
+        EXPECT_EQ(disk->disk_number, i);
+    }
+    ASSERT_EQ(FindDisk("sd1", &again, 1), LIB_TREE_OK);
+    EXPECT_EQ(again->disk_number, 1);
+    EXPECT_EQ(merg_fid_rec.n_disk, 3);
+    EXPECT_EQ(FindDisk("sd9", &disk, 0), LIB_TREE_ABSENT);
+    EXPECT_EQ(disk, nullptr);
+
+    MergServerRec *server = nullptr;
+    ASSERT_EQ(FindServer("node1", &server, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(server->server_number, 0);
+    ASSERT_EQ(FindServer("node1$scsi0", &server, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(server->server_number, 1);
+    MergServerRec *by_number = nullptr;
+    FindServerByNumber(&server_root, 1, &by_number, 0);
+    EXPECT_EQ(by_number, server);
+    MergServerRec *untouched = server;
+    EXPECT_EQ(FindServerByNumber(&server_root, 9, &untouched, 0), 1);
+    EXPECT_EQ(untouched, server);
+}
+
+TEST_F(ModelTest, ProcessesShareOneRecordPerPidWithTheirDisks) {
+    MergProcRec *first = nullptr;
+    MergProcRec *second = nullptr;
+    ASSERT_EQ(FindSrcPid(4242, &first, 1), LIB_TREE_CREATED);
+    first->pid = 4242;
+    ASSERT_EQ(FindSrcPid(77, &second, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(first->proc_number, 0);
+    EXPECT_EQ(second->proc_number, 1);
+    MergProcRec *same = nullptr;
+    ASSERT_EQ(FindSrcPid(4242, &same, 1), LIB_TREE_OK);
+    EXPECT_EQ(same, first);
+    MergPpdRec *ppd = nullptr;
+    ASSERT_EQ(FindDestDisk(first, "sd0", &ppd, 1), LIB_TREE_CREATED);
+    ppd->present = 1;
+    MergPpdRec *ppd_again = nullptr;
+    ASSERT_EQ(FindDestDisk(first, "sd0", &ppd_again, 1), LIB_TREE_OK);
+    EXPECT_EQ(ppd_again, ppd);
+    // Freeing the trees takes the per-disk records along (checked by the
+    // leak sanitizer) and clears the counters with the next reset.
+    initInfoDI(0);
+    EXPECT_EQ(root, nullptr);
+    initDI();
+    ASSERT_EQ(FindSrcPid(4242, &first, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(first->proc_number, 0);
+}
+
+TEST_F(ModelTest, ImagesAreNumberedFromOne) {
+    std::int16_t *number = nullptr;
+    ASSERT_EQ(FindImageID("sshd", &number, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(*number, 1);
+    ASSERT_EQ(FindImageID("cron", &number, 1), LIB_TREE_CREATED);
+    EXPECT_EQ(*number, 2);
+    ASSERT_EQ(FindImageID("sshd", &number, 1), LIB_TREE_OK);
+    EXPECT_EQ(*number, 1);
+    const char *name = nullptr;
+    FindImageByNumber(&image_root, 2, &name, 0);
+    EXPECT_STREQ(name, "cron");
+    const char *untouched = "x";
+    FindImageByNumber(&image_root, 9, &untouched, 0);
+    EXPECT_STREQ(untouched, "x");
+}
+
+TEST_F(ModelTest, FixedTablesRefuseWhatDoesNotFit) {
+    MergAdapterRec *adapter = nullptr;
+    for (int i = 0; i < DI_MAX_ADAPTERS; ++i) {
+        const std::string name = "node$scsi" + std::to_string(i);
+        ASSERT_EQ(FindAdapter(name.c_str(), &adapter, 1), LIB_TREE_CREATED);
+    }
+    EXPECT_EQ(merg_fid_rec.n_adapter, DI_MAX_ADAPTERS);
+    ASSERT_EQ(FindAdapter("node$scsi7", &adapter, 1), LIB_TREE_OK);
+    EXPECT_EQ(adapter, &merg_adapter[7]);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FindAdapter("node$scsi999", &adapter, 1), LIB_TREE_ABSENT);
+    EXPECT_EQ(adapter, nullptr);
+    EXPECT_EQ(merg_fid_rec.n_adapter, DI_MAX_ADAPTERS);
+    MergCpuRec *cpu = nullptr;
+    for (int i = 0; i < DI_MAX_CPUS; ++i) ASSERT_EQ(FindCpu(i * 3, &cpu, 1), LIB_TREE_OK);
+    EXPECT_EQ(FindCpu(9999, &cpu, 1), LIB_TREE_OK);
+    EXPECT_EQ(cpu, nullptr);
+    EXPECT_EQ(merg_fid_rec.n_cpu, DI_MAX_CPUS);
+    // Names longer than their key fields would merge devices: refused.
+    const std::string long_name(80, 'd');
+    MergDiskRec *disk = nullptr;
+    EXPECT_EQ(FindDisk(long_name.c_str(), &disk, 1), LIB_TREE_ABSENT);
+    EXPECT_EQ(merg_fid_rec.n_disk, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("at most 256 adapters"), std::string::npos);
+    EXPECT_NE(err.find("at most 128 processors"), std::string::npos);
+    EXPECT_NE(err.find("too long for the model"), std::string::npos);
+    MergAdapterRec *absent = nullptr;
+    EXPECT_EQ(FindAdapter("other", &absent, 0), LIB_TREE_OK);
+    EXPECT_EQ(absent, nullptr);
+}
+
+TEST_F(ModelTest, DeviceNameMapping) {
+    const DevModelEntry scsi[] = {
+        [] { DevModelEntry e{}; std::strcpy(e.model, "KZPBA"); std::strcpy(e.vendor, "DEC"); e.number = 3; return e; }(),
+        [] { DevModelEntry e{}; std::strcpy(e.model, "ISP1040"); std::strcpy(e.vendor, "QLogic "); e.number = 7; return e; }(),
+    };
+    LibDevTableLoad(&dec_scsi_adapter, &no_dec_scsi, scsi, 2);
+    EXPECT_EQ(LibMapSCSI(0, "qlogic ", "card isp1040b rev 2"), 2);
+    EXPECT_EQ(LibMapSCSI(0, nullptr, "KZPBA-CB"), 1);
+    EXPECT_EQ(LibMapSCSI(0, "Acme", "KZPBA"), 0);    // a vendor that matches nothing does not fall back
+    EXPECT_EQ(LibMapSCSI(7, "Acme", "KZPBA"), 2);    // but the record number still serves
+    EXPECT_EQ(LibMapSCSI(5, nullptr, nullptr), 0);
+    EXPECT_EQ(LibMapNI(14, nullptr, nullptr), 0);    // position 1 beyond an empty table
+    const DevModelEntry ni[11] = {};
+    LibDevTableLoad(&dec_ni_adapter, &no_dec_ni, ni, 3);
+    EXPECT_EQ(LibMapNI(14, nullptr, nullptr), 1);
+    EXPECT_EQ(LibMapNI(25, nullptr, nullptr), 3);
+    EXPECT_EQ(LibMapNI(32, nullptr, nullptr), 0);
+    EXPECT_EQ(LibMapNI(40, nullptr, nullptr), 0);
+    DevModelEntry fddi[2] = {};
+    std::strcpy(fddi[1].model, "DEFPA");
+    fddi[1].number = 12;
+    LibDevTableLoad(&dec_fddi_adapter, &no_dec_fddi, fddi, 2);
+    EXPECT_EQ(LibMapFDDI(43, nullptr, nullptr), 2);
+    EXPECT_EQ(LibMapFDDI(12, nullptr, nullptr), 0);
+    EXPECT_EQ(LibMapDisk(7, nullptr, nullptr), 7);
+}

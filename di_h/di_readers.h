@@ -28,13 +28,16 @@ struct DiReaderOps {
     // Start of the interval the context holds (seconds), for the progress
     // dialog; may be null.
     std::int64_t (*current_time)(ZkdDataContext *context);
+    // When it points at a set flag, the reader's disk figures are already
+    // per interval (Tru64 V5.0), not per second; may be null.
+    const int *per_interval_disks;
 };
 
 inline constexpr int DI_READER_COUNT = 6;
 extern DiReaderOps di_readers[DI_READER_COUNT];
 
-// Fills di_readers with the readers that are built, and makes the series
-// walk below the Unix reduction unless one is registered already.
+// Fills di_readers with the readers that are built, and registers the
+// reductions and the MERG writer where no other is registered.
 void DiRegisterReaders();
 // The reader library's part of it: fills the entries of the readers built.
 void DiRegisterBuiltReaders();

@@ -79,6 +79,6 @@ std::int64_t built_current_time(ZkdDataContext *context) { return static_cast<st
 void DiRegisterBuiltReaders() {
     di_readers[DI_READER_SOLARIS] = DiReaderOps{
         "Solaris",       zkdsolGetFileDataAll,  built_create,   zkdsolOpenDataContext,
-        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval, built_current_time,
+        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
     };
 }

@@ -5,6 +5,7 @@
 
 #include "di_driver.h"
 #include "di_readers.h"
+#include "di_reduce.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
@@ -14,7 +15,7 @@ DiReaderOps di_readers[DI_READER_COUNT];
 
 void DiRegisterReaders() {
     DiRegisterBuiltReaders();
-    if (!di_hooks.reduce_unix) di_hooks.reduce_unix = DiWalkSeries;
+    DiRegisterReductions();
 }
 
 int DiWalkSeries(DiCmdLine *request) {

@@ -6,6 +6,7 @@
 
 #include "di_driver.h"
 #include "di_readers.h"
+#include "di_reduce.h"
 #include "di_wip.h"
 #include "integrator_fixture.h"
 #include "lib_dates.h"
@@ -251,6 +252,7 @@ TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
             totals->interval_seconds = 60;
         },
         nullptr,
+        nullptr,
     };
     di_hooks.reduce_unix = DiWalkSeries;
     // Inside the Motif analyzer the walk shows its progress, and a cancel stops it.
@@ -304,7 +306,7 @@ std::string WriteSolarisFixture(const vtest::TempDir &dir) {
 TEST_F(DriverTest, SolarisFileReducedAsFarAsTheModel) {
     zkdsolResetReader();
     DiRegisterReaders();
-    ASSERT_EQ(di_hooks.reduce_unix, &DiWalkSeries);
+    ASSERT_EQ(di_hooks.reduce_unix, &zkdunixProcessZKDUNIXData);
     vtest::TempDir dir;
     Request(WriteSolarisFixture(dir), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
     ASSERT_EQ(Run(), 1) << err_;

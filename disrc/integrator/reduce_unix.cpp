@@ -158,7 +158,7 @@ void unix_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
 }
 
 // System-wide records only (the file has no per-processor records): every
-// configured processor takes the machine's shares, and the interval's CPU
+// configured processor takes the machine's shares, and each record's CPU
 // seconds are the machine's, all processors together.
 void unix_cpu_system_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
     t->int_sys_cpu = t->int_user_cpu = 0;
@@ -171,9 +171,9 @@ void unix_cpu_system_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
             bool first_time = false;
             unix_add_cpu(unix_cpu_slot(i, &first_time), r, t, 0.0);
         }
-        unix_add_cpu(nullptr, r, t, static_cast<double>(n) / static_cast<double>(records));
+        unix_add_cpu(nullptr, r, t, static_cast<double>(n));
     }
-    t->cpu_intervals += 1;
+    t->cpu_intervals += static_cast<double>(records);
 }
 
 // ESX: logical processors folded into the configured ones.
@@ -396,12 +396,14 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         // machine's measured seconds in proportion.
         const double total_cpu =
             static_cast<double>(r->userCpuSeconds) + r->systemCpuSeconds + r->trapCpuSeconds;
+        // Interval figures add up: a process met twice in one interval (two
+        // dumps in the reader's first interval) keeps both.
         if (r->userCpuSeconds != 0 || r->systemCpuSeconds != 0 || total_cpu <= 0) {
-            p->int_user_cpu = r->userCpuSeconds;
-            p->int_sys_cpu = r->systemCpuSeconds;
+            p->int_user_cpu += r->userCpuSeconds;
+            p->int_sys_cpu += r->systemCpuSeconds;
         } else {
-            p->int_user_cpu = static_cast<float>(0.9 * total_cpu);
-            p->int_sys_cpu = static_cast<float>(0.1 * total_cpu);
+            p->int_user_cpu += static_cast<float>(0.9 * total_cpu);
+            p->int_sys_cpu += static_cast<float>(0.1 * total_cpu);
         }
         if (p->user_cpu < 0) p->user_cpu = 0;
         if (p->cpu_seconds < 0) p->cpu_seconds = 0;
@@ -412,14 +414,14 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         const double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
         const double reads = static_cast<double>(r->blockReadRate) * e;
         const double writes = static_cast<double>(r->blockWriteRate) * e;
-        p->int_io = static_cast<float>(reads + writes);
-        p->int_reads = static_cast<float>(reads);
-        p->io_total += p->int_io;
+        p->int_io += static_cast<float>(reads + writes);
+        p->int_reads += static_cast<float>(reads);
+        p->io_total += static_cast<float>(reads + writes);
         if (p->io_total < 0) p->io_total = 0;
-        p->reads += p->int_reads;
+        p->reads += reads;
 
         const double page_ins = static_cast<double>(r->majorFaultRate) * e;
-        p->int_pf = static_cast<float>(page_ins);
+        p->int_pf += static_cast<float>(page_ins);
         p->pf_total = static_cast<float>(p->pf_total + page_ins);
         if (p->pf_total < 0) p->pf_total = 0;
         p->io_count = p->io_total;

@@ -1,6 +1,7 @@
 // The request driver: reader choice, repeated requests, the order of the
 // registered steps, and a request run end to end on a collector file.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -326,10 +327,21 @@ TEST_F(DriverTest, SolarisFileReducedAsFarAsTheModel) {
 TEST(AnalyzerProgram, RunsARequestOnASolarisFile) {
     vtest::TempDir dir;
     const std::string path = WriteSolarisFixture(dir);
+    const std::string merg = dir.file("alpha.merg");
     auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "01-Dec-2026:10:00",
-                           "-end", "01-Dec-2026:11:00"});
+                           "-end", "01-Dec-2026:11:00", "-merg", merg});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Finished writing the data"), std::string::npos);
+    EXPECT_NE(run.out.find("Writing MERG data to " + merg), std::string::npos);
+    const std::string text = vtest::ReadFile(merg);
+    EXPECT_EQ(text.rfind("10~5~4~alpha\n21~1~104~", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("\n1~512~1~4~"), std::string::npos);   // one data collector, four processors
+    // An empty period fails and leaves no MERG file behind.
+    const std::string none = dir.file("none.merg");
+    auto empty_run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "02-Dec-2026:10:00",
+                                 "-end", "02-Dec-2026:11:00", "-merg", none});
+    EXPECT_NE(empty_run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(none));
     auto empty = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "02-Dec-2026:10:00",
                              "-end", "02-Dec-2026:11:00"});
     EXPECT_NE(empty.status, 0);

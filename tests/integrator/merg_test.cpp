@@ -154,8 +154,11 @@ TEST_F(MergTest, ModelWrittenInRecordOrderWithDisksNumberedFromOne) {
     std::map<std::string, std::size_t> widths;
     for (std::size_t i = 1; i < records.size(); ++i) {
         const std::vector<std::string> f = Fields(records[i]);
-        if (f[0] == "21") widths[f[1]] = f.size() - 2;
-        else EXPECT_EQ(f.size() - 1, widths[f[0]]) << records[i];
+        if (f[0] == "21") {
+            widths[f[1]] = f.size() - 2;
+        } else {
+            EXPECT_EQ(f.size() - 1, widths[f[0]]) << records[i];
+        }
     }
     EXPECT_EQ(widths["8"], 79u);
     EXPECT_EQ(widths["3"], 54u);
@@ -176,7 +179,9 @@ TEST_F(MergTest, ModelWrittenInRecordOrderWithDisksNumberedFromOne) {
         }
         if (f[0] == "23") ddest_disks.push_back(f[9]);
         if (f[0] == "8") process = r;
-        if (f[0] == "2") EXPECT_EQ(f[7], "/data/a^b");
+        if (f[0] == "2") {
+            EXPECT_EQ(f[7], "/data/a^b");
+        }
     }
     EXPECT_EQ(disk_names, (std::vector<std::string>{"sd1", "sd5", "sd9"}));
     EXPECT_EQ(disk_numbers, (std::vector<std::string>{"1", "2", "3"}));
@@ -212,4 +217,20 @@ TEST_F(MergTest, DefaultNameAndFailedWrites) {
     int files = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 2);
+}
+
+TEST(AnalyzerProgram, ShippedSampleBecomesAMergFile) {
+    vtest::TempDir dir;
+    const std::string merg = dir.file("saturn.merg");
+    auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
+                           std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1", "-begin",
+                           "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = vtest::ReadFile(merg);
+    EXPECT_EQ(text.rfind("10~5~4~saturn\n", 0), 0u);
+    // Four processors, two servers (the node and its disk controller), three
+    // disks, one adapter and twelve processes over four hours.
+    EXPECT_NE(text.find("\n1~512~1~4~2~3~0~1~12~0~0~0~14400~SUNOS~"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("~vi /home/alice/report^draft.txt~"), std::string::npos);
+    EXPECT_EQ(text.find("report~draft"), std::string::npos);
 }

@@ -44,13 +44,24 @@ struct ZkdBasicField {
     ZkdBasicAction action;
 };
 
+// How a version rule's text is compared with the collector's version text.
+enum ZkdVersionMatch : int {
+    ZKD_MATCH_TRAITS,      // as the reader's traits say (versionExact)
+    ZKD_MATCH_EQUALS,      // the whole text
+    ZKD_MATCH_CONTAINS,    // a substring
+};
+
 // A collector version text and the table set it selects.
 struct ZkdVersionRule {
     const char *text;  // null ends the table
     rec_info *set;
     int tag;           // the reader's own number for the version (730, 720, ...)
     int is64;          // its longs are 8 bytes
+    ZkdVersionMatch match = ZKD_MATCH_TRAITS;
 };
+
+// Prints what a reader says on meeting a version text (before it is matched).
+using ZkdVersionNoticeFn = void (*)(const char *fileName, const char *text);
 
 // Every reader decodes a file in the byte order of its name's prefix
 // (ZkdByteOrderOfPath).
@@ -74,6 +85,19 @@ struct ZkdReaderTraits {
     bool noOpenAnswersOutside;          // a list file that cannot be opened answers -1206
     const int *tableOrderTypes;         // data types whose fields come in table order; 0 ends
     const ZkdStoreRule *stores;         // record types stored into the context
+    // Platforms that differ from the Solaris reader in these points say so;
+    // the defaults are the Solaris reader's.
+    // Ends the program on a version text no rule matches (when
+    // unknownVersionFatal); null: zkdUnknownVersionExit.
+    void (*unknownVersion)(const char *text) = nullptr;
+    int versionTextLimit = 0;           // version texts are cut to this many characters (0: no cut)
+    bool keepVersionRecord = false;     // version records (type 99) give VersionRecordText
+    bool ratesByConfigInterval = false; // rates divide by the configured interval of the file's basic read
+    bool storeProcessorCount = false;   // the context's processorCount takes the configuration's CPU count
+    // Prints what the reader says on meeting a version text, before it is
+    // matched; null: "Reading data file ..." with the text.
+    ZkdVersionNoticeFn versionNotice = nullptr;
+    bool warnNullBuffers = false;       // a context without name or path buffer is warned of on stdout
 };
 
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;
@@ -100,9 +124,18 @@ class ZkdReader {
     int is64() const { return is64_; }
     // The interval length for divisions: always above 0.
     double Interval() const;
+    // What per-second rates divide by: the configured interval of the file
+    // read last in basic mode where the traits say so, else Interval().
+    double RateInterval() const;
+    // Text of the file's version record, where the traits keep it; emptied
+    // by every basic read.
+    const char *VersionRecord() const { return versionRecord_.c_str(); }
     // Time of the interval record the records being stored follow.
     std::time_t StampTime() const { return stampTime_; }
     const ZkdReaderTraits &traits() const { return traits_; }
+    // Text of the last version record of the file being read (readers that
+    // keep it); emptied at the start of every basic read.
+    const std::string &VersionRecordText() const { return versionRecord_; }
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -140,6 +173,7 @@ class ZkdReader {
     int is64_ = 0;
     bool changedVersion_ = false;
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
+    int dumpInterval_ = 0;
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
     FilePtr file_;
     ZkdDataContext *ctx_ = nullptr;
@@ -154,6 +188,7 @@ class ZkdReader {
     int dataTaken_ = 0;
     bool damaged_ = false;
     std::string damage_;
+    std::string versionRecord_;
 };
 
 // ---- Store engine ------------------------------------------------------------

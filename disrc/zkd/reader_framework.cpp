@@ -73,6 +73,7 @@ void ZkdReader::Reset() {
     is64_ = 0;
     changedVersion_ = false;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
+    dumpInterval_ = 0;
     ctx_ = nullptr;
     ctxMemAlloc_ = true;
     files_.clear();
@@ -84,6 +85,12 @@ void ZkdReader::Reset() {
     dataTaken_ = 0;
     damaged_ = false;
     damage_.clear();
+    versionRecord_.clear();
+}
+
+double ZkdReader::RateInterval() const {
+    if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
+    return Interval();
 }
 
 double ZkdReader::Interval() const {
@@ -125,6 +132,7 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     dataTaken_ = 0;
     damage_.clear();
     if (mode != 1) return;
+    versionRecord_.clear();
     basic_.interval = 60;
     basic_.firstTime = 0;
     basic_.gmtOffset = -18000;
@@ -132,8 +140,12 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     basic_.version[0] = '\0';
     basic_.nodeName[0] = '\0';
     framework_copy(basic_.fileName, sizeof basic_.fileName, path, std::strlen(path));
+    // A new file brings its own layout: nothing of the file read before
+    // (its table set, long width or configured interval) carries over.
     set_ = traits_.initialSet;
     tag_ = traits_.initialTag;
+    is64_ = 0;
+    defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
 }
 
 int ZkdReader::Damaged(const std::string &detail) {
@@ -204,6 +216,27 @@ int ZkdReader::ReadRecord(FILE *file, bool *done) {
     }
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
 
+    if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
+        // A length byte and the collector's version text.
+        std::string text(bodyLength, '\0');
+        if (bodyLength > 0 && std::fread(text.data(), 1, bodyLength, file) != bodyLength) {
+            std::snprintf(detail, sizeof detail, "the file ends inside the record at offset %lld",
+                          static_cast<long long>(start));
+            *done = true;
+            return Damaged(detail);
+        }
+        const std::size_t n = bodyLength > 0 ? static_cast<unsigned char>(text[0]) : 0;
+        if (bodyLength == 0 || 1 + n > bodyLength) {
+            std::snprintf(detail, sizeof detail, "the version record at offset %lld states a text longer than the record",
+                          static_cast<long long>(start));
+            *done = true;
+            return Damaged(detail);
+        }
+        versionRecord_ = text.substr(1, n);
+        if (traits_.versionTextLimit > 0 && versionRecord_.size() > static_cast<std::size_t>(traits_.versionTextLimit))
+            versionRecord_.resize(static_cast<std::size_t>(traits_.versionTextLimit));
+        return ZKD_OK;
+    }
     bool take;
     if (type == ZKD_VERSION_RECORD) take = false;
     else if (basic_.basicMode == 1)
@@ -373,7 +406,9 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
         const auto v32 = static_cast<std::int32_t>(field.value);
         switch (b->action) {
         case ZKD_BASIC_VERSION: {
-            const std::string text = framework_text(field);
+            std::string text = framework_text(field);
+            if (traits_.versionTextLimit > 0 && text.size() > static_cast<std::size_t>(traits_.versionTextLimit))
+                text.resize(static_cast<std::size_t>(traits_.versionTextLimit));
             const int answer = zkdProcDataVersion(&basic_, text.c_str());
             SelectVersion(text.c_str());
             changedVersion_ = true;
@@ -390,6 +425,7 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
         case ZKD_BASIC_INTERVAL:
             // A configuration without a usable interval keeps the fallback.
             basic_.interval = v32 > 0 ? v32 : defaultInterval_;
+            dumpInterval_ = v32 > 0 ? v32 : 0;
             if (v32 > 0 && traits_.configIntervalIsFallback) defaultInterval_ = v32;
             break;
         case ZKD_BASIC_PEAK: basic_.peakInterval = traits_.peakDivisor > 0 ? v32 / traits_.peakDivisor : v32; break;
@@ -401,17 +437,25 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
 }
 
 void ZkdReader::SelectVersion(const char *text) {
-    std::printf("Reading data file %s : ", basic_.fileName);
-    std::printf("Collector Version %s\n", text);
+    if (traits_.versionNotice) {
+        traits_.versionNotice(basic_.fileName, text);
+    } else {
+        std::printf("Reading data file %s : ", basic_.fileName);
+        std::printf("Collector Version %s\n", text);
+    }
     for (const ZkdVersionRule *v = traits_.versions; v && v->text; ++v) {
-        const bool match = traits_.versionExact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
+        const bool exact = v->match == ZKD_MATCH_TRAITS ? traits_.versionExact : v->match == ZKD_MATCH_EQUALS;
+        const bool match = exact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
         if (!match) continue;
         set_ = v->set;
         tag_ = v->tag;
         is64_ = v->is64;
         return;
     }
-    if (traits_.unknownVersionFatal) zkdUnknownVersionExit(text);
+    if (traits_.unknownVersionFatal) {
+        if (traits_.unknownVersion) traits_.unknownVersion(text);
+        zkdUnknownVersionExit(text);
+    }
     std::printf("\nUnrecognized data collector version %s\n", text);
     std::fflush(stdout);
 }
@@ -491,11 +535,16 @@ int ZkdReader::GetFileDataBasic(const char *path, char *nodeName, std::time_t *f
 }
 
 void ZkdReader::StoreBasic(ZkdDataContext *ctx) {
+    if (traits_.warnNullBuffers) {
+        if (!ctx->nodeName) std::printf("warning zkd context ->node is NULL\n");
+        if (!ctx->dataPath) std::printf("warning zkd context->path is NULL\n");
+    }
     if (ctx->nodeName) framework_copy(ctx->nodeName, ZKD_CTX_NODE_SIZE, basic_.nodeName, std::strlen(basic_.nodeName));
     if (ctx->dataPath && basic_.fileName[0])
         framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, basic_.fileName, std::strlen(basic_.fileName));
     ctx->gmtOffset = static_cast<std::int32_t>(basic_.gmtOffset);
     ctx->summerTime = basic_.summerTime;
+    if (traits_.storeProcessorCount) ctx->processorCount = basic_.cpuCount;
 }
 
 int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {

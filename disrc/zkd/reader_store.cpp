@@ -68,7 +68,7 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
         case ZKD_TO_F32:
         case ZKD_TO_F64: {
             double v = ZkdFieldNumber(*f);
-            if (m->conv & ZKD_CV_INTERVAL) v /= env.reader.Interval();
+            if (m->conv & ZKD_CV_INTERVAL) v /= env.reader.RateInterval();
             if (scaled) v /= f->scale;
             if (m->conv & ZKD_CV_HUNDREDTH) v /= 100;
             if ((m->conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;

@@ -160,6 +160,183 @@ void SolarisHead(ZkdFileBuilder &file, const SolarisHeadOptions &o) {
                                  {515, o.peakRate}});
 }
 
+namespace {
+
+struct FixtureRun {
+    int first, last;
+    ZkdWidth width;
+};
+
+ZkdClassLayout fixture_layout(int type, std::initializer_list<FixtureRun> runs) {
+    ZkdClassLayout layout;
+    layout.type = type;
+    for (const FixtureRun &r : runs)
+        for (int id = r.first; id <= r.last; ++id) layout.fields.push_back({id, r.width});
+    return layout;
+}
+
+constexpr ZkdWidth W4 = ZkdWidth::I32;
+constexpr ZkdWidth W8 = ZkdWidth::I64;
+constexpr ZkdWidth WT = ZkdWidth::Text;
+
+bool fixture_wide(std::string_view version) {
+    return version.size() > 3 && version.substr(version.size() - 3) == "_64";
+}
+
+int fixture_base_type(int type) {
+    switch (type) {
+    case 17: return 1;
+    case 18: return 2;
+    case 19: return 3;
+    case 21: return 4;
+    case 23: return 8;
+    case 24: return 9;
+    case 25: return 15;
+    case 26: return 16;
+    case 29: return 13;
+    case 31: return 14;
+    default: return type;
+    }
+}
+
+int fixture_aix_level(std::string_view v) {
+    if (v.starts_with("P910")) return 910;
+    if (v.starts_with("P730")) return 730;
+    if (v.starts_with("P720")) return 720;
+    return 300;
+}
+
+}  // namespace
+
+std::vector<int> AixTypes(std::string_view version) {
+    const int level = fixture_aix_level(version.empty() ? "P910" : version);
+    std::vector<int> types = {5, 6, 1, 2, 3, 4, 7, 8, 9};
+    if (level >= 720) types.push_back(15);
+    if (level >= 730)
+        for (int t : {13, 14, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 29, 31}) types.push_back(t);
+    if (level >= 910) types.push_back(12);
+    return types;
+}
+
+ZkdClassLayout AixLayout(int type, std::string_view version) {
+    if (version.empty()) version = "P910";
+    const bool wide = fixture_wide(version);
+    const bool p730 = fixture_aix_level(version) >= 730;
+    const ZkdWidth L = wide ? W8 : W4;
+    ZkdClassLayout l;
+    switch (fixture_base_type(type == 22 ? 7 : type)) {
+    case 1: l = p730 ? fixture_layout(type, {{101, 117, W8}}) : fixture_layout(type, {{101, 109, L}}); break;
+    case 2: l = fixture_layout(type, {{201, 201, WT}, {202, 205, L}, {206, 218, W8}}); break;
+    case 3: l = fixture_layout(type, {{301, 310, W4}, {311, 316, L}}); break;
+    case 4: l = fixture_layout(type, {{401, 406, W4}, {407, 416, L}, {417, 418, W4}, {419, 420, WT}}); break;
+    case 5:
+        l = fixture_layout(type, {{501, 502, WT}, {503, 503, L}, {504, 505, WT}, {506, 506, W4}, {507, 507, WT},
+                                  {508, 508, W4}, {509, 511, WT}, {512, p730 ? 515 : 514, W4}});
+        break;
+    case 6: l = fixture_layout(type, {{601, 601, L}}); break;
+    case 7: l = fixture_layout(type, {{701, 797, L}}); break;
+    case 8:
+        l = p730 ? fixture_layout(type, {{801, 801, W4}, {802, 813, W8}})
+                 : fixture_layout(type, {{801, 801, W4}, {802, 810, L}});
+        break;
+    case 9: l = fixture_layout(type, {{901, 902, WT}, {903, 909, W4}}); break;
+    case 12: l = fixture_layout(type, {{1, 26, W8}}); break;
+    case 13: l = fixture_layout(type, {{1, 1, WT}, {2, 7, W8}}); break;
+    case 14: l = fixture_layout(type, {{1, 1, WT}, {2, 7, W4}, {8, 50, W8}}); break;
+    case 15: l = fixture_layout(type, {{1501, 1501, WT}, {1502, 1508, W8}}); break;
+    case 16: l = fixture_layout(type, {{1, 8, W8}}); break;
+    default: throw std::invalid_argument("no AIX class " + std::to_string(type));
+    }
+    l.type = type;
+    return l;
+}
+
+std::vector<int> HpuxTypes(std::string_view version) {
+    if (version.empty()) version = "P730";
+    std::vector<int> types = {5, 6, 8, 1, 2, 3, 4, 7};
+    if (version.starts_with("V51") || version == "V525" || version == "V520") return types;
+    types.push_back(9);
+    if (version == "V530") return types;
+    types.push_back(11);
+    if (version.starts_with("P720") || version.starts_with("P730")) types.push_back(15);
+    if (version.starts_with("P730"))
+        for (int t : {13, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 29}) types.push_back(t);
+    return types;
+}
+
+ZkdClassLayout HpuxLayout(int type, std::string_view version) {
+    if (version.empty()) version = "P730";
+    const bool wide = fixture_wide(version);
+    ZkdClassLayout l;
+    switch (fixture_base_type(type == 22 ? 11 : type)) {
+    case 1: l = fixture_layout(type, {{101, 116, W4}}); break;
+    case 2:
+        l = wide ? fixture_layout(type, {{201, 201, WT}, {202, 208, W8}})
+                 : fixture_layout(type, {{201, 201, WT}, {202, 204, W4}, {205, 206, W8}, {207, 208, W4}});
+        break;
+    case 3:
+        l = wide ? fixture_layout(type, {{301, 301, W8}, {302, 302, W4}, {303, 323, W8}, {324, 325, W4}, {326, 328, W8}})
+                 : fixture_layout(type, {{301, 301, W8}, {302, 328, W4}});
+        break;
+    case 4:
+        l = wide ? fixture_layout(type, {{401, 405, W4}, {406, 414, W8}, {415, 415, W4}, {416, 416, W8}, {417, 418, WT}})
+                 : fixture_layout(type, {{401, 416, W4}, {417, 418, WT}});
+        break;
+    case 5:
+        l = fixture_layout(type, {{501, 502, WT}, {503, 503, W8}, {504, 505, WT}, {506, 506, W4}, {507, 507, WT},
+                                  {508, 508, W4}, {509, 511, WT}, {512, 515, W4}});
+        break;
+    case 6: l = fixture_layout(type, {{601, 601, wide ? W8 : W4}}); break;
+    case 7: l = fixture_layout(type, {{701, 765, W4}}); break;
+    case 8: l = fixture_layout(type, {{801, 812, W4}}); break;
+    case 9: l = fixture_layout(type, {{901, 902, WT}, {903, 909, W4}}); break;
+    case 11: l = fixture_layout(type, {{1001, 1100, W4}}); break;
+    case 13: l = fixture_layout(type, {{1, 1, WT}, {2, 7, W8}}); break;
+    case 15: l = fixture_layout(type, {{1501, 1501, WT}, {1502, 1508, W8}}); break;
+    case 16: l = fixture_layout(type, {{1, 8, W8}}); break;
+    default: throw std::invalid_argument("no HP-UX class " + std::to_string(type));
+    }
+    l.type = type;
+    return l;
+}
+
+namespace {
+
+void fixture_unix_head(ZkdFileBuilder &file, const UnixHeadOptions &o, const std::string &version,
+                       const std::vector<int> &types, ZkdClassLayout (*layout)(int, std::string_view),
+                       const char *collector) {
+    if (o.versionRecord) file.Version(version);
+    for (int type : types) file.DescribeAs(type, layout(type, version));
+    const ZkdClassLayout cfg = layout(5, version);
+    file.Data(cfg, {{501, version},
+                    {502, collector},
+                    {503, o.memoryKB},
+                    {504, "9000/800"},
+                    {505, "192.0.2.9"},
+                    {506, o.cpuCount},
+                    {507, o.node},
+                    {508, o.gmtOffset},
+                    {509, "UX"},
+                    {510, "11.11"},
+                    {511, o.node + ".example.com"},
+                    {512, o.summerTime},
+                    {513, 500},
+                    {514, o.interval}});
+    (void)o.peakRate;
+}
+
+}  // namespace
+
+void AixHead(ZkdFileBuilder &file, const UnixHeadOptions &o) {
+    const std::string version = o.version.empty() ? "P910" : o.version;
+    fixture_unix_head(file, o, version, AixTypes(version), AixLayout, "Tezo Ruzidoz for AIX");
+}
+
+void HpuxHead(ZkdFileBuilder &file, const UnixHeadOptions &o) {
+    const std::string version = o.version.empty() ? "P730" : o.version;
+    fixture_unix_head(file, o, version, HpuxTypes(version), HpuxLayout, "Tezo Ruzidoz for HP-UX");
+}
+
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;

@@ -118,6 +118,36 @@ struct SolarisHeadOptions {
 // the collector writes, and the configuration record.
 void SolarisHead(ZkdFileBuilder &file, const SolarisHeadOptions &options = {});
 
+// ---- AIX and HP-UX collector files -------------------------------------------
+
+// The layout of an AIX class by its data record type as the collector of the
+// version ("P910", "P730_64", "P300", ...) writes it; peak twins give their
+// base class's fields under their own type.
+ZkdClassLayout AixLayout(int type, std::string_view version = "P910");
+// The same for HP-UX ("P730", "P720_64", "V530", ...); type 7 is the 10.20
+// network form, 11 and 22 the HP-UX 11 form.
+ZkdClassLayout HpuxLayout(int type, std::string_view version = "P730");
+// The data record types a version's collector writes.
+std::vector<int> AixTypes(std::string_view version);
+std::vector<int> HpuxTypes(std::string_view version);
+
+struct UnixHeadOptions {
+    std::string version{};      // empty: the platform's newest
+    std::string node = "node";
+    int gmtOffset = 0;          // 508
+    int summerTime = 0;         // 512
+    int interval = 60;          // 514
+    int peakRate = 0;           // 515
+    int cpuCount = 2;           // 506
+    std::int64_t memoryKB = 1048576;   // 503
+    bool versionRecord = true;
+};
+
+// Version record, the header and scale records of every class the version
+// writes, and the configuration record (version text first).
+void AixHead(ZkdFileBuilder &file, const UnixHeadOptions &options = {});
+void HpuxHead(ZkdFileBuilder &file, const UnixHeadOptions &options = {});
+
 // Every record of a context as text, one line per record, for comparing two
 // readings and for messages of failed checks.
 std::string ZkdDumpContext(const ZkdDataContext &ctx);

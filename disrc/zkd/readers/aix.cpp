@@ -1,0 +1,862 @@
+// The AIX reader: the P910, P730, P720 and P300 table sets in their 32-bit
+// and "_64" layouts, what each AIX record puts into the data context, and the
+// reader's entry points.
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "zkd_reader.h"
+#include "zkd_reader_framework.h"
+
+namespace zkd_aix {
+
+// ---- Field tables --------------------------------------------------------------
+
+struct Run {
+    int first, last, size;
+};
+
+template <std::size_t R>
+constexpr std::size_t Rows(const Run (&runs)[R]) {
+    std::size_t n = 0;
+    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+    return n;
+}
+
+template <std::size_t N, std::size_t R>
+constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
+    std::array<prm_info, N + 1> t{};
+    std::size_t i = 0;
+    for (const Run &r : runs)
+        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
+    t[i] = ZkdPrmEnd();
+    return t;
+}
+
+#define AIX_PRM(runs) Build<Rows(runs)>(runs)
+
+constexpr int T = 1;   // length-prefixed text
+
+constexpr Run kCpu[] = {{101, 109, 4}};
+constexpr Run kCpu64[] = {{101, 109, 8}};
+constexpr Run kCpuP730[] = {{101, 117, 8}};
+constexpr Run kDsk[] = {{201, 201, T}, {202, 205, 4}, {206, 218, 8}};
+constexpr Run kDsk64[] = {{201, 201, T}, {202, 218, 8}};
+constexpr Run kMet[] = {{301, 316, 4}};
+constexpr Run kMet64[] = {{301, 310, 4}, {311, 316, 8}};
+constexpr Run kMemory[] = {{1, 26, 8}};
+constexpr Run kProc[] = {{401, 418, 4}, {419, 420, T}};
+constexpr Run kProc64[] = {{401, 406, 4}, {407, 416, 8}, {417, 418, 4}, {419, 420, T}};
+constexpr Run kCfg[] = {{503, 503, 4}, {506, 506, 4}, {504, 505, T}, {507, 507, T}, {501, 502, T},
+                        {508, 508, 4}, {509, 511, T}, {512, 514, 4}};
+constexpr Run kCfgP730[] = {{503, 503, 4}, {506, 506, 4}, {504, 505, T}, {507, 507, T}, {501, 502, T},
+                            {508, 508, 4}, {509, 511, T}, {512, 515, 4}};
+constexpr Run kCfg64[] = {{503, 503, 8}, {506, 506, 4}, {504, 505, T}, {507, 507, T}, {501, 502, T},
+                          {508, 508, 4}, {509, 511, T}, {512, 514, 4}};
+constexpr Run kCfg64P730[] = {{503, 503, 8}, {506, 506, 4}, {504, 505, T}, {507, 507, T}, {501, 502, T},
+                              {508, 508, 4}, {509, 511, T}, {512, 515, 4}};
+constexpr Run kIntvl[] = {{601, 601, 4}};
+constexpr Run kIntvl64[] = {{601, 601, 8}};
+constexpr Run kNet[] = {{701, 797, 4}};
+constexpr Run kNet64[] = {{701, 797, 8}};
+constexpr Run kMacP300[] = {{801, 810, 4}};
+constexpr Run kMac64[] = {{801, 801, 4}, {802, 810, 8}};
+constexpr Run kMacP730[] = {{801, 801, 4}, {802, 813, 8}};
+constexpr Run kFs[] = {{901, 902, T}, {903, 909, 4}};
+constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
+constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
+constexpr Run kLpar[] = {{1, 1, T}, {2, 7, 4}, {8, 50, 8}};
+constexpr Run kSysStat[] = {{1, 8, 8}};
+
+constinit auto prm_info_cpu = AIX_PRM(kCpu);
+constinit auto prm_info_cpu64 = AIX_PRM(kCpu64);
+constinit auto prm_info_cpu_p730 = AIX_PRM(kCpuP730);
+constinit auto prm_info_dsk = AIX_PRM(kDsk);
+constinit auto prm_info_dsk64 = AIX_PRM(kDsk64);
+constinit auto prm_info_met = AIX_PRM(kMet);
+constinit auto prm_info_met64 = AIX_PRM(kMet64);
+constinit auto prm_info_memory = AIX_PRM(kMemory);
+constinit auto prm_info_proc = AIX_PRM(kProc);
+constinit auto prm_info_proc64 = AIX_PRM(kProc64);
+constinit auto prm_info_cfg = AIX_PRM(kCfg);
+constinit auto prm_info_cfg_p730 = AIX_PRM(kCfgP730);
+constinit auto prm_info_cfg64 = AIX_PRM(kCfg64);
+constinit auto prm_info_cfg64_p730 = AIX_PRM(kCfg64P730);
+constinit auto prm_info_intvl = AIX_PRM(kIntvl);
+constinit auto prm_info_intvl64 = AIX_PRM(kIntvl64);
+constinit auto prm_info_net = AIX_PRM(kNet);
+constinit auto prm_info_net64 = AIX_PRM(kNet64);
+constinit auto prm_info_mac_p300 = AIX_PRM(kMacP300);
+constinit auto prm_info_mac64 = AIX_PRM(kMac64);
+constinit auto prm_info_mac_p730 = AIX_PRM(kMacP730);
+constinit auto prm_info_fs = AIX_PRM(kFs);
+constinit auto prm_info_nic = AIX_PRM(kNic);
+constinit auto prm_info_hba = AIX_PRM(kHba);
+constinit auto prm_info_lpar = AIX_PRM(kLpar);
+constinit auto prm_info_sysstat = AIX_PRM(kSysStat);
+
+#undef AIX_PRM
+
+// One-row tables that receive a header or scale list; a class and its peak
+// twin share them.
+using ListRow = std::array<prm_info, 2>;
+#define AIX_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
+AIX_LIST(hdr_cpu, 100);
+AIX_LIST(hdr_dsk, 200);
+AIX_LIST(hdr_met, 300);
+AIX_LIST(hdr_proc, 400);
+AIX_LIST(hdr_cfg, 500);
+AIX_LIST(hdr_intvl, 600);
+AIX_LIST(hdr_net, 700);
+AIX_LIST(hdr_mac, 800);
+AIX_LIST(hdr_fs, 900);
+AIX_LIST(hdr_memory, 1200);
+AIX_LIST(hdr_hba, 1300);
+AIX_LIST(hdr_lpar, 1400);
+AIX_LIST(hdr_nic, 1500);
+AIX_LIST(hdr_sys, 1600);
+AIX_LIST(scl_cpu, 10);
+AIX_LIST(scl_dsk, 20);
+AIX_LIST(scl_met, 30);
+AIX_LIST(scl_proc, 40);
+AIX_LIST(scl_cfg, 50);
+AIX_LIST(scl_intvl, 60);
+AIX_LIST(scl_net, 70);
+AIX_LIST(scl_mac, 80);
+AIX_LIST(scl_fs, 90);
+AIX_LIST(scl_memory, 120);
+AIX_LIST(scl_hba, 130);
+AIX_LIST(scl_lpar, 140);
+AIX_LIST(scl_nic, 150);
+AIX_LIST(scl_sys, 160);
+#undef AIX_LIST
+
+// A class of a table set: its data record type, field table and the list rows
+// of its header (100 x type) and scale (10 x type) records.
+struct Cls {
+    int type;
+    prm_info *prm;
+    ListRow *hdr;
+    ListRow *scl;
+};
+
+template <std::size_t N>
+constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
+    std::array<rec_info, 3 * N + 1> set{};
+    std::size_t i = 0;
+    for (const Cls &c : classes) set[i++] = rec_info{c.type, c.prm, 0};
+    for (const Cls &c : classes) set[i++] = rec_info{100 * c.type, c.hdr->data(), 1};
+    for (const Cls &c : classes) set[i++] = rec_info{10 * c.type, c.scl->data(), 1};
+    set[i] = rec_info{ZKD_TABLE_END, nullptr, 0};
+    return set;
+}
+
+// The classes every set has, then those of the later versions.
+#define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                         \
+    Cls{1, cpu.data(), &hdr_cpu, &scl_cpu}, Cls{2, dsk.data(), &hdr_dsk, &scl_dsk},                                 \
+        Cls{3, met.data(), &hdr_met, &scl_met}, Cls{4, proc.data(), &hdr_proc, &scl_proc},                          \
+        Cls{5, cfg.data(), &hdr_cfg, &scl_cfg}, Cls{6, intvl.data(), &hdr_intvl, &scl_intvl},                       \
+        Cls{7, net.data(), &hdr_net, &scl_net}, Cls{8, mac.data(), &hdr_mac, &scl_mac},                             \
+        Cls{9, prm_info_fs.data(), &hdr_fs, &scl_fs}
+#define AIX_NIC Cls{15, prm_info_nic.data(), &hdr_nic, &scl_nic}
+#define AIX_P730(cpu, dsk, met, proc, net, mac)                                                                     \
+    Cls{13, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{14, prm_info_lpar.data(), &hdr_lpar, &scl_lpar}, AIX_NIC, \
+        Cls{16, prm_info_sysstat.data(), &hdr_sys, &scl_sys}, Cls{17, cpu.data(), &hdr_cpu, &scl_cpu},              \
+        Cls{18, dsk.data(), &hdr_dsk, &scl_dsk}, Cls{19, met.data(), &hdr_met, &scl_met},                           \
+        Cls{21, proc.data(), &hdr_proc, &scl_proc}, Cls{22, net.data(), &hdr_net, &scl_net},                        \
+        Cls{23, mac.data(), &hdr_mac, &scl_mac}, Cls{24, prm_info_fs.data(), &hdr_fs, &scl_fs},                     \
+        Cls{25, prm_info_nic.data(), &hdr_nic, &scl_nic}, Cls{26, prm_info_sysstat.data(), &hdr_sys, &scl_sys},     \
+        Cls{29, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{31, prm_info_lpar.data(), &hdr_lpar, &scl_lpar}
+#define AIX_MEMORY Cls{12, prm_info_memory.data(), &hdr_memory, &scl_memory}
+
+constexpr Cls kSetP300[] = {
+    AIX_BASE(prm_info_cpu, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg, prm_info_intvl, prm_info_net,
+             prm_info_mac_p300)};
+constexpr Cls kSetP300_64[] = {AIX_BASE(prm_info_cpu64, prm_info_dsk64, prm_info_met64, prm_info_proc64,
+                                        prm_info_cfg64, prm_info_intvl64, prm_info_net64, prm_info_mac64)};
+constexpr Cls kSetP720[] = {
+    AIX_BASE(prm_info_cpu, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg, prm_info_intvl, prm_info_net,
+             prm_info_mac_p300),
+    AIX_NIC};
+constexpr Cls kSetP720_64[] = {AIX_BASE(prm_info_cpu64, prm_info_dsk64, prm_info_met64, prm_info_proc64,
+                                        prm_info_cfg64, prm_info_intvl64, prm_info_net64, prm_info_mac64),
+                               AIX_NIC};
+constexpr Cls kSetP730[] = {
+    AIX_BASE(prm_info_cpu_p730, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg_p730, prm_info_intvl,
+             prm_info_net, prm_info_mac_p730),
+    AIX_P730(prm_info_cpu_p730, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_net, prm_info_mac_p730)};
+constexpr Cls kSetP730_64[] = {
+    AIX_BASE(prm_info_cpu_p730, prm_info_dsk64, prm_info_met64, prm_info_proc64, prm_info_cfg64_p730,
+             prm_info_intvl64, prm_info_net64, prm_info_mac_p730),
+    AIX_P730(prm_info_cpu_p730, prm_info_dsk64, prm_info_met64, prm_info_proc64, prm_info_net64, prm_info_mac_p730)};
+constexpr Cls kSetP910[] = {
+    AIX_BASE(prm_info_cpu_p730, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg_p730, prm_info_intvl,
+             prm_info_net, prm_info_mac_p730),
+    AIX_MEMORY,
+    AIX_P730(prm_info_cpu_p730, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_net, prm_info_mac_p730)};
+constexpr Cls kSetP910_64[] = {
+    AIX_BASE(prm_info_cpu_p730, prm_info_dsk64, prm_info_met64, prm_info_proc64, prm_info_cfg64_p730,
+             prm_info_intvl64, prm_info_net64, prm_info_mac_p730),
+    AIX_MEMORY,
+    AIX_P730(prm_info_cpu_p730, prm_info_dsk64, prm_info_met64, prm_info_proc64, prm_info_net64, prm_info_mac_p730)};
+
+#undef AIX_BASE
+#undef AIX_NIC
+#undef AIX_P730
+#undef AIX_MEMORY
+
+constinit auto rec_info_listP300 = MakeSet(kSetP300);
+constinit auto rec_info_listP300_64 = MakeSet(kSetP300_64);
+constinit auto rec_info_list_P720 = MakeSet(kSetP720);
+constinit auto rec_info_list_P720_64 = MakeSet(kSetP720_64);
+constinit auto rec_info_list_P730 = MakeSet(kSetP730);
+constinit auto rec_info_list_P730_64 = MakeSet(kSetP730_64);
+constinit auto rec_info_list_P910 = MakeSet(kSetP910);
+constinit auto rec_info_list_P910_64 = MakeSet(kSetP910_64);
+
+// ---- Values --------------------------------------------------------------------
+
+// Every number is taken at its width in the table: an int32 signed, an
+// 8-byte field unsigned and whole.
+double Value(const prm_info &f) { return ZkdFieldNumber(f); }
+
+// Counters that reach 2^32 or more are wrapped garbage of the collector.
+constexpr double kCap = 4294967296.0;
+bool Capped(const prm_info &f) { return f.elementSize == 8 && static_cast<std::uint64_t>(f.value) >= 4294967296ULL; }
+double CappedValue(const prm_info &f) { return Capped(f) ? 0.0 : Value(f); }
+
+// The interval as the collector's figures were divided by it.
+double Iv(const ZkdReader &r) { return static_cast<double>(static_cast<float>(r.Interval())); }
+
+void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
+
+template <typename R>
+R *NewIn(ZkdReader &r, R **list) {
+    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
+}
+
+template <typename R>
+R *NewSingle(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
+    return *slot;
+}
+
+// Takes a record off its list and frees it.
+template <typename R>
+void Drop(R **list, R *record) {
+    for (R **at = list; *at; at = &(*at)->next) {
+        if (*at != record) continue;
+        *at = record->next;
+        record->next = nullptr;
+        zkdFreeCtxRecord(&record, kZkdKindOf<R>);
+        return;
+    }
+}
+
+const prm_info *Field(const prm_info *fields, int id) {
+    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
+        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
+    return nullptr;
+}
+
+#define AIX_F(id, R, member, target, conv) \
+    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
+#define AIX_S(id, fn) \
+    { id, 0, ZKD_TO_SPECIAL, 0, fn }
+#define AIX_C(id) \
+    { id, 0, ZKD_TO_COUNT, 0, nullptr }
+
+constexpr std::uint8_t I = ZKD_CV_INTERVAL;
+
+// value / I in single precision, into a double field.
+template <typename R, double R::*Member>
+void PerSecondSingle(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    static_cast<R *>(record)->*Member = static_cast<float>(Value(f) / Iv(env.reader));
+}
+
+template <typename R, float R::*Member>
+void FloatPerSecond(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    static_cast<R *>(record)->*Member = static_cast<float>(Value(f) / Iv(env.reader));
+}
+
+template <typename R, float R::*Member, int Divisor>
+void FloatOver(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<R *>(record)->*Member = static_cast<float>(Value(f) / Divisor);
+}
+
+// ---- CPU ----------------------------------------------------------------------------
+
+const ZkdFieldMap kCpuMap[] = {
+    AIX_S(101, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::userTime>)),
+    AIX_S(102, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::systemTime>)),
+    AIX_S(103, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::idleTime>)),
+    AIX_S(104, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::waitTime>)),
+    AIX_S(105, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::readCallRate>)),
+    AIX_S(106, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::writeCallRate>)),
+    AIX_S(107, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::forkCallRate>)),
+    AIX_S(108, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::execCallRate>)),
+    AIX_S(109, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::systemCallRate>)),
+    AIX_S(110, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::runQueueRate, 100>)),
+    AIX_S(111, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::processSwitchRate>)),
+    AIX_S(112, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage1, 65536>)),
+    AIX_S(113, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage5, 65536>)),
+    AIX_S(114, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage15, 65536>)),
+    AIX_S(115, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::cpuEventRate>)),
+    {},
+};
+
+// A CPU record stays in its list also without a known field.
+int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 17;
+    ZkdCtxCpu *c = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, c, ri.prm, kCpuMap) > 0;
+}
+
+// ---- Machine: one record per processor ------------------------------------------
+
+const ZkdFieldMap kMacMap[] = {
+    AIX_C(801),
+    AIX_S(802, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::userTime>)),
+    AIX_S(803, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::systemTime>)),
+    AIX_S(804, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::idleTime>)),
+    AIX_S(805, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::waitTime>)),
+    AIX_F(811, ZkdCtxMac, runQueueRate, ZKD_TO_F32, 0),
+    AIX_F(812, ZkdCtxMac, cpuEventRate, ZKD_TO_F32, I),
+    AIX_F(813, ZkdCtxMac, machineAuxValue, ZKD_TO_F32, 0),
+    {},
+};
+
+int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 23;
+    const prm_info *id = Field(ri.prm, 801);
+    if (!id) return 0;
+    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
+    const auto cpu = static_cast<std::int32_t>(id->value);
+    ZkdCtxMac *m = *list;
+    while (m && m->cpuId != cpu) m = m->next;
+    if (!m) {
+        m = NewIn(r, list);
+        m->cpuId = cpu;
+    }
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    ZkdApplyFieldMap(env, m, ri.prm, kMacMap);
+    const double sum = m->userTime + m->systemTime + m->waitTime + m->idleTime;
+    if (sum > 0) {
+        m->userTime /= sum;
+        m->systemTime /= sum;
+        m->waitTime /= sum;
+        m->idleTime /= sum;
+    }
+    if (!peak) Stamp(m->recordTime, r.StampTime());
+    return 1;
+}
+
+// ---- Metric and virtual memory ---------------------------------------------------
+
+// A record without a page size (0) leaves the size an earlier record gave.
+void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
+    const auto page = static_cast<std::int32_t>(Value(f));
+    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
+}
+
+// Pages of 4096 bytes as megabytes.
+template <double ZkdCtxMet::*Member>
+void VmmSize(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxMet *>(record)->*Member = Value(f) * 4096 / 1024 / 1024;
+}
+
+template <double ZkdCtxMet::*Member>
+void VmmRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    static_cast<ZkdCtxMet *>(record)->*Member = Value(f) / Iv(env.reader);
+}
+
+#define AIX_VS(id, m) AIX_S(id, VmmSize<&ZkdCtxMet::m>)
+#define AIX_VR(id, m) AIX_S(id, VmmRate<&ZkdCtxMet::m>)
+const ZkdFieldMap kMetMap[] = {
+    AIX_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    AIX_F(302, ZkdCtxMet, processMemory, ZKD_TO_F64, 0),
+    AIX_F(303, ZkdCtxMet, fileMemory, ZKD_TO_F64, 0),
+    AIX_F(304, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
+    AIX_F(305, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
+    AIX_F(306, ZkdCtxMet, faultRate, ZKD_TO_F32, I),
+    AIX_F(307, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
+    AIX_F(308, ZkdCtxMet, execFillRate, ZKD_TO_F32, I),
+    AIX_F(309, ZkdCtxMet, otherFaultRate, ZKD_TO_F32, I),
+    AIX_S(310, MetPageSize),
+    AIX_F(311, ZkdCtxMet, rawReads, ZKD_TO_F32, I),
+    AIX_F(312, ZkdCtxMet, rawWrites, ZKD_TO_F32, I),
+    AIX_C(313), AIX_C(314), AIX_C(315), AIX_C(316),
+    AIX_VS(1, vmmSizeMb1), AIX_VS(2, vmmSizeMb2), AIX_VS(3, vmmSizeMb3), AIX_VS(4, vmmSizeMb4),
+    AIX_VS(5, vmmSizeMb5), AIX_VS(6, vmmSizeMb6), AIX_VS(7, vmmSizeMb7), AIX_VS(8, vmmSizeMb8),
+    AIX_VS(9, vmmSizeMb9),
+    AIX_VR(10, vmmRate10), AIX_VR(11, vmmRate11), AIX_VR(12, vmmRate12), AIX_VR(13, vmmRate13),
+    AIX_VR(14, vmmRate14), AIX_VR(15, vmmRate15), AIX_VR(16, vmmRate16), AIX_VR(17, vmmRate17),
+    AIX_VR(18, vmmRate18),
+    AIX_VS(19, vmmSizeMb19), AIX_VS(20, vmmSizeMb20), AIX_VS(21, vmmSizeMb21), AIX_VS(22, vmmSizeMb22),
+    AIX_F(23, ZkdCtxMet, vmmCount23, ZKD_TO_F64, 0),
+    AIX_F(24, ZkdCtxMet, vmmCount24, ZKD_TO_F64, 0),
+    AIX_F(25, ZkdCtxMet, vmmCount25, ZKD_TO_F64, 0),
+    AIX_F(26, ZkdCtxMet, vmmCount26, ZKD_TO_F64, 0),
+    {},
+};
+#undef AIX_VS
+#undef AIX_VR
+
+// The metric record and the virtual-memory record of an interval fill one
+// current record; a peak metric record has its own.
+int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 19;
+    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
+    bool created = false;
+    if (peak) {
+        NewSingle(slot);
+        created = true;
+    } else if (!*slot) {
+        zkdAllocateCtxRecord(slot, ZKD_KIND_MET);
+        created = true;
+    }
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, *slot, ri.prm, kMetMap) == 0) {
+        // An empty record takes nothing away from what the other record of the
+        // interval put there.
+        if (created) zkdFreeCtxRecord(slot, ZKD_KIND_MET);
+        return 0;
+    }
+    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    return 1;
+}
+
+// ---- Disk ---------------------------------------------------------------------------
+
+int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 18;
+    ZkdCtxDsk **list = peak ? &ctx->diskPeakList : &ctx->diskList;
+    ZkdCtxDsk *d = NewIn(r, list);
+    double D[219] = {};
+    bool overflow = false;
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
+        if (!zkdStoreDataContextValCheck(f)) continue;
+        const int id = f->id;
+        if (id == 201) {
+            zkdCopyCtxText(d->diskName, f->text, static_cast<std::size_t>(f->textLength));
+            ++kept;
+            if (d->diskName && std::strstr(d->diskName, "vscsi")) {
+                Drop(list, d);
+                return 1;
+            }
+        } else if (id >= 202 && id <= 205) {
+            D[id] = ZkdScaled(*f, static_cast<float>(Value(*f)));
+            ++kept;
+        } else if (id == 206 || id == 213 || id == 216) {
+            ++kept;
+        } else if (id == 207 || id == 208) {
+            const std::int32_t v = Capped(*f) ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(f->value));
+            overflow = overflow || Capped(*f);
+            (id == 207 ? d->spaceTotal : d->spaceUsed) = v;
+            ++kept;
+        } else if (id >= 209 && id <= 212) {
+            overflow = overflow || Capped(*f);
+            D[id] = Capped(*f) ? 0.0 : (id == 209 ? Value(*f) : static_cast<float>(Value(*f)));
+            ++kept;
+        } else if (id == 214 || id == 215 || id == 217 || id == 218) {
+            D[id] = static_cast<float>(Value(*f));
+            ++kept;
+        }
+    }
+    if (kept == 0) {
+        Drop(list, d);
+        return 0;
+    }
+    const double iv = Iv(r);
+    d->readRate = 0;
+    d->writeRate = 0;
+    if (overflow) {
+        D[202] = 0;
+        D[210] = 0;
+        d->ioRate = d->readBytesRate = d->writeBytesRate = d->busyFraction = 0;
+        d->responseTime = d->serviceTime = d->waitTime = d->queueLength = 0;
+    }
+    if (D[202] > 0) {
+        d->ioRate = static_cast<float>(D[202] / iv);
+        d->readBytesRate = static_cast<float>(D[204] / iv);
+        d->writeBytesRate = static_cast<float>(D[205] / iv);
+        d->busyFraction = static_cast<float>(D[203] / 1000 / iv);
+    } else if (D[210] > 0) {
+        d->ioRate = static_cast<float>(D[210] / iv);
+        d->readBytesRate = static_cast<float>(D[209] * D[211] / iv);
+        d->writeBytesRate = static_cast<float>(D[209] * D[212] / iv);
+        d->serviceTime = static_cast<float>((D[214] + D[215]) / D[210] / 100000);
+        d->waitTime = static_cast<float>(D[218] / D[210] / 100000);
+        d->busyFraction = D[217] > 0 ? static_cast<float>(D[217] / 100 / iv) : d->ioRate * d->serviceTime / 1000;
+        d->responseTime = d->serviceTime + d->waitTime;
+        d->queueLength = d->ioRate * d->responseTime / 1000;
+    }
+    if (!peak) {
+        zkdStoreDataContextDskName(ctx, d);
+        Stamp(d->recordTime, r.StampTime());
+    }
+    return 1;
+}
+
+// ---- Process --------------------------------------------------------------------
+
+void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
+}
+
+template <float ZkdCtxProc::*Member>
+void ProcCpu(ZkdStoreEnv &, void *record, const prm_info &f) {
+    const double v = ZkdScaled(f, static_cast<float>(Value(f)));
+    static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
+}
+
+template <float ZkdCtxProc::*Member>
+void ProcRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    const double v = ZkdScaled(f, CappedValue(f) / Iv(env.reader));
+    static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
+}
+
+std::uint64_t ProcSize(const prm_info &f) {
+    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
+                              : static_cast<std::uint64_t>(f.value);
+}
+
+template <std::uint64_t ZkdCtxProc::*Member>
+void ProcKeepSize(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxProc *>(record)->*Member = ProcSize(f);
+}
+
+void ProcData(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    p->dataResidentSize = ProcSize(f);
+    p->residentSizeKB = ProcSize(f);
+}
+
+const ZkdFieldMap kProcMap[] = {
+    AIX_C(401),
+    AIX_C(403),
+    AIX_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    AIX_S(404, ProcProject),
+    AIX_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    AIX_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
+    AIX_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
+    AIX_S(409, ProcRate<&ZkdCtxProc::blockReadRate>),
+    AIX_S(410, ProcRate<&ZkdCtxProc::blockWriteRate>),
+    AIX_S(411, ProcRate<&ZkdCtxProc::minorFaultRate>),
+    AIX_S(412, ProcRate<&ZkdCtxProc::majorFaultRate>),
+    AIX_S(413, ProcKeepSize<&ZkdCtxProc::textResidentSize>),
+    AIX_S(414, ProcData),
+    AIX_S(415, ProcKeepSize<&ZkdCtxProc::stackResidentSize>),
+    AIX_S(416, ProcRate<&ZkdCtxProc::swapRate>),
+    AIX_F(417, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    AIX_F(418, ZkdCtxProc, priority, ZKD_TO_I32, 0),
+    AIX_F(419, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    AIX_F(420, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    {},
+};
+
+int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 21;
+    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
+    ZkdCtxProc *p = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
+        Drop(list, p);
+        return 0;
+    }
+    // The kernel's idle processes are not work.
+    if (p->command && std::strcmp(p->command, "wait") == 0) {
+        p->userCpuSeconds = 0;
+        p->systemCpuSeconds = 0;
+    }
+    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    Stamp(p->recordTime, r.StampTime());
+    return 1;
+}
+
+// ---- Configuration ------------------------------------------------------------------
+
+void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    double v = static_cast<float>(Value(f));
+    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
+    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
+}
+
+const ZkdFieldMap kCfgMap[] = {
+    AIX_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    AIX_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    AIX_S(503, CfgMemory),
+    AIX_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    AIX_F(505, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    AIX_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    AIX_F(507, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    AIX_F(509, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    AIX_F(510, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    AIX_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    AIX_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    {},
+};
+
+int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxCfg *c = NewSingle(&ctx->config);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    int kept = ZkdApplyFieldMap(env, c, ri.prm, kCfgMap);
+    // Field 511 names the host whatever 505 said: it comes later in the record.
+    if (const prm_info *host = Field(ri.prm, 511)) {
+        zkdCopyCtxText(c->hostName, host->text, static_cast<std::size_t>(host->textLength));
+        ++kept;
+    }
+    if (kept == 0) {
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        return 0;
+    }
+    if (!(c->intervalLength > 0)) c->intervalLength = 60;
+    Stamp(c->recordTime, r.basic().firstTime);
+    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
+    return 1;
+}
+
+// ---- Network ------------------------------------------------------------------------
+
+// Slot of a network field; -1 counts only.
+int NetSlot(int id) {
+    if (id >= 701 && id <= 723) return id - 701;
+    if (id >= 724 && id <= 745) return id - 700;
+    if (id >= 754 && id <= 773) return id - 700;
+    if (id >= 774 && id <= 777) return id - 699;
+    if (id >= 789 && id <= 797) return id - 699;
+    return -1;
+}
+
+int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
+    ZkdCtxNet *n = NewSingle(slot);
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
+        if (!zkdStoreDataContextValCheck(f) || f->id < 701 || f->id > 797) continue;
+        ++kept;
+        if (const int k = NetSlot(f->id); k >= 0) n->slots[k] = static_cast<float>(CappedValue(*f) / Iv(r));
+    }
+    if (kept == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
+        return 0;
+    }
+    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    return 1;
+}
+
+// ---- File systems, adapters, interfaces, partitions ---------------------------------
+
+const ZkdFieldMap kFsMap[] = {
+    AIX_F(901, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    AIX_F(902, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    AIX_F(903, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    AIX_F(904, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    AIX_F(905, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    AIX_F(906, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    AIX_F(907, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    AIX_F(908, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    AIX_F(909, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    {},
+};
+
+template <float ZkdCtxNIC::*Member>
+void NicRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    const float perSecond = static_cast<float>(CappedValue(f) / Iv(env.reader));
+    static_cast<ZkdCtxNIC *>(record)->*Member = static_cast<float>(ZkdScaled(f, perSecond));
+}
+
+const ZkdFieldMap kNicMap[] = {
+    AIX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    AIX_S(1502, NicRate<&ZkdCtxNIC::inPacketRate>),
+    AIX_S(1503, NicRate<&ZkdCtxNIC::inByteRate>),
+    AIX_S(1504, NicRate<&ZkdCtxNIC::inErrorRate>),
+    AIX_S(1505, NicRate<&ZkdCtxNIC::outPacketRate>),
+    AIX_S(1506, NicRate<&ZkdCtxNIC::outByteRate>),
+    AIX_S(1507, NicRate<&ZkdCtxNIC::outErrorRate>),
+    AIX_S(1508, NicRate<&ZkdCtxNIC::collisionRate>),
+    {},
+};
+
+const ZkdFieldMap kHbaMap[] = {
+    AIX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    AIX_S(2, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue1>)),
+    AIX_S(3, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue2>)),
+    AIX_S(4, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue3>)),
+    AIX_S(5, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue4>)),
+    AIX_S(6, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue5>)),
+    AIX_S(7, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue6>)),
+    {},
+};
+
+void LparField3(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *l = static_cast<ZkdCtxLPAR *>(record);
+    l->lparField3 = l->lparField3Copy = static_cast<std::int32_t>(f.value);
+}
+
+void LparField12(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    static_cast<ZkdCtxLPAR *>(record)->lparField12 = Value(f) / 1000 / 1000 / 1000 / Iv(env.reader);
+}
+
+#define AIX_LF(id, m) AIX_F(id, ZkdCtxLPAR, m, ZKD_TO_F32, 0)
+#define AIX_LH(id, m) AIX_F(id, ZkdCtxLPAR, m, ZKD_TO_F32, ZKD_CV_HUNDREDTH)
+const ZkdFieldMap kLparMap[] = {
+    AIX_F(1, ZkdCtxLPAR, lparName, ZKD_TO_TEXT, 0),
+    AIX_S(3, LparField3),
+    AIX_F(4, ZkdCtxLPAR, lparField4, ZKD_TO_I32, 0),
+    AIX_F(5, ZkdCtxLPAR, lparField5, ZKD_TO_I32, 0),
+    AIX_F(6, ZkdCtxLPAR, lparField6, ZKD_TO_I32, 0),
+    AIX_F(7, ZkdCtxLPAR, lparField7, ZKD_TO_I32, 0),
+    AIX_LF(8, lparField8), AIX_LF(9, lparField9), AIX_LF(10, lparField10),
+    AIX_F(11, ZkdCtxLPAR, lparField11, ZKD_TO_F64, 0),
+    AIX_S(12, LparField12),
+    AIX_LH(15, lparField15),
+    AIX_LF(16, lparField16), AIX_LF(17, lparField17), AIX_LF(18, lparField18), AIX_LF(19, lparField19),
+    AIX_LF(20, lparField20), AIX_LF(21, lparField21), AIX_LF(22, lparField22),
+    AIX_LH(23, lparField23), AIX_LH(24, lparField24), AIX_LH(25, lparField25),
+    AIX_LF(26, lparField26), AIX_LF(27, lparField27), AIX_LF(28, lparField28), AIX_LF(29, lparField29),
+    AIX_LF(30, lparField30),
+    AIX_LH(31, lparField31),
+    AIX_S(32, (FloatOver<ZkdCtxLPAR, &ZkdCtxLPAR::lparField32, 1000>)),
+    AIX_S(33, (FloatOver<ZkdCtxLPAR, &ZkdCtxLPAR::lparField33, 1000>)),
+    AIX_LF(34, lparField34), AIX_LF(35, lparField35), AIX_LF(36, lparField36), AIX_LF(37, lparField37),
+    AIX_LF(38, lparField38), AIX_LF(39, lparField39), AIX_LF(40, lparField40), AIX_LF(41, lparField41),
+    AIX_LF(42, lparField42), AIX_LF(43, lparField43), AIX_LF(44, lparField44), AIX_LF(45, lparField45),
+    AIX_LF(46, lparField46),
+    AIX_F(47, ZkdCtxLPAR, lparRate47, ZKD_TO_F32, I),
+    AIX_F(48, ZkdCtxLPAR, lparRate48, ZKD_TO_F32, I),
+    AIX_F(49, ZkdCtxLPAR, lparRate49, ZKD_TO_F32, I),
+    AIX_F(50, ZkdCtxLPAR, lparField50, ZKD_TO_I64, 0),
+    {},
+};
+#undef AIX_LF
+#undef AIX_LH
+
+// These records stay in their list also without a known field.
+template <typename R>
+int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
+                const ZkdFieldMap *map) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == peakType;
+    R *rec = NewIn(r, peak ? peakList : current);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
+}
+int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
+}
+int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
+}
+// The context keeps no peak partitions: type 31 is read and stored nowhere.
+int StoreLpar(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->lparList, &ctx->lparList, 0, kLparMap);
+}
+int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
+
+#undef AIX_F
+#undef AIX_S
+#undef AIX_C
+
+// ---- The reader ------------------------------------------------------------------
+
+const ZkdStoreRule kStores[] = {
+    {1, StoreCpu},  {17, StoreCpu},  {2, StoreDsk},  {18, StoreDsk},  {3, StoreMet},      {12, StoreMet},
+    {19, StoreMet}, {4, StoreProc},  {21, StoreProc}, {5, StoreCfg},  {7, StoreNet},      {22, StoreNet},
+    {8, StoreMac},  {23, StoreMac},  {9, StoreFs},   {24, StoreFs},   {13, StoreHba},     {29, StoreHba},
+    {14, StoreLpar}, {15, StoreNic}, {25, StoreNic}, {16, StoreSysStat}, {26, StoreSysStat}, {0, nullptr},
+};
+
+const ZkdBasicField kBasicFields[] = {
+    {501, ZKD_BASIC_VERSION}, {507, ZKD_BASIC_NODE},     {508, ZKD_BASIC_GMT},
+    {512, ZKD_BASIC_SUMMER},  {514, ZKD_BASIC_INTERVAL}, {515, ZKD_BASIC_PEAK},
+    {0, ZKD_BASIC_VERSION},
+};
+
+const ZkdVersionRule kVersions[] = {
+    {"P910_64", rec_info_list_P910_64.data(), 910, 1},
+    {"P910", rec_info_list_P910.data(), 910, 0},
+    {"P730_64", rec_info_list_P730_64.data(), 730, 1},
+    {"P730", rec_info_list_P730.data(), 730, 0},
+    {"P720_64", rec_info_list_P720_64.data(), 720, 1},
+    {"P720", rec_info_list_P720.data(), 720, 0},
+    {"P300_64", rec_info_listP300_64.data(), 300, 1},
+    {"P300", rec_info_listP300.data(), 300, 0},
+    {"540", rec_info_listP300.data(), 300, 0, ZKD_MATCH_EQUALS},
+    {nullptr, nullptr, 0, 0},
+};
+
+// A known version is taken silently.
+void VersionNotice(const char *, const char *) {}
+
+constexpr int kTableOrder[] = {2, 0};
+
+const ZkdReaderTraits kTraits = [] {
+    ZkdReaderTraits t{};
+    t.name = "AIX";
+    t.configType = 5;
+    t.intervalType = 6;
+    t.intervalFieldId = 601;
+    t.basicFields = kBasicFields;
+    t.versions = kVersions;
+    t.versionExact = true;
+    t.unknownVersionFatal = false;       // printed, and reading goes on
+    t.initialSet = rec_info_list_P910.data();
+    t.initialTag = 910;
+    t.peakDivisor = 0;                   // the peak interval as stored
+    t.fallbackInterval = ZKD_FALLBACK_INTERVAL;
+    t.configIntervalIsFallback = true;
+    t.localIntervalTimes = true;
+    t.readIntervalAtPeriodEnd = true;
+    t.openFileStartingAtPeriodEnd = true;
+    t.noOpenAnswersOutside = true;
+    t.tableOrderTypes = kTableOrder;
+    t.stores = kStores;
+    t.versionNotice = VersionNotice;
+    t.versionTextLimit = 11;
+    t.warnNullBuffers = true;
+    return t;
+}();
+
+ZkdReader &Reader() {
+    static ZkdReader reader(kTraits);
+    return reader;
+}
+
+}  // namespace zkd_aix
+
+int zkdaixGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime) {
+    return zkd_aix::Reader().GetFileDataBasic(path, nodeName, firstTime);
+}
+
+int zkdaixGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end) {
+    return zkd_aix::Reader().GetFileDataAll(path, mode, start, end);
+}
+
+int zkdaixOpenDataContext(ZkdDataContext *ctx) { return zkd_aix::Reader().OpenDataContext(ctx); }
+
+int zkdaixReadDataContext(ZkdDataContext *ctx) { return zkd_aix::Reader().ReadDataContext(ctx); }
+
+int zkdaixCloseDataContext(ZkdDataContext *ctx) { return zkd_aix::Reader().CloseDataContext(ctx); }
+
+const ZkdBasicData *zkdaixBasicData() { return &zkd_aix::Reader().basic(); }
+
+int zkdaixIs64() { return zkd_aix::Reader().is64(); }
+
+void zkdaixResetReader() { zkd_aix::Reader().Reset(); }

@@ -1,0 +1,775 @@
+// The ESX reader: the P930, P920, P910 and P820 table sets with the ESX
+// record numbering, what each ESX record puts into the data context, and the
+// reader's entry points. Rates divide by the interval the file's
+// configuration gives; guest records come from the reader's guest free list.
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "zkd_reader.h"
+#include "zkd_reader_framework.h"
+
+namespace zkd_esx {
+
+// ---- Field tables --------------------------------------------------------------
+
+struct Run {
+    int first, last, size;
+};
+
+template <std::size_t R>
+constexpr std::size_t Rows(const Run (&runs)[R]) {
+    std::size_t n = 0;
+    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+    return n;
+}
+
+template <std::size_t N, std::size_t R>
+constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
+    std::array<prm_info, N + 1> t{};
+    std::size_t i = 0;
+    for (const Run &r : runs)
+        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
+    t[i] = ZkdPrmEnd();
+    return t;
+}
+
+#define ESX_PRM(runs) Build<Rows(runs)>(runs)
+
+constexpr int T = 1;   // length-prefixed text
+
+constexpr Run kCfg[] = {{1, 1, 8}, {2, 2, T}, {3, 3, 4}, {4, 6, T}, {7, 7, 4}, {8, 10, T}, {11, 14, 4}};
+constexpr Run kIntvl[] = {{1, 1, 8}};
+constexpr Run kCpu[] = {{1, 6, 8}};
+constexpr Run kMac[] = {{1, 1, 4}, {2, 3, 8}};
+constexpr Run kMet[] = {{1, 7, 8}};
+constexpr Run kDsk[] = {{1, 1, T}, {2, 5, 8}};
+constexpr Run kDskP910[] = {{1, 1, T}, {2, 15, 8}};
+constexpr Run kProc[] = {{1, 14, 8}, {15, 16, T}};
+constexpr Run kProcP910[] = {{1, 1, T}, {2, 31, 8}};
+constexpr Run kProcP920[] = {{1, 1, T}, {2, 31, 8}, {32, 33, T}, {34, 47, 8}};
+constexpr Run kProcP930[] = {{1, 1, T}, {2, 31, 8}, {32, 33, T}, {34, 50, 8}};
+constexpr Run kIp[] = {{1, 19, 8}};
+constexpr Run kTcp[] = {{1, 12, 8}};
+constexpr Run kUdp[] = {{1, 4, 8}};
+constexpr Run kFs[] = {{1, 2, T}, {3, 9, 8}};
+constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
+constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
+constexpr Run kSysStat[] = {{1, 8, 8}};
+constexpr Run kHost[] = {{1, 36, 8}};
+constexpr Run kHostP920[] = {{1, 37, 8}};
+
+constinit auto prm_info_cfg = ESX_PRM(kCfg);
+constinit auto prm_info_intvl = ESX_PRM(kIntvl);
+constinit auto prm_info_cpu = ESX_PRM(kCpu);
+constinit auto prm_info_mac = ESX_PRM(kMac);
+constinit auto prm_info_met = ESX_PRM(kMet);
+constinit auto prm_info_dsk = ESX_PRM(kDsk);
+constinit auto prm_info_dsk_p910 = ESX_PRM(kDskP910);
+constinit auto prm_info_proc = ESX_PRM(kProc);
+constinit auto prm_info_proc_p910 = ESX_PRM(kProcP910);
+constinit auto prm_info_proc_p920 = ESX_PRM(kProcP920);
+constinit auto prm_info_proc_p930 = ESX_PRM(kProcP930);
+constinit auto prm_info_net_ip = ESX_PRM(kIp);
+constinit auto prm_info_net_tcp = ESX_PRM(kTcp);
+constinit auto prm_info_net_udp = ESX_PRM(kUdp);
+constinit auto prm_info_fs = ESX_PRM(kFs);
+constinit auto prm_info_hba = ESX_PRM(kHba);
+constinit auto prm_info_nic = ESX_PRM(kNic);
+constinit auto prm_info_sysstat = ESX_PRM(kSysStat);
+constinit auto prm_info_vmhost = ESX_PRM(kHost);
+constinit auto prm_info_vmhost_p920 = ESX_PRM(kHostP920);
+
+#undef ESX_PRM
+
+// One-row tables that receive a header or scale list; every class and peak
+// class has its own.
+using ListRow = std::array<prm_info, 2>;
+#define ESX_LIST(c) \
+    constinit ListRow hdr_##c{ZkdPrm(100 * (c), 4), ZkdPrmEnd()}; \
+    constinit ListRow scl_##c{ZkdPrm(10 * (c), 4), ZkdPrmEnd()}
+ESX_LIST(1);
+ESX_LIST(2);
+ESX_LIST(3);
+ESX_LIST(4);
+ESX_LIST(5);
+ESX_LIST(6);
+ESX_LIST(7);
+ESX_LIST(8);
+ESX_LIST(9);
+ESX_LIST(11);
+ESX_LIST(12);
+ESX_LIST(13);
+ESX_LIST(15);
+ESX_LIST(16);
+ESX_LIST(17);
+ESX_LIST(18);
+ESX_LIST(19);
+ESX_LIST(21);
+ESX_LIST(23);
+ESX_LIST(24);
+ESX_LIST(25);
+ESX_LIST(26);
+ESX_LIST(29);
+ESX_LIST(31);
+#undef ESX_LIST
+
+constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
+constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
+constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+
+// The rows every set shares; the disk, guest and host tables differ.
+#define ESX_COMMON_DATA                                                                                        \
+    D(1, prm_info_cfg.data()), D(2, prm_info_intvl.data()), D(3, prm_info_cpu.data()), D(4, prm_info_mac.data()), \
+        D(5, prm_info_met.data()), D(8, prm_info_net_ip.data()), D(9, prm_info_net_tcp.data()),                   \
+        D(11, prm_info_net_udp.data()), D(12, prm_info_fs.data()), D(13, prm_info_hba.data()),                    \
+        D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()), D(17, prm_info_cpu.data()),                   \
+        D(19, prm_info_met.data()), D(23, prm_info_mac.data()), D(24, prm_info_fs.data()),                        \
+        D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()), D(29, prm_info_hba.data())
+#define ESX_COMMON_LISTS                                                                                        \
+    L(100, hdr_1), L(200, hdr_2), L(300, hdr_3), L(400, hdr_4), L(500, hdr_5), L(600, hdr_6), L(700, hdr_7),     \
+        L(800, hdr_8), L(900, hdr_9), L(1100, hdr_11), L(1200, hdr_12), L(1300, hdr_13), L(1500, hdr_15),       \
+        L(1600, hdr_16), L(1700, hdr_17), L(1800, hdr_18), L(1900, hdr_19), L(2100, hdr_21), L(2300, hdr_23),   \
+        L(2400, hdr_24), L(2500, hdr_25), L(2600, hdr_26), L(2900, hdr_29), L(10, scl_1), L(20, scl_2),         \
+        L(30, scl_3), L(40, scl_4), L(50, scl_5), L(60, scl_6), L(70, scl_7), L(80, scl_8), L(90, scl_9),       \
+        L(110, scl_11), L(120, scl_12), L(130, scl_13), L(150, scl_15), L(160, scl_16), L(170, scl_17),         \
+        L(180, scl_18), L(190, scl_19), L(210, scl_21), L(230, scl_23), L(240, scl_24), L(250, scl_25),         \
+        L(260, scl_26), L(290, scl_29)
+
+constinit rec_info rec_info_list_p930[] = {
+    ESX_COMMON_DATA,
+    D(6, prm_info_dsk_p910.data()), D(18, prm_info_dsk_p910.data()),
+    D(7, prm_info_proc_p930.data()), D(21, prm_info_proc_p930.data()),
+    D(31, prm_info_vmhost_p920.data()),
+    ESX_COMMON_LISTS, L(3100, hdr_31), L(310, scl_31),
+    kEnd,
+};
+
+constinit rec_info rec_info_list_p920[] = {
+    ESX_COMMON_DATA,
+    D(6, prm_info_dsk_p910.data()), D(18, prm_info_dsk_p910.data()),
+    D(7, prm_info_proc_p920.data()), D(21, prm_info_proc_p920.data()),
+    D(31, prm_info_vmhost_p920.data()),
+    ESX_COMMON_LISTS, L(3100, hdr_31), L(310, scl_31),
+    kEnd,
+};
+
+constinit rec_info rec_info_list_p910[] = {
+    ESX_COMMON_DATA,
+    D(6, prm_info_dsk_p910.data()), D(18, prm_info_dsk_p910.data()),
+    D(7, prm_info_proc_p910.data()), D(21, prm_info_proc_p910.data()),
+    D(31, prm_info_vmhost.data()),
+    ESX_COMMON_LISTS, L(3100, hdr_31), L(310, scl_31),
+    kEnd,
+};
+
+constinit rec_info rec_info_list_p820[] = {
+    ESX_COMMON_DATA,
+    D(6, prm_info_dsk.data()), D(18, prm_info_dsk.data()),
+    D(7, prm_info_proc.data()), D(21, prm_info_proc.data()),
+    ESX_COMMON_LISTS,
+    kEnd,
+};
+
+#undef ESX_COMMON_DATA
+#undef ESX_COMMON_LISTS
+
+// ---- Storing the records ---------------------------------------------------------
+
+#define ESX_F(id, R, member, target, conv) \
+    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
+#define ESX_S(id, fn) \
+    { id, 0, ZKD_TO_SPECIAL, 0, fn }
+
+constexpr std::uint8_t I = ZKD_CV_INTERVAL;
+constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
+
+template <typename R>
+R *NewIn(ZkdReader &r, R **list) {
+    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
+}
+
+template <typename R>
+R *NewSingle(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
+    return *slot;
+}
+
+// Unlinks and frees the head of a list (a record that received no field).
+template <typename R>
+void DropHead(R **list) {
+    R *head = *list;
+    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
+    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
+}
+
+void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
+
+// A field's 8-byte number divided by `by`, into a float member.
+template <typename R, float R::*Member, int By>
+void Divided(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<R *>(record)->*Member = static_cast<float>(ZkdFieldNumber(f) / By);
+}
+
+// ---- Configuration
+
+void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(ZkdFieldNumber(f));
+}
+
+const ZkdFieldMap kCfgMap[] = {
+    ESX_S(1, CfgMemory),
+    ESX_F(2, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ESX_F(3, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ESX_F(4, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ESX_F(5, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ESX_F(6, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ESX_F(8, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ESX_F(9, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ESX_F(10, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ESX_F(13, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ESX_F(14, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    {},
+};
+
+int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f)
+        if (!zkdStoreDataContextValCheck(f)) std::printf("dc config: zkdStoreDataContextValCheck failed, unable to read config\n");
+    ZkdCtxCfg *c = NewSingle(&ctx->config);
+    if (!c) return 0;
+    c->pageSize = 4096;
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        return 0;
+    }
+    if (!(c->intervalLength > 0)) c->intervalLength = 60;
+    Stamp(c->recordTime, r.basic().firstTime);
+    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
+    return 1;
+}
+
+// ---- Machine and CPU
+
+const ZkdFieldMap kMacMap[] = {
+    ESX_F(1, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ESX_F(2, ZkdCtxMac, usedTime, ZKD_TO_F64, I),
+    ESX_F(3, ZkdCtxMac, idleTime, ZKD_TO_F64, I),
+    {},
+};
+
+int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 23;
+    if (ctx->config) ctx->config->intervalLength = static_cast<float>(r.basic().interval);
+    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
+    ZkdCtxMac *mac = NewIn(r, list);
+    if (!mac) return 0;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, mac, ri.prm, kMacMap) == 0) {
+        DropHead(list);
+        return 0;
+    }
+    Stamp(mac->recordTime, r.StampTime());
+    return 1;
+}
+
+template <float ZkdCtxMac::*Member>
+void CpuMilli(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxMac *>(record)->*Member = static_cast<float>(ZkdFieldNumber(f) / 1000);
+}
+
+const ZkdFieldMap kCpuMap[] = {
+    ESX_F(1, ZkdCtxCpu, usedTime, ZKD_TO_F64, I),
+    ESX_F(2, ZkdCtxCpu, idleTime, ZKD_TO_F64, I),
+    ESX_S(3, CpuMilli<&ZkdCtxMac::runQueueRate>),
+    ESX_S(4, CpuMilli<&ZkdCtxMac::loadAverage1>),
+    ESX_S(5, CpuMilli<&ZkdCtxMac::loadAverage5>),
+    ESX_S(6, CpuMilli<&ZkdCtxMac::loadAverage15>),
+    {},
+};
+
+int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 17;
+    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
+    if (!cpu) return 0;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
+}
+
+// ---- Metric
+
+const ZkdFieldMap kMetMap[] = {
+    ESX_F(1, ZkdCtxMet, esxMetric1, ZKD_TO_F32, 0),
+    ESX_F(2, ZkdCtxMet, esxMetric2, ZKD_TO_F32, 0),
+    ESX_F(3, ZkdCtxMet, esxMetric3, ZKD_TO_F32, 0),
+    ESX_F(4, ZkdCtxMet, esxMetric4, ZKD_TO_F32, 0),
+    ESX_F(5, ZkdCtxMet, esxMetric5, ZKD_TO_F32, 0),
+    ESX_F(6, ZkdCtxMet, esxMetric6, ZKD_TO_F32, 0),
+    ESX_F(7, ZkdCtxMet, esxMetric7, ZKD_TO_F32, 0),
+    {},
+};
+
+// The current metric record's time serves the metric and network data.
+void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
+    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+}
+
+int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 19;
+    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
+    ZkdCtxMet *m = NewSingle(slot);
+    if (!m) return 0;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
+        return 0;
+    }
+    StampMetric(r, ctx);
+    return 1;
+}
+
+// ---- Disk
+
+void DskReadTimeA(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *d = static_cast<ZkdCtxDsk *>(record);
+    d->readTimeA = static_cast<float>(ZkdFieldNumber(f));
+    d->layoutVersion = 910.0f;
+}
+
+const ZkdFieldMap kDskMap[] = {
+    ESX_F(1, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    ESX_F(2, ZkdCtxDsk, readRate, ZKD_TO_F32, I),
+    ESX_F(3, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, I),
+    ESX_F(4, ZkdCtxDsk, writeRate, ZKD_TO_F32, I),
+    ESX_F(5, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, I),
+    ESX_S(6, DskReadTimeA),
+    ESX_F(7, ZkdCtxDsk, writeTimeA, ZKD_TO_F32, 0),
+    ESX_F(8, ZkdCtxDsk, diskValue8, ZKD_TO_F32, 0),
+    ESX_F(9, ZkdCtxDsk, diskValue9, ZKD_TO_F32, 0),
+    ESX_F(10, ZkdCtxDsk, readTimeB, ZKD_TO_F32, 0),
+    ESX_F(11, ZkdCtxDsk, writeTimeB, ZKD_TO_F32, 0),
+    ESX_F(12, ZkdCtxDsk, diskValue12, ZKD_TO_F32, 0),
+    ESX_F(13, ZkdCtxDsk, diskValue13, ZKD_TO_F32, 0),
+    ESX_F(14, ZkdCtxDsk, diskValue14, ZKD_TO_F32, 0),
+    ESX_F(15, ZkdCtxDsk, diskValue15, ZKD_TO_F32, 0),
+    {},
+};
+
+int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 18;
+    ZkdCtxDsk **list = peak ? &ctx->diskPeakList : &ctx->diskList;
+    ZkdCtxDsk *d = NewIn(r, list);
+    if (!d) return 0;
+    d->layoutVersion = 730.0f;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    const int kept = ZkdApplyFieldMap(env, d, ri.prm, kDskMap);
+    d->bytesRate = d->readBytesRate + d->writeBytesRate;
+    d->ioRate = d->readRate + d->writeRate;
+    d->waitTime = 0;
+    d->serviceTime = 0;
+    if (kept == 0) {
+        DropHead(list);
+        return 0;
+    }
+    if (d->layoutVersion >= 910) {
+        d->responseTime = d->ioRate <= 0 ? 0.0f
+                                         : ((d->readTimeA + d->readTimeB) * d->readRate +
+                                            (d->writeTimeA + d->writeTimeB) * d->writeRate) / d->ioRate;
+        d->queueLength = d->responseTime * d->ioRate / 1000;
+    }
+    zkdStoreDataContextDskName(ctx, d);
+    Stamp(d->recordTime, r.StampTime());
+    return 1;
+}
+
+// ---- Guest
+
+// Old layout (P820 and P730 files).
+const ZkdFieldMap kGuestOldMap[] = {
+    ESX_F(1, ZkdCtxGuest, oldValue1, ZKD_TO_I64, 0),
+    ESX_F(2, ZkdCtxGuest, sharedValueA, ZKD_TO_F32, 0),
+    ESX_F(3, ZkdCtxGuest, sharedValueB, ZKD_TO_F32, 0),
+    ESX_F(4, ZkdCtxGuest, oldValue4, ZKD_TO_F32, 0),
+    ESX_F(5, ZkdCtxGuest, oldValue5, ZKD_TO_F32, 0),
+    ESX_F(6, ZkdCtxGuest, oldValue6, ZKD_TO_I64, 0),
+    ESX_F(7, ZkdCtxGuest, oldValue7, ZKD_TO_I64, 0),
+    ESX_F(8, ZkdCtxGuest, oldValue8, ZKD_TO_I64, 0),
+    ESX_F(9, ZkdCtxGuest, oldValue9, ZKD_TO_I64, 0),
+    ESX_F(10, ZkdCtxGuest, oldValue10, ZKD_TO_I64, 0),
+    ESX_F(11, ZkdCtxGuest, oldValue11, ZKD_TO_I64, 0),
+    ESX_F(12, ZkdCtxGuest, oldValue12, ZKD_TO_I64, 0),
+    ESX_F(13, ZkdCtxGuest, oldValue13, ZKD_TO_I64, 0),
+    ESX_F(14, ZkdCtxGuest, oldValue14, ZKD_TO_I64, 0),
+    ESX_F(15, ZkdCtxGuest, oldText15, ZKD_TO_TEXT, 0),
+    ESX_F(16, ZkdCtxGuest, guestName, ZKD_TO_TEXT, 0),
+    {},
+};
+
+// New layout: how each numeric field is converted.
+enum GuestConv : std::uint8_t { kGuestAsStored, kGuestHundredth, kGuestKilo, kGuestRate };
+
+struct GuestField {
+    int id;
+    float ZkdCtxGuest::*member;
+    GuestConv conv;
+    float ZkdCtxGuest::*also;   // a second member that takes the value as stored
+};
+
+constexpr GuestField kGuestNew[] = {
+    {2, &ZkdCtxGuest::value2, kGuestHundredth, nullptr},
+    {3, &ZkdCtxGuest::value3, kGuestAsStored, &ZkdCtxGuest::sharedValueA},
+    {4, &ZkdCtxGuest::value4, kGuestAsStored, &ZkdCtxGuest::sharedValueB},
+    {5, &ZkdCtxGuest::value5, kGuestAsStored, nullptr},
+    {6, &ZkdCtxGuest::value6, kGuestAsStored, nullptr},
+    {7, &ZkdCtxGuest::value7, kGuestAsStored, nullptr},
+    {8, &ZkdCtxGuest::value8, kGuestAsStored, nullptr},
+    {9, &ZkdCtxGuest::value9, kGuestAsStored, nullptr},
+    {10, &ZkdCtxGuest::value10, kGuestAsStored, nullptr},
+    {11, &ZkdCtxGuest::value11, kGuestRate, nullptr},
+    {12, &ZkdCtxGuest::value12, kGuestRate, nullptr},
+    {13, &ZkdCtxGuest::value13, kGuestAsStored, nullptr},
+    {14, &ZkdCtxGuest::value14, kGuestAsStored, nullptr},
+    {15, &ZkdCtxGuest::value15, kGuestAsStored, nullptr},
+    {16, &ZkdCtxGuest::value16, kGuestAsStored, nullptr},
+    {17, &ZkdCtxGuest::value17, kGuestAsStored, nullptr},
+    {18, &ZkdCtxGuest::value18, kGuestAsStored, nullptr},
+    {19, &ZkdCtxGuest::value19, kGuestAsStored, nullptr},
+    {20, &ZkdCtxGuest::value20, kGuestAsStored, nullptr},
+    {21, &ZkdCtxGuest::value21, kGuestAsStored, nullptr},
+    {22, &ZkdCtxGuest::value22, kGuestAsStored, nullptr},
+    {23, &ZkdCtxGuest::value23, kGuestAsStored, nullptr},
+    {24, &ZkdCtxGuest::value24, kGuestAsStored, nullptr},
+    {25, &ZkdCtxGuest::value25, kGuestAsStored, nullptr},
+    {26, &ZkdCtxGuest::value26, kGuestAsStored, nullptr},
+    {27, &ZkdCtxGuest::value27, kGuestAsStored, nullptr},
+    {28, &ZkdCtxGuest::value28, kGuestAsStored, nullptr},
+    {29, &ZkdCtxGuest::value29, kGuestHundredth, nullptr},
+    {30, &ZkdCtxGuest::value30, kGuestHundredth, nullptr},
+    {31, &ZkdCtxGuest::value31, kGuestHundredth, nullptr},
+    {34, &ZkdCtxGuest::value34, kGuestKilo, nullptr},
+    {35, &ZkdCtxGuest::value35, kGuestKilo, nullptr},
+    {36, &ZkdCtxGuest::value36, kGuestKilo, nullptr},
+    {37, &ZkdCtxGuest::value37, kGuestAsStored, nullptr},
+    {38, &ZkdCtxGuest::value38, kGuestAsStored, nullptr},
+    {39, &ZkdCtxGuest::value39, kGuestAsStored, nullptr},
+    {40, &ZkdCtxGuest::value40, kGuestAsStored, nullptr},
+    {41, &ZkdCtxGuest::value41, kGuestAsStored, nullptr},
+    {42, &ZkdCtxGuest::value42, kGuestAsStored, nullptr},
+    {43, &ZkdCtxGuest::value43, kGuestAsStored, nullptr},
+    {44, &ZkdCtxGuest::value44, kGuestAsStored, nullptr},
+    {45, &ZkdCtxGuest::value45, kGuestAsStored, nullptr},
+    {46, &ZkdCtxGuest::value46, kGuestAsStored, nullptr},
+    {47, &ZkdCtxGuest::value47, kGuestHundredth, nullptr},
+    {48, &ZkdCtxGuest::value48, kGuestAsStored, nullptr},
+    {49, &ZkdCtxGuest::value49, kGuestAsStored, nullptr},
+    {50, &ZkdCtxGuest::value50, kGuestAsStored, nullptr},
+};
+
+// A raw value with all 64 bits set means "not available": -1.
+double GuestNumber(const prm_info &f) {
+    if (f.elementSize == 8 && f.value == -1) return -1;
+    return ZkdFieldNumber(f);
+}
+
+int GuestNewFields(ZkdReader &r, ZkdCtxGuest *g, const prm_info *fields) {
+    int kept = 0;
+    for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
+        if (!zkdStoreDataContextValCheck(f)) continue;
+        const std::size_t n = f->text ? static_cast<std::size_t>(f->textLength) : 0;
+        switch (f->id) {
+        case 1: zkdCopyCtxText(g->guestName, f->text, n); ++kept; continue;
+        case 32: zkdCopyCtxText(g->guestIdText, f->text, n); ++kept; continue;
+        case 33: zkdCopyCtxText(g->guestText33, f->text, n); ++kept; continue;
+        default: break;
+        }
+        for (const GuestField &gf : kGuestNew) {
+            if (gf.id != f->id) continue;
+            const double v = GuestNumber(*f);
+            double out = v;
+            switch (gf.conv) {
+            case kGuestAsStored: break;
+            case kGuestHundredth: out = v / 100; break;
+            case kGuestKilo: out = v / 1024; break;
+            case kGuestRate: out = v / r.RateInterval(); break;
+            }
+            g->*gf.member = static_cast<float>(out);
+            if (gf.also) g->*gf.also = static_cast<float>(v);
+            ++kept;
+            break;
+        }
+    }
+    return kept;
+}
+
+// The guest layout follows the file's version record.
+bool GuestNewLayout(const ZkdReader &r) {
+    const char *v = r.VersionRecord();
+    return std::strstr(v, "910") || std::strstr(v, "920") || std::strstr(v, "930");
+}
+
+int StoreGuest(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 21;
+    ZkdCtxGuest **list = peak ? &ctx->guestPeakList : &ctx->guestList;
+    ZkdCtxGuest *g = NewIn(r, list);
+    if (!g) return 0;
+    g->value48 = 1.0f;
+    int kept;
+    if (GuestNewLayout(r)) {
+        g->layoutVersion = 910.0f;
+        kept = GuestNewFields(r, g, ri.prm);
+    } else {
+        g->layoutVersion = 730.0f;
+        ZkdStoreEnv env{r, ctx, peak, {}, {}};
+        kept = ZkdApplyFieldMap(env, g, ri.prm, kGuestOldMap);
+    }
+    if (kept == 0) {
+        DropHead(list);
+        return 0;
+    }
+    if (g->layoutVersion >= 910) {
+        const float net = g->value19 - g->value23;
+        g->value19Net = net < 0 ? 0.0f : net;
+        g->clearedValue = 0;
+    }
+    if (ctx->config) g->intervalSeconds = ctx->config->intervalLength;
+    Stamp(g->recordTime, r.StampTime());
+    return 1;
+}
+
+// ---- Network: IP, TCP and UDP share the interval's one record
+
+struct NetRule {
+    int first, last, slot;   // fields first..last go to slot, slot + 1, ...
+    bool rate;
+};
+
+constexpr NetRule kIpRules[] = {{1, 2, 0, false}, {3, 19, 2, true}};
+constexpr NetRule kTcpRules[] = {{1, 4, 45, false}, {5, 12, 49, true}};
+constexpr NetRule kUdpRules[] = {{1, 4, 57, true}};
+
+template <std::size_t N>
+int StoreNetRules(ZkdReader &r, ZkdDataContext *ctx, int row, const NetRule (&rules)[N], bool tcp) {
+    const rec_info &ri = r.set()[row];
+    if (!ctx->net) zkdAllocateCtxRecord(&ctx->net, ZKD_KIND_NET);
+    ZkdCtxNet *n = ctx->net;
+    if (!n) return 0;
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
+        if (!zkdStoreDataContextValCheck(f)) continue;
+        for (const NetRule &rule : rules) {
+            if (f->id < rule.first || f->id > rule.last) continue;
+            const int slot = rule.slot + f->id - rule.first;
+            double v = ZkdFieldNumber(*f);
+            if (rule.rate) v /= r.RateInterval();
+            // The TCP connection limit: a value that does not fit 32 bits means none.
+            if (tcp && f->id == 4 && v >= 4294967295.0) v = -1.0;
+            n->slots[slot] = static_cast<float>(v);
+            ++kept;
+            break;
+        }
+    }
+    if (kept == 0) {
+        zkdFreeCtxRecord(&ctx->net, ZKD_KIND_NET);
+        return 0;
+    }
+    StampMetric(r, ctx);
+    return 1;
+}
+
+int StoreIp(ZkdReader &r, ZkdDataContext *ctx, int row) { return StoreNetRules(r, ctx, row, kIpRules, false); }
+int StoreTcp(ZkdReader &r, ZkdDataContext *ctx, int row) { return StoreNetRules(r, ctx, row, kTcpRules, true); }
+int StoreUdp(ZkdReader &r, ZkdDataContext *ctx, int row) { return StoreNetRules(r, ctx, row, kUdpRules, false); }
+
+// ---- File systems, host bus adapters, network interfaces
+
+const ZkdFieldMap kFsMap[] = {
+    ESX_F(1, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    ESX_F(2, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    ESX_F(3, ZkdCtxFileSys, blockSize, ZKD_TO_I64, 0),
+    ESX_F(4, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, 0),
+    ESX_F(5, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, 0),
+    ESX_F(6, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, 0),
+    ESX_F(7, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, 0),
+    ESX_F(8, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, 0),
+    ESX_F(9, ZkdCtxFileSys, fileSize, ZKD_TO_I64, 0),
+    {},
+};
+
+const ZkdFieldMap kHbaMap[] = {
+    ESX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    ESX_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, I),
+    ESX_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, I),
+    ESX_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, I),
+    ESX_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, I),
+    ESX_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, I),
+    ESX_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, I),
+    {},
+};
+
+const ZkdFieldMap kNicMap[] = {
+    ESX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    ESX_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
+    ESX_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, ZKD_CV_SCALE),
+    ESX_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
+    ESX_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
+    ESX_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, ZKD_CV_SCALE),
+    ESX_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
+    ESX_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
+    {},
+};
+
+// These records stay in their list even without a field.
+template <typename R>
+int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
+                const ZkdFieldMap *map) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == peakType;
+    R *rec = NewIn(r, peak ? peakList : current);
+    if (!rec) return 0;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
+}
+int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
+}
+int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
+}
+int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
+
+// ---- Host
+
+using H = ZkdCtxVMwareHost;
+
+void HostFirst(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *h = static_cast<H *>(record);
+    h->hostValue1 = static_cast<float>(ZkdFieldNumber(f) / 100);
+    h->hostLayoutVersion = 910.0f;
+}
+
+#define ESX_H(id) ESX_F(id, H, hostValue##id, ZKD_TO_F32, 0)
+#define ESX_H100(id) ESX_S(id, (Divided<H, &H::hostValue##id, 100>))
+
+const ZkdFieldMap kHostMap[] = {
+    ESX_S(1, HostFirst), ESX_H100(2), ESX_H(3), ESX_H(4), ESX_H(5), ESX_H(6), ESX_H(7),
+    ESX_H100(8), ESX_H100(9), ESX_H100(10), ESX_H100(11), ESX_H100(12), ESX_H100(13), ESX_H100(14),
+    ESX_H100(15), ESX_H100(16),
+    ESX_H(17), ESX_H(18), ESX_H(19), ESX_H(20), ESX_H(21), ESX_H(22), ESX_H(23), ESX_H(24), ESX_H(25),
+    ESX_F(26, H, hostRemainder, ZKD_TO_F32, 0),
+    ESX_H(27), ESX_H(28), ESX_H(29), ESX_H(30), ESX_H(31), ESX_H(32), ESX_H(33), ESX_H(34), ESX_H(35), ESX_H(36),
+    ESX_S(37, (Divided<H, &H::hostValue37, 1000>)),
+    {},
+};
+
+#undef ESX_H
+#undef ESX_H100
+
+int StoreHost(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    H *h = NewIn(r, &ctx->vmwareHostList);
+    if (!h) return 0;
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, h, ri.prm, kHostMap) == 0) return 0;
+    const float rest = h->hostValue19 - h->hostValue23 - h->hostValue29;
+    h->hostRemainder = rest < 0 ? 0.0f : rest;
+    return 1;
+}
+
+#undef ESX_F
+#undef ESX_S
+
+// ---- The reader ------------------------------------------------------------------
+
+const ZkdStoreRule kStores[] = {
+    {1, StoreCfg},   {3, StoreCpu},   {17, StoreCpu},   {4, StoreMac},      {23, StoreMac},
+    {5, StoreMet},   {19, StoreMet},  {6, StoreDsk},    {18, StoreDsk},     {7, StoreGuest},
+    {21, StoreGuest}, {8, StoreIp},   {9, StoreTcp},    {11, StoreUdp},     {12, StoreFs},
+    {24, StoreFs},   {13, StoreHba},  {29, StoreHba},   {15, StoreNic},     {25, StoreNic},
+    {16, StoreSysStat}, {26, StoreSysStat}, {31, StoreHost}, {0, nullptr},
+};
+
+const ZkdBasicField kBasicFields[] = {
+    {3, ZKD_BASIC_CPUS},     {4, ZKD_BASIC_NODE},     {5, ZKD_BASIC_VERSION}, {7, ZKD_BASIC_GMT},
+    {11, ZKD_BASIC_SUMMER},  {13, ZKD_BASIC_INTERVAL}, {14, ZKD_BASIC_PEAK},  {0, ZKD_BASIC_VERSION},
+};
+
+const ZkdVersionRule kVersions[] = {
+    {"P930", rec_info_list_p930, 930, 0},
+    {"P920", rec_info_list_p920, 920, 0},
+    {"P910", rec_info_list_p910, 910, 0},
+    {"P820", rec_info_list_p820, 820, 0},
+    {"P730", rec_info_list_p820, 730, 0},
+    {nullptr, nullptr, 0, 0},
+};
+
+constexpr int kNoTableOrder[] = {0};
+
+const ZkdReaderTraits kTraits = {
+    .name = "ESX",
+    .configType = 1,
+    .intervalType = 2,
+    .intervalFieldId = 1,
+    .basicFields = kBasicFields,
+    .versions = kVersions,
+    .versionExact = false,
+    .unknownVersionFatal = true,
+    .initialSet = rec_info_list_p930,
+    .initialTag = 930,
+    .peakDivisor = 1,                  // the peak interval as stored
+    .fallbackInterval = ZKD_FALLBACK_INTERVAL,
+    .configIntervalIsFallback = true,  // records that do not rise step by the configured interval
+    .localIntervalTimes = true,
+    .readIntervalAtPeriodEnd = true,
+    .openFileStartingAtPeriodEnd = false,
+    .noOpenAnswersOutside = false,
+    .tableOrderTypes = kNoTableOrder,
+    .stores = kStores,
+    .versionTextLimit = 31,
+    .keepVersionRecord = true,
+    .ratesByConfigInterval = true,
+    .storeProcessorCount = true,
+};
+
+ZkdReader &Reader() {
+    static ZkdReader reader(kTraits);
+    return reader;
+}
+
+}  // namespace zkd_esx
+
+int zkdesxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime) {
+    return zkd_esx::Reader().GetFileDataBasic(path, nodeName, firstTime);
+}
+
+int zkdesxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end) {
+    return zkd_esx::Reader().GetFileDataAll(path, mode, start, end);
+}
+
+int zkdesxOpenDataContext(ZkdDataContext *ctx) { return zkd_esx::Reader().OpenDataContext(ctx); }
+
+int zkdesxReadDataContext(ZkdDataContext *ctx) { return zkd_esx::Reader().ReadDataContext(ctx); }
+
+// The host list lives across intervals (its head is the latest record); it
+// goes with the series.
+int zkdesxCloseDataContext(ZkdDataContext *ctx) {
+    if (ctx) zkdFreeCtxList(&ctx->vmwareHostList, ZKD_KIND_VMHOST);
+    return zkd_esx::Reader().CloseDataContext(ctx);
+}
+
+const ZkdBasicData *zkdesxBasicData() { return &zkd_esx::Reader().basic(); }
+
+const char *zkdesxVersionRecord() { return zkd_esx::Reader().VersionRecord(); }
+
+void zkdesxResetReader() { zkd_esx::Reader().Reset(); }

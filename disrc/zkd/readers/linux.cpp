@@ -1,0 +1,707 @@
+// The Linux reader: its six table sets (32- and 64-bit forms of P300, P720
+// and P730), what each Linux record puts into the data context, and the
+// reader's entry points. Linux files are little-endian.
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "lib_memory.h"
+#include "zkd_reader.h"
+#include "zkd_reader_framework.h"
+
+namespace zkd_lnx {
+
+// ---- Field tables --------------------------------------------------------------
+
+struct Run {
+    int first, last, size;
+};
+
+template <std::size_t R>
+constexpr std::size_t Rows(const Run (&runs)[R]) {
+    std::size_t n = 0;
+    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+    return n;
+}
+
+template <std::size_t N, std::size_t R>
+constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
+    std::array<prm_info, N + 1> t{};
+    std::size_t i = 0;
+    for (const Run &r : runs)
+        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
+    t[i] = ZkdPrmEnd();
+    return t;
+}
+
+#define LNX_PRM(runs) Build<Rows(runs)>(runs)
+
+constexpr int T = 1;   // length-prefixed text
+
+constexpr Run kCpu[] = {{101, 104, 4}};
+constexpr Run kCpu64[] = {{101, 104, 8}};
+constexpr Run kCpuP720[] = {{101, 112, 8}};
+constexpr Run kCpuP730[] = {{101, 109, 8}};
+constexpr Run kDsk[] = {{201, 201, T}, {202, 205, 4}};
+constexpr Run kDsk64[] = {{201, 201, T}, {202, 205, 8}};
+constexpr Run kDskP720[] = {{201, 201, T}, {206, 216, 8}};
+constexpr Run kMet[] = {{301, 311, 4}};
+constexpr Run kMet64[] = {{301, 311, 8}};
+constexpr Run kProc[] = {{401, 411, 4}, {412, 413, T}, {414, 417, 4}, {419, 428, 4}};
+constexpr Run kProc64[] = {{401, 406, 4}, {407, 410, 8}, {411, 411, 4}, {412, 413, T}, {414, 417, 8}, {419, 428, 8}};
+constexpr Run kCfg[] = {{501, 501, 4}, {502, 502, T}, {503, 503, 4}, {504, 506, T},
+                        {507, 507, 4}, {508, 510, T}, {511, 513, 4}};
+constexpr Run kCfgP720[] = {{501, 501, 4}, {502, 502, T}, {503, 503, 4}, {504, 506, T},
+                            {507, 507, 4}, {508, 510, T}, {511, 513, 4}, {515, 515, 4}};
+constexpr Run kDev[] = {{701, 701, 4}, {702, 703, T}};
+constexpr Run kMac[] = {{801, 806, 4}};
+constexpr Run kMac64[] = {{801, 801, 4}, {802, 806, 8}};
+constexpr Run kMacP720[] = {{801, 801, 4}, {802, 812, 8}};
+constexpr Run kMacP730[] = {{801, 801, 4}, {802, 810, 8}};
+constexpr Run kIntvl[] = {{901, 901, 4}};
+constexpr Run kIntvl64[] = {{901, 901, 8}};
+constexpr Run kNet[] = {{1101, 1161, 4}};
+constexpr Run kNet64[] = {{1101, 1161, 8}};
+constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
+constexpr Run kFs[] = {{1401, 1402, T}, {1403, 1409, 4}};
+constexpr Run kFs64[] = {{1401, 1402, T}, {1403, 1409, 8}};
+constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
+constexpr Run kSysStat[] = {{1, 8, 8}};
+
+constinit auto prm_info_cpu = LNX_PRM(kCpu);
+constinit auto prm_info_cpu64 = LNX_PRM(kCpu64);
+constinit auto prm_info_cpu_p720 = LNX_PRM(kCpuP720);
+constinit auto prm_info_cpu_p730 = LNX_PRM(kCpuP730);
+constinit auto prm_info_dsk = LNX_PRM(kDsk);
+constinit auto prm_info_dsk64 = LNX_PRM(kDsk64);
+constinit auto prm_info_dsk_p720 = LNX_PRM(kDskP720);
+constinit auto prm_info_met = LNX_PRM(kMet);
+constinit auto prm_info_met64 = LNX_PRM(kMet64);
+constinit auto prm_info_proc = LNX_PRM(kProc);
+constinit auto prm_info_proc64 = LNX_PRM(kProc64);
+constinit auto prm_info_cfg = LNX_PRM(kCfg);
+constinit auto prm_info_cfg_p720 = LNX_PRM(kCfgP720);
+constinit auto prm_info_dev = LNX_PRM(kDev);
+constinit auto prm_info_mac = LNX_PRM(kMac);
+constinit auto prm_info_mac64 = LNX_PRM(kMac64);
+constinit auto prm_info_mac_p720 = LNX_PRM(kMacP720);
+constinit auto prm_info_mac_p730 = LNX_PRM(kMacP730);
+constinit auto prm_info_intvl = LNX_PRM(kIntvl);
+constinit auto prm_info_intvl64 = LNX_PRM(kIntvl64);
+constinit auto prm_info_net = LNX_PRM(kNet);
+constinit auto prm_info_net64 = LNX_PRM(kNet64);
+constinit auto prm_info_hba = LNX_PRM(kHba);
+constinit auto prm_info_fs = LNX_PRM(kFs);
+constinit auto prm_info_fs64 = LNX_PRM(kFs64);
+constinit auto prm_info_nic = LNX_PRM(kNic);
+constinit auto prm_info_sysstat = LNX_PRM(kSysStat);
+
+#undef LNX_PRM
+
+// One-row tables that receive a header or scale list, one per record type and
+// shared by every set, so lists read before a change of set stay visible. A
+// peak class has its own lists: its fields may differ from its current twin's.
+using ListRow = std::array<prm_info, 2>;
+#define LNX_LIST(c)                                           \
+    constinit ListRow hdr_##c{ZkdPrm(100 * c, 4), ZkdPrmEnd()}; \
+    constinit ListRow scl_##c{ZkdPrm(10 * c, 4), ZkdPrmEnd()}
+LNX_LIST(1);
+LNX_LIST(2);
+LNX_LIST(3);
+LNX_LIST(4);
+LNX_LIST(5);
+LNX_LIST(7);
+LNX_LIST(8);
+LNX_LIST(9);
+LNX_LIST(11);
+LNX_LIST(13);
+LNX_LIST(14);
+LNX_LIST(15);
+LNX_LIST(16);
+LNX_LIST(17);
+LNX_LIST(18);
+LNX_LIST(19);
+LNX_LIST(21);
+LNX_LIST(22);
+LNX_LIST(23);
+LNX_LIST(24);
+LNX_LIST(25);
+LNX_LIST(26);
+LNX_LIST(29);
+#undef LNX_LIST
+
+constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
+constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
+constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+
+#define LNX_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
+
+// The ten classes of every set, then the classes of the later versions.
+#define LNX_BASE_LISTS                                                                                   \
+    LNX_LISTS(1), LNX_LISTS(2), LNX_LISTS(3), LNX_LISTS(4), LNX_LISTS(5), LNX_LISTS(7), LNX_LISTS(8), \
+        LNX_LISTS(9), LNX_LISTS(11), LNX_LISTS(14)
+#define LNX_P730_LISTS                                                                                      \
+    LNX_LISTS(13), LNX_LISTS(15), LNX_LISTS(16), LNX_LISTS(17), LNX_LISTS(18), LNX_LISTS(19), LNX_LISTS(21), \
+        LNX_LISTS(22), LNX_LISTS(23), LNX_LISTS(24), LNX_LISTS(25), LNX_LISTS(26), LNX_LISTS(29)
+// Peak records of both P730 sets.
+#define LNX_PEAKS                                                                                               \
+    D(17, prm_info_cpu_p730.data()), D(18, prm_info_dsk.data()), D(19, prm_info_met.data()),                    \
+        D(21, prm_info_proc.data()), D(22, prm_info_net.data()), D(23, prm_info_mac_p730.data()),               \
+        D(24, prm_info_fs.data()), D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()),                  \
+        D(29, prm_info_hba.data())
+
+constinit rec_info rec_info_listP300[] = {
+    D(1, prm_info_cpu.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met.data()), D(4, prm_info_proc.data()),
+    D(5, prm_info_cfg.data()), D(7, prm_info_dev.data()), D(8, prm_info_mac.data()), D(9, prm_info_intvl.data()),
+    D(11, prm_info_net.data()), D(14, prm_info_fs.data()), LNX_BASE_LISTS, kEnd,
+};
+
+constinit rec_info rec_info_listP300_64[] = {
+    D(1, prm_info_cpu64.data()), D(2, prm_info_dsk64.data()), D(3, prm_info_met64.data()),
+    D(4, prm_info_proc64.data()), D(5, prm_info_cfg.data()), D(7, prm_info_dev.data()),
+    D(8, prm_info_mac64.data()), D(9, prm_info_intvl64.data()), D(11, prm_info_net64.data()),
+    D(14, prm_info_fs64.data()), LNX_BASE_LISTS, kEnd,
+};
+
+constinit rec_info rec_info_list_p720[] = {
+    D(1, prm_info_cpu_p720.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met.data()),
+    D(4, prm_info_proc.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
+    D(8, prm_info_mac_p720.data()), D(9, prm_info_intvl.data()), D(11, prm_info_net.data()),
+    D(14, prm_info_fs.data()), D(15, prm_info_nic.data()), LNX_BASE_LISTS, LNX_LISTS(15), kEnd,
+};
+
+constinit rec_info rec_info_list_p720_64[] = {
+    D(1, prm_info_cpu_p720.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met64.data()),
+    D(4, prm_info_proc64.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
+    D(8, prm_info_mac_p720.data()), D(9, prm_info_intvl64.data()), D(11, prm_info_net64.data()),
+    D(14, prm_info_fs64.data()), D(15, prm_info_nic.data()), LNX_BASE_LISTS, LNX_LISTS(15), kEnd,
+};
+
+constinit rec_info rec_info_list_p730[] = {
+    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met.data()),
+    D(4, prm_info_proc.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
+    D(8, prm_info_mac_p730.data()), D(9, prm_info_intvl.data()), D(11, prm_info_net.data()),
+    D(13, prm_info_hba.data()), D(14, prm_info_fs.data()), D(15, prm_info_nic.data()),
+    D(16, prm_info_sysstat.data()), LNX_PEAKS, LNX_BASE_LISTS, LNX_P730_LISTS, kEnd,
+};
+
+constinit rec_info rec_info_list_p730_64[] = {
+    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met64.data()),
+    D(4, prm_info_proc64.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
+    D(8, prm_info_mac_p730.data()), D(9, prm_info_intvl64.data()), D(11, prm_info_net64.data()),
+    D(13, prm_info_hba.data()), D(14, prm_info_fs64.data()), D(15, prm_info_nic.data()),
+    D(16, prm_info_sysstat.data()), LNX_PEAKS, LNX_BASE_LISTS, LNX_P730_LISTS, kEnd,
+};
+
+#undef LNX_LISTS
+#undef LNX_BASE_LISTS
+#undef LNX_P730_LISTS
+#undef LNX_PEAKS
+
+// ---- Storing the records ---------------------------------------------------------
+
+#define LNX_F(id, R, member, target, conv) \
+    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
+#define LNX_S(id, fn) \
+    { id, 0, ZKD_TO_SPECIAL, 0, fn }
+#define LNX_C(id) \
+    { id, 0, ZKD_TO_COUNT, 0, nullptr }
+
+constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
+
+template <typename R>
+R *NewIn(ZkdReader &r, R **list) {
+    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
+}
+
+template <typename R>
+R *NewSingle(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
+    return *slot;
+}
+
+template <typename R>
+void DropHead(R **list) {
+    R *head = *list;
+    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
+    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
+}
+
+void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
+
+// The version record names the collector that wrote the CPU and machine
+// records; from P720 on they carry hundredths of seconds.
+bool NewCpuLayout(const ZkdReader &r) {
+    const std::string &v = r.VersionRecordText();
+    return v.find("P720") != std::string::npos || v.find("P730") != std::string::npos;
+}
+
+void CpuLoad(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *c = static_cast<ZkdCtxCpu *>(record);
+    const double v = ZkdFieldNumber(f) / 100;
+    c->loadAverage1 = static_cast<float>(v);
+    c->runQueueRate = static_cast<float>(v);
+}
+
+constexpr std::uint8_t ISH = IS | ZKD_CV_HUNDREDTH;
+
+const ZkdFieldMap kCpuNewMap[] = {
+    LNX_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, ISH),
+    LNX_F(102, ZkdCtxCpu, niceTime, ZKD_TO_F64, ISH),
+    LNX_F(103, ZkdCtxCpu, systemTime, ZKD_TO_F64, ISH),
+    LNX_F(104, ZkdCtxCpu, idleTime, ZKD_TO_F64, ISH),
+    LNX_F(105, ZkdCtxCpu, waitTime, ZKD_TO_F64, ISH),
+    LNX_F(106, ZkdCtxCpu, auxRate1, ZKD_TO_F32, IS),
+    LNX_F(107, ZkdCtxCpu, auxRate2, ZKD_TO_F32, IS),
+    LNX_F(108, ZkdCtxCpu, auxRate3, ZKD_TO_F64, IS),
+    LNX_S(109, CpuLoad),
+    {},
+};
+
+const ZkdFieldMap kCpuOldMap[] = {
+    LNX_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, IS),
+    LNX_F(102, ZkdCtxCpu, niceTime, ZKD_TO_F64, IS),
+    LNX_F(103, ZkdCtxCpu, systemTime, ZKD_TO_F64, IS),
+    LNX_F(104, ZkdCtxCpu, idleTime, ZKD_TO_F64, IS),
+    {},
+};
+
+// CPU records stay in their list even without a field.
+int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 17;
+    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    const bool fresh = NewCpuLayout(r);
+    const int kept = ZkdApplyFieldMap(env, cpu, ri.prm, fresh ? kCpuNewMap : kCpuOldMap);
+    if (fresh) cpu->auxRateSum = static_cast<double>(cpu->auxRate1) + cpu->auxRate2;
+    return kept > 0;
+}
+
+const ZkdFieldMap kMacNewMap[] = {
+    LNX_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    LNX_F(802, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(803, ZkdCtxMac, niceTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(804, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(805, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(807, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_C(806),
+    LNX_C(808),
+    LNX_C(809),
+    LNX_C(810),
+    {},
+};
+
+const ZkdFieldMap kMacOldMap[] = {
+    LNX_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    LNX_F(802, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(803, ZkdCtxMac, niceTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(804, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_F(805, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    LNX_C(806),
+    {},
+};
+
+// Machine times are hundredths of seconds: a percentage of the interval in a
+// current record, of one second in a peak record of the new layout.
+int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 23;
+    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
+    ZkdCtxMac *mac = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    const bool fresh = NewCpuLayout(r);
+    if (ZkdApplyFieldMap(env, mac, ri.prm, fresh ? kMacNewMap : kMacOldMap) == 0) {
+        DropHead(list);
+        return 0;
+    }
+    const double d = (fresh && peak) ? 100.0 : 100.0 * r.Interval();
+    mac->userTime /= d;
+    mac->niceTime /= d;
+    mac->systemTime /= d;
+    mac->idleTime /= d;
+    mac->waitTime /= d;
+    Stamp(mac->recordTime, r.StampTime());
+    return 1;
+}
+
+// A counter of the new disk layout. A 32-bit counter that the collector
+// widened with its sign has all upper 32 bits set: its unsigned value is its
+// lower half. Any other value is a genuine 64-bit count.
+std::uint64_t DskCounter(const prm_info &f) {
+    if (f.elementSize == 4) return static_cast<std::uint32_t>(f.value);
+    const auto v = static_cast<std::uint64_t>(f.value);
+    return (v >> 32) == 0xffffffffULL ? v & 0xffffffffULL : v;
+}
+
+enum { kDskReadTime, kDskWriteTime };
+
+// New-layout rate: (value x Mult) / interval / Div, in single precision.
+template <float ZkdCtxDsk::*Member, int Mult, int Div>
+void DskRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    const auto iv = static_cast<float>(env.reader.Interval());
+    const float v = static_cast<float>(DskCounter(f)) * Mult / iv / Div;
+    static_cast<ZkdCtxDsk *>(record)->*Member = v;
+}
+
+template <int Slot>
+void DskTime(ZkdStoreEnv &env, void *, const prm_info &f) {
+    env.scratch[Slot] = static_cast<double>(DskCounter(f));
+    env.seen[Slot] = true;
+}
+
+const ZkdFieldMap kDskMap[] = {
+    LNX_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    LNX_F(202, ZkdCtxDsk, readRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(203, ZkdCtxDsk, writeRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(204, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(205, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_S(206, (DskRate<&ZkdCtxDsk::readRate, 1, 1>)),
+    LNX_S(207, (DskRate<&ZkdCtxDsk::readRate2, 1, 1>)),
+    LNX_S(208, (DskRate<&ZkdCtxDsk::readBytesRate, 512, 1>)),
+    LNX_S(209, DskTime<kDskReadTime>),
+    LNX_S(210, (DskRate<&ZkdCtxDsk::writeRate, 1, 1>)),
+    LNX_S(211, (DskRate<&ZkdCtxDsk::writeRate2, 1, 1>)),
+    LNX_S(212, (DskRate<&ZkdCtxDsk::writeBytesRate, 512, 1>)),
+    LNX_S(213, DskTime<kDskWriteTime>),
+    LNX_C(214),
+    LNX_S(215, (DskRate<&ZkdCtxDsk::busyFraction, 1, 1000>)),
+    LNX_S(216, (DskRate<&ZkdCtxDsk::queueLength, 1, 1000>)),
+    {},
+};
+
+int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 18;
+    ZkdCtxDsk **list = peak ? &ctx->diskPeakList : &ctx->diskList;
+    ZkdCtxDsk *d = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    const int kept = ZkdApplyFieldMap(env, d, ri.prm, kDskMap);
+    d->bytesRate = d->readBytesRate + d->writeBytesRate;
+    d->ioRate = d->readRate + d->writeRate;
+    if (d->ioRate > 0) {
+        const auto iv = static_cast<float>(r.Interval());
+        d->waitTime = static_cast<float>(env.scratch[kDskReadTime] + env.scratch[kDskWriteTime]) / (d->ioRate * iv);
+        d->serviceTime = d->busyFraction * 10 / d->ioRate;
+    } else {
+        d->waitTime = 0;
+        d->serviceTime = 0;
+    }
+    if (kept == 0) {
+        DropHead(list);
+        return 0;
+    }
+    zkdStoreDataContextDskName(ctx, d);
+    Stamp(d->recordTime, r.StampTime());
+    return 1;
+}
+
+const ZkdFieldMap kMetMap[] = {
+    LNX_C(301),
+    LNX_F(302, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    LNX_F(303, ZkdCtxMet, sharedMemory, ZKD_TO_F64, 0),
+    LNX_F(304, ZkdCtxMet, bufferMemory, ZKD_TO_F64, 0),
+    LNX_F(305, ZkdCtxMet, cachedMemory, ZKD_TO_F64, 0),
+    LNX_F(306, ZkdCtxMet, swapTotal, ZKD_TO_F32, 0),
+    LNX_F(307, ZkdCtxMet, swapFree, ZKD_TO_F64, 0),
+    LNX_F(308, ZkdCtxMet, pageInRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(309, ZkdCtxMet, pageOutRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(310, ZkdCtxMet, swapInRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(311, ZkdCtxMet, swapOutRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    {},
+};
+
+// The current metric record's stamp serves the interval's metric and
+// network data.
+void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
+    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+}
+
+int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 19;
+    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
+    ZkdCtxMet *m = NewSingle(slot);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
+        return 0;
+    }
+    StampMetric(r, ctx);
+    return 1;
+}
+
+// A size field as an unsigned count (a 4-byte field of the 32-bit sets is
+// an unsigned 32-bit count).
+std::uint64_t ProcSize(const prm_info &f) {
+    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
+                              : static_cast<std::uint64_t>(f.value);
+}
+
+// Virtual size in bytes.
+void ProcVirtual(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxProc *>(record)->virtualSizeKB = ProcSize(f) >> 10;
+}
+
+// Resident size in pages of the configuration's page size.
+void ProcResident(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    std::uint64_t v = ProcSize(f);
+    if (env.ctx->config && env.ctx->config->pageSize > 0) v *= static_cast<std::uint64_t>(env.ctx->config->pageSize);
+    static_cast<ZkdCtxProc *>(record)->residentSizeKB = v >> 10;
+}
+
+const ZkdFieldMap kProcMap[] = {
+    LNX_C(401),
+    LNX_C(403),
+    LNX_C(404),
+    LNX_C(406),
+    LNX_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    LNX_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    LNX_F(407, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    LNX_F(408, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    LNX_F(412, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    LNX_F(413, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    LNX_F(414, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, 0),
+    LNX_F(415, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, 0),
+    LNX_S(420, ProcVirtual),
+    LNX_S(421, ProcResident),
+    LNX_C(422),
+    LNX_C(423),
+    LNX_C(424),
+    LNX_C(425),
+    LNX_C(426),
+    LNX_C(427),
+    LNX_C(428),
+    {},
+};
+
+int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == 21;
+    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
+    ZkdCtxProc *p = NewIn(r, list);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
+        DropHead(list);
+        return 0;
+    }
+    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    Stamp(p->recordTime, r.StampTime());
+    return 1;
+}
+
+// Physical memory: kilobytes in the file, megabytes in the context.
+void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto v = static_cast<float>(static_cast<std::int32_t>(f.value));
+    if (f.scale > 0) v /= static_cast<float>(f.scale) * 1024.0f;
+    static_cast<ZkdCtxCfg *>(record)->memorySize = v;
+}
+
+const ZkdFieldMap kCfgMap[] = {
+    LNX_S(501, CfgMemory),
+    LNX_F(502, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    LNX_F(503, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    LNX_F(504, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    LNX_F(505, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    LNX_F(506, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    LNX_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    LNX_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    LNX_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    LNX_F(513, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    LNX_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    {},
+};
+
+// The configuration record is kept across files: a later file's record
+// overwrites the fields it carries.
+int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    if (!ctx->config) zkdAllocateCtxRecord(&ctx->config, ZKD_KIND_CFG);
+    ZkdCtxCfg *c = ctx->config;
+    c->pageSize = 4096;
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        return 0;
+    }
+    if (!(c->intervalLength > 0)) c->intervalLength = 60;
+    Stamp(c->recordTime, r.basic().firstTime);
+    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
+    return 1;
+}
+
+// Network protocols: slot k takes field 1101 + k; settings and gauges stand
+// as they are, every other field is a count over the interval.
+int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
+    ZkdCtxNet *n = NewSingle(slot);
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
+        const int k = f->id - 1101;
+        if (!zkdStoreDataContextValCheck(f) || k < 0 || k > 60) continue;
+        const double v = ZkdFieldNumber(*f);
+        const bool level = k <= 1 || (k >= 45 && k <= 47);
+        n->slots[k] = static_cast<float>(level ? v : v / r.Interval());
+        ++kept;
+    }
+    if (kept == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
+        return 0;
+    }
+    StampMetric(r, ctx);
+    return 1;
+}
+
+const ZkdFieldMap kFsMap[] = {
+    LNX_F(1401, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    LNX_F(1402, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    LNX_F(1403, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    LNX_F(1404, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    LNX_F(1405, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    LNX_F(1406, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    LNX_F(1407, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    LNX_F(1408, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    LNX_F(1409, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    {},
+};
+
+const ZkdFieldMap kNicMap[] = {
+    LNX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    LNX_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
+    LNX_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, IS),
+    LNX_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
+    LNX_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
+    LNX_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, IS),
+    LNX_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
+    LNX_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
+    {},
+};
+
+const ZkdFieldMap kHbaMap[] = {
+    LNX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    LNX_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    LNX_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    {},
+};
+
+// File-system, NIC and HBA records stay in their list even without a field.
+template <typename R>
+int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
+                const ZkdFieldMap *map) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == peakType;
+    R *rec = NewIn(r, peak ? peakList : current);
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
+}
+int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
+}
+int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
+}
+int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
+
+#undef LNX_F
+#undef LNX_S
+#undef LNX_C
+
+// ---- The reader ------------------------------------------------------------------
+
+// Device records (7) are decoded and not stored.
+const ZkdStoreRule kStores[] = {
+    {1, StoreCpu},      {17, StoreCpu},     {2, StoreDsk},  {18, StoreDsk},  {3, StoreMet},  {19, StoreMet},
+    {4, StoreProc},     {21, StoreProc},    {5, StoreCfg},  {8, StoreMac},   {23, StoreMac}, {11, StoreNet},
+    {22, StoreNet},     {13, StoreHba},     {29, StoreHba}, {14, StoreFs},   {24, StoreFs},  {15, StoreNic},
+    {25, StoreNic},     {16, StoreSysStat}, {26, StoreSysStat}, {0, nullptr},
+};
+
+const ZkdBasicField kBasicFields[] = {
+    {504, ZKD_BASIC_NODE},   {505, ZKD_BASIC_VERSION},  {507, ZKD_BASIC_GMT},
+    {511, ZKD_BASIC_SUMMER}, {513, ZKD_BASIC_INTERVAL}, {0, ZKD_BASIC_VERSION},
+};
+
+// Tried in this order; the first that holds wins.
+const ZkdVersionRule kVersions[] = {
+    {"P730", rec_info_list_p730, 730, 0, ZKD_MATCH_EQUALS},
+    {"P730_64", rec_info_list_p730_64, 730, 1, ZKD_MATCH_CONTAINS},
+    {"P720", rec_info_list_p720, 720, 0, ZKD_MATCH_EQUALS},
+    {"P720_64", rec_info_list_p720_64, 720, 1, ZKD_MATCH_CONTAINS},
+    {"P300", rec_info_listP300, 300, 0, ZKD_MATCH_EQUALS},
+    {"540", rec_info_listP300, 300, 0, ZKD_MATCH_CONTAINS},
+    {"P300_64", rec_info_listP300_64, 300, 1, ZKD_MATCH_CONTAINS},
+    {nullptr, nullptr, 0, 0},
+};
+
+void UnknownVersion(const char *text) {
+    std::printf("\nERROR : Unrecognized data collector version: %s\n", text ? text : "");
+    std::fflush(stdout);
+    LibFatalExit(1);
+}
+
+constexpr int kTableOrder[] = {2, 0};
+
+const ZkdReaderTraits kTraits = {
+    "Linux",
+    5,
+    9,
+    901,
+    kBasicFields,
+    kVersions,
+    false,
+    true,    // an unknown version ends the program
+    rec_info_list_p730_64,
+    730,
+    0,       // the configuration carries no peak figure
+    ZKD_FALLBACK_INTERVAL,
+    true,    // the configuration's interval stands in for a spacing of 0 or less
+    true,
+    true,    // an interval ending at the period end is read
+    true,    // and a file starting at the period end opened
+    false,
+    kTableOrder,
+    kStores,
+    UnknownVersion,
+    31,      // version texts are held in 32 bytes
+    true,    // the version record chooses the CPU and machine layouts
+};
+
+ZkdReader &Reader() {
+    static ZkdReader reader(kTraits);
+    return reader;
+}
+
+}  // namespace zkd_lnx
+
+int zkdlinuxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime) {
+    return zkd_lnx::Reader().GetFileDataBasic(path, nodeName, firstTime);
+}
+
+int zkdlinuxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end) {
+    return zkd_lnx::Reader().GetFileDataAll(path, mode, start, end);
+}
+
+int zkdlinuxOpenDataContext(ZkdDataContext *ctx) { return zkd_lnx::Reader().OpenDataContext(ctx); }
+
+int zkdlinuxReadDataContext(ZkdDataContext *ctx) { return zkd_lnx::Reader().ReadDataContext(ctx); }
+
+int zkdlinuxCloseDataContext(ZkdDataContext *ctx) { return zkd_lnx::Reader().CloseDataContext(ctx); }
+
+const ZkdBasicData *zkdlinuxBasicData() { return &zkd_lnx::Reader().basic(); }
+
+int zkdlinuxIs64() { return zkd_lnx::Reader().is64(); }
+
+const char *zkdlinuxVersionRecord() { return zkd_lnx::Reader().VersionRecordText().c_str(); }
+
+void zkdlinuxResetReader() { zkd_lnx::Reader().Reset(); }

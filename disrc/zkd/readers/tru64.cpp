@@ -1,0 +1,599 @@
+// The Tru64 reader: files of the generic UNIX collector (any prefix the other
+// readers do not claim), its four table sets, what each Tru64 record puts into
+// the data context, and the reader's entry points. Tru64 files are
+// little-endian; their interval times are read as local times, like the
+// window they are compared with.
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "lib_memory.h"
+#include "zkd_reader.h"
+#include "zkd_reader_framework.h"
+
+int tru64_50 = 0;
+
+namespace zkd_t64 {
+
+// ---- Field tables --------------------------------------------------------------
+
+struct Run {
+    int first, last, size;
+};
+
+template <std::size_t R>
+constexpr std::size_t Rows(const Run (&runs)[R]) {
+    std::size_t n = 0;
+    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+    return n;
+}
+
+template <std::size_t N, std::size_t R>
+constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
+    std::array<prm_info, N + 1> t{};
+    std::size_t i = 0;
+    for (const Run &r : runs)
+        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
+    t[i] = ZkdPrmEnd();
+    return t;
+}
+
+#define T64_PRM(runs) Build<Rows(runs)>(runs)
+
+constexpr int T = 1;   // length-prefixed text
+
+constexpr Run kCpu[] = {{101, 108, 4}};
+constexpr Run kDsk[] = {{201, 201, T}, {202, 207, 8}};
+constexpr Run kMet[] = {{301, 302, 4}, {303, 330, 8}, {331, 332, 4}, {333, 334, 8}};
+constexpr Run kProc[] = {{401, 406, 4}, {407, 410, 8}, {411, 411, T}, {412, 417, 8},
+                         {418, 418, T}, {419, 420, 4}, {421, 421, T}};
+constexpr Run kProcP720[] = {{411, 411, T}, {418, 418, T}, {407, 410, 8}, {412, 415, 8},
+                             {417, 417, 8}, {401, 406, 4}, {419, 420, 4}};
+constexpr Run kCfg[] = {{501, 501, 4}, {503, 503, 4}, {502, 502, T}, {504, 506, T},
+                        {507, 507, 4}, {508, 510, T}, {511, 513, 4}};
+constexpr Run kCfgP730[] = {{501, 501, 4}, {503, 503, 4}, {502, 502, T}, {504, 506, T},
+                            {507, 507, 4}, {508, 510, T}, {511, 513, 4}, {515, 515, 4}};
+constexpr Run kCtlr[] = {{601, 602, T}};
+constexpr Run kDev[] = {{701, 703, T}};
+constexpr Run kMac[] = {{801, 803, 4}, {804, 808, 8}, {809, 809, 4}};
+constexpr Run kIntvl[] = {{901, 901, 4}};
+constexpr Run kNet[] = {{1101, 1177, 4}};
+constexpr Run kFs[] = {{1201, 1202, T}, {1203, 1208, 4}};
+constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
+constexpr Run kSysStat[] = {{1, 8, 8}};
+
+constinit auto prm_info_cpu = T64_PRM(kCpu);
+constinit auto prm_info_dsk = T64_PRM(kDsk);
+constinit auto prm_info_met = T64_PRM(kMet);
+constinit auto prm_info_proc = T64_PRM(kProc);
+constinit auto prm_info_proc_p720 = T64_PRM(kProcP720);
+constinit auto prm_info_cfg = T64_PRM(kCfg);
+constinit auto prm_info_cfg_p730 = T64_PRM(kCfgP730);
+constinit auto prm_info_ctlr = T64_PRM(kCtlr);
+constinit auto prm_info_dev = T64_PRM(kDev);
+constinit auto prm_info_mac = T64_PRM(kMac);
+constinit auto prm_info_intvl = T64_PRM(kIntvl);
+constinit auto prm_info_net = T64_PRM(kNet);
+constinit auto prm_info_fs = T64_PRM(kFs);
+constinit auto prm_info_nic = T64_PRM(kNic);
+constinit auto prm_info_sysstat = T64_PRM(kSysStat);
+
+#undef T64_PRM
+
+// Header and scale lists, one pair per record type, shared by every set.
+using ListRow = std::array<prm_info, 2>;
+#define T64_LIST(c)                                           \
+    constinit ListRow hdr_##c{ZkdPrm(100 * c, 4), ZkdPrmEnd()}; \
+    constinit ListRow scl_##c{ZkdPrm(10 * c, 4), ZkdPrmEnd()}
+T64_LIST(1);
+T64_LIST(2);
+T64_LIST(3);
+T64_LIST(4);
+T64_LIST(5);
+T64_LIST(6);
+T64_LIST(7);
+T64_LIST(8);
+T64_LIST(9);
+T64_LIST(11);
+T64_LIST(12);
+T64_LIST(15);
+T64_LIST(16);
+T64_LIST(17);
+T64_LIST(18);
+T64_LIST(19);
+T64_LIST(21);
+T64_LIST(22);
+T64_LIST(23);
+T64_LIST(24);
+T64_LIST(25);
+T64_LIST(26);
+#undef T64_LIST
+
+constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
+constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
+constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+
+#define T64_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
+#define T64_COMMON                                                                                             \
+    D(1, prm_info_cpu.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met.data()), D(6, prm_info_ctlr.data()), \
+        D(7, prm_info_dev.data()), D(8, prm_info_mac.data()), D(9, prm_info_intvl.data()),                      \
+        D(11, prm_info_net.data()), T64_LISTS(1), T64_LISTS(2), T64_LISTS(3), T64_LISTS(4), T64_LISTS(5),      \
+        T64_LISTS(6), T64_LISTS(7), T64_LISTS(8), T64_LISTS(9), T64_LISTS(11)
+
+constinit rec_info rec_info_list_p730[] = {
+    T64_COMMON, D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg_p730.data()), D(12, prm_info_fs.data()),
+    D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()), D(17, prm_info_cpu.data()),
+    D(18, prm_info_dsk.data()), D(19, prm_info_met.data()), D(21, prm_info_proc_p720.data()),
+    D(22, prm_info_net.data()), D(23, prm_info_mac.data()), D(24, prm_info_fs.data()),
+    D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()), T64_LISTS(12), T64_LISTS(15), T64_LISTS(16),
+    T64_LISTS(17), T64_LISTS(18), T64_LISTS(19), T64_LISTS(21), T64_LISTS(22), T64_LISTS(23), T64_LISTS(24),
+    T64_LISTS(25), T64_LISTS(26), kEnd,
+};
+
+constinit rec_info rec_info_list_p720[] = {
+    T64_COMMON, D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(12, prm_info_fs.data()),
+    D(15, prm_info_nic.data()), T64_LISTS(12), T64_LISTS(15), kEnd,
+};
+
+constinit rec_info rec_info_listV53[] = {
+    T64_COMMON, D(4, prm_info_proc.data()), D(5, prm_info_cfg.data()), D(12, prm_info_fs.data()), T64_LISTS(12),
+    kEnd,
+};
+
+constinit rec_info rec_info_listV51[] = {
+    T64_COMMON, D(4, prm_info_proc.data()), D(5, prm_info_cfg.data()), kEnd,
+};
+
+#undef T64_LISTS
+#undef T64_COMMON
+
+// ---- Storing the records ---------------------------------------------------------
+
+#define T64_F(id, R, member, target, conv) \
+    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
+#define T64_S(id, fn) \
+    { id, 0, ZKD_TO_SPECIAL, 0, fn }
+#define T64_C(id) \
+    { id, 0, ZKD_TO_COUNT, 0, nullptr }
+
+constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
+constexpr std::uint8_t SN = ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE;
+
+template <typename R>
+R *NewIn(ZkdReader &r, R **list) {
+    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
+}
+
+template <typename R>
+R *NewSingle(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
+    return *slot;
+}
+
+template <typename R>
+void DropHead(R **list) {
+    R *head = *list;
+    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
+    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
+}
+
+// Interval records carry the interval's local time, the configuration and
+// device records the file's first interval time (local too).
+void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
+
+// Machine: processor times in ticks over a tick rate (809).
+enum { kMacTicks };
+void MacTicks(ZkdStoreEnv &env, void *, const prm_info &f) {
+    env.scratch[kMacTicks] = static_cast<std::int32_t>(f.value);
+    env.seen[kMacTicks] = true;
+}
+
+const ZkdFieldMap kMacMap[] = {
+    T64_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    T64_F(804, ZkdCtxMac, userTime, ZKD_TO_F64, 0),
+    T64_F(805, ZkdCtxMac, niceTime, ZKD_TO_F64, 0),
+    T64_F(806, ZkdCtxMac, systemTime, ZKD_TO_F64, 0),
+    T64_F(807, ZkdCtxMac, idleTime, ZKD_TO_F64, 0),
+    T64_F(808, ZkdCtxMac, waitTime, ZKD_TO_F64, 0),
+    T64_S(809, MacTicks),
+    {},
+};
+
+int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxMac *mac = NewIn(r, &ctx->machineList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    const int kept = ZkdApplyFieldMap(env, mac, ri.prm, kMacMap);
+    const double ticks = env.scratch[kMacTicks];
+    if (kept == 0 || !(ticks > 0)) {
+        DropHead(&ctx->machineList);
+        return 0;
+    }
+    // Percentages of the interval.
+    const double d = ticks * r.Interval() / 100;
+    mac->userTime /= d;
+    mac->niceTime /= d;
+    mac->systemTime /= d;
+    mac->idleTime /= d;
+    mac->waitTime /= d;
+    Stamp(mac->recordTime, r.StampTime());
+    return 1;
+}
+
+const ZkdFieldMap kCpuMap[] = {
+    T64_F(104, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
+    T64_F(105, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
+    T64_F(106, ZkdCtxCpu, forkCallRate, ZKD_TO_F32, IS),
+    T64_F(107, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
+    {},
+};
+
+// CPU records stay in their list even without a field.
+int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxCpu *cpu = NewIn(r, &ctx->cpuList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
+}
+
+const ZkdFieldMap kDskMap[] = {
+    T64_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    T64_F(202, ZkdCtxDsk, ioRate, ZKD_TO_F32, IS),
+    T64_F(203, ZkdCtxDsk, bytesRate, ZKD_TO_F32, IS),
+    T64_C(204),
+    T64_F(205, ZkdCtxDsk, waitTime, ZKD_TO_F32, ZKD_CV_SCALE),
+    T64_F(206, ZkdCtxDsk, serviceTime, ZKD_TO_F32, ZKD_CV_SCALE),
+    T64_F(207, ZkdCtxDsk, tru64Disk207, ZKD_TO_F32, ZKD_CV_SCALE),
+    {},
+};
+
+// A disk record is always kept.
+int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxDsk *d = NewIn(r, &ctx->diskList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    ZkdApplyFieldMap(env, d, ri.prm, kDskMap);
+    if (d->ioRate * r.Interval() > 0) {
+        d->responseTime = d->serviceTime + d->waitTime;
+        d->busyFraction = d->ioRate * d->serviceTime / 1000;
+        d->queueLength = d->ioRate * d->responseTime / 1000;
+    } else {
+        d->serviceTime = 0;
+        d->waitTime = 0;
+        d->responseTime = 0;
+        d->busyFraction = 0;
+        d->queueLength = 0;
+    }
+    zkdStoreDataContextDskName(ctx, d);
+    Stamp(d->recordTime, r.StampTime());
+    return 1;
+}
+
+void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
+    if (env.ctx->config) env.ctx->config->pageSize = static_cast<std::int32_t>(static_cast<std::uint64_t>(f.value));
+}
+
+constexpr std::uint8_t I = ZKD_CV_INTERVAL;
+
+const ZkdFieldMap kMetMap[] = {
+    T64_F(301, ZkdCtxMet, swapUsed, ZKD_TO_F64, 0),
+    T64_F(302, ZkdCtxMet, swapFree, ZKD_TO_F64, 0),
+    T64_F(303, ZkdCtxMet, blockReads, ZKD_TO_F32, 0),
+    T64_F(304, ZkdCtxMet, blockWrites, ZKD_TO_F32, 0),
+    T64_F(305, ZkdCtxMet, logicalReads, ZKD_TO_F32, 0),
+    T64_F(306, ZkdCtxMet, logicalWrites, ZKD_TO_F32, 0),
+    T64_F(307, ZkdCtxMet, rawReads, ZKD_TO_F32, 0),
+    T64_F(308, ZkdCtxMet, rawWrites, ZKD_TO_F32, 0),
+    T64_S(309, MetPageSize),
+    T64_F(310, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    T64_F(311, ZkdCtxMet, hpuxMetric303, ZKD_TO_F64, 0),
+    T64_F(312, ZkdCtxMet, tru64Metric312, ZKD_TO_F64, 0),
+    T64_F(313, ZkdCtxMet, residentSystemPages, ZKD_TO_F64, 0),
+    T64_F(325, ZkdCtxMet, cachePages, ZKD_TO_F64, 0),
+    T64_F(314, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
+    T64_F(315, ZkdCtxMet, pagingRate, ZKD_TO_F32, I),
+    T64_F(316, ZkdCtxMet, pagesInRate, ZKD_TO_F32, I),
+    T64_F(317, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, I),
+    T64_F(318, ZkdCtxMet, faultRate, ZKD_TO_F32, I),
+    T64_F(319, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, I),
+    T64_F(333, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
+    T64_F(334, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
+    T64_C(328),
+    T64_C(329),
+    T64_C(331),
+    T64_C(332),
+    {},
+};
+
+int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxMet *m = NewSingle(&ctx->metric);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
+        zkdFreeCtxRecord(&ctx->metric, ZKD_KIND_MET);
+        return 0;
+    }
+    Stamp(m->recordTime, r.StampTime());
+    return 1;
+}
+
+// CPU seconds: microseconds from P720 on.
+template <float ZkdCtxProc::*Member>
+void ProcCpu(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    double v = ZkdFieldNumber(f);
+    if (env.reader.versionTag() >= 720) v /= 1e6;
+    if (f.scale > 1) v /= f.scale;
+    static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
+}
+
+// Sizes in bytes, kept in KB.
+void ProcText(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    p->textResidentSize = p->virtualSizeKB = static_cast<std::uint64_t>(f.value) / 1024;
+}
+void ProcData(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    p->dataResidentSize = p->residentSizeKB = static_cast<std::uint64_t>(f.value) / 1024;
+}
+void ProcStack(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxProc *>(record)->stackResidentSize = static_cast<std::uint64_t>(f.value) >> 10;
+}
+
+const ZkdFieldMap kProcMap[] = {
+    T64_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    T64_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    T64_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
+    T64_F(404, ZkdCtxProc, gid, ZKD_TO_I32, 0),
+    T64_C(406),
+    T64_F(411, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    T64_F(418, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    T64_F(421, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
+    T64_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
+    T64_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
+    T64_F(409, ZkdCtxProc, blockReadRate, ZKD_TO_F32, SN),
+    T64_F(410, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, SN),
+    T64_F(412, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, SN),
+    T64_F(413, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, SN),
+    T64_F(417, ZkdCtxProc, swapRate, ZKD_TO_F32, SN),
+    T64_S(414, ProcText),
+    T64_S(415, ProcData),
+    T64_S(416, ProcStack),
+    T64_F(419, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    T64_F(420, ZkdCtxProc, priority, ZKD_TO_I32, 0),
+    {},
+};
+
+int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxProc *p = NewIn(r, &ctx->processList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
+        DropHead(&ctx->processList);
+        return 0;
+    }
+    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    Stamp(p->recordTime, r.StampTime());
+    return 1;
+}
+
+// Physical memory in KB (scaled), MB in the context.
+void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    double v = static_cast<std::int32_t>(f.value);
+    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1000;
+    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
+}
+
+const ZkdFieldMap kCfgMap[] = {
+    T64_S(501, CfgMemory),
+    T64_F(502, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    T64_F(503, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    T64_F(504, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    T64_F(505, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    T64_F(506, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    T64_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    T64_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    T64_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    T64_F(513, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    T64_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    {},
+};
+
+// The configuration record is kept across files and overwritten field by
+// field.
+int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    if (!ctx->config) zkdAllocateCtxRecord(&ctx->config, ZKD_KIND_CFG);
+    ZkdCtxCfg *c = ctx->config;
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        return 0;
+    }
+    if (c->systemName && c->osRelease && std::strcmp(c->systemName, "OSF1") == 0 &&
+        std::strncmp(c->osRelease, "V5.0", 4) == 0)
+        tru64_50 = 1;
+    if (!(c->intervalLength > 0)) c->intervalLength = 60;
+    Stamp(c->recordTime, r.basic().firstTime);
+    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
+    return 1;
+}
+
+const ZkdFieldMap kDevMap[] = {
+    T64_F(701, ZkdCtxDev, deviceName, ZKD_TO_TEXT, 0),
+    T64_F(702, ZkdCtxDev, mappedName, ZKD_TO_TEXT, 0),
+    {},
+};
+
+// Device records stay until the context is closed; the newest comes first.
+int StoreDev(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxDev *dev = NewIn(r, &ctx->deviceList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, dev, ri.prm, kDevMap) == 0) {
+        DropHead(&ctx->deviceList);
+        return 0;
+    }
+    Stamp(dev->recordTime, r.basic().firstTime);
+    return 1;
+}
+
+// Network: slot k takes field 1101 + k as a rate, except slot 34, a level.
+int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info *ri = &r.set()[row];
+    ZkdCtxNet *n = NewSingle(&ctx->net);
+    int kept = 0;
+    for (const prm_info *f = ri->prm; f->id != ZKD_TABLE_END; ++f) {
+        const int k = f->id - 1101;
+        if (!zkdStoreDataContextValCheck(f) || k < 0 || k > 76) continue;
+        const double v = static_cast<std::int32_t>(f->value);
+        n->slots[k] = static_cast<float>(k == 34 ? v : v / r.Interval());
+        ++kept;
+    }
+    if (kept == 0) {
+        zkdFreeCtxRecord(&ctx->net, ZKD_KIND_NET);
+        return 0;
+    }
+    return 1;
+}
+
+// File-system names are held to 33 characters.
+template <char *ZkdCtxFileSys::*Member>
+void FsName(ZkdStoreEnv &, void *record, const prm_info &f) {
+    const std::size_t n = f.text ? static_cast<std::size_t>(f.textLength) : 0;
+    zkdCopyCtxText(static_cast<ZkdCtxFileSys *>(record)->*Member, f.text, n > 32 ? 33 : n);
+}
+
+const ZkdFieldMap kFsMap[] = {
+    T64_S(1201, FsName<&ZkdCtxFileSys::mountPoint>),
+    T64_S(1202, FsName<&ZkdCtxFileSys::fileSystemName>),
+    T64_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, 0),
+    T64_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, 0),
+    T64_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, 0),
+    T64_F(1206, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, 0),
+    {},
+};
+
+int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxFileSys *fs = NewIn(r, &ctx->fileSysList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, fs, ri.prm, kFsMap) == 0) {
+        DropHead(&ctx->fileSysList);
+        return 0;
+    }
+    return 1;
+}
+
+const ZkdFieldMap kNicMap[] = {
+    T64_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    T64_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, I),
+    T64_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, I),
+    T64_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, I),
+    T64_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, I),
+    T64_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, I),
+    T64_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, I),
+    T64_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, I),
+    {},
+};
+
+// NIC records stay in their list even without a field.
+int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    const rec_info &ri = r.set()[row];
+    ZkdCtxNIC *nic = NewIn(r, &ctx->nicList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    return ZkdApplyFieldMap(env, nic, ri.prm, kNicMap) > 0;
+}
+
+#undef T64_F
+#undef T64_S
+#undef T64_C
+
+// ---- The reader ------------------------------------------------------------------
+
+// Controller records (6), system statistics (16) and the peak records (17 to
+// 26) are decoded and not stored.
+const ZkdStoreRule kStores[] = {
+    {1, StoreCpu}, {2, StoreDsk}, {3, StoreMet}, {4, StoreProc}, {5, StoreCfg},  {7, StoreDev},
+    {8, StoreMac}, {11, StoreNet}, {12, StoreFs}, {15, StoreNic}, {0, nullptr},
+};
+
+const ZkdBasicField kBasicFields[] = {
+    {504, ZKD_BASIC_NODE},   {505, ZKD_BASIC_VERSION},  {507, ZKD_BASIC_GMT},
+    {511, ZKD_BASIC_SUMMER}, {513, ZKD_BASIC_INTERVAL}, {515, ZKD_BASIC_PEAK},
+    {0, ZKD_BASIC_VERSION},
+};
+
+const ZkdVersionRule kVersions[] = {
+    {"P730", rec_info_list_p730, 730, 0, ZKD_MATCH_CONTAINS},
+    {"P720", rec_info_list_p720, 720, 0, ZKD_MATCH_CONTAINS},
+    {"P300", rec_info_listV53, 530, 0, ZKD_MATCH_EQUALS},
+    {"V530", rec_info_listV53, 530, 0, ZKD_MATCH_EQUALS},
+    {"V520", rec_info_listV51, 510, 0, ZKD_MATCH_EQUALS},
+    {"V510", rec_info_listV51, 510, 0, ZKD_MATCH_EQUALS},
+    {"V505", rec_info_listV51, 510, 0, ZKD_MATCH_EQUALS},
+    {nullptr, nullptr, 0, 0},
+};
+
+void UnknownVersion(const char *text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "\nERROR : Unrecognized Data Collector Version %s\n", text ? text : "");
+    std::fflush(stderr);
+    LibFatalExit(1);
+}
+
+constexpr int kTableOrder[] = {0};
+
+const ZkdReaderTraits kTraits = {
+    "Tru64",
+    5,
+    9,
+    901,
+    kBasicFields,
+    kVersions,
+    false,
+    true,    // an unknown version ends the program
+    rec_info_list_p730,
+    730,
+    0,       // the peak figure is kept as the file gives it
+    ZKD_FALLBACK_INTERVAL,
+    false,
+    true,    // interval times are shifted to local time once, like the window
+    true,    // an interval ending at the period end is read
+    true,    // and a file starting at the period end opened
+    false,
+    kTableOrder,
+    kStores,
+    UnknownVersion,
+    0,
+    false,
+};
+
+ZkdReader &Reader() {
+    static ZkdReader reader(kTraits);
+    return reader;
+}
+
+}  // namespace zkd_t64
+
+int zkdunixGetFileDataBasic(const char *path, char *nodeName, std::int32_t *firstTime) {
+    std::time_t first = 0;
+    const int answer = zkd_t64::Reader().GetFileDataBasic(path, nodeName, &first);
+    if (answer == 1 && firstTime) *firstTime = static_cast<std::int32_t>(first);
+    return answer;
+}
+
+int zkdunixGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end) {
+    return zkd_t64::Reader().GetFileDataAll(path, mode, start, end);
+}
+
+int zkdunixOpenDataContext(ZkdDataContext *ctx) { return zkd_t64::Reader().OpenDataContext(ctx); }
+
+int zkdunixReadDataContext(ZkdDataContext *ctx) { return zkd_t64::Reader().ReadDataContext(ctx); }
+
+int zkdunixCloseDataContext(ZkdDataContext *ctx) { return zkd_t64::Reader().CloseDataContext(ctx); }
+
+const ZkdBasicData *zkdunixBasicData() { return &zkd_t64::Reader().basic(); }
+
+void zkdunixResetReader() { zkd_t64::Reader().Reset(); }

@@ -12,6 +12,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "zkd_fixture.h"
+#include "zkd_fixture_unix.h"
 #include "zkd_reader.h"
 
 namespace {
@@ -218,7 +219,11 @@ TEST_F(ReduceTest, EmptyPeriodsAndMissingReadersFail) {
     EXPECT_EQ(Reduce(zkdunixProcessZKDUNIXData), 0);
     di_readers[DI_READER_AIX] = saved;
     EXPECT_NE(err_.find("No reader is available"), std::string::npos);
-    Request(dir.file("node_2026Dec01.zkd"), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    // A Windows NT file that cannot be read, then no NT reader at all.
+    Request(dir.file("wqh_node_2026Dec01_1.zkd"), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    EXPECT_EQ(Reduce(zkdunixProcessZKDNTData), 0);
+    EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
+    di_nt_reader = DiNtReaderOps{};
     EXPECT_EQ(Reduce(zkdunixProcessZKDNTData), 0);
     EXPECT_NE(err_.find("No reader is available"), std::string::npos);
 }
@@ -396,4 +401,33 @@ TEST_F(ReduceTest, WindowsNtPercentagesBecomeSeconds) {
     initDI();
     EXPECT_EQ(Reduce(zkdunixProcessZKDNTData), 0);
     EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
+}
+
+// --- Linux ------------------------------------------------------------------------
+
+TEST_F(ReduceTest, LinuxPartitionsAreLeftOut) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::LinuxHead(f, {.version = "P720", .versionRecord = "P720", .layoutVersion = 720, .node = "lin"});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        f.Data(vtest::LinuxLayout(9, 720, false), {{901, static_cast<std::int64_t>(first + i * 60)}});
+        for (const char *name : {"sda", "sda1", "cciss/c0d0", "cciss/c0d0p1"})
+            f.Data(vtest::LinuxLayout(2, 720, false), {{201, name}, {206, 600}, {210, 300}, {215, 30000}});
+    }
+    const std::string path = dir.file("wqhl_lin_2026Dec01.zkd-1");
+    f.Save(path);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+    EXPECT_EQ(is_linux, 1);
+    EXPECT_EQ(Disk("sda1"), nullptr);
+    EXPECT_EQ(Disk("cciss/c0d0p1"), nullptr);
+    ASSERT_NE(Disk("cciss/c0d0"), nullptr);
+    MergDiskRec *sda = Disk("sda");
+    ASSERT_NE(sda, nullptr);
+    // 10 reads and 5 writes a second over 60 seconds; busy half the time.
+    EXPECT_NEAR(sda->io_total, 900 * sda->samples, 1e-3);
+    EXPECT_NEAR(sda->reads_total, 600 * sda->samples, 1e-3);
+    EXPECT_NEAR(sda->busy_sum, 0.5, 1e-6);
+    EXPECT_EQ(merg_fid_rec.n_disk, 2);
 }

@@ -23,7 +23,8 @@ struct DiReaderOps {
     int (*read)(ZkdDataContext *context);    // above 0 while an interval was read
     int (*close)(ZkdDataContext *context);   // accepts null
     void (*destroy)(ZkdDataContext *context);
-    // Adds the interval the context holds to the model.
+    // Adds the interval the context holds to the model without the
+    // reduction's distribution (tools that need only the node); may be null.
     void (*interval)(ZkdDataContext *context, DiIntervalTotals *totals);
     // Start of the interval the context holds (seconds), for the progress
     // dialog; may be null.
@@ -41,12 +42,3 @@ extern DiReaderOps di_readers[DI_READER_COUNT];
 void DiRegisterReaders();
 // The reader library's part of it: fills the entries of the readers built.
 void DiRegisterBuiltReaders();
-
-// Reads the request's collector file series over its period through the
-// reader its name selects, handing every interval to the reader's interval
-// operation; sets the period and the sample count of the model. 1 when at
-// least one interval was read; 0 after a message when the platform has no
-// reader, the file holds no basic data or the period no interval. A GUI
-// request shows its progress in the work-in-progress dialog, whose cancel
-// ends the walk after the interval being read.
-int DiWalkSeries(DiCmdLine *request);

@@ -594,14 +594,16 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         DiDistributeInterval(&totals, true);
         if (gui) {
             if (intervals == 1) {
-                std::snprintf(progress.label, sizeof progress.label, "%s", ctx->dataPath ? ctx->dataPath : "");
+                std::snprintf(progress.label, sizeof progress.label, "%s",
+                              ctx->dataPath ? ctx->dataPath : request->zkdunix_path);
                 progress.start = static_cast<std::time_t>(merg_fid_rec.period_start);
                 progress.end = static_cast<std::time_t>(merg_fid_rec.period_end);
                 progress.finished = 0;
                 DiCreateWIP(&progress);
             }
             if (progress.finished) break;   // cancelled
-            std::snprintf(progress.label, sizeof progress.label, "%s", ctx->dataPath ? ctx->dataPath : "");
+            std::snprintf(progress.label, sizeof progress.label, "%s",
+                          ctx->dataPath ? ctx->dataPath : request->zkdunix_path);
             if (ops.current_time) progress.current = static_cast<std::time_t>(ops.current_time(ctx));
             DiUpdateWIP(&progress);
             if (progress.finished) break;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -310,6 +311,10 @@ bool merg_write_whole(const std::string &path, const std::string &text, std::str
         *error = std::strerror(errno);
         return false;
     }
+    // The file follows the umask, as a file opened for writing would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     FILE *file = fdopen(fd, "w");
     if (!file) {
         *error = std::strerror(errno);

@@ -519,6 +519,7 @@ void unix_end_of_period(DiIntervalTotals *t) {
     const double proc_writes = t->proc_io - t->proc_reads;
     h.write_hit_ratio = proc_writes > 0 ? 1 - (t->disk_io - t->disk_reads) / proc_writes : 1;
     if (h.write_hit_ratio < 0) h.write_hit_ratio = 0;
+    h.read_hit_ratio += 0.0;   // no negative zero in the files written
     BtreeTraverse(&root, setRchits, t);
     BtreeTraverse(&root, computeProcessFraction, t);
     sorted_root = root;

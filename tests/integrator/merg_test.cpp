@@ -1,5 +1,6 @@
 // The MERG file: header, declarations, record order, renumbered disks,
 // texts that cannot break the planner's input, and whole-or-nothing writing.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -212,7 +213,12 @@ TEST_F(MergTest, DefaultNameAndFailedWrites) {
     EXPECT_NE(err_.find("Cannot write file"), std::string::npos);
     // An existing file is replaced whole; no temporary file stays behind.
     vtest::WriteFile(dir.file("keep.merg"), "old");
+    const mode_t mask = umask(022);
     Write(dir.file("keep.merg"));
+    umask(mask);
+    EXPECT_EQ(std::filesystem::status(dir.file("keep.merg")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     EXPECT_EQ(vtest::ReadFile(dir.file("keep.merg")).rfind("10~5~4~gamma\n", 0), 0u);
     int files = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path())) ++files;

@@ -431,3 +431,91 @@ TEST_F(ReduceTest, LinuxPartitionsAreLeftOut) {
     EXPECT_NEAR(sda->busy_sum, 0.5, 1e-6);
     EXPECT_EQ(merg_fid_rec.n_disk, 2);
 }
+
+TEST_F(ReduceTest, WindowsNtTextFileThroughItsReader) {
+    zkdNTResetReader();
+    vtest::TempDir dir;
+    // 60-second intervals of 12 samples; one process at 50 % user and 10 %
+    // system (its counters summed over the 12 samples).
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    const std::string process = "2~230\n5~142~144~784~684\n4~sqlservr~12\n6~600~120~120~0\n3\n";
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + process;
+    text += mark(5);
+    const std::string path = dir.file("wqh_winbox_2026Dec01_1.zkd");
+    vtest::WriteFile(path, text);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDNTData), 1) << err_;
+    MergProcRec *p = Process(10);
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(p->intervals, 1);
+    EXPECT_NEAR(p->user_cpu, 30.0 * p->intervals, 1e-3);
+    EXPECT_NEAR(p->sys_cpu, 6.0 * p->intervals, 1e-3);
+    EXPECT_STREQ(merg_host_rec.node_name, "winbox");
+    EXPECT_EQ(merg_fid_rec.n_cpu, 2);
+    zkdNTResetReader();
+}
+
+namespace {
+
+int tru64_stub_left;
+int tru64_stub_v50;
+
+}  // namespace
+
+TEST_F(ReduceTest, Tru64V50DisksAreTakenPerInterval) {
+    const DiReaderOps saved = di_readers[DI_READER_UNIX];
+    di_readers[DI_READER_UNIX] = DiReaderOps{
+        "stub",
+        [](const char *, int, std::tm *, std::tm *) { return 1; },
+        [](const char *, std::int64_t, std::int64_t) {
+            tru64_stub_left = 2;
+            auto *ctx = static_cast<ZkdDataContext *>(LibValloc(sizeof(ZkdDataContext)));
+            auto *cfg = static_cast<ZkdCtxCfg *>(zkdNewCtxRecord(ZKD_KIND_CFG, nullptr, nullptr));
+            zkdCopyCtxText(cfg->nodeName, "osf", 3);
+            cfg->intervalLength = 60;
+            ctx->config = cfg;
+            return ctx;
+        },
+        [](ZkdDataContext *) { return 1; },
+        [](ZkdDataContext *ctx) {
+            zkdFreeCtxList(&ctx->diskList, ZKD_KIND_DSK);
+            if (tru64_stub_left-- <= 0) return 0;
+            auto *d = static_cast<ZkdCtxDsk *>(zkdNewCtxRecord(ZKD_KIND_DSK, nullptr, nullptr));
+            zkdCopyCtxText(d->diskName, "dsk0", 4);
+            d->ioRate = 10;
+            d->bytesRate = 81920;
+            ctx->diskList = d;
+            return 1;
+        },
+        [](ZkdDataContext *ctx) {
+            if (ctx) {
+                zkdFreeCtxList(&ctx->diskList, ZKD_KIND_DSK);
+                zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+            }
+            return 1;
+        },
+        [](ZkdDataContext *ctx) { LibVfree(&ctx); },
+        nullptr,
+        nullptr,
+        &tru64_stub_v50,
+    };
+    for (int v50 : {0, 1}) {
+        SCOPED_TRACE(v50);
+        tru64_stub_v50 = v50;
+        initInfoDI(1);
+        initDI();
+        Request("/data/osf_2026Dec01.zkd-1", "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+        ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+        MergDiskRec *d = Disk("dsk0");
+        ASSERT_NE(d, nullptr);
+        // Two intervals of 10 transfers a second over 60 seconds, nine in ten
+        // of them reads; on V5.0 the figures are the interval's own.
+        const double scale = v50 ? 1 : 60;
+        EXPECT_NEAR(d->io_total, 2 * 10 * scale, 1e-6);
+        EXPECT_NEAR(d->reads_total, 2 * 9 * scale, 1e-6);
+        EXPECT_NEAR(d->xfer_size, 8192, 1e-6);
+    }
+    di_readers[DI_READER_UNIX] = saved;
+}

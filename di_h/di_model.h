@@ -192,6 +192,12 @@ struct MergDiskRec {
     double io_fraction;
     double read_fraction;
     double write_fraction;
+    // The device name split into node, controller and unit
+    // (LibBreakDownDiskname); the keys of the sorted disk tree.
+    char node_name[33];
+    std::int64_t node_number;
+    char controller[33];
+    std::int64_t unit_number;
 };
 
 struct MergProcRec {
@@ -266,6 +272,40 @@ struct MergNameRec {
     char name[32];
 };
 
+// A series of 32-bit values per image or per user, one per interval; every
+// value starts at -1.0 (no data).
+struct MergSeriesRec {
+    float *series;
+};
+
+// --- OpenVMS-side records --------------------------------------------------
+// Only OpenVMS data fill these; the request driver clears them between
+// requests. Each holds one value per field identifier of its MERG record,
+// in the order of the record's declaration.
+
+struct MergIpcRec {              // identifiers 500 to 512
+    double ipc_values[13];
+};
+
+struct MergOsiSessionRec {       // 520 to 526, 524 x 32, 525 526, 527 x 32
+    double osis_values[7];
+    double osis_list_a[32];
+    double osis_tail[2];
+    double osis_list_b[32];
+};
+
+struct MergOsiTransportRec {     // 540 to 556
+    double osit_values[17];
+};
+
+struct MergOsiNetworkRec {       // 570 to 590
+    double osin_values[21];
+};
+
+struct MergOsiDataLinkRec {      // 600 to 604
+    double osidl_values[5];
+};
+
 // Scratch totals of one reduction, handed to every record handler and tree
 // visitor.
 struct DiIntervalTotals {
@@ -308,6 +348,13 @@ extern MergDcRec merg_dc[DI_MAX_DC];
 extern MergCpuRec merg_cpu_rec[DI_MAX_CPUS];
 extern MergAdapterRec merg_adapter[DI_MAX_ADAPTERS];
 extern float net_rpt[DI_NET_SLOTS];
+extern DiIntervalTotals systotals;   // totals kept across one request (OpenVMS data)
+extern MergIpcRec merg_IPC_rec;
+extern MergOsiSessionRec merg_OSI_session_rec;
+extern MergOsiTransportRec merg_OSI_transport_rec;
+extern MergOsiNetworkRec merg_OSI_network_rec;
+extern MergOsiDataLinkRec merg_OSI_data_link_rec;
+extern std::int64_t PROCESS_IMAGE_COUNT;   // per-process image records (FindImage)
 
 extern Tnode *root;           // processes by pid
 extern Tnode *disk_root;      // disks by name
@@ -319,7 +366,8 @@ extern Tnode *uid_root;       // user names by uid
 extern Tnode *gid_root;       // group names by gid
 extern Tnode *image_root;     // image names, each with its number from 1
 
-// Zeroes the fixed records and sets fid_format to 512.
+// Zeroes the fixed records (the OpenVMS ones and systotals included) and
+// sets fid_format to 512.
 void initDI();
 // Frees the process, disk, server and disk-set trees with their records (and
 // the name trees); with `forget` set also drops the saved previous request.
@@ -358,3 +406,64 @@ int FindImageID(const char *name, std::int16_t **out, int create);
 // untouched when there is none. A non-zero stop looks at the root only.
 // Always 1.
 int FindImageByNumber(Tnode **tree, std::int16_t number, const char **out, int stop);
+
+// --- Lookups kept for OpenVMS data -----------------------------------------
+// These reductions never call them; the MERG writer walks the trees they
+// fill (image_root, sorted_disk, diskset_root). Statuses as above.
+
+// A process record by name in sorted_root, numbered as FindSrcPid numbers.
+// A name node that FindSortedSrc made gets its record here. Refused
+// (LIB_TREE_ABSENT) while sorted_root is the pid-keyed process tree.
+int FindSrcNamePid(const char *name, MergProcRec **out, int create, std::size_t size = sizeof(MergProcRec));
+// A name node without record in sorted_root; *out receives the node itself.
+int FindSortedSrc(const char *name, Tnode **out, int create);
+// A disk-set name node without record in diskset_root; *out receives the node.
+int FindSortedDiskset(const char *name, Tnode **out, int create);
+// Files a disk in sorted_disk under its node name, node number, controller
+// and unit (each level a tree inside the node of the level above), creating
+// the levels that are missing. *out receives the unit-level node, whose data
+// the caller may point at the disk record (never freed with the tree).
+// LIB_TREE_OK when the unit was filed already, LIB_TREE_CREATED when not.
+int FindSortedDisk(const MergDiskRec *disk, Tnode **out);
+// An image record in the process's image tree, keyed by the trimmed image
+// name. A new record has the process record's layout (size bytes, at least
+// sizeof(MergProcRec)): pid the process's, proc_number the image's number
+// from FindImageID. PROCESS_IMAGE_COUNT counts the records.
+int FindImage(MergProcRec *process, const char *image_name, MergProcRec **out, int create,
+              std::size_t size = sizeof(MergProcRec));
+// A value series in `tree` keyed by the command's image: its first blank- or
+// tab-separated word, after the last '/', less one leading '-'. The name is
+// registered with FindImageID; the new record's series holds size bytes of
+// floats, each -1.0.
+int FindImageInTree(Tnode **tree, const char *command, MergSeriesRec **out, int create, std::size_t size);
+// A value series in `tree` keyed by user name, as FindImageInTree.
+int FindUserInTree(Tnode **tree, const char *name, MergSeriesRec **out, int create, std::size_t size);
+// Frees a tree of FindImageInTree or FindUserInTree with its series.
+void FreeSeriesTree(Tnode **tree);
+// Frees sorted_disk and the name-keyed sorted_root (never the process tree
+// it aliases after a reduction) and clears PROCESS_IMAGE_COUNT.
+void DiFreeSortedTrees();
+
+// --- OpenVMS device names: node, "$", controller letters, unit number -------
+
+// 1 for a decimal digit, else 0.
+int IsNumber(int character);
+// Writes "<node number>$<controller><unit>" into out (room bytes) when the
+// node number's low byte is not 0, else "<node name>$<controller><unit>".
+// 1; 0 with out empty when an argument is missing or the key does not fit.
+int LibCreateDiskKey(int unit, std::int64_t node_number, const char *controller, const char *node_name, char *out,
+                     std::size_t room);
+// Splits a disk key: its trailing digits are the unit; the text after the
+// last '$' is the controller; before it, "$<n>" gives the node number n (the
+// allocation-class form) and any other text the node name. Without a '$'
+// the whole rest is the controller and the node is the model's own node.
+// 1; 0 with the outputs cleared when the key is missing, a part does not fit
+// its room or a number is out of range.
+int BreakdownDiskName(const char *key, std::int16_t *unit, std::int64_t *node_number, char *controller,
+                      std::size_t controller_room, char *node_name, std::size_t node_room);
+// Fills the disk record's node_name, node_number, controller and
+// unit_number from a device name, with `node_name` for the node when the
+// device name gives none. Unix requests (platform 2) split names holding
+// '/' or ':' as paths; other names split at their first '$'. 1; 0 with the
+// four fields cleared when a part does not fit or a number is out of range.
+int LibBreakDownDiskname(MergDiskRec *disk, const char *device_name, const char *node_name);

@@ -10,6 +10,12 @@ MergDcRec merg_dc[DI_MAX_DC];
 MergCpuRec merg_cpu_rec[DI_MAX_CPUS];
 MergAdapterRec merg_adapter[DI_MAX_ADAPTERS];
 float net_rpt[DI_NET_SLOTS];
+DiIntervalTotals systotals;
+MergIpcRec merg_IPC_rec;
+MergOsiSessionRec merg_OSI_session_rec;
+MergOsiTransportRec merg_OSI_transport_rec;
+MergOsiNetworkRec merg_OSI_network_rec;
+MergOsiDataLinkRec merg_OSI_data_link_rec;
 
 Tnode *root = nullptr;
 Tnode *disk_root = nullptr;
@@ -25,10 +31,14 @@ namespace {
 
 void storage_free_data(void **data) { LibVfree(data); }
 
-// A process record owns its tree of per-process-per-disk records.
+// A process record owns its tree of per-process-per-disk records and its
+// image records (which have the process record's layout).
 void storage_free_process(void **data) {
     auto *process = static_cast<MergProcRec *>(*data);
-    if (process) TreeDelete(&process->ppd_root, storage_free_data);
+    if (process) {
+        TreeDelete(&process->ppd_root, storage_free_data);
+        TreeDelete(&process->image_root, storage_free_process);
+    }
     LibVfree(data);
 }
 
@@ -37,15 +47,21 @@ void storage_free_process(void **data) {
 void initDI() {
     merg_fid_rec = MergFidRec{};
     merg_host_rec = MergHostRec{};
+    systotals = DiIntervalTotals{};
     for (MergDcRec &dc : merg_dc) dc = MergDcRec{};
     for (MergCpuRec &cpu : merg_cpu_rec) cpu = MergCpuRec{};
+    merg_IPC_rec = MergIpcRec{};
+    merg_OSI_session_rec = MergOsiSessionRec{};
+    merg_OSI_transport_rec = MergOsiTransportRec{};
+    merg_OSI_network_rec = MergOsiNetworkRec{};
+    merg_OSI_data_link_rec = MergOsiDataLinkRec{};
     merg_fid_rec.fid_format = DI_FID_FORMAT;
 }
 
 // Frees every tree of the model with its records. The adapter table and the
 // fixed records are left to initDI.
 void DiFreeModelTrees() {
-    sorted_root = nullptr;   // an alias of root, never owned
+    DiFreeSortedTrees();   // before root: sorted_root may alias it
     TreeDelete(&root, storage_free_process);
     TreeDelete(&disk_root, storage_free_data);
     TreeDelete(&server_root, storage_free_data);

@@ -1,10 +1,15 @@
 // Find-or-create lookups of the analysis model. Every new record takes the
 // next number of its kind from the counters in merg_fid_rec.
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "di_cmdline.h"
 #include "di_model.h"
+#include "lib_files.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 
@@ -65,6 +70,16 @@ int find_text_record(Tnode **tree, const char *name, std::size_t room, const cha
         [fill](void *record) { fill(static_cast<Record *>(record)); }, number_after);
     *out = static_cast<Record *>(data);
     return status;
+}
+
+// Frees a process-shaped record with its own trees (per-disk and image).
+void find_free_process(void **data) {
+    auto *process = static_cast<MergProcRec *>(*data);
+    if (process) {
+        TreeDelete(&process->ppd_root, [](void **d) { LibVfree(d); });
+        TreeDelete(&process->image_root, find_free_process);
+    }
+    LibVfree(data);
 }
 
 int find_server_walk(Tnode *node, std::int64_t number, MergServerRec **out) {
@@ -229,5 +244,414 @@ int FindImageByNumber(Tnode **tree, std::int16_t number, const char **out, int s
         return 1;
     }
     find_image_walk(*tree, number, out);
+    return 1;
+}
+
+// --- Lookups kept for OpenVMS data -----------------------------------------
+
+std::int64_t PROCESS_IMAGE_COUNT = 0;
+
+namespace {
+
+// The name-keyed process tree last built in sorted_root. A reduction later
+// points sorted_root at the pid tree; this keeps the name tree reachable so
+// that it is still freed.
+Tnode *find_named_processes = nullptr;
+
+// Image names are kept as long as the process record's image_name allows.
+constexpr std::size_t find_image_room = sizeof(MergProcRec::image_name);
+
+// sorted_root holds names only while it is not the pid-keyed process tree.
+bool find_sorted_is_pid_tree() { return sorted_root && sorted_root == root; }
+
+void find_number_process(MergProcRec *process) {
+    process->proc_number = static_cast<std::int32_t>(merg_fid_rec.n_process);
+    ++merg_fid_rec.n_process;
+}
+
+// Each level of the sorted disk tree keeps the tree of the next level in a
+// holder hung on its nodes.
+struct FindDiskLevel {
+    Tnode *tree;
+};
+
+void find_release_unit(void **data) { *data = nullptr; }   // a disk of disk_root, not owned
+void find_release_controller(void **data) {
+    if (auto *level = static_cast<FindDiskLevel *>(*data)) TreeDelete(&level->tree, find_release_unit);
+    LibVfree(data);
+}
+void find_release_node_number(void **data) {
+    if (auto *level = static_cast<FindDiskLevel *>(*data)) TreeDelete(&level->tree, find_release_controller);
+    LibVfree(data);
+}
+void find_release_node_name(void **data) {
+    if (auto *level = static_cast<FindDiskLevel *>(*data)) TreeDelete(&level->tree, find_release_node_number);
+    LibVfree(data);
+}
+
+// One level of the sorted disk tree: finds or makes the node of `key`.
+// LIB_TREE_OK found, LIB_TREE_CREATED made, else a tree failure status.
+int find_disk_level(Tnode **tree, const void *key, std::size_t key_len, TreeCompare compare, bool holds_level,
+                    Tnode **node) {
+    *node = nullptr;
+    const int found = TreeLookup(*tree, key, key_len, compare, node);
+    if (found == LIB_TREE_OK) return LIB_TREE_OK;
+    if (found != LIB_TREE_ABSENT) return found;
+    Tnode *made = nullptr;
+    const int allocated = TnodeAllocate(&made, key, key_len);
+    if (allocated != LIB_TREE_OK) return allocated;
+    if (holds_level) made->data = LibValloc(sizeof(FindDiskLevel));
+    int grown = 0;
+    const int inserted = TnodeInsert(made, tree, key_len, compare, &grown, nullptr);
+    if (inserted != LIB_TREE_OK) {
+        TnodeDeallocate(&made, [](void **d) { LibVfree(d); });
+        return inserted;
+    }
+    *node = made;
+    return LIB_TREE_CREATED;
+}
+
+// A node without record in `tree`, keyed by a name of at most room - 1
+// characters; *out receives the node.
+int find_name_node(Tnode **tree, const char *name, std::size_t room, const char *what, Tnode **out, int create) {
+    *out = nullptr;
+    char key[sizeof(MergProcRec::command)];
+    if (room > sizeof key) room = sizeof key;
+    if (!find_key_fits(name, key, room, what)) return LIB_TREE_ABSENT;
+    const std::size_t key_len = std::strlen(key) + 1;
+    Tnode *node = nullptr;
+    const int found = TreeLookup(*tree, key, key_len, StrCompare, &node);
+    if (found == LIB_TREE_OK) {
+        *out = node;
+        return LIB_TREE_OK;
+    }
+    if (found != LIB_TREE_ABSENT) return found;
+    if (create != 1) return LIB_TREE_ABSENT;
+    const int made = TnodeAllocate(&node, key, key_len);
+    if (made != LIB_TREE_OK) return made;
+    int grown = 0;
+    const int inserted = TnodeInsert(node, tree, key_len, StrCompare, &grown, nullptr);
+    if (inserted != LIB_TREE_OK) {
+        TnodeDeallocate(&node, nullptr);
+        return inserted;
+    }
+    *out = node;
+    return LIB_TREE_CREATED;
+}
+
+void find_release_series(void **data) {
+    if (auto *record = static_cast<MergSeriesRec *>(*data)) LibVfree(&record->series);
+    LibVfree(data);
+}
+
+// The value series of `key` in `tree`; a new record's series holds `size`
+// bytes of floats, each -1.0 (no data).
+int find_series(Tnode **tree, const char *key, MergSeriesRec **out, int create, std::size_t size) {
+    *out = nullptr;
+    void *data = nullptr;
+    const int status = find_or_create(
+        tree, key, std::strlen(key) + 1, StrCompare, &data, create, sizeof(MergSeriesRec),
+        [size](void *record) {
+            const std::size_t count = size / sizeof(float);
+            if (count == 0) return;
+            auto *series = static_cast<float *>(LibValloc(LibCheckedMul(count, sizeof(float))));
+            for (std::size_t i = 0; i < count; ++i) series[i] = -1.0F;
+            static_cast<MergSeriesRec *>(record)->series = series;
+        },
+        true);   // only once the record is in the tree: a refused record leaves no series behind
+    *out = static_cast<MergSeriesRec *>(data);
+    return status;
+}
+
+}  // namespace
+
+int FindSrcNamePid(const char *name, MergProcRec **out, int create, std::size_t size) {
+    *out = nullptr;
+    if (find_sorted_is_pid_tree()) return LIB_TREE_ABSENT;
+    if (size < sizeof(MergProcRec)) size = sizeof(MergProcRec);
+    Tnode *node = nullptr;
+    const int status = find_name_node(&sorted_root, name, sizeof(MergProcRec::command), "process", &node, create);
+    find_named_processes = sorted_root;
+    if (!node) return status;
+    if (!node->data) {
+        // A name node of FindSortedSrc: it gets its record now.
+        if (create != 1) return LIB_TREE_ABSENT;
+        node->data = LibValloc(size);
+        find_number_process(static_cast<MergProcRec *>(node->data));
+        *out = static_cast<MergProcRec *>(node->data);
+        return LIB_TREE_CREATED;
+    }
+    *out = static_cast<MergProcRec *>(node->data);
+    return LIB_TREE_OK;
+}
+
+int FindSortedSrc(const char *name, Tnode **out, int create) {
+    *out = nullptr;
+    if (find_sorted_is_pid_tree()) return LIB_TREE_ABSENT;
+    const int status = find_name_node(&sorted_root, name, sizeof(MergProcRec::command), "process", out, create);
+    find_named_processes = sorted_root;
+    return status;
+}
+
+int FindSortedDiskset(const char *name, Tnode **out, int create) {
+    return find_name_node(&diskset_root, name, sizeof(MergDiskRec::disk_name), "disk set", out, create);
+}
+
+int FindSortedDisk(const MergDiskRec *disk, Tnode **out) {
+    *out = nullptr;
+    if (!disk) return LIB_TREE_ABSENT;
+    // The record's texts are fixed rooms; never read past them.
+    const std::size_t node_len = strnlen(disk->node_name, sizeof disk->node_name - 1);
+    const std::size_t controller_len = strnlen(disk->controller, sizeof disk->controller - 1);
+    char node_name[sizeof disk->node_name] = {};
+    char controller[sizeof disk->controller] = {};
+    std::memcpy(node_name, disk->node_name, node_len);
+    std::memcpy(controller, disk->controller, controller_len);
+
+    Tnode *by_name = nullptr;
+    Tnode *by_number = nullptr;
+    Tnode *by_controller = nullptr;
+    int status = find_disk_level(&sorted_disk, node_name, node_len + 1, StrCompare, true, &by_name);
+    if (!by_name) return status;
+    status = find_disk_level(&static_cast<FindDiskLevel *>(by_name->data)->tree, &disk->node_number,
+                             sizeof disk->node_number, IntCompare, true, &by_number);
+    if (!by_number) return status;
+    status = find_disk_level(&static_cast<FindDiskLevel *>(by_number->data)->tree, controller, controller_len + 1,
+                             StrCompare, true, &by_controller);
+    if (!by_controller) return status;
+    return find_disk_level(&static_cast<FindDiskLevel *>(by_controller->data)->tree, &disk->unit_number,
+                           sizeof disk->unit_number, IntCompare, false, out);
+}
+
+int FindImage(MergProcRec *process, const char *image_name, MergProcRec **out, int create, std::size_t size) {
+    *out = nullptr;
+    if (!process || !image_name) return LIB_TREE_ABSENT;
+    if (size < sizeof(MergProcRec)) size = sizeof(MergProcRec);
+    char trimmed[LIB_FILENAME_MAX + 1];   // the trimmed name never grows past this
+    LibTrimFilename(image_name, trimmed);
+    char key[find_image_room];
+    if (!find_key_fits(trimmed, key, sizeof key, "image")) return LIB_TREE_ABSENT;
+    if (key[0] == '\0') return LIB_TREE_ABSENT;
+
+    const std::size_t key_len = std::strlen(key) + 1;
+    Tnode *node = nullptr;
+    const int found = TreeLookup(process->image_root, key, key_len, StrCompare, &node);
+    if (found == LIB_TREE_OK) {
+        *out = static_cast<MergProcRec *>(node->data);
+        return LIB_TREE_OK;
+    }
+    if (found != LIB_TREE_ABSENT) return found;
+    if (create != 1) return LIB_TREE_ABSENT;
+    std::int16_t *number = nullptr;
+    const int registered = FindImageID(key, &number, 1);
+    if (!number) return registered;
+    const std::int32_t image_number = *number;
+    const std::int32_t pid = process->pid;
+    void *data = nullptr;
+    const int status = find_or_create(
+        &process->image_root, key, key_len, StrCompare, &data, 1, size,
+        [image_number, pid](void *record) {
+            auto *image = static_cast<MergProcRec *>(record);
+            image->pid = pid;
+            image->proc_number = image_number;
+        },
+        false);
+    if (status == LIB_TREE_CREATED) ++PROCESS_IMAGE_COUNT;
+    *out = static_cast<MergProcRec *>(data);
+    return status;
+}
+
+int FindImageInTree(Tnode **tree, const char *command, MergSeriesRec **out, int create, std::size_t size) {
+    *out = nullptr;
+    if (!tree || !command) return LIB_TREE_ABSENT;
+    std::string_view word(command, strnlen(command, LIB_FILENAME_MAX + 1));
+    word.remove_prefix(std::min(word.find_first_not_of(" \t"), word.size()));
+    word = word.substr(0, word.find_first_of(" \t"));
+    if (const std::size_t slash = word.rfind('/'); slash != std::string_view::npos) word.remove_prefix(slash + 1);
+    if (!word.empty() && word.front() == '-') word.remove_prefix(1);
+    if (word.empty()) return LIB_TREE_ABSENT;
+    const std::string name(word);
+    char key[find_image_room];
+    if (!find_key_fits(name.c_str(), key, sizeof key, "image")) return LIB_TREE_ABSENT;
+    if (create == 1) {
+        std::int16_t *number = nullptr;
+        const int registered = FindImageID(key, &number, 1);
+        if (!number) return registered;
+    }
+    return find_series(tree, key, out, create, size);
+}
+
+int FindUserInTree(Tnode **tree, const char *name, MergSeriesRec **out, int create, std::size_t size) {
+    *out = nullptr;
+    if (!tree) return LIB_TREE_ABSENT;
+    char key[sizeof(MergProcRec::user_name)];
+    if (!find_key_fits(name, key, sizeof key, "user")) return LIB_TREE_ABSENT;
+    return find_series(tree, key, out, create, size);
+}
+
+void FreeSeriesTree(Tnode **tree) {
+    if (tree) TreeDelete(tree, find_release_series);
+}
+
+void DiFreeSortedTrees() {
+    if (find_named_processes && find_named_processes != root) TreeDelete(&find_named_processes, find_free_process);
+    find_named_processes = nullptr;
+    sorted_root = nullptr;   // otherwise an alias of root, freed with it
+    TreeDelete(&sorted_disk, find_release_node_name);
+    PROCESS_IMAGE_COUNT = 0;
+}
+
+// --- OpenVMS device names ---------------------------------------------------
+
+namespace {
+
+// Copies `text` into a room of `room` bytes; false when it does not fit.
+bool find_copy_part(std::string_view text, char *out, std::size_t room) {
+    if (text.size() >= room) return false;
+    text.copy(out, text.size());
+    out[text.size()] = '\0';
+    return true;
+}
+
+// The decimal number at the start of `text` (0 when it starts with no
+// digit); false when the digits overflow `Number`.
+template <typename Number>
+bool find_leading_number(std::string_view text, Number *value) {
+    *value = 0;
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0) return true;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + digits, *value);
+    (void)end;
+    if (error != std::errc{}) {
+        *value = 0;
+        return false;
+    }
+    return true;
+}
+
+bool find_all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+int find_bad_device(const char *name) {
+    LibMessage("DI_BAD_DEVICE_NAME", name ? name : "(none)");
+    return 0;
+}
+
+}  // namespace
+
+int IsNumber(int character) { return character >= '0' && character <= '9' ? 1 : 0; }
+
+int LibCreateDiskKey(int unit, std::int64_t node_number, const char *controller, const char *node_name, char *out,
+                     std::size_t room) {
+    if (!out || room == 0) return 0;
+    out[0] = '\0';
+    if (!controller || !node_name) return 0;
+    const std::string node = (node_number & 0xff) != 0 ? std::to_string(node_number) : std::string(node_name);
+    const std::string key = node + "$" + controller + std::to_string(unit);
+    if (!find_copy_part(key, out, room)) {
+        LibMessage("DI_NAME_TOO_LONG", "disk", key.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int BreakdownDiskName(const char *key, std::int16_t *unit, std::int64_t *node_number, char *controller,
+                      std::size_t controller_room, char *node_name, std::size_t node_room) {
+    if (!unit || !node_number || !controller || !node_name || controller_room == 0 || node_room == 0) return 0;
+    *unit = 0;
+    *node_number = 0;
+    controller[0] = '\0';
+    node_name[0] = '\0';
+    if (!key) return 0;
+    const auto fail = [&] {
+        *unit = 0;
+        *node_number = 0;
+        controller[0] = '\0';
+        node_name[0] = '\0';
+        return find_bad_device(key);
+    };
+    std::string_view rest(key, strnlen(key, LIB_FILENAME_MAX + 1));
+    const std::size_t last_letter = rest.find_last_not_of("0123456789");
+    const std::size_t digits_at = last_letter == std::string_view::npos ? 0 : last_letter + 1;
+    if (!find_leading_number(rest.substr(digits_at), unit)) return fail();
+    rest = rest.substr(0, digits_at);
+
+    const std::size_t dollar = rest.rfind('$');
+    if (dollar == std::string_view::npos) {
+        if (!find_copy_part(rest, controller, controller_room)) return fail();
+        const std::string_view host(merg_host_rec.node_name, strnlen(merg_host_rec.node_name, sizeof merg_host_rec.node_name - 1));
+        if (!find_copy_part(host, node_name, node_room)) return fail();
+        return 1;
+    }
+    if (!find_copy_part(rest.substr(dollar + 1), controller, controller_room)) return fail();
+    if (rest.front() == '$') {
+        // Allocation-class form: $<n>$<controller><unit>.
+        if (!find_leading_number(rest.substr(1), node_number)) return fail();
+    } else if (!find_copy_part(rest.substr(0, dollar), node_name, node_room)) {
+        return fail();
+    }
+    return 1;
+}
+
+int LibBreakDownDiskname(MergDiskRec *disk, const char *device_name, const char *node_name) {
+    if (!disk) return 0;
+    disk->node_name[0] = '\0';
+    disk->node_number = 0;
+    disk->controller[0] = '\0';
+    disk->unit_number = 0;
+    if (!device_name) return find_bad_device(nullptr);
+    const auto fail = [&] {
+        disk->node_name[0] = '\0';
+        disk->node_number = 0;
+        disk->controller[0] = '\0';
+        disk->unit_number = 0;
+        return find_bad_device(device_name);
+    };
+    const std::string_view given = node_name ? std::string_view(node_name) : std::string_view();
+    const std::string_view name(device_name, strnlen(device_name, LIB_FILENAME_MAX + 1));
+
+    if (cmdline.platform == 2 && name.find_first_of("/:") != std::string_view::npos) {
+        // A path: host:... names the node; the last component holds two
+        // controller characters, then the unit.
+        const std::size_t colon = name.find(':');
+        const std::string_view node = colon != std::string_view::npos ? name.substr(0, colon) : given;
+        if (!find_copy_part(node, disk->node_name, sizeof disk->node_name)) return fail();
+        if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+            const std::string_view last = name.substr(slash + 1);
+            const std::string_view letters = last.substr(0, 2);
+            if (!find_copy_part(letters, disk->controller, sizeof disk->controller)) return fail();
+            if (!find_leading_number(last.substr(letters.size()), &disk->unit_number)) return fail();
+        }
+        return 1;
+    }
+
+    std::string_view prefix;
+    std::string_view device = name;
+    const std::size_t dollar = name.substr(0, 1024).find('$');
+    if (dollar != std::string_view::npos) {
+        prefix = name.substr(0, dollar);
+        device = name.substr(dollar + 1);
+        // Allocation-class form $<n>$<device>: the class is the node number.
+        if (dollar == 0) {
+            if (const std::size_t second = device.find('$'); second != std::string_view::npos) {
+                prefix = device.substr(0, second);
+                device = device.substr(second + 1);
+            }
+        }
+    }
+    const bool served = prefix.starts_with("DSA") || prefix.starts_with("DPA") || prefix.starts_with("DUS") ||
+                        prefix.starts_with("STA");
+    if (prefix.empty() || served) {
+        if (!find_copy_part(given, disk->node_name, sizeof disk->node_name)) return fail();
+    } else if (find_all_digits(prefix)) {
+        if (!find_leading_number(prefix, &disk->node_number)) return fail();
+        if (!find_copy_part(given, disk->node_name, sizeof disk->node_name)) return fail();
+    } else if (!find_copy_part(prefix, disk->node_name, sizeof disk->node_name)) {
+        return fail();
+    }
+    const std::size_t digit = std::min(device.find_first_of("0123456789"), device.size());
+    if (!find_copy_part(device.substr(0, digit), disk->controller, sizeof disk->controller)) return fail();
+    if (!find_leading_number(device.substr(digit), &disk->unit_number)) return fail();
     return 1;
 }

@@ -1,0 +1,184 @@
+// The one file-selection dialog of a program, shared by every file choice.
+#include <Xm/FileSB.h>
+#include <Xm/List.h>
+#include <Xm/SelectioB.h>
+
+#include <cstring>
+#include <string>
+
+#include "lib_files.h"
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "mx_lib.h"
+
+namespace {
+
+Widget select_dialog;
+MxFileSelectData *select_current;
+
+// Selector codes whose lists take several files.
+constexpr int kSelectMultiA = 107;
+constexpr int kSelectMultiB = 111;
+
+char *select_copy(const char *text) {
+    const std::size_t n = std::strlen(text);
+    char *copy = static_cast<char *>(LibValloc(n + 1));
+    std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+bool select_is_model_or_output(const char *path) {
+    for (const char *suffix : {".proc", ".merg", ".log", ".cls"})
+        if (LibCheckFilenameSuffix(path, suffix)) return true;
+    return false;
+}
+
+void select_forget(Widget w, XtPointer, XtPointer) {
+    if (select_dialog == w) select_dialog = nullptr;
+}
+
+XmString select_string(const char *text) { return XmStringCreateLocalized(const_cast<char *>(text)); }
+
+}  // namespace
+
+Widget MxFileSelectDialog() { return select_dialog; }
+
+MxFileSelectData *MxFileSelectDataInit(MxFileSelectData *request) {
+    if (!request) return nullptr;
+    request->selector = nullptr;
+    request->directory = request->selection = request->pattern = request->title = nullptr;
+    return request;
+}
+
+MxFileSelectData *MxFileSelectDataFree(MxFileSelectData *request) {
+    if (!request) return nullptr;
+    LibVfree(&request->directory);
+    LibVfree(&request->selection);
+    LibVfree(&request->pattern);
+    LibVfree(&request->title);
+    return MxFileSelectDataInit(request);
+}
+
+char *MxSelectFileTitle(Widget button) {
+    if (!button) return nullptr;
+    char *label = MxGetLabelText(button);
+    if (!label) return nullptr;
+    std::string part(label);
+    XtFree(label);
+    if (const auto dot = part.find('.'); dot != std::string::npos) part.resize(dot);
+    return select_copy(("File Selection: " + part).c_str());
+}
+
+Widget MxSelectFile(Widget requester, MxFileSelectData *request) {
+    if (!request || !requester) return requester;
+    Arg args[8];
+    Cardinal n = 0;
+    XmString strings[4] = {};
+    XtSetArg(args[n], XmNautoUnmanage, False); ++n;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL); ++n;
+    if (request->directory && *request->directory) {
+        strings[0] = select_string(request->directory);
+        XtSetArg(args[n], XmNdirectory, strings[0]); ++n;
+    }
+    if (request->selection && *request->selection) {
+        strings[1] = select_string(request->selection);
+        XtSetArg(args[n], XmNdirSpec, strings[1]); ++n;
+    }
+    if (request->pattern && *request->pattern) {
+        strings[2] = select_string(request->pattern);
+        XtSetArg(args[n], XmNpattern, strings[2]); ++n;
+    }
+    strings[3] = select_string(request->title && *request->title ? request->title : "File Selection");
+    XtSetArg(args[n], XmNdialogTitle, strings[3]); ++n;
+
+    if (select_dialog) {
+        XtSetValues(select_dialog, args, n);
+    } else {
+        select_dialog = XmCreateFileSelectionDialog(requester, const_cast<char *>("FileSelection"), args, n);
+        XtAddCallback(select_dialog, XmNokCallback, fileSelectCb, &select_current);
+        XtAddCallback(select_dialog, XmNcancelCallback, MxSelectFileClose, nullptr);
+        XtAddCallback(select_dialog, XmNhelpCallback, MxHelpWindowCb, select_dialog);
+        XtAddCallback(select_dialog, XmNdestroyCallback, select_forget, nullptr);
+    }
+    const bool multi = request->selector && (*request->selector == kSelectMultiA || *request->selector == kSelectMultiB);
+    Widget files = XmFileSelectionBoxGetChild(select_dialog, XmDIALOG_LIST);
+    Widget dirs = XmFileSelectionBoxGetChild(select_dialog, XmDIALOG_DIR_LIST);
+    if (files) {
+        XtVaSetValues(files, XmNselectionPolicy, multi ? XmEXTENDED_SELECT : XmBROWSE_SELECT, nullptr);
+        XmListSetPos(files, 1);
+        XmListDeselectAllItems(files);
+    }
+    if (dirs) {
+        XmListSetPos(dirs, 1);
+        XmListDeselectAllItems(dirs);
+    }
+    select_current = request;
+    MxManageChild(select_dialog);
+    for (XmString s : strings)
+        if (s) XmStringFree(s);
+    return requester;
+}
+
+void MxSelectFileClose(Widget dialog, XtPointer, XtPointer) {
+    Widget w = dialog ? dialog : select_dialog;
+    if (!w) return;
+    MxUnmanageWidget(w);
+    if (w == select_dialog) select_dialog = nullptr;
+    XtDestroyWidget(XtParent(w) && XtIsShell(XtParent(w)) ? XtParent(w) : w);
+}
+
+void MxFileSelectUnmanage() { MxUnmanageWidget(select_dialog); }
+
+int fileSelectIsSingle(Widget w) {
+    if (!w || !XmIsSelectionBox(w)) return 0;
+    Widget files = XmSelectionBoxGetChild(w, XmDIALOG_LIST);
+    if (!files) return 0;
+    unsigned char policy = 0;
+    XtVaGetValues(files, XmNselectionPolicy, &policy, nullptr);
+    return policy == XmSINGLE_SELECT || policy == XmBROWSE_SELECT ? 1 : 0;
+}
+
+int MxDirStatus(const char *path, int write_check, int file_required) {
+    if (!path) return 1;
+    std::string copy(path, strnlen(path, 1023));
+    const auto first = copy.find_first_not_of(" \t");
+    copy = first == std::string::npos ? std::string() : copy.substr(first, copy.find_last_not_of(" \t") - first + 1);
+    // Unreadable or unwritable choices are the caller's to judge; only a
+    // folder where a file is wanted is refused here.
+    int file_wanted = file_required;
+    char *problem = LibDirPermission(copy.c_str(), write_check, &file_wanted);
+    LibVfree(&problem);
+    if (file_required && !file_wanted) {
+        LibMessage("INVLD_FILE_SEL", path);
+        return 0;
+    }
+    return 1;
+}
+
+void fileSelectCb(Widget dialog, XtPointer request_address, XtPointer call_data) {
+    auto **address = static_cast<MxFileSelectData **>(request_address);
+    MxFileSelectData *request = address ? *address : nullptr;
+    if (!request) return;
+    auto *cbs = static_cast<XmFileSelectionBoxCallbackStruct *>(call_data);
+    if (cbs) {
+        LibVfree(&request->directory);
+        LibVfree(&request->selection);
+        char *dir = MxCvtXmStringToChar(cbs->dir);
+        char *value = MxCvtXmStringToChar(cbs->value);
+        request->directory = select_copy(dir ? dir : "");
+        request->selection = select_copy(value ? value : "");
+        XtFree(dir);
+        XtFree(value);
+    }
+    if (!request->function) return;
+    request->status = 1;
+    const int single = fileSelectIsSingle(dialog);
+    const char *path = request->selection ? request->selection : "";
+    if (select_is_model_or_output(path)) {
+        // Output and model files: a folder never stands for the file.
+        if (MxDirStatus(path, 1, 1)) request->status = 0;
+    } else if (MxDirStatus(path, 0, single)) {
+        request->status = 0;
+    }
+    request->function(dialog, request, call_data);
+}

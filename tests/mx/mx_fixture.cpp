@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "mx_fixture.h"
+
+#include <poll.h>
+
+#include <Mrm/MrmAppl.h>
+#include <Xm/Form.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib_message.h"
+#include "lib_root.h"
+#include "test_support.h"
+
+namespace mxtest {
+
+namespace {
+
+bool fixture_started = false;
+std::string fixture_error;
+
+struct ReadyAction {
+    std::function<bool()> ready;
+    std::function<void()> action;
+};
+
+std::vector<std::unique_ptr<ReadyAction>> fixture_waiting;
+
+void fixture_ready_tick(XtPointer data, XtIntervalId *) {
+    auto *r = static_cast<ReadyAction *>(data);
+    if (r->ready()) {
+        std::unique_ptr<ReadyAction> owned;
+        for (auto &p : fixture_waiting)
+            if (p.get() == r) owned = std::move(p);
+        std::erase(fixture_waiting, nullptr);
+        owned->action();
+        return;
+    }
+    XtAppAddTimeOut(app_context, 10, fixture_ready_tick, r);
+}
+
+}  // namespace
+
+bool StartMotif(std::string *error) {
+    if (fixture_started) {
+        if (error) *error = fixture_error;
+        return fixture_error.empty();
+    }
+    fixture_started = true;
+    vtest::XvfbDisplay &x = vtest::SharedDisplay();
+    if (!x.ok()) {
+        fixture_error = "no X server: " + x.error();
+        if (error) *error = fixture_error;
+        return false;
+    }
+    XtToolkitInitialize();
+    app_context = XtCreateApplicationContext();
+    int argc = 1;
+    char arg0[] = "vantrel_mx_test";
+    char *argv[] = {arg0, nullptr};
+    display = XtOpenDisplay(app_context, x.name().c_str(), "vantrel_mx_test", "VantrelMxTest", nullptr, 0, &argc, argv);
+    if (!display) {
+        fixture_error = "cannot open display " + x.name();
+        if (error) *error = fixture_error;
+        return false;
+    }
+    MrmInitialize();
+    MxRegisterNames();
+    const std::string uid = vtest::StageRoot() + "/gui/vantrel_mx.uid";
+    char *files[] = {const_cast<char *>(uid.c_str())};
+    if (MrmOpenHierarchyPerDisplay(display, 1, files, nullptr, &s_MrmHierarchy) != MrmSUCCESS) {
+        fixture_error = "cannot open " + uid;
+        if (error) *error = fixture_error;
+        return false;
+    }
+    const int scr = DefaultScreen(display);
+    blackpixel = BlackPixel(display, scr);
+    whitepixel = WhitePixel(display, scr);
+    watch_cursor = XCreateFontCursor(display, 150);  // XC_watch
+    font_dpi = MxGetFontDpi(display);
+
+    Widget shell = XtVaAppCreateShell("vantrel_main", nullptr, applicationShellWidgetClass, display, XmNwidth, 400,
+                                      XmNheight, 300, XmNx, 10, XmNy, 10, XmNtitle, "Vantrel Test Main", nullptr);
+    Widget form = XtVaCreateManagedWidget("main_form", xmFormWidgetClass, shell, XmNwidth, 400, XmNheight, 300,
+                                          nullptr);
+    XtRealizeWidget(shell);
+    component[0].shell = shell;
+    component[0].main_window = form;
+    LibSetWindow(form);
+    LibSetUI(LIB_UI_MOTIF);
+    MxInstallMessageRouting();
+    PumpUntil([&] { return IsShown(shell); });
+    return true;
+}
+
+void PumpPending() {
+    while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);
+}
+
+bool PumpUntil(const std::function<bool()> &condition, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        PumpPending();
+        if (condition()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        XFlush(display);
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left < 10 ? left : 10));
+    }
+}
+
+bool IsShown(Widget w) {
+    if (!w || !XtWindow(w)) return false;
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attrs) && attrs.map_state == IsViewable;
+}
+
+std::string ShellTitle(Widget w) {
+    while (w && !XtIsShell(w)) w = XtParent(w);
+    if (!w) return {};
+    char *title = nullptr;
+    XtVaGetValues(w, XmNtitle, &title, nullptr);
+    return title ? title : "";
+}
+
+std::string LabelOf(Widget w) {
+    char *text = MxGetLabelText(w);
+    std::string out = text ? text : "";
+    XtFree(text);
+    return out;
+}
+
+void WhenReady(std::function<bool()> ready, std::function<void()> action) {
+    fixture_waiting.push_back(std::make_unique<ReadyAction>(ReadyAction{std::move(ready), std::move(action)}));
+    XtAppAddTimeOut(app_context, 10, fixture_ready_tick, fixture_waiting.back().get());
+}
+
+void Snap(Widget w, const std::string &label) {
+    // Let the window draw itself first.
+    XSync(display, False);
+    PumpPending();
+    XmUpdateDisplay(w);
+    XSync(display, False);
+    Widget shell = w;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    vtest::SharedDisplay().Screenshot(label, shell && XtWindow(shell) ? XtWindow(shell) : 0);
+}
+
+void MotifTest::SetUp() {
+    std::string error;
+    ASSERT_TRUE(StartMotif(&error)) << error;
+}
+
+}  // namespace mxtest

@@ -1,0 +1,47 @@
+// A Motif program under test: a private X server, the application context,
+// the UID hierarchy of the staged gui folder and a realized main window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <Mrm/MrmPublic.h>
+#include <Xm/Xm.h>
+
+#include <functional>
+#include <string>
+
+#include "mx_lib.h"
+#include "xvfb_display.h"
+
+namespace mxtest {
+
+// Opens the display and the hierarchy once per test program.
+bool StartMotif(std::string *error);
+
+// Dispatches events until the condition holds or the time is up; answers
+// the condition.
+bool PumpUntil(const std::function<bool()> &condition, int timeout_ms = 15000);
+// Dispatches what is queued now.
+void PumpPending();
+
+// 1 when the widget's window is mapped and viewable.
+bool IsShown(Widget w);
+
+// The title of a shell, or of a dialog's shell.
+std::string ShellTitle(Widget w);
+std::string LabelOf(Widget w);
+
+// Runs `action` from inside the event loop once `ready` holds (checked
+// every few milliseconds), for answering modal dialogs.
+void WhenReady(std::function<bool()> ready, std::function<void()> action);
+
+// Saves a picture of the widget's window for a person to look at.
+void Snap(Widget w, const std::string &label);
+
+class MotifTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    Widget main_window() const { return component[0].main_window; }
+};
+
+}  // namespace mxtest

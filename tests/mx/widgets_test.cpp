@@ -1,0 +1,648 @@
+// Fetching, placement, texts, menus, timers, the date chooser, lists, help
+// and file selection on a private X server.
+#include <gtest/gtest.h>
+
+#include <Xm/BulletinB.h>
+#include <Xm/FileSB.h>
+#include <Xm/Form.h>
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Text.h>
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "lib_root.h"
+#include "mx_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using mxtest::IsShown;
+using mxtest::LabelOf;
+using mxtest::PumpUntil;
+using mxtest::ShellTitle;
+
+class Widgets : public mxtest::MotifTest {
+  protected:
+    // A fresh form in a shell of its own, shown.
+    Widget NewWindow(const char *name, int width = 300, int height = 200) {
+        Widget shell = XtVaAppCreateShell(name, nullptr, applicationShellWidgetClass, display, XmNwidth, width,
+                                          XmNheight, height, XmNtitle, name, nullptr);
+        Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, width, XmNheight, height,
+                                              nullptr);
+        XtRealizeWidget(shell);
+        PumpUntil([&] { return IsShown(shell); });
+        return form;
+    }
+};
+
+TEST_F(Widgets, FetchesTheUidWindowIntoItsOwnShell) {
+    Widget widget = nullptr, shell = nullptr;
+    ASSERT_EQ(MxFetchTopLevelWidget("MxPairedSelectionWidget", &widget, &shell, 1), 1);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(shell, nullptr);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+    EXPECT_EQ(width, 460);
+    EXPECT_EQ(height, 330);
+    EXPECT_TRUE(XtIsManaged(widget));
+    XtRealizeWidget(shell);
+    EXPECT_TRUE(PumpUntil([&] { return IsShown(shell); }));
+    mxtest::Snap(shell, "paired_selection_fetched");
+
+    // A set variable is not fetched again.
+    EXPECT_EQ(MxFetchWidget("MxPairedSelectionWidget", &widget), 0);
+
+    // An unknown name is reported and fails.
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStderr();
+    Widget missing = nullptr;
+    EXPECT_EQ(MxFetchWidget("NoSuchWidget", &missing), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Could no fetch widget NoSuchWidget"), std::string::npos);
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(Widgets, SetupFunctionShowsATitledWindowOnce) {
+    MxComponent entry{};
+    MxSetupFunction(&entry, "MxPairedSelectionWidget", "Nodes of the study");
+    ASSERT_NE(entry.shell, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return IsShown(entry.shell); }));
+    EXPECT_EQ(ShellTitle(entry.shell), "Nodes of the study");
+    Widget first = entry.widget;
+    EXPECT_EQ(MxLoadWindow(&entry, "MxPairedSelectionWidget"), 0);
+    EXPECT_EQ(entry.widget, first);
+}
+
+TEST_F(Widgets, PairedSelectionMovesEntries) {
+    Widget form = NewWindow("selection_host");
+    CreateSelectionCb(form, nullptr, nullptr);
+    MxPairedSelection *s = selection_widgets;
+    ASSERT_NE(s, nullptr);
+    for (int place : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}) EXPECT_NE(s->widgets[place], nullptr) << place;
+    EXPECT_EQ(LabelOf(s->widgets[1]), "Node Selection");
+    EXPECT_EQ(LabelOf(s->widgets[2]), "Selected Node(s)");
+    EXPECT_EQ(LabelOf(s->widgets[3]), "Unselected Node(s)");
+    Widget left = s->widgets[4], right = s->widgets[5];
+    for (const char *n : {"alpha", "bravo", "charlie"}) AddListboxEntry(left, n, 0);
+    for (const char *n : {"x1", "x2", "x3", "x4"}) AddListboxEntry(right, n, 0);
+    AddListboxEntry(left, "alpha", 0);
+    EXPECT_EQ(MxCountSelectionList(s), 3);
+
+    // Nothing selected: nothing moves.
+    EXPECT_EQ(MoveItemsBetweenLists(left, right, 1, 0, 0), 0);
+
+    // Two selected entries go before the destination's selected third entry.
+    XmListSelectPos(left, 1, False);
+    XtVaSetValues(left, XmNselectionPolicy, XmMULTIPLE_SELECT, nullptr);
+    XmListSelectPos(left, 3, False);
+    XmListSelectPos(right, 3, False);
+    ActivateListLeftToRightCB(nullptr, s, nullptr);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(right, XmNitems, &items, XmNitemCount, &count, nullptr);
+    ASSERT_EQ(count, 6);
+    std::string order;
+    for (int i = 0; i < count; ++i) {
+        char *t = MxCvtXmStringToChar(items[i]);
+        order += std::string(t) + " ";
+        XtFree(t);
+    }
+    EXPECT_EQ(order, "x1 x2 alpha charlie x3 x4 ");
+    EXPECT_EQ(MxCountSelectionList(s), 1);
+
+    ActivateListRightToLeftAllCB(nullptr, s, nullptr);
+    EXPECT_EQ(MxCountSelectionList(s), 7);
+
+    // Typed names join the left list once.
+    EXPECT_EQ(MxSelectionGetText(s), nullptr);
+    MxTextSetString(s->widgets[9], "delta");
+    InsertInLeftListCB(nullptr, s, nullptr);
+    MxTextSetString(s->widgets[9], "delta");
+    InsertInLeftListCB(nullptr, s, nullptr);
+    EXPECT_EQ(MxCountSelectionList(s), 8);
+    char *typed = MxTextGetString(s->widgets[9]);
+    EXPECT_STREQ(typed, "");
+    XtFree(typed);
+}
+
+TEST_F(Widgets, ListScrollsAndLoadsRecords) {
+    Widget form = NewWindow("lists");
+    Arg args[1];
+    XtSetArg(args[0], XmNvisibleItemCount, 10);
+    Widget list = XmCreateScrolledList(form, const_cast<char *>("list"), args, 1);
+    XtManageChild(list);
+    for (int i = 1; i <= 11; ++i) AddListboxEntry(list, ("row" + std::to_string(i)).c_str(), 0);
+    AddListboxEntry(list, "row12", 12);
+    int top = 0, selected_count = 0;
+    XtVaGetValues(list, XmNtopItemPosition, &top, XmNselectedItemCount, &selected_count, nullptr);
+    EXPECT_EQ(top, 3);
+    EXPECT_EQ(selected_count, 1);
+
+    LibStorageRecord records[3] = {};
+    char a[] = "first", b[] = "", c[] = "third";
+    records[0] = {&records[1], nullptr, a, 1};
+    records[1] = {&records[2], &records[0], b, 2};
+    records[2] = {nullptr, &records[1], c, 2};
+    LoadWidgetList(list, &records[0]);
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    EXPECT_EQ(count, 2);
+    RemoveListboxEntry(list, "thirdXXX", 5);
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(Widgets, PlacementCentresAndGoesNegativeForLargeWindows) {
+    Widget form = NewWindow("placed", 280, 100);
+    ASSERT_EQ(MxPlaceTopLevelWidget(form, 2, 2), 1);
+    Position x = 0, y = 0;
+    XtVaGetValues(XtParent(form), XmNx, &x, XmNy, &y, nullptr);
+    EXPECT_EQ(x, (1280 - 280) / 2);
+    EXPECT_EQ(y, (1024 - 100) / 2);
+    XtVaSetValues(form, XmNwidth, 1500, nullptr);
+    XtVaSetValues(XtParent(form), XmNwidth, 1500, nullptr);
+    MxPlaceTopLevelWidget(form, 2, 2);
+    XtVaGetValues(XtParent(form), XmNx, &x, nullptr);
+    EXPECT_LT(x, 0);
+    EXPECT_EQ(MxPlaceTopLevelWidget(nullptr, 2, 2), 0);
+
+    Widget board = XtVaCreateManagedWidget("board", xmBulletinBoardWidgetClass, form, nullptr);
+    Widget button = XtVaCreateManagedWidget("b", xmPushButtonWidgetClass, board, XmNwidth, 80, XmNheight, 20,
+                                            XmNrecomputeSize, False, nullptr);
+    ASSERT_EQ(MxPlaceWidgetCenter(nullptr, button), 1);
+    XtVaGetValues(button, XmNx, &x, XmNy, &y, nullptr);
+    EXPECT_EQ(x, (1280 - 80) / 2);
+    EXPECT_EQ(y, (1024 - 20) / 2);
+    EXPECT_EQ(MxPlaceWidgetCenter(nullptr, nullptr), 0);
+}
+
+TEST_F(Widgets, WindowIsManagedWarnsWithTheName) {
+    Widget form = NewWindow("params_host");
+    Widget params = XtVaCreateManagedWidget("Params", xmPushButtonWidgetClass, form, nullptr);
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MxWindowIsManaged(form, "*Params", 1, 1), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_NE(err.find("The window Params is already displayed"), std::string::npos) << err;
+    XtUnmanageChild(params);
+    EXPECT_EQ(MxWindowIsManaged(form, "*Params", 0, 0), 0);
+    EXPECT_EQ(MxRemoveNameToDialog(form, "*Params"), 0);
+    EXPECT_NE(XtNameToWidget(form, "*Params"), nullptr);
+    XtManageChild(params);
+    EXPECT_EQ(MxRemoveNameToDialog(form, "*Params"), 1);
+}
+
+TEST_F(Widgets, CompoundStringsAndTitles) {
+    XmString two = MxStringSegmentsCreate("A^^B^", "^", MxGetCharSet());
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(XmStringLineCount(two), 2);
+    char *text = MxCvtXmStringToChar(two);
+    EXPECT_STREQ(text, "A B");
+    XtFree(text);
+    XmStringFree(two);
+    EXPECT_EQ(MxStringSegmentsCreate("^^^", "^", MxGetCharSet()), nullptr);
+    EXPECT_EQ(MxStringSegmentsCreate(nullptr, "^", MxGetCharSet()), nullptr);
+
+    Widget form = NewWindow("titles");
+    Widget button = XtVaCreateManagedWidget("Report.log", xmPushButtonWidgetClass, form, nullptr);
+    char *title = MxWindowTitle(button, "Viewer", 0);
+    EXPECT_STREQ(title, "Report Viewer");
+    LibVfree(&title);
+    title = MxWindowTitle(button, "Viewer", 1);
+    EXPECT_STREQ(title, "Viewer Report");
+    LibVfree(&title);
+
+    MxSetLabelText(button, "Open...");
+    char *file_title = MxSelectFileTitle(button);
+    EXPECT_STREQ(file_title, "File Selection: Open");
+    LibVfree(&file_title);
+}
+
+TEST_F(Widgets, TextSearchLoadAndSave) {
+    Widget form = NewWindow("texts");
+    Widget text = XtVaCreateManagedWidget("text", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT, nullptr);
+    MxTextSetString(text, "one two three two");
+    XmTextPosition position = 10, last = -1;
+    ASSERT_EQ(MxTextSearch(text, "two", &position, &last, 1), 1);
+    EXPECT_EQ(position, 15);
+    EXPECT_EQ(last, -1);
+    position = 16;
+    ASSERT_EQ(MxTextSearch(text, "one", &position, &last, 0), 1);
+    EXPECT_EQ(position, 1);  // found behind: the last occurrence in the text
+    EXPECT_EQ(last, 17);
+    EXPECT_EQ(MxTextSearch(text, "", &position, &last, 0), 0);
+
+    vtest::TempDir dir;
+    ASSERT_EQ(MxWriteFromBuffer(dir.file("out.txt").c_str(), text), 1);
+    EXPECT_EQ(vtest::ReadFile(dir.file("out.txt")), "one two three two");
+    vtest::WriteFile(dir.file("in.txt"), "line 1\nline 2\n");
+    MxClearText(text);
+    ASSERT_EQ(MxReadIntoBuffer(dir.file("in.txt").c_str(), text), 1);
+    char *all = MxTextGetString(text);
+    EXPECT_STREQ(all, "\nline 1\nline 2\n");
+    XtFree(all);
+    ASSERT_EQ(MxFileToWidget(dir.file("in.txt").c_str(), text), 1);
+    EXPECT_EQ(MxFileToWidget(dir.file("missing.txt").c_str(), text), 0);
+    EXPECT_EQ(XmTextGetLastPosition(text), 0);
+
+    Widget field = XtVaCreateManagedWidget("label", xmPushButtonWidgetClass, form, nullptr);
+    EXPECT_EQ(MxTextSetString(field, "x"), 0);
+    EXPECT_EQ(MxTextGetString(field), nullptr);
+}
+
+TEST_F(Widgets, MenusFromItemArrays) {
+    Widget form = NewWindow("menus");
+    Widget bar = XmCreateMenuBar(form, const_cast<char *>("bar"), nullptr, 0);
+    Widget pane = XmCreatePulldownMenu(bar, const_cast<char *>("pane"), nullptr, 0);
+    auto noop = [](Widget, XtPointer, XtPointer) {};
+    MxMenuItem view[1];
+    MxSetMenu(&view[0], "Zoom", noop, nullptr, 'Z', nullptr, 0, nullptr);
+    MxMenuItem items[4];
+    MxSetMenu(&items[0], "Open", noop, nullptr, 'O', nullptr, 0, nullptr);
+    MxSetMenu(&items[1], nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr);
+    MxSetMenu(&items[2], "Save", noop, nullptr, 0, nullptr, 0, nullptr);
+    MxSetMenu(&items[3], "More", nullptr, nullptr, 'M', view, 1, "View");
+    Widget last = MxCreateMenu(nullptr, pane, items, 4);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(XtName(last), "More");
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pane, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 4u);
+    EXPECT_STREQ(XtName(children[1]), "separator");
+    Widget sub = nullptr;
+    XtVaGetValues(last, XmNsubMenuId, &sub, nullptr);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_STREQ(XtName(sub), "View");
+    XtVaGetValues(sub, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 3u);
+    EXPECT_STREQ(XtName(children[0]), "View");
+    EXPECT_STREQ(XtName(children[1]), "separator");
+
+    MxLabelTextData request{};
+    std::snprintf(request.prefix, sizeof request.prefix, "host");
+    request.columns = 12;
+    ASSERT_EQ(MxCreateLabelTextRC(form, &request), 1);
+    EXPECT_STREQ(XtName(request.rc), "host_rc");
+    EXPECT_STREQ(XtName(request.label), "host_label");
+    EXPECT_STREQ(XtName(request.text), "host_text");
+    EXPECT_FALSE(XtIsManaged(request.rc));
+}
+
+TEST_F(Widgets, OptionMenuEntriesByLabel) {
+    Widget form = NewWindow("options");
+    Widget pane = XmCreatePulldownMenu(form, const_cast<char *>("choices"), nullptr, 0);
+    Arg args[1];
+    XtSetArg(args[0], XmNsubMenuId, pane);
+    Widget option = XmCreateOptionMenu(form, const_cast<char *>("option"), args, 1);
+    XtManageChild(option);
+    EXPECT_EQ(MxGetOptMenuItem(option, "Linear"), nullptr);
+    Widget linear = MxCreateOptWidgetNoFont(pane, "Linear", nullptr, nullptr);
+    Widget compound = MxCreateOptWidget(pane, "Compound", nullptr, nullptr);
+    EXPECT_EQ(MxGetOptMenuItem(option, "Compound"), compound);
+    EXPECT_EQ(MxOptMenuItemExists(option, "Linear"), 1);
+    EXPECT_EQ(MxOptMenuItemExists(option, "Step"), 0);
+    Widget valued = MxCreateWidget(pane, "Valued", 42);
+    XtPointer value = nullptr;
+    XtVaGetValues(valued, XmNuserData, &value, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(value), 42);
+    EXPECT_FALSE(XtIsManaged(valued));
+
+    XtVaSetValues(option, XmNmenuHistory, linear, nullptr);
+    ASSERT_EQ(MxSetOptionMenuLabel(option, ""), 1);
+    EXPECT_EQ(LabelOf(XmOptionButtonGadget(option)), "");
+    Widget current = nullptr;
+    XtVaGetValues(option, XmNmenuHistory, &current, nullptr);
+    EXPECT_EQ(current, linear);
+    MxSetOptionMenuLabel(option, nullptr);
+    EXPECT_EQ(LabelOf(XmOptionButtonGadget(option)), "Linear");
+    EXPECT_EQ(MxSetOptionMenuLabel(nullptr, "x"), 0);
+}
+
+int return_presses = 0;
+
+TEST_F(Widgets, OnlyAPressOfReturnRunsTheAction) {
+    Widget form = NewWindow("keys");
+    auto event_for = [](KeySym sym, int type) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display;
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        return e;
+    };
+    auto action = [] { ++return_presses; };
+    XEvent press = event_for(XK_Return, KeyPress);
+    XEvent release = event_for(XK_Return, KeyRelease);
+    XEvent enter = event_for(XK_KP_Enter, KeyPress);
+    XEvent other = event_for(XK_a, KeyPress);
+    EXPECT_EQ(MxProcessKeyEvent(form, &press, action), 0);
+    MxProcessKeyEvent(form, &release, action);
+    MxProcessKeyEvent(form, &enter, action);
+    MxProcessKeyEvent(form, &other, action);
+    MxProcessKeyEvent(nullptr, &press, action);
+    EXPECT_EQ(return_presses, 1);
+    EXPECT_EQ(MxGetKeyEvent(form, &press.xkey), static_cast<KeySym>(XK_Return));
+}
+
+TEST_F(Widgets, StopwatchMessageReportsTheSeconds) {
+    std::time_t start = 0;
+    timer("reduction", &start);
+    EXPECT_NE(start, 0);
+    start -= 3;
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStdout();
+    timer("reduction", &start);
+    const std::string out = testing::internal::GetCapturedStdout();
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_NE(out.find("reduction: 3 seconds elapsed"), std::string::npos) << out;
+    EXPECT_EQ(start, 0);
+}
+
+int timer_calls = 0;
+
+TEST_F(Widgets, TimerStopsWhenItsWidgetIsUnmanagedOrDestroyed) {
+    Widget form = NewWindow("timers");
+    Widget button = XtVaCreateManagedWidget("tick", xmPushButtonWidgetClass, form, nullptr);
+    MxTimerSet(button, 5, [] { ++timer_calls; });
+    ASSERT_TRUE(PumpUntil([] { return timer_calls >= 2; }));
+    XtUnmanageChild(button);
+    PumpUntil([] { return false; }, 60);
+    const int after = timer_calls;
+    PumpUntil([] { return false; }, 60);
+    EXPECT_EQ(timer_calls, after);
+
+    Widget doomed = XtVaCreateManagedWidget("doomed", xmPushButtonWidgetClass, form, nullptr);
+    timer_calls = 0;
+    MxTimerSet(doomed, 5, [] { ++timer_calls; });
+    ASSERT_TRUE(PumpUntil([] { return timer_calls >= 1; }));
+    XtDestroyWidget(doomed);
+    PumpUntil([] { return false; }, 60);
+    const int gone = timer_calls;
+    PumpUntil([] { return false; }, 60);
+    EXPECT_EQ(timer_calls, gone);
+}
+
+TEST_F(Widgets, DateChooserDefaultsAndNormalisation) {
+    Widget form = NewWindow("dates", 420, 40);
+    Widget chooser = MxCreateDateTime(form, "start", nullptr, nullptr, nullptr);
+    ASSERT_NE(chooser, nullptr);
+    XtManageChild(chooser);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(chooser, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 6u);
+    auto shown = [&](int i) { return LabelOf(XmOptionButtonGadget(children[i])); };
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    EXPECT_EQ(LabelOf(children[0]), "Sun");
+    EXPECT_EQ(shown(1), "01");
+    EXPECT_EQ(shown(2), "Dec");
+    EXPECT_EQ(shown(3), std::to_string(local.tm_year + 1900));
+    EXPECT_EQ(shown(4), "07");
+    EXPECT_EQ(shown(5), "07");
+    mxtest::Snap(chooser, "date_chooser");
+
+    struct tm t {};
+    t.tm_mday = 31;
+    t.tm_mon = 5;  // June
+    t.tm_year = local.tm_year;
+    t.tm_hour = 13;
+    t.tm_min = 45;
+    ASSERT_EQ(MxSetDateTime(chooser, &t), 1);
+    struct tm back {};
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_mday, 1);
+    EXPECT_EQ(back.tm_mon, 6);  // July
+    EXPECT_EQ(back.tm_hour, 13);
+    EXPECT_EQ(back.tm_min, 45);
+    EXPECT_EQ(back.tm_sec, 0);
+    struct tm check = back;
+    check.tm_isdst = -1;
+    std::mktime(&check);
+    EXPECT_EQ(back.tm_wday, check.tm_wday);
+
+    // A full year outside the menu: blank year, the rest kept, reported.
+    struct tm early {};
+    early.tm_mday = 3;
+    early.tm_mon = 1;
+    early.tm_year = local.tm_year + 1900 - 8;
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MxSetDateTime(chooser, &early), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_NE(err.find("cannot be shown"), std::string::npos) << err;
+    EXPECT_EQ(early.tm_year, local.tm_year - 8);
+    EXPECT_EQ(shown(3), "");
+    EXPECT_EQ(shown(1), "03");
+    EXPECT_EQ(shown(2), "Feb");
+}
+
+TEST_F(Widgets, LabelledDateChooserAndColoursAndFonts) {
+    Widget form = NewWindow("labelled", 520, 60);
+    Widget chooser = MxCreateDateTimeWithLabel(form, "Start Time", 4, 6);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_STREQ(XtName(chooser), "Start Time");
+    EXPECT_NE(XtNameToWidget(form, "*time_frame"), nullptr);
+    EXPECT_EQ(MxCreateDateTimeWithLabel(nullptr, "x", 0, 0), nullptr);
+
+    Widget button = XtVaCreateManagedWidget("colours", xmPushButtonWidgetClass, form, nullptr);
+    Pixel fg = 0, bg = 0, fg2 = 0, bg2 = 0;
+    XtVaGetValues(button, XmNforeground, &fg, XmNbackground, &bg, nullptr);
+    MxToggleBackground(button);
+    XtVaGetValues(button, XmNforeground, &fg2, XmNbackground, &bg2, nullptr);
+    EXPECT_EQ(fg2, bg);
+    EXPECT_EQ(bg2, fg);
+    const Pixel gray = MxCreatePixel(display, "gray", 0);
+    MxSetColor(button, gray);
+    XtVaGetValues(button, XmNbackground, &bg2, nullptr);
+    EXPECT_EQ(bg2, gray);
+
+    EXPECT_EQ(MxGetPixelWidth("-nosuchfoundry-nosuchfamily-*", display), 8);
+    const int dpi = MxGetFontDpi(display);
+    EXPECT_TRUE(dpi == 75 || dpi == 100) << dpi;
+
+    MxDrawArea area{};
+    Widget drawn = button;
+    ASSERT_EQ(MxSetupDrawArea(&area, nullptr, &drawn), &area);
+    EXPECT_NE(area.gc, nullptr);
+    EXPECT_EQ(area.foreground, blackpixel);
+    XFreeGC(display, area.gc);
+}
+
+TEST_F(Widgets, HelpTopicsFromTheHelpFile) {
+    vtest::TempDir dir;
+    Widget form = NewWindow("help_host");
+    Widget text = XtVaCreateManagedWidget("t", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT, nullptr);
+    ASSERT_EQ(CsWriteHelp("MX_SESSION_SAVE", text), 1);
+    char *all = MxTextGetString(text);
+    EXPECT_EQ(std::string(all).rfind(" Save\nWrites the session messages", 0), 0u) << all;
+    EXPECT_EQ(std::string(all).find("CP_HELP"), std::string::npos);
+    XtFree(all);
+
+    // The window's help topic through the label catalogue.
+    Widget shell = XtParent(form);
+    XtVaSetValues(shell, XmNtitle, "Session Messages <main>", nullptr);
+    MxHelpWindowCb(form, nullptr, nullptr);
+    Widget help = MxCreateHelpWindow(nullptr);
+    ASSERT_NE(help, nullptr);
+    all = MxTextGetString(help);
+    EXPECT_EQ(std::string(all).rfind(" Session Messages\nThe Session Messages window", 0), 0u) << all;
+    XtFree(all);
+    Widget help_shell = help;
+    while (!XtIsShell(help_shell)) help_shell = XtParent(help_shell);
+    EXPECT_TRUE(PumpUntil([&] { return IsShown(help_shell); }));
+    mxtest::Snap(help_shell, "help_window");
+
+    char name[128];
+    MxHelpWindowName("  I/O Configuration of node alpha", name, sizeof name);
+    EXPECT_STREQ(name, "I/O Configuration");
+    MxHelpWindowName(sw_full_name, name, sizeof name);
+    EXPECT_STREQ(name, sw_full_name);
+}
+
+TEST_F(Widgets, VersionBoxSizeFollowsFontResolution) {
+    Widget form = NewWindow("version_host");
+    const int saved = font_dpi;
+    for (int dpi : {100, 75}) {
+        font_dpi = dpi;
+        Widget text = MxCreateVersionBox("version_host", form);
+        ASSERT_NE(text, nullptr);
+        Widget box = XtParent(text);
+        Dimension width = 0, height = 0;
+        XtVaGetValues(box, XmNwidth, &width, XmNheight, &height, nullptr);
+        EXPECT_EQ(width, dpi == 100 ? 500 : 380);
+        EXPECT_EQ(height, dpi == 100 ? 180 : 165);
+        if (dpi == 100) {
+            InsertInBuffer(text, "   Tezo Performance Suite\n");
+            PumpUntil([&] { return IsShown(box); });
+            mxtest::Snap(box, "version_box");
+        }
+    }
+    font_dpi = saved;
+}
+
+int selections_seen = 0;
+int last_status = -1;
+
+TEST_F(Widgets, FileSelectionSharedDialogAndFolderRefused) {
+    Widget form = NewWindow("selector");
+    vtest::TempDir dir;
+    vtest::WriteFile(dir.file("a.merg"), "x");
+    MxFileSelectData first{}, second{};
+    MxFileSelectDataInit(&first);
+    MxFileSelectDataInit(&second);
+    auto handler = [](Widget, MxFileSelectData *r, XtPointer) {
+        ++selections_seen;
+        last_status = r->status;
+    };
+    first.function = handler;
+    second.function = handler;
+    int code = 107;
+    second.selector = &code;
+    second.title = static_cast<char *>(LibValloc(32));
+    std::snprintf(second.title, 32, "Model files");
+
+    MxSelectFile(form, &first);
+    Widget dialog = MxFileSelectDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ShellTitle(dialog), "File Selection");
+    EXPECT_EQ(fileSelectIsSingle(dialog), 1);
+    MxSelectFile(form, &second);
+    EXPECT_EQ(MxFileSelectDialog(), dialog);
+    EXPECT_EQ(ShellTitle(dialog), "Model files");
+    EXPECT_EQ(fileSelectIsSingle(dialog), 0);
+
+    // Confirming fills the request shown last only.
+    XmFileSelectionBoxCallbackStruct cbs{};
+    cbs.reason = XmCR_OK;
+    cbs.value = XmStringCreateLocalized(const_cast<char *>(dir.path().c_str()));
+    cbs.dir = XmStringCreateLocalized(const_cast<char *>(dir.path().c_str()));
+    XtCallCallbacks(dialog, XmNokCallback, &cbs);
+    EXPECT_STREQ(second.selection, dir.path().c_str());
+    EXPECT_EQ(first.selection, nullptr);
+    EXPECT_EQ(last_status, 0);  // several files allowed: a folder is accepted
+
+    MxSelectFile(form, &first);
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStderr();
+    XtCallCallbacks(dialog, XmNokCallback, &cbs);
+    const std::string err = testing::internal::GetCapturedStderr();
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_EQ(last_status, 1);
+    EXPECT_NE(err.find("is a directory"), std::string::npos) << err;
+
+    const std::string merg_folder = dir.file("folder.merg");
+    ::mkdir(merg_folder.c_str(), 0755);
+    XmStringFree(cbs.value);
+    cbs.value = XmStringCreateLocalized(const_cast<char *>(merg_folder.c_str()));
+    LibSetUI(LIB_UI_TERMINAL);
+    testing::internal::CaptureStderr();
+    XtCallCallbacks(dialog, XmNokCallback, &cbs);
+    testing::internal::GetCapturedStderr();
+    LibSetUI(LIB_UI_MOTIF);
+    EXPECT_EQ(last_status, 1);
+
+    XmStringFree(cbs.value);
+    cbs.value = XmStringCreateLocalized(const_cast<char *>(dir.file("a.merg").c_str()));
+    XtCallCallbacks(dialog, XmNokCallback, &cbs);
+    EXPECT_EQ(last_status, 0);
+    XmStringFree(cbs.value);
+    XmStringFree(cbs.dir);
+
+    // Cancel destroys; the next request builds it anew.
+    XtCallCallbacks(dialog, XmNcancelCallback, nullptr);
+    EXPECT_EQ(MxFileSelectDialog(), nullptr);
+    MxSelectFile(form, &first);
+    EXPECT_NE(MxFileSelectDialog(), nullptr);
+    MxSelectFileClose(MxFileSelectDialog());
+
+    MxFileSelectDataFree(&first);
+    MxFileSelectDataFree(&second);
+    MxFileSelectDataFree(&second);
+    EXPECT_EQ(second.title, nullptr);
+}
+
+TEST_F(Widgets, ReportOutputGoesToFileOrViewer) {
+    Widget form = NewWindow("report");
+    Widget text = XtVaCreateManagedWidget("report_text", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT,
+                                          nullptr);
+    MxSetReportWidget(text);
+    vtest::ScopedEnv direct("WQH_REPORT", nullptr);
+    vtest::TempDir dir;
+    FILE *file = std::fopen(dir.file("r.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    view_report = 0;
+    WriteOutBuffer(file, 0, "piece");
+    std::fclose(file);
+    EXPECT_EQ(vtest::ReadFile(dir.file("r.txt")), "piece");
+
+    view_report = 1;
+    const std::string big(2047, 'a');
+    WriteOutBuffer(nullptr, 0, big.c_str());
+    EXPECT_EQ(XmTextGetLastPosition(text), 0);
+    WriteOutBuffer(nullptr, 0, "b");
+    EXPECT_EQ(XmTextGetLastPosition(text), 2047);
+    WriteOutBuffer(nullptr, 0, std::string(2048, 'c').c_str());
+    EXPECT_EQ(XmTextGetLastPosition(text), 2047 + 1 + 2048);
+    WriteLeftoutBuffer(nullptr);
+    EXPECT_EQ(XmTextGetLastPosition(text), 2047 + 1 + 2048);
+    WriteOutBuffer(nullptr, 0, "tail");
+    WriteLeftoutBuffer(nullptr);
+    EXPECT_EQ(XmTextGetLastPosition(text), 2047 + 1 + 2048 + 4);
+    view_report = 0;
+    MxSetReportWidget(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A private X server for tests of windows: Xvfb on a free display number,
+// DISPLAY pointing at it while the object lives, screenshots on request.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vtest {
+
+class XvfbDisplay {
+  public:
+    // Starts Xvfb with one screen of the given size and depth 24, and waits
+    // (bounded) until it accepts clients. ok() tells whether it did.
+    explicit XvfbDisplay(int width = 1280, int height = 1024);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay &) = delete;
+    XvfbDisplay &operator=(const XvfbDisplay &) = delete;
+
+    bool ok() const { return pid_ > 0 && !name_.empty(); }
+    // ":N", also in DISPLAY while the object lives.
+    const std::string &name() const { return name_; }
+    // Why the server could not be started.
+    const std::string &error() const { return error_; }
+
+    // Saves a PNG of the window (0: the whole screen) as <folder>/<label>.png,
+    // the folder being VANTREL_SCREENSHOTS or <build>/screenshots. Answers
+    // the file's path, or an empty text when no picture could be taken.
+    std::string Screenshot(const std::string &label, unsigned long window = 0) const;
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string error_;
+    std::string old_display_;
+    bool had_display_ = false;
+};
+
+// The server shared by every test of one test program: started at the first
+// call, stopped when the program ends.
+XvfbDisplay &SharedDisplay();
+
+}  // namespace vtest

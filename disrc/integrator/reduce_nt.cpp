@@ -268,7 +268,9 @@ void nt_end_of_period(DiIntervalTotals *t) {
     averageCpuTimes(t);
     BtreeTraverse(&disk_root, getDiskTotals, t);
     h.read_hit_ratio = t->proc_reads > 0 ? 1 - (t->disk_reads - t->proc_pf) / t->proc_reads : 0;
-    if (h.read_hit_ratio > 1) h.read_hit_ratio = 1;
+    // A fraction of reads: more disk reads than process reads (read-ahead,
+    // other readers) leaves no hits rather than a negative share.
+    h.read_hit_ratio = std::clamp(h.read_hit_ratio, 0.0, 1.0);
     const double proc_writes = t->proc_io - t->proc_reads;
     h.write_hit_ratio = proc_writes > 0 ? 1 - (t->disk_io - t->disk_reads) / proc_writes : 1;
     BtreeTraverse(&root, setRchits, t);

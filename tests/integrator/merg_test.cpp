@@ -239,4 +239,7 @@ TEST(AnalyzerProgram, ShippedSampleBecomesAMergFile) {
     EXPECT_NE(text.find("\n1~512~1~4~2~3~0~1~12~0~0~0~14400~SUNOS~"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("~vi /home/alice/report^draft.txt~"), std::string::npos);
     EXPECT_EQ(text.find("report~draft"), std::string::npos);
+    // The sample's disks read more than its processes asked for: no hits,
+    // never a negative hit ratio.
+    EXPECT_EQ(text.find("~-0.000000"), std::string::npos);
 }

@@ -23,27 +23,22 @@ struct DiReaderOps {
     int (*read)(ZkdDataContext *context);    // above 0 while an interval was read
     int (*close)(ZkdDataContext *context);   // accepts null
     void (*destroy)(ZkdDataContext *context);
-    // Adds the interval the context holds to the model.
+    // Adds the interval the context holds to the model without the
+    // reduction's distribution (tools that need only the node); may be null.
     void (*interval)(ZkdDataContext *context, DiIntervalTotals *totals);
     // Start of the interval the context holds (seconds), for the progress
     // dialog; may be null.
     std::int64_t (*current_time)(ZkdDataContext *context);
+    // When it points at a set flag, the reader's disk figures are already
+    // per interval (Tru64 V5.0), not per second; may be null.
+    const int *per_interval_disks;
 };
 
 inline constexpr int DI_READER_COUNT = 6;
 extern DiReaderOps di_readers[DI_READER_COUNT];
 
-// Fills di_readers with the readers that are built, and makes the series
-// walk below the Unix reduction unless one is registered already.
+// Fills di_readers with the readers that are built, and registers the
+// reductions and the MERG writer where no other is registered.
 void DiRegisterReaders();
 // The reader library's part of it: fills the entries of the readers built.
 void DiRegisterBuiltReaders();
-
-// Reads the request's collector file series over its period through the
-// reader its name selects, handing every interval to the reader's interval
-// operation; sets the period and the sample count of the model. 1 when at
-// least one interval was read; 0 after a message when the platform has no
-// reader, the file holds no basic data or the period no interval. A GUI
-// request shows its progress in the work-in-progress dialog, whose cancel
-// ends the walk after the interval being read.
-int DiWalkSeries(DiCmdLine *request);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "di_readers.h"
+#include "di_reduce.h"
 #include "lib_codes.h"
 #include "lib_memory.h"
 #include "zkd_context.h"
@@ -79,6 +80,29 @@ std::int64_t built_current_time(ZkdDataContext *context) { return static_cast<st
 void DiRegisterBuiltReaders() {
     di_readers[DI_READER_SOLARIS] = DiReaderOps{
         "Solaris",       zkdsolGetFileDataAll,  built_create,   zkdsolOpenDataContext,
-        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval, built_current_time,
+        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
     };
+    di_readers[DI_READER_HPUX] = DiReaderOps{
+        "HP-UX",          zkdhpuxGetFileDataAll,  built_create,   zkdhpuxOpenDataContext,
+        zkdhpuxReadDataContext, zkdhpuxCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
+    };
+    di_readers[DI_READER_AIX] = DiReaderOps{
+        "AIX",           zkdaixGetFileDataAll,  built_create,   zkdaixOpenDataContext,
+        zkdaixReadDataContext, zkdaixCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
+    };
+    di_readers[DI_READER_LINUX] = DiReaderOps{
+        "Linux",           zkdlinuxGetFileDataAll,  built_create,   zkdlinuxOpenDataContext,
+        zkdlinuxReadDataContext, zkdlinuxCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
+    };
+    di_readers[DI_READER_ESX] = DiReaderOps{
+        "VMware ESX",    zkdesxGetFileDataAll,  built_create,   zkdesxOpenDataContext,
+        zkdesxReadDataContext, zkdesxCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
+    };
+    // Tru64 V5.0 files give their disk figures per interval.
+    di_readers[DI_READER_UNIX] = DiReaderOps{
+        "Tru64",          zkdunixGetFileDataAll,  built_create,   zkdunixOpenDataContext,
+        zkdunixReadDataContext, zkdunixCloseDataContext, built_destroy, built_interval, built_current_time, &tru64_50,
+    };
+    di_nt_reader = DiNtReaderOps{zkdNTGetCtxDataBasic, zkdNTOpenDataContext, zkdNTReadDataContext,
+                                 zkdNTCloseDataContext};
 }

@@ -34,8 +34,12 @@ std::string_view findproc_kept_name(const char *name) {
     return kept.substr(0, PRFNSZ - 1);
 }
 
+// A process that has ended but not yet been reaped is not running.
+bool findproc_ended(const psinfo_t &info) { return info.pr_lwp.pr_sname == 'Z'; }
+
 bool findproc_same_program(const psinfo_t &info, const char *name, zoneid_t zone, int pid) {
-    return info.pr_zoneid == zone && info.pr_pid == pid && findproc_kept_name(name) == info.pr_fname;
+    return info.pr_zoneid == zone && info.pr_pid == pid && !findproc_ended(info) &&
+           findproc_kept_name(name) == info.pr_fname;
 }
 
 std::string findproc_psinfo_path(int pid) { return "/proc/" + std::to_string(pid) + "/psinfo"; }
@@ -59,7 +63,7 @@ int findproc_by_name(const char *name, int skip_pid, int verbose) {
                              std::strerror(errno));
             continue;
         }
-        if (info.pr_zoneid != zone || !name || std::strcmp(info.pr_fname, name) != 0) continue;
+        if (info.pr_zoneid != zone || !name || std::strcmp(info.pr_fname, name) != 0 || findproc_ended(info)) continue;
         if (skip_pid >= 0 && info.pr_pid == skip_pid) continue;
         if (verbose) findproc_log("findproc : found  %s:%d\n", info.pr_fname, static_cast<int>(info.pr_pid));
         findproc_hooks.priv_off();

@@ -4,11 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -59,6 +61,20 @@ long sol_sysconf(int name) {
         errno = EINVAL;
         return -1;
     }
+    case _SC_NPROCESSORS_ONLN: {
+        // The processors Linux schedules on are the cpuN lines of proc/stat.
+        std::ifstream in(SolPath("/proc/stat"));
+        std::string word, rest;
+        long n = 0;
+        while (in >> word) {
+            std::getline(in, rest);
+            if (word.size() > 3 && word.compare(0, 3, "cpu") == 0 && std::isdigit(static_cast<unsigned char>(word[3]))) ++n;
+        }
+        if (n > 0) return n;
+        if (!*SolGetRoot()) return ::sysconf(_SC_NPROCESSORS_ONLN);
+        errno = EINVAL;
+        return -1;
+    }
     case _SC_PHYS_PAGES: {
         const long long kb = facts_mem_total_kb();
         const long page = facts_page_size();
@@ -102,4 +118,69 @@ int sol_open_kmem() {
     }
     const std::string path = SolPath("/dev/kmem");
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// ---- Processors and load ----------------------------------------------------
+
+namespace {
+
+// "cpu MHz" of the processor's block in proc/cpuinfo, else the highest
+// frequency of its cpufreq folder; 0 when neither says.
+int facts_clock_mhz(processorid_t id) {
+    std::ifstream in(SolPath("/proc/cpuinfo"));
+    std::string line;
+    bool mine = false;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon);
+        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+        const char *value = line.c_str() + colon + 1;
+        if (key == "processor") mine = std::atoi(value) == id;
+        else if (mine && key == "cpu MHz") return static_cast<int>(std::strtod(value, nullptr) + 0.5);
+    }
+    std::ifstream freq(SolPath(("/sys/devices/system/cpu/cpu" + std::to_string(id) + "/cpufreq/cpuinfo_max_freq").c_str()));
+    long long khz = 0;
+    if (freq >> khz && khz > 0) return static_cast<int>(khz / 1000);
+    return 0;
+}
+
+}  // namespace
+
+int processor_info(processorid_t id, processor_info_t *info) {
+    const std::string dir = "/sys/devices/system/cpu/cpu" + std::to_string(id);
+    struct stat st {};
+    if (!info || id < 0 || ::stat(SolPath(dir.c_str()).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    processor_info_t answer{};
+    std::ifstream online(SolPath((dir + "/online").c_str()));
+    int on = 1;   // a processor that cannot be taken off line has no such file
+    if (online >> on) answer.pi_state = on ? P_ONLINE : P_OFFLINE;
+    else answer.pi_state = P_ONLINE;
+    SolUtsname names{};
+    const bool x86 = sol_uname(&names) == 0 && std::strcmp(names.machine, "i86pc") == 0;
+    const std::string type = x86 ? "i386" : names.machine;
+    std::snprintf(answer.pi_processor_type, sizeof answer.pi_processor_type, "%s", type.c_str());
+    std::snprintf(answer.pi_fputypes, sizeof answer.pi_fputypes, "%s", x86 ? "i387 compatible" : "");
+    answer.pi_clock = facts_clock_mhz(id);
+    *info = answer;
+    return 0;
+}
+
+int sol_getloadavg(double *loads, int count) {
+    if (!loads || count < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::ifstream in(SolPath("/proc/loadavg"));
+    int read = 0;
+    for (; read < count && read < 3; ++read)
+        if (!(in >> loads[read])) break;
+    if (read == 0 && count > 0) {
+        errno = EIO;
+        return -1;
+    }
+    return read;
 }

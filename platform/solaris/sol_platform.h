@@ -3,6 +3,9 @@
 // running system; tests point it at a fixture tree laid out like / (with
 // proc/<pid>/stat, status, cmdline, proc/meminfo, sys/devices/system/cpu,
 // dev/kmem; a fixture process may name its zone in proc/<pid>/zone).
+// The kernel statistics, processor facts, mount table and disk names are
+// declared in sol_kstat.h (included below); README.md tells how each
+// figure is derived from Linux.
 //
 // What the layer cannot give it answers as an unprivileged process of the
 // global zone would: zone 0, privilege sets kept as bookkeeping only (they
@@ -10,7 +13,9 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>   // the sysconf names of sol_sysconf
 
+#include <ctime>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +57,30 @@ zoneid_t getzoneid();
 
 inline constexpr int PRFNSZ = 16;    // program name: 15 characters and the NUL
 inline constexpr int PRARGSZ = 80;   // start of the argument list
+inline constexpr dev_t PRNODEV = static_cast<dev_t>(-1);   // no controlling terminal
+
+using timestruc_t = timespec;
+
+// States of a light-weight process (pr_state) and their letters (pr_sname).
+inline constexpr char SSLEEP = 1;    // 'S'
+inline constexpr char SRUN = 2;      // 'R'
+inline constexpr char SZOMB = 3;     // 'Z'
+inline constexpr char SSTOP = 4;     // 'T'
+inline constexpr char SIDL = 5;      // 'I'
+inline constexpr char SONPROC = 6;   // 'O'
+
+// A light-weight process's information record (/proc/<pid>/lwp/<n>/lwpsinfo).
+struct lwpsinfo_t {
+    int pr_lwpid;             // 1 for the process's first thread
+    char pr_state;            // SSLEEP ... SONPROC, 0 when unknown
+    char pr_sname;            // its letter, '?' when unknown
+    int pr_nice;              // nice value + 20
+    int pr_pri;               // priority, higher runs first
+    timestruc_t pr_start;     // start time (since the epoch)
+    timestruc_t pr_time;      // user + system CPU time
+    int pr_onpro;             // processor it last ran on
+    char pr_name[PRFNSZ];
+};
 
 // The part of a process's information record the daemons read.
 struct psinfo_t {
@@ -61,12 +90,56 @@ struct psinfo_t {
     zoneid_t pr_zoneid;
     char pr_fname[PRFNSZ];
     char pr_psargs[PRARGSZ];
+    int pr_nlwp;              // threads
+    uid_t pr_euid;
+    gid_t pr_gid;
+    gid_t pr_egid;
+    uint64_t pr_size;         // image size, KB
+    uint64_t pr_rssize;       // resident set size, KB
+    dev_t pr_ttydev;          // PRNODEV when none
+    timestruc_t pr_start;     // start time (since the epoch)
+    timestruc_t pr_time;      // user + system CPU time
+    lwpsinfo_t pr_lwp;        // the first thread
+};
+
+// A process's resource usage (/proc/<pid>/usage). Times are timestructs;
+// pr_tstamp, pr_create and pr_rtime count from boot.
+struct prusage_t {
+    int pr_lwpid;
+    int pr_count;             // threads
+    timestruc_t pr_tstamp;    // when the record was taken
+    timestruc_t pr_create;    // when the process started
+    timestruc_t pr_term;
+    timestruc_t pr_rtime;     // elapsed since it started
+    timestruc_t pr_utime;     // user CPU time
+    timestruc_t pr_stime;     // system CPU time
+    timestruc_t pr_ttime;     // other system trap time
+    timestruc_t pr_tftime, pr_dftime, pr_kftime, pr_ltime, pr_slptime, pr_wtime, pr_stoptime;
+    uint64_t pr_minf;         // minor faults
+    uint64_t pr_majf;         // major faults
+    uint64_t pr_nswap;        // swaps
+    uint64_t pr_inblk;        // input blocks
+    uint64_t pr_oublk;        // output blocks
+    uint64_t pr_msnd, pr_mrcv, pr_sigs;
+    uint64_t pr_vctx;         // voluntary context switches
+    uint64_t pr_ictx;         // involuntary context switches
+    uint64_t pr_sysc;         // system calls
+    uint64_t pr_ioch;         // characters read and written
 };
 
 // Reads the record of one process (the equivalent of reading
 // /proc/<pid>/psinfo whole). 0 done; -1 with errno set: ENOENT no such
 // process, EACCES not readable, EIO a record that cannot be understood.
 int sol_read_psinfo(pid_t pid, psinfo_t *info);
+// The record of one of its threads, lwpid from 1 (the first thread); the
+// same answers, ENOENT also for a thread it does not have.
+int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info);
+// Its resource usage; the same answers.
+int sol_read_usage(pid_t pid, prusage_t *usage);
+
+// The nice value of a process (-20 to 19) into *nice, as getpriority(2)
+// answers it for PRIO_PROCESS: 0, or -1 with errno as the record readers.
+int sol_getpriority(pid_t pid, int *nice);
 
 // The process ids of /proc, in directory order. 0 done; -1 with errno set
 // when /proc cannot be opened.
@@ -120,7 +193,8 @@ void SolResetPrivileges();
 
 // sysconf for the names the collector asks: _SC_NPROCESSORS_CONF (the
 // cpu<N> folders of sys/devices/system/cpu), _SC_PHYS_PAGES (MemTotal of
-// proc/meminfo in pages), _SC_PAGESIZE. -1 with errno EINVAL otherwise or
+// proc/meminfo in pages), _SC_PAGESIZE, _SC_NPROCESSORS_ONLN (the cpuN
+// lines of proc/stat). -1 with errno EINVAL otherwise or
 // when the files cannot be read.
 long sol_sysconf(int name);
 
@@ -146,3 +220,5 @@ int sol_nlist(const char *path, struct nlist *table);
 // Opens the kernel memory device read-only: only a fixture file
 // <root>/dev/kmem can be opened; the running system has none (-1, ENODEV).
 int sol_open_kmem();
+
+#include "sol_kstat.h"

@@ -16,19 +16,7 @@ SysStatSample peak_sysstat{};
 
 namespace {
 
-// Load average x 100 and the number of processes, read through the
-// platform layer until the CPU and process classes fill them.
-void sysstat_platform_source(SysStatSample *sample) {
-    if (FILE *f = std::fopen(SolPath("/proc/loadavg").c_str(), "r")) {
-        double load = 0;
-        if (std::fscanf(f, "%lf", &load) == 1) sample->values[SYSSTAT_LOAD_AVERAGE - 1] = static_cast<std::int64_t>(load * 100);
-        std::fclose(f);
-    }
-    std::vector<pid_t> pids;
-    if (sol_list_pids(pids) == 0) sample->values[SYSSTAT_PROCESSES - 1] = static_cast<std::int64_t>(pids.size());
-}
-
-SysStatSource sysstat_source = sysstat_platform_source;
+SysStatSource sysstat_source = nullptr;
 
 }  // namespace
 

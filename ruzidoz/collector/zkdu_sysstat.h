@@ -26,9 +26,8 @@ void SysStatSet(int field, std::int64_t value);
 void SysStatRaisePeak(int field, std::int64_t value);
 
 // The figures no class of this build fills yet: a function that fills
-// them into the current sample before it is written (null: none). The
-// default takes the load average and the process count from the platform
-// layer.
+// them into the current sample before it is written (null, the default:
+// none; every figure has its class now).
 using SysStatSource = void (*)(SysStatSample *sample);
 void SysStatSetSource(SysStatSource source);
 

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "alert_listener.h"
+#include "sol_platform.h"
 #include "test_support.h"
 #include "zkd_records.h"
 
@@ -106,13 +108,30 @@ TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
     const auto types = ZkdTypes(records);
     EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(ZkdConfigRates(records[head.size() - 1]), (std::vector<int>{2000, 1, 500}));
-    // Each dump after the first: the interval, system statistics and its peak twin.
-    for (std::size_t i = head.size(); i + 2 < records.size(); i += 3) {
-        EXPECT_EQ(records[i].type, 7);
-        EXPECT_EQ(records[i + 1].type, 16);
-        EXPECT_EQ(records[i + 2].type, 26);
+    // Each dump after the first: the interval, then the classes' records in
+    // dump order (metric, machine with its peak twins, disks, CPU, process,
+    // network, file systems, adapters, interfaces), ending with the system
+    // statistics and its peak twin.
+    const std::map<int, int> rank = {{7, 0}, {3, 1},  {6, 2},  {23, 2},  {2, 3},   {1, 4},
+                                     {4, 5}, {8, 6},  {12, 7}, {13, 8},  {15, 9},  {16, 10}, {26, 11}};
+    std::vector<std::vector<int>> dumps;
+    for (std::size_t i = head.size(); i < types.size(); ++i) {
+        if (types[i] == 7) dumps.emplace_back();
+        ASSERT_FALSE(dumps.empty());
+        dumps.back().push_back(types[i]);
     }
-    EXPECT_EQ((records.size() - head.size()) % 3, 0u);   // the file ends with a whole dump
+    ASSERT_GE(dumps.size(), 3u);
+    for (const auto &dump : dumps) {
+        ASSERT_GE(dump.size(), 3u);
+        EXPECT_EQ(dump[dump.size() - 2], 16);
+        EXPECT_EQ(dump.back(), 26);   // the file ends with a whole dump
+        for (std::size_t i = 1; i < dump.size(); ++i) {
+            ASSERT_TRUE(rank.count(dump[i])) << dump[i];
+            EXPECT_LE(rank.at(dump[i - 1]), rank.at(dump[i]));
+        }
+        EXPECT_EQ(std::count(dump.begin(), dump.end(), 1), 1);
+        EXPECT_EQ(std::count(dump.begin(), dump.end(), 6), sol_sysconf(_SC_NPROCESSORS_ONLN));
+    }
 }
 
 TEST(CollectorDaemon, SecondStartOfTheDayWritesTheNextFileAndEndsOnSigterm) {

@@ -1,11 +1,13 @@
 // The request driver: reader choice, repeated requests, the order of the
 // registered steps, and a request run end to end on a collector file.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "di_driver.h"
 #include "di_readers.h"
+#include "di_reduce.h"
 #include "di_wip.h"
 #include "integrator_fixture.h"
 #include "lib_dates.h"
@@ -17,9 +19,7 @@ namespace {
 
 std::vector<std::string> driver_calls;
 
-struct StubContext {
-    int intervals_left;
-};
+int stub_intervals_left;
 
 class DriverTest : public IntegratorTest {
   protected:
@@ -235,24 +235,26 @@ TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
         [](const char *path, int, std::tm *, std::tm *) { return std::strstr(path, "empty") ? 0 : 1; },
         [](const char *, std::int64_t start, std::int64_t end) {
             EXPECT_LT(start, end);
-            auto *stub = static_cast<StubContext *>(LibValloc(sizeof(StubContext)));
-            stub->intervals_left = 3;
-            return reinterpret_cast<ZkdDataContext *>(stub);
+            stub_intervals_left = 3;
+            auto *ctx = static_cast<ZkdDataContext *>(LibValloc(sizeof(ZkdDataContext)));
+            auto *cfg = static_cast<ZkdCtxCfg *>(zkdNewCtxRecord(ZKD_KIND_CFG, nullptr, nullptr));
+            zkdCopyCtxText(cfg->nodeName, "hp", 2);
+            cfg->intervalLength = 60;
+            ctx->config = cfg;
+            return ctx;
         },
         [](ZkdDataContext *) { return 1; },
-        [](ZkdDataContext *c) { return reinterpret_cast<StubContext *>(c)->intervals_left-- > 0 ? 1 : 0; },
-        [](ZkdDataContext *) { return 1; },
+        [](ZkdDataContext *) { return stub_intervals_left-- > 0 ? 1 : 0; },
         [](ZkdDataContext *c) {
-            auto *stub = reinterpret_cast<StubContext *>(c);
-            LibVfree(&stub);
+            if (c) zkdFreeCtxRecord(&c->config, ZKD_KIND_CFG);
+            return 1;
         },
-        [](ZkdDataContext *, DiIntervalTotals *totals) {
-            merg_dc[0].samples += 1;
-            totals->interval_seconds = 60;
-        },
+        [](ZkdDataContext *c) { LibVfree(&c); },
+        nullptr,
+        nullptr,
         nullptr,
     };
-    di_hooks.reduce_unix = DiWalkSeries;
+    di_hooks.reduce_unix = zkdunixProcessZKDUNIXData;
     // Inside the Motif analyzer the walk shows its progress, and a cancel stops it.
     static std::vector<int> wip;
     wip.clear();
@@ -264,7 +266,7 @@ TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
     Request("/data/wqhh_hp_2026Dec01.zkd-1", "01-Dec-2026:00:00", "01-Dec-2026:23:59", DI_FLAG_GUI);
     ASSERT_EQ(Run(), 1) << err_;
     DiSetWipHooks(nullptr, nullptr);
-    EXPECT_EQ(wip, (std::vector<int>{-1, 0, 0, 1}));
+    EXPECT_EQ(wip, (std::vector<int>{-1, 0, 0}));   // closed by the cancel itself
     EXPECT_EQ(merg_dc[0].samples, 2);
     direq_info = DiReqInfo{};
     Request("/data/wqhh_hp_2026Dec01.zkd-1");
@@ -276,7 +278,8 @@ TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
     Request("/data/wqhh_empty_2026Dec01.zkd-1");
     EXPECT_EQ(Run(), 0);
     EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
-    Request("/data/wqha_aix_2026Dec01.zkd-1");   // no AIX reader in this build
+    di_readers[DI_READER_AIX] = DiReaderOps{};   // a platform without a reader
+    Request("/data/wqha_aix_2026Dec01.zkd-1");
     EXPECT_EQ(Run(), 0);
     EXPECT_NE(err_.find("No reader is available for the data file /data/wqha_aix_2026Dec01.zkd-1"), std::string::npos);
 }
@@ -304,7 +307,7 @@ std::string WriteSolarisFixture(const vtest::TempDir &dir) {
 TEST_F(DriverTest, SolarisFileReducedAsFarAsTheModel) {
     zkdsolResetReader();
     DiRegisterReaders();
-    ASSERT_EQ(di_hooks.reduce_unix, &DiWalkSeries);
+    ASSERT_EQ(di_hooks.reduce_unix, &zkdunixProcessZKDUNIXData);
     vtest::TempDir dir;
     Request(WriteSolarisFixture(dir), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
     ASSERT_EQ(Run(), 1) << err_;
@@ -324,10 +327,21 @@ TEST_F(DriverTest, SolarisFileReducedAsFarAsTheModel) {
 TEST(AnalyzerProgram, RunsARequestOnASolarisFile) {
     vtest::TempDir dir;
     const std::string path = WriteSolarisFixture(dir);
+    const std::string merg = dir.file("alpha.merg");
     auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "01-Dec-2026:10:00",
-                           "-end", "01-Dec-2026:11:00"});
+                           "-end", "01-Dec-2026:11:00", "-merg", merg});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Finished writing the data"), std::string::npos);
+    EXPECT_NE(run.out.find("Writing MERG data to " + merg), std::string::npos);
+    const std::string text = vtest::ReadFile(merg);
+    EXPECT_EQ(text.rfind("10~5~4~alpha\n21~1~104~", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("\n1~512~1~4~"), std::string::npos);   // one data collector, four processors
+    // An empty period fails and leaves no MERG file behind.
+    const std::string none = dir.file("none.merg");
+    auto empty_run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "02-Dec-2026:10:00",
+                                 "-end", "02-Dec-2026:11:00", "-merg", none});
+    EXPECT_NE(empty_run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(none));
     auto empty = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "02-Dec-2026:10:00",
                              "-end", "02-Dec-2026:11:00"});
     EXPECT_NE(empty.status, 0);

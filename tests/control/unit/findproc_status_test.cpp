@@ -34,10 +34,10 @@ class FixtureProcesses : public testing::Test {
         SolSetRoot("");
         FindprocSetHooks({nullptr, nullptr, nullptr});
     }
-    void AddProcess(int pid, const std::string &name) {
+    void AddProcess(int pid, const std::string &name, const char *state = "S") {
         const std::string proc = dir.path() + "/proc/" + std::to_string(pid);
         std::filesystem::create_directories(proc);
-        vtest::WriteFile(proc + "/stat", std::to_string(pid) + " (" + name.substr(0, 15) + ") S 1 1 1\n");
+        vtest::WriteFile(proc + "/stat", std::to_string(pid) + " (" + name.substr(0, 15) + ") " + state + " 1 1 1\n");
     }
     vtest::TempDir dir;
 };
@@ -66,6 +66,18 @@ TEST_F(FixtureProcesses, FindByName) {
     EXPECT_EQ(find_process_by_name("a_name_of_twent", 1, 1), 300);
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back(), "findproc : found  a_name_of_twent:300\n");
+}
+
+// An ended process that its parent has not reaped yet still has a /proc
+// entry; it is not a running instance.
+TEST_F(FixtureProcesses, EndedProcessesAreNotRunning) {
+    AddProcess(400, "nevurta_old", "Z");
+    AddProcess(401, "nevurta_old");
+    EXPECT_EQ(findproc("nevurta_old", 400, 0), 0);
+    EXPECT_EQ(findproc("nevurta_old", 401, 0), 1);
+    EXPECT_EQ(find_process_by_name("nevurta_old", 1, 0), 401);
+    AddProcess(401, "nevurta_old", "Z");
+    EXPECT_EQ(find_process_by_name("nevurta_old", 1, 0), -1);
 }
 
 TEST_F(FixtureProcesses, LogsAndPrivileges) {

@@ -1,0 +1,61 @@
+// Times the statistics layer on this machine: a whole chain walk (open,
+// read every entry, close) as a collector dump makes it, and a scan of every
+// process's three records as the process class makes it. --smoke runs each
+// once and fails when nothing could be read.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "sol_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Entries read in one walk, or -1 when the chain cannot be opened.
+int WalkChain() {
+    kstat_ctl_t *kc = kstat_open();
+    if (!kc) return -1;
+    int read = 0;
+    for (kstat_t *ks = kc->kc_chain; ks; ks = ks->ks_next)
+        if (kstat_read(kc, ks, nullptr) != -1) ++read;
+    kstat_close(kc);
+    return read;
+}
+
+// Processes whose three records were read.
+int ScanProcesses() {
+    std::vector<pid_t> pids;
+    if (sol_list_pids(pids) != 0) return -1;
+    int read = 0;
+    for (const pid_t pid : pids) {
+        psinfo_t info{};
+        prusage_t usage{};
+        lwpsinfo_t lwp{};
+        if (sol_read_psinfo(pid, &info) == 0 && sol_read_usage(pid, &usage) == 0 && sol_read_lwpsinfo(pid, 1, &lwp) == 0)
+            ++read;
+    }
+    return read;
+}
+
+template <typename Step>
+double MillisecondsPerRun(Step step, int runs, int &result) {
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) result = step();
+    const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
+    return spent.count() / runs;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int runs = smoke ? 1 : 200;
+    int entries = 0, processes = 0;
+    const double walk = MillisecondsPerRun(WalkChain, runs, entries);
+    const double scan = MillisecondsPerRun(ScanProcesses, smoke ? 1 : 20, processes);
+    std::printf("chain walk: %d entries, %.3f ms\n", entries, walk);
+    std::printf("process scan: %d processes, %.3f ms\n", processes, scan);
+    return entries > 0 && processes > 0 ? 0 : 1;
+}

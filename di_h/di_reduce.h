@@ -1,0 +1,69 @@
+// The reductions of collector file series into the analysis model, the
+// interval distribution and averaging visitors they run, and the MERG file
+// written from the result.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "di_cmdline.h"
+#include "di_model.h"
+#include "lib_avltree.h"
+
+struct ZkdDataContext;
+
+// --- Reductions -------------------------------------------------------------
+// Each answers 1 when the period was reduced into the model, 0 after a
+// message when there was nothing to reduce (incomplete request, no reader for
+// the platform, no basic data, no interval in the period).
+
+int zkdunixProcessZKDUNIXData(DiCmdLine *request);
+int zkdunixProcessZKDNTData(DiCmdLine *request);
+int zkdunixProcessDataCheckInput(const DiCmdLine *request);
+
+// The Windows NT text-file reader as the NT reduction uses it; filled by the
+// reader's registration (empty until then: NT files are refused).
+struct DiNtReaderOps {
+    int (*get_basic)(const char *path, ZkdDataContext *context, char *node, std::time_t *start);
+    int (*open)(ZkdDataContext *context);
+    int (*read)(ZkdDataContext *context, std::time_t start, std::time_t end);
+    int (*close)(ZkdDataContext *context);
+};
+extern DiNtReaderOps di_nt_reader;
+
+// Registers the reductions and the MERG writer in di_hooks.
+void DiRegisterReductions();
+
+// --- Interval distribution and averaging (tree visitors) ------------------
+// Process visitors take the DiIntervalTotals as their argument; per-disk
+// visitors the process record.
+
+int zeroProcIntTotals(Tnode *node, void *totals);
+int zeroDiskIntTotals(Tnode *node, void *totals);
+int equalizeProcessDisk(Tnode *node, void *totals);
+int getProcessIntTotals(Tnode *node, void *totals);
+int getDiskIntTotals(Tnode *node, void *totals);
+int computeDiskFractions(Tnode *node, void *totals);
+int distributeIntervalToPPD(Tnode *node, void *totals);
+int redistCpu(Tnode *node, void *totals);
+int averageDisk(Tnode *node, void *totals);
+int getProcessTotals(Tnode *node, void *totals);
+int getDiskTotals(Tnode *node, void *totals);
+int setRchits(Tnode *node, void *totals);
+int computeProcessFraction(Tnode *node, void *totals);
+void averageCpuTimes(DiIntervalTotals *totals);
+
+// --- MERG file ----------------------------------------------------------------
+
+// Writes the model as the planner's MERG file (the request's merg_filename,
+// or "<node>_<stamp>.merg" when it is empty or ".merg"). The file is written
+// whole or not at all. 1 when written, 0 after a message.
+int WriteAscMerg(DiCmdLine *request);
+// A text as the MERG file carries it: cut at its first line end, every '~'
+// and '\' replaced by '^'.
+std::string DiMergText(const char *text);
+// Writes one type-21 declaration of `type` with the identifiers (`count` of
+// them): "\\\n" after the first 18 and after every further 19.
+int ascWriteDescriptorRecord(FILE *file, int type, const int *ids, int count);

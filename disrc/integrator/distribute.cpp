@@ -1,0 +1,257 @@
+// Interval distribution and averaging: per interval, the disks' measured
+// transfers are split among the processes that ran (by what they reported,
+// or by their CPU share when none reported transfers) and the measured CPU
+// seconds are shared out; at the end of the period sums become averages,
+// ratios and fractions.
+#include "di_reduce.h"
+
+namespace {
+
+MergProcRec *dist_process(Tnode *node) { return node ? static_cast<MergProcRec *>(node->data) : nullptr; }
+MergDiskRec *dist_disk(Tnode *node) { return node ? static_cast<MergDiskRec *>(node->data) : nullptr; }
+MergPpdRec *dist_ppd(Tnode *node) { return node ? static_cast<MergPpdRec *>(node->data) : nullptr; }
+DiIntervalTotals *dist_totals(void *arg) { return static_cast<DiIntervalTotals *>(arg); }
+
+int dist_zero_dest(Tnode *node, void *) {
+    if (MergPpdRec *ppd = dist_ppd(node)) ppd->int_reads = 0;
+    return 1;
+}
+
+// Every disk that has shown traffic gets a per-disk record of the process.
+int dist_equalize_disk(Tnode *node, void *arg) {
+    MergDiskRec *disk = dist_disk(node);
+    auto *process = static_cast<MergProcRec *>(arg);
+    if (!disk || !process) return 1;
+    if (disk->io_total > 0 || disk->xfer_size > 0) {
+        MergPpdRec *ppd = nullptr;
+        if (FindDestDisk(process, disk->disk_name, &ppd, 1) == LIB_TREE_CREATED && ppd) {
+            ppd->disk = disk;
+            ppd->present = 1;
+            ppd->io_count = 0;
+            ppd->xfer_bytes = 0;
+        }
+    }
+    return 1;
+}
+
+int dist_interval_to_disk(Tnode *node, void *arg) {
+    MergPpdRec *ppd = dist_ppd(node);
+    auto *process = static_cast<MergProcRec *>(arg);
+    if (!ppd || !process || !ppd->disk) return 1;
+    MergDiskRec *disk = ppd->disk;
+    const double x = static_cast<double>(process->int_pf) * disk->io_fraction;
+    ppd->pf_io = static_cast<float>(ppd->pf_io + x);
+    disk->pf_io += x;
+    if (ppd->pf_io > 0) ppd->xfer_size = static_cast<float>(disk->xfer_size);
+    ppd->int_reads = static_cast<float>(static_cast<double>(process->int_reads) * disk->read_fraction);
+    ppd->reads = static_cast<float>(ppd->reads + ppd->int_reads);
+    ppd->writes = static_cast<float>(
+        ppd->writes + ppd->int_reads +
+        (static_cast<double>(process->int_io) - process->int_reads) * disk->write_fraction);
+    return 1;
+}
+
+int dist_calc_disk_bytes(Tnode *node, void *arg) {
+    MergPpdRec *ppd = dist_ppd(node);
+    auto *process = static_cast<MergProcRec *>(arg);
+    if (!ppd || !process || !ppd->disk) return 1;
+    ppd->io_count = ppd->writes;
+    if (ppd->io_count > 0) ppd->xfer_bytes = ppd->disk->xfer_size;
+    ppd->xfer_size = static_cast<float>(ppd->disk->xfer_size);
+    process->bytes += ppd->io_count * ppd->xfer_bytes;
+    return 1;
+}
+
+}  // namespace
+
+int zeroProcIntTotals(Tnode *node, void *) {
+    MergProcRec *p = dist_process(node);
+    if (!p) return 1;
+    p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
+    BtreeTraverse(&p->ppd_root, dist_zero_dest, p);
+    return 1;
+}
+
+int zeroDiskIntTotals(Tnode *node, void *) {
+    if (MergDiskRec *d = dist_disk(node)) d->int_io = d->int_reads = d->int_scratch = 0;
+    return 1;
+}
+
+int equalizeProcessDisk(Tnode *node, void *) {
+    MergProcRec *p = dist_process(node);
+    if (!p) return 1;
+    if (p->int_io + p->int_reads + p->int_pf + p->int_user_cpu + p->int_sys_cpu != 0)
+        BtreeTraverse(&disk_root, dist_equalize_disk, p);
+    return 1;
+}
+
+int getProcessIntTotals(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!p || !t) return 1;
+    t->int_proc_io += p->int_io;
+    t->int_proc_reads += p->int_reads;
+    t->int_proc_pf += p->int_pf;
+    t->int_proc_sys_cpu += p->int_sys_cpu;
+    t->int_proc_user_cpu += p->int_user_cpu;
+    return 1;
+}
+
+int getDiskIntTotals(Tnode *node, void *arg) {
+    MergDiskRec *d = dist_disk(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!d || !t) return 1;
+    t->int_disk_io += d->int_io;
+    t->int_disk_reads += d->int_reads;
+    return 1;
+}
+
+int computeDiskFractions(Tnode *node, void *arg) {
+    MergDiskRec *d = dist_disk(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!d || !t) return 1;
+    d->read_fraction = t->int_disk_reads > 0 ? d->int_reads / t->int_disk_reads : 0;
+    d->io_fraction = t->int_disk_io > 0 ? d->int_io / t->int_disk_io : 0;
+    d->write_fraction = t->int_disk_io > t->int_disk_reads
+                            ? (d->int_io - d->int_reads) / (t->int_disk_io - t->int_disk_reads)
+                            : 0;
+    return 1;
+}
+
+int distributeIntervalToPPD(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!p || !t) return 1;
+    double share = 0;
+    if (t->int_proc_sys_cpu > 0) share = p->int_sys_cpu / t->int_proc_sys_cpu;
+    else if (t->int_proc_user_cpu > 0) share = p->int_user_cpu / t->int_proc_user_cpu;
+
+    // The processes' page-ins cannot exceed the disks' reads.
+    double d = t->int_proc_pf;
+    double r = 1;
+    if (t->int_proc_pf > t->int_disk_reads) {
+        d = t->int_disk_reads;
+        r = t->int_disk_reads / t->int_proc_pf;
+    }
+    p->pf_total = static_cast<float>(p->pf_total + (r - 1) * p->int_pf);
+    p->int_pf = static_cast<float>(p->int_pf * r);
+
+    const double disk_writes = t->int_disk_io - t->int_disk_reads > 0 ? t->int_disk_io - t->int_disk_reads : 0;
+    if (t->int_proc_io == 0) {
+        p->int_reads = static_cast<float>((t->int_disk_reads - d) * share);
+        double w = (t->int_disk_io - t->int_disk_reads) * share;
+        if (w < 0) w = 0;
+        p->int_io = static_cast<float>(p->int_reads + w);
+        t->int_assigned_io += p->int_io;
+        t->int_assigned_reads += p->int_reads;
+        p->reads += p->int_reads;
+        p->io_total = static_cast<float>(p->io_total + p->int_io);
+        p->io_count = p->io_total;
+    } else {
+        const double io0 = p->int_io;
+        const double rd0 = p->int_reads;
+        const double reads = t->int_proc_reads <= 0 ? (t->int_disk_reads - d) * io0 / t->int_proc_io
+                                                    : rd0 * (t->int_disk_reads - d) / t->int_proc_reads;
+        const double pw = t->int_proc_io - t->int_proc_reads;
+        const double w = pw <= 0 ? disk_writes * io0 / t->int_proc_io : (io0 - rd0) * disk_writes / pw;
+        p->int_reads = static_cast<float>(reads);
+        p->int_io = static_cast<float>(p->int_reads + w);
+        t->int_assigned_io += p->int_io - io0;
+        t->int_assigned_reads += p->int_reads - rd0;
+        p->io_total = static_cast<float>(p->io_total + (p->int_io - io0));
+        p->reads += p->int_reads - rd0;
+        p->io_count = p->io_total;
+    }
+    BtreeTraverse(&p->ppd_root, dist_interval_to_disk, p);
+    return 1;
+}
+
+int redistCpu(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!p || !t) return 1;
+    if (t->int_proc_sys_cpu > 0) {
+        const double c = t->int_sys_cpu * p->int_sys_cpu / t->int_proc_sys_cpu;
+        p->cpu_time += c;
+        p->cpu_seconds += c;
+        p->sys_cpu += c;
+    }
+    if (t->int_proc_user_cpu > 0) {
+        const double c = t->int_user_cpu * p->int_user_cpu / t->int_proc_user_cpu;
+        p->cpu_time += c;
+        p->cpu_seconds += c;
+        p->user_cpu += c;
+    }
+    return 1;
+}
+
+int averageDisk(Tnode *node, void *) {
+    MergDiskRec *d = dist_disk(node);
+    if (!d) return 1;
+    const double a = d->io_total > 0 ? d->io_total : 1;
+    const double b = d->pf_io > 0 ? d->pf_io : 1;
+    d->xfer_size /= a;
+    d->pf_xfer_size /= b;
+    if (d->xfer_size == 0) d->xfer_size = merg_host_rec.page_size;
+    if (d->pf_xfer_size == 0) d->pf_xfer_size = merg_host_rec.page_size;
+    if (d->samples > 0) {
+        d->service_sum /= d->samples;
+        d->busy_sum /= d->samples;
+    }
+    return 1;
+}
+
+int getProcessTotals(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!p || !t) return 1;
+    t->proc_io += p->io_total;
+    t->proc_reads += p->reads;
+    t->proc_pf += p->pf_total;
+    t->proc_cpu += p->cpu_time;
+    BtreeTraverse(&p->ppd_root, dist_calc_disk_bytes, p);
+    return 1;
+}
+
+void averageCpuTimes(DiIntervalTotals *t) {
+    if (t->cpu_intervals <= 0) t->cpu_intervals = 1;
+    const double f = t->period_seconds / 100.0;
+    t->cpu_busy = 0;
+    const int n = static_cast<int>(merg_fid_rec.n_cpu < DI_MAX_CPUS ? merg_fid_rec.n_cpu : DI_MAX_CPUS);
+    for (int i = 0; i < n; ++i) {
+        MergCpuRec &c = merg_cpu_rec[i];
+        for (double *v : {&c.idle, &c.system, &c.user, &c.nice, &c.dpc, &c.interrupt, &c.cpu_stat_a, &c.cpu_stat_b,
+                          &c.cpu_stat_c})
+            *v /= t->cpu_intervals;
+        for (double *v : {&c.idle, &c.system, &c.nice, &c.user, &c.dpc, &c.interrupt}) *v *= f;
+        t->cpu_busy += c.system + c.nice + c.user + c.interrupt;
+    }
+}
+
+int getDiskTotals(Tnode *node, void *arg) {
+    MergDiskRec *d = dist_disk(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!d || !t) return 1;
+    t->disk_io += d->io_total;
+    t->disk_reads += d->reads_total;
+    return 1;
+}
+
+int setRchits(Tnode *node, void *) {
+    MergProcRec *p = dist_process(node);
+    if (!p) return 1;
+    p->read_hits = merg_host_rec.read_hit_ratio * p->reads;
+    if (p->read_hits < 0) p->read_hits = 0;
+    p->read_misses = p->reads - p->read_hits;
+    if (p->read_misses < 0) p->read_misses = 0;
+    return 1;
+}
+
+int computeProcessFraction(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (!p || !t) return 1;
+    p->cpu_fraction = t->proc_cpu > 0 ? p->cpu_time / t->proc_cpu : 0;
+    t->proc_fraction_sum += p->cpu_fraction;
+    return 1;
+}

@@ -1,0 +1,632 @@
+// The Unix collector reduction: a collector file series over the request's
+// period, read one interval at a time through the reader that the file's
+// name selects, becomes the analysis model. One handler per record kind adds
+// the interval to the model; the distribution visitors reconcile processes
+// with disks and processors; the end of the period turns sums into averages.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "di_driver.h"
+#include "di_readers.h"
+#include "di_reduce.h"
+#include "di_wip.h"
+#include "lib_codes.h"
+#include "lib_dates.h"
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "lib_text.h"
+#include "zkd_context.h"
+
+namespace {
+
+constexpr std::int64_t kUnixMaxSize = 2147483647;
+
+void unix_copy(char *dest, std::size_t room, const char *text) {
+    if (!text) return;
+    const std::size_t n = std::min(std::strlen(text), room - 1);
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
+}
+
+// --- Configuration -----------------------------------------------------------
+
+void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
+    if (!cfg) return;
+    merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
+    if (cfg->systemName) {
+        unix_copy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, cfg->systemName);
+        merg_host_rec.os_code = LibEncodeOSName(cfg->systemName);
+        char word[64] = {};
+        LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
+        unix_copy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
+    }
+    unix_copy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
+    unix_copy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
+    unix_copy(merg_host_rec.ip_address, sizeof merg_host_rec.ip_address, cfg->ipAddress);
+    if (cfg->spareName) {
+        char text[33] = {};
+        unix_copy(text, sizeof text, cfg->spareName);
+        unix_copy(merg_host_rec.config_text, sizeof merg_host_rec.config_text, text);
+    }
+    if (cfg->platform) {
+        const char *p = cfg->platform;
+        if (std::strncmp(p, "Digital", 7) == 0) p += 7;
+        else if (std::strncmp(p, "Compaq", 6) == 0) p += 6;
+        while (*p == ' ' || *p == '\t') ++p;
+        std::snprintf(merg_host_rec.cpu_type, sizeof merg_host_rec.cpu_type, "%s-%d", p, cfg->cpuCount);
+    }
+    const std::int64_t os = merg_host_rec.os_code;
+    if (cfg->pageSize >= 1) merg_host_rec.page_size = cfg->pageSize;
+    else merg_host_rec.page_size = (os == DI_OS_IBMAIX || os == DI_OS_HPUX || os == DI_OS_LINUX) ? 4096 : 8192;
+    const double divisor = merg_host_rec.page_size > 0 ? merg_host_rec.page_size : 512;
+    merg_host_rec.mem_pages = static_cast<std::int64_t>(static_cast<double>(cfg->memorySize) * 1048576.0 / divisor);
+    if (cfg->collectorName && cfg->collectorVersion)
+        unix_copy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, cfg->collectorName);
+    totals->interval_seconds = static_cast<std::int32_t>(cfg->intervalLength);
+    merg_host_rec.mem_paged = 0;
+    merg_fid_rec.n_dc = 1;
+    merg_host_rec.node_name[0] = '\0';
+    unix_copy(merg_host_rec.node_name, sizeof merg_host_rec.node_name, cfg->nodeName);
+    if (char *dot = std::strchr(merg_host_rec.node_name, '.')) *dot = '\0';
+    MergServerRec *server = nullptr;
+    if (FindServer(merg_host_rec.node_name, &server, 1) == LIB_TREE_CREATED && server) {
+        unix_copy(server->server_name, sizeof server->server_name, merg_host_rec.node_name);
+        if (cfg->platform) unix_copy(server->server_type, sizeof server->server_type, merg_fid_rec.os_type_text);
+    }
+    merg_dc[0].samples += 1;
+    if (file_name) {
+        const std::string path = file_name;
+        const auto slash = path.rfind('/');
+        unix_copy(merg_dc[0].data_file, sizeof merg_dc[0].data_file,
+                  (slash == std::string::npos ? path : path.substr(0, slash)).c_str());
+    }
+}
+
+// --- Processors ----------------------------------------------------------------
+
+// The eight time categories of a processor record and their sum.
+struct UnixCpuTimes {
+    double user, user2, nice, system, idle1, idle2, interrupt, other;
+    double total() const { return user + user2 + nice + system + idle1 + idle2 + interrupt + other; }
+};
+
+UnixCpuTimes unix_cpu_times(const ZkdCtxCpu *r) {
+    return {r->userTime, r->usedTime, r->niceTime, r->systemTime, r->idleTime, r->waitTime, r->auxRateSum, r->auxRate3};
+}
+
+// The slot of a processor id: the one holding it, else the first free one.
+MergCpuRec *unix_cpu_slot(std::int64_t id, bool *first_time) {
+    MergCpuRec *free_slot = nullptr;
+    for (MergCpuRec &slot : merg_cpu_rec) {
+        if (slot.cpu_id == id) return &slot;
+        if (!free_slot && slot.cpu_id == DI_CPU_FREE) free_slot = &slot;
+    }
+    if (free_slot) {
+        free_slot->cpu_id = id;
+        *first_time = true;
+    }
+    return free_slot;
+}
+
+// Adds one record's shares (percent) into a slot and its CPU seconds, times
+// `weight` processors, into the interval totals.
+void unix_add_cpu(MergCpuRec *slot, const ZkdCtxCpu *r, DiIntervalTotals *t, double weight) {
+    const UnixCpuTimes times = unix_cpu_times(r);
+    float total = static_cast<float>(times.total());
+    double scale = 100.0 / total;
+    if (total == 0) {
+        scale = 1;
+        total = 1;
+    }
+    if (slot) {
+        slot->user += (times.user + times.user2) * scale;
+        slot->nice += times.nice * scale;
+        slot->system += times.system * scale;
+        slot->idle += (times.idle1 + times.idle2) * scale;
+        slot->interrupt += times.interrupt * scale;
+        slot->cpu_other += times.other * scale;
+        const double n = static_cast<double>(std::max<std::int64_t>(merg_fid_rec.n_cpu, 1));
+        slot->cpu_stat_a += r->systemCallRate / n;
+        slot->cpu_stat_b += r->processSwitchRate / n;
+        slot->cpu_stat_c += r->cpuEventRate / n;
+        slot->cpu_zero_a = slot->cpu_zero_b = 0;
+    }
+    t->int_user_cpu += weight * t->interval_seconds * (times.user + times.user2 + times.nice) / total;
+    t->int_sys_cpu += weight * t->interval_seconds * times.system / total;
+}
+
+// Per-processor records: each fills the slot of its processor id.
+void unix_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
+    t->int_sys_cpu = t->int_user_cpu = 0;
+    bool seen[DI_MAX_CPUS] = {};
+    long records = 0, distinct = 0;
+    for (const ZkdCtxCpu *r = list; r; r = r->next) {
+        bool first_time = false;
+        MergCpuRec *slot = unix_cpu_slot(r->cpuId, &first_time);
+        if (!slot) continue;   // no room for another processor
+        const auto index = slot - merg_cpu_rec;
+        if (!seen[index]) {
+            seen[index] = true;
+            ++distinct;
+        }
+        unix_add_cpu(slot, r, t, 1.0);
+        ++records;
+    }
+    if (distinct > 0) t->cpu_intervals += records / distinct;
+}
+
+// System-wide records only (the file has no per-processor records): every
+// configured processor takes the machine's shares, and each record's CPU
+// seconds are the machine's, all processors together.
+void unix_cpu_system_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
+    t->int_sys_cpu = t->int_user_cpu = 0;
+    const int n = static_cast<int>(std::clamp<std::int64_t>(merg_fid_rec.n_cpu, 1, DI_MAX_CPUS));
+    long records = 0;
+    for (const ZkdCtxCpu *r = list; r; r = r->next) ++records;
+    if (records == 0) return;
+    for (const ZkdCtxCpu *r = list; r; r = r->next) {
+        for (int i = 0; i < n; ++i) {
+            bool first_time = false;
+            unix_add_cpu(unix_cpu_slot(i, &first_time), r, t, 0.0);
+        }
+        unix_add_cpu(nullptr, r, t, static_cast<double>(n));
+    }
+    t->cpu_intervals += static_cast<double>(records);
+}
+
+// ESX: logical processors folded into the configured ones.
+void unix_esx_cpu_rec(const ZkdDataContext *ctx, DiIntervalTotals *t) {
+    t->int_sys_cpu = t->int_user_cpu = 0;
+    const ZkdCtxCpu *list = ctx->machineList;
+    if (!list || !ctx->config) return;
+    int highest = -1;
+    long records = 0;
+    for (const ZkdCtxCpu *r = list; r; r = r->next) {
+        highest = std::max(highest, r->cpuId);
+        ++records;
+    }
+    if (records == 0 || highest < 0) return;
+    const int configured = std::max(ctx->config->cpuCount, 1);
+    int group = (highest + 1) / configured;
+    if (group < 1) group = 1;   // more configured processors than logical ones
+    for (const ZkdCtxCpu *r = list; r; r = r->next) {
+        if (r->cpuId < 0) continue;
+        const int index = r->cpuId / group;
+        if (index >= DI_MAX_CPUS) continue;
+        MergCpuRec &slot = merg_cpu_rec[index];
+        const UnixCpuTimes times = unix_cpu_times(r);
+        float total = static_cast<float>(times.total());
+        double scale = 100.0 / total;
+        if (total == 0) {
+            scale = 1;
+            total = 1;
+        }
+        slot.user += times.user2 * scale;
+        slot.system += times.system * scale;
+        slot.cpu_id = index;
+        t->int_user_cpu += t->interval_seconds * (times.user + times.user2 + times.nice) / total;
+        t->int_sys_cpu += t->interval_seconds * times.system / total;
+    }
+    t->cpu_intervals += records / (highest + 1);
+    for (int i = 0; i < std::min(configured, DI_MAX_CPUS); ++i)
+        merg_cpu_rec[i].idle = t->cpu_intervals * 100 - merg_cpu_rec[i].user;
+}
+
+// --- Disks ---------------------------------------------------------------------
+
+bool unix_linux_partition(const std::string &key) {
+    auto ends_in_digit = [&] { return !key.empty() && key.back() >= '0' && key.back() <= '9'; };
+    if (key.rfind("cciss", 0) == 0 && key.find('p') != std::string::npos) return true;
+    for (const char *prefix : {"sd", "hd", "fd"})
+        if (key.rfind(prefix, 0) == 0 && ends_in_digit()) return true;
+    return false;
+}
+
+void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval) {
+    const double s = t->interval_seconds;
+    for (const ZkdCtxDsk *r = list; r; r = r->next) {
+        if (!r->diskName) continue;
+        char name[ZKD_CTX_TEXT_SIZE] = {};
+        unix_copy(name, sizeof name, r->diskName);
+        LibTrim(name);
+        const std::string key = name;
+        if (is_linux && unix_linux_partition(key)) continue;
+        MergDiskRec *disk = nullptr;
+        const int found = FindDisk(key.c_str(), &disk, 1);
+        if (!disk) continue;
+        if (found == LIB_TREE_CREATED) {
+            unix_copy(disk->disk_name, sizeof disk->disk_name, key.c_str());
+            disk->samples = 1;
+            disk->disk_type = 0;
+            unix_copy(disk->disk_desc_a, sizeof disk->disk_desc_a, r->diskName2);
+            unix_copy(disk->disk_desc_b, sizeof disk->disk_desc_b, r->diskName3);
+            char server_name[600];
+            if (r->diskName5 && r->diskName5[0])
+                std::snprintf(server_name, sizeof server_name, "%s$%s", merg_host_rec.node_name, r->diskName5);
+            else
+                std::snprintf(server_name, sizeof server_name, "%s$scsi0", merg_host_rec.node_name);
+            MergServerRec *server = nullptr;
+            if (FindServer(server_name, &server, 1) == LIB_TREE_CREATED && server)
+                std::snprintf(server->server_type, sizeof server->server_type, "%s", "LDC");
+            MergAdapterRec *adapter = nullptr;
+            if (FindAdapter(server_name, &adapter, 1) == LIB_TREE_CREATED && adapter) {
+                std::snprintf(adapter->adapter_type, sizeof adapter->adapter_type, "%s", "SCSI");
+                std::snprintf(adapter->adapter_model, sizeof adapter->adapter_model, "%s", "53C94");
+                adapter->adapter_number = merg_fid_rec.n_adapter;
+            }
+            if (server && adapter) server->adapter_number = adapter->adapter_number;
+            if (server) disk->server_number = server->server_number;
+            disk->io_total = disk->reads_total = disk->pf_io = disk->xfer_size = 0;
+            disk->service_sum = disk->busy_sum = 0;
+        } else {
+            disk->samples += 1;
+        }
+        merg_host_rec.io_user_rate += r->ioRate;
+
+        const double bytes_total = r->bytesRate > 0 ? r->bytesRate : static_cast<double>(r->readBytesRate) + r->writeBytesRate;
+        double int_io, int_reads, data;
+        if (per_interval) {
+            int_io = r->ioRate;
+            int_reads = 0.9 * int_io;
+            data = bytes_total;
+        } else if (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)) {
+            int_io = (static_cast<double>(r->readRate) + r->writeRate) * s;
+            int_reads = static_cast<double>(r->readRate) * s;
+            data = (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * s;
+        } else {
+            int_io = static_cast<double>(r->ioRate) * s;
+            int_reads = 0.9 * int_io;
+            data = bytes_total * s;
+        }
+        disk->int_io += int_io;
+        disk->int_reads += int_reads;
+        disk->io_total += int_io;
+        disk->reads_total += int_reads;
+        disk->xfer_size += data;
+        disk->bytes_sum += data;
+
+        if (!is_esx) {
+            disk->service_sum += r->serviceTime;
+            disk->queue_sum += r->queueLength;
+            disk->response_sum += r->responseTime;
+            // A mean fraction of the interval (0.4 = 40 %) after averaging.
+            disk->busy_sum += r->busyFraction;
+        } else {
+            const double read_latency = static_cast<double>(r->readTimeA) + r->readTimeB;
+            const double write_latency = static_cast<double>(r->writeTimeA) + r->writeTimeB;
+            const double iops = static_cast<double>(r->readRate) + r->writeRate;
+            disk->service_sum += r->responseTime * 0.001 * iops;
+            disk->response_sum += r->responseTime;
+            const double w = iops > 0 ? (write_latency * r->writeRate + read_latency * r->readRate) / iops : 0;
+            disk->queue_sum += w;
+            // ESX: a percentage.
+            disk->busy_sum += std::min(100.0, w * 0.001 + iops);
+        }
+    }
+}
+
+// --- Memory and faults ---------------------------------------------------------
+
+void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
+    if (!m) return;
+    MergHostRec &h = merg_host_rec;
+    const double P = static_cast<double>(h.mem_pages);
+    if (aix && h.mem_pages == 0) h.mem_pages = static_cast<std::int64_t>(m->freeMemory + m->processMemory + m->fileMemory);
+    if (is_linux) {
+        const float p = h.page_size != 0 ? static_cast<float>(h.page_size) : 512.0f;
+        const double k = 1024.0 / p;
+        h.mem_free += k * m->freeMemory;
+        h.mem_shared += k * m->sharedMemory;
+        h.mem_system_buffers += k * m->bufferMemory;
+        h.mem_buffer_cache += k * m->cachedMemory;
+        h.mem_active +=
+            k * (P / (1048576.0 / p) * 1024.0 - m->freeMemory - m->sharedMemory - m->bufferMemory - m->cachedMemory);
+    } else if (solaris) {
+        h.mem_free += m->freeMemory;
+        h.mem_unmapped += P - m->freeMemory;
+    } else if (hpux) {
+        h.mem_free += m->freeMemory;
+        h.mem_active += m->hpuxMetric303;
+        h.mem_unmapped += P - m->freeMemory - m->hpuxMetric303;
+    } else if (aix) {
+        h.mem_free += m->freeMemory;
+        h.mem_procs += m->processMemory;
+        h.mem_files += m->fileMemory;
+        h.mem_unmapped += P - m->freeMemory - m->processMemory - m->fileMemory;
+    } else {
+        h.mem_free += m->freeMemory;
+        h.mem_inactive += m->tru64Metric312;
+        h.mem_active += m->hpuxMetric303;
+        h.mem_buffer_cache += m->cachePages;
+        h.mem_wired += m->residentSystemPages;
+        h.mem_unmapped +=
+            P - m->freeMemory - m->tru64Metric312 - m->hpuxMetric303 - m->cachePages - m->residentSystemPages;
+    }
+    h.io_paging_rate += static_cast<double>(m->pageInRate) + m->pageOutRate;
+    h.io_swap_rate += static_cast<double>(m->swapInRate) + m->swapOutRate;
+    if (h.mem_unmapped < 0) h.mem_unmapped = 0;
+    if (!solaris) {
+        h.flt_cow_steal += m->transitionFaultRate;
+        h.flt_cache += static_cast<double>(m->faultRate) - m->cowFaultRate - m->transitionFaultRate - m->zfodRate;
+        h.flt_total += m->faultRate;
+    } else {
+        h.flt_major += m->majorFaultRate;
+        h.flt_protection += m->protFaultRate;
+        h.flt_software_lock += m->softLockRate;
+        h.flt_kernel_as += m->kernelAsFaultRate;
+        h.flt_hat += m->hatFaultRate;
+        h.flt_as += m->asFaultRate;
+    }
+    h.flt_zfod += m->zfodRate;
+    h.flt_cow += m->cowFaultRate;
+    t->metric_intervals += 1;
+}
+
+// --- Processes -------------------------------------------------------------------
+
+void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
+    int idle_seen = 0;
+    for (const ZkdCtxProc *r = list; r; r = r->next) {
+        if (!r->command || !r->command[0] || std::strcmp(r->command, "kernel idle") == 0) {
+            if (++idle_seen > 1) std::fputs("More than 1 Kernel Idle Process per Interval\n", stdout);
+            continue;
+        }
+        MergProcRec *p = nullptr;
+        const int found = FindSrcPid(r->pid, &p, 1);
+        if (!p) continue;
+        if (found == LIB_TREE_CREATED) {
+            p->weight = 1.0f;
+            unix_copy(p->command_full, sizeof p->command_full, r->command);
+            unix_copy(p->command, sizeof p->command, r->command);
+            unix_copy(p->user_name, sizeof p->user_name, r->userName);
+            p->pid = r->pid;
+            p->ppid = r->parentPid;
+            p->uid = r->uid;
+            p->gid = r->gid;
+            if (r->ttyName && r->ttyName[0]) unix_copy(p->terminal, sizeof p->terminal, r->ttyName);
+            else unix_copy(p->terminal, sizeof p->terminal, "*");
+            p->first_seen = t->proc_intervals * t->interval_seconds;
+        }
+        p->intervals += 1;
+        p->priority_sum = static_cast<float>(p->priority_sum + r->priority);
+
+        // CPU seconds as the process reported them; redistCpu shares out the
+        // machine's measured seconds in proportion.
+        const double total_cpu =
+            static_cast<double>(r->userCpuSeconds) + r->systemCpuSeconds + r->trapCpuSeconds;
+        // Interval figures add up: a process met twice in one interval (two
+        // dumps in the reader's first interval) keeps both.
+        if (r->userCpuSeconds != 0 || r->systemCpuSeconds != 0 || total_cpu <= 0) {
+            p->int_user_cpu += r->userCpuSeconds;
+            p->int_sys_cpu += r->systemCpuSeconds;
+        } else {
+            p->int_user_cpu += static_cast<float>(0.9 * total_cpu);
+            p->int_sys_cpu += static_cast<float>(0.1 * total_cpu);
+        }
+        if (p->user_cpu < 0) p->user_cpu = 0;
+        if (p->cpu_seconds < 0) p->cpu_seconds = 0;
+        p->elapsed_ms += static_cast<double>(r->intervalSeconds) * 1000.0;
+
+        // The readers give per-second rates; the interval's counts are what
+        // is compared with the disks' transfers.
+        const double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
+        const double reads = static_cast<double>(r->blockReadRate) * e;
+        const double writes = static_cast<double>(r->blockWriteRate) * e;
+        p->int_io += static_cast<float>(reads + writes);
+        p->int_reads += static_cast<float>(reads);
+        p->io_total += static_cast<float>(reads + writes);
+        if (p->io_total < 0) p->io_total = 0;
+        p->reads += reads;
+
+        const double page_ins = static_cast<double>(r->majorFaultRate) * e;
+        p->int_pf += static_cast<float>(page_ins);
+        p->pf_total = static_cast<float>(p->pf_total + page_ins);
+        if (p->pf_total < 0) p->pf_total = 0;
+        p->io_count = p->io_total;
+        p->page_ins += page_ins;
+        p->page_outs += static_cast<double>(r->swapRate) * e;
+        p->bytes = 0;
+        p->faults += page_ins + static_cast<double>(r->minorFaultRate) * e;
+        if (p->faults < 0) p->pf_total = 0, p->faults = 0;
+
+        const double vss = r->virtualSizeKB > static_cast<std::uint64_t>(kUnixMaxSize) ? 0 : static_cast<double>(r->virtualSizeKB);
+        const double rss = r->residentSizeKB > static_cast<std::uint64_t>(kUnixMaxSize) ? 0 : static_cast<double>(r->residentSizeKB);
+        p->vss += vss;
+        p->rss += rss;
+        if (p->vss > kUnixMaxSize) p->vss = 0;
+        if (p->rss > kUnixMaxSize) p->rss = 0;
+    }
+    t->proc_intervals += 1;
+}
+
+// --- Network -------------------------------------------------------------------------
+
+int unix_net_slots() {
+    if (solaris) return 120;
+    if (aix) return 99;
+    if (is_linux || is_esx) return 61;
+    if (hpux) return 67;
+    return 77;
+}
+
+void unix_net_rec(const ZkdCtxNet *net) {
+    if (!net) return;
+    if (hpux) {
+        for (int i = 0; i <= 52; ++i) net_rpt[i + 2] += net->slots[i];
+        for (int i = 54; i <= 64; ++i) net_rpt[i + 2] += net->slots[i];
+        return;
+    }
+    const int n = unix_net_slots();
+    for (int i = 0; i < n; ++i) net_rpt[i] += net->slots[i];
+}
+
+// The readers give rates and levels, so every slot becomes the mean of its
+// intervals; the Solaris byte counters are shown in kilobytes.
+void unix_average_network(double intervals) {
+    if (intervals <= 0) return;
+    const float d = static_cast<float>(intervals);
+    const int n = unix_net_slots();
+    for (int i = 0; i < n; ++i) net_rpt[i] /= d;
+    if (solaris)
+        for (int i : {15, 16, 25, 29, 31, 33, 35, 37}) net_rpt[i] /= 1024.0f;
+}
+
+int unix_average_process(Tnode *node, void *) {
+    auto *p = node ? static_cast<MergProcRec *>(node->data) : nullptr;
+    if (!p) return 1;
+    const double d = p->intervals > 0 ? p->intervals : 1;
+    p->vss /= d;
+    p->rss /= d;
+    return 1;
+}
+
+// Processors seen in the period; the configured count when none was.
+void unix_adjust_cpu_count() {
+    int used = 0;
+    for (const MergCpuRec &slot : merg_cpu_rec)
+        if (slot.cpu_id != DI_CPU_FREE) ++used;
+    if (used > 0) {
+        merg_fid_rec.n_cpu = used;
+        return;
+    }
+    merg_fid_rec.n_cpu = std::clamp<std::int64_t>(merg_fid_rec.n_cpu, 1, DI_MAX_CPUS);
+    for (int i = 0; i < merg_fid_rec.n_cpu; ++i) merg_cpu_rec[i].cpu_id = i;
+}
+
+void unix_end_of_period(DiIntervalTotals *t) {
+    MergHostRec &h = merg_host_rec;
+    if (t->metric_intervals > 0) {
+        for (double *v : {&h.mem_free, &h.mem_inactive, &h.mem_active, &h.mem_buffer_cache, &h.mem_wired,
+                          &h.mem_unmapped, &h.flt_total, &h.flt_cow, &h.flt_cow_steal, &h.flt_zfod, &h.flt_kzfod,
+                          &h.flt_kernel, &h.flt_read, &h.flt_cache, &h.flt_major, &h.flt_protection,
+                          &h.flt_software_lock, &h.flt_kernel_as, &h.flt_hat, &h.flt_as, &h.mem_shared,
+                          &h.mem_system_buffers, &h.flt_spare, &h.mem_procs, &h.mem_files, &h.io_user_rate,
+                          &h.io_paging_rate, &h.io_swap_rate})
+            *v /= t->metric_intervals;
+        unix_average_network(t->metric_intervals);
+    }
+    unix_adjust_cpu_count();
+    BtreeTraverse(&root, unix_average_process, t);
+    BtreeTraverse(&disk_root, averageDisk, t);
+    t->proc_pf = t->proc_reads = t->proc_io = t->disk_reads = t->disk_io = 0;
+    BtreeTraverse(&root, getProcessTotals, t);
+    averageCpuTimes(t);
+    BtreeTraverse(&disk_root, getDiskTotals, t);
+    h.read_hit_ratio = t->proc_reads > 0 ? 1 - (t->disk_reads - t->proc_pf) / t->proc_reads : 0;
+    // A fraction of reads: more disk reads than process reads (read-ahead,
+    // other readers) leaves no hits rather than a negative share.
+    h.read_hit_ratio = std::clamp(h.read_hit_ratio, 0.0, 1.0);
+    const double proc_writes = t->proc_io - t->proc_reads;
+    h.write_hit_ratio = proc_writes > 0 ? 1 - (t->disk_io - t->disk_reads) / proc_writes : 1;
+    if (h.write_hit_ratio < 0) h.write_hit_ratio = 0;
+    BtreeTraverse(&root, setRchits, t);
+    BtreeTraverse(&root, computeProcessFraction, t);
+    sorted_root = root;
+}
+
+}  // namespace
+
+// The per-interval steps after the record handlers, shared with the NT
+// reduction: processes meet every active disk, the interval totals are
+// formed and the transfers are distributed.
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
+    BtreeTraverse(&root, equalizeProcessDisk, t);
+    t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
+    t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
+    BtreeTraverse(&root, getProcessIntTotals, t);
+    BtreeTraverse(&disk_root, getDiskIntTotals, t);
+    BtreeTraverse(&disk_root, computeDiskFractions, t);
+    BtreeTraverse(&root, distributeIntervalToPPD, t);
+    if (share_cpu) BtreeTraverse(&root, redistCpu, t);
+}
+
+int zkdunixProcessDataCheckInput(const DiCmdLine *request) {
+    return request && request->zkdunix_path && request->start_time_str && request->end_time_str &&
+                   request->start_time && request->end_time
+               ? 1
+               : 0;
+}
+
+int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
+    if (!zkdunixProcessDataCheckInput(request)) return 0;
+    const int reader = DiSetPlatformFlags(request->zkdunix_path);
+    const DiReaderOps &ops = di_readers[reader];
+    if (!ops.open || !ops.read || !ops.create || !ops.destroy) {
+        LibMessage("DI_NO_READER", request->zkdunix_path);
+        return 0;
+    }
+    const bool gui = (request->flags & DI_FLAG_GUI) != 0;
+    if (!gui && ops.get_file_data_all && ops.get_file_data_all(request->zkdunix_path, 1, nullptr, nullptr) <= 0) {
+        if (ops.close) ops.close(nullptr);
+        LibMessage("NO_DATA_IN_INTERVAL");
+        return 0;
+    }
+    merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
+    merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
+    ZkdDataContext *ctx = ops.create(request->zkdunix_path, merg_fid_rec.period_start, merg_fid_rec.period_end);
+    if (!ctx) return 0;
+
+    for (MergCpuRec &cpu : merg_cpu_rec) cpu.cpu_id = DI_CPU_FREE;
+    merg_host_rec = MergHostRec{};
+    std::memset(net_rpt, 0, sizeof net_rpt);
+    DiIntervalTotals totals{};
+    totals.interval_seconds = 1;
+    totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
+    const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
+
+    DiWipState progress{};
+    long intervals = 0;
+    int status = ops.open(ctx);
+    while (status > 0) {
+        if (ops.read(ctx) <= 0) break;
+        ++intervals;
+        BtreeTraverse(&root, zeroProcIntTotals, &totals);
+        BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
+        unix_node_rec(ctx->config, &totals, ctx->dataPath);
+        if (is_esx) unix_esx_cpu_rec(ctx, &totals);
+        else if (ctx->machineList) unix_cpu_rec(ctx->machineList, &totals);
+        else unix_cpu_system_rec(ctx->cpuList, &totals);
+        unix_disk_rec(ctx->diskList, &totals, per_interval_disks);
+        // ESX host and guest records wait for the ESX reader.
+        if (!is_esx) unix_metric_rec(ctx->metric, &totals);
+        if (!is_esx) unix_proc_rec(ctx->processList, &totals);
+        unix_net_rec(ctx->net);
+        DiDistributeInterval(&totals, true);
+        if (gui) {
+            if (intervals == 1) {
+                std::snprintf(progress.label, sizeof progress.label, "%s",
+                              ctx->dataPath ? ctx->dataPath : request->zkdunix_path);
+                progress.start = static_cast<std::time_t>(merg_fid_rec.period_start);
+                progress.end = static_cast<std::time_t>(merg_fid_rec.period_end);
+                progress.finished = 0;
+                DiCreateWIP(&progress);
+            }
+            if (progress.finished) break;   // cancelled
+            std::snprintf(progress.label, sizeof progress.label, "%s",
+                          ctx->dataPath ? ctx->dataPath : request->zkdunix_path);
+            if (ops.current_time) progress.current = static_cast<std::time_t>(ops.current_time(ctx));
+            DiUpdateWIP(&progress);
+            if (progress.finished) break;
+        }
+    }
+    if (gui && intervals > 0 && !progress.finished) {
+        progress.finished = 1;
+        DiUpdateWIP(&progress);
+    }
+    if (ops.close) ops.close(ctx);
+    ops.destroy(ctx);
+    if (intervals == 0) {
+        LibMessage("NO_DATA_IN_INTERVAL");
+        return 0;
+    }
+    unix_end_of_period(&totals);
+    return 1;
+}
+
+void DiRegisterReductions() {
+    if (!di_hooks.reduce_unix) di_hooks.reduce_unix = zkdunixProcessZKDUNIXData;
+    if (!di_hooks.reduce_nt) di_hooks.reduce_nt = zkdunixProcessZKDNTData;
+    if (!di_hooks.write_merg) di_hooks.write_merg = WriteAscMerg;
+}

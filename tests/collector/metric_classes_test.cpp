@@ -1,0 +1,733 @@
+// The CPU and memory classes on a fixture machine: the records of two dumps,
+// counters that wrap, the system statistics fields and the peak scans.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "sol_machine.h"
+#include "sol_platform.h"
+#include "test_support.h"
+#include "zkd_records.h"
+#include "zkdu_file.h"
+#include "zkdu_globals.h"
+#include "zkdu_metric_classes.h"
+#include "zkdu_sysstat.h"
+
+namespace {
+
+std::time_t class_now = 0;
+std::time_t ClassClock() { return class_now; }
+
+struct MetricClassFixture : ::testing::Test {
+    vtest::TempDir root;
+    vtest::TempDir machine_dir;
+    vtest::SolarisMachine machine{machine_dir.path()};
+    char base[DC_PATH_SIZE] = {};
+
+    void SetUp() override {
+        cmdline = dc_cmdline{};
+        dc_init_command_line(&cmdline);
+        dc_adjust_path_settings(&cmdline, root.path().c_str());
+        std::strcpy(cmdline.hostname, "testhost");
+        for (const char *d : {"data", "logs", "tmp", "settings"}) mkdir(root.file(d).c_str(), 0755);
+        cmdline.lock = 0;
+        cmdline.retain = 0;
+        cmdline.write_rate = 10;
+        cmdline.peak_rate = 1000;
+        ZkduApplySettings(cmdline);
+        class_now = 1797400000;
+        ZkduSetClock(ClassClock);
+        FirstPass = 1;
+        current_sysstat = SysStatSample{};
+        peak_sysstat = SysStatSample{};
+
+        // Two processors; processor 0's user ticks 300 short of wrapping.
+        machine.cpus = {{0, 4294967000ULL, 0, 100, 5000, 20}, {1, 200, 0, 80, 6000, 10}};
+        machine.ctxt = 1000;
+        machine.intr = 4294967290ULL;
+        machine.running = 3;   // the reader and two waiting
+        machine.vmstat = {{"pgpgin", 800}, {"pgpgout", 0}, {"pgfault", 1000}, {"pgmajfault", 30}};
+        machine.loads[0] = 1.5;
+        machine.loads[1] = 0.75;
+        machine.loads[2] = 0.25;
+        machine.Write();
+        SolSetRoot(machine.root().c_str());
+        SolResetStatistics();
+        ZkduResetMetricClasses();
+        GenerateFilename(&cmdline, base);
+        ASSERT_EQ(OpenFile(&cmdline, base), 1);
+    }
+    void TearDown() override {
+        CloseFile();
+        ZkduSetClock(nullptr);
+        SolSetRoot("");
+        SolResetStatistics();
+        ZkduResetMetricClasses();
+        cmdline = dc_cmdline{};
+    }
+    // Ten seconds of work.
+    void Advance() {
+        class_now += 10;
+        machine.uptime += 10;
+        machine.cpus[0].user += 600;   // wraps
+        machine.cpus[0].system += 50;
+        machine.cpus[0].idle += 300;
+        machine.cpus[0].iowait += 50;
+        machine.cpus[1].user += 10;
+        machine.cpus[1].idle += 990;
+        machine.ctxt += 500;
+        machine.intr += 16;   // wraps
+        machine.vmstat["pgpgin"] += 400;
+        machine.vmstat["pgfault"] += 100;
+        machine.vmstat["pgmajfault"] += 10;
+        machine.Write();
+    }
+    std::vector<ZkdRawRecord> DataRecords() {
+        FlushData();
+        auto records = ReadZkdRecords(cmdline.datafile);
+        records.erase(records.begin(), records.begin() + static_cast<long>(ZkdHeadTypes().size()));
+        return records;
+    }
+};
+
+std::int64_t CpuField(const ZkdRawRecord &r, int id) { return r.Int64(static_cast<std::size_t>(id - 101) * 8); }
+
+std::int64_t MetricField(const ZkdRawRecord &r, int id) {
+    if (id <= 302) return r.Int(static_cast<std::size_t>(id - 301) * 4);
+    if (id <= 338) return r.Int64(8 + static_cast<std::size_t>(id - 303) * 8);
+    return r.Int64(id == 339 ? 296 : id == 340 ? 304 : 312);
+}
+
+TEST_F(MetricClassFixture, CpuRecordCoversTheTimeBetweenTwoDumps) {
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());   // the first dump only takes the baselines
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 0);
+
+    Advance();
+    FirstPass = 0;
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].type, 1);
+    const ZkdRawRecord &cpu = records[0];
+    EXPECT_EQ(CpuField(cpu, 101), 610);    // user ticks of both processors, one counter wrapped
+    EXPECT_EQ(CpuField(cpu, 102), 50);
+    EXPECT_EQ(CpuField(cpu, 103), 1290);
+    EXPECT_EQ(CpuField(cpu, 109), 50);
+    EXPECT_EQ(CpuField(cpu, 101) + CpuField(cpu, 102) + CpuField(cpu, 103) + CpuField(cpu, 109), 2000);   // 10 s x 2
+    EXPECT_EQ(CpuField(cpu, 108), 0);      // Linux counts no system calls
+    EXPECT_EQ(CpuField(cpu, 110), 20);     // two waiting for ten seconds
+    EXPECT_EQ(CpuField(cpu, 111), 0);
+    EXPECT_EQ(CpuField(cpu, 112), 150);
+    EXPECT_EQ(CpuField(cpu, 113), 75);
+    EXPECT_EQ(CpuField(cpu, 114), 25);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 660);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_TOTAL_TICKS - 1], 2000);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_LOAD_AVERAGE - 1], 150);
+
+    // A dump without work in between: all counts 0.
+    class_now += 10;
+    machine.uptime += 10;
+    machine.running = 1;
+    machine.Write();
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    const auto again = DataRecords();
+    ASSERT_EQ(again.size(), 2u);
+    for (int id = 101; id <= 111; ++id) EXPECT_EQ(CpuField(again[1], id), 0) << id;
+}
+
+TEST_F(MetricClassFixture, MetricRecordSumsProcessorsAndAveragesFreeMemory) {
+    ASSERT_EQ(GetMetricClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    Advance();
+    FirstPass = 0;
+    ASSERT_EQ(GetMetricClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].type, 3);
+    const ZkdRawRecord &m = records[0];
+    EXPECT_EQ(m.payload.size(), 320u);
+    EXPECT_EQ(MetricField(m, 301), 0);
+    EXPECT_EQ(MetricField(m, 302), 0);
+    EXPECT_EQ(MetricField(m, 303), 4096);      // page size
+    EXPECT_EQ(MetricField(m, 310), 500);       // context switches
+    EXPECT_EQ(MetricField(m, 312), 16);        // interrupts, across the wrap
+    EXPECT_EQ(MetricField(m, 327), 100);       // 400 KB paged in: 100 pages
+    EXPECT_EQ(MetricField(m, 329), 100);
+    EXPECT_EQ(MetricField(m, 331), 10);        // major faults
+    EXPECT_EQ(MetricField(m, 338), 90);        // minor faults
+    EXPECT_EQ(MetricField(m, 341), 524288);    // 2 GB available, in 4 KB pages
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_FAULTS - 1], 100);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PAGING_OPS - 1], 100);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_FREE_PAGES - 1], 524288);
+}
+
+TEST_F(MetricClassFixture, PeakScansTakeABaselineThenRaiseOnlyOnGreater) {
+    ASSERT_EQ(ScanPeakCpu(), 1);
+    ASSERT_EQ(ScanPeakMem(), 1);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 0);   // baseline only
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_LOAD_AVERAGE - 1], 150);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 0);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FREE_PAGES - 1], 0);
+
+    const auto tick = [&](uint64_t user, uint64_t system, uint64_t idle, uint64_t faults) {
+        class_now += 1;
+        machine.uptime += 1;
+        machine.cpus[0].user += user;
+        machine.cpus[0].system += system;
+        machine.cpus[0].idle += idle;
+        machine.vmstat["pgfault"] += faults;
+        machine.Write();
+        ScanPeakCpu();
+        ScanPeakMem();
+    };
+    tick(300, 10, 0, 20);   // the user ticks wrap: the growth still counts
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_TOTAL_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 20);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FREE_PAGES - 1], 524288);
+    tick(50, 50, 0, 10);    // fewer: kept
+    tick(300, 10, 90, 20);  // as many busy ticks: kept, with the old total
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_TOTAL_TICKS - 1], 310);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 20);
+    tick(400, 0, 0, 30);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 400);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_FAULTS - 1], 30);
+}
+
+TEST_F(MetricClassFixture, NoStatisticsNoRecord) {
+    ASSERT_EQ(GetCPUClassInfo(), 1);
+    std::remove((machine.root() + "/proc/stat").c_str());
+    FirstPass = 0;
+    current_sysstat.values[SYSSTAT_BUSY_TICKS - 1] = 7;
+    EXPECT_EQ(GetCPUClassInfo(), 0);
+    EXPECT_EQ(GetMetricClassInfo(), 0);
+    EXPECT_EQ(ScanPeakCpu(), 0);
+    EXPECT_TRUE(DataRecords().empty());
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_BUSY_TICKS - 1], 7);   // kept from the previous dump
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetCPU: kstat_open failed: "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Fields of a machine record: two numbers, two texts, nine counters, the clock.
+struct MachineFields {
+    std::int32_t id = 0, state = 0, clock = 0;
+    std::string fpu, type;
+    std::int64_t counters[9] = {};   // 605 to 613 in table order: user, system, idle, 608-612, wait
+};
+
+MachineFields ParseMachine(const ZkdRawRecord &r) {
+    MachineFields f;
+    f.id = r.Int(0);
+    f.state = r.Int(4);
+    std::size_t at = 8;
+    const auto text = [&](std::string &out) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        out = r.payload.substr(at + 1, n);
+        at += 1 + n;
+    };
+    text(f.fpu);
+    text(f.type);
+    for (auto &c : f.counters) {
+        c = r.Int64(at);
+        at += 8;
+    }
+    f.clock = r.Int(at);
+    return f;
+}
+
+TEST_F(MetricClassFixture, MachineRecordsPerProcessorWithTheirPeakTwins) {
+    machine.cpus[0].mhz = 2400;
+    machine.Write();
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    ASSERT_EQ(ScanPeakMachine(), 1);   // baseline
+    const auto peak_tick = [&](uint64_t user0, uint64_t user1) {
+        machine.cpus[0].user += user0;
+        machine.cpus[0].idle += 100 - user0;
+        machine.cpus[1].user += user1;
+        machine.cpus[1].idle += 100 - user1;
+        machine.Write();
+        ScanPeakMachine();
+    };
+    peak_tick(30, 5);
+    peak_tick(80, 0);   // processor 0's busiest interval; processor 1 never busier than 5
+    peak_tick(10, 1);
+    Advance();
+    FirstPass = 0;
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{6, 23, 6, 23}));
+    const MachineFields cpu0 = ParseMachine(records[0]);
+    EXPECT_EQ(cpu0.id, 0);
+    EXPECT_EQ(cpu0.state, P_ONLINE);
+    EXPECT_EQ(cpu0.clock, 2400);
+    EXPECT_EQ(cpu0.counters[0], 120 + 600);   // user ticks since the first dump, across the wrap
+    EXPECT_EQ(cpu0.counters[1], 50);
+    EXPECT_EQ(cpu0.counters[2], 180 + 300);
+    EXPECT_EQ(cpu0.counters[8], 50);
+    const MachineFields peak0 = ParseMachine(records[1]);
+    EXPECT_EQ(peak0.counters[0], 80);
+    EXPECT_EQ(peak0.counters[2], 20);
+    EXPECT_EQ(peak0.clock, 2400);
+    EXPECT_EQ(peak0.fpu, "");
+    const MachineFields peak1 = ParseMachine(records[3]);
+    EXPECT_EQ(peak1.id, 1);
+    EXPECT_EQ(peak1.counters[0], 5);
+
+    // The peak twins are cleared once written: a dump without peak work
+    // writes processor id 0 and no ticks.
+    Advance();
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    const auto next = DataRecords();
+    ASSERT_EQ(next.size(), 8u);
+    EXPECT_EQ(ParseMachine(next[7]).id, 0);
+    EXPECT_EQ(ParseMachine(next[7]).counters[0], 0);
+}
+
+TEST_F(MetricClassFixture, AProcessorTheMachineDoesNotHaveTakesNoSlot) {
+    std::filesystem::remove_all(machine.root() + "/sys/devices/system/cpu/cpu0");
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    Advance();
+    std::filesystem::remove_all(machine.root() + "/sys/devices/system/cpu/cpu0");
+    FirstPass = 0;
+    ASSERT_EQ(GetMachineClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{6, 23}));
+    const MachineFields only = ParseMachine(records[0]);
+    EXPECT_EQ(only.id, 1);
+    EXPECT_EQ(only.counters[0], 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The disk name and the counters of a disk record.
+struct DiskFields {
+    std::string name;
+    std::int64_t bytes_read = 0, bytes_written = 0, run_time = 0;
+    std::int32_t reads = 0, writes = 0, run_count = 0;
+};
+
+DiskFields ParseDisk(const ZkdRawRecord &r) {
+    DiskFields f;
+    const auto n = static_cast<unsigned char>(r.payload[0]);
+    f.name = r.payload.substr(1, n);
+    const std::size_t at = 1 + n;
+    f.bytes_read = r.Int64(at);
+    f.bytes_written = r.Int64(at + 8);
+    f.reads = r.Int(at + 16);
+    f.writes = r.Int(at + 20);
+    f.run_time = r.Int64(at + 24 + 24);
+    f.run_count = r.Int(at + 24 + 48 + 4);
+    return f;
+}
+
+TEST_F(MetricClassFixture, DiskRecordsNamedByTheirDevicesAndAFreshStartOnACountChange) {
+    cmdline.map_disknames = 1;
+    machine.disks = {{"sda"}, {"sdb", "sd", false}};
+    machine.disks[0].reads = 4294967290ULL;
+    machine.disks[0].in_flight = 3;
+    machine.Write();
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetDisk, diskcount changed  from 0  to 2, reallocating"),
+              std::string::npos);
+    ASSERT_EQ(ScanPeakDisk(), 0);   // baseline
+
+    machine.disks[0].reads += 10;   // wraps
+    machine.disks[0].writes += 5;
+    machine.disks[0].sectors_read += 8;
+    machine.disks[0].io_ms += 40;
+    machine.disks[0].in_flight = 1;
+    machine.disks[1].writes += 7;
+    machine.Write();
+    ScanPeakDisk();
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_DISK_OPS - 1], 22);
+    FirstPass = 0;
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{2, 2}));
+    const DiskFields sda = ParseDisk(records[0]);
+    EXPECT_EQ(sda.name, "/dev/sda");
+    EXPECT_EQ(sda.reads, 10);
+    EXPECT_EQ(sda.writes, 5);
+    EXPECT_EQ(sda.bytes_read, 8 * 512);
+    EXPECT_EQ(sda.run_time, 40000000);
+    EXPECT_EQ(sda.run_count, -2);   // the queue shrank
+    const DiskFields sdb = ParseDisk(records[1]);
+    EXPECT_EQ(sdb.name, "sd1");     // no device node: the statistics name
+    EXPECT_EQ(sdb.writes, 7);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_DISK_OPS - 1], 22);
+
+    // A third disk: every record of that dump is zero and unnamed.
+    machine.disks.push_back({"sdc"});
+    machine.disks.back().reads = 50;
+    machine.Write();
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 5u);
+    for (std::size_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(ParseDisk(records[i]).name, "");
+        EXPECT_EQ(ParseDisk(records[i]).reads, 0);
+    }
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_DISK_OPS - 1], 0);
+
+    // Names not mapped: the statistics names.
+    cmdline.map_disknames = 0;
+    machine.disks[2].reads += 4;
+    machine.Write();
+    ASSERT_EQ(GetDiskClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 8u);
+    EXPECT_EQ(ParseDisk(records[5]).name, "sd0");
+    EXPECT_EQ(ParseDisk(records[7]).name, "sd2");
+    EXPECT_EQ(ParseDisk(records[7]).reads, 4);
+}
+
+TEST_F(MetricClassFixture, DiskMapHoldsNoMoreThanItsEntries) {
+    machine.disks = {{"sda"}, {"sdb"}, {"sdc"}};
+    machine.Write();
+    ASSERT_EQ(zkdu_alloc_mapdev(2), 1);
+    std::strcpy(mapdev_list[0].name, "sd0");
+    ASSERT_EQ(zkdu_get_mapdev(), 1);
+    char out[256] = "untouched";
+    EXPECT_EQ(zkdu_find_mapdev("sd1", 2, out), 1);
+    EXPECT_STREQ(out, "/dev/sdb");
+    std::strcpy(out, "untouched");
+    EXPECT_EQ(zkdu_find_mapdev("sd2", 2, out), 0);   // no room for the third
+    EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(zkdu_find_mapdev("sd0", 0, out), 0);
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetMapdev, more disks than map entries, sd2 not mapped"),
+              std::string::npos);
+    EXPECT_EQ(zkdu_alloc_mapdev(0), 0);
+    EXPECT_EQ(mapdev_list, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The two texts and seven numbers of a file system or interface record.
+struct TextRecord {
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> values;
+};
+
+TextRecord ParseTexts(const ZkdRawRecord &r, int texts, int values) {
+    TextRecord out;
+    std::size_t at = 0;
+    for (int i = 0; i < texts; ++i) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        out.texts.push_back(r.payload.substr(at + 1, n));
+        at += 1 + n;
+    }
+    for (int i = 0; i < values; ++i, at += 8) out.values.push_back(r.Int64(at));
+    return out;
+}
+
+vtest::FixtureMount FsMount(const std::string &mountp, const char *fstype, uint64_t blocks, const char *error = "") {
+    vtest::FixtureMount m;
+    m.special = "/dev/x" + std::to_string(blocks);
+    m.mountp = mountp;
+    m.fstype = fstype;
+    m.blocks = blocks;
+    m.bfree = blocks / 2;
+    m.bavail = blocks / 4;
+    m.files = 100;
+    m.error = error;
+    return m;
+}
+
+TEST(FileSystemExclusion, WholeItemsOnly) {
+    EXPECT_TRUE(ZkduFsTypeExcluded("tmpfs,devfs,proc", "proc"));
+    EXPECT_TRUE(ZkduFsTypeExcluded("tmpfs, nfs", "nfs"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("tmpfs,devfs,proc", "dev"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("nfs4,autofs", "nfs"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("", "ext4"));
+    EXPECT_FALSE(ZkduFsTypeExcluded("tmpfs", ""));
+}
+
+TEST_F(MetricClassFixture, FileSystemRecordsAreSnapshots) {
+    const std::string long_mount = "/" + std::string(80, 'm');
+    machine.mounts = {FsMount("/", "ext4", 1000),  FsMount("/proc", "proc", 0), FsMount("/run", "tmpfs", 10),
+                      FsMount("/dev", "dev", 5),    FsMount("/secret", "ext4", 9, "EACCES"),
+                      FsMount(long_mount, "xfs", 7)};
+    machine.Write();
+    const char *exclude = "tmpfs,devfs,mntfs,lofs,ctfs,fd,proc,objfs";
+    ASSERT_EQ(GetFsClassInfo(class_now, exclude), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    FirstPass = 0;
+    ASSERT_EQ(GetFsClassInfo(class_now, exclude), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{12, 12, 12}));
+    const TextRecord root_fs = ParseTexts(records[0], 2, 7);
+    EXPECT_EQ(root_fs.texts, (std::vector<std::string>{"/", "/dev/x1000"}));
+    EXPECT_EQ(root_fs.values, (std::vector<std::int64_t>{4096, 1000, 500, 250, 100, 0, 0}));
+    EXPECT_EQ(ParseTexts(records[1], 2, 7).texts[0], "/dev");   // not excluded by "devfs"
+    EXPECT_EQ(ParseTexts(records[2], 2, 7).texts[0], long_mount.substr(0, 63));
+    const std::string log = vtest::ReadFile(cmdline.logfile);
+    const std::string refused = "GetFS, statvfs() failed for /secret,  Permission denied";
+    ASSERT_NE(log.find(refused), std::string::npos);
+    EXPECT_EQ(log.find(refused, log.find(refused) + 1), std::string::npos);   // the first dump only
+}
+
+vtest::FixtureNic Nic(const char *name, const char *driver, bool loopback = false) {
+    vtest::FixtureNic n;
+    n.name = name;
+    n.driver = driver;
+    n.loopback = loopback;
+    return n;
+}
+
+TEST_F(MetricClassFixture, InterfaceRecordsHoldTheGrowthOfTheirCounters) {
+    machine.nics = {Nic("lo", "", true), Nic("eth0", "e1000"), Nic("docker0", ""), Nic("br-abc", "")};
+    machine.nics[1].rx_bytes = 5000;
+    machine.Write();
+    ASSERT_EQ(GetNICdata(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    for (auto &n : machine.nics) {
+        n.rx_bytes += 1000;
+        n.rx_packets += 10;
+        n.tx_bytes += 300;
+        n.tx_packets += 3;
+        n.rx_errs += 1;
+    }
+    machine.Write();
+    FirstPass = 0;
+    ASSERT_EQ(GetNICdata(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{15, 15}));   // no loopback, no name without a number
+    const TextRecord eth0 = ParseTexts(records[0], 1, 7);
+    EXPECT_EQ(eth0.texts[0], "eth0");
+    EXPECT_EQ(eth0.values, (std::vector<std::int64_t>{10, 1000, 1, 3, 300, 0, 0}));
+    EXPECT_EQ(ParseTexts(records[1], 1, 7).texts[0], "docker0");
+
+    // A driver reset: the counters fall, the record says so and the log tells.
+    machine.nics[1].rx_bytes = 100;
+    machine.Write();
+    ASSERT_EQ(GetNICdata(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(ParseTexts(records[2], 1, 7).values[1], 100 - 6000);
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetNIC,  nic eth0  in_cur_raw 100  in_last_raw 6000"),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::int32_t NetField(const ZkdRawRecord &r, int id) { return r.Int(static_cast<std::size_t>(id - 801) * 4); }
+
+TEST_F(MetricClassFixture, NetworkRecordFromTheProtocolStatistics) {
+    have_kmem = 0;
+    have_kstat_net = 1;
+    machine.snmp = {{"Tcp.RtoAlgorithm", 1},  {"Tcp.RtoMin", 200},        {"Tcp.MaxConn", -1},
+                    {"Tcp.CurrEstab", 5},     {"Tcp.InSegs", 4294967290LL}, {"Tcp.OutSegs", 100},
+                    {"TcpExt.ListenDrops", 3}, {"TcpExt.DelayedACKs", 4},  {"Ip.Forwarding", 2},
+                    {"Ip.InReceives", 1000},  {"Ip.OutRequests", 900},    {"Udp.InDatagrams", 50},
+                    {"Udp.SndbufErrors", 2},  {"Icmp.InMsgs", 9}};
+    machine.Write();
+    ASSERT_EQ(GetNetClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    machine.snmp["Tcp.InSegs"] += 16;   // past 2^32
+    machine.snmp["Tcp.OutSegs"] += 10;
+    machine.snmp["Tcp.CurrEstab"] = 7;
+    machine.snmp["TcpExt.ListenDrops"] += 1;
+    machine.snmp["TcpExt.DelayedACKs"] += 2;
+    machine.snmp["Ip.InReceives"] += 100;
+    machine.snmp["Ip.OutRequests"] += 90;
+    machine.snmp["Udp.InDatagrams"] += 5;
+    machine.snmp["Icmp.InMsgs"] += 3;
+    machine.Write();
+    FirstPass = 0;
+    ASSERT_EQ(GetNetClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{8}));
+    const ZkdRawRecord &net = records[0];
+    EXPECT_EQ(net.payload.size(), 120u * 4);
+    const std::pair<int, std::int32_t> table[] = {
+        {801, 1}, {802, 200}, {804, -1}, {809, 7},   // levels
+        {810, 16}, {811, 10}, {818, 0}, {819, 2}, {849, 1}, {844, 0},
+        {852, 2}, {854, 100}, {861, 90}, {884, 5}, {887, 0},
+        {888, 0},   // no ICMP from the statistics
+    };
+    for (const auto &[id, value] : table) EXPECT_EQ(NetField(net, id), value) << id;
+
+    have_kstat_net = 0;
+    EXPECT_EQ(GetNetClassInfo(), 0);
+    EXPECT_EQ(DataRecords().size(), 1u);
+    have_kstat_net = 1;
+}
+
+}  // namespace
+
+namespace {
+
+struct ProcFields {
+    std::string user, command;
+    std::int32_t status = 0, pid = 0, scans = 0;
+    std::int64_t user_ns = 0, system_ns = 0, minor = 0, resident = 0;
+};
+
+ProcFields ParseProcess(const ZkdRawRecord &r) {
+    ProcFields f;
+    std::size_t at = 0;
+    for (std::string *text : {&f.user, &f.command}) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        *text = r.payload.substr(at + 1, n);
+        at += 1 + n;
+    }
+    f.status = r.Int(at);
+    f.pid = r.Int(at + 4);
+    f.scans = r.Int(at + 32);
+    const std::size_t counters = at + 36;   // 410 on, eight bytes each
+    f.user_ns = r.Int64(counters);
+    f.system_ns = r.Int64(counters + 8);
+    f.minor = r.Int64(counters + 40);
+    f.resident = r.Int64(counters + 80);
+    return f;
+}
+
+vtest::FixtureProcess Proc(int pid, const char *name, char state, const char *cmdline) {
+    vtest::FixtureProcess p;
+    p.pid = pid;
+    p.name = name;
+    p.state = state;
+    p.cmdline = cmdline;
+    p.start_ticks = static_cast<std::uint64_t>(pid) * 100;
+    return p;
+}
+
+TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
+    cmdline.process = 1;
+    machine.processes = {Proc(1, "init", 'S', "/sbin/init"), Proc(42, "worker", 'R', "/bin/worker -x")};
+    machine.processes[1].utime = 300;
+    machine.processes[1].stime = 100;
+    machine.processes[1].minflt = 1000;
+    machine.processes[1].rss_kb = 2048;
+    machine.processes[1].vsize_kb = 4096;
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);   // the table, no record
+    EXPECT_TRUE(DataRecords().empty());
+    ScanProcesses();
+
+    // A process starts and another becomes a zombie before the first written dump.
+    class_now += 10;
+    machine.processes[1].utime += 200;
+    machine.processes.push_back(Proc(77, "short", 'S', "short-lived"));
+    machine.processes.push_back(Proc(88, "gone", 'Z', ""));
+    machine.Write();
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(records.size(), 4u);
+    std::vector<ProcFields> dump1;
+    for (const auto &r : records) dump1.push_back(ParseProcess(r));
+    EXPECT_EQ(dump1[1].pid, 42);
+    EXPECT_EQ(dump1[1].command, "/bin/worker -x");
+    EXPECT_EQ(dump1[1].user, "root");
+    EXPECT_EQ(dump1[1].status, 0);                 // the first written dump marks every process new
+    EXPECT_EQ(dump1[1].user_ns, 5000000000LL);     // its whole past
+    EXPECT_EQ(dump1[1].system_ns, 1000000000LL);
+    EXPECT_EQ(dump1[1].minor, 1000);
+    EXPECT_EQ(dump1[1].resident, 2048);
+    EXPECT_EQ(dump1[1].scans, 2);
+    EXPECT_EQ(dump1[2].pid, 77);
+    EXPECT_EQ(dump1[2].user_ns, 0);                // seen by one scan, never refreshed before
+    EXPECT_EQ(dump1[3].pid, 88);
+    EXPECT_EQ(dump1[3].command, "gone");          // no argument list: the layer gives the name
+    EXPECT_EQ(dump1[3].status, 4);                 // the zombie's one report
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 4);
+    EXPECT_EQ(peak_sysstat.values[SYSSTAT_PROCESSES - 1], 4);
+
+    // The short one ends; process id 42 comes back for another program.
+    class_now += 10;
+    machine.processes.erase(machine.processes.begin() + 2);
+    machine.processes[1] = Proc(42, "other", 'S', "/bin/other");
+    machine.processes[1].start_ticks = 99999;
+    machine.processes[1].utime = 7;
+    machine.Write();
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    records = DataRecords();
+    std::vector<ProcFields> dump2;
+    for (std::size_t i = 4; i < records.size(); ++i) dump2.push_back(ParseProcess(records[i]));
+    ASSERT_EQ(dump2.size(), 4u);   // init, the old 42 a last time, the new 42, the ended 77; the zombie no more
+    EXPECT_EQ(dump2[0].pid, 1);
+    EXPECT_EQ(dump2[0].status, 1);
+    EXPECT_EQ(dump2[1].command, "/bin/worker -x");
+    EXPECT_EQ(dump2[1].user_ns, 0);                // not refreshed since: no growth
+    EXPECT_EQ(dump2[2].command, "/bin/other");
+    EXPECT_EQ(dump2[2].status, 0);
+    EXPECT_EQ(dump2[2].user_ns, 0);                // first seen by the last scan: not refreshed yet
+    EXPECT_EQ(dump2[3].pid, 77);
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 3);
+
+    class_now += 10;
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 8u + 2u);   // init and the new 42; the reported zombie stays silent
+    EXPECT_EQ(ParseProcess(records[9]).command, "/bin/other");
+    EXPECT_EQ(ParseProcess(records[9]).user_ns, 70000000);   // its own time, nothing of the old process
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MetricClassFixture, AdapterPortsFromFcHostAndAFailedPortWrittenAsZero) {
+    EXPECT_EQ(GetHbaClassInfo(), 0);   // no Fibre Channel: no record, no call
+    const std::string base = machine.root() + "/sys/class/fc_host/";
+    std::filesystem::create_directories(base + "host3/statistics");
+    std::filesystem::create_directories(base + "host5");
+    vtest::WriteFile(base + "host3/port_name", "0x21000024ff000001\n");
+    const auto counters = [&](int rx_frames, int tx_words) {
+        vtest::WriteFile(base + "host3/statistics/rx_frames", "0x" + std::to_string(rx_frames) + "\n");
+        vtest::WriteFile(base + "host3/statistics/tx_words", std::to_string(tx_words) + "\n");
+    };
+    counters(10, 1000);
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    EXPECT_TRUE(DataRecords().empty());
+    counters(30, 1500);   // 0x30: 48 frames
+    FirstPass = 0;
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(ZkdTypes(records), (std::vector<int>{13, 13}));
+    const TextRecord port = ParseTexts(records[0], 1, 6);
+    EXPECT_EQ(port.texts[0], "/dev/fc/fp0:0");
+    EXPECT_EQ(port.values, (std::vector<std::int64_t>{0x30 - 0x10, 0, 0, 0, 500, 0}));
+    const TextRecord failed = ParseTexts(records[1], 1, 6);
+    EXPECT_EQ(failed.texts[0], "/dev/fc/fp1:0");
+    EXPECT_EQ(failed.values, (std::vector<std::int64_t>(6, 0)));
+    EXPECT_NE(vtest::ReadFile(cmdline.logfile).find("GetHBAdata: HBA_GetPortStatstics failed: for /dev/fc/fp1:0"),
+              std::string::npos);
+
+    // host3 fails once: 0, not the negative of its last reading; then its
+    // growth since the last good reading.
+    std::filesystem::remove_all(base + "host3/statistics");
+    std::filesystem::remove(base + "host3/port_name");
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    std::filesystem::create_directories(base + "host3/statistics");
+    vtest::WriteFile(base + "host3/port_name", "0x21000024ff000001\n");
+    counters(40, 1600);
+    ASSERT_EQ(GetHbaClassInfo(), 1);
+    records = DataRecords();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(ParseTexts(records[2], 1, 6).values, (std::vector<std::int64_t>(6, 0)));
+    EXPECT_EQ(ParseTexts(records[4], 1, 6).values, (std::vector<std::int64_t>{0x40 - 0x30, 0, 0, 0, 100, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,521 @@
+// The reductions on fixture series, with expectations computed by hand, and
+// the distribution of one interval's transfers and page-ins.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "di_driver.h"
+#include "di_readers.h"
+#include "di_reduce.h"
+#include "integrator_fixture.h"
+#include "lib_dates.h"
+#include "lib_memory.h"
+#include "zkd_fixture.h"
+#include "zkd_fixture_unix.h"
+#include "zkd_reader.h"
+
+namespace {
+
+class ReduceTest : public IntegratorTest {
+  protected:
+    void SetUp() override {
+        IntegratorTest::SetUp();
+        zkdsolResetReader();
+        DiRegisterReaders();
+    }
+    void TearDown() override {
+        DiFreeCmdLine(&request_);
+        zkdsolResetReader();
+        di_nt_reader = DiNtReaderOps{};
+        IntegratorTest::TearDown();
+    }
+
+    static char *Copy(const std::string &text) {
+        auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
+        std::memcpy(copy, text.c_str(), text.size());
+        return copy;
+    }
+
+    void Request(const std::string &path, const char *begin, const char *end) {
+        DiFreeCmdLine(&request_);
+        request_.platform = 2;
+        request_.flags = DI_FLAG_ZKDUNIX;
+        request_.zkdunix_path = Copy(path);
+        request_.start_time_str = Copy(begin);
+        request_.end_time_str = Copy(end);
+        ASSERT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
+    }
+
+    int Reduce(int (*reduction)(DiCmdLine *)) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int r = reduction(&request_);
+        out_ = testing::internal::GetCapturedStdout();
+        err_ = testing::internal::GetCapturedStderr();
+        return r;
+    }
+
+    static MergProcRec *Process(int pid) {
+        MergProcRec *p = nullptr;
+        FindSrcPid(pid, &p, 0);
+        return p;
+    }
+    static MergDiskRec *Disk(const char *name) {
+        MergDiskRec *d = nullptr;
+        FindDisk(name, &d, 0);
+        return d;
+    }
+
+    DiCmdLine request_{};
+    std::string out_, err_;
+};
+
+// Every interval alike, so that averages do not depend on how many intervals
+// the period holds: two processors, one disk, two processes, 60 seconds.
+void SolarisInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
+    f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(when)}});
+    f.Data(vtest::SolarisLayout(1), {{101, 2400}, {102, 1200}, {103, 8400}});
+    f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 30}, {606, 10}, {607, 60}});
+    f.Data(vtest::SolarisLayout(6), {{601, 1}, {605, 10}, {606, 10}, {607, 80}});
+    // 600 reads and 300 writes of 8 KB in the interval, busy 30 of 60 seconds.
+    f.Data(vtest::SolarisLayout(2), {{201, "sd0"},
+                                     {202, 600 * 8192},
+                                     {203, 300 * 8192},
+                                     {204, 600},
+                                     {205, 300},
+                                     {209, static_cast<std::int64_t>(30000000000LL)}});
+    f.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000}});
+    // The database reports 120 reads and 60 writes and 3 + 3 CPU seconds;
+    // the shell reports no transfers and 1 + 1 CPU seconds.
+    f.Data(vtest::SolarisLayout(4), {{402, 100},
+                                     {410, static_cast<std::int64_t>(3000000000LL)},
+                                     {411, static_cast<std::int64_t>(3000000000LL)},
+                                     {413, 120},
+                                     {414, 60},
+                                     {415, "ora~cle\\x"},
+                                     {421, "ora"},
+                                     {422, 60}});
+    f.Data(vtest::SolarisLayout(4), {{402, 200},
+                                     {410, static_cast<std::int64_t>(1000000000LL)},
+                                     {411, static_cast<std::int64_t>(1000000000LL)},
+                                     {415, "sh"},
+                                     {421, "root"},
+                                     {422, 60}});
+}
+
+std::string WriteSolarisSeries(const vtest::TempDir &dir) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "alpha.example.com", .interval = 60, .cpuCount = 2});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 6; ++i) SolarisInterval(f, first + i * 60);
+    const std::string path = dir.file("wqhsx_alpha_2026Dec01.zkd-1");
+    f.Save(path);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
+    vtest::TempDir dir;
+    Request(WriteSolarisSeries(dir), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+    MergDiskRec *sd0 = Disk("sd0");
+    ASSERT_NE(sd0, nullptr);
+    // Dumps read (the reader's first interval holds two).
+    const double n = sd0->samples;
+    ASSERT_GE(n, 4);
+    EXPECT_EQ(solaris, 1);
+    EXPECT_STREQ(merg_host_rec.node_name, "alpha");
+
+    // Two processors from the machine records, their shares as seconds over
+    // the hour: 30 % user is 1080 s.
+    // (Slots in the order the processors were met.)
+    ASSERT_EQ(merg_fid_rec.n_cpu, 2);
+    const MergCpuRec &cpu0 = merg_cpu_rec[merg_cpu_rec[0].cpu_id == 0 ? 0 : 1];
+    const MergCpuRec &cpu1 = merg_cpu_rec[merg_cpu_rec[0].cpu_id == 0 ? 1 : 0];
+    EXPECT_EQ(cpu1.cpu_id, 1);
+    EXPECT_NEAR(cpu0.user, 1080, 1e-6);
+    EXPECT_NEAR(cpu0.system, 360, 1e-6);
+    EXPECT_NEAR(cpu0.idle, 2160, 1e-6);
+    EXPECT_NEAR(cpu1.user, 360, 1e-6);
+    EXPECT_NEAR(cpu1.idle, 2880, 1e-6);
+
+    // The disk: every transfer counted, its mean size, busy as a fraction.
+    EXPECT_NEAR(sd0->io_total, 900 * n, 1e-3);
+    EXPECT_NEAR(sd0->reads_total, 600 * n, 1e-3);
+    EXPECT_NEAR(sd0->xfer_size, 8192, 1e-6);
+    EXPECT_NEAR(sd0->busy_sum, 0.5, 1e-6);
+
+    // The database reported every transfer, so it is given all the disk's;
+    // the machine's busy seconds (24 user and 12 system per interval, both
+    // processors together) are shared 3 : 1.
+    MergProcRec *db = Process(100);
+    MergProcRec *sh = Process(200);
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_NEAR(db->io_total, 900 * n, 1e-2);
+    EXPECT_NEAR(db->reads, 600 * n, 1e-2);
+    EXPECT_NEAR(sh->io_total, 0, 1e-6);
+    EXPECT_NEAR(db->cpu_time, 27 * n, 1e-3);
+    EXPECT_NEAR(db->user_cpu, 18 * n, 1e-3);
+    EXPECT_NEAR(db->sys_cpu, 9 * n, 1e-3);
+    EXPECT_NEAR(sh->cpu_time, 9 * n, 1e-3);
+    EXPECT_NEAR(db->cpu_fraction, 0.75, 1e-9);
+    EXPECT_EQ(db->intervals, n);
+    EXPECT_EQ(merg_dc[0].samples, n - 1);
+    EXPECT_EQ(sh->first_seen, 0);
+    MergPpdRec *ppd = nullptr;
+    ASSERT_EQ(FindDestDisk(db, "sd0", &ppd, 0), LIB_TREE_OK);
+    EXPECT_NEAR(ppd->reads, 600 * n, 1e-2);
+    EXPECT_NEAR(ppd->io_count, 900 * n, 1e-2);
+
+    // Memory: 1024 MB of 8 KB pages, 1000 free.
+    EXPECT_EQ(merg_host_rec.mem_pages, 131072);
+    EXPECT_NEAR(merg_host_rec.mem_free, 1000, 1e-6);
+    EXPECT_NEAR(merg_host_rec.mem_unmapped, 130072, 1e-6);
+    EXPECT_NEAR(merg_host_rec.read_hit_ratio, 0, 1e-9);
+    EXPECT_NEAR(merg_host_rec.write_hit_ratio, 0, 1e-9);
+    EXPECT_EQ(sorted_root, root);
+}
+
+TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "beta", .interval = 60, .cpuCount = 4});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(first + i * 60)}});
+        f.Data(vtest::SolarisLayout(1), {{101, 4 * 60 * 25}, {102, 4 * 60 * 25}, {103, 4 * 60 * 50}});
+        f.Data(vtest::SolarisLayout(4), {{402, 7},
+                                         {410, static_cast<std::int64_t>(1000000000LL)},
+                                         {415, "loop"},
+                                         {422, 60}});
+    }
+    const std::string path = dir.file("wqhsx_beta_2026Dec01.zkd-1");
+    f.Save(path);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+    const double n = Process(7)->intervals;
+    ASSERT_EQ(merg_fid_rec.n_cpu, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(merg_cpu_rec[i].cpu_id, i);
+        EXPECT_NEAR(merg_cpu_rec[i].user, 25 * 36, 1e-6);
+    }
+    // A quarter of four processors for 60 seconds in user mode: 60 seconds a
+    // dump, all the loop's (it reported no system time, so the machine's
+    // system seconds go to no process).
+    EXPECT_NEAR(Process(7)->cpu_time, 60 * n, 1e-3);
+}
+
+TEST_F(ReduceTest, EmptyPeriodsAndMissingReadersFail) {
+    vtest::TempDir dir;
+    Request(WriteSolarisSeries(dir), "02-Dec-2026:10:00", "02-Dec-2026:11:00");
+    EXPECT_EQ(Reduce(zkdunixProcessZKDUNIXData), 0);
+    EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
+    Request(dir.file("wqha_aix_2026Dec01.zkd-1"), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    const DiReaderOps saved = di_readers[DI_READER_AIX];
+    di_readers[DI_READER_AIX] = DiReaderOps{};
+    EXPECT_EQ(Reduce(zkdunixProcessZKDUNIXData), 0);
+    di_readers[DI_READER_AIX] = saved;
+    EXPECT_NE(err_.find("No reader is available"), std::string::npos);
+    // A Windows NT file that cannot be read, then no NT reader at all.
+    Request(dir.file("wqh_node_2026Dec01_1.zkd"), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    EXPECT_EQ(Reduce(zkdunixProcessZKDNTData), 0);
+    EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
+    di_nt_reader = DiNtReaderOps{};
+    EXPECT_EQ(Reduce(zkdunixProcessZKDNTData), 0);
+    EXPECT_NE(err_.find("No reader is available"), std::string::npos);
+}
+
+// --- The distribution of one interval ------------------------------------------
+
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
+
+TEST_F(ReduceTest, TransfersFollowCpuWhenNoProcessReportsAny) {
+    MergDiskRec *disk = nullptr;
+    ASSERT_EQ(FindDisk("d1", &disk, 1), LIB_TREE_CREATED);
+    std::strcpy(disk->disk_name, "d1");
+    disk->int_io = disk->io_total = 150;
+    disk->int_reads = disk->reads_total = 100;
+    MergProcRec *a = nullptr, *b = nullptr;
+    FindSrcPid(1, &a, 1);
+    FindSrcPid(2, &b, 1);
+    a->int_sys_cpu = 3;
+    b->int_sys_cpu = 1;
+    DiIntervalTotals t{};
+    DiDistributeInterval(&t, false);
+    EXPECT_FLOAT_EQ(a->int_reads, 75);
+    EXPECT_FLOAT_EQ(a->int_io - a->int_reads, 37.5f);
+    EXPECT_FLOAT_EQ(b->int_reads, 25);
+    EXPECT_FLOAT_EQ(b->int_io - b->int_reads, 12.5f);
+    MergPpdRec *ppd = nullptr;
+    ASSERT_EQ(FindDestDisk(a, "d1", &ppd, 0), LIB_TREE_OK);
+    EXPECT_FLOAT_EQ(ppd->reads, 75);
+    EXPECT_FLOAT_EQ(ppd->writes, 112.5f);
+
+    // A process with neither system nor user CPU is assigned nothing.
+    MergProcRec *c = nullptr;
+    FindSrcPid(3, &c, 1);
+    BtreeTraverse(&root, zeroProcIntTotals, nullptr);
+    a->int_sys_cpu = 1;
+    t = DiIntervalTotals{};
+    DiDistributeInterval(&t, false);
+    EXPECT_EQ(c->int_io, 0);
+    EXPECT_EQ(c->io_total, 0);
+}
+
+TEST_F(ReduceTest, PageInsAreHeldToTheDisksReads) {
+    MergDiskRec *disk = nullptr;
+    FindDisk("d1", &disk, 1);
+    std::strcpy(disk->disk_name, "d1");
+    disk->int_io = disk->io_total = 100;
+    disk->int_reads = disk->reads_total = 100;
+    MergProcRec *a = nullptr, *b = nullptr;
+    FindSrcPid(1, &a, 1);
+    FindSrcPid(2, &b, 1);
+    a->int_pf = a->pf_total = 150;
+    b->int_pf = b->pf_total = 50;
+    a->int_sys_cpu = b->int_sys_cpu = 1;
+    DiIntervalTotals t{};
+    DiDistributeInterval(&t, false);
+    EXPECT_FLOAT_EQ(a->int_pf, 75);
+    EXPECT_FLOAT_EQ(a->pf_total, 75);
+    EXPECT_FLOAT_EQ(b->int_pf, 25);
+    EXPECT_FLOAT_EQ(a->int_reads, 0);   // no reads left to distribute
+    EXPECT_FLOAT_EQ(b->int_reads, 0);
+    EXPECT_NEAR(disk->pf_io, 100, 1e-4);
+}
+
+TEST_F(ReduceTest, AveragesWithoutDataFallBack) {
+    MergDiskRec *disk = nullptr;
+    FindDisk("idle", &disk, 1);
+    merg_host_rec.page_size = 4096;
+    BtreeTraverse(&disk_root, averageDisk, nullptr);
+    EXPECT_EQ(disk->xfer_size, 4096);
+    DiIntervalTotals t{};
+    t.period_seconds = 100;
+    merg_fid_rec.n_cpu = 1;
+    merg_cpu_rec[0].user = 40;
+    averageCpuTimes(&t);   // no CPU interval: divides by 1
+    EXPECT_EQ(t.cpu_intervals, 1);
+    EXPECT_DOUBLE_EQ(merg_cpu_rec[0].user, 40);
+}
+
+// --- Windows NT ---------------------------------------------------------------------
+
+namespace {
+
+int nt_intervals_left;
+std::vector<float> nt_elapsed;
+
+ZkdCtxProc *NtProcess(ZkdCtxProc *next, int pid, const char *name, float user, float system, float elapsed) {
+    auto *p = static_cast<ZkdCtxProc *>(zkdNewCtxRecord(ZKD_KIND_PROC, nullptr, nullptr));
+    p->next = next;
+    p->pid = pid;
+    zkdCopyCtxText(p->command, name, std::strlen(name));
+    p->userCpuSeconds = user;
+    p->systemCpuSeconds = system;
+    p->intervalSeconds = elapsed;
+    return p;
+}
+
+ZkdCtxMac *NtProcessor(ZkdCtxMac *next, int id, double user) {
+    auto *m = static_cast<ZkdCtxMac *>(zkdNewCtxRecord(ZKD_KIND_MAC, nullptr, nullptr));
+    m->next = next;
+    m->cpuId = id;
+    m->userTime = user;
+    m->systemTime = 10;
+    return m;
+}
+
+void NtFreeIntervalRecords(ZkdDataContext *ctx) {
+    zkdFreeCtxList(&ctx->processList, ZKD_KIND_PROC);
+    zkdFreeCtxList(&ctx->machineList, ZKD_KIND_MAC);
+}
+
+const DiNtReaderOps kStubNtReader = {
+    [](const char *, ZkdDataContext *ctx, char *, std::time_t *) {
+        auto *cfg = static_cast<ZkdCtxCfg *>(zkdNewCtxRecord(ZKD_KIND_CFG, nullptr, nullptr));
+        zkdCopyCtxText(cfg->nodeName, "winbox", 6);
+        zkdCopyCtxText(cfg->systemName, "Windows", 7);
+        cfg->cpuCount = 2;
+        cfg->memorySize = 512;
+        cfg->pageSize = 4096;
+        cfg->intervalLength = 60;
+        ctx->config = cfg;
+        return 1;
+    },
+    [](ZkdDataContext *) { return 1; },
+    [](ZkdDataContext *ctx, std::time_t, std::time_t) {
+        NtFreeIntervalRecords(ctx);
+        if (nt_intervals_left-- <= 0) return 0;
+        // The machine's total heads the processors.
+        ctx->machineList = NtProcessor(NtProcessor(NtProcessor(nullptr, 1, 30), 0, 20), 0, 25);
+        ctx->processList = NtProcess(NtProcess(NtProcess(NtProcess(nullptr, 0, "Idle", 0, 0, 60), 0, "Idle", 0, 0, 60),
+                                               10, "sqlservr", 50, 10, nt_elapsed[0]),
+                                     11, "svchost", 50, 10, nt_elapsed[1]);
+        return 1;
+    },
+    [](ZkdDataContext *ctx) {
+        if (!ctx) return 0;
+        NtFreeIntervalRecords(ctx);
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        LibVfree(&ctx->dataPath);
+        return 1;
+    },
+};
+
+}  // namespace
+
+TEST_F(ReduceTest, WindowsNtPercentagesBecomeSeconds) {
+    di_nt_reader = kStubNtReader;
+    nt_intervals_left = 2;
+    nt_elapsed = {0, 90};
+    Request("/data/wqh_winbox_2026Dec01_1.zkd", "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDNTData), 1) << err_;
+    // 50 % user and 10 % system over 60 seconds, twice; an elapsed time of
+    // 90 seconds is held to the interval.
+    for (int pid : {10, 11}) {
+        MergProcRec *p = Process(pid);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->user_cpu, 60, 1e-4) << pid;
+        EXPECT_NEAR(p->sys_cpu, 12, 1e-4) << pid;
+        EXPECT_EQ(p->intervals, 2);
+    }
+    EXPECT_EQ(Process(0), nullptr);   // "Idle" never reaches the model
+    EXPECT_NE(out_.find("warning more than 1 Kernel Idle Process per Interval\n"), std::string::npos);
+    // Three processor records: the total is passed over, two slots used.
+    EXPECT_EQ(merg_fid_rec.n_cpu, 2);
+    EXPECT_EQ(merg_cpu_rec[0].cpu_id, 0);
+    EXPECT_EQ(merg_cpu_rec[1].cpu_id, 1);
+    EXPECT_NEAR(merg_cpu_rec[0].user, 20 * 36, 1e-6);
+    EXPECT_NEAR(merg_cpu_rec[1].user, 30 * 36, 1e-6);
+    EXPECT_STREQ(merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
+    EXPECT_STREQ(merg_host_rec.os_name, "INTNT");
+    EXPECT_NEAR(merg_host_rec.write_hit_ratio, 1, 1e-12);
+
+    // No interval in the period: a failure, and the model is left alone.
+    nt_intervals_left = 0;
+    initInfoDI(1);
+    initDI();
+    EXPECT_EQ(Reduce(zkdunixProcessZKDNTData), 0);
+    EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
+}
+
+// --- Linux ------------------------------------------------------------------------
+
+TEST_F(ReduceTest, LinuxPartitionsAreLeftOut) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::LinuxHead(f, {.version = "P720", .versionRecord = "P720", .layoutVersion = 720, .node = "lin"});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        f.Data(vtest::LinuxLayout(9, 720, false), {{901, static_cast<std::int64_t>(first + i * 60)}});
+        for (const char *name : {"sda", "sda1", "cciss/c0d0", "cciss/c0d0p1"})
+            f.Data(vtest::LinuxLayout(2, 720, false), {{201, name}, {206, 600}, {210, 300}, {215, 30000}});
+    }
+    const std::string path = dir.file("wqhl_lin_2026Dec01.zkd-1");
+    f.Save(path);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+    EXPECT_EQ(is_linux, 1);
+    EXPECT_EQ(Disk("sda1"), nullptr);
+    EXPECT_EQ(Disk("cciss/c0d0p1"), nullptr);
+    ASSERT_NE(Disk("cciss/c0d0"), nullptr);
+    MergDiskRec *sda = Disk("sda");
+    ASSERT_NE(sda, nullptr);
+    // 10 reads and 5 writes a second over 60 seconds; busy half the time.
+    EXPECT_NEAR(sda->io_total, 900 * sda->samples, 1e-3);
+    EXPECT_NEAR(sda->reads_total, 600 * sda->samples, 1e-3);
+    EXPECT_NEAR(sda->busy_sum, 0.5, 1e-6);
+    EXPECT_EQ(merg_fid_rec.n_disk, 2);
+}
+
+TEST_F(ReduceTest, WindowsNtTextFileThroughItsReader) {
+    zkdNTResetReader();
+    vtest::TempDir dir;
+    // 60-second intervals of 12 samples; one process at 50 % user and 10 %
+    // system (its counters summed over the 12 samples).
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    const std::string process = "2~230\n5~142~144~784~684\n4~sqlservr~12\n6~600~120~120~0\n3\n";
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + process;
+    text += mark(5);
+    const std::string path = dir.file("wqh_winbox_2026Dec01_1.zkd");
+    vtest::WriteFile(path, text);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDNTData), 1) << err_;
+    MergProcRec *p = Process(10);
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(p->intervals, 1);
+    EXPECT_NEAR(p->user_cpu, 30.0 * p->intervals, 1e-3);
+    EXPECT_NEAR(p->sys_cpu, 6.0 * p->intervals, 1e-3);
+    EXPECT_STREQ(merg_host_rec.node_name, "winbox");
+    EXPECT_EQ(merg_fid_rec.n_cpu, 2);
+    zkdNTResetReader();
+}
+
+namespace {
+
+int tru64_stub_left;
+int tru64_stub_v50;
+
+}  // namespace
+
+TEST_F(ReduceTest, Tru64V50DisksAreTakenPerInterval) {
+    const DiReaderOps saved = di_readers[DI_READER_UNIX];
+    di_readers[DI_READER_UNIX] = DiReaderOps{
+        "stub",
+        [](const char *, int, std::tm *, std::tm *) { return 1; },
+        [](const char *, std::int64_t, std::int64_t) {
+            tru64_stub_left = 2;
+            auto *ctx = static_cast<ZkdDataContext *>(LibValloc(sizeof(ZkdDataContext)));
+            auto *cfg = static_cast<ZkdCtxCfg *>(zkdNewCtxRecord(ZKD_KIND_CFG, nullptr, nullptr));
+            zkdCopyCtxText(cfg->nodeName, "osf", 3);
+            cfg->intervalLength = 60;
+            ctx->config = cfg;
+            return ctx;
+        },
+        [](ZkdDataContext *) { return 1; },
+        [](ZkdDataContext *ctx) {
+            zkdFreeCtxList(&ctx->diskList, ZKD_KIND_DSK);
+            if (tru64_stub_left-- <= 0) return 0;
+            auto *d = static_cast<ZkdCtxDsk *>(zkdNewCtxRecord(ZKD_KIND_DSK, nullptr, nullptr));
+            zkdCopyCtxText(d->diskName, "dsk0", 4);
+            d->ioRate = 10;
+            d->bytesRate = 81920;
+            ctx->diskList = d;
+            return 1;
+        },
+        [](ZkdDataContext *ctx) {
+            if (ctx) {
+                zkdFreeCtxList(&ctx->diskList, ZKD_KIND_DSK);
+                zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+            }
+            return 1;
+        },
+        [](ZkdDataContext *ctx) { LibVfree(&ctx); },
+        nullptr,
+        nullptr,
+        &tru64_stub_v50,
+    };
+    for (int v50 : {0, 1}) {
+        SCOPED_TRACE(v50);
+        tru64_stub_v50 = v50;
+        initInfoDI(1);
+        initDI();
+        Request("/data/osf_2026Dec01.zkd-1", "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+        ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+        MergDiskRec *d = Disk("dsk0");
+        ASSERT_NE(d, nullptr);
+        // Two intervals of 10 transfers a second over 60 seconds, nine in ten
+        // of them reads; on V5.0 the figures are the interval's own.
+        const double scale = v50 ? 1 : 60;
+        EXPECT_NEAR(d->io_total, 2 * 10 * scale, 1e-6);
+        EXPECT_NEAR(d->reads_total, 2 * 9 * scale, 1e-6);
+        EXPECT_NEAR(d->xfer_size, 8192, 1e-6);
+    }
+    di_readers[DI_READER_UNIX] = saved;
+}

@@ -138,5 +138,12 @@ int buildTabReport(DiCmdLine *request);
 int TabReportUnix(DiCmdLine *request);
 int TabReportWindows(DiCmdLine *request);
 
+// CSV files of the -csv_ options, created without content; the Unix
+// reduction runs for collector-file data. 1, or 0 for an unknown data source.
+int diCSV(DiOptions *options, DiCmdLine *request);
+// The OpenVMS-style tabular report file, created without content; 1 only
+// for the data source that it accepts (6).
+int diTabularReportForVMS(DiOptions *options);
+
 // Registers the report writers in the request driver's hooks.
 void DiRegisterReports();

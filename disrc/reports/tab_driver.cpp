@@ -192,4 +192,8 @@ int ReportProc(DiCmdLine *request) {
     return buildProcReport(request);
 }
 
-void DiRegisterReports() { di_hooks.report = ReportProc; }
+void DiRegisterReports() {
+    di_hooks.report = ReportProc;
+    di_hooks.csv = diCSV;
+    di_hooks.tabular_vms = diTabularReportForVMS;
+}

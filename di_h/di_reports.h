@@ -145,5 +145,16 @@ int diCSV(DiOptions *options, DiCmdLine *request);
 // for the data source that it accepts (6).
 int diTabularReportForVMS(DiOptions *options);
 
+// The -dump file of a collector file series: CSV lines per interval for the
+// kinds the -class text selects (all without a text). Solaris files only;
+// the other platforms' dumpers write nothing.
+int diDump(DiCmdLine *request, DiOptions *options);
+int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
+int diProcessDumpZKDNTselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
+int diProcessDumpZKDAIXselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
+int diProcessDumpZKDHPUXselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
+int diProcessDumpZKDLINUXselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
+int diProcessDumpZKDTRUselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
+
 // Registers the report writers in the request driver's hooks.
 void DiRegisterReports();

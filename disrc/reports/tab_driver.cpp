@@ -196,4 +196,5 @@ void DiRegisterReports() {
     di_hooks.report = ReportProc;
     di_hooks.csv = diCSV;
     di_hooks.tabular_vms = diTabularReportForVMS;
+    di_hooks.dump = diDump;
 }

@@ -1,0 +1,317 @@
+// The collector file dump of -dump: per interval one CSV line per selected
+// record kind, with the values as the collector-file reader delivers them.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "di_driver.h"
+#include "di_readers.h"
+#include "di_reports.h"
+#include "lib_dates.h"
+#include "lib_message.h"
+#include "zkd_context.h"
+
+namespace {
+
+enum DumpKind : unsigned {
+    DUMP_SYS = 1u << 0,
+    DUMP_MMG = 1u << 1,
+    DUMP_CPU = 1u << 2,
+    DUMP_DSK = 1u << 3,
+    DUMP_PRC = 1u << 4,
+    DUMP_NIC = 1u << 5,
+    DUMP_FS = 1u << 10,
+};
+
+// The kinds a -class text selects; without a text every kind.
+unsigned dump_selection(const char *text) {
+    if (!text || !text[0]) return ~0u;
+    if (std::strstr(text, "ALL") || std::strstr(text, "all")) return ~0u;
+    const char *const words[] = {"SYS", "MMG", "CPU", "DSK", "PRC", "NIC", "TCP", "IP", "UDP", "ICMP", "FS"};
+    unsigned mask = 0;
+    for (unsigned i = 0; i < std::size(words); ++i) {
+        std::string lower = words[i];
+        for (char &c : lower) c = static_cast<char>(c - 'A' + 'a');
+        if (std::strstr(text, words[i]) || std::strstr(text, lower.c_str())) mask |= 1u << i;
+    }
+    return mask;
+}
+
+std::string dump_stamp(std::time_t t) {
+    char buffer[50] = "";
+    std::strftime(buffer, sizeof buffer, "%d-%b-%Y %X", std::localtime(&t));
+    return buffer;
+}
+
+const char *dump_text(const char *t) { return t ? t : ""; }
+
+void dump_sol_headers(std::FILE *f, unsigned sel) {
+    if (sel & DUMP_SYS)
+        std::fputs("ZKDSOLSYS,Time stamp,Overall CPU util,Overall SYSTEM time,Overall USER time,Overall NICE time,"
+                   "Overall IDLE time,Overall WAIT time,Process count,"
+                   "Total proc CPU,Total proc user CPU,Total proc sys CPU,Total proc trap CPU,Physical read rate,"
+                   "Physcial write rate,Logical read rate,"
+                   "Logical write rate,RAW read rate,RAW write rate,Total system calls,Total read sys calls,"
+                   "Total write sys calls,Total exec sys calls,"
+                   "Total fork sys calls,1 min load average,5 min load average,15 min load average,"
+                   "Total disk I/O rate,Total disk data rate\n",
+                   f);
+    if (sel & DUMP_MMG)
+        std::fputs("ZKDSOLCPU,time stamp,Used swap space,Free swap space,Page size,Pages paged in,Pages paged out,"
+                   "COW fault rate,"
+                   "ZFOD rate,Major fault rate,Protection fault rate,Soft lock rate,Kernel as_fault rate,"
+                   "hat_fault rate,as_fault rate,"
+                   "Page-out rate,Page-in rate,Swap-in rate,Swap-out rate,Free memory (MB),Physical memory\n",
+                   f);
+    if (sel & DUMP_CPU)
+        std::fputs("ZKDSOLCPU,time stamp,CPU ID,User time,Nice time,System time,Idle time,Wait time,"
+                   "System call rate,Read system call rate,"
+                   "Write system call rate,Exec system call rate,Fork system call rate\n",
+                   f);
+    if (sel & DUMP_DSK)
+        std::fprintf(f,
+                     "ZKDSOLDSK,time stamp,Disk name,I/O rate,Read rate,Write rate,KB data rate,KB read rate,"
+                     "KB write rate,utilization (%s),Average queue length,"
+                     "Service time (ms),Response time (ms),Space utilization (%s)\n",
+                     "%", "%");
+    if (sel & DUMP_PRC)
+        std::fputs("ZKDSOLPRC,time stamp,PID,Command,Username,TTY name,Parent PID,UID,GID,Priority,CPU utilization,"
+                   "System time util,"
+                   "User time util,System trap time,IO character rate,System call rate,Swap rate,Block read rate,"
+                   "Block write rate,"
+                   "Soft fault rate,Hard fault rate,RSS (KB),VSS (KB),Interval uptime (ms)\n",
+                   f);
+    if (sel & DUMP_NIC)
+        std::fputs("ZKDSOLNIC,time stamp,NIC name,Inbound packet rate,Inbound data rate,Inbound error rate,"
+                   "Outbound packet rate,"
+                   "Outbound data rate,Outbound error rate,Collision rate\n",
+                   f);
+    if (sel & DUMP_FS)
+        std::fputs("ZKDSOLFS,time stamp,File system,Mount directory,Block size,Total blocks,Free blocks,"
+                   "Available blocks,Total files,Free files,File size\n",
+                   f);
+}
+
+// One disk's figures as the DSK line shows them.
+struct DumpDisk {
+    double io, reads, writes, kb, kb_read, kb_write, util, queue, service, response, space;
+};
+
+DumpDisk dump_disk(const ZkdCtxDsk &d, double kb_divisor) {
+    DumpDisk r{};
+    r.io = d.ioRate > 0 ? d.ioRate : static_cast<double>(d.readRate) + d.writeRate;
+    r.kb_read = d.readBytesRate / kb_divisor;
+    r.kb_write = d.writeBytesRate / kb_divisor;
+    r.kb = d.bytesRate > 0 ? d.bytesRate / 1024.0 : r.kb_read + r.kb_write;
+    if (static_cast<double>(d.readRate) + d.writeRate > 0) {
+        r.reads = d.readRate;
+        r.writes = d.writeRate;
+    } else {
+        const double b = r.io > 0 ? r.kb / r.io : 0;
+        r.reads = b > 0 ? r.kb_read / b : 0;
+        r.writes = b > 0 ? r.kb_write / b : 0;
+    }
+    r.util = d.busyFraction * 100.0;
+    r.queue = d.queueLength;
+    r.service = r.io > 0 ? d.busyFraction * 1000.0 / r.io : 0;
+    r.response = r.io > 0 ? d.queueLength * 1000.0 / r.io : 0;
+    if (r.response < r.service) r.response = r.service;
+    r.space = d.spaceTotal != 0 ? d.spaceUsed * 100 / d.spaceTotal : 0;
+    return r;
+}
+
+std::string dump_disk_name(const char *name) {
+    std::string s = dump_text(name);
+    if (s.rfind("/dev/dsk/", 0) == 0) s.erase(0, 9);
+    return s;
+}
+
+void dump_sol_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
+    const std::string ts = dump_stamp(ctx->intervalEnd);
+    const double length = static_cast<double>(static_cast<float>(ctx->intervalEnd - ctx->intervalStart));
+    const double per = length > 0 ? length : 1;
+
+    // Processor aggregates.
+    int n = 0;
+    double busy = 0, sys = 0, usr = 0, nice = 0, idle = 0, wait = 0, idle_wait = 0;
+    double calls = 0, reads = 0, writes = 0, execs = 0, forks = 0, la1 = 0, la5 = 0, la15 = 0;
+    for (ZkdCtxMac *m = ctx->machineList; m; m = m->next) {
+        ++n;
+        const double t = m->userTime + m->niceTime + m->systemTime + m->waitTime + m->idleTime;
+        if (t > 0) {
+            sys += 100 * m->systemTime / t;
+            usr += 100 * m->userTime / t;
+            nice += 100 * m->niceTime / t;
+            wait += 100 * m->waitTime / t;
+            idle += 100 * m->idleTime / t;
+            busy += 100 * (m->systemTime + m->userTime + m->niceTime) / t;
+            idle_wait += 100 * (m->idleTime + m->waitTime) / t;
+            calls += m->systemCallRate;
+            reads += m->readCallRate;
+            writes += m->writeCallRate;
+            execs += m->execCallRate;
+            forks += m->forkCallRate;
+            la1 += m->loadAverage1;
+            la5 += m->loadAverage5;
+            la15 += m->loadAverage15;
+        }
+    }
+    if (n > 0) {
+        for (double *v : {&busy, &sys, &usr, &nice, &idle, &wait, &idle_wait, &la1, &la5, &la15}) *v /= n;
+    }
+    double disk_io = 0, disk_kb = 0;
+    for (ZkdCtxDsk *d = ctx->diskList; d; d = d->next) {
+        if (!d->diskName || !d->diskName[0]) continue;
+        const DumpDisk r = dump_disk(*d, 1024.0);
+        disk_io += r.io;
+        disk_kb += r.kb;
+    }
+    int procs = 0;
+    double p_sys = 0, p_usr = 0, p_trap = 0;
+    for (ZkdCtxProc *p = ctx->processList; p; p = p->next) {
+        ++procs;
+        p_sys += p->systemCpuSeconds;
+        p_usr += p->userCpuSeconds;
+        p_trap += p->trapCpuSeconds;
+    }
+    const ZkdCtxMet zero_met{};
+    const ZkdCtxMet &met = ctx->metric ? *ctx->metric : zero_met;
+    const double page_size = ctx->config ? ctx->config->pageSize : 0;
+
+    if (sel & DUMP_SYS)
+        std::fprintf(f,
+                     "ZKDSOLSYS,%s,%f,%f,%f,%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n",
+                     ts.c_str(), busy, sys, usr, nice, idle, wait, procs, p_sys + p_usr + p_trap, p_usr, p_sys, p_trap,
+                     met.blockReads / per, met.blockWrites / per, met.logicalReads / per, met.logicalWrites / per,
+                     met.rawReads / per, met.rawWrites / per, calls, reads, writes, execs, forks, la1, la5, la15,
+                     disk_io, disk_kb);
+    if (sel & DUMP_MMG)
+        std::fprintf(f, "ZKDSOLCPU,%s,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(),
+                     met.swapUsed, met.swapFree, page_size, static_cast<double>(met.pagesInRate),
+                     static_cast<double>(met.pagesOutRate), static_cast<double>(met.cowFaultRate),
+                     static_cast<double>(met.zfodRate), static_cast<double>(met.majorFaultRate),
+                     static_cast<double>(met.protFaultRate), static_cast<double>(met.softLockRate),
+                     static_cast<double>(met.kernelAsFaultRate), static_cast<double>(met.hatFaultRate),
+                     static_cast<double>(met.asFaultRate), static_cast<double>(met.pageOutRate),
+                     static_cast<double>(met.pageInRate), static_cast<double>(met.swapInRate),
+                     static_cast<double>(met.swapOutRate), met.freeMemory * page_size / 1000000.0,
+                     ctx->config ? static_cast<double>(ctx->config->memorySize) : 0.0);
+    if (sel & DUMP_CPU) {
+        for (ZkdCtxMac *m = ctx->machineList; m; m = m->next) {
+            const double t = m->userTime + m->niceTime + m->systemTime + m->waitTime + m->idleTime;
+            if (!(t > 0)) continue;
+            std::fprintf(f, "ZKDSOLCPU,%s,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(), m->cpuId,
+                         100 * m->userTime / t, 100 * m->niceTime / t, 100 * m->systemTime / t, 100 * m->idleTime / t,
+                         100 * m->waitTime / t, static_cast<double>(m->systemCallRate),
+                         static_cast<double>(m->readCallRate), static_cast<double>(m->writeCallRate),
+                         static_cast<double>(m->execCallRate), static_cast<double>(m->forkCallRate));
+        }
+    }
+    if (sel & DUMP_DSK) {
+        for (ZkdCtxDsk *d = ctx->diskList; d; d = d->next) {
+            if (!d->diskName || !d->diskName[0]) continue;
+            const DumpDisk r = dump_disk(*d, 1024.0);
+            std::fprintf(f, "ZKDSOLDSK,%s,\"%s\",%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(),
+                         dump_disk_name(d->diskName).c_str(), r.io, r.reads, r.writes, r.kb, r.kb_read, r.kb_write,
+                         r.util, r.queue, r.service, r.response, r.space);
+        }
+    }
+    if (sel & DUMP_PRC) {
+        // Shares of the interval per processor; no processors give 0.
+        const double scale = n > 0 ? 100.0 / per / n : 0.0;
+        for (ZkdCtxProc *p = ctx->processList; p; p = p->next) {
+            std::fprintf(f,
+                         "ZKDSOLPRC,%s,%d,\"%s\",\"%s\",\"%s\",%d,%d,%d,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d\n",
+                         ts.c_str(), p->pid, dump_text(p->command), dump_text(p->userName), dump_text(p->ttyName),
+                         p->parentPid, p->uid, p->gid, p->priority,
+                         (static_cast<double>(p->systemCpuSeconds) + p->userCpuSeconds + p->trapCpuSeconds) * scale,
+                         p->systemCpuSeconds * scale, p->userCpuSeconds * scale, p->trapCpuSeconds * scale,
+                         static_cast<double>(p->ioCharRate), static_cast<double>(p->systemCallRate),
+                         static_cast<double>(p->swapRate), static_cast<double>(p->blockReadRate),
+                         static_cast<double>(p->blockWriteRate), static_cast<double>(p->minorFaultRate),
+                         static_cast<double>(p->majorFaultRate), static_cast<double>(p->residentSizeKB),
+                         static_cast<double>(p->virtualSizeKB), static_cast<int>(p->intervalSeconds * 1000));
+        }
+    }
+    if (sel & DUMP_NIC) {
+        for (ZkdCtxNIC *c = ctx->nicList; c; c = c->next) {
+            const std::size_t len = c->nicName ? std::strlen(c->nicName) : 0;
+            if (len == 0 || c->nicName[len - 1] < '0' || c->nicName[len - 1] > '9') continue;
+            std::fprintf(f, "ZKDSOLNIC,%s,\"%s\",%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(), c->nicName,
+                         static_cast<double>(c->inPacketRate), static_cast<double>(c->inByteRate),
+                         static_cast<double>(c->inErrorRate), static_cast<double>(c->outPacketRate),
+                         static_cast<double>(c->outByteRate), static_cast<double>(c->outErrorRate),
+                         static_cast<double>(c->collisionRate));
+        }
+    }
+    if (sel & DUMP_FS) {
+        for (ZkdCtxFileSys *s = ctx->fileSysList; s; s = s->next)
+            std::fprintf(f, "ZKDSOLFS,%s,\"%s\",\"%s\",%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(),
+                         dump_text(s->fileSystemName), dump_text(s->mountPoint), static_cast<double>(s->blockSize),
+                         static_cast<double>(s->totalBlocks), static_cast<double>(s->freeBlocks),
+                         static_cast<double>(s->availableBlocks), static_cast<double>(s->totalFiles),
+                         static_cast<double>(s->freeFiles), static_cast<double>(s->fileSize));
+    }
+}
+
+}   // namespace
+
+int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions *options) {
+    if (!file || !request || !request->zkdunix_path) return 0;
+    const DiReaderOps &ops = di_readers[DI_READER_SOLARIS];
+    if (!ops.get_file_data_all || !ops.create || !ops.open || !ops.read) return 0;
+    if (ops.get_file_data_all(request->zkdunix_path, 1, nullptr, nullptr) <= 0) return 0;
+    const std::int64_t start = request->start_time ? static_cast<std::int64_t>(LibMktime(request->start_time)) : 0;
+    const std::int64_t end = request->end_time ? static_cast<std::int64_t>(LibMktime(request->end_time)) : 0;
+    ZkdDataContext *ctx = ops.create(request->zkdunix_path, start, end);
+    if (!ctx) return 0;
+    int result = 0;
+    if (ops.open(ctx) > 0) {
+        const unsigned sel = dump_selection(request->class_list);
+        dump_sol_headers(file, sel);
+        while (ops.read(ctx) >= 1) dump_sol_interval(file, sel, ctx);
+        result = 1;
+    }
+    if (ops.close) ops.close(ctx);
+    if (ops.destroy) ops.destroy(ctx);
+    return result;
+}
+
+int diProcessDumpZKDNTselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
+int diProcessDumpZKDAIXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
+int diProcessDumpZKDHPUXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
+int diProcessDumpZKDLINUXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
+int diProcessDumpZKDTRUselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
+
+int diDump(DiCmdLine *request, DiOptions *options) {
+    if (!request || !options) return 0;
+    const char *name = request->report_filename;
+    if (!name || !name[0]) return 0;
+    const std::string temp = std::string(name) + ".tmp";
+    std::FILE *file = std::fopen(temp.c_str(), "w");
+    if (!file) {
+        LibMessage("NOOPEN", name);
+        return 0;
+    }
+    int result = 0;
+    if (options->data_source == 5) {
+        const std::string path = request->zkdunix_path ? request->zkdunix_path : "";
+        auto has = [&path](const char *a, const char *b) {
+            return path.find(a) != std::string::npos || path.find(b) != std::string::npos;
+        };
+        if (has("wqhs_", "WQHS_")) result = diProcessDumpZKDSOLselective(file, request, options);
+        else if (has("wqhh_", "WQHH_")) result = diProcessDumpZKDHPUXselective(file, request, options);
+        else if (has("wqha_", "WQHA_")) result = diProcessDumpZKDAIXselective(file, request, options);
+        else if (has("wqhl_", "WQHL_")) result = diProcessDumpZKDLINUXselective(file, request, options);
+        else if (DiIsNtDataFile(path.c_str())) result = diProcessDumpZKDNTselective(file, request, options);
+        else result = diProcessDumpZKDTRUselective(file, request, options);
+    }
+    const bool ok = std::ferror(file) == 0;
+    if (std::fclose(file) != 0 || !ok || std::rename(temp.c_str(), name) != 0) {
+        std::remove(temp.c_str());
+        LibMessage("DI_REPORT_WRITE", name);
+        return 0;
+    }
+    return result;
+}

@@ -1,0 +1,139 @@
+// The collector file dump: kinds chosen by the -class text, the Solaris
+// line layouts, and the empty dump of the other platforms.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "di_cmdline.h"
+#include "di_driver.h"
+#include "di_readers.h"
+#include "di_reports.h"
+#include "lib_dates.h"
+#include "test_support.h"
+#include "zkd_fixture.h"
+#include "zkd_fixture_unix.h"
+#include "zkd_reader.h"
+
+namespace {
+
+void DumpInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
+    f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(when)}});
+    f.Data(vtest::SolarisLayout(1), {{101, 2400}, {102, 1200}, {103, 8400}});
+    f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 30}, {606, 10}, {607, 60}});
+    f.Data(vtest::SolarisLayout(6), {{601, 1}});   // no times: no CPU line
+    f.Data(vtest::SolarisLayout(2), {{201, "/dev/dsk/sd0"},
+                                     {202, 600 * 8192},
+                                     {203, 300 * 8192},
+                                     {204, 600},
+                                     {205, 300},
+                                     {209, static_cast<std::int64_t>(30000000000LL)}});
+    f.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000}});
+    f.Data(vtest::SolarisLayout(4), {{402, 100},
+                                     {410, static_cast<std::int64_t>(3000000000LL)},
+                                     {411, static_cast<std::int64_t>(3000000000LL)},
+                                     {415, "oracle"},
+                                     {421, "ora"},
+                                     {422, 60}});
+}
+
+std::string WriteSeries(const vtest::TempDir &dir, const std::string &name) {
+    vtest::ZkdFileBuilder f(name.rfind("wqhs_", 0) == 0 ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "alpha", .interval = 60, .cpuCount = 2});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 4; ++i) DumpInterval(f, first + i * 60);
+    const std::string path = dir.file(name);
+    f.Save(path);
+    return path;
+}
+
+struct DumpRun {
+    DiCmdLine request{};
+    DiOptions options{};
+    struct tm start {}, end {};
+    std::string series, out, classes;
+    int result = 0;
+
+    DumpRun(const std::string &series_path, const std::string &out_path, const char *class_text)
+        : series(series_path), out(out_path), classes(class_text ? class_text : "") {
+        DiRegisterReaders();
+        start.tm_year = 126, start.tm_mon = 11, start.tm_mday = 1, start.tm_hour = 10;
+        end = start;
+        end.tm_hour = 11;
+        request.start_time = &start;
+        request.end_time = &end;
+        request.zkdunix_path = series.data();
+        request.report_filename = out.data();
+        request.class_list = class_text ? classes.data() : nullptr;
+        options.data_source = 5;
+        result = diDump(&request, &options);
+    }
+};
+
+int CountPrefix(const std::string &text, const std::string &prefix) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+TEST(Dump, SolarisLinesOfTheSelectedKinds) {
+    vtest::TempDir dir;
+    const std::string series = WriteSeries(dir, "wqhs_alpha_2026Dec01.zkd-1");
+    DumpRun run(series, dir.file("dump.csv"), "sys,cpu,dsk,prc");
+    ASSERT_EQ(1, run.result);
+    const std::string dump = vtest::ReadFile(dir.file("dump.csv"));
+    EXPECT_EQ(0u, dump.find("ZKDSOLSYS,Time stamp,Overall CPU util,"));
+    const int intervals = CountPrefix(dump, "ZKDSOLSYS,") - 1;
+    ASSERT_GE(intervals, 1);
+    // Processor 1 has no times and gets no line; the reader's first
+    // interval may hold two samples of each record.
+    EXPECT_GE(CountPrefix(dump, "ZKDSOLCPU,") - 1, intervals);
+    EXPECT_LE(CountPrefix(dump, "ZKDSOLCPU,") - 1, intervals + 1);
+    EXPECT_EQ(std::string::npos, dump.find("ZKDSOLCPU,01-Dec-2026 10:02:00,1,"));
+    EXPECT_GE(CountPrefix(dump, "ZKDSOLDSK,") - 1, intervals);
+    EXPECT_NE(std::string::npos, dump.find(",\"sd0\","));
+    EXPECT_NE(std::string::npos, dump.find(",\"oracle\",\"ora\","));
+    EXPECT_EQ(0, CountPrefix(dump, "ZKDSOLNIC,"));
+    EXPECT_EQ(0, CountPrefix(dump, "ZKDSOLFS,"));
+}
+
+TEST(Dump, ClassTextSelection) {
+    vtest::TempDir dir;
+    const std::string series = WriteSeries(dir, "wqhs_alpha_2026Dec01.zkd-1");
+    struct Case {
+        const char *classes;
+        bool sys, dsk, prc;
+    } cases[] = {
+        {"system", true, false, false}, {"ALL", true, true, true}, {"prc", false, false, true},
+        {nullptr, true, true, true},     {"DSK", false, true, false},
+    };
+    for (const Case &c : cases) {
+        const std::string out = dir.file("sel.csv");
+        DumpRun run(series, out, c.classes);
+        const std::string dump = vtest::ReadFile(out);
+        const char *label = c.classes ? c.classes : "(none)";
+        EXPECT_EQ(c.sys, CountPrefix(dump, "ZKDSOLSYS,") > 0) << label;
+        EXPECT_EQ(c.dsk, CountPrefix(dump, "ZKDSOLDSK,") > 0) << label;
+        EXPECT_EQ(c.prc, CountPrefix(dump, "ZKDSOLPRC,") > 0) << label;
+    }
+}
+
+TEST(Dump, OtherPlatformsAndSourcesGiveAnEmptyFile) {
+    vtest::TempDir dir;
+    const std::string x86 = WriteSeries(dir, "wqhsx_alpha_2026Dec01.zkd-1");
+    DumpRun run(x86, dir.file("x86.csv"), "all");
+    EXPECT_EQ(1, run.result);
+    EXPECT_EQ("", vtest::ReadFile(dir.file("x86.csv")));
+
+    DiCmdLine request{};
+    std::string out = dir.file("host.csv");
+    request.report_filename = out.data();
+    DiOptions options{};
+    options.data_source = 2;
+    EXPECT_EQ(0, diDump(&request, &options));
+    EXPECT_EQ("", vtest::ReadFile(out));
+}
+
+}   // namespace

@@ -211,3 +211,34 @@ TEST(TabReport, NamesWithoutHostAndUnsafeHosts) {
 }
 
 }   // namespace
+
+namespace {
+
+TEST(TabReport, ProcessTablesRepeatTheirHeaderAfter63Lines) {
+    rtest::SolarisModel();
+    for (int pid = 100; pid < 300; ++pid) rtest::AddProcess(pid)->intervals = 1;
+    vtest::TempDir dir;
+    Request request;
+    const std::string report = WriteTabular(request, dir.path());
+    const std::size_t page = report.find("\f========================== Process Metrics");
+    ASSERT_NE(std::string::npos, page);
+    // The first break: a rule of dashes, a form feed and the header again.
+    const std::size_t brk = report.find("\f+", page);
+    ASSERT_NE(std::string::npos, brk);
+    EXPECT_EQ(0u, report.compare(brk - 76, 76, std::string(75, '-') + "\n"));
+    EXPECT_EQ(0u, report.compare(brk + 1, 4, "+---"));
+    // Lines of the first page: the separator (3 counted), the header (3) and
+    // data lines up to the counter's 63.
+    int lines = 0;
+    for (std::size_t at = page; at < brk; ++at) lines += report[at] == '\n';
+    EXPECT_EQ(2 + 3 + 57 + 1, lines);   // separator lines, header, data lines, the rule
+    // The next page holds 60 data lines before its own break.
+    const std::size_t next = report.find("\f+", brk + 1);
+    ASSERT_NE(std::string::npos, next);
+    int rows = 0;
+    for (std::size_t at = brk; at < next; ++at) rows += report.compare(at, 3, "\n| ") == 0;
+    EXPECT_EQ(1 + 60, rows);   // the header row and the data lines
+    rtest::ClearModel();
+}
+
+}   // namespace

@@ -7,8 +7,10 @@
 
 #include "di_driver.h"
 #include "di_readers.h"
+#include "di_reduce.h"
 #include "di_reports.h"
 #include "lib_dates.h"
+#include "lib_memory.h"
 #include "lib_message.h"
 #include "zkd_context.h"
 
@@ -21,6 +23,10 @@ enum DumpKind : unsigned {
     DUMP_DSK = 1u << 3,
     DUMP_PRC = 1u << 4,
     DUMP_NIC = 1u << 5,
+    DUMP_TCP = 1u << 6,
+    DUMP_IP = 1u << 7,
+    DUMP_UDP = 1u << 8,
+    DUMP_ICMP = 1u << 9,
     DUMP_FS = 1u << 10,
 };
 
@@ -45,6 +51,27 @@ std::string dump_stamp(std::time_t t) {
 }
 
 const char *dump_text(const char *t) { return t ? t : ""; }
+
+// Solaris network counters in the record's order: 52 TCP, 29 IP, 6 UDP and
+// 33 ICMP counters.
+constexpr int dump_sol_tcp_first = 0, dump_sol_ip_first = 52, dump_sol_udp_first = 81, dump_sol_icmp_first = 87;
+const char *const dump_sol_tcp_names =
+    "rtoalgorithm,rtomin,rtomax,maxconn,activeopens,passiveopens,attemptfails,estabresets,"
+    "currestab,insegs,outsegs,retranssegs,conntablesize,outrsts,outdatasegs,outdatabytes,retransbytes,outack,"
+    "outackdelayed,outurg,outwinupdate,outwinprobe,outcontrol,outfastretrans,inacksegs,inackbytes,indupack,"
+    "inackunsent,indatainordersegs,indatainorderbytes,indataunordersegs,indataunorderbytes,indatadupsegs,indatadupbytes,"
+    "indatapartdupsegs,indatapartdupbytes,indatapastwinsegs,indatapastwinbytes,inwinprobe,inwinupdate,inclosed,rttnoupdate,"
+    "rttupdate,timretrans,timretransdrop,timkeepalive,timkeepaliveprobe,timkeepalivedrop,listendrop,listendropq0,halfopendrop,inerrs";
+const char *const dump_sol_ip_names =
+    "forwarding,defaultttl,inreceives,inhdrerrors,inaddrerrors,forwdatagrams,inunknownprotos,indiscards,"
+    "indelivers,outrequests,outdiscards,outnoroutes,reasmtimeout,reasmreqds,reasmoks,reasmfails,fragoks,fragfails,"
+    "fragcreates,addrentrysize,routeentrysize,nettomediaentrysize,routingdiscards,noports,incksumerrs,reasmduplicates,"
+    "reasmpartdups,forwprohibits,rawipinoverflows";
+const char *const dump_sol_icmp_names =
+    "inmsgs,inerrors,indestunreachs,intimeexcds,inparmprobs,insrcquenchs,inredirects,inechos,"
+    "inechoreps,intimestamps,intimestampreps,inaddrmasks,inaddrmaskreps,outmsgs,outerrors,outdestunreachs,outtimeexcds,"
+    "outparmprobs,outsrcquenchs,outredirects,outechos,outechoreps,outtimestamps,outtimestampreps,outaddrmasks,"
+    "outaddrmaskreps,incksumerrs,inunknowns,infragneeded,outfragneeded,outdrops,inoverflows,inbadredirects";
 
 void dump_sol_headers(std::FILE *f, unsigned sel) {
     if (sel & DUMP_SYS)
@@ -87,10 +114,24 @@ void dump_sol_headers(std::FILE *f, unsigned sel) {
                    "Outbound packet rate,"
                    "Outbound data rate,Outbound error rate,Collision rate\n",
                    f);
+    if (sel & DUMP_TCP) std::fprintf(f, "ZKDSOLTCP,time stamp,%s\n", dump_sol_tcp_names);
+    if (sel & DUMP_IP) std::fprintf(f, "ZKDSOLIP,time stamp,%s\n", dump_sol_ip_names);
+    if (sel & DUMP_UDP) std::fputs("ZKDSOLUDP,time stamp,incksumerrs,inoverflows,indatagrams,inerrors,outdatagrams,entrysize\n", f);
+    if (sel & DUMP_ICMP) std::fprintf(f, "ZKDSOLICMP,time stamp,%s\n", dump_sol_icmp_names);
     if (sel & DUMP_FS)
-        std::fputs("ZKDSOLFS,time stamp,File system,Mount directory,Block size,Total blocks,Free blocks,"
+        std::fputs("ZKDSOLFS,time stamp,Mount file system name,Mount directory name,Block size,Total blocks,Free blocks,"
                    "Available blocks,Total files,Free files,File size\n",
                    f);
+}
+
+// The network record's counters from slot `first`, `count` of them.
+void dump_net_values(std::FILE *f, const ZkdCtxNet *net, int first, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int k = first + i;
+        const double v = net && k < ZKD_NET_SLOTS ? net->slots[k] : 0.0;
+        std::fprintf(f, i == 0 ? "%f" : ",%f", v);
+    }
+    std::fputc('\n', f);
 }
 
 // One disk's figures as the DSK line shows them.
@@ -245,6 +286,22 @@ void dump_sol_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
                          static_cast<double>(c->collisionRate));
         }
     }
+    if (sel & DUMP_TCP) {
+        std::fprintf(f, "ZKDSOLTCP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, dump_sol_tcp_first, 52);
+    }
+    if (sel & DUMP_IP) {
+        std::fprintf(f, "ZKDSOLIP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, dump_sol_ip_first, 29);
+    }
+    if (sel & DUMP_UDP) {
+        std::fprintf(f, "ZKDSOLUDP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, dump_sol_udp_first, 6);
+    }
+    if (sel & DUMP_ICMP) {
+        std::fprintf(f, "ZKDSOLICMP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, dump_sol_icmp_first, 33);
+    }
     if (sel & DUMP_FS) {
         for (ZkdCtxFileSys *s = ctx->fileSysList; s; s = s->next)
             std::fprintf(f, "ZKDSOLFS,%s,\"%s\",\"%s\",%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(),
@@ -252,6 +309,145 @@ void dump_sol_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
                          static_cast<double>(s->totalBlocks), static_cast<double>(s->freeBlocks),
                          static_cast<double>(s->availableBlocks), static_cast<double>(s->totalFiles),
                          static_cast<double>(s->freeFiles), static_cast<double>(s->fileSize));
+    }
+}
+
+// --- Windows NT ------------------------------------------------------------------
+
+void dump_nt_headers(std::FILE *f, unsigned sel) {
+    if (sel & DUMP_SYS)
+        std::fputs("ZKDWINSYS,Time stamp,Number of CPUs,Overall CPU util,Overall USER time,Overall SYSTEM time,"
+                   "Overall DPC time,Overall interrupt time,Total proc cpu,Total proc user time,Total proc sys time,"
+                   "Total number of procs,Total disk I/O rate,Total disk data rate\n",
+                   f);
+    if (sel & DUMP_MMG)
+        std::fputs("ZKDWINMMG,time stamp,Bytes per page,Free memory (MB),Physical memory (MB),Committed memory (MB),"
+                   "Committed in use (MB),Commit limit (MB),Pagefault rate,Write fault rate,Transition fault rate,"
+                   "Cache fault rate,DZRO fault rate,Pages in/out rate,Pages in rate,Pages out rate,Page read rate,"
+                   "Page write rate,Paged pool (MB),Non-paged pool (MB),Cache (MB),Paged resident (MB),"
+                   "Sys code resident (MB),Driver resident (MB),Sys cache resident (MB)\n",
+                   f);
+    if (sel & DUMP_CPU)
+        std::fputs("ZKDWINCPU,time stamp,CPU ID,Overall utilization,User time,System time,DPC time,Interrupt time\n", f);
+    if (sel & DUMP_DSK)
+        std::fprintf(f,
+                     "ZKDWINDSK,time stamp,Disk name,I/O rate,Read rate,Write rate,KB data rate,KB read rate,"
+                     "KB write rate,utilization (%s),Average queue length,"
+                     "Service time (ms),Response time (ms),Space utilization (%s)\n",
+                     "%", "%");
+    if (sel & DUMP_PRC)
+        std::fputs("ZKDWINPRC,time stamp,PID,Command,Priority,CPU utilization,System time util,System trap time,"
+                   "User time util,Read rate,Data read rate (KB),Write rate,Data write rate,Soft fault rate,"
+                   "Hard fault rate,RSS (MB),VSS (MB),Interval uptime (ms)\n",
+                   f);
+    // The header names the nine counters its lines carry.
+    if (sel & DUMP_TCP)
+        std::fputs("ZKDWINTCP,time stamp,maxconn,currestab,activeopens,passiveopens,attemptfails,estabresets,"
+                   "insegs,outsegs,retranssegs\n",
+                   f);
+    if (sel & DUMP_IP)
+        std::fputs("ZKDWINIP,time stamp,datagram,datagram_rcvd,datagram_rcvd_hdr_error,datagram_rcvd_addr_error,"
+                   "datagram_frwd,datagram_rcvd_unkn_proto,datagram_rcvd_discard,datagram_rcvd_delivered,"
+                   "datagram_sent,datagram_out_discard,datagram_out_noroute,fragment_rcvd,fragment_reassembled,"
+                   "fragment_reassmbl_fail,fragment_datagram,fragment_failure,fragment_created\n",
+                   f);
+    if (sel & DUMP_UDP)
+        std::fputs("ZKDWINUDP,time stamp,datagram,datagram_rcvd,datagram_noport,datagram_rcvd_error,datagram_sent\n", f);
+}
+
+DumpDisk dump_nt_disk(const ZkdCtxDsk &d) {
+    DumpDisk r = dump_disk(d, 1000.0);
+    r.kb = d.bytesRate > 0 ? d.bytesRate / 1000.0 : r.kb_read + r.kb_write;
+    r.service = d.serviceTime;
+    r.response = static_cast<double>(d.serviceTime) + d.waitTime;
+    if (r.response < r.service) r.response = r.service;
+    r.space = 0;
+    return r;
+}
+
+bool dump_nt_idle(const ZkdCtxProc &p) { return p.command && std::strcmp(p.command, "Idle") == 0; }
+
+void dump_nt_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
+    const std::string ts = dump_stamp(ctx->intervalEnd);
+    const int cpus = ctx->config ? ctx->config->cpuCount : 0;
+    // Per-processor shares; no processor count gives 0.
+    const double per_cpu = cpus > 0 ? 1.0 / cpus : 0.0;
+    double p_cpu = 0, p_usr = 0, p_sys = 0;
+    int procs = 0;
+    for (ZkdCtxProc *p = ctx->processList; p; p = p->next) {
+        if (dump_nt_idle(*p)) continue;
+        ++procs;
+        p_cpu += p->cpuPercent * per_cpu;
+        p_usr += p->userCpuSeconds * per_cpu;
+        p_sys += p->systemCpuSeconds * per_cpu;
+    }
+    double disk_io = 0, disk_kb = 0;
+    for (ZkdCtxDsk *d = ctx->diskList; d; d = d->next) {
+        const DumpDisk r = dump_nt_disk(*d);
+        disk_io += r.io;
+        disk_kb += r.kb;
+    }
+    const ZkdCtxMac zero_cpu{};
+    const ZkdCtxMac &first = ctx->machineList ? *ctx->machineList : zero_cpu;
+    if (sel & DUMP_SYS)
+        std::fprintf(f, "ZKDWINSYS,%s,%d,%f,%f,%f,%f,%f,%f,%f,%f,%d,%f,%f\n", ts.c_str(), cpus, 100 - first.idleTime,
+                     first.userTime, first.systemTime, first.dpcTime, first.auxRateSum, p_cpu, p_usr, p_sys, procs,
+                     disk_io, disk_kb);
+    const ZkdCtxMet zero_met{};
+    const ZkdCtxMet &m = ctx->metric ? *ctx->metric : zero_met;
+    auto mb = [](double pages) { return pages * 4096.8 / 1000000.0; };
+    if (sel & DUMP_MMG)
+        std::fprintf(f,
+                     "ZKDWINMMG,%s,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n",
+                     ts.c_str(), ctx->config ? ctx->config->pageSize : 0, m.freeMemory * 4096 / 1000000.0,
+                     ctx->config ? static_cast<double>(ctx->config->memorySize) : 0.0, mb(m.committedPages),
+                     mb(m.committedPercent), mb(m.commitLimitPages), static_cast<double>(m.faultRate),
+                     static_cast<double>(m.cowFaultRate), static_cast<double>(m.transitionFaultRate),
+                     static_cast<double>(m.cacheFaultRate), static_cast<double>(m.zfodRate),
+                     static_cast<double>(m.pagingRate), static_cast<double>(m.pagesInRate),
+                     static_cast<double>(m.pagesOutRate), static_cast<double>(m.pageInRate),
+                     static_cast<double>(m.pageOutRate), mb(m.pagedPoolPages), mb(m.nonPagedPoolPages),
+                     mb(m.cachePages), mb(m.residentSystemPages), mb(m.systemCodePages), mb(m.driverPages),
+                     mb(m.systemCachePages));
+    if ((sel & DUMP_CPU) && ctx->machineList) {
+        for (ZkdCtxMac *c = ctx->machineList->next; c; c = c->next)
+            std::fprintf(f, "ZKDWINCPU,%s,%d,%f,%f,%f,%f,%f\n", ts.c_str(), c->cpuId, 100 - c->idleTime, c->userTime,
+                         c->systemTime, c->dpcTime, c->auxRateSum);
+    }
+    if (sel & DUMP_DSK) {
+        for (ZkdCtxDsk *d = ctx->diskList; d; d = d->next) {
+            if (!d->diskName || !d->diskName[0]) continue;
+            const DumpDisk r = dump_nt_disk(*d);
+            std::fprintf(f, "ZKDWINDSK,%s,\"%s\",%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(), d->diskName,
+                         static_cast<int>(r.io), r.reads, r.writes, r.kb, r.kb_read, r.kb_write, r.util, r.queue,
+                         r.service, r.response, r.space);
+        }
+    }
+    if (sel & DUMP_PRC) {
+        for (ZkdCtxProc *p = ctx->processList; p; p = p->next) {
+            if (dump_nt_idle(*p)) continue;
+            std::fprintf(f, "ZKDWINPRC,%s,%d,\"%s\",%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d\n", ts.c_str(), p->pid,
+                         dump_text(p->command), p->priority, p->cpuPercent * per_cpu, p->systemCpuSeconds * per_cpu,
+                         p->trapCpuSeconds * per_cpu, p->userCpuSeconds * per_cpu,
+                         static_cast<double>(p->blockReadRate), p->readBytesRate / 1000.0,
+                         static_cast<double>(p->blockWriteRate), p->writeBytesRate / 1000.0,
+                         static_cast<double>(p->minorFaultRate), static_cast<double>(p->majorFaultRate),
+                         static_cast<double>(p->residentSizeKB) / 1000000.0,
+                         static_cast<double>(p->virtualSizeKB) / 1000000.0, static_cast<int>(p->intervalSeconds * 1000));
+        }
+    }
+    // Windows NT network counters: 17 IP, then 9 TCP, then 5 UDP.
+    if (sel & DUMP_TCP) {
+        std::fprintf(f, "ZKDWINTCP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, 17, 9);
+    }
+    if (sel & DUMP_IP) {
+        std::fprintf(f, "ZKDWINIP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, 0, 17);
+    }
+    if (sel & DUMP_UDP) {
+        std::fprintf(f, "ZKDWINUDP,%s,", ts.c_str());
+        dump_net_values(f, ctx->net, 26, 5);
     }
 }
 
@@ -278,7 +474,30 @@ int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions 
     return result;
 }
 
-int diProcessDumpZKDNTselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
+int diProcessDumpZKDNTselective(std::FILE *file, DiCmdLine *request, DiOptions *options) {
+    if (!file || !request || !request->zkdunix_path) return 0;
+    if (!di_nt_reader.get_basic || !di_nt_reader.open || !di_nt_reader.read) return 0;
+    // The reader's close frees the context's texts, the path among them.
+    ZkdDataContext context{};
+    context.dataPath = static_cast<char *>(LibValloc(ZKD_CTX_PATH_SIZE));
+    std::snprintf(context.dataPath, ZKD_CTX_PATH_SIZE, "%s", request->zkdunix_path);
+    auto finish = [&context](int result) {
+        if (di_nt_reader.close) di_nt_reader.close(&context);
+        LibVfree(&context.nodeName);
+        LibVfree(&context.dataPath);
+        return result;
+    };
+    if (di_nt_reader.get_basic(request->zkdunix_path, &context, nullptr, nullptr) != 1) return finish(0);
+    const std::time_t start = request->start_time ? LibMktime(request->start_time) : 0;
+    const std::time_t end = request->end_time ? LibMktime(request->end_time) : 0;
+    context.intervalStart = start;
+    context.intervalEnd = end;
+    if (di_nt_reader.open(&context) <= 0) return finish(0);
+    const unsigned sel = dump_selection(request->class_list) & ~(DUMP_NIC | DUMP_ICMP | DUMP_FS);
+    dump_nt_headers(file, sel);
+    while (di_nt_reader.read(&context, start, end) >= 1) dump_nt_interval(file, sel, &context);
+    return finish(1);
+}
 int diProcessDumpZKDAIXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
 int diProcessDumpZKDHPUXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
 int diProcessDumpZKDLINUXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }

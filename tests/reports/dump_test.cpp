@@ -137,3 +137,63 @@ TEST(Dump, OtherPlatformsAndSourcesGiveAnEmptyFile) {
 }
 
 }   // namespace
+
+namespace {
+
+int CountFields(const std::string &line) {
+    int n = 1;
+    for (char c : line) n += c == ',';
+    return n;
+}
+
+std::string FirstLine(const std::string &text, const std::string &prefix, int skip = 0) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0 && skip-- == 0) return line;
+    return {};
+}
+
+TEST(Dump, WindowsNtLinesAndTheirHeaders) {
+    zkdNTResetReader();
+    vtest::TempDir dir;
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    const std::string process = "2~230\n5~142~144~784~684\n4~sqlservr~12\n6~600~120~120~0\n3\n";
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + process;
+    text += mark(5);
+    const std::string path = dir.file("wqh_winbox_2026Dec01_1.zkd");
+    vtest::WriteFile(path, text);
+    DumpRun run(path, dir.file("nt.csv"), "sys,prc,tcp,nic");
+    ASSERT_EQ(1, run.result);
+    const std::string dump = vtest::ReadFile(dir.file("nt.csv"));
+    EXPECT_EQ(0u, dump.find("ZKDWINSYS,Time stamp,Number of CPUs,"));
+    EXPECT_GE(CountPrefix(dump, "ZKDWINPRC,") - 1, 1);
+    EXPECT_NE(std::string::npos, dump.find(",\"sqlservr\","));
+    // The TCP header names the nine counters of its lines.
+    const std::string header = FirstLine(dump, "ZKDWINTCP,");
+    const std::string line = FirstLine(dump, "ZKDWINTCP,", 1);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(CountFields(header), CountFields(line));
+    EXPECT_EQ(2 + 9, CountFields(line));
+    EXPECT_EQ(0, CountPrefix(dump, "ZKDWINNIC"));
+    zkdNTResetReader();
+}
+
+TEST(Dump, SolarisNetworkLinesCarryTheirCounters) {
+    vtest::TempDir dir;
+    const std::string series = WriteSeries(dir, "wqhs_alpha_2026Dec01.zkd-1");
+    DumpRun run(series, dir.file("net.csv"), "tcpip,udp,icmp");
+    ASSERT_EQ(1, run.result);
+    const std::string dump = vtest::ReadFile(dir.file("net.csv"));
+    for (const char *tag : {"ZKDSOLTCP,", "ZKDSOLIP,", "ZKDSOLUDP,", "ZKDSOLICMP,"}) {
+        const std::string header = FirstLine(dump, tag);
+        ASSERT_FALSE(header.empty()) << tag;
+        const std::string line = FirstLine(dump, tag, 1);
+        ASSERT_FALSE(line.empty()) << tag;
+        EXPECT_EQ(CountFields(header), CountFields(line)) << tag;
+    }
+}
+
+}   // namespace

@@ -1,0 +1,96 @@
+// Building blocks shared by the platform readers: field tables written as runs
+// of consecutive field ids, field-map rows, and the helpers that put records
+// into the data context's lists. Each reader pulls these into its own
+// namespace with `using namespace zkd_kit;`.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+#include "zkd_reader_framework.h"
+
+namespace zkd_kit {
+
+// ---- Field tables ----------------------------------------------------------------
+
+// Fields `first` to `last`, each of `size` bytes.
+struct Run {
+    int first, last, size;
+};
+
+constexpr int T = 1;   // length-prefixed text
+
+template <std::size_t R>
+constexpr std::size_t Rows(const Run (&runs)[R]) {
+    std::size_t n = 0;
+    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+    return n;
+}
+
+template <std::size_t N, std::size_t R>
+constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
+    std::array<prm_info, N + 1> t{};
+    std::size_t i = 0;
+    for (const Run &r : runs)
+        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
+    t[i] = ZkdPrmEnd();
+    return t;
+}
+
+// The field table of a constexpr array of runs, closed by its end row.
+#define ZKD_PRM(runs) ::zkd_kit::Build<::zkd_kit::Rows(runs)>(runs)
+
+// Field-map rows: a field into a record member with a target type and
+// conversions, a field handled by a function, and a field only counted.
+#define ZKD_F(id, R, member, target, conv) \
+    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
+#define ZKD_S(id, fn) \
+    { id, 0, ZKD_TO_SPECIAL, 0, fn }
+#define ZKD_C(id) \
+    { id, 0, ZKD_TO_COUNT, 0, nullptr }
+
+// ---- Storing the records -----------------------------------------------------------
+
+// A fresh record pushed at the head of a list.
+template <typename R>
+R *NewIn(ZkdReader &r, R **list) {
+    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
+}
+
+// A fresh record in a single slot (the one of an earlier record of the
+// interval is replaced).
+template <typename R>
+R *NewSingle(R **slot) {
+    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
+    return *slot;
+}
+
+// Unlinks and frees the head of a list (a record that received no field).
+template <typename R>
+void DropHead(R **list) {
+    R *head = *list;
+    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
+    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
+}
+
+// A time stamp of whole seconds.
+inline void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
+
+// Stores a list record (file system, NIC, HBA, ...) through its field map; the
+// record stays in its list even without a known field. Records of `peakType`
+// go to the peak list.
+template <typename R>
+int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
+                const ZkdFieldMap *map) {
+    const rec_info &ri = r.set()[row];
+    const bool peak = ri.type == peakType;
+    R *rec = NewIn(r, peak ? peakList : current);
+    if (!rec) return 0;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+}  // namespace zkd_kit

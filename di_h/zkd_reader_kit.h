@@ -93,4 +93,47 @@ int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **pea
     return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
 }
 
+// The stores of the file-system, NIC and HBA records (peak types 24, 25 and
+// 29) through a reader's field map, and of the system statistics.
+template <const ZkdFieldMap *Map>
+int StoreFsBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, Map);
+}
+template <const ZkdFieldMap *Map>
+int StoreNicBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, Map);
+}
+template <const ZkdFieldMap *Map>
+int StoreHbaBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, Map);
+}
+inline int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return zkdStoreSysStat(r.set(), &r.basic(), ctx, row);
+}
+
+// NIC counts per second of the interval, scaled.
+inline const ZkdFieldMap kNicRatesMap[] = {
+    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    ZKD_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    ZKD_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    ZKD_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    ZKD_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    ZKD_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    ZKD_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    ZKD_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, ZKD_CV_INTERVAL | ZKD_CV_SCALE),
+    {},
+};
+
+// HBA counts per second of the interval.
+inline const ZkdFieldMap kHbaRatesMap[] = {
+    ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    ZKD_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    {},
+};
+
 }  // namespace zkd_kit

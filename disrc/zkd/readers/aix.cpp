@@ -74,7 +74,6 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_lpar = ZKD_PRM(kLpar);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-
 // One-row tables that receive a header or scale list; a class and its peak
 // twin share them.
 using ListRow = std::array<prm_info, 2>;
@@ -223,7 +222,6 @@ const prm_info *Field(const prm_info *fields, int id) {
         if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
     return nullptr;
 }
-
 
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 
@@ -701,21 +699,13 @@ const ZkdFieldMap kLparMap[] = {
 #undef AIX_LF
 #undef AIX_LH
 
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaMap>;
 // The context keeps no peak partitions: type 31 is read and stored nowhere.
 int StoreLpar(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return StoreListed(r, ctx, row, &ctx->lparList, &ctx->lparList, 0, kLparMap);
 }
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
 
 // ---- The reader ------------------------------------------------------------------
 

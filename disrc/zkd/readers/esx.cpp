@@ -59,7 +59,6 @@ constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 constinit auto prm_info_vmhost = ZKD_PRM(kHost);
 constinit auto prm_info_vmhost_p920 = ZKD_PRM(kHostP920);
 
-
 // One-row tables that receive a header or scale list; every class and peak
 // class has its own.
 using ListRow = std::array<prm_info, 2>;
@@ -153,7 +152,6 @@ constinit rec_info rec_info_list_p820[] = {
 #undef ESX_COMMON_LISTS
 
 // ---- Storing the records ---------------------------------------------------------
-
 
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
@@ -554,17 +552,6 @@ const ZkdFieldMap kFsMap[] = {
     {},
 };
 
-const ZkdFieldMap kHbaMap[] = {
-    ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    ZKD_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, I),
-    ZKD_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, I),
-    ZKD_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, I),
-    ZKD_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, I),
-    ZKD_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, I),
-    ZKD_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, I),
-    {},
-};
-
 const ZkdFieldMap kNicMap[] = {
     ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
     ZKD_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
@@ -577,16 +564,9 @@ const ZkdFieldMap kNicMap[] = {
     {},
 };
 
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
 
 // ---- Host
 
@@ -625,7 +605,6 @@ int StoreHost(ZkdReader &r, ZkdDataContext *ctx, int row) {
     h->hostRemainder = rest < 0 ? 0.0f : rest;
     return 1;
 }
-
 
 // ---- The reader ------------------------------------------------------------------
 

@@ -55,7 +55,6 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-
 using ListRow = std::array<prm_info, 2>;
 #define HPUX_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
 HPUX_LIST(hdr_cpu, 100);
@@ -176,7 +175,6 @@ const prm_info *Field(const prm_info *fields, int id) {
         if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
     return nullptr;
 }
-
 
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
@@ -542,28 +540,9 @@ const ZkdFieldMap kNicMap[] = {
     {},
 };
 
-const ZkdFieldMap kHbaMap[] = {
-    ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    ZKD_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, I),
-    ZKD_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, I),
-    ZKD_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, I),
-    ZKD_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, I),
-    ZKD_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, I),
-    ZKD_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, I),
-    {},
-};
-
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
 
 // ---- The reader ------------------------------------------------------------------
 

@@ -75,7 +75,6 @@ constinit auto prm_info_fs64 = ZKD_PRM(kFs64);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-
 // One-row tables that receive a header or scale list, one per record type and
 // shared by every set, so lists read before a change of set stay visible. A
 // peak class has its own lists: its fields may differ from its current twin's.
@@ -177,7 +176,6 @@ constinit rec_info rec_info_list_p730_64[] = {
 #undef LNX_PEAKS
 
 // ---- Storing the records ---------------------------------------------------------
-
 
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
 
@@ -518,40 +516,9 @@ const ZkdFieldMap kFsMap[] = {
     {},
 };
 
-const ZkdFieldMap kNicMap[] = {
-    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    ZKD_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
-    ZKD_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, IS),
-    ZKD_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
-    ZKD_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
-    ZKD_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, IS),
-    ZKD_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
-    ZKD_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
-    {},
-};
-
-const ZkdFieldMap kHbaMap[] = {
-    ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    ZKD_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    ZKD_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    ZKD_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    ZKD_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    ZKD_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    ZKD_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    {},
-};
-
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicRatesMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
 
 // ---- The reader ------------------------------------------------------------------
 

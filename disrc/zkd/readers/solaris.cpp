@@ -50,7 +50,6 @@ constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-
 // One-row tables that receive a header or scale list; a class and its peak
 // twin share them.
 using ListRow = std::array<prm_info, 2>;
@@ -129,7 +128,6 @@ constinit rec_info rec_info_list_p300[] = {
 };
 
 // ---- Storing the records ---------------------------------------------------------
-
 
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
 constexpr std::uint8_t ISN = IS | ZKD_CV_NOT_NEGATIVE;
@@ -415,18 +413,6 @@ int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return kept > 0;
 }
 
-const ZkdFieldMap kNicMap[] = {
-    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    ZKD_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
-    ZKD_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, IS),
-    ZKD_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
-    ZKD_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
-    ZKD_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, IS),
-    ZKD_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
-    ZKD_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
-    {},
-};
-
 const ZkdFieldMap kHbaMap[] = {
     ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
     ZKD_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
@@ -452,17 +438,9 @@ const ZkdFieldMap kFsMap[] = {
     {},
 };
 
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicRatesMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaMap>;
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
 
 // ---- The reader ------------------------------------------------------------------
 

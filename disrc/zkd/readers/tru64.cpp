@@ -57,7 +57,6 @@ constinit auto prm_info_fs = ZKD_PRM(kFs);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-
 // Header and scale lists, one pair per record type, shared by every set.
 using ListRow = std::array<prm_info, 2>;
 #define T64_LIST(c)                                           \
@@ -126,7 +125,6 @@ constinit rec_info rec_info_listV51[] = {
 #undef T64_COMMON
 
 // ---- Storing the records ---------------------------------------------------------
-
 
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
 constexpr std::uint8_t SN = ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE;
@@ -456,7 +454,6 @@ int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
     ZkdStoreEnv env{r, ctx, false, {}, {}};
     return ZkdApplyFieldMap(env, nic, ri.prm, kNicMap) > 0;
 }
-
 
 // ---- The reader ------------------------------------------------------------------
 

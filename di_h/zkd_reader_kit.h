@@ -136,4 +136,13 @@ inline const ZkdFieldMap kHbaRatesMap[] = {
     {},
 };
 
+// ---- The reader --------------------------------------------------------------------
+
+// The one reader of a traits record, made on first use.
+template <const ZkdReaderTraits &Traits>
+ZkdReader &ReaderOf() {
+    static ZkdReader reader(Traits);
+    return reader;
+}
+
 }  // namespace zkd_kit

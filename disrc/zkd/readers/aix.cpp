@@ -767,10 +767,7 @@ const ZkdReaderTraits kTraits = [] {
     return t;
 }();
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_aix
 

@@ -658,10 +658,7 @@ const ZkdReaderTraits kTraits = {
     .storeProcessorCount = true,
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_esx
 

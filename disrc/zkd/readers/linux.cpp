@@ -580,10 +580,7 @@ const ZkdReaderTraits kTraits = {
     true,    // the version record chooses the CPU and machine layouts
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_lnx
 

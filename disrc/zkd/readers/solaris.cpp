@@ -488,10 +488,7 @@ const ZkdReaderTraits kTraits = {
     kStores,
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_sol
 

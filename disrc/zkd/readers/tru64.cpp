@@ -515,10 +515,7 @@ const ZkdReaderTraits kTraits = {
     false,
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_t64
 

@@ -51,6 +51,45 @@ constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
 #define ZKD_C(id) \
     { id, 0, ZKD_TO_COUNT, 0, nullptr }
 
+// The list row `name` of field `id`; the header and scale list rows
+// hdr_<c> and scl_<c> of record type c.
+#define ZKD_LIST(name, id) constinit ::zkd_kit::ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
+#define ZKD_LISTS(c)                                                               \
+    constinit ::zkd_kit::ListRow hdr_##c{ZkdPrm(100 * (c), 4), ZkdPrmEnd()}; \
+    constinit ::zkd_kit::ListRow scl_##c{ZkdPrm(10 * (c), 4), ZkdPrmEnd()}
+
+// ---- Table sets ---------------------------------------------------------------------
+
+// A one-row table that receives a header or scale list.
+using ListRow = std::array<prm_info, 2>;
+
+// A data class's row, a list row, and the end row of a table set.
+constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
+constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
+inline constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+
+// A class of a table set: its data record type, field table and the list rows
+// of its header (100 x type) and scale (10 x type) records.
+struct Cls {
+    int type;
+    prm_info *prm;
+    ListRow *hdr;
+    ListRow *scl;
+};
+
+// The table set of the classes: their data rows, then their header rows, then
+// their scale rows.
+template <std::size_t N>
+constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
+    std::array<rec_info, 3 * N + 1> set{};
+    std::size_t i = 0;
+    for (const Cls &c : classes) set[i++] = rec_info{c.type, c.prm, 0};
+    for (const Cls &c : classes) set[i++] = rec_info{100 * c.type, c.hdr->data(), 1};
+    for (const Cls &c : classes) set[i++] = rec_info{10 * c.type, c.scl->data(), 1};
+    set[i] = rec_info{ZKD_TABLE_END, nullptr, 0};
+    return set;
+}
+
 // ---- Storing the records -----------------------------------------------------------
 
 // A fresh record pushed at the head of a list.

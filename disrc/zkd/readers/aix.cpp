@@ -76,57 +76,34 @@ constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // One-row tables that receive a header or scale list; a class and its peak
 // twin share them.
-using ListRow = std::array<prm_info, 2>;
-#define AIX_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-AIX_LIST(hdr_cpu, 100);
-AIX_LIST(hdr_dsk, 200);
-AIX_LIST(hdr_met, 300);
-AIX_LIST(hdr_proc, 400);
-AIX_LIST(hdr_cfg, 500);
-AIX_LIST(hdr_intvl, 600);
-AIX_LIST(hdr_net, 700);
-AIX_LIST(hdr_mac, 800);
-AIX_LIST(hdr_fs, 900);
-AIX_LIST(hdr_memory, 1200);
-AIX_LIST(hdr_hba, 1300);
-AIX_LIST(hdr_lpar, 1400);
-AIX_LIST(hdr_nic, 1500);
-AIX_LIST(hdr_sys, 1600);
-AIX_LIST(scl_cpu, 10);
-AIX_LIST(scl_dsk, 20);
-AIX_LIST(scl_met, 30);
-AIX_LIST(scl_proc, 40);
-AIX_LIST(scl_cfg, 50);
-AIX_LIST(scl_intvl, 60);
-AIX_LIST(scl_net, 70);
-AIX_LIST(scl_mac, 80);
-AIX_LIST(scl_fs, 90);
-AIX_LIST(scl_memory, 120);
-AIX_LIST(scl_hba, 130);
-AIX_LIST(scl_lpar, 140);
-AIX_LIST(scl_nic, 150);
-AIX_LIST(scl_sys, 160);
-#undef AIX_LIST
-
-// A class of a table set: its data record type, field table and the list rows
-// of its header (100 x type) and scale (10 x type) records.
-struct Cls {
-    int type;
-    prm_info *prm;
-    ListRow *hdr;
-    ListRow *scl;
-};
-
-template <std::size_t N>
-constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
-    std::array<rec_info, 3 * N + 1> set{};
-    std::size_t i = 0;
-    for (const Cls &c : classes) set[i++] = rec_info{c.type, c.prm, 0};
-    for (const Cls &c : classes) set[i++] = rec_info{100 * c.type, c.hdr->data(), 1};
-    for (const Cls &c : classes) set[i++] = rec_info{10 * c.type, c.scl->data(), 1};
-    set[i] = rec_info{ZKD_TABLE_END, nullptr, 0};
-    return set;
-}
+ZKD_LIST(hdr_cpu, 100);
+ZKD_LIST(hdr_dsk, 200);
+ZKD_LIST(hdr_met, 300);
+ZKD_LIST(hdr_proc, 400);
+ZKD_LIST(hdr_cfg, 500);
+ZKD_LIST(hdr_intvl, 600);
+ZKD_LIST(hdr_net, 700);
+ZKD_LIST(hdr_mac, 800);
+ZKD_LIST(hdr_fs, 900);
+ZKD_LIST(hdr_memory, 1200);
+ZKD_LIST(hdr_hba, 1300);
+ZKD_LIST(hdr_lpar, 1400);
+ZKD_LIST(hdr_nic, 1500);
+ZKD_LIST(hdr_sys, 1600);
+ZKD_LIST(scl_cpu, 10);
+ZKD_LIST(scl_dsk, 20);
+ZKD_LIST(scl_met, 30);
+ZKD_LIST(scl_proc, 40);
+ZKD_LIST(scl_cfg, 50);
+ZKD_LIST(scl_intvl, 60);
+ZKD_LIST(scl_net, 70);
+ZKD_LIST(scl_mac, 80);
+ZKD_LIST(scl_fs, 90);
+ZKD_LIST(scl_memory, 120);
+ZKD_LIST(scl_hba, 130);
+ZKD_LIST(scl_lpar, 140);
+ZKD_LIST(scl_nic, 150);
+ZKD_LIST(scl_sys, 160);
 
 // The classes every set has, then those of the later versions.
 #define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                         \

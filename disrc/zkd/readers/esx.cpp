@@ -61,39 +61,30 @@ constinit auto prm_info_vmhost_p920 = ZKD_PRM(kHostP920);
 
 // One-row tables that receive a header or scale list; every class and peak
 // class has its own.
-using ListRow = std::array<prm_info, 2>;
-#define ESX_LIST(c) \
-    constinit ListRow hdr_##c{ZkdPrm(100 * (c), 4), ZkdPrmEnd()}; \
-    constinit ListRow scl_##c{ZkdPrm(10 * (c), 4), ZkdPrmEnd()}
-ESX_LIST(1);
-ESX_LIST(2);
-ESX_LIST(3);
-ESX_LIST(4);
-ESX_LIST(5);
-ESX_LIST(6);
-ESX_LIST(7);
-ESX_LIST(8);
-ESX_LIST(9);
-ESX_LIST(11);
-ESX_LIST(12);
-ESX_LIST(13);
-ESX_LIST(15);
-ESX_LIST(16);
-ESX_LIST(17);
-ESX_LIST(18);
-ESX_LIST(19);
-ESX_LIST(21);
-ESX_LIST(23);
-ESX_LIST(24);
-ESX_LIST(25);
-ESX_LIST(26);
-ESX_LIST(29);
-ESX_LIST(31);
-#undef ESX_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LISTS(1);
+ZKD_LISTS(2);
+ZKD_LISTS(3);
+ZKD_LISTS(4);
+ZKD_LISTS(5);
+ZKD_LISTS(6);
+ZKD_LISTS(7);
+ZKD_LISTS(8);
+ZKD_LISTS(9);
+ZKD_LISTS(11);
+ZKD_LISTS(12);
+ZKD_LISTS(13);
+ZKD_LISTS(15);
+ZKD_LISTS(16);
+ZKD_LISTS(17);
+ZKD_LISTS(18);
+ZKD_LISTS(19);
+ZKD_LISTS(21);
+ZKD_LISTS(23);
+ZKD_LISTS(24);
+ZKD_LISTS(25);
+ZKD_LISTS(26);
+ZKD_LISTS(29);
+ZKD_LISTS(31);
 
 // The rows every set shares; the disk, guest and host tables differ.
 #define ESX_COMMON_DATA                                                                                        \

@@ -55,53 +55,32 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-using ListRow = std::array<prm_info, 2>;
-#define HPUX_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-HPUX_LIST(hdr_cpu, 100);
-HPUX_LIST(hdr_dsk, 200);
-HPUX_LIST(hdr_met, 300);
-HPUX_LIST(hdr_proc, 400);
-HPUX_LIST(hdr_cfg, 500);
-HPUX_LIST(hdr_intvl, 600);
-HPUX_LIST(hdr_net, 700);
-HPUX_LIST(hdr_mac, 800);
-HPUX_LIST(hdr_fs, 900);
-HPUX_LIST(hdr_net11, 1100);
-HPUX_LIST(hdr_hba, 1300);
-HPUX_LIST(hdr_nic, 1500);
-HPUX_LIST(hdr_sys, 1600);
-HPUX_LIST(scl_cpu, 10);
-HPUX_LIST(scl_dsk, 20);
-HPUX_LIST(scl_met, 30);
-HPUX_LIST(scl_proc, 40);
-HPUX_LIST(scl_cfg, 50);
-HPUX_LIST(scl_intvl, 60);
-HPUX_LIST(scl_net, 70);
-HPUX_LIST(scl_mac, 80);
-HPUX_LIST(scl_fs, 90);
-HPUX_LIST(scl_net11, 110);
-HPUX_LIST(scl_hba, 130);
-HPUX_LIST(scl_nic, 150);
-HPUX_LIST(scl_sys, 160);
-#undef HPUX_LIST
-
-struct Cls {
-    int type;
-    prm_info *prm;
-    ListRow *hdr;
-    ListRow *scl;
-};
-
-template <std::size_t N>
-constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
-    std::array<rec_info, 3 * N + 1> set{};
-    std::size_t i = 0;
-    for (const Cls &c : classes) set[i++] = rec_info{c.type, c.prm, 0};
-    for (const Cls &c : classes) set[i++] = rec_info{100 * c.type, c.hdr->data(), 1};
-    for (const Cls &c : classes) set[i++] = rec_info{10 * c.type, c.scl->data(), 1};
-    set[i] = rec_info{ZKD_TABLE_END, nullptr, 0};
-    return set;
-}
+ZKD_LIST(hdr_cpu, 100);
+ZKD_LIST(hdr_dsk, 200);
+ZKD_LIST(hdr_met, 300);
+ZKD_LIST(hdr_proc, 400);
+ZKD_LIST(hdr_cfg, 500);
+ZKD_LIST(hdr_intvl, 600);
+ZKD_LIST(hdr_net, 700);
+ZKD_LIST(hdr_mac, 800);
+ZKD_LIST(hdr_fs, 900);
+ZKD_LIST(hdr_net11, 1100);
+ZKD_LIST(hdr_hba, 1300);
+ZKD_LIST(hdr_nic, 1500);
+ZKD_LIST(hdr_sys, 1600);
+ZKD_LIST(scl_cpu, 10);
+ZKD_LIST(scl_dsk, 20);
+ZKD_LIST(scl_met, 30);
+ZKD_LIST(scl_proc, 40);
+ZKD_LIST(scl_cfg, 50);
+ZKD_LIST(scl_intvl, 60);
+ZKD_LIST(scl_net, 70);
+ZKD_LIST(scl_mac, 80);
+ZKD_LIST(scl_fs, 90);
+ZKD_LIST(scl_net11, 110);
+ZKD_LIST(scl_hba, 130);
+ZKD_LIST(scl_nic, 150);
+ZKD_LIST(scl_sys, 160);
 
 #define HPUX_V51(dsk, met, proc, intvl)                                                                      \
     Cls{8, prm_info_mac.data(), &hdr_mac, &scl_mac}, Cls{1, prm_info_cpu.data(), &hdr_cpu, &scl_cpu},        \

@@ -78,38 +78,29 @@ constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 // One-row tables that receive a header or scale list, one per record type and
 // shared by every set, so lists read before a change of set stay visible. A
 // peak class has its own lists: its fields may differ from its current twin's.
-using ListRow = std::array<prm_info, 2>;
-#define LNX_LIST(c)                                           \
-    constinit ListRow hdr_##c{ZkdPrm(100 * c, 4), ZkdPrmEnd()}; \
-    constinit ListRow scl_##c{ZkdPrm(10 * c, 4), ZkdPrmEnd()}
-LNX_LIST(1);
-LNX_LIST(2);
-LNX_LIST(3);
-LNX_LIST(4);
-LNX_LIST(5);
-LNX_LIST(7);
-LNX_LIST(8);
-LNX_LIST(9);
-LNX_LIST(11);
-LNX_LIST(13);
-LNX_LIST(14);
-LNX_LIST(15);
-LNX_LIST(16);
-LNX_LIST(17);
-LNX_LIST(18);
-LNX_LIST(19);
-LNX_LIST(21);
-LNX_LIST(22);
-LNX_LIST(23);
-LNX_LIST(24);
-LNX_LIST(25);
-LNX_LIST(26);
-LNX_LIST(29);
-#undef LNX_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LISTS(1);
+ZKD_LISTS(2);
+ZKD_LISTS(3);
+ZKD_LISTS(4);
+ZKD_LISTS(5);
+ZKD_LISTS(7);
+ZKD_LISTS(8);
+ZKD_LISTS(9);
+ZKD_LISTS(11);
+ZKD_LISTS(13);
+ZKD_LISTS(14);
+ZKD_LISTS(15);
+ZKD_LISTS(16);
+ZKD_LISTS(17);
+ZKD_LISTS(18);
+ZKD_LISTS(19);
+ZKD_LISTS(21);
+ZKD_LISTS(22);
+ZKD_LISTS(23);
+ZKD_LISTS(24);
+ZKD_LISTS(25);
+ZKD_LISTS(26);
+ZKD_LISTS(29);
 
 #define LNX_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
 

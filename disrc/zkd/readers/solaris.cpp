@@ -52,37 +52,30 @@ constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // One-row tables that receive a header or scale list; a class and its peak
 // twin share them.
-using ListRow = std::array<prm_info, 2>;
-#define SOL_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-SOL_LIST(hdr_cpu, 100);
-SOL_LIST(hdr_dsk, 200);
-SOL_LIST(hdr_met, 300);
-SOL_LIST(hdr_proc, 400);
-SOL_LIST(hdr_cfg, 500);
-SOL_LIST(hdr_mac, 600);
-SOL_LIST(hdr_intvl, 700);
-SOL_LIST(hdr_net, 800);
-SOL_LIST(hdr_fs, 1200);
-SOL_LIST(hdr_hba, 1300);
-SOL_LIST(hdr_nic, 1500);
-SOL_LIST(hdr_sys, 1600);
-SOL_LIST(scl_cpu, 10);
-SOL_LIST(scl_dsk, 20);
-SOL_LIST(scl_met, 30);
-SOL_LIST(scl_proc, 40);
-SOL_LIST(scl_cfg, 50);
-SOL_LIST(scl_mac, 60);
-SOL_LIST(scl_intvl, 70);
-SOL_LIST(scl_net, 80);
-SOL_LIST(scl_fs, 120);
-SOL_LIST(scl_hba, 130);
-SOL_LIST(scl_nic, 150);
-SOL_LIST(scl_sys, 160);
-#undef SOL_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LIST(hdr_cpu, 100);
+ZKD_LIST(hdr_dsk, 200);
+ZKD_LIST(hdr_met, 300);
+ZKD_LIST(hdr_proc, 400);
+ZKD_LIST(hdr_cfg, 500);
+ZKD_LIST(hdr_mac, 600);
+ZKD_LIST(hdr_intvl, 700);
+ZKD_LIST(hdr_net, 800);
+ZKD_LIST(hdr_fs, 1200);
+ZKD_LIST(hdr_hba, 1300);
+ZKD_LIST(hdr_nic, 1500);
+ZKD_LIST(hdr_sys, 1600);
+ZKD_LIST(scl_cpu, 10);
+ZKD_LIST(scl_dsk, 20);
+ZKD_LIST(scl_met, 30);
+ZKD_LIST(scl_proc, 40);
+ZKD_LIST(scl_cfg, 50);
+ZKD_LIST(scl_mac, 60);
+ZKD_LIST(scl_intvl, 70);
+ZKD_LIST(scl_net, 80);
+ZKD_LIST(scl_fs, 120);
+ZKD_LIST(scl_hba, 130);
+ZKD_LIST(scl_nic, 150);
+ZKD_LIST(scl_sys, 160);
 
 constinit rec_info rec_info_list_p730[] = {
     D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),

@@ -58,37 +58,28 @@ constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // Header and scale lists, one pair per record type, shared by every set.
-using ListRow = std::array<prm_info, 2>;
-#define T64_LIST(c)                                           \
-    constinit ListRow hdr_##c{ZkdPrm(100 * c, 4), ZkdPrmEnd()}; \
-    constinit ListRow scl_##c{ZkdPrm(10 * c, 4), ZkdPrmEnd()}
-T64_LIST(1);
-T64_LIST(2);
-T64_LIST(3);
-T64_LIST(4);
-T64_LIST(5);
-T64_LIST(6);
-T64_LIST(7);
-T64_LIST(8);
-T64_LIST(9);
-T64_LIST(11);
-T64_LIST(12);
-T64_LIST(15);
-T64_LIST(16);
-T64_LIST(17);
-T64_LIST(18);
-T64_LIST(19);
-T64_LIST(21);
-T64_LIST(22);
-T64_LIST(23);
-T64_LIST(24);
-T64_LIST(25);
-T64_LIST(26);
-#undef T64_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LISTS(1);
+ZKD_LISTS(2);
+ZKD_LISTS(3);
+ZKD_LISTS(4);
+ZKD_LISTS(5);
+ZKD_LISTS(6);
+ZKD_LISTS(7);
+ZKD_LISTS(8);
+ZKD_LISTS(9);
+ZKD_LISTS(11);
+ZKD_LISTS(12);
+ZKD_LISTS(15);
+ZKD_LISTS(16);
+ZKD_LISTS(17);
+ZKD_LISTS(18);
+ZKD_LISTS(19);
+ZKD_LISTS(21);
+ZKD_LISTS(22);
+ZKD_LISTS(23);
+ZKD_LISTS(24);
+ZKD_LISTS(25);
+ZKD_LISTS(26);
 
 #define T64_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
 #define T64_COMMON                                                                                             \

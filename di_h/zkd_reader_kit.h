@@ -132,6 +132,29 @@ int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **pea
     return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
 }
 
+// Completes a stored configuration record: a 60-second interval when it gives
+// none, the file's first time as its stamp and the time offset one interval
+// before that; 1.
+inline int FinishCfg(ZkdReader &r, ZkdCtxCfg *c) {
+    if (!(c->intervalLength > 0)) c->intervalLength = 60;
+    Stamp(c->recordTime, r.basic().firstTime);
+    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
+    return 1;
+}
+
+// Stores the configuration record's fields into the context's configuration
+// through `map` and completes it; without a known field the configuration is
+// freed and 0 answered.
+inline int StoreCfgFields(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri, const ZkdFieldMap *map) {
+    ZkdCtxCfg *c = ctx->config;
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, c, ri.prm, map) == 0) {
+        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+        return 0;
+    }
+    return FinishCfg(r, c);
+}
+
 // The stores of the file-system, NIC and HBA records (peak types 24, 25 and
 // 29) through a reader's field map, and of the system statistics.
 template <const ZkdFieldMap *Map>

@@ -553,10 +553,7 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
         zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
         return 0;
     }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return FinishCfg(r, c);
 }
 
 // ---- Network ------------------------------------------------------------------------

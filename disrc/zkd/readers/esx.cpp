@@ -181,15 +181,7 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     ZkdCtxCfg *c = NewSingle(&ctx->config);
     if (!c) return 0;
     c->pageSize = 4096;
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // ---- Machine and CPU

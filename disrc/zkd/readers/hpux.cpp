@@ -426,16 +426,8 @@ const ZkdFieldMap kCfgMap[] = {
 
 int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxCfg *c = NewSingle(&ctx->config);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    NewSingle(&ctx->config);
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // ---- Network ----------------------------------------------------------------------

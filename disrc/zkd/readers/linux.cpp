@@ -460,15 +460,7 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     if (!ctx->config) zkdAllocateCtxRecord(&ctx->config, ZKD_KIND_CFG);
     ZkdCtxCfg *c = ctx->config;
     c->pageSize = 4096;
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // Network protocols: slot k takes field 1101 + k; settings and gauges stand

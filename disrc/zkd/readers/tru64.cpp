@@ -354,10 +354,7 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     if (c->systemName && c->osRelease && std::strcmp(c->systemName, "OSF1") == 0 &&
         std::strncmp(c->osRelease, "V5.0", 4) == 0)
         tru64_50 = 1;
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return FinishCfg(r, c);
 }
 
 const ZkdFieldMap kDevMap[] = {

@@ -1,7 +1,10 @@
 // Building blocks shared by the platform readers: field tables written as runs
-// of consecutive field ids, field-map rows, and the helpers that put records
-// into the data context's lists. Each reader pulls these into its own
-// namespace with `using namespace zkd_kit;`.
+// of consecutive field ids, list rows and table sets, field-map rows, the
+// helpers that put records into the data context (list, configuration and
+// system-statistics stores, the shared NIC and HBA rate maps) and the reader
+// made from a traits record. Each reader pulls these into its own namespace
+// with `using namespace zkd_kit;`; the macros (ZKD_PRM, ZKD_F, ZKD_S, ZKD_C,
+// ZKD_LIST, ZKD_LISTS) stay defined for the whole library.
 #pragma once
 
 #include <array>

@@ -8,35 +8,13 @@
 
 #include "zkd_reader.h"
 #include "zkd_reader_framework.h"
+#include "zkd_reader_kit.h"
 
 namespace zkd_aix {
 
+using namespace zkd_kit;
+
 // ---- Field tables --------------------------------------------------------------
-
-struct Run {
-    int first, last, size;
-};
-
-template <std::size_t R>
-constexpr std::size_t Rows(const Run (&runs)[R]) {
-    std::size_t n = 0;
-    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
-    return n;
-}
-
-template <std::size_t N, std::size_t R>
-constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
-    std::array<prm_info, N + 1> t{};
-    std::size_t i = 0;
-    for (const Run &r : runs)
-        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
-    t[i] = ZkdPrmEnd();
-    return t;
-}
-
-#define AIX_PRM(runs) Build<Rows(runs)>(runs)
-
-constexpr int T = 1;   // length-prefixed text
 
 constexpr Run kCpu[] = {{101, 109, 4}};
 constexpr Run kCpu64[] = {{101, 109, 8}};
@@ -69,88 +47,63 @@ constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
 constexpr Run kLpar[] = {{1, 1, T}, {2, 7, 4}, {8, 50, 8}};
 constexpr Run kSysStat[] = {{1, 8, 8}};
 
-constinit auto prm_info_cpu = AIX_PRM(kCpu);
-constinit auto prm_info_cpu64 = AIX_PRM(kCpu64);
-constinit auto prm_info_cpu_p730 = AIX_PRM(kCpuP730);
-constinit auto prm_info_dsk = AIX_PRM(kDsk);
-constinit auto prm_info_dsk64 = AIX_PRM(kDsk64);
-constinit auto prm_info_met = AIX_PRM(kMet);
-constinit auto prm_info_met64 = AIX_PRM(kMet64);
-constinit auto prm_info_memory = AIX_PRM(kMemory);
-constinit auto prm_info_proc = AIX_PRM(kProc);
-constinit auto prm_info_proc64 = AIX_PRM(kProc64);
-constinit auto prm_info_cfg = AIX_PRM(kCfg);
-constinit auto prm_info_cfg_p730 = AIX_PRM(kCfgP730);
-constinit auto prm_info_cfg64 = AIX_PRM(kCfg64);
-constinit auto prm_info_cfg64_p730 = AIX_PRM(kCfg64P730);
-constinit auto prm_info_intvl = AIX_PRM(kIntvl);
-constinit auto prm_info_intvl64 = AIX_PRM(kIntvl64);
-constinit auto prm_info_net = AIX_PRM(kNet);
-constinit auto prm_info_net64 = AIX_PRM(kNet64);
-constinit auto prm_info_mac_p300 = AIX_PRM(kMacP300);
-constinit auto prm_info_mac64 = AIX_PRM(kMac64);
-constinit auto prm_info_mac_p730 = AIX_PRM(kMacP730);
-constinit auto prm_info_fs = AIX_PRM(kFs);
-constinit auto prm_info_nic = AIX_PRM(kNic);
-constinit auto prm_info_hba = AIX_PRM(kHba);
-constinit auto prm_info_lpar = AIX_PRM(kLpar);
-constinit auto prm_info_sysstat = AIX_PRM(kSysStat);
-
-#undef AIX_PRM
+constinit auto prm_info_cpu = ZKD_PRM(kCpu);
+constinit auto prm_info_cpu64 = ZKD_PRM(kCpu64);
+constinit auto prm_info_cpu_p730 = ZKD_PRM(kCpuP730);
+constinit auto prm_info_dsk = ZKD_PRM(kDsk);
+constinit auto prm_info_dsk64 = ZKD_PRM(kDsk64);
+constinit auto prm_info_met = ZKD_PRM(kMet);
+constinit auto prm_info_met64 = ZKD_PRM(kMet64);
+constinit auto prm_info_memory = ZKD_PRM(kMemory);
+constinit auto prm_info_proc = ZKD_PRM(kProc);
+constinit auto prm_info_proc64 = ZKD_PRM(kProc64);
+constinit auto prm_info_cfg = ZKD_PRM(kCfg);
+constinit auto prm_info_cfg_p730 = ZKD_PRM(kCfgP730);
+constinit auto prm_info_cfg64 = ZKD_PRM(kCfg64);
+constinit auto prm_info_cfg64_p730 = ZKD_PRM(kCfg64P730);
+constinit auto prm_info_intvl = ZKD_PRM(kIntvl);
+constinit auto prm_info_intvl64 = ZKD_PRM(kIntvl64);
+constinit auto prm_info_net = ZKD_PRM(kNet);
+constinit auto prm_info_net64 = ZKD_PRM(kNet64);
+constinit auto prm_info_mac_p300 = ZKD_PRM(kMacP300);
+constinit auto prm_info_mac64 = ZKD_PRM(kMac64);
+constinit auto prm_info_mac_p730 = ZKD_PRM(kMacP730);
+constinit auto prm_info_fs = ZKD_PRM(kFs);
+constinit auto prm_info_nic = ZKD_PRM(kNic);
+constinit auto prm_info_hba = ZKD_PRM(kHba);
+constinit auto prm_info_lpar = ZKD_PRM(kLpar);
+constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // One-row tables that receive a header or scale list; a class and its peak
 // twin share them.
-using ListRow = std::array<prm_info, 2>;
-#define AIX_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-AIX_LIST(hdr_cpu, 100);
-AIX_LIST(hdr_dsk, 200);
-AIX_LIST(hdr_met, 300);
-AIX_LIST(hdr_proc, 400);
-AIX_LIST(hdr_cfg, 500);
-AIX_LIST(hdr_intvl, 600);
-AIX_LIST(hdr_net, 700);
-AIX_LIST(hdr_mac, 800);
-AIX_LIST(hdr_fs, 900);
-AIX_LIST(hdr_memory, 1200);
-AIX_LIST(hdr_hba, 1300);
-AIX_LIST(hdr_lpar, 1400);
-AIX_LIST(hdr_nic, 1500);
-AIX_LIST(hdr_sys, 1600);
-AIX_LIST(scl_cpu, 10);
-AIX_LIST(scl_dsk, 20);
-AIX_LIST(scl_met, 30);
-AIX_LIST(scl_proc, 40);
-AIX_LIST(scl_cfg, 50);
-AIX_LIST(scl_intvl, 60);
-AIX_LIST(scl_net, 70);
-AIX_LIST(scl_mac, 80);
-AIX_LIST(scl_fs, 90);
-AIX_LIST(scl_memory, 120);
-AIX_LIST(scl_hba, 130);
-AIX_LIST(scl_lpar, 140);
-AIX_LIST(scl_nic, 150);
-AIX_LIST(scl_sys, 160);
-#undef AIX_LIST
-
-// A class of a table set: its data record type, field table and the list rows
-// of its header (100 x type) and scale (10 x type) records.
-struct Cls {
-    int type;
-    prm_info *prm;
-    ListRow *hdr;
-    ListRow *scl;
-};
-
-template <std::size_t N>
-constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
-    std::array<rec_info, 3 * N + 1> set{};
-    std::size_t i = 0;
-    for (const Cls &c : classes) set[i++] = rec_info{c.type, c.prm, 0};
-    for (const Cls &c : classes) set[i++] = rec_info{100 * c.type, c.hdr->data(), 1};
-    for (const Cls &c : classes) set[i++] = rec_info{10 * c.type, c.scl->data(), 1};
-    set[i] = rec_info{ZKD_TABLE_END, nullptr, 0};
-    return set;
-}
+ZKD_LIST(hdr_cpu, 100);
+ZKD_LIST(hdr_dsk, 200);
+ZKD_LIST(hdr_met, 300);
+ZKD_LIST(hdr_proc, 400);
+ZKD_LIST(hdr_cfg, 500);
+ZKD_LIST(hdr_intvl, 600);
+ZKD_LIST(hdr_net, 700);
+ZKD_LIST(hdr_mac, 800);
+ZKD_LIST(hdr_fs, 900);
+ZKD_LIST(hdr_memory, 1200);
+ZKD_LIST(hdr_hba, 1300);
+ZKD_LIST(hdr_lpar, 1400);
+ZKD_LIST(hdr_nic, 1500);
+ZKD_LIST(hdr_sys, 1600);
+ZKD_LIST(scl_cpu, 10);
+ZKD_LIST(scl_dsk, 20);
+ZKD_LIST(scl_met, 30);
+ZKD_LIST(scl_proc, 40);
+ZKD_LIST(scl_cfg, 50);
+ZKD_LIST(scl_intvl, 60);
+ZKD_LIST(scl_net, 70);
+ZKD_LIST(scl_mac, 80);
+ZKD_LIST(scl_fs, 90);
+ZKD_LIST(scl_memory, 120);
+ZKD_LIST(scl_hba, 130);
+ZKD_LIST(scl_lpar, 140);
+ZKD_LIST(scl_nic, 150);
+ZKD_LIST(scl_sys, 160);
 
 // The classes every set has, then those of the later versions.
 #define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                         \
@@ -229,20 +182,6 @@ double CappedValue(const prm_info &f) { return Capped(f) ? 0.0 : Value(f); }
 // The interval as the collector's figures were divided by it.
 double Iv(const ZkdReader &r) { return static_cast<double>(static_cast<float>(r.Interval())); }
 
-void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
-
-template <typename R>
-R *NewIn(ZkdReader &r, R **list) {
-    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
-}
-
-template <typename R>
-R *NewSingle(R **slot) {
-    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
-    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
-    return *slot;
-}
-
 // Takes a record off its list and frees it.
 template <typename R>
 void Drop(R **list, R *record) {
@@ -260,13 +199,6 @@ const prm_info *Field(const prm_info *fields, int id) {
         if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
     return nullptr;
 }
-
-#define AIX_F(id, R, member, target, conv) \
-    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
-#define AIX_S(id, fn) \
-    { id, 0, ZKD_TO_SPECIAL, 0, fn }
-#define AIX_C(id) \
-    { id, 0, ZKD_TO_COUNT, 0, nullptr }
 
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 
@@ -289,21 +221,21 @@ void FloatOver(ZkdStoreEnv &, void *record, const prm_info &f) {
 // ---- CPU ----------------------------------------------------------------------------
 
 const ZkdFieldMap kCpuMap[] = {
-    AIX_S(101, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::userTime>)),
-    AIX_S(102, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::systemTime>)),
-    AIX_S(103, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::idleTime>)),
-    AIX_S(104, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::waitTime>)),
-    AIX_S(105, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::readCallRate>)),
-    AIX_S(106, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::writeCallRate>)),
-    AIX_S(107, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::forkCallRate>)),
-    AIX_S(108, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::execCallRate>)),
-    AIX_S(109, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::systemCallRate>)),
-    AIX_S(110, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::runQueueRate, 100>)),
-    AIX_S(111, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::processSwitchRate>)),
-    AIX_S(112, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage1, 65536>)),
-    AIX_S(113, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage5, 65536>)),
-    AIX_S(114, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage15, 65536>)),
-    AIX_S(115, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::cpuEventRate>)),
+    ZKD_S(101, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::userTime>)),
+    ZKD_S(102, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::systemTime>)),
+    ZKD_S(103, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::idleTime>)),
+    ZKD_S(104, (PerSecondSingle<ZkdCtxCpu, &ZkdCtxCpu::waitTime>)),
+    ZKD_S(105, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::readCallRate>)),
+    ZKD_S(106, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::writeCallRate>)),
+    ZKD_S(107, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::forkCallRate>)),
+    ZKD_S(108, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::execCallRate>)),
+    ZKD_S(109, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::systemCallRate>)),
+    ZKD_S(110, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::runQueueRate, 100>)),
+    ZKD_S(111, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::processSwitchRate>)),
+    ZKD_S(112, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage1, 65536>)),
+    ZKD_S(113, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage5, 65536>)),
+    ZKD_S(114, (FloatOver<ZkdCtxCpu, &ZkdCtxCpu::loadAverage15, 65536>)),
+    ZKD_S(115, (FloatPerSecond<ZkdCtxCpu, &ZkdCtxCpu::cpuEventRate>)),
     {},
 };
 
@@ -319,14 +251,14 @@ int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // ---- Machine: one record per processor ------------------------------------------
 
 const ZkdFieldMap kMacMap[] = {
-    AIX_C(801),
-    AIX_S(802, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::userTime>)),
-    AIX_S(803, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::systemTime>)),
-    AIX_S(804, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::idleTime>)),
-    AIX_S(805, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::waitTime>)),
-    AIX_F(811, ZkdCtxMac, runQueueRate, ZKD_TO_F32, 0),
-    AIX_F(812, ZkdCtxMac, cpuEventRate, ZKD_TO_F32, I),
-    AIX_F(813, ZkdCtxMac, machineAuxValue, ZKD_TO_F32, 0),
+    ZKD_C(801),
+    ZKD_S(802, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::userTime>)),
+    ZKD_S(803, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::systemTime>)),
+    ZKD_S(804, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::idleTime>)),
+    ZKD_S(805, (PerSecondSingle<ZkdCtxMac, &ZkdCtxMac::waitTime>)),
+    ZKD_F(811, ZkdCtxMac, runQueueRate, ZKD_TO_F32, 0),
+    ZKD_F(812, ZkdCtxMac, cpuEventRate, ZKD_TO_F32, I),
+    ZKD_F(813, ZkdCtxMac, machineAuxValue, ZKD_TO_F32, 0),
     {},
 };
 
@@ -375,22 +307,22 @@ void VmmRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
     static_cast<ZkdCtxMet *>(record)->*Member = Value(f) / Iv(env.reader);
 }
 
-#define AIX_VS(id, m) AIX_S(id, VmmSize<&ZkdCtxMet::m>)
-#define AIX_VR(id, m) AIX_S(id, VmmRate<&ZkdCtxMet::m>)
+#define AIX_VS(id, m) ZKD_S(id, VmmSize<&ZkdCtxMet::m>)
+#define AIX_VR(id, m) ZKD_S(id, VmmRate<&ZkdCtxMet::m>)
 const ZkdFieldMap kMetMap[] = {
-    AIX_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
-    AIX_F(302, ZkdCtxMet, processMemory, ZKD_TO_F64, 0),
-    AIX_F(303, ZkdCtxMet, fileMemory, ZKD_TO_F64, 0),
-    AIX_F(304, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
-    AIX_F(305, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
-    AIX_F(306, ZkdCtxMet, faultRate, ZKD_TO_F32, I),
-    AIX_F(307, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
-    AIX_F(308, ZkdCtxMet, execFillRate, ZKD_TO_F32, I),
-    AIX_F(309, ZkdCtxMet, otherFaultRate, ZKD_TO_F32, I),
-    AIX_S(310, MetPageSize),
-    AIX_F(311, ZkdCtxMet, rawReads, ZKD_TO_F32, I),
-    AIX_F(312, ZkdCtxMet, rawWrites, ZKD_TO_F32, I),
-    AIX_C(313), AIX_C(314), AIX_C(315), AIX_C(316),
+    ZKD_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    ZKD_F(302, ZkdCtxMet, processMemory, ZKD_TO_F64, 0),
+    ZKD_F(303, ZkdCtxMet, fileMemory, ZKD_TO_F64, 0),
+    ZKD_F(304, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
+    ZKD_F(305, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
+    ZKD_F(306, ZkdCtxMet, faultRate, ZKD_TO_F32, I),
+    ZKD_F(307, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
+    ZKD_F(308, ZkdCtxMet, execFillRate, ZKD_TO_F32, I),
+    ZKD_F(309, ZkdCtxMet, otherFaultRate, ZKD_TO_F32, I),
+    ZKD_S(310, MetPageSize),
+    ZKD_F(311, ZkdCtxMet, rawReads, ZKD_TO_F32, I),
+    ZKD_F(312, ZkdCtxMet, rawWrites, ZKD_TO_F32, I),
+    ZKD_C(313), ZKD_C(314), ZKD_C(315), ZKD_C(316),
     AIX_VS(1, vmmSizeMb1), AIX_VS(2, vmmSizeMb2), AIX_VS(3, vmmSizeMb3), AIX_VS(4, vmmSizeMb4),
     AIX_VS(5, vmmSizeMb5), AIX_VS(6, vmmSizeMb6), AIX_VS(7, vmmSizeMb7), AIX_VS(8, vmmSizeMb8),
     AIX_VS(9, vmmSizeMb9),
@@ -398,10 +330,10 @@ const ZkdFieldMap kMetMap[] = {
     AIX_VR(14, vmmRate14), AIX_VR(15, vmmRate15), AIX_VR(16, vmmRate16), AIX_VR(17, vmmRate17),
     AIX_VR(18, vmmRate18),
     AIX_VS(19, vmmSizeMb19), AIX_VS(20, vmmSizeMb20), AIX_VS(21, vmmSizeMb21), AIX_VS(22, vmmSizeMb22),
-    AIX_F(23, ZkdCtxMet, vmmCount23, ZKD_TO_F64, 0),
-    AIX_F(24, ZkdCtxMet, vmmCount24, ZKD_TO_F64, 0),
-    AIX_F(25, ZkdCtxMet, vmmCount25, ZKD_TO_F64, 0),
-    AIX_F(26, ZkdCtxMet, vmmCount26, ZKD_TO_F64, 0),
+    ZKD_F(23, ZkdCtxMet, vmmCount23, ZKD_TO_F64, 0),
+    ZKD_F(24, ZkdCtxMet, vmmCount24, ZKD_TO_F64, 0),
+    ZKD_F(25, ZkdCtxMet, vmmCount25, ZKD_TO_F64, 0),
+    ZKD_F(26, ZkdCtxMet, vmmCount26, ZKD_TO_F64, 0),
     {},
 };
 #undef AIX_VS
@@ -542,25 +474,25 @@ void ProcData(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kProcMap[] = {
-    AIX_C(401),
-    AIX_C(403),
-    AIX_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    AIX_S(404, ProcProject),
-    AIX_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
-    AIX_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
-    AIX_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
-    AIX_S(409, ProcRate<&ZkdCtxProc::blockReadRate>),
-    AIX_S(410, ProcRate<&ZkdCtxProc::blockWriteRate>),
-    AIX_S(411, ProcRate<&ZkdCtxProc::minorFaultRate>),
-    AIX_S(412, ProcRate<&ZkdCtxProc::majorFaultRate>),
-    AIX_S(413, ProcKeepSize<&ZkdCtxProc::textResidentSize>),
-    AIX_S(414, ProcData),
-    AIX_S(415, ProcKeepSize<&ZkdCtxProc::stackResidentSize>),
-    AIX_S(416, ProcRate<&ZkdCtxProc::swapRate>),
-    AIX_F(417, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
-    AIX_F(418, ZkdCtxProc, priority, ZKD_TO_I32, 0),
-    AIX_F(419, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
-    AIX_F(420, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    ZKD_C(401),
+    ZKD_C(403),
+    ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    ZKD_S(404, ProcProject),
+    ZKD_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    ZKD_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
+    ZKD_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
+    ZKD_S(409, ProcRate<&ZkdCtxProc::blockReadRate>),
+    ZKD_S(410, ProcRate<&ZkdCtxProc::blockWriteRate>),
+    ZKD_S(411, ProcRate<&ZkdCtxProc::minorFaultRate>),
+    ZKD_S(412, ProcRate<&ZkdCtxProc::majorFaultRate>),
+    ZKD_S(413, ProcKeepSize<&ZkdCtxProc::textResidentSize>),
+    ZKD_S(414, ProcData),
+    ZKD_S(415, ProcKeepSize<&ZkdCtxProc::stackResidentSize>),
+    ZKD_S(416, ProcRate<&ZkdCtxProc::swapRate>),
+    ZKD_F(417, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(418, ZkdCtxProc, priority, ZKD_TO_I32, 0),
+    ZKD_F(419, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    ZKD_F(420, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
     {},
 };
 
@@ -593,17 +525,17 @@ void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCfgMap[] = {
-    AIX_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
-    AIX_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    AIX_S(503, CfgMemory),
-    AIX_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
-    AIX_F(505, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
-    AIX_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
-    AIX_F(507, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
-    AIX_F(509, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
-    AIX_F(510, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
-    AIX_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
-    AIX_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ZKD_S(503, CfgMemory),
+    ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ZKD_F(505, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ZKD_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ZKD_F(507, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ZKD_F(509, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ZKD_F(510, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ZKD_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
     {},
 };
 
@@ -621,10 +553,7 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
         zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
         return 0;
     }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return FinishCfg(r, c);
 }
 
 // ---- Network ------------------------------------------------------------------------
@@ -660,15 +589,15 @@ int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // ---- File systems, adapters, interfaces, partitions ---------------------------------
 
 const ZkdFieldMap kFsMap[] = {
-    AIX_F(901, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
-    AIX_F(902, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
-    AIX_F(903, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
-    AIX_F(904, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    AIX_F(905, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    AIX_F(906, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    AIX_F(907, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    AIX_F(908, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    AIX_F(909, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(901, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    ZKD_F(902, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    ZKD_F(903, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(904, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(905, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(906, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(907, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(908, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(909, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
     {},
 };
 
@@ -679,25 +608,25 @@ void NicRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kNicMap[] = {
-    AIX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    AIX_S(1502, NicRate<&ZkdCtxNIC::inPacketRate>),
-    AIX_S(1503, NicRate<&ZkdCtxNIC::inByteRate>),
-    AIX_S(1504, NicRate<&ZkdCtxNIC::inErrorRate>),
-    AIX_S(1505, NicRate<&ZkdCtxNIC::outPacketRate>),
-    AIX_S(1506, NicRate<&ZkdCtxNIC::outByteRate>),
-    AIX_S(1507, NicRate<&ZkdCtxNIC::outErrorRate>),
-    AIX_S(1508, NicRate<&ZkdCtxNIC::collisionRate>),
+    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    ZKD_S(1502, NicRate<&ZkdCtxNIC::inPacketRate>),
+    ZKD_S(1503, NicRate<&ZkdCtxNIC::inByteRate>),
+    ZKD_S(1504, NicRate<&ZkdCtxNIC::inErrorRate>),
+    ZKD_S(1505, NicRate<&ZkdCtxNIC::outPacketRate>),
+    ZKD_S(1506, NicRate<&ZkdCtxNIC::outByteRate>),
+    ZKD_S(1507, NicRate<&ZkdCtxNIC::outErrorRate>),
+    ZKD_S(1508, NicRate<&ZkdCtxNIC::collisionRate>),
     {},
 };
 
 const ZkdFieldMap kHbaMap[] = {
-    AIX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    AIX_S(2, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue1>)),
-    AIX_S(3, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue2>)),
-    AIX_S(4, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue3>)),
-    AIX_S(5, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue4>)),
-    AIX_S(6, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue5>)),
-    AIX_S(7, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue6>)),
+    ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    ZKD_S(2, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue1>)),
+    ZKD_S(3, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue2>)),
+    ZKD_S(4, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue3>)),
+    ZKD_S(5, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue4>)),
+    ZKD_S(6, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue5>)),
+    ZKD_S(7, (FloatPerSecond<ZkdCtxHBA, &ZkdCtxHBA::hbaValue6>)),
     {},
 };
 
@@ -710,18 +639,18 @@ void LparField12(ZkdStoreEnv &env, void *record, const prm_info &f) {
     static_cast<ZkdCtxLPAR *>(record)->lparField12 = Value(f) / 1000 / 1000 / 1000 / Iv(env.reader);
 }
 
-#define AIX_LF(id, m) AIX_F(id, ZkdCtxLPAR, m, ZKD_TO_F32, 0)
-#define AIX_LH(id, m) AIX_F(id, ZkdCtxLPAR, m, ZKD_TO_F32, ZKD_CV_HUNDREDTH)
+#define AIX_LF(id, m) ZKD_F(id, ZkdCtxLPAR, m, ZKD_TO_F32, 0)
+#define AIX_LH(id, m) ZKD_F(id, ZkdCtxLPAR, m, ZKD_TO_F32, ZKD_CV_HUNDREDTH)
 const ZkdFieldMap kLparMap[] = {
-    AIX_F(1, ZkdCtxLPAR, lparName, ZKD_TO_TEXT, 0),
-    AIX_S(3, LparField3),
-    AIX_F(4, ZkdCtxLPAR, lparField4, ZKD_TO_I32, 0),
-    AIX_F(5, ZkdCtxLPAR, lparField5, ZKD_TO_I32, 0),
-    AIX_F(6, ZkdCtxLPAR, lparField6, ZKD_TO_I32, 0),
-    AIX_F(7, ZkdCtxLPAR, lparField7, ZKD_TO_I32, 0),
+    ZKD_F(1, ZkdCtxLPAR, lparName, ZKD_TO_TEXT, 0),
+    ZKD_S(3, LparField3),
+    ZKD_F(4, ZkdCtxLPAR, lparField4, ZKD_TO_I32, 0),
+    ZKD_F(5, ZkdCtxLPAR, lparField5, ZKD_TO_I32, 0),
+    ZKD_F(6, ZkdCtxLPAR, lparField6, ZKD_TO_I32, 0),
+    ZKD_F(7, ZkdCtxLPAR, lparField7, ZKD_TO_I32, 0),
     AIX_LF(8, lparField8), AIX_LF(9, lparField9), AIX_LF(10, lparField10),
-    AIX_F(11, ZkdCtxLPAR, lparField11, ZKD_TO_F64, 0),
-    AIX_S(12, LparField12),
+    ZKD_F(11, ZkdCtxLPAR, lparField11, ZKD_TO_F64, 0),
+    ZKD_S(12, LparField12),
     AIX_LH(15, lparField15),
     AIX_LF(16, lparField16), AIX_LF(17, lparField17), AIX_LF(18, lparField18), AIX_LF(19, lparField19),
     AIX_LF(20, lparField20), AIX_LF(21, lparField21), AIX_LF(22, lparField22),
@@ -729,50 +658,28 @@ const ZkdFieldMap kLparMap[] = {
     AIX_LF(26, lparField26), AIX_LF(27, lparField27), AIX_LF(28, lparField28), AIX_LF(29, lparField29),
     AIX_LF(30, lparField30),
     AIX_LH(31, lparField31),
-    AIX_S(32, (FloatOver<ZkdCtxLPAR, &ZkdCtxLPAR::lparField32, 1000>)),
-    AIX_S(33, (FloatOver<ZkdCtxLPAR, &ZkdCtxLPAR::lparField33, 1000>)),
+    ZKD_S(32, (FloatOver<ZkdCtxLPAR, &ZkdCtxLPAR::lparField32, 1000>)),
+    ZKD_S(33, (FloatOver<ZkdCtxLPAR, &ZkdCtxLPAR::lparField33, 1000>)),
     AIX_LF(34, lparField34), AIX_LF(35, lparField35), AIX_LF(36, lparField36), AIX_LF(37, lparField37),
     AIX_LF(38, lparField38), AIX_LF(39, lparField39), AIX_LF(40, lparField40), AIX_LF(41, lparField41),
     AIX_LF(42, lparField42), AIX_LF(43, lparField43), AIX_LF(44, lparField44), AIX_LF(45, lparField45),
     AIX_LF(46, lparField46),
-    AIX_F(47, ZkdCtxLPAR, lparRate47, ZKD_TO_F32, I),
-    AIX_F(48, ZkdCtxLPAR, lparRate48, ZKD_TO_F32, I),
-    AIX_F(49, ZkdCtxLPAR, lparRate49, ZKD_TO_F32, I),
-    AIX_F(50, ZkdCtxLPAR, lparField50, ZKD_TO_I64, 0),
+    ZKD_F(47, ZkdCtxLPAR, lparRate47, ZKD_TO_F32, I),
+    ZKD_F(48, ZkdCtxLPAR, lparRate48, ZKD_TO_F32, I),
+    ZKD_F(49, ZkdCtxLPAR, lparRate49, ZKD_TO_F32, I),
+    ZKD_F(50, ZkdCtxLPAR, lparField50, ZKD_TO_I64, 0),
     {},
 };
 #undef AIX_LF
 #undef AIX_LH
 
-// These records stay in their list also without a known field.
-template <typename R>
-int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
-                const ZkdFieldMap *map) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == peakType;
-    R *rec = NewIn(r, peak ? peakList : current);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
-}
-
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaMap>;
 // The context keeps no peak partitions: type 31 is read and stored nowhere.
 int StoreLpar(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return StoreListed(r, ctx, row, &ctx->lparList, &ctx->lparList, 0, kLparMap);
 }
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
-#undef AIX_F
-#undef AIX_S
-#undef AIX_C
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -834,10 +741,7 @@ const ZkdReaderTraits kTraits = [] {
     return t;
 }();
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_aix
 

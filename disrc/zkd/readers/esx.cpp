@@ -9,35 +9,13 @@
 
 #include "zkd_reader.h"
 #include "zkd_reader_framework.h"
+#include "zkd_reader_kit.h"
 
 namespace zkd_esx {
 
+using namespace zkd_kit;
+
 // ---- Field tables --------------------------------------------------------------
-
-struct Run {
-    int first, last, size;
-};
-
-template <std::size_t R>
-constexpr std::size_t Rows(const Run (&runs)[R]) {
-    std::size_t n = 0;
-    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
-    return n;
-}
-
-template <std::size_t N, std::size_t R>
-constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
-    std::array<prm_info, N + 1> t{};
-    std::size_t i = 0;
-    for (const Run &r : runs)
-        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
-    t[i] = ZkdPrmEnd();
-    return t;
-}
-
-#define ESX_PRM(runs) Build<Rows(runs)>(runs)
-
-constexpr int T = 1;   // length-prefixed text
 
 constexpr Run kCfg[] = {{1, 1, 8}, {2, 2, T}, {3, 3, 4}, {4, 6, T}, {7, 7, 4}, {8, 10, T}, {11, 14, 4}};
 constexpr Run kIntvl[] = {{1, 1, 8}};
@@ -60,64 +38,53 @@ constexpr Run kSysStat[] = {{1, 8, 8}};
 constexpr Run kHost[] = {{1, 36, 8}};
 constexpr Run kHostP920[] = {{1, 37, 8}};
 
-constinit auto prm_info_cfg = ESX_PRM(kCfg);
-constinit auto prm_info_intvl = ESX_PRM(kIntvl);
-constinit auto prm_info_cpu = ESX_PRM(kCpu);
-constinit auto prm_info_mac = ESX_PRM(kMac);
-constinit auto prm_info_met = ESX_PRM(kMet);
-constinit auto prm_info_dsk = ESX_PRM(kDsk);
-constinit auto prm_info_dsk_p910 = ESX_PRM(kDskP910);
-constinit auto prm_info_proc = ESX_PRM(kProc);
-constinit auto prm_info_proc_p910 = ESX_PRM(kProcP910);
-constinit auto prm_info_proc_p920 = ESX_PRM(kProcP920);
-constinit auto prm_info_proc_p930 = ESX_PRM(kProcP930);
-constinit auto prm_info_net_ip = ESX_PRM(kIp);
-constinit auto prm_info_net_tcp = ESX_PRM(kTcp);
-constinit auto prm_info_net_udp = ESX_PRM(kUdp);
-constinit auto prm_info_fs = ESX_PRM(kFs);
-constinit auto prm_info_hba = ESX_PRM(kHba);
-constinit auto prm_info_nic = ESX_PRM(kNic);
-constinit auto prm_info_sysstat = ESX_PRM(kSysStat);
-constinit auto prm_info_vmhost = ESX_PRM(kHost);
-constinit auto prm_info_vmhost_p920 = ESX_PRM(kHostP920);
-
-#undef ESX_PRM
+constinit auto prm_info_cfg = ZKD_PRM(kCfg);
+constinit auto prm_info_intvl = ZKD_PRM(kIntvl);
+constinit auto prm_info_cpu = ZKD_PRM(kCpu);
+constinit auto prm_info_mac = ZKD_PRM(kMac);
+constinit auto prm_info_met = ZKD_PRM(kMet);
+constinit auto prm_info_dsk = ZKD_PRM(kDsk);
+constinit auto prm_info_dsk_p910 = ZKD_PRM(kDskP910);
+constinit auto prm_info_proc = ZKD_PRM(kProc);
+constinit auto prm_info_proc_p910 = ZKD_PRM(kProcP910);
+constinit auto prm_info_proc_p920 = ZKD_PRM(kProcP920);
+constinit auto prm_info_proc_p930 = ZKD_PRM(kProcP930);
+constinit auto prm_info_net_ip = ZKD_PRM(kIp);
+constinit auto prm_info_net_tcp = ZKD_PRM(kTcp);
+constinit auto prm_info_net_udp = ZKD_PRM(kUdp);
+constinit auto prm_info_fs = ZKD_PRM(kFs);
+constinit auto prm_info_hba = ZKD_PRM(kHba);
+constinit auto prm_info_nic = ZKD_PRM(kNic);
+constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
+constinit auto prm_info_vmhost = ZKD_PRM(kHost);
+constinit auto prm_info_vmhost_p920 = ZKD_PRM(kHostP920);
 
 // One-row tables that receive a header or scale list; every class and peak
 // class has its own.
-using ListRow = std::array<prm_info, 2>;
-#define ESX_LIST(c) \
-    constinit ListRow hdr_##c{ZkdPrm(100 * (c), 4), ZkdPrmEnd()}; \
-    constinit ListRow scl_##c{ZkdPrm(10 * (c), 4), ZkdPrmEnd()}
-ESX_LIST(1);
-ESX_LIST(2);
-ESX_LIST(3);
-ESX_LIST(4);
-ESX_LIST(5);
-ESX_LIST(6);
-ESX_LIST(7);
-ESX_LIST(8);
-ESX_LIST(9);
-ESX_LIST(11);
-ESX_LIST(12);
-ESX_LIST(13);
-ESX_LIST(15);
-ESX_LIST(16);
-ESX_LIST(17);
-ESX_LIST(18);
-ESX_LIST(19);
-ESX_LIST(21);
-ESX_LIST(23);
-ESX_LIST(24);
-ESX_LIST(25);
-ESX_LIST(26);
-ESX_LIST(29);
-ESX_LIST(31);
-#undef ESX_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LISTS(1);
+ZKD_LISTS(2);
+ZKD_LISTS(3);
+ZKD_LISTS(4);
+ZKD_LISTS(5);
+ZKD_LISTS(6);
+ZKD_LISTS(7);
+ZKD_LISTS(8);
+ZKD_LISTS(9);
+ZKD_LISTS(11);
+ZKD_LISTS(12);
+ZKD_LISTS(13);
+ZKD_LISTS(15);
+ZKD_LISTS(16);
+ZKD_LISTS(17);
+ZKD_LISTS(18);
+ZKD_LISTS(19);
+ZKD_LISTS(21);
+ZKD_LISTS(23);
+ZKD_LISTS(24);
+ZKD_LISTS(25);
+ZKD_LISTS(26);
+ZKD_LISTS(29);
+ZKD_LISTS(31);
 
 // The rows every set shares; the disk, guest and host tables differ.
 #define ESX_COMMON_DATA                                                                                        \
@@ -177,35 +144,8 @@ constinit rec_info rec_info_list_p820[] = {
 
 // ---- Storing the records ---------------------------------------------------------
 
-#define ESX_F(id, R, member, target, conv) \
-    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
-#define ESX_S(id, fn) \
-    { id, 0, ZKD_TO_SPECIAL, 0, fn }
-
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
-
-template <typename R>
-R *NewIn(ZkdReader &r, R **list) {
-    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
-}
-
-template <typename R>
-R *NewSingle(R **slot) {
-    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
-    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
-    return *slot;
-}
-
-// Unlinks and frees the head of a list (a record that received no field).
-template <typename R>
-void DropHead(R **list) {
-    R *head = *list;
-    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
-    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
-}
-
-void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
 
 // A field's 8-byte number divided by `by`, into a float member.
 template <typename R, float R::*Member, int By>
@@ -220,17 +160,17 @@ void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCfgMap[] = {
-    ESX_S(1, CfgMemory),
-    ESX_F(2, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
-    ESX_F(3, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
-    ESX_F(4, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
-    ESX_F(5, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
-    ESX_F(6, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    ESX_F(8, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
-    ESX_F(9, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
-    ESX_F(10, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
-    ESX_F(13, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
-    ESX_F(14, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    ZKD_S(1, CfgMemory),
+    ZKD_F(2, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ZKD_F(3, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ZKD_F(4, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ZKD_F(5, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ZKD_F(6, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ZKD_F(8, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ZKD_F(9, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ZKD_F(10, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ZKD_F(13, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(14, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
     {},
 };
 
@@ -241,23 +181,15 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     ZkdCtxCfg *c = NewSingle(&ctx->config);
     if (!c) return 0;
     c->pageSize = 4096;
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // ---- Machine and CPU
 
 const ZkdFieldMap kMacMap[] = {
-    ESX_F(1, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
-    ESX_F(2, ZkdCtxMac, usedTime, ZKD_TO_F64, I),
-    ESX_F(3, ZkdCtxMac, idleTime, ZKD_TO_F64, I),
+    ZKD_F(1, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ZKD_F(2, ZkdCtxMac, usedTime, ZKD_TO_F64, I),
+    ZKD_F(3, ZkdCtxMac, idleTime, ZKD_TO_F64, I),
     {},
 };
 
@@ -283,12 +215,12 @@ void CpuMilli(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCpuMap[] = {
-    ESX_F(1, ZkdCtxCpu, usedTime, ZKD_TO_F64, I),
-    ESX_F(2, ZkdCtxCpu, idleTime, ZKD_TO_F64, I),
-    ESX_S(3, CpuMilli<&ZkdCtxMac::runQueueRate>),
-    ESX_S(4, CpuMilli<&ZkdCtxMac::loadAverage1>),
-    ESX_S(5, CpuMilli<&ZkdCtxMac::loadAverage5>),
-    ESX_S(6, CpuMilli<&ZkdCtxMac::loadAverage15>),
+    ZKD_F(1, ZkdCtxCpu, usedTime, ZKD_TO_F64, I),
+    ZKD_F(2, ZkdCtxCpu, idleTime, ZKD_TO_F64, I),
+    ZKD_S(3, CpuMilli<&ZkdCtxMac::runQueueRate>),
+    ZKD_S(4, CpuMilli<&ZkdCtxMac::loadAverage1>),
+    ZKD_S(5, CpuMilli<&ZkdCtxMac::loadAverage5>),
+    ZKD_S(6, CpuMilli<&ZkdCtxMac::loadAverage15>),
     {},
 };
 
@@ -304,13 +236,13 @@ int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // ---- Metric
 
 const ZkdFieldMap kMetMap[] = {
-    ESX_F(1, ZkdCtxMet, esxMetric1, ZKD_TO_F32, 0),
-    ESX_F(2, ZkdCtxMet, esxMetric2, ZKD_TO_F32, 0),
-    ESX_F(3, ZkdCtxMet, esxMetric3, ZKD_TO_F32, 0),
-    ESX_F(4, ZkdCtxMet, esxMetric4, ZKD_TO_F32, 0),
-    ESX_F(5, ZkdCtxMet, esxMetric5, ZKD_TO_F32, 0),
-    ESX_F(6, ZkdCtxMet, esxMetric6, ZKD_TO_F32, 0),
-    ESX_F(7, ZkdCtxMet, esxMetric7, ZKD_TO_F32, 0),
+    ZKD_F(1, ZkdCtxMet, esxMetric1, ZKD_TO_F32, 0),
+    ZKD_F(2, ZkdCtxMet, esxMetric2, ZKD_TO_F32, 0),
+    ZKD_F(3, ZkdCtxMet, esxMetric3, ZKD_TO_F32, 0),
+    ZKD_F(4, ZkdCtxMet, esxMetric4, ZKD_TO_F32, 0),
+    ZKD_F(5, ZkdCtxMet, esxMetric5, ZKD_TO_F32, 0),
+    ZKD_F(6, ZkdCtxMet, esxMetric6, ZKD_TO_F32, 0),
+    ZKD_F(7, ZkdCtxMet, esxMetric7, ZKD_TO_F32, 0),
     {},
 };
 
@@ -343,21 +275,21 @@ void DskReadTimeA(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kDskMap[] = {
-    ESX_F(1, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
-    ESX_F(2, ZkdCtxDsk, readRate, ZKD_TO_F32, I),
-    ESX_F(3, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, I),
-    ESX_F(4, ZkdCtxDsk, writeRate, ZKD_TO_F32, I),
-    ESX_F(5, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, I),
-    ESX_S(6, DskReadTimeA),
-    ESX_F(7, ZkdCtxDsk, writeTimeA, ZKD_TO_F32, 0),
-    ESX_F(8, ZkdCtxDsk, diskValue8, ZKD_TO_F32, 0),
-    ESX_F(9, ZkdCtxDsk, diskValue9, ZKD_TO_F32, 0),
-    ESX_F(10, ZkdCtxDsk, readTimeB, ZKD_TO_F32, 0),
-    ESX_F(11, ZkdCtxDsk, writeTimeB, ZKD_TO_F32, 0),
-    ESX_F(12, ZkdCtxDsk, diskValue12, ZKD_TO_F32, 0),
-    ESX_F(13, ZkdCtxDsk, diskValue13, ZKD_TO_F32, 0),
-    ESX_F(14, ZkdCtxDsk, diskValue14, ZKD_TO_F32, 0),
-    ESX_F(15, ZkdCtxDsk, diskValue15, ZKD_TO_F32, 0),
+    ZKD_F(1, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    ZKD_F(2, ZkdCtxDsk, readRate, ZKD_TO_F32, I),
+    ZKD_F(3, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, I),
+    ZKD_F(4, ZkdCtxDsk, writeRate, ZKD_TO_F32, I),
+    ZKD_F(5, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, I),
+    ZKD_S(6, DskReadTimeA),
+    ZKD_F(7, ZkdCtxDsk, writeTimeA, ZKD_TO_F32, 0),
+    ZKD_F(8, ZkdCtxDsk, diskValue8, ZKD_TO_F32, 0),
+    ZKD_F(9, ZkdCtxDsk, diskValue9, ZKD_TO_F32, 0),
+    ZKD_F(10, ZkdCtxDsk, readTimeB, ZKD_TO_F32, 0),
+    ZKD_F(11, ZkdCtxDsk, writeTimeB, ZKD_TO_F32, 0),
+    ZKD_F(12, ZkdCtxDsk, diskValue12, ZKD_TO_F32, 0),
+    ZKD_F(13, ZkdCtxDsk, diskValue13, ZKD_TO_F32, 0),
+    ZKD_F(14, ZkdCtxDsk, diskValue14, ZKD_TO_F32, 0),
+    ZKD_F(15, ZkdCtxDsk, diskValue15, ZKD_TO_F32, 0),
     {},
 };
 
@@ -393,22 +325,22 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
 
 // Old layout (P820 and P730 files).
 const ZkdFieldMap kGuestOldMap[] = {
-    ESX_F(1, ZkdCtxGuest, oldValue1, ZKD_TO_I64, 0),
-    ESX_F(2, ZkdCtxGuest, sharedValueA, ZKD_TO_F32, 0),
-    ESX_F(3, ZkdCtxGuest, sharedValueB, ZKD_TO_F32, 0),
-    ESX_F(4, ZkdCtxGuest, oldValue4, ZKD_TO_F32, 0),
-    ESX_F(5, ZkdCtxGuest, oldValue5, ZKD_TO_F32, 0),
-    ESX_F(6, ZkdCtxGuest, oldValue6, ZKD_TO_I64, 0),
-    ESX_F(7, ZkdCtxGuest, oldValue7, ZKD_TO_I64, 0),
-    ESX_F(8, ZkdCtxGuest, oldValue8, ZKD_TO_I64, 0),
-    ESX_F(9, ZkdCtxGuest, oldValue9, ZKD_TO_I64, 0),
-    ESX_F(10, ZkdCtxGuest, oldValue10, ZKD_TO_I64, 0),
-    ESX_F(11, ZkdCtxGuest, oldValue11, ZKD_TO_I64, 0),
-    ESX_F(12, ZkdCtxGuest, oldValue12, ZKD_TO_I64, 0),
-    ESX_F(13, ZkdCtxGuest, oldValue13, ZKD_TO_I64, 0),
-    ESX_F(14, ZkdCtxGuest, oldValue14, ZKD_TO_I64, 0),
-    ESX_F(15, ZkdCtxGuest, oldText15, ZKD_TO_TEXT, 0),
-    ESX_F(16, ZkdCtxGuest, guestName, ZKD_TO_TEXT, 0),
+    ZKD_F(1, ZkdCtxGuest, oldValue1, ZKD_TO_I64, 0),
+    ZKD_F(2, ZkdCtxGuest, sharedValueA, ZKD_TO_F32, 0),
+    ZKD_F(3, ZkdCtxGuest, sharedValueB, ZKD_TO_F32, 0),
+    ZKD_F(4, ZkdCtxGuest, oldValue4, ZKD_TO_F32, 0),
+    ZKD_F(5, ZkdCtxGuest, oldValue5, ZKD_TO_F32, 0),
+    ZKD_F(6, ZkdCtxGuest, oldValue6, ZKD_TO_I64, 0),
+    ZKD_F(7, ZkdCtxGuest, oldValue7, ZKD_TO_I64, 0),
+    ZKD_F(8, ZkdCtxGuest, oldValue8, ZKD_TO_I64, 0),
+    ZKD_F(9, ZkdCtxGuest, oldValue9, ZKD_TO_I64, 0),
+    ZKD_F(10, ZkdCtxGuest, oldValue10, ZKD_TO_I64, 0),
+    ZKD_F(11, ZkdCtxGuest, oldValue11, ZKD_TO_I64, 0),
+    ZKD_F(12, ZkdCtxGuest, oldValue12, ZKD_TO_I64, 0),
+    ZKD_F(13, ZkdCtxGuest, oldValue13, ZKD_TO_I64, 0),
+    ZKD_F(14, ZkdCtxGuest, oldValue14, ZKD_TO_I64, 0),
+    ZKD_F(15, ZkdCtxGuest, oldText15, ZKD_TO_TEXT, 0),
+    ZKD_F(16, ZkdCtxGuest, guestName, ZKD_TO_TEXT, 0),
     {},
 };
 
@@ -591,63 +523,33 @@ int StoreUdp(ZkdReader &r, ZkdDataContext *ctx, int row) { return StoreNetRules(
 // ---- File systems, host bus adapters, network interfaces
 
 const ZkdFieldMap kFsMap[] = {
-    ESX_F(1, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
-    ESX_F(2, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
-    ESX_F(3, ZkdCtxFileSys, blockSize, ZKD_TO_I64, 0),
-    ESX_F(4, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, 0),
-    ESX_F(5, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, 0),
-    ESX_F(6, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, 0),
-    ESX_F(7, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, 0),
-    ESX_F(8, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, 0),
-    ESX_F(9, ZkdCtxFileSys, fileSize, ZKD_TO_I64, 0),
-    {},
-};
-
-const ZkdFieldMap kHbaMap[] = {
-    ESX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    ESX_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, I),
-    ESX_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, I),
-    ESX_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, I),
-    ESX_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, I),
-    ESX_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, I),
-    ESX_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, I),
+    ZKD_F(1, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    ZKD_F(2, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    ZKD_F(3, ZkdCtxFileSys, blockSize, ZKD_TO_I64, 0),
+    ZKD_F(4, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, 0),
+    ZKD_F(5, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, 0),
+    ZKD_F(6, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, 0),
+    ZKD_F(7, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, 0),
+    ZKD_F(8, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, 0),
+    ZKD_F(9, ZkdCtxFileSys, fileSize, ZKD_TO_I64, 0),
     {},
 };
 
 const ZkdFieldMap kNicMap[] = {
-    ESX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    ESX_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
-    ESX_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, ZKD_CV_SCALE),
-    ESX_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
-    ESX_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
-    ESX_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, ZKD_CV_SCALE),
-    ESX_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
-    ESX_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
+    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    ZKD_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
+    ZKD_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
+    ZKD_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
+    ZKD_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
+    ZKD_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
     {},
 };
 
-// These records stay in their list even without a field.
-template <typename R>
-int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
-                const ZkdFieldMap *map) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == peakType;
-    R *rec = NewIn(r, peak ? peakList : current);
-    if (!rec) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
-}
-
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
 
 // ---- Host
 
@@ -659,17 +561,17 @@ void HostFirst(ZkdStoreEnv &, void *record, const prm_info &f) {
     h->hostLayoutVersion = 910.0f;
 }
 
-#define ESX_H(id) ESX_F(id, H, hostValue##id, ZKD_TO_F32, 0)
-#define ESX_H100(id) ESX_S(id, (Divided<H, &H::hostValue##id, 100>))
+#define ESX_H(id) ZKD_F(id, H, hostValue##id, ZKD_TO_F32, 0)
+#define ESX_H100(id) ZKD_S(id, (Divided<H, &H::hostValue##id, 100>))
 
 const ZkdFieldMap kHostMap[] = {
-    ESX_S(1, HostFirst), ESX_H100(2), ESX_H(3), ESX_H(4), ESX_H(5), ESX_H(6), ESX_H(7),
+    ZKD_S(1, HostFirst), ESX_H100(2), ESX_H(3), ESX_H(4), ESX_H(5), ESX_H(6), ESX_H(7),
     ESX_H100(8), ESX_H100(9), ESX_H100(10), ESX_H100(11), ESX_H100(12), ESX_H100(13), ESX_H100(14),
     ESX_H100(15), ESX_H100(16),
     ESX_H(17), ESX_H(18), ESX_H(19), ESX_H(20), ESX_H(21), ESX_H(22), ESX_H(23), ESX_H(24), ESX_H(25),
-    ESX_F(26, H, hostRemainder, ZKD_TO_F32, 0),
+    ZKD_F(26, H, hostRemainder, ZKD_TO_F32, 0),
     ESX_H(27), ESX_H(28), ESX_H(29), ESX_H(30), ESX_H(31), ESX_H(32), ESX_H(33), ESX_H(34), ESX_H(35), ESX_H(36),
-    ESX_S(37, (Divided<H, &H::hostValue37, 1000>)),
+    ZKD_S(37, (Divided<H, &H::hostValue37, 1000>)),
     {},
 };
 
@@ -686,9 +588,6 @@ int StoreHost(ZkdReader &r, ZkdDataContext *ctx, int row) {
     h->hostRemainder = rest < 0 ? 0.0f : rest;
     return 1;
 }
-
-#undef ESX_F
-#undef ESX_S
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -742,10 +641,7 @@ const ZkdReaderTraits kTraits = {
     .storeProcessorCount = true,
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_esx
 

@@ -10,35 +10,13 @@
 #include "lib_memory.h"
 #include "zkd_reader.h"
 #include "zkd_reader_framework.h"
+#include "zkd_reader_kit.h"
 
 namespace zkd_hpux {
 
+using namespace zkd_kit;
+
 // ---- Field tables --------------------------------------------------------------
-
-struct Run {
-    int first, last, size;
-};
-
-template <std::size_t R>
-constexpr std::size_t Rows(const Run (&runs)[R]) {
-    std::size_t n = 0;
-    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
-    return n;
-}
-
-template <std::size_t N, std::size_t R>
-constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
-    std::array<prm_info, N + 1> t{};
-    std::size_t i = 0;
-    for (const Run &r : runs)
-        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
-    t[i] = ZkdPrmEnd();
-    return t;
-}
-
-#define HPUX_PRM(runs) Build<Rows(runs)>(runs)
-
-constexpr int T = 1;   // length-prefixed text
 
 constexpr Run kCpu[] = {{101, 116, 4}};
 constexpr Run kDsk[] = {{201, 201, T}, {202, 204, 4}, {205, 206, 8}, {207, 208, 4}};
@@ -59,73 +37,50 @@ constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
 constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
 constexpr Run kSysStat[] = {{1, 8, 8}};
 
-constinit auto prm_info_cpu = HPUX_PRM(kCpu);
-constinit auto prm_info_dsk = HPUX_PRM(kDsk);
-constinit auto prm_info_dsk_64 = HPUX_PRM(kDsk64);
-constinit auto prm_info_met = HPUX_PRM(kMet);
-constinit auto prm_info_met_64 = HPUX_PRM(kMet64);
-constinit auto prm_info_proc = HPUX_PRM(kProc);
-constinit auto prm_info_proc_64 = HPUX_PRM(kProc64);
-constinit auto prm_info_cfg = HPUX_PRM(kCfg);
-constinit auto prm_info_intvl = HPUX_PRM(kIntvl);
-constinit auto prm_info_intvl_P300_64 = HPUX_PRM(kIntvl64);
-constinit auto prm_info_net = HPUX_PRM(kNet1020);
-constinit auto prm_info_mac = HPUX_PRM(kMac);
-constinit auto prm_info_fs = HPUX_PRM(kFs);
-constinit auto prm_info_net_hpux11 = HPUX_PRM(kNet11);
-constinit auto prm_info_hba = HPUX_PRM(kHba);
-constinit auto prm_info_nic = HPUX_PRM(kNic);
-constinit auto prm_info_sysstat = HPUX_PRM(kSysStat);
+constinit auto prm_info_cpu = ZKD_PRM(kCpu);
+constinit auto prm_info_dsk = ZKD_PRM(kDsk);
+constinit auto prm_info_dsk_64 = ZKD_PRM(kDsk64);
+constinit auto prm_info_met = ZKD_PRM(kMet);
+constinit auto prm_info_met_64 = ZKD_PRM(kMet64);
+constinit auto prm_info_proc = ZKD_PRM(kProc);
+constinit auto prm_info_proc_64 = ZKD_PRM(kProc64);
+constinit auto prm_info_cfg = ZKD_PRM(kCfg);
+constinit auto prm_info_intvl = ZKD_PRM(kIntvl);
+constinit auto prm_info_intvl_P300_64 = ZKD_PRM(kIntvl64);
+constinit auto prm_info_net = ZKD_PRM(kNet1020);
+constinit auto prm_info_mac = ZKD_PRM(kMac);
+constinit auto prm_info_fs = ZKD_PRM(kFs);
+constinit auto prm_info_net_hpux11 = ZKD_PRM(kNet11);
+constinit auto prm_info_hba = ZKD_PRM(kHba);
+constinit auto prm_info_nic = ZKD_PRM(kNic);
+constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-#undef HPUX_PRM
-
-using ListRow = std::array<prm_info, 2>;
-#define HPUX_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-HPUX_LIST(hdr_cpu, 100);
-HPUX_LIST(hdr_dsk, 200);
-HPUX_LIST(hdr_met, 300);
-HPUX_LIST(hdr_proc, 400);
-HPUX_LIST(hdr_cfg, 500);
-HPUX_LIST(hdr_intvl, 600);
-HPUX_LIST(hdr_net, 700);
-HPUX_LIST(hdr_mac, 800);
-HPUX_LIST(hdr_fs, 900);
-HPUX_LIST(hdr_net11, 1100);
-HPUX_LIST(hdr_hba, 1300);
-HPUX_LIST(hdr_nic, 1500);
-HPUX_LIST(hdr_sys, 1600);
-HPUX_LIST(scl_cpu, 10);
-HPUX_LIST(scl_dsk, 20);
-HPUX_LIST(scl_met, 30);
-HPUX_LIST(scl_proc, 40);
-HPUX_LIST(scl_cfg, 50);
-HPUX_LIST(scl_intvl, 60);
-HPUX_LIST(scl_net, 70);
-HPUX_LIST(scl_mac, 80);
-HPUX_LIST(scl_fs, 90);
-HPUX_LIST(scl_net11, 110);
-HPUX_LIST(scl_hba, 130);
-HPUX_LIST(scl_nic, 150);
-HPUX_LIST(scl_sys, 160);
-#undef HPUX_LIST
-
-struct Cls {
-    int type;
-    prm_info *prm;
-    ListRow *hdr;
-    ListRow *scl;
-};
-
-template <std::size_t N>
-constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
-    std::array<rec_info, 3 * N + 1> set{};
-    std::size_t i = 0;
-    for (const Cls &c : classes) set[i++] = rec_info{c.type, c.prm, 0};
-    for (const Cls &c : classes) set[i++] = rec_info{100 * c.type, c.hdr->data(), 1};
-    for (const Cls &c : classes) set[i++] = rec_info{10 * c.type, c.scl->data(), 1};
-    set[i] = rec_info{ZKD_TABLE_END, nullptr, 0};
-    return set;
-}
+ZKD_LIST(hdr_cpu, 100);
+ZKD_LIST(hdr_dsk, 200);
+ZKD_LIST(hdr_met, 300);
+ZKD_LIST(hdr_proc, 400);
+ZKD_LIST(hdr_cfg, 500);
+ZKD_LIST(hdr_intvl, 600);
+ZKD_LIST(hdr_net, 700);
+ZKD_LIST(hdr_mac, 800);
+ZKD_LIST(hdr_fs, 900);
+ZKD_LIST(hdr_net11, 1100);
+ZKD_LIST(hdr_hba, 1300);
+ZKD_LIST(hdr_nic, 1500);
+ZKD_LIST(hdr_sys, 1600);
+ZKD_LIST(scl_cpu, 10);
+ZKD_LIST(scl_dsk, 20);
+ZKD_LIST(scl_met, 30);
+ZKD_LIST(scl_proc, 40);
+ZKD_LIST(scl_cfg, 50);
+ZKD_LIST(scl_intvl, 60);
+ZKD_LIST(scl_net, 70);
+ZKD_LIST(scl_mac, 80);
+ZKD_LIST(scl_fs, 90);
+ZKD_LIST(scl_net11, 110);
+ZKD_LIST(scl_hba, 130);
+ZKD_LIST(scl_nic, 150);
+ZKD_LIST(scl_sys, 160);
 
 #define HPUX_V51(dsk, met, proc, intvl)                                                                      \
     Cls{8, prm_info_mac.data(), &hdr_mac, &scl_mac}, Cls{1, prm_info_cpu.data(), &hdr_cpu, &scl_cpu},        \
@@ -183,20 +138,6 @@ double Value(const prm_info &f) { return ZkdFieldNumber(f); }
 
 bool Before720(const ZkdReader &r) { return r.versionTag() < 720; }
 
-void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
-
-template <typename R>
-R *NewIn(ZkdReader &r, R **list) {
-    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
-}
-
-template <typename R>
-R *NewSingle(R **slot) {
-    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
-    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
-    return *slot;
-}
-
 template <typename R>
 void Drop(R **list, R *record) {
     for (R **at = list; *at; at = &(*at)->next) {
@@ -213,13 +154,6 @@ const prm_info *Field(const prm_info *fields, int id) {
         if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
     return nullptr;
 }
-
-#define HPUX_F(id, R, member, target, conv) \
-    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
-#define HPUX_S(id, fn) \
-    { id, 0, ZKD_TO_SPECIAL, 0, fn }
-#define HPUX_C(id) \
-    { id, 0, ZKD_TO_COUNT, 0, nullptr }
 
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
@@ -250,19 +184,19 @@ void CpuRunQueue(ZkdStoreEnv &env, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCpuMap[] = {
-    HPUX_S(101, CpuTime<&ZkdCtxCpu::userTime>),
-    HPUX_S(102, CpuTime<&ZkdCtxCpu::systemTime>),
-    HPUX_S(103, CpuTime<&ZkdCtxCpu::idleTime>),
-    HPUX_S(104, CpuTime<&ZkdCtxCpu::waitTime>),
-    HPUX_S(105, CpuNice),
-    HPUX_F(106, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
-    HPUX_F(107, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
-    HPUX_F(110, ZkdCtxCpu, execCallRate, ZKD_TO_F32, IS),
-    HPUX_F(111, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
-    HPUX_S(113, CpuRunQueue),
-    HPUX_F(114, ZkdCtxCpu, loadAverage1, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
-    HPUX_F(115, ZkdCtxCpu, loadAverage5, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
-    HPUX_F(116, ZkdCtxCpu, loadAverage15, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_S(101, CpuTime<&ZkdCtxCpu::userTime>),
+    ZKD_S(102, CpuTime<&ZkdCtxCpu::systemTime>),
+    ZKD_S(103, CpuTime<&ZkdCtxCpu::idleTime>),
+    ZKD_S(104, CpuTime<&ZkdCtxCpu::waitTime>),
+    ZKD_S(105, CpuNice),
+    ZKD_F(106, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
+    ZKD_F(107, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
+    ZKD_F(110, ZkdCtxCpu, execCallRate, ZKD_TO_F32, IS),
+    ZKD_F(111, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
+    ZKD_S(113, CpuRunQueue),
+    ZKD_F(114, ZkdCtxCpu, loadAverage1, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(115, ZkdCtxCpu, loadAverage5, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(116, ZkdCtxCpu, loadAverage15, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
     {},
 };
 
@@ -277,11 +211,11 @@ int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // ---- Machine ----------------------------------------------------------------------
 
 const ZkdFieldMap kMacMap[] = {
-    HPUX_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
-    HPUX_F(802, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    HPUX_F(803, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    HPUX_F(804, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    HPUX_F(805, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ZKD_F(802, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(803, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(804, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(805, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
     {},
 };
 
@@ -367,21 +301,21 @@ void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
 }
 
 const ZkdFieldMap kMetMap[] = {
-    HPUX_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
-    HPUX_S(303, MetSingle<&ZkdCtxMet::hpuxMetric303>),
-    HPUX_S(304, MetSingle<&ZkdCtxMet::hpuxMetric304>),
-    HPUX_S(305, MetPageSize),
-    HPUX_F(306, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
-    HPUX_F(307, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
-    HPUX_F(308, ZkdCtxMet, pagesInRate, ZKD_TO_F32, I),
-    HPUX_F(309, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, I),
-    HPUX_F(310, ZkdCtxMet, swapInRate, ZKD_TO_F32, I),
-    HPUX_F(311, ZkdCtxMet, swapOutRate, ZKD_TO_F32, I),
-    HPUX_F(313, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
-    HPUX_F(326, ZkdCtxMet, majorFaultRate, ZKD_TO_F32, I),
-    HPUX_F(327, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, I),
-    HPUX_F(322, ZkdCtxMet, rawReads, ZKD_TO_F32, 0),
-    HPUX_F(323, ZkdCtxMet, rawWrites, ZKD_TO_F32, 0),
+    ZKD_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    ZKD_S(303, MetSingle<&ZkdCtxMet::hpuxMetric303>),
+    ZKD_S(304, MetSingle<&ZkdCtxMet::hpuxMetric304>),
+    ZKD_S(305, MetPageSize),
+    ZKD_F(306, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
+    ZKD_F(307, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
+    ZKD_F(308, ZkdCtxMet, pagesInRate, ZKD_TO_F32, I),
+    ZKD_F(309, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, I),
+    ZKD_F(310, ZkdCtxMet, swapInRate, ZKD_TO_F32, I),
+    ZKD_F(311, ZkdCtxMet, swapOutRate, ZKD_TO_F32, I),
+    ZKD_F(313, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
+    ZKD_F(326, ZkdCtxMet, majorFaultRate, ZKD_TO_F32, I),
+    ZKD_F(327, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, I),
+    ZKD_F(322, ZkdCtxMet, rawReads, ZKD_TO_F32, 0),
+    ZKD_F(323, ZkdCtxMet, rawWrites, ZKD_TO_F32, 0),
     {},
 };
 
@@ -432,24 +366,24 @@ void ProcPriority(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kProcMap[] = {
-    HPUX_C(401),
-    HPUX_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    HPUX_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
-    HPUX_S(404, ProcProject),
-    HPUX_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
-    HPUX_F(406, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE),
-    HPUX_F(407, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE),
-    HPUX_S(408, ProcResident),
-    HPUX_F(409, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
-    HPUX_F(410, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
-    HPUX_F(411, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
-    HPUX_S(412, ProcKeepSize<&ZkdCtxProc::textResidentSize>),
-    HPUX_S(413, ProcKeepSize<&ZkdCtxProc::stackResidentSize>),
-    HPUX_S(414, ProcKeepSize<&ZkdCtxProc::dataResidentSize>),
-    HPUX_F(415, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
-    HPUX_S(416, ProcPriority),
-    HPUX_F(417, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
-    HPUX_F(418, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    ZKD_C(401),
+    ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
+    ZKD_S(404, ProcProject),
+    ZKD_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    ZKD_F(406, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE),
+    ZKD_F(407, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE),
+    ZKD_S(408, ProcResident),
+    ZKD_F(409, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
+    ZKD_F(410, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
+    ZKD_F(411, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
+    ZKD_S(412, ProcKeepSize<&ZkdCtxProc::textResidentSize>),
+    ZKD_S(413, ProcKeepSize<&ZkdCtxProc::stackResidentSize>),
+    ZKD_S(414, ProcKeepSize<&ZkdCtxProc::dataResidentSize>),
+    ZKD_F(415, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_S(416, ProcPriority),
+    ZKD_F(417, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    ZKD_F(418, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
     {},
 };
 
@@ -475,33 +409,25 @@ void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCfgMap[] = {
-    HPUX_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
-    HPUX_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    HPUX_S(503, CfgMemory),
-    HPUX_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
-    HPUX_F(505, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
-    HPUX_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
-    HPUX_F(507, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
-    HPUX_F(509, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
-    HPUX_F(510, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
-    HPUX_F(511, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
-    HPUX_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
-    HPUX_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ZKD_S(503, CfgMemory),
+    ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ZKD_F(505, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
+    ZKD_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ZKD_F(507, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ZKD_F(509, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ZKD_F(510, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ZKD_F(511, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ZKD_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
     {},
 };
 
 int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxCfg *c = NewSingle(&ctx->config);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    NewSingle(&ctx->config);
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // ---- Network ----------------------------------------------------------------------
@@ -554,15 +480,15 @@ int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // ---- File systems, interfaces, adapters ---------------------------------------------
 
 const ZkdFieldMap kFsMap[] = {
-    HPUX_F(901, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
-    HPUX_F(902, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
-    HPUX_F(903, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
-    HPUX_F(904, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    HPUX_F(905, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    HPUX_F(906, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    HPUX_F(907, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    HPUX_F(908, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    HPUX_F(909, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(901, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    ZKD_F(902, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    ZKD_F(903, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(904, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(905, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(906, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(907, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(908, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(909, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
     {},
 };
 
@@ -574,52 +500,20 @@ void NicRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kNicMap[] = {
-    HPUX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    HPUX_S(1502, NicRate<&ZkdCtxNIC::inPacketRate>),
-    HPUX_S(1503, NicRate<&ZkdCtxNIC::inByteRate>),
-    HPUX_S(1504, NicRate<&ZkdCtxNIC::inErrorRate>),
-    HPUX_S(1505, NicRate<&ZkdCtxNIC::outPacketRate>),
-    HPUX_S(1506, NicRate<&ZkdCtxNIC::outByteRate>),
-    HPUX_S(1507, NicRate<&ZkdCtxNIC::outErrorRate>),
-    HPUX_S(1508, NicRate<&ZkdCtxNIC::collisionRate>),
+    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    ZKD_S(1502, NicRate<&ZkdCtxNIC::inPacketRate>),
+    ZKD_S(1503, NicRate<&ZkdCtxNIC::inByteRate>),
+    ZKD_S(1504, NicRate<&ZkdCtxNIC::inErrorRate>),
+    ZKD_S(1505, NicRate<&ZkdCtxNIC::outPacketRate>),
+    ZKD_S(1506, NicRate<&ZkdCtxNIC::outByteRate>),
+    ZKD_S(1507, NicRate<&ZkdCtxNIC::outErrorRate>),
+    ZKD_S(1508, NicRate<&ZkdCtxNIC::collisionRate>),
     {},
 };
 
-const ZkdFieldMap kHbaMap[] = {
-    HPUX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    HPUX_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, I),
-    HPUX_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, I),
-    HPUX_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, I),
-    HPUX_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, I),
-    HPUX_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, I),
-    HPUX_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, I),
-    {},
-};
-
-template <typename R>
-int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
-                const ZkdFieldMap *map) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == peakType;
-    R *rec = NewIn(r, peak ? peakList : current);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
-}
-
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
-#undef HPUX_F
-#undef HPUX_S
-#undef HPUX_C
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -690,10 +584,7 @@ const ZkdReaderTraits kTraits = [] {
     return t;
 }();
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_hpux
 

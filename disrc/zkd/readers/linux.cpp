@@ -9,35 +9,13 @@
 #include "lib_memory.h"
 #include "zkd_reader.h"
 #include "zkd_reader_framework.h"
+#include "zkd_reader_kit.h"
 
 namespace zkd_lnx {
 
+using namespace zkd_kit;
+
 // ---- Field tables --------------------------------------------------------------
-
-struct Run {
-    int first, last, size;
-};
-
-template <std::size_t R>
-constexpr std::size_t Rows(const Run (&runs)[R]) {
-    std::size_t n = 0;
-    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
-    return n;
-}
-
-template <std::size_t N, std::size_t R>
-constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
-    std::array<prm_info, N + 1> t{};
-    std::size_t i = 0;
-    for (const Run &r : runs)
-        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
-    t[i] = ZkdPrmEnd();
-    return t;
-}
-
-#define LNX_PRM(runs) Build<Rows(runs)>(runs)
-
-constexpr int T = 1;   // length-prefixed text
 
 constexpr Run kCpu[] = {{101, 104, 4}};
 constexpr Run kCpu64[] = {{101, 104, 8}};
@@ -69,71 +47,60 @@ constexpr Run kFs64[] = {{1401, 1402, T}, {1403, 1409, 8}};
 constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
 constexpr Run kSysStat[] = {{1, 8, 8}};
 
-constinit auto prm_info_cpu = LNX_PRM(kCpu);
-constinit auto prm_info_cpu64 = LNX_PRM(kCpu64);
-constinit auto prm_info_cpu_p720 = LNX_PRM(kCpuP720);
-constinit auto prm_info_cpu_p730 = LNX_PRM(kCpuP730);
-constinit auto prm_info_dsk = LNX_PRM(kDsk);
-constinit auto prm_info_dsk64 = LNX_PRM(kDsk64);
-constinit auto prm_info_dsk_p720 = LNX_PRM(kDskP720);
-constinit auto prm_info_met = LNX_PRM(kMet);
-constinit auto prm_info_met64 = LNX_PRM(kMet64);
-constinit auto prm_info_proc = LNX_PRM(kProc);
-constinit auto prm_info_proc64 = LNX_PRM(kProc64);
-constinit auto prm_info_cfg = LNX_PRM(kCfg);
-constinit auto prm_info_cfg_p720 = LNX_PRM(kCfgP720);
-constinit auto prm_info_dev = LNX_PRM(kDev);
-constinit auto prm_info_mac = LNX_PRM(kMac);
-constinit auto prm_info_mac64 = LNX_PRM(kMac64);
-constinit auto prm_info_mac_p720 = LNX_PRM(kMacP720);
-constinit auto prm_info_mac_p730 = LNX_PRM(kMacP730);
-constinit auto prm_info_intvl = LNX_PRM(kIntvl);
-constinit auto prm_info_intvl64 = LNX_PRM(kIntvl64);
-constinit auto prm_info_net = LNX_PRM(kNet);
-constinit auto prm_info_net64 = LNX_PRM(kNet64);
-constinit auto prm_info_hba = LNX_PRM(kHba);
-constinit auto prm_info_fs = LNX_PRM(kFs);
-constinit auto prm_info_fs64 = LNX_PRM(kFs64);
-constinit auto prm_info_nic = LNX_PRM(kNic);
-constinit auto prm_info_sysstat = LNX_PRM(kSysStat);
-
-#undef LNX_PRM
+constinit auto prm_info_cpu = ZKD_PRM(kCpu);
+constinit auto prm_info_cpu64 = ZKD_PRM(kCpu64);
+constinit auto prm_info_cpu_p720 = ZKD_PRM(kCpuP720);
+constinit auto prm_info_cpu_p730 = ZKD_PRM(kCpuP730);
+constinit auto prm_info_dsk = ZKD_PRM(kDsk);
+constinit auto prm_info_dsk64 = ZKD_PRM(kDsk64);
+constinit auto prm_info_dsk_p720 = ZKD_PRM(kDskP720);
+constinit auto prm_info_met = ZKD_PRM(kMet);
+constinit auto prm_info_met64 = ZKD_PRM(kMet64);
+constinit auto prm_info_proc = ZKD_PRM(kProc);
+constinit auto prm_info_proc64 = ZKD_PRM(kProc64);
+constinit auto prm_info_cfg = ZKD_PRM(kCfg);
+constinit auto prm_info_cfg_p720 = ZKD_PRM(kCfgP720);
+constinit auto prm_info_dev = ZKD_PRM(kDev);
+constinit auto prm_info_mac = ZKD_PRM(kMac);
+constinit auto prm_info_mac64 = ZKD_PRM(kMac64);
+constinit auto prm_info_mac_p720 = ZKD_PRM(kMacP720);
+constinit auto prm_info_mac_p730 = ZKD_PRM(kMacP730);
+constinit auto prm_info_intvl = ZKD_PRM(kIntvl);
+constinit auto prm_info_intvl64 = ZKD_PRM(kIntvl64);
+constinit auto prm_info_net = ZKD_PRM(kNet);
+constinit auto prm_info_net64 = ZKD_PRM(kNet64);
+constinit auto prm_info_hba = ZKD_PRM(kHba);
+constinit auto prm_info_fs = ZKD_PRM(kFs);
+constinit auto prm_info_fs64 = ZKD_PRM(kFs64);
+constinit auto prm_info_nic = ZKD_PRM(kNic);
+constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // One-row tables that receive a header or scale list, one per record type and
 // shared by every set, so lists read before a change of set stay visible. A
 // peak class has its own lists: its fields may differ from its current twin's.
-using ListRow = std::array<prm_info, 2>;
-#define LNX_LIST(c)                                           \
-    constinit ListRow hdr_##c{ZkdPrm(100 * c, 4), ZkdPrmEnd()}; \
-    constinit ListRow scl_##c{ZkdPrm(10 * c, 4), ZkdPrmEnd()}
-LNX_LIST(1);
-LNX_LIST(2);
-LNX_LIST(3);
-LNX_LIST(4);
-LNX_LIST(5);
-LNX_LIST(7);
-LNX_LIST(8);
-LNX_LIST(9);
-LNX_LIST(11);
-LNX_LIST(13);
-LNX_LIST(14);
-LNX_LIST(15);
-LNX_LIST(16);
-LNX_LIST(17);
-LNX_LIST(18);
-LNX_LIST(19);
-LNX_LIST(21);
-LNX_LIST(22);
-LNX_LIST(23);
-LNX_LIST(24);
-LNX_LIST(25);
-LNX_LIST(26);
-LNX_LIST(29);
-#undef LNX_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LISTS(1);
+ZKD_LISTS(2);
+ZKD_LISTS(3);
+ZKD_LISTS(4);
+ZKD_LISTS(5);
+ZKD_LISTS(7);
+ZKD_LISTS(8);
+ZKD_LISTS(9);
+ZKD_LISTS(11);
+ZKD_LISTS(13);
+ZKD_LISTS(14);
+ZKD_LISTS(15);
+ZKD_LISTS(16);
+ZKD_LISTS(17);
+ZKD_LISTS(18);
+ZKD_LISTS(19);
+ZKD_LISTS(21);
+ZKD_LISTS(22);
+ZKD_LISTS(23);
+ZKD_LISTS(24);
+ZKD_LISTS(25);
+ZKD_LISTS(26);
+ZKD_LISTS(29);
 
 #define LNX_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
 
@@ -201,35 +168,7 @@ constinit rec_info rec_info_list_p730_64[] = {
 
 // ---- Storing the records ---------------------------------------------------------
 
-#define LNX_F(id, R, member, target, conv) \
-    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
-#define LNX_S(id, fn) \
-    { id, 0, ZKD_TO_SPECIAL, 0, fn }
-#define LNX_C(id) \
-    { id, 0, ZKD_TO_COUNT, 0, nullptr }
-
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
-
-template <typename R>
-R *NewIn(ZkdReader &r, R **list) {
-    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
-}
-
-template <typename R>
-R *NewSingle(R **slot) {
-    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
-    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
-    return *slot;
-}
-
-template <typename R>
-void DropHead(R **list) {
-    R *head = *list;
-    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
-    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
-}
-
-void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
 
 // The version record names the collector that wrote the CPU and machine
 // records; from P720 on they carry hundredths of seconds.
@@ -248,23 +187,23 @@ void CpuLoad(ZkdStoreEnv &, void *record, const prm_info &f) {
 constexpr std::uint8_t ISH = IS | ZKD_CV_HUNDREDTH;
 
 const ZkdFieldMap kCpuNewMap[] = {
-    LNX_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, ISH),
-    LNX_F(102, ZkdCtxCpu, niceTime, ZKD_TO_F64, ISH),
-    LNX_F(103, ZkdCtxCpu, systemTime, ZKD_TO_F64, ISH),
-    LNX_F(104, ZkdCtxCpu, idleTime, ZKD_TO_F64, ISH),
-    LNX_F(105, ZkdCtxCpu, waitTime, ZKD_TO_F64, ISH),
-    LNX_F(106, ZkdCtxCpu, auxRate1, ZKD_TO_F32, IS),
-    LNX_F(107, ZkdCtxCpu, auxRate2, ZKD_TO_F32, IS),
-    LNX_F(108, ZkdCtxCpu, auxRate3, ZKD_TO_F64, IS),
-    LNX_S(109, CpuLoad),
+    ZKD_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, ISH),
+    ZKD_F(102, ZkdCtxCpu, niceTime, ZKD_TO_F64, ISH),
+    ZKD_F(103, ZkdCtxCpu, systemTime, ZKD_TO_F64, ISH),
+    ZKD_F(104, ZkdCtxCpu, idleTime, ZKD_TO_F64, ISH),
+    ZKD_F(105, ZkdCtxCpu, waitTime, ZKD_TO_F64, ISH),
+    ZKD_F(106, ZkdCtxCpu, auxRate1, ZKD_TO_F32, IS),
+    ZKD_F(107, ZkdCtxCpu, auxRate2, ZKD_TO_F32, IS),
+    ZKD_F(108, ZkdCtxCpu, auxRate3, ZKD_TO_F64, IS),
+    ZKD_S(109, CpuLoad),
     {},
 };
 
 const ZkdFieldMap kCpuOldMap[] = {
-    LNX_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, IS),
-    LNX_F(102, ZkdCtxCpu, niceTime, ZKD_TO_F64, IS),
-    LNX_F(103, ZkdCtxCpu, systemTime, ZKD_TO_F64, IS),
-    LNX_F(104, ZkdCtxCpu, idleTime, ZKD_TO_F64, IS),
+    ZKD_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, IS),
+    ZKD_F(102, ZkdCtxCpu, niceTime, ZKD_TO_F64, IS),
+    ZKD_F(103, ZkdCtxCpu, systemTime, ZKD_TO_F64, IS),
+    ZKD_F(104, ZkdCtxCpu, idleTime, ZKD_TO_F64, IS),
     {},
 };
 
@@ -281,26 +220,26 @@ int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kMacNewMap[] = {
-    LNX_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
-    LNX_F(802, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(803, ZkdCtxMac, niceTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(804, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(805, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(807, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_C(806),
-    LNX_C(808),
-    LNX_C(809),
-    LNX_C(810),
+    ZKD_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ZKD_F(802, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(803, ZkdCtxMac, niceTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(804, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(805, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(807, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_C(806),
+    ZKD_C(808),
+    ZKD_C(809),
+    ZKD_C(810),
     {},
 };
 
 const ZkdFieldMap kMacOldMap[] = {
-    LNX_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
-    LNX_F(802, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(803, ZkdCtxMac, niceTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(804, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_F(805, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    LNX_C(806),
+    ZKD_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ZKD_F(802, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(803, ZkdCtxMac, niceTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(804, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(805, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_C(806),
     {},
 };
 
@@ -353,22 +292,22 @@ void DskTime(ZkdStoreEnv &env, void *, const prm_info &f) {
 }
 
 const ZkdFieldMap kDskMap[] = {
-    LNX_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
-    LNX_F(202, ZkdCtxDsk, readRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(203, ZkdCtxDsk, writeRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(204, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(205, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_S(206, (DskRate<&ZkdCtxDsk::readRate, 1, 1>)),
-    LNX_S(207, (DskRate<&ZkdCtxDsk::readRate2, 1, 1>)),
-    LNX_S(208, (DskRate<&ZkdCtxDsk::readBytesRate, 512, 1>)),
-    LNX_S(209, DskTime<kDskReadTime>),
-    LNX_S(210, (DskRate<&ZkdCtxDsk::writeRate, 1, 1>)),
-    LNX_S(211, (DskRate<&ZkdCtxDsk::writeRate2, 1, 1>)),
-    LNX_S(212, (DskRate<&ZkdCtxDsk::writeBytesRate, 512, 1>)),
-    LNX_S(213, DskTime<kDskWriteTime>),
-    LNX_C(214),
-    LNX_S(215, (DskRate<&ZkdCtxDsk::busyFraction, 1, 1000>)),
-    LNX_S(216, (DskRate<&ZkdCtxDsk::queueLength, 1, 1000>)),
+    ZKD_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    ZKD_F(202, ZkdCtxDsk, readRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(203, ZkdCtxDsk, writeRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(204, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(205, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_S(206, (DskRate<&ZkdCtxDsk::readRate, 1, 1>)),
+    ZKD_S(207, (DskRate<&ZkdCtxDsk::readRate2, 1, 1>)),
+    ZKD_S(208, (DskRate<&ZkdCtxDsk::readBytesRate, 512, 1>)),
+    ZKD_S(209, DskTime<kDskReadTime>),
+    ZKD_S(210, (DskRate<&ZkdCtxDsk::writeRate, 1, 1>)),
+    ZKD_S(211, (DskRate<&ZkdCtxDsk::writeRate2, 1, 1>)),
+    ZKD_S(212, (DskRate<&ZkdCtxDsk::writeBytesRate, 512, 1>)),
+    ZKD_S(213, DskTime<kDskWriteTime>),
+    ZKD_C(214),
+    ZKD_S(215, (DskRate<&ZkdCtxDsk::busyFraction, 1, 1000>)),
+    ZKD_S(216, (DskRate<&ZkdCtxDsk::queueLength, 1, 1000>)),
     {},
 };
 
@@ -399,17 +338,17 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kMetMap[] = {
-    LNX_C(301),
-    LNX_F(302, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
-    LNX_F(303, ZkdCtxMet, sharedMemory, ZKD_TO_F64, 0),
-    LNX_F(304, ZkdCtxMet, bufferMemory, ZKD_TO_F64, 0),
-    LNX_F(305, ZkdCtxMet, cachedMemory, ZKD_TO_F64, 0),
-    LNX_F(306, ZkdCtxMet, swapTotal, ZKD_TO_F32, 0),
-    LNX_F(307, ZkdCtxMet, swapFree, ZKD_TO_F64, 0),
-    LNX_F(308, ZkdCtxMet, pageInRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(309, ZkdCtxMet, pageOutRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(310, ZkdCtxMet, swapInRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(311, ZkdCtxMet, swapOutRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_C(301),
+    ZKD_F(302, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    ZKD_F(303, ZkdCtxMet, sharedMemory, ZKD_TO_F64, 0),
+    ZKD_F(304, ZkdCtxMet, bufferMemory, ZKD_TO_F64, 0),
+    ZKD_F(305, ZkdCtxMet, cachedMemory, ZKD_TO_F64, 0),
+    ZKD_F(306, ZkdCtxMet, swapTotal, ZKD_TO_F32, 0),
+    ZKD_F(307, ZkdCtxMet, swapFree, ZKD_TO_F64, 0),
+    ZKD_F(308, ZkdCtxMet, pageInRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(309, ZkdCtxMet, pageOutRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(310, ZkdCtxMet, swapInRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(311, ZkdCtxMet, swapOutRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
     {},
 };
 
@@ -453,27 +392,27 @@ void ProcResident(ZkdStoreEnv &env, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kProcMap[] = {
-    LNX_C(401),
-    LNX_C(403),
-    LNX_C(404),
-    LNX_C(406),
-    LNX_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    LNX_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
-    LNX_F(407, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
-    LNX_F(408, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
-    LNX_F(412, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
-    LNX_F(413, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
-    LNX_F(414, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, 0),
-    LNX_F(415, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, 0),
-    LNX_S(420, ProcVirtual),
-    LNX_S(421, ProcResident),
-    LNX_C(422),
-    LNX_C(423),
-    LNX_C(424),
-    LNX_C(425),
-    LNX_C(426),
-    LNX_C(427),
-    LNX_C(428),
+    ZKD_C(401),
+    ZKD_C(403),
+    ZKD_C(404),
+    ZKD_C(406),
+    ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    ZKD_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    ZKD_F(407, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(408, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(412, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    ZKD_F(413, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    ZKD_F(414, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, 0),
+    ZKD_F(415, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, 0),
+    ZKD_S(420, ProcVirtual),
+    ZKD_S(421, ProcResident),
+    ZKD_C(422),
+    ZKD_C(423),
+    ZKD_C(424),
+    ZKD_C(425),
+    ZKD_C(426),
+    ZKD_C(427),
+    ZKD_C(428),
     {},
 };
 
@@ -500,17 +439,17 @@ void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCfgMap[] = {
-    LNX_S(501, CfgMemory),
-    LNX_F(502, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
-    LNX_F(503, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
-    LNX_F(504, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
-    LNX_F(505, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
-    LNX_F(506, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    LNX_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
-    LNX_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
-    LNX_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
-    LNX_F(513, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
-    LNX_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    ZKD_S(501, CfgMemory),
+    ZKD_F(502, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ZKD_F(503, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ZKD_F(504, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ZKD_F(505, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ZKD_F(506, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ZKD_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ZKD_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ZKD_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ZKD_F(513, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
     {},
 };
 
@@ -521,15 +460,7 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     if (!ctx->config) zkdAllocateCtxRecord(&ctx->config, ZKD_KIND_CFG);
     ZkdCtxCfg *c = ctx->config;
     c->pageSize = 4096;
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // Network protocols: slot k takes field 1101 + k; settings and gauges stand
@@ -556,66 +487,21 @@ int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kFsMap[] = {
-    LNX_F(1401, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
-    LNX_F(1402, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
-    LNX_F(1403, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
-    LNX_F(1404, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    LNX_F(1405, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    LNX_F(1406, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    LNX_F(1407, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    LNX_F(1408, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    LNX_F(1409, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1401, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    ZKD_F(1402, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    ZKD_F(1403, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1404, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1405, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1406, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1407, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1408, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1409, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
     {},
 };
 
-const ZkdFieldMap kNicMap[] = {
-    LNX_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    LNX_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
-    LNX_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, IS),
-    LNX_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
-    LNX_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
-    LNX_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, IS),
-    LNX_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
-    LNX_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
-    {},
-};
-
-const ZkdFieldMap kHbaMap[] = {
-    LNX_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    LNX_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    LNX_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    {},
-};
-
-// File-system, NIC and HBA records stay in their list even without a field.
-template <typename R>
-int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
-                const ZkdFieldMap *map) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == peakType;
-    R *rec = NewIn(r, peak ? peakList : current);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
-}
-
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
-#undef LNX_F
-#undef LNX_S
-#undef LNX_C
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicRatesMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -677,10 +563,7 @@ const ZkdReaderTraits kTraits = {
     true,    // the version record chooses the CPU and machine layouts
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_lnx
 

@@ -6,35 +6,13 @@
 
 #include "zkd_reader.h"
 #include "zkd_reader_framework.h"
+#include "zkd_reader_kit.h"
 
 namespace zkd_sol {
 
+using namespace zkd_kit;
+
 // ---- Field tables --------------------------------------------------------------
-
-struct Run {
-    int first, last, size;
-};
-
-template <std::size_t R>
-constexpr std::size_t Rows(const Run (&runs)[R]) {
-    std::size_t n = 0;
-    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
-    return n;
-}
-
-template <std::size_t N, std::size_t R>
-constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
-    std::array<prm_info, N + 1> t{};
-    std::size_t i = 0;
-    for (const Run &r : runs)
-        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
-    t[i] = ZkdPrmEnd();
-    return t;
-}
-
-#define SOL_PRM(runs) Build<Rows(runs)>(runs)
-
-constexpr int T = 1;   // length-prefixed text
 
 constexpr Run kCpuP730[] = {{101, 114, 8}};
 constexpr Run kCpuP300[] = {{101, 109, 8}};
@@ -56,57 +34,48 @@ constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
 constexpr Run kHba[] = {{1, 1, T}, {2, 7, 8}};
 constexpr Run kSysStat[] = {{1, 8, 8}};
 
-constinit auto prm_info_cpu_p730 = SOL_PRM(kCpuP730);
-constinit auto prm_info_cpu_p300 = SOL_PRM(kCpuP300);
-constinit auto prm_info_dsk = SOL_PRM(kDsk);
-constinit auto prm_info_met_p300 = SOL_PRM(kMet);
-constinit auto prm_info_proc_p720 = SOL_PRM(kProcP720);
-constinit auto prm_info_proc_p300 = SOL_PRM(kProcP300);
-constinit auto prm_info_proc = SOL_PRM(kProcPeak);
-constinit auto prm_info_cfg = SOL_PRM(kCfg);
-constinit auto prm_info_mac_p300 = SOL_PRM(kMac);
-constinit auto prm_info_intvl_p300 = SOL_PRM(kIntvl);
-constinit auto prm_info_net = SOL_PRM(kNet);
-constinit auto prm_info_fs = SOL_PRM(kFs);
-constinit auto prm_info_nic = SOL_PRM(kNic);
-constinit auto prm_info_hba = SOL_PRM(kHba);
-constinit auto prm_info_sysstat = SOL_PRM(kSysStat);
-
-#undef SOL_PRM
+constinit auto prm_info_cpu_p730 = ZKD_PRM(kCpuP730);
+constinit auto prm_info_cpu_p300 = ZKD_PRM(kCpuP300);
+constinit auto prm_info_dsk = ZKD_PRM(kDsk);
+constinit auto prm_info_met_p300 = ZKD_PRM(kMet);
+constinit auto prm_info_proc_p720 = ZKD_PRM(kProcP720);
+constinit auto prm_info_proc_p300 = ZKD_PRM(kProcP300);
+constinit auto prm_info_proc = ZKD_PRM(kProcPeak);
+constinit auto prm_info_cfg = ZKD_PRM(kCfg);
+constinit auto prm_info_mac_p300 = ZKD_PRM(kMac);
+constinit auto prm_info_intvl_p300 = ZKD_PRM(kIntvl);
+constinit auto prm_info_net = ZKD_PRM(kNet);
+constinit auto prm_info_fs = ZKD_PRM(kFs);
+constinit auto prm_info_nic = ZKD_PRM(kNic);
+constinit auto prm_info_hba = ZKD_PRM(kHba);
+constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // One-row tables that receive a header or scale list; a class and its peak
 // twin share them.
-using ListRow = std::array<prm_info, 2>;
-#define SOL_LIST(name, id) constinit ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-SOL_LIST(hdr_cpu, 100);
-SOL_LIST(hdr_dsk, 200);
-SOL_LIST(hdr_met, 300);
-SOL_LIST(hdr_proc, 400);
-SOL_LIST(hdr_cfg, 500);
-SOL_LIST(hdr_mac, 600);
-SOL_LIST(hdr_intvl, 700);
-SOL_LIST(hdr_net, 800);
-SOL_LIST(hdr_fs, 1200);
-SOL_LIST(hdr_hba, 1300);
-SOL_LIST(hdr_nic, 1500);
-SOL_LIST(hdr_sys, 1600);
-SOL_LIST(scl_cpu, 10);
-SOL_LIST(scl_dsk, 20);
-SOL_LIST(scl_met, 30);
-SOL_LIST(scl_proc, 40);
-SOL_LIST(scl_cfg, 50);
-SOL_LIST(scl_mac, 60);
-SOL_LIST(scl_intvl, 70);
-SOL_LIST(scl_net, 80);
-SOL_LIST(scl_fs, 120);
-SOL_LIST(scl_hba, 130);
-SOL_LIST(scl_nic, 150);
-SOL_LIST(scl_sys, 160);
-#undef SOL_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LIST(hdr_cpu, 100);
+ZKD_LIST(hdr_dsk, 200);
+ZKD_LIST(hdr_met, 300);
+ZKD_LIST(hdr_proc, 400);
+ZKD_LIST(hdr_cfg, 500);
+ZKD_LIST(hdr_mac, 600);
+ZKD_LIST(hdr_intvl, 700);
+ZKD_LIST(hdr_net, 800);
+ZKD_LIST(hdr_fs, 1200);
+ZKD_LIST(hdr_hba, 1300);
+ZKD_LIST(hdr_nic, 1500);
+ZKD_LIST(hdr_sys, 1600);
+ZKD_LIST(scl_cpu, 10);
+ZKD_LIST(scl_dsk, 20);
+ZKD_LIST(scl_met, 30);
+ZKD_LIST(scl_proc, 40);
+ZKD_LIST(scl_cfg, 50);
+ZKD_LIST(scl_mac, 60);
+ZKD_LIST(scl_intvl, 70);
+ZKD_LIST(scl_net, 80);
+ZKD_LIST(scl_fs, 120);
+ZKD_LIST(scl_hba, 130);
+ZKD_LIST(scl_nic, 150);
+ZKD_LIST(scl_sys, 160);
 
 constinit rec_info rec_info_list_p730[] = {
     D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
@@ -153,54 +122,23 @@ constinit rec_info rec_info_list_p300[] = {
 
 // ---- Storing the records ---------------------------------------------------------
 
-#define SOL_F(id, R, member, target, conv) \
-    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
-#define SOL_S(id, fn) \
-    { id, 0, ZKD_TO_SPECIAL, 0, fn }
-#define SOL_C(id) \
-    { id, 0, ZKD_TO_COUNT, 0, nullptr }
-
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
 constexpr std::uint8_t ISN = IS | ZKD_CV_NOT_NEGATIVE;
 
-template <typename R>
-R *NewIn(ZkdReader &r, R **list) {
-    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
-}
-
-// A fresh record in a single slot (the one of an earlier record of the
-// interval is replaced).
-template <typename R>
-R *NewSingle(R **slot) {
-    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
-    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
-    return *slot;
-}
-
-// Unlinks and frees the head of a list (a record that received no field).
-template <typename R>
-void DropHead(R **list) {
-    R *head = *list;
-    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
-    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
-}
-
-void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
-
 const ZkdFieldMap kCpuMap[] = {
-    SOL_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, IS),
-    SOL_F(102, ZkdCtxCpu, systemTime, ZKD_TO_F64, IS),
-    SOL_F(103, ZkdCtxCpu, idleTime, ZKD_TO_F64, IS),
-    SOL_F(104, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
-    SOL_F(105, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
-    SOL_F(106, ZkdCtxCpu, forkCallRate, ZKD_TO_F32, IS),
-    SOL_F(107, ZkdCtxCpu, execCallRate, ZKD_TO_F32, IS),
-    SOL_F(108, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
-    SOL_F(110, ZkdCtxCpu, runQueueRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    SOL_F(111, ZkdCtxCpu, processSwitchRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    SOL_F(112, ZkdCtxCpu, loadAverage1, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
-    SOL_F(113, ZkdCtxCpu, loadAverage5, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
-    SOL_F(114, ZkdCtxCpu, loadAverage15, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(101, ZkdCtxCpu, userTime, ZKD_TO_F64, IS),
+    ZKD_F(102, ZkdCtxCpu, systemTime, ZKD_TO_F64, IS),
+    ZKD_F(103, ZkdCtxCpu, idleTime, ZKD_TO_F64, IS),
+    ZKD_F(104, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
+    ZKD_F(105, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
+    ZKD_F(106, ZkdCtxCpu, forkCallRate, ZKD_TO_F32, IS),
+    ZKD_F(107, ZkdCtxCpu, execCallRate, ZKD_TO_F32, IS),
+    ZKD_F(108, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
+    ZKD_F(110, ZkdCtxCpu, runQueueRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(111, ZkdCtxCpu, processSwitchRate, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(112, ZkdCtxCpu, loadAverage1, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(113, ZkdCtxCpu, loadAverage5, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
+    ZKD_F(114, ZkdCtxCpu, loadAverage15, ZKD_TO_F32, ZKD_CV_HUNDREDTH),
     {},
 };
 
@@ -213,11 +151,11 @@ int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kMacMap[] = {
-    SOL_F(601, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
-    SOL_F(605, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    SOL_F(606, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    SOL_F(607, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
-    SOL_F(613, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(601, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ZKD_F(605, ZkdCtxMac, userTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(606, ZkdCtxMac, systemTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(607, ZkdCtxMac, idleTime, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(613, ZkdCtxMac, waitTime, ZKD_TO_F64, ZKD_CV_SCALE),
     {},
 };
 
@@ -244,18 +182,18 @@ void DskKeep(ZkdStoreEnv &env, void *, const prm_info &f) {
 }
 
 const ZkdFieldMap kDskMap[] = {
-    SOL_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
-    SOL_F(202, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, IS),
-    SOL_F(203, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, IS),
-    SOL_F(204, ZkdCtxDsk, readRate, ZKD_TO_F32, IS),
-    SOL_F(205, ZkdCtxDsk, writeRate, ZKD_TO_F32, IS),
-    SOL_S(206, DskKeep<kDskBusy206>),
-    SOL_S(207, DskKeep<kDskWait207>),
-    SOL_S(209, DskKeep<kDskBusy209>),
-    SOL_S(210, DskKeep<kDskRun210>),
-    SOL_C(208),
-    SOL_C(212),
-    SOL_C(213),
+    ZKD_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    ZKD_F(202, ZkdCtxDsk, readBytesRate, ZKD_TO_F32, IS),
+    ZKD_F(203, ZkdCtxDsk, writeBytesRate, ZKD_TO_F32, IS),
+    ZKD_F(204, ZkdCtxDsk, readRate, ZKD_TO_F32, IS),
+    ZKD_F(205, ZkdCtxDsk, writeRate, ZKD_TO_F32, IS),
+    ZKD_S(206, DskKeep<kDskBusy206>),
+    ZKD_S(207, DskKeep<kDskWait207>),
+    ZKD_S(209, DskKeep<kDskBusy209>),
+    ZKD_S(210, DskKeep<kDskRun210>),
+    ZKD_C(208),
+    ZKD_C(212),
+    ZKD_C(213),
     {},
 };
 
@@ -290,30 +228,30 @@ void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
 }
 
 const ZkdFieldMap kMetMap[] = {
-    SOL_F(301, ZkdCtxMet, swapUsed, ZKD_TO_F64, ZKD_CV_SCALE),
-    SOL_F(302, ZkdCtxMet, swapFree, ZKD_TO_F64, ZKD_CV_SCALE),
-    SOL_S(303, MetPageSize),
-    SOL_F(304, ZkdCtxMet, blockReads, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(305, ZkdCtxMet, blockWrites, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(306, ZkdCtxMet, logicalReads, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(307, ZkdCtxMet, logicalWrites, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(308, ZkdCtxMet, rawReads, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(309, ZkdCtxMet, rawWrites, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(327, ZkdCtxMet, pageInRate, ZKD_TO_F32, IS),
-    SOL_F(328, ZkdCtxMet, pageOutRate, ZKD_TO_F32, IS),
-    SOL_F(329, ZkdCtxMet, pagesInRate, ZKD_TO_F32, IS),
-    SOL_F(330, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, IS),
-    SOL_F(331, ZkdCtxMet, majorFaultRate, ZKD_TO_F32, IS),
-    SOL_F(332, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, IS),
-    SOL_F(333, ZkdCtxMet, protFaultRate, ZKD_TO_F32, IS),
-    SOL_F(334, ZkdCtxMet, softLockRate, ZKD_TO_F32, IS),
-    SOL_F(335, ZkdCtxMet, kernelAsFaultRate, ZKD_TO_F32, IS),
-    SOL_F(336, ZkdCtxMet, zfodRate, ZKD_TO_F32, IS),
-    SOL_F(337, ZkdCtxMet, hatFaultRate, ZKD_TO_F32, IS),
-    SOL_F(338, ZkdCtxMet, asFaultRate, ZKD_TO_F32, IS),
-    SOL_F(339, ZkdCtxMet, swapInRate, ZKD_TO_F32, IS),
-    SOL_F(340, ZkdCtxMet, swapOutRate, ZKD_TO_F32, IS),
-    SOL_F(341, ZkdCtxMet, freeMemory, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(301, ZkdCtxMet, swapUsed, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_F(302, ZkdCtxMet, swapFree, ZKD_TO_F64, ZKD_CV_SCALE),
+    ZKD_S(303, MetPageSize),
+    ZKD_F(304, ZkdCtxMet, blockReads, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(305, ZkdCtxMet, blockWrites, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(306, ZkdCtxMet, logicalReads, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(307, ZkdCtxMet, logicalWrites, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(308, ZkdCtxMet, rawReads, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(309, ZkdCtxMet, rawWrites, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(327, ZkdCtxMet, pageInRate, ZKD_TO_F32, IS),
+    ZKD_F(328, ZkdCtxMet, pageOutRate, ZKD_TO_F32, IS),
+    ZKD_F(329, ZkdCtxMet, pagesInRate, ZKD_TO_F32, IS),
+    ZKD_F(330, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, IS),
+    ZKD_F(331, ZkdCtxMet, majorFaultRate, ZKD_TO_F32, IS),
+    ZKD_F(332, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, IS),
+    ZKD_F(333, ZkdCtxMet, protFaultRate, ZKD_TO_F32, IS),
+    ZKD_F(334, ZkdCtxMet, softLockRate, ZKD_TO_F32, IS),
+    ZKD_F(335, ZkdCtxMet, kernelAsFaultRate, ZKD_TO_F32, IS),
+    ZKD_F(336, ZkdCtxMet, zfodRate, ZKD_TO_F32, IS),
+    ZKD_F(337, ZkdCtxMet, hatFaultRate, ZKD_TO_F32, IS),
+    ZKD_F(338, ZkdCtxMet, asFaultRate, ZKD_TO_F32, IS),
+    ZKD_F(339, ZkdCtxMet, swapInRate, ZKD_TO_F32, IS),
+    ZKD_F(340, ZkdCtxMet, swapOutRate, ZKD_TO_F32, IS),
+    ZKD_F(341, ZkdCtxMet, freeMemory, ZKD_TO_F64, ZKD_CV_SCALE),
     {},
 };
 
@@ -363,30 +301,30 @@ void ProcCpu(ZkdStoreEnv &env, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kProcMap[] = {
-    SOL_C(401),
-    SOL_C(409),
-    SOL_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    SOL_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
-    SOL_S(404, ProcProject),
-    SOL_F(406, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
-    SOL_S(407, ProcPages),
-    SOL_S(410, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
-    SOL_S(411, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
-    SOL_S(412, ProcCpu<&ZkdCtxProc::trapCpuSeconds>),
-    SOL_F(413, ZkdCtxProc, blockReadRate, ZKD_TO_F32, ISN),
-    SOL_F(414, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, ISN),
-    SOL_F(415, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
-    SOL_F(416, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
-    SOL_F(417, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
-    SOL_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS),
-    SOL_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS),
-    SOL_F(420, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
-    SOL_F(421, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
-    SOL_F(422, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(423, ZkdCtxProc, priority, ZKD_TO_I32, 0),
-    SOL_F(424, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
-    SOL_S(425, ProcKB<&ZkdCtxProc::residentSizeKB>),
-    SOL_S(426, ProcKB<&ZkdCtxProc::virtualSizeKB>),
+    ZKD_C(401),
+    ZKD_C(409),
+    ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
+    ZKD_S(404, ProcProject),
+    ZKD_F(406, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    ZKD_S(407, ProcPages),
+    ZKD_S(410, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
+    ZKD_S(411, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
+    ZKD_S(412, ProcCpu<&ZkdCtxProc::trapCpuSeconds>),
+    ZKD_F(413, ZkdCtxProc, blockReadRate, ZKD_TO_F32, ISN),
+    ZKD_F(414, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, ISN),
+    ZKD_F(415, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    ZKD_F(416, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
+    ZKD_F(417, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
+    ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS),
+    ZKD_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS),
+    ZKD_F(420, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
+    ZKD_F(421, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    ZKD_F(422, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(423, ZkdCtxProc, priority, ZKD_TO_I32, 0),
+    ZKD_F(424, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
+    ZKD_S(425, ProcKB<&ZkdCtxProc::residentSizeKB>),
+    ZKD_S(426, ProcKB<&ZkdCtxProc::virtualSizeKB>),
     {},
 };
 
@@ -413,33 +351,25 @@ void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCfgMap[] = {
-    SOL_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
-    SOL_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    SOL_S(503, CfgMemory),
-    SOL_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
-    SOL_F(505, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
-    SOL_F(506, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
-    SOL_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
-    SOL_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
-    SOL_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
-    SOL_F(511, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
-    SOL_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
-    SOL_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ZKD_S(503, CfgMemory),
+    ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ZKD_F(505, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ZKD_F(506, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ZKD_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ZKD_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ZKD_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ZKD_F(511, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
+    ZKD_F(514, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
     {},
 };
 
 int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxCfg *c = NewSingle(&ctx->config);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, c, ri.prm, kCfgMap) == 0) {
-        zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
-        return 0;
-    }
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    NewSingle(&ctx->config);
+    return StoreCfgFields(r, ctx, ri, kCfgMap);
 }
 
 // Network fields kept as they stand: settings and gauges (levels). Every
@@ -468,68 +398,34 @@ int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return kept > 0;
 }
 
-const ZkdFieldMap kNicMap[] = {
-    SOL_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    SOL_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, IS),
-    SOL_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, IS),
-    SOL_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, IS),
-    SOL_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, IS),
-    SOL_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, IS),
-    SOL_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, IS),
-    SOL_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, IS),
-    {},
-};
-
 const ZkdFieldMap kHbaMap[] = {
-    SOL_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
-    SOL_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    SOL_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, 0),
-    SOL_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, 0),
-    SOL_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
-    SOL_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, 0),
-    SOL_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, 0),
+    ZKD_F(1, ZkdCtxHBA, hbaName, ZKD_TO_TEXT, 0),
+    ZKD_F(2, ZkdCtxHBA, hbaValue1, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(3, ZkdCtxHBA, hbaValue2, ZKD_TO_F32, 0),
+    ZKD_F(4, ZkdCtxHBA, hbaValue3, ZKD_TO_F32, 0),
+    ZKD_F(5, ZkdCtxHBA, hbaValue4, ZKD_TO_F32, ZKD_CV_INTERVAL),
+    ZKD_F(6, ZkdCtxHBA, hbaValue5, ZKD_TO_F32, 0),
+    ZKD_F(7, ZkdCtxHBA, hbaValue6, ZKD_TO_F32, 0),
     {},
 };
 
 const ZkdFieldMap kFsMap[] = {
     // The collector writes the mount point first and the mounted resource second.
-    SOL_F(1201, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
-    SOL_F(1202, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
-    SOL_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
-    SOL_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    SOL_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    SOL_F(1206, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
-    SOL_F(1207, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    SOL_F(1208, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
-    SOL_F(1209, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1201, ZkdCtxFileSys, mountPoint, ZKD_TO_TEXT, 0),
+    ZKD_F(1202, ZkdCtxFileSys, fileSystemName, ZKD_TO_TEXT, 0),
+    ZKD_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1206, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1207, ZkdCtxFileSys, totalFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1208, ZkdCtxFileSys, freeFiles, ZKD_TO_I64, ZKD_CV_SCALE),
+    ZKD_F(1209, ZkdCtxFileSys, fileSize, ZKD_TO_I64, ZKD_CV_SCALE),
     {},
 };
 
-// NIC, HBA and file-system records stay in their list even without a field.
-template <typename R>
-int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **peakList, int peakType,
-                const ZkdFieldMap *map) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == peakType;
-    R *rec = NewIn(r, peak ? peakList : current);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
-}
-
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->nicList, &ctx->nicPeakList, 25, kNicMap);
-}
-int StoreHba(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->hbaList, &ctx->hbaPeakList, 29, kHbaMap);
-}
-int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    return StoreListed(r, ctx, row, &ctx->fileSysList, &ctx->fileSysPeakList, 24, kFsMap);
-}
-int StoreSysStat(ZkdReader &r, ZkdDataContext *ctx, int row) { return zkdStoreSysStat(r.set(), &r.basic(), ctx, row); }
-
-#undef SOL_F
-#undef SOL_S
-#undef SOL_C
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicRatesMap>;
+constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaMap>;
+constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -577,10 +473,7 @@ const ZkdReaderTraits kTraits = {
     kStores,
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_sol
 

@@ -11,37 +11,15 @@
 #include "lib_memory.h"
 #include "zkd_reader.h"
 #include "zkd_reader_framework.h"
+#include "zkd_reader_kit.h"
 
 int tru64_50 = 0;
 
 namespace zkd_t64 {
 
+using namespace zkd_kit;
+
 // ---- Field tables --------------------------------------------------------------
-
-struct Run {
-    int first, last, size;
-};
-
-template <std::size_t R>
-constexpr std::size_t Rows(const Run (&runs)[R]) {
-    std::size_t n = 0;
-    for (const Run &r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
-    return n;
-}
-
-template <std::size_t N, std::size_t R>
-constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
-    std::array<prm_info, N + 1> t{};
-    std::size_t i = 0;
-    for (const Run &r : runs)
-        for (int id = r.first; id <= r.last; ++id) t[i++] = ZkdPrm(id, r.size);
-    t[i] = ZkdPrmEnd();
-    return t;
-}
-
-#define T64_PRM(runs) Build<Rows(runs)>(runs)
-
-constexpr int T = 1;   // length-prefixed text
 
 constexpr Run kCpu[] = {{101, 108, 4}};
 constexpr Run kDsk[] = {{201, 201, T}, {202, 207, 8}};
@@ -63,56 +41,45 @@ constexpr Run kFs[] = {{1201, 1202, T}, {1203, 1208, 4}};
 constexpr Run kNic[] = {{1501, 1501, T}, {1502, 1508, 8}};
 constexpr Run kSysStat[] = {{1, 8, 8}};
 
-constinit auto prm_info_cpu = T64_PRM(kCpu);
-constinit auto prm_info_dsk = T64_PRM(kDsk);
-constinit auto prm_info_met = T64_PRM(kMet);
-constinit auto prm_info_proc = T64_PRM(kProc);
-constinit auto prm_info_proc_p720 = T64_PRM(kProcP720);
-constinit auto prm_info_cfg = T64_PRM(kCfg);
-constinit auto prm_info_cfg_p730 = T64_PRM(kCfgP730);
-constinit auto prm_info_ctlr = T64_PRM(kCtlr);
-constinit auto prm_info_dev = T64_PRM(kDev);
-constinit auto prm_info_mac = T64_PRM(kMac);
-constinit auto prm_info_intvl = T64_PRM(kIntvl);
-constinit auto prm_info_net = T64_PRM(kNet);
-constinit auto prm_info_fs = T64_PRM(kFs);
-constinit auto prm_info_nic = T64_PRM(kNic);
-constinit auto prm_info_sysstat = T64_PRM(kSysStat);
-
-#undef T64_PRM
+constinit auto prm_info_cpu = ZKD_PRM(kCpu);
+constinit auto prm_info_dsk = ZKD_PRM(kDsk);
+constinit auto prm_info_met = ZKD_PRM(kMet);
+constinit auto prm_info_proc = ZKD_PRM(kProc);
+constinit auto prm_info_proc_p720 = ZKD_PRM(kProcP720);
+constinit auto prm_info_cfg = ZKD_PRM(kCfg);
+constinit auto prm_info_cfg_p730 = ZKD_PRM(kCfgP730);
+constinit auto prm_info_ctlr = ZKD_PRM(kCtlr);
+constinit auto prm_info_dev = ZKD_PRM(kDev);
+constinit auto prm_info_mac = ZKD_PRM(kMac);
+constinit auto prm_info_intvl = ZKD_PRM(kIntvl);
+constinit auto prm_info_net = ZKD_PRM(kNet);
+constinit auto prm_info_fs = ZKD_PRM(kFs);
+constinit auto prm_info_nic = ZKD_PRM(kNic);
+constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // Header and scale lists, one pair per record type, shared by every set.
-using ListRow = std::array<prm_info, 2>;
-#define T64_LIST(c)                                           \
-    constinit ListRow hdr_##c{ZkdPrm(100 * c, 4), ZkdPrmEnd()}; \
-    constinit ListRow scl_##c{ZkdPrm(10 * c, 4), ZkdPrmEnd()}
-T64_LIST(1);
-T64_LIST(2);
-T64_LIST(3);
-T64_LIST(4);
-T64_LIST(5);
-T64_LIST(6);
-T64_LIST(7);
-T64_LIST(8);
-T64_LIST(9);
-T64_LIST(11);
-T64_LIST(12);
-T64_LIST(15);
-T64_LIST(16);
-T64_LIST(17);
-T64_LIST(18);
-T64_LIST(19);
-T64_LIST(21);
-T64_LIST(22);
-T64_LIST(23);
-T64_LIST(24);
-T64_LIST(25);
-T64_LIST(26);
-#undef T64_LIST
-
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
+ZKD_LISTS(1);
+ZKD_LISTS(2);
+ZKD_LISTS(3);
+ZKD_LISTS(4);
+ZKD_LISTS(5);
+ZKD_LISTS(6);
+ZKD_LISTS(7);
+ZKD_LISTS(8);
+ZKD_LISTS(9);
+ZKD_LISTS(11);
+ZKD_LISTS(12);
+ZKD_LISTS(15);
+ZKD_LISTS(16);
+ZKD_LISTS(17);
+ZKD_LISTS(18);
+ZKD_LISTS(19);
+ZKD_LISTS(21);
+ZKD_LISTS(22);
+ZKD_LISTS(23);
+ZKD_LISTS(24);
+ZKD_LISTS(25);
+ZKD_LISTS(26);
 
 #define T64_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
 #define T64_COMMON                                                                                             \
@@ -150,38 +117,11 @@ constinit rec_info rec_info_listV51[] = {
 
 // ---- Storing the records ---------------------------------------------------------
 
-#define T64_F(id, R, member, target, conv) \
-    { id, static_cast<std::uint32_t>(offsetof(R, member)), target, conv, nullptr }
-#define T64_S(id, fn) \
-    { id, 0, ZKD_TO_SPECIAL, 0, fn }
-#define T64_C(id) \
-    { id, 0, ZKD_TO_COUNT, 0, nullptr }
-
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
 constexpr std::uint8_t SN = ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE;
 
-template <typename R>
-R *NewIn(ZkdReader &r, R **list) {
-    return zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, list, kZkdKindOf<R>);
-}
-
-template <typename R>
-R *NewSingle(R **slot) {
-    zkdFreeCtxRecord(slot, kZkdKindOf<R>);
-    zkdAllocateCtxRecord(slot, kZkdKindOf<R>);
-    return *slot;
-}
-
-template <typename R>
-void DropHead(R **list) {
-    R *head = *list;
-    zkdAddContextAtHeader(list, 1, static_cast<R *>(nullptr));
-    zkdFreeCtxRecord(&head, kZkdKindOf<R>);
-}
-
 // Interval records carry the interval's local time, the configuration and
 // device records the file's first interval time (local too).
-void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
 
 // Machine: processor times in ticks over a tick rate (809).
 enum { kMacTicks };
@@ -191,13 +131,13 @@ void MacTicks(ZkdStoreEnv &env, void *, const prm_info &f) {
 }
 
 const ZkdFieldMap kMacMap[] = {
-    T64_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
-    T64_F(804, ZkdCtxMac, userTime, ZKD_TO_F64, 0),
-    T64_F(805, ZkdCtxMac, niceTime, ZKD_TO_F64, 0),
-    T64_F(806, ZkdCtxMac, systemTime, ZKD_TO_F64, 0),
-    T64_F(807, ZkdCtxMac, idleTime, ZKD_TO_F64, 0),
-    T64_F(808, ZkdCtxMac, waitTime, ZKD_TO_F64, 0),
-    T64_S(809, MacTicks),
+    ZKD_F(801, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
+    ZKD_F(804, ZkdCtxMac, userTime, ZKD_TO_F64, 0),
+    ZKD_F(805, ZkdCtxMac, niceTime, ZKD_TO_F64, 0),
+    ZKD_F(806, ZkdCtxMac, systemTime, ZKD_TO_F64, 0),
+    ZKD_F(807, ZkdCtxMac, idleTime, ZKD_TO_F64, 0),
+    ZKD_F(808, ZkdCtxMac, waitTime, ZKD_TO_F64, 0),
+    ZKD_S(809, MacTicks),
     {},
 };
 
@@ -223,10 +163,10 @@ int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kCpuMap[] = {
-    T64_F(104, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
-    T64_F(105, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
-    T64_F(106, ZkdCtxCpu, forkCallRate, ZKD_TO_F32, IS),
-    T64_F(107, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
+    ZKD_F(104, ZkdCtxCpu, readCallRate, ZKD_TO_F32, IS),
+    ZKD_F(105, ZkdCtxCpu, writeCallRate, ZKD_TO_F32, IS),
+    ZKD_F(106, ZkdCtxCpu, forkCallRate, ZKD_TO_F32, IS),
+    ZKD_F(107, ZkdCtxCpu, systemCallRate, ZKD_TO_F32, IS),
     {},
 };
 
@@ -239,13 +179,13 @@ int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kDskMap[] = {
-    T64_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
-    T64_F(202, ZkdCtxDsk, ioRate, ZKD_TO_F32, IS),
-    T64_F(203, ZkdCtxDsk, bytesRate, ZKD_TO_F32, IS),
-    T64_C(204),
-    T64_F(205, ZkdCtxDsk, waitTime, ZKD_TO_F32, ZKD_CV_SCALE),
-    T64_F(206, ZkdCtxDsk, serviceTime, ZKD_TO_F32, ZKD_CV_SCALE),
-    T64_F(207, ZkdCtxDsk, tru64Disk207, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
+    ZKD_F(202, ZkdCtxDsk, ioRate, ZKD_TO_F32, IS),
+    ZKD_F(203, ZkdCtxDsk, bytesRate, ZKD_TO_F32, IS),
+    ZKD_C(204),
+    ZKD_F(205, ZkdCtxDsk, waitTime, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(206, ZkdCtxDsk, serviceTime, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(207, ZkdCtxDsk, tru64Disk207, ZKD_TO_F32, ZKD_CV_SCALE),
     {},
 };
 
@@ -278,32 +218,32 @@ void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 
 const ZkdFieldMap kMetMap[] = {
-    T64_F(301, ZkdCtxMet, swapUsed, ZKD_TO_F64, 0),
-    T64_F(302, ZkdCtxMet, swapFree, ZKD_TO_F64, 0),
-    T64_F(303, ZkdCtxMet, blockReads, ZKD_TO_F32, 0),
-    T64_F(304, ZkdCtxMet, blockWrites, ZKD_TO_F32, 0),
-    T64_F(305, ZkdCtxMet, logicalReads, ZKD_TO_F32, 0),
-    T64_F(306, ZkdCtxMet, logicalWrites, ZKD_TO_F32, 0),
-    T64_F(307, ZkdCtxMet, rawReads, ZKD_TO_F32, 0),
-    T64_F(308, ZkdCtxMet, rawWrites, ZKD_TO_F32, 0),
-    T64_S(309, MetPageSize),
-    T64_F(310, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
-    T64_F(311, ZkdCtxMet, hpuxMetric303, ZKD_TO_F64, 0),
-    T64_F(312, ZkdCtxMet, tru64Metric312, ZKD_TO_F64, 0),
-    T64_F(313, ZkdCtxMet, residentSystemPages, ZKD_TO_F64, 0),
-    T64_F(325, ZkdCtxMet, cachePages, ZKD_TO_F64, 0),
-    T64_F(314, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
-    T64_F(315, ZkdCtxMet, pagingRate, ZKD_TO_F32, I),
-    T64_F(316, ZkdCtxMet, pagesInRate, ZKD_TO_F32, I),
-    T64_F(317, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, I),
-    T64_F(318, ZkdCtxMet, faultRate, ZKD_TO_F32, I),
-    T64_F(319, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, I),
-    T64_F(333, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
-    T64_F(334, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
-    T64_C(328),
-    T64_C(329),
-    T64_C(331),
-    T64_C(332),
+    ZKD_F(301, ZkdCtxMet, swapUsed, ZKD_TO_F64, 0),
+    ZKD_F(302, ZkdCtxMet, swapFree, ZKD_TO_F64, 0),
+    ZKD_F(303, ZkdCtxMet, blockReads, ZKD_TO_F32, 0),
+    ZKD_F(304, ZkdCtxMet, blockWrites, ZKD_TO_F32, 0),
+    ZKD_F(305, ZkdCtxMet, logicalReads, ZKD_TO_F32, 0),
+    ZKD_F(306, ZkdCtxMet, logicalWrites, ZKD_TO_F32, 0),
+    ZKD_F(307, ZkdCtxMet, rawReads, ZKD_TO_F32, 0),
+    ZKD_F(308, ZkdCtxMet, rawWrites, ZKD_TO_F32, 0),
+    ZKD_S(309, MetPageSize),
+    ZKD_F(310, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
+    ZKD_F(311, ZkdCtxMet, hpuxMetric303, ZKD_TO_F64, 0),
+    ZKD_F(312, ZkdCtxMet, tru64Metric312, ZKD_TO_F64, 0),
+    ZKD_F(313, ZkdCtxMet, residentSystemPages, ZKD_TO_F64, 0),
+    ZKD_F(325, ZkdCtxMet, cachePages, ZKD_TO_F64, 0),
+    ZKD_F(314, ZkdCtxMet, zfodRate, ZKD_TO_F32, I),
+    ZKD_F(315, ZkdCtxMet, pagingRate, ZKD_TO_F32, I),
+    ZKD_F(316, ZkdCtxMet, pagesInRate, ZKD_TO_F32, I),
+    ZKD_F(317, ZkdCtxMet, pagesOutRate, ZKD_TO_F32, I),
+    ZKD_F(318, ZkdCtxMet, faultRate, ZKD_TO_F32, I),
+    ZKD_F(319, ZkdCtxMet, cowFaultRate, ZKD_TO_F32, I),
+    ZKD_F(333, ZkdCtxMet, pageOutRate, ZKD_TO_F32, I),
+    ZKD_F(334, ZkdCtxMet, pageInRate, ZKD_TO_F32, I),
+    ZKD_C(328),
+    ZKD_C(329),
+    ZKD_C(331),
+    ZKD_C(332),
     {},
 };
 
@@ -342,26 +282,26 @@ void ProcStack(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kProcMap[] = {
-    T64_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    T64_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
-    T64_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
-    T64_F(404, ZkdCtxProc, gid, ZKD_TO_I32, 0),
-    T64_C(406),
-    T64_F(411, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
-    T64_F(418, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
-    T64_F(421, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
-    T64_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
-    T64_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
-    T64_F(409, ZkdCtxProc, blockReadRate, ZKD_TO_F32, SN),
-    T64_F(410, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, SN),
-    T64_F(412, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, SN),
-    T64_F(413, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, SN),
-    T64_F(417, ZkdCtxProc, swapRate, ZKD_TO_F32, SN),
-    T64_S(414, ProcText),
-    T64_S(415, ProcData),
-    T64_S(416, ProcStack),
-    T64_F(419, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
-    T64_F(420, ZkdCtxProc, priority, ZKD_TO_I32, 0),
+    ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
+    ZKD_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
+    ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
+    ZKD_F(404, ZkdCtxProc, gid, ZKD_TO_I32, 0),
+    ZKD_C(406),
+    ZKD_F(411, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
+    ZKD_F(418, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
+    ZKD_F(421, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
+    ZKD_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
+    ZKD_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
+    ZKD_F(409, ZkdCtxProc, blockReadRate, ZKD_TO_F32, SN),
+    ZKD_F(410, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, SN),
+    ZKD_F(412, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, SN),
+    ZKD_F(413, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, SN),
+    ZKD_F(417, ZkdCtxProc, swapRate, ZKD_TO_F32, SN),
+    ZKD_S(414, ProcText),
+    ZKD_S(415, ProcData),
+    ZKD_S(416, ProcStack),
+    ZKD_F(419, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(420, ZkdCtxProc, priority, ZKD_TO_I32, 0),
     {},
 };
 
@@ -386,17 +326,17 @@ void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kCfgMap[] = {
-    T64_S(501, CfgMemory),
-    T64_F(502, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
-    T64_F(503, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
-    T64_F(504, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
-    T64_F(505, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
-    T64_F(506, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    T64_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
-    T64_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
-    T64_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
-    T64_F(513, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
-    T64_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
+    ZKD_S(501, CfgMemory),
+    ZKD_F(502, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
+    ZKD_F(503, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
+    ZKD_F(504, ZkdCtxCfg, nodeName, ZKD_TO_TEXT, 0),
+    ZKD_F(505, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
+    ZKD_F(506, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
+    ZKD_F(508, ZkdCtxCfg, systemName, ZKD_TO_TEXT, 0),
+    ZKD_F(509, ZkdCtxCfg, osRelease, ZKD_TO_TEXT, 0),
+    ZKD_F(510, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
+    ZKD_F(513, ZkdCtxCfg, intervalLength, ZKD_TO_F32, ZKD_CV_SCALE),
+    ZKD_F(515, ZkdCtxCfg, peakRate, ZKD_TO_I64, 0),
     {},
 };
 
@@ -414,15 +354,12 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
     if (c->systemName && c->osRelease && std::strcmp(c->systemName, "OSF1") == 0 &&
         std::strncmp(c->osRelease, "V5.0", 4) == 0)
         tru64_50 = 1;
-    if (!(c->intervalLength > 0)) c->intervalLength = 60;
-    Stamp(c->recordTime, r.basic().firstTime);
-    c->timeOffset = c->recordTime.seconds - static_cast<std::int64_t>(c->intervalLength);
-    return 1;
+    return FinishCfg(r, c);
 }
 
 const ZkdFieldMap kDevMap[] = {
-    T64_F(701, ZkdCtxDev, deviceName, ZKD_TO_TEXT, 0),
-    T64_F(702, ZkdCtxDev, mappedName, ZKD_TO_TEXT, 0),
+    ZKD_F(701, ZkdCtxDev, deviceName, ZKD_TO_TEXT, 0),
+    ZKD_F(702, ZkdCtxDev, mappedName, ZKD_TO_TEXT, 0),
     {},
 };
 
@@ -466,12 +403,12 @@ void FsName(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 const ZkdFieldMap kFsMap[] = {
-    T64_S(1201, FsName<&ZkdCtxFileSys::mountPoint>),
-    T64_S(1202, FsName<&ZkdCtxFileSys::fileSystemName>),
-    T64_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, 0),
-    T64_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, 0),
-    T64_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, 0),
-    T64_F(1206, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, 0),
+    ZKD_S(1201, FsName<&ZkdCtxFileSys::mountPoint>),
+    ZKD_S(1202, FsName<&ZkdCtxFileSys::fileSystemName>),
+    ZKD_F(1203, ZkdCtxFileSys, blockSize, ZKD_TO_I64, 0),
+    ZKD_F(1204, ZkdCtxFileSys, totalBlocks, ZKD_TO_I64, 0),
+    ZKD_F(1205, ZkdCtxFileSys, freeBlocks, ZKD_TO_I64, 0),
+    ZKD_F(1206, ZkdCtxFileSys, availableBlocks, ZKD_TO_I64, 0),
     {},
 };
 
@@ -487,14 +424,14 @@ int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdFieldMap kNicMap[] = {
-    T64_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
-    T64_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, I),
-    T64_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, I),
-    T64_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, I),
-    T64_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, I),
-    T64_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, I),
-    T64_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, I),
-    T64_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, I),
+    ZKD_F(1501, ZkdCtxNIC, nicName, ZKD_TO_TEXT, 0),
+    ZKD_F(1502, ZkdCtxNIC, inPacketRate, ZKD_TO_F32, I),
+    ZKD_F(1503, ZkdCtxNIC, inByteRate, ZKD_TO_F32, I),
+    ZKD_F(1504, ZkdCtxNIC, inErrorRate, ZKD_TO_F32, I),
+    ZKD_F(1505, ZkdCtxNIC, outPacketRate, ZKD_TO_F32, I),
+    ZKD_F(1506, ZkdCtxNIC, outByteRate, ZKD_TO_F32, I),
+    ZKD_F(1507, ZkdCtxNIC, outErrorRate, ZKD_TO_F32, I),
+    ZKD_F(1508, ZkdCtxNIC, collisionRate, ZKD_TO_F32, I),
     {},
 };
 
@@ -505,10 +442,6 @@ int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
     ZkdStoreEnv env{r, ctx, false, {}, {}};
     return ZkdApplyFieldMap(env, nic, ri.prm, kNicMap) > 0;
 }
-
-#undef T64_F
-#undef T64_S
-#undef T64_C
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -570,10 +503,7 @@ const ZkdReaderTraits kTraits = {
     false,
 };
 
-ZkdReader &Reader() {
-    static ZkdReader reader(kTraits);
-    return reader;
-}
+ZkdReader &Reader() { return ReaderOf<kTraits>(); }
 
 }  // namespace zkd_t64
 

@@ -142,14 +142,14 @@ int CreateProcesses() {
 
 void ScanProcesses() {
     const bool keep = cmdline.process && !proc_table.empty();
-    priv_init();
-    priv_on();
+    ZkduPrivInit();
+    ZkduPrivOn();
     for (auto &bucket : proc_table)
         for (ProcessEntry &e : bucket) e.seen = 0;
     std::vector<pid_t> pids;
     if (sol_list_pids(pids) != 0) {
         ZkduLog(1, "ScanProcess: Open /proc Directory Failed, %s \n", std::strerror(errno));
-        priv_off();
+        ZkduPrivOff();
         return;
     }
     std::int64_t count = 0;
@@ -191,7 +191,7 @@ void ScanProcesses() {
         }
     }
     if (peak_intvl > 0) SysStatRaisePeak(SYSSTAT_PROCESSES, count);
-    priv_off();
+    ZkduPrivOff();
 }
 
 namespace {
@@ -278,18 +278,18 @@ void PrintProcessInfo() {
 }  // namespace
 
 int GetProcessClassInfo() {
-    priv_init();
-    priv_on();
+    ZkduPrivInit();
+    ZkduPrivOn();
     if (FirstPass) {
         CreateProcesses();
         proc_own_pid = getpid();
-        priv_off();
+        ZkduPrivOff();
         return 1;
     }
     if (proc_table.empty()) CreateProcesses();
     PrintProcessInfo();
     proc_last_dump = ZkduNow();
-    priv_off();
+    ZkduPrivOff();
     return 1;
 }
 

@@ -1,6 +1,15 @@
 #include "zkdu_globals.h"
 
+#include "zkdu_kernel.h"
+
 dc_cmdline cmdline;
+int zkdu_privileged = 1;
+
+void ZkduPrivInit() {
+    if (zkdu_privileged) priv_init();
+}
+int ZkduPrivOn() { return zkdu_privileged ? priv_on() : 0; }
+int ZkduPrivOff() { return zkdu_privileged ? priv_off() : 0; }
 
 std::time_t timestamp = 0;
 struct tm *t = nullptr;

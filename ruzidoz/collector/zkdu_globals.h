@@ -8,6 +8,13 @@
 #include "zkdu_start.h"
 
 extern dc_cmdline cmdline;       // the collector's settings record
+// 0 in tezo_ruzidoz_kmem, which runs without process privileges and reads
+// kernel memory instead; 1 in tezo_ruzidoz.
+extern int zkdu_privileged;
+// The privilege calls, which the kernel-memory build leaves out.
+void ZkduPrivInit();
+int ZkduPrivOn();
+int ZkduPrivOff();
 
 extern std::time_t timestamp;    // time of the current dump
 extern struct tm *t;             // local time of `timestamp`

@@ -157,8 +157,29 @@ void ZkduRunTicks() {
     }
 }
 
-int collector_main(int argc, char **argv) {
-    FindprocSetHooks({priv_on, priv_off, loop_log_hook});
+// The kernel-memory build opens kernel memory once at start and resolves the
+// protocol statistics' symbols; without them the network protocol class is
+// switched off.
+void loop_open_kernel_memory() {
+    ZkduVerbose(1, "Open /dev/kmem...\n");
+    if (!OpenKernel()) {
+        ZkduLog(1, "Open /dev/kmem failed...\n");
+        cmdline.network = 0;
+        return;
+    }
+    ZkduVerbose(1, "Get kernel symbol addresses...\n");
+    if (kernlist(nl) == -1) {
+        ZkduLog(1, "Unable to get kernel symbols from kmem\n");
+        return;
+    }
+    ZkduVerbose(1, "Kernel symbol offsets obtained from kmem\n");
+    have_kmem = 1;
+}
+
+int collector_main(int argc, char **argv, bool kmem_build) {
+    zkdu_privileged = kmem_build ? 0 : 1;
+    if (kmem_build) FindprocSetHooks({nullptr, nullptr, loop_log_hook});
+    else FindprocSetHooks({priv_on, priv_off, loop_log_hook});
     ZkduSetLogHook(loop_log_hook);
     ItemListSetHooks({nullptr, nullptr, loop_log_hook});
 
@@ -180,12 +201,14 @@ int collector_main(int argc, char **argv) {
         dc_status(cmdline.install_dir, cmdline.lockfile, 1, cmdline.verbose, 0, cmdline.kb);
         return 0;
     }
-    priv_init();
-    priv_on();
+    ZkduPrivInit();
+    ZkduPrivOn();
     if (cmdline.stop) {
         if (!loop_authorised(cmdline)) return 1;
-        priv_on();
-        if (getuid() == 0) tezo_relinquish_root(cmdline.user);
+        if (zkdu_privileged) {
+            ZkduPrivOn();
+            if (getuid() == 0) tezo_relinquish_root(cmdline.user);
+        }
         return dc_stop(cmdline.lockfile, 1) ? 0 : 1;
     }
     int running_pid = -1;
@@ -194,7 +217,7 @@ int collector_main(int argc, char **argv) {
         return 0;
     }
     if (!loop_authorised(cmdline)) return 1;
-    priv_on();
+    ZkduPrivOn();
     if (getuid() == 0) tezo_relinquish_root(cmdline.user);
     if (cmdline.lock) dc_delete_existing_lockfile(cmdline.lockfile, cmdline.verbose);
 
@@ -207,6 +230,7 @@ int collector_main(int argc, char **argv) {
     peak_sysstat = SysStatSample{};
     have_kmem = 0;
     have_kstat_net = 1;
+    if (kmem_build) loop_open_kernel_memory();
 
     for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM}) local_sigaction(sig, ZkduRequestStop);
 

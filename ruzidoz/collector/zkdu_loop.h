@@ -5,8 +5,10 @@
 #include <ctime>
 
 // The whole program: settings, the start-up checks, the first pass and the
-// tick loop. Answers the exit status.
-int collector_main(int argc, char **argv);
+// tick loop. Answers the exit status. The kernel-memory build
+// (tezo_ruzidoz_kmem) makes no privilege calls and reads the network
+// protocol counters from kernel memory.
+int collector_main(int argc, char **argv, bool kmem_build = false);
 
 // One tick: the process scan, peak scan and dump countdowns.
 void Scanner(int signal_number);

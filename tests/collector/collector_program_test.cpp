@@ -175,3 +175,27 @@ TEST(CollectorDaemon, OnlyRootOrTheConfiguredUserMayStartOrStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The build for systems without process privileges finds no kernel memory
+// here: it says so in its log, leaves the network protocol class out and
+// collects everything else.
+TEST(CollectorDaemon, KernelMemoryBuildWithoutKernelMemoryLeavesTheProtocolsOut) {
+    CollectorRoot r;
+    std::vector<std::string> args = r.StartArgs();
+    args[0] = vtest::BuiltProgram("tezo_ruzidoz_kmem");
+    vtest::Background collector(args);
+    ASSERT_TRUE(WaitForIntervals(r.DataFile(1), 2)) << collector.out() << collector.err();
+    kill(collector.pid(), SIGINT);
+    EXPECT_EQ(collector.Wait(), 0);
+    EXPECT_FALSE(vtest::FileExists(r.Lock()));
+
+    const std::string log = vtest::ReadFile(r.root.file("logs/wqhsx_" + HostName() + "_" + Today() + ".log"));
+    EXPECT_NE(log.find(",  Open /dev/kmem failed...\n"), std::string::npos) << log;
+    const auto types = ZkdTypes(ReadZkdRecords(r.DataFile(1)));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 8), 0);    // network protocols
+    EXPECT_GT(std::count(types.begin(), types.end(), 1), 0);    // the CPU class still runs
+}
+
+}  // namespace

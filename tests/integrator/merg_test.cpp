@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -243,3 +244,33 @@ TEST(AnalyzerProgram, ShippedSampleBecomesAMergFile) {
     // never a negative hit ratio.
     EXPECT_EQ(text.find("~-0.000000"), std::string::npos);
 }
+
+namespace {
+
+// A series our own collector recorded on a Linux machine through its Solaris
+// statistics layer: eight processors, per-processor records, disks, memory
+// and running processes all come through the analyzer.
+TEST(AnalyzerProgram, RecordedSeriesReportsTheMachine) {
+    vtest::TempDir dir;
+    const std::string merg = dir.file("vm.merg");
+    const std::string report = dir.file("vm.txt");
+    auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
+                           std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_vm_2026Dec16.zkd-1", "-begin",
+                           "16-Dec-2026:22:00", "-end", "16-Dec-2026:23:59", "-merg", merg, "-report", report});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = vtest::ReadFile(merg);
+    EXPECT_EQ(text.rfind("10~5~4~vm\n", 0), 0u);
+    EXPECT_NE(text.find("\n1~512~1~8~"), std::string::npos) << text.substr(0, 600);
+
+    const std::string shown = vtest::ReadFile(report);
+    EXPECT_NE(shown.find("CPU Type       :  i86pc-8"), std::string::npos) << shown.substr(0, 2000);
+    for (int cpu = 0; cpu < 8; ++cpu)
+        EXPECT_NE(shown.find("CPU  " + std::to_string(cpu) + "  Total"), std::string::npos) << cpu;
+    EXPECT_NE(shown.find("Total Memory   :  24103"), std::string::npos);
+    // Processes were measured (the count is the file's own, well above a handful).
+    const auto at = shown.find("Processes      :  ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::atoi(shown.c_str() + at + 18), 50);
+}
+
+}  // namespace

@@ -247,7 +247,9 @@ int ascWriteMergPerProcessPerDisk(Tnode *node, void *arg) {
     if (!ppd) return 1;
     auto &state = *static_cast<MergProcState *>(arg);
     if (!ppd->disk) {
-        LibMessage("FATBUG", node->key ? static_cast<const char *>(node->key) : "");
+        const std::string what =
+            std::string("Aggregate missing for disk: ") + (node->key ? static_cast<const char *>(node->key) : "");
+        LibMessage("FATBUG", what.c_str());
         return 1;
     }
     state.out->Add("%d~%lld~%lld~%f~%f~%f~%f~%f~%f~%lld\n", 23, merg_ll(state.process->pid),

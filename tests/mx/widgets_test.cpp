@@ -77,6 +77,23 @@ TEST_F(Widgets, SetupFunctionShowsATitledWindowOnce) {
     ASSERT_NE(entry.shell, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return IsShown(entry.shell); }));
     EXPECT_EQ(ShellTitle(entry.shell), "Nodes of the study");
+
+    // The window stands where its UID source places it (x 100, y 100), its
+    // contents at the shell's corner.
+    int root_x = -1, root_y = -1, inner_x = -1, inner_y = -1;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(display, XtWindow(entry.shell), DefaultRootWindow(display), 0, 0, &root_x,
+                                      &root_y, &child));
+    EXPECT_EQ(root_x, 100);
+    EXPECT_EQ(root_y, 100);
+    ASSERT_TRUE(XTranslateCoordinates(display, XtWindow(entry.widget), XtWindow(entry.shell), 0, 0, &inner_x,
+                                      &inner_y, &child));
+    EXPECT_EQ(inner_x, 0);
+    EXPECT_EQ(inner_y, 0);
+    Position x = 0, y = 0;
+    XtVaGetValues(entry.shell, XmNx, &x, XmNy, &y, nullptr);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
     Widget first = entry.widget;
     EXPECT_EQ(MxLoadWindow(&entry, "MxPairedSelectionWidget"), 0);
     EXPECT_EQ(entry.widget, first);

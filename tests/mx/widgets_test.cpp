@@ -6,6 +6,7 @@
 #include <Xm/FileSB.h>
 #include <Xm/Form.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Text.h>
@@ -97,6 +98,115 @@ TEST_F(Widgets, SetupFunctionShowsATitledWindowOnce) {
     Widget first = entry.widget;
     EXPECT_EQ(MxLoadWindow(&entry, "MxPairedSelectionWidget"), 0);
     EXPECT_EQ(entry.widget, first);
+}
+
+TEST_F(Widgets, TopLevelWindowOpensWhereItsUidFilePlacesIt) {
+    const int windows_before = mxtest::created[1], labels_before = mxtest::created[2];
+    MxComponent entry{};
+    MxLoadWindow(&entry, "MxTestPlacedWindow");
+    ASSERT_NE(entry.shell, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(entry.shell); }));
+    int x = -1, y = -1;
+    Window child = 0;
+    ASSERT_TRUE(
+        XTranslateCoordinates(display, XtWindow(entry.shell), DefaultRootWindow(display), 0, 0, &x, &y, &child));
+    EXPECT_EQ(x, 137);
+    EXPECT_EQ(y, 61);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(entry.shell, XmNwidth, &width, XmNheight, &height, nullptr);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 120);
+    // The window and its parts were made once: their creation callbacks ran once.
+    EXPECT_EQ(mxtest::created[1], windows_before + 1);
+    EXPECT_EQ(mxtest::created[2], labels_before + 1);
+    mxtest::Snap(entry.shell, "placed_window");
+
+    // Fetched below a parent that is already there, a window keeps to it.
+    Widget form = NewWindow("placed_host");
+    Widget inner = nullptr, parent = form;
+    ASSERT_EQ(MxFetchTopLevelWidget("MxTestPlacedWindow", &inner, &parent, 1), 1);
+    EXPECT_EQ(parent, form);
+    EXPECT_EQ(XtParent(inner), form);
+}
+
+TEST_F(Widgets, SelectionFrameReplacesAWidgetAndIsInsertedBetweenTwo) {
+    Widget form = NewWindow("frames", 400, 400);
+    auto button = [&](const char *name) {
+        return XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, form, XmNheight, 30, XmNrecomputeSize, False,
+                                       XmNleftAttachment, XmATTACH_FORM, nullptr);
+    };
+    Widget old_part = button("old_part");
+    XtVaSetValues(old_part, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    Widget below = button("below");
+    XtVaSetValues(below, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, old_part, nullptr);
+    PumpUntil([&] { return IsShown(below); });
+
+    const int frames_before = mxtest::created[3];
+    Widget frame = nullptr;
+    EXPECT_STREQ(ReplaceSelectionFrame("MxTestSelectionFrame", &frame, old_part, below), "MxTestSelectionFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(XtParent(frame), form);
+    EXPECT_FALSE(XtIsManaged(old_part));
+    EXPECT_TRUE(XtIsManaged(frame));
+    EXPECT_EQ(mxtest::created[3], frames_before + 1);
+    unsigned char attachment = 0;
+    Widget top_widget = nullptr;
+    XtVaGetValues(frame, XmNtopAttachment, &attachment, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_FORM);
+    XtVaGetValues(below, XmNtopAttachment, &attachment, XmNtopWidget, &top_widget, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_WIDGET);
+    EXPECT_EQ(top_widget, frame);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(frame); }));
+    Position frame_y = -1, below_y = -1;
+    Dimension frame_height = 0;
+    XtVaGetValues(frame, XmNy, &frame_y, XmNheight, &frame_height, nullptr);
+    XtVaGetValues(below, XmNy, &below_y, nullptr);
+    EXPECT_EQ(frame_y, 0);
+    EXPECT_EQ(frame_height, 90);
+    EXPECT_EQ(below_y, frame_y + frame_height);
+    mxtest::Snap(form, "selection_frame_replaced");
+
+    // A known frame is only shown again, not fetched a second time.
+    XtUnmanageChild(frame);
+    XtManageChild(old_part);
+    ReplaceSelectionFrame("MxTestSelectionFrame", &frame, old_part, below);
+    EXPECT_EQ(mxtest::created[3], frames_before + 1);
+    EXPECT_TRUE(XtIsManaged(frame));
+    EXPECT_FALSE(XtIsManaged(old_part));
+
+    // Inserted between two widgets: below the first, above the second,
+    // with the height it was fetched with.
+    Widget host = NewWindow("insert_host", 400, 400);
+    Widget above = XtVaCreateManagedWidget("above", xmPushButtonWidgetClass, host, XmNheight, 30, XmNrecomputeSize,
+                                           False, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    Widget under = XtVaCreateManagedWidget("under", xmPushButtonWidgetClass, host, XmNheight, 30, XmNrecomputeSize,
+                                           False, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, nullptr);
+    Widget inserted = nullptr;
+    EXPECT_STREQ(InsertSelectionFrame("MxTestSelectionFrame", &inserted, above, under), "MxTestSelectionFrame");
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(XtParent(inserted), host);
+    EXPECT_TRUE(XtIsManaged(inserted));
+    XtVaGetValues(inserted, XmNtopAttachment, &attachment, XmNtopWidget, &top_widget, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_WIDGET);
+    EXPECT_EQ(top_widget, above);
+    XtVaGetValues(under, XmNtopWidget, &top_widget, nullptr);
+    EXPECT_EQ(top_widget, inserted);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(inserted); }));
+    Position above_y = -1, inserted_y = -1, under_y = -1;
+    Dimension above_height = 0, inserted_height = 0;
+    XtVaGetValues(above, XmNy, &above_y, XmNheight, &above_height, nullptr);
+    XtVaGetValues(inserted, XmNy, &inserted_y, XmNheight, &inserted_height, nullptr);
+    XtVaGetValues(under, XmNy, &under_y, nullptr);
+    EXPECT_EQ(inserted_height, 90);
+    EXPECT_EQ(inserted_y, above_y + above_height);
+    EXPECT_EQ(under_y, inserted_y + inserted_height);
+    mxtest::Snap(host, "selection_frame_inserted");
+
+    // Nothing to work on: the name comes back and nothing is made.
+    Widget none = nullptr;
+    EXPECT_STREQ(InsertSelectionFrame("MxTestSelectionFrame", &none, nullptr, under), "MxTestSelectionFrame");
+    EXPECT_STREQ(ReplaceSelectionFrame("MxTestSelectionFrame", &none, nullptr, under), "MxTestSelectionFrame");
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(Widgets, PairedSelectionMovesEntries) {
@@ -383,6 +493,63 @@ TEST_F(Widgets, StopwatchMessageReportsTheSeconds) {
     LibSetUI(LIB_UI_MOTIF);
     EXPECT_NE(out.find("reduction: 3 seconds elapsed"), std::string::npos) << out;
     EXPECT_EQ(start, 0);
+}
+
+// A dialog for MxForceUpdate: realized but not yet shown.
+Widget hidden_dialog(Widget parent, const char *name) {
+    Widget dialog = XmCreateMessageDialog(parent, const_cast<char *>(name), nullptr, 0);
+    XtRealizeWidget(XtParent(dialog));
+    return dialog;
+}
+
+struct ForceUpdateTimer {
+    Widget dialog;
+    bool fired = false;
+};
+
+// Shows the dialog from inside the event loop that waits for it.
+void force_update_show(XtPointer data, XtIntervalId *) {
+    auto *t = static_cast<ForceUpdateTimer *>(data);
+    t->fired = true;
+    XtManageChild(t->dialog);
+}
+
+// Ends a wait that went wrong: maps the dialog's window directly.
+void force_update_rescue(XtPointer data, XtIntervalId *) {
+    auto *t = static_cast<ForceUpdateTimer *>(data);
+    t->fired = true;
+    XMapWindow(XtDisplay(t->dialog), XtWindow(XtParent(t->dialog)));
+}
+
+TEST_F(Widgets, ForceUpdateWaitsForTheDialogUnlessItsWindowIsIconified) {
+    EXPECT_EQ(MxForceUpdate(nullptr), 0);
+
+    // The dialog shows while MxForceUpdate waits for it.
+    Widget form = NewWindow("force_shown");
+    ForceUpdateTimer shown{hidden_dialog(form, "shown_dialog")};
+    XtIntervalId show = XtAppAddTimeOut(app_context, 100, force_update_show, &shown);
+    ForceUpdateTimer rescue_shown{shown.dialog};
+    XtIntervalId rescue = XtAppAddTimeOut(app_context, 10000, force_update_rescue, &rescue_shown);
+    EXPECT_EQ(MxForceUpdate(shown.dialog), 1);
+    EXPECT_TRUE(shown.fired);
+    EXPECT_TRUE(IsShown(XtParent(shown.dialog)));
+    EXPECT_FALSE(rescue_shown.fired);
+    if (!rescue_shown.fired) XtRemoveTimeOut(rescue);
+    if (!shown.fired) XtRemoveTimeOut(show);
+
+    // With its window iconified (here: withdrawn, there being no window
+    // manager) it returns at once although the dialog never shows.
+    Widget iconified = NewWindow("force_iconified");
+    Widget shell = XtParent(iconified);
+    XtUnmapWidget(shell);
+    XSync(display, False);
+    ASSERT_FALSE(IsShown(shell));
+    ForceUpdateTimer rescue_iconified{hidden_dialog(iconified, "never_shown")};
+    rescue = XtAppAddTimeOut(app_context, 10000, force_update_rescue, &rescue_iconified);
+    EXPECT_EQ(MxForceUpdate(rescue_iconified.dialog), 1);
+    EXPECT_FALSE(rescue_iconified.fired);
+    EXPECT_FALSE(IsShown(XtParent(rescue_iconified.dialog)));
+    if (!rescue_iconified.fired) XtRemoveTimeOut(rescue);
 }
 
 int timer_calls = 0;

@@ -191,6 +191,14 @@ TEST_F(Dialogs, WorkDialogWithAndWithoutStop) {
     EXPECT_EQ(MxUpdateWorkDialog(main, 10, 0, 0), 1);
     EXPECT_EQ(MxRemoveWorkDialog(main), 1);
     EXPECT_EQ(MxPopWorkDialog(nullptr, "x", nullptr), 0);
+
+    // A text of any length is shown whole.
+    const std::string long_text = std::string(3000, 'w') + "^" + std::string(3000, 'v');
+    ASSERT_EQ(MxPopWorkDialog(main, long_text.c_str(), nullptr), 1);
+    work = XtNameToWidget(main, "*WorkingDialog");
+    EXPECT_EQ(mxtest::LabelOf(XtNameToWidget(work, "*WorkingDialog_label_proc")),
+              std::string(3000, 'w') + " " + std::string(3000, 'v'));
+    EXPECT_EQ(MxRemoveWorkDialog(main), 1);
 }
 
 TEST_F(Dialogs, PromptDialogReturnsTypedTextBoundedByTheBuffer) {

@@ -552,6 +552,20 @@ TEST_F(Widgets, ForceUpdateWaitsForTheDialogUnlessItsWindowIsIconified) {
     if (!rescue_iconified.fired) XtRemoveTimeOut(rescue);
 }
 
+std::string watch_calls;
+
+TEST_F(Widgets, WatchCursorReachesTheProgramsOwnWindows) {
+    Widget form = NewWindow("watched");
+    MxWatchCursorHook old = MxSetWatchCursorHook([](int busy) { watch_calls += busy ? "start " : "stop "; });
+    MxStartWatchCursor(form);
+    MxStopWatchCursor(form);
+    MxStartWatchCursor(nullptr);  // nothing to watch over: nothing happens
+    MxStopWatchCursor(nullptr);
+    MxSetWatchCursorHook(old);
+    EXPECT_EQ(watch_calls, "start stop ");
+    watch_calls.clear();
+}
+
 int timer_calls = 0;
 
 TEST_F(Widgets, TimerStopsWhenItsWidgetIsUnmanagedOrDestroyed) {
@@ -743,7 +757,7 @@ TEST_F(Widgets, FileSelectionSharedDialogAndFolderRefused) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(ShellTitle(dialog), "File Selection");
     EXPECT_EQ(fileSelectIsSingle(dialog), 1);
-    MxSelectFile(form, &second);
+    MxSelectFile(form, &second, 0);  // the form callers use
     EXPECT_EQ(MxFileSelectDialog(), dialog);
     EXPECT_EQ(ShellTitle(dialog), "Model files");
     EXPECT_EQ(fileSelectIsSingle(dialog), 0);

@@ -112,6 +112,11 @@ TEST_F(Widgets, TopLevelWindowOpensWhereItsUidFilePlacesIt) {
         XTranslateCoordinates(display, XtWindow(entry.shell), DefaultRootWindow(display), 0, 0, &x, &y, &child));
     EXPECT_EQ(x, 137);
     EXPECT_EQ(y, 61);
+    // A window manager is told the position was asked for.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, XtWindow(entry.shell), &hints, &supplied));
+    EXPECT_NE(hints.flags & (USPosition | PPosition), 0) << hints.flags;
     Dimension width = 0, height = 0;
     XtVaGetValues(entry.shell, XmNwidth, &width, XmNheight, &height, nullptr);
     EXPECT_EQ(width, 240);

@@ -652,6 +652,65 @@ TEST_F(Widgets, DateChooserDefaultsAndNormalisation) {
     EXPECT_EQ(shown(2), "Feb");
 }
 
+int date_activations = 0;
+
+TEST_F(Widgets, DateChooserLeapDayAndItsEntries) {
+    Widget form = NewWindow("date_entries", 420, 40);
+    Widget chooser = MxCreateDateTime(form, "entries", nullptr, nullptr,
+                                      [](Widget, XtPointer, XtPointer) { ++date_activations; });
+    ASSERT_NE(chooser, nullptr);
+    XtManageChild(chooser);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(chooser, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 6u);
+
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    int leap = local.tm_year + 1900;
+    while (leap % 4 != 0 || (leap % 100 == 0 && leap % 400 != 0)) --leap;  // within the menu's eight years
+    struct tm t {};
+    t.tm_mday = 29;
+    t.tm_mon = 1;
+    t.tm_year = leap - 1900;
+    ASSERT_EQ(MxSetDateTime(chooser, &t), 1);
+    struct tm back {};
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_mday, 29);
+    EXPECT_EQ(back.tm_mon, 1);
+    EXPECT_EQ(back.tm_year, leap - 1900);
+
+    // Picks an entry of one of the five menus as the user would.
+    auto choose = [&](int menu, const char *entry) {
+        Widget pane = nullptr;
+        XtVaGetValues(children[menu], XmNsubMenuId, &pane, nullptr);
+        Widget button = XtNameToWidget(pane, entry);
+        ASSERT_NE(button, nullptr) << entry;
+        XtVaSetValues(children[menu], XmNmenuHistory, button, nullptr);
+        XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    };
+    MxSetLabelText(children[0], "???");
+    date_activations = 0;
+    choose(4, "13");  // an hour: the weekday label is left alone
+    choose(5, "30");  // a minute
+    EXPECT_EQ(LabelOf(children[0]), "???");
+    EXPECT_EQ(date_activations, 2);
+    choose(1, "01");  // a day: the weekday follows the date
+    EXPECT_EQ(date_activations, 3);
+    struct tm first {};
+    first.tm_mday = 1;
+    first.tm_mon = 1;
+    first.tm_year = leap - 1900;
+    first.tm_isdst = -1;
+    std::mktime(&first);
+    const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    EXPECT_EQ(LabelOf(children[0]), weekdays[first.tm_wday]);
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_hour, 13);
+    EXPECT_EQ(back.tm_min, 30);
+}
+
 TEST_F(Widgets, LabelledDateChooserAndColoursAndFonts) {
     Widget form = NewWindow("labelled", 520, 60);
     Widget chooser = MxCreateDateTimeWithLabel(form, "Start Time", 4, 6);

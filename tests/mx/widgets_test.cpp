@@ -774,6 +774,61 @@ TEST_F(Widgets, HelpTopicsFromTheHelpFile) {
     EXPECT_STREQ(name, sw_full_name);
 }
 
+TEST_F(Widgets, HelpTopicContinuesAtTheNextLineOfItsKeyAndEndsAtAnother) {
+    vtest::TempDir root_dir;
+    ::mkdir(root_dir.file("db").c_str(), 0755);
+    vtest::WriteFile(root_dir.file("db/vantrel_text.hlp"),
+                     "CP_HELP TOPIC_B Before\n"
+                     "not of A\n"
+                     "CP_HELP TOPIC_A First heading\n"
+                     "a line\n"
+                     "CP_HELP TOPIC_A Second heading\n"
+                     "  indented line\n"
+                     "CP_HELP topic_a Not the same key\n"
+                     "lower case\n"
+                     "CP_HELP TOPIC_A After another key\n");
+    vtest::WriteFile(root_dir.file("db/vantrel_messages.msg"),
+                     vtest::ReadFile(vtest::StageRoot() + "/db/vantrel_messages.msg"));
+    vtest::ScopedEnv root("VANTREL_LIBRARY", root_dir.path().c_str());
+    LibResetRootCache();
+    Widget form = NewWindow("help_continued");
+    Widget text = XtVaCreateManagedWidget("t", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT, nullptr);
+    ASSERT_EQ(CsWriteHelp("TOPIC_A", text), 1);
+    char *all = MxTextGetString(text);
+    EXPECT_STREQ(all, " First heading\na line\n Second heading\n  indented line\n");
+    XtFree(all);
+    LibResetRootCache();
+}
+
+TEST_F(Widgets, PlannerMainWindowHelpFollowsItsShownPane) {
+    // Entries 20 to 22 are the three panes of the planner's main window.
+    Widget form = NewWindow("panes");
+    Widget panes[3];
+    for (int i = 0; i < 3; ++i) {
+        panes[i] = XtVaCreateWidget(("pane" + std::to_string(i)).c_str(), xmFormWidgetClass, form, nullptr);
+        component[20 + i].widget = panes[i];
+    }
+    char name[128];
+    const std::string title = std::string("  ") + sw_full_name + " <study>";
+    struct {
+        int managed;  // -1: none
+        const char *expected;
+    } cases[] = {{0, "Main Window"}, {1, "Model Menu"}, {2, "Workload Analysis Menu"}, {-1, sw_full_name}};
+    for (const auto &c : cases) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == c.managed)
+                XtManageChild(panes[i]);
+            else
+                XtUnmanageChild(panes[i]);
+        }
+        MxHelpWindowName(title.c_str(), name, sizeof name);
+        EXPECT_STREQ(name, c.expected) << c.managed;
+    }
+    for (int i = 0; i < 3; ++i) component[20 + i].widget = nullptr;
+    MxHelpWindowName(title.c_str(), name, sizeof name);  // entries without a widget: not managed
+    EXPECT_STREQ(name, sw_full_name);
+}
+
 TEST_F(Widgets, VersionBoxSizeFollowsFontResolution) {
     Widget form = NewWindow("version_host");
     const int saved = font_dpi;

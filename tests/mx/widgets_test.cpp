@@ -832,11 +832,13 @@ TEST_F(Widgets, PlannerMainWindowHelpFollowsItsShownPane) {
 TEST_F(Widgets, VersionBoxSizeFollowsFontResolution) {
     Widget form = NewWindow("version_host");
     const int saved = font_dpi;
+    Widget boxes[2] = {};
     for (int dpi : {100, 75}) {
         font_dpi = dpi;
         Widget text = MxCreateVersionBox("version_host", form);
         ASSERT_NE(text, nullptr);
         Widget box = XtParent(text);
+        boxes[dpi == 100 ? 0 : 1] = box;
         Dimension width = 0, height = 0;
         XtVaGetValues(box, XmNwidth, &width, XmNheight, &height, nullptr);
         EXPECT_EQ(width, dpi == 100 ? 500 : 380);
@@ -848,6 +850,15 @@ TEST_F(Widgets, VersionBoxSizeFollowsFontResolution) {
         }
     }
     font_dpi = saved;
+
+    // Two requests, two boxes; each Close takes its own box away.
+    ASSERT_NE(boxes[0], boxes[1]);
+    EXPECT_TRUE(XtIsManaged(boxes[0]));
+    EXPECT_TRUE(XtIsManaged(boxes[1]));
+    XtCallCallbacks(XtNameToWidget(boxes[1], "Close"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_TRUE(XtIsManaged(boxes[0]));
+    EXPECT_FALSE(XtIsManaged(boxes[1]));
 }
 
 int selections_seen = 0;

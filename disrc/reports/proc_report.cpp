@@ -187,6 +187,13 @@ int reportSystemWide(ProcReportOut *out) {
     return 1;
 }
 
+const char *ReportAdapterModel(const MergAdapterRec &a) {
+    const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
+    const int code = static_cast<int>(a.adapter_kind);
+    return ni ? proc_model_name(dec_ni_adapter, no_dec_ni, LibMapNI(code, a.adapter_text, a.adapter_model))
+              : proc_model_name(dec_ci_adapter, no_dec_ci, LibMapCI(code, a.adapter_text, a.adapter_model));
+}
+
 int printDiskConfig(Tnode *node, void *arg) {
     if (!node || !node->data || !arg) return 0;
     auto *out = static_cast<ProcReportOut *>(arg);
@@ -240,11 +247,7 @@ int printAdapters(ProcReportOut *out) {
     const int n = static_cast<int>(std::clamp<std::int64_t>(merg_fid_rec.n_adapter, 0, DI_MAX_ADAPTERS));
     for (int i = 0; i < n; ++i) {
         const MergAdapterRec &a = merg_adapter[i];
-        const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
-        const int code = static_cast<int>(a.adapter_kind);
-        const char *model = ni ? proc_model_name(dec_ni_adapter, no_dec_ni, LibMapNI(code, a.adapter_text, a.adapter_model))
-                               : proc_model_name(dec_ci_adapter, no_dec_ci, LibMapCI(code, a.adapter_text, a.adapter_model));
-        std::fprintf(out->file, "| %-21s| %-18s| %-9s|\n", a.adapter_name, model, a.adapter_type);
+        std::fprintf(out->file, "| %-21s| %-18s| %-9s|\n", a.adapter_name, ReportAdapterModel(a), a.adapter_type);
     }
     std::fputs(rule, out->file);
     return 1;
@@ -314,8 +317,10 @@ int reportDiskStats(Tnode *node, void *arg) {
     auto *out = static_cast<ProcReportOut *>(arg);
     const auto &d = *static_cast<const MergDiskRec *>(node->data);
     proc_row_break(out, reportDiskHeader);
-    const double transfers = d.io_total + d.pf_io;
-    const double average = transfers > 0 ? (d.io_total * d.xfer_size + d.pf_io * d.pf_xfer_size) / transfers : 0;
+    // The paging transfers are a part of the disk's transfers; xfer_size is
+    // their mean size.
+    const double transfers = d.io_total;
+    const double average = transfers > 0 ? d.xfer_size : 0;
     std::fprintf(out->file, "|%-35s|%11.0f|%12.0f|\n", proc_cut(d.disk_name, 12).c_str(), transfers, average);
     ++line_no;
     return 1;

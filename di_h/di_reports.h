@@ -127,6 +127,9 @@ int tabreportSubsysDisksStats(Tnode *node, void *context);
 // The model name of an adapter: from the NI table for "NI" and "FDDI" port
 // types, else from the CI table.
 const char *ReportAdapterModel(const MergAdapterRec &adapter);
+// A process size of the model in thousands of bytes: the Unix reductions
+// keep kilobytes, the Windows NT reduction bytes.
+double ReportSizeK(double size);
 // The open report and the rule line of the table being written.
 struct ProcReportOut {
     std::FILE *file;

@@ -187,6 +187,8 @@ int reportSystemWide(ProcReportOut *out) {
     return 1;
 }
 
+double ReportSizeK(double size) { return merg_host_rec.os_code == DI_OS_INTNT ? size / 1000 : size; }
+
 const char *ReportAdapterModel(const MergAdapterRec &a) {
     const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
     const int code = static_cast<int>(a.adapter_kind);
@@ -271,16 +273,15 @@ int reportProcessCpuStats(Tnode *node, void *arg) {
     if (p->intervals <= 0) return 0;
     proc_row_break(out, reportProcessCpuHeader);
     if (p->cpu_time < 0) p->cpu_time = 0;
-    double r = p->rss / 1000, v = p->vss / 1000;
-    char r_unit = 'K', v_unit = 'M';
-    if (r < 1000 && v < 1000) {
-    } else if (r > 1000 && v < 1000) {
-        r /= 1000, r_unit = 'M';
-    } else if (r < 1000 && v > 1000) {
-        v /= 1000, v_unit = 'G';
-    } else {
-        r /= 1000, v /= 1000, r_unit = 'M', v_unit = 'G';
-    }
+    // Both sizes in thousands of bytes, each shown in K, M or G.
+    auto scale = [](double size, char *unit) {
+        *unit = 'K';
+        if (size >= 1000000) return *unit = 'G', size / 1000000;
+        if (size >= 1000) return *unit = 'M', size / 1000;
+        return size;
+    };
+    char r_unit = 'K', v_unit = 'K';
+    const double r = scale(ReportSizeK(p->rss), &r_unit), v = scale(ReportSizeK(p->vss), &v_unit);
     std::fprintf(out->file, "|%6d|%4d|%-10s|%9.4f|%9.0f|%9.0f|%9.0f|%6.1f%c|%6.1f%c|\n", p->pid, p->proc_number + 1,
                  proc_cut(p->user_name, 12).c_str(), p->cpu_time, p->faults, p->page_ins, p->page_outs, r, r_unit, v,
                  v_unit);

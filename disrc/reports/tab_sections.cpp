@@ -607,8 +607,8 @@ int tabreportProc2Stats(Tnode *node, void *arg) {
     const MergProcRec &p = *static_cast<const MergProcRec *>(node->data);
     if (p.intervals <= 0) return 0;
     float r = 0, v = 0;
-    sect_proc_scale(static_cast<float>(p.rss / 1000), &r, sect_rss_unit);
-    sect_proc_scale(static_cast<float>(p.vss / 1000), &v, sect_vss_unit);
+    sect_proc_scale(static_cast<float>(ReportSizeK(p.rss)), &r, sect_rss_unit);
+    sect_proc_scale(static_cast<float>(ReportSizeK(p.vss)), &v, sect_vss_unit);
     LibStrList n = sect_proc_names;
     tabreportFormatByLabel(n, "Pid", TabInt(p.pid));
     tabreportFormatByLabel(n, "CPU Sys^Time", TabFloat(sect_f(p.sys_cpu)));

@@ -27,7 +27,7 @@ namespace {
 // Every 60-second dump alike: the disk sd0 reads 600 and writes 300 blocks
 // of 8 KB (15 transfers a second), is busy 30 s and holds a queue of 1.5 on
 // the mean; the database reads 120 and writes 60 blocks, takes 600 minor
-// faults and 120 page-ins; the shell does nothing but use CPU.
+// faults and 120 page-ins and holds 8000 KB; the shell only uses CPU.
 void ReadingInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
     f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(when)}});
     f.Data(vtest::SolarisLayout(1), {{101, 2400}, {102, 1200}, {103, 8400}});
@@ -50,7 +50,19 @@ void ReadingInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
                                      {416, 600},
                                      {417, 120},
                                      {421, "ora"},
-                                     {422, 60}});
+                                     {422, 60},
+                                     {425, 8000},         // resident KB
+                                     {426, 20000}});      // image KB
+    // The network record: field 801 + k in slot k of the model's network
+    // averages; IP forwarding is a level, the rest counts of the minute.
+    f.Data(vtest::SolarisLayout(8), {{810, 60 * 12},      // TCP inSegs
+                                     {816, 60 * 2048},    // TCP outDataBytes
+                                     {852, 1},            // IP forwarding
+                                     {854, 60 * 20},      // IP inReceives
+                                     {860, 60 * 18},      // IP inDelivers
+                                     {881, 60 * 3},       // UDP inCksumErrs
+                                     {884, 60 * 9},       // UDP inDatagrams
+                                     {886, 60 * 4}});     // UDP outDatagrams
     f.Data(vtest::SolarisLayout(4), {{402, 200},
                                      {410, static_cast<std::int64_t>(1000000000LL)},
                                      {411, static_cast<std::int64_t>(1000000000LL)},
@@ -182,11 +194,33 @@ TEST_F(ModelReading, ProcessFaultsAndTerminal) {
     EXPECT_EQ("3120", perf[3]);
     EXPECT_EQ("2400", perf[4]);
     EXPECT_EQ("480", perf[5]);
+    // Sizes in KB: 8000 KB resident is 7.8 MB, 20000 KB virtual 19.5 MB.
+    EXPECT_EQ("7.8M", perf[6]);
+    EXPECT_EQ("19.5M", perf[7]);
     // The terminal's name ("*": the collector names none), whatever the
     // data source.
     const std::vector<std::string> proc = Cells(Report(dir, true, 0), "| ora ");
     ASSERT_EQ(5u, proc.size());
     EXPECT_EQ("*", proc[3]);
+}
+
+TEST_F(ModelReading, SolarisNetworkRowsFromTheRecordSlots) {
+    vtest::TempDir dir;
+    Reduce(dir);
+    const std::string report = Report(dir, true, DI_FLAG_ZKDUNIX);
+    auto line = [](const char *label, const char *text, const char *share = "") {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, "%-50s: %s %s\n", label, text, share);
+        return std::string(buffer);
+    };
+    for (const std::string &expected :
+         {line("TCP Packets Received", "   12.0 /sec", "(100.0% of Total)"),
+          line("TCP Data Sent", "    2.0 /sec", "(100.0% of Total)"), line("IP forwarding", "    1.0"),
+          line("IP Packets Received", "   38.0 /sec", "(100.0% of Total)"),
+          line("IP in receives", "   20.0 /sec", "( 52.6% of Total)"),
+          line("UDP Packets Received", "    9.0 /sec", "( 69.2% of Total)"),
+          line("UDP Packets Sent", "    4.0 /sec", "( 30.8% of Total)"), line("UDP InChksumErrors", "    3.0 /sec")})
+        EXPECT_NE(std::string::npos, report.find(expected)) << expected;
 }
 
 }   // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "di_model.h"
 
@@ -104,19 +105,33 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
     p->io_count = 42.7;
     p->page_ins = 6.5;
     p->faults = 10;   // 3.5 minor faults
-    p->rss = 5000000;
-    p->vss = 2000000000;
+    p->rss = 5000;      // KB, as the Unix reductions keep sizes
+    p->vss = 2000000;
     MergProcRec *q = AddProcess(4242);
     q->intervals = 3;
     q->ppid = 1;
     RTEST_SET(q->user_name, "averyveryverylongusername");
     RTEST_SET(q->command, "/usr/bin/a_command_with_a_long_name -x");
     RTEST_SET(q->terminal, "pts/1");
-    q->rss = 1500000;
+    q->rss = 1500;
     q->cpu_time = -1;
-    q->vss = 300000;
+    q->vss = 300;
     AddProcess(77);   // no samples: not listed
     merg_fid_rec.n_process = 3;
+}
+
+// The same node measured by the Windows NT collector, whose reduction keeps
+// process sizes in bytes.
+inline void WindowsModel() {
+    SolarisModel("Tezo Ruzidoz - Windows(Intel)");
+    merg_host_rec.os_code = DI_OS_INTNT;
+    for (auto [pid, rss, vss] : {std::tuple{1, 5000000.0, 2000000000.0}, std::tuple{4242, 1500000.0, 300000.0}}) {
+        MergProcRec *p = nullptr;
+        FindSrcPid(pid, &p, 0);
+        if (!p) continue;
+        p->rss = rss;
+        p->vss = vss;
+    }
 }
 
 }   // namespace rtest

@@ -167,8 +167,7 @@ TEST(TabReport, MaskedCollectorFileReport) {
 }
 
 TEST(TabReport, WindowsReportMatchesGolden) {
-    rtest::SolarisModel("Tezo Ruzidoz - Windows(Intel)");
-    merg_host_rec.os_code = DI_OS_INTNT;
+    rtest::WindowsModel();
     RTEST_SET(merg_host_rec.os_name, "Windows NT");
     merg_host_rec.mem_committed_in_use = 42.5;
     merg_host_rec.mem_free = 1048576;

@@ -370,6 +370,7 @@ int MwbPass::ReadFirstLine() {
 }
 
 int MwbPass::Run() {
+    if (size_ <= 0) return Damaged("the file is empty");
     int r = ReadFirstLine();
     while (r == MW_OK) {
         r = ReadRecord();

@@ -162,6 +162,7 @@ void mwProcessCpuRec(const std::vector<MwCpuRecord> &list, DiIntervalTotals *tot
 void mwProcessDiskRec(const std::vector<MwDiskRecord> &list, DiIntervalTotals *totals) {
     const double L = mwr_interval_length(totals);
     mwr_each_in_interval(list, [&](const MwDiskRecord &r) {
+        if (r.name.empty()) return;   // a disk without a name cannot be told apart
         MergDiskRec *disk = nullptr;
         const int found = FindDisk(r.name.c_str(), &disk, 1);
         if (!disk) return;   // a name the model cannot hold (reported by the lookup)
@@ -283,6 +284,15 @@ int mwProcessMWData(DiCmdLine *request) {
         return 0;
     }
 
+    // A log whose stored records do not span one whole interval has nothing
+    // to reduce: the model stays as it was.
+    int more = mwProcessMWDataGetNextInterval(1);
+    if (more != 1) {
+        mwCloseMWDataContext();
+        LibMessage("NO_DATA_IN_INTERVAL");
+        return 0;
+    }
+
     merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
     merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
     merg_host_rec = MergHostRec{};
@@ -290,7 +300,7 @@ int mwProcessMWData(DiCmdLine *request) {
     totals.interval_seconds = 1;
     totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
 
-    for (int more = mwProcessMWDataGetNextInterval(1); more == 1; more = mwProcessMWDataGetNextInterval(0)) {
+    for (; more == 1; more = mwProcessMWDataGetNextInterval(0)) {
         BtreeTraverse(&root, zeroProcIntTotals, &totals);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         mwProcessNodeRec(ctx->node.get(), &totals, ctx->file_name.c_str());

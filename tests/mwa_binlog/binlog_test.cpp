@@ -3,6 +3,7 @@
 // analysis model, with the figures worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -288,6 +289,7 @@ TEST_F(MwLogTest, DamagedLogsAreRefused) {
         {"section size not a number", bad_sizes.Bytes(), "section size \"abc\""},
         {"section past the file", far_section.Bytes(), "is not a size"},
         {"first line without an end", std::string(1100, '7'), "no end within 1024 characters"},
+        {"empty file", "", "the file is empty"},
     };
     for (const Case &c : cases) {
         const std::string path = dir_.file("damaged.mwlog");
@@ -526,9 +528,40 @@ TEST_F(MwLogTest, FailedReductionsLeaveTheModelAlone) {
     // A period without data.
     EXPECT_EQ(Reduce(Log(mwfix::StandardLog(kBase)), "01-Dec-2026:12:00", "01-Dec-2026:13:00"), 0);
     EXPECT_NE(err_.find("no data for the requested period"), std::string::npos) << err_;
+    // Data in one five-minute bucket only: no whole interval to reduce.
+    mwfix::LogWriter one;
+    one.Section().Title(0, 0, "n", "UX B.02.02", kBase);
+    one.IdList({10006, 13010, 13017}).ScaleList({0, 0, 0});
+    one.Record(4, kBase, {mwfix::Int(static_cast<std::int32_t>(kBase)), mwfix::Text("n", 40), mwfix::Int(1)});
+    one.IdList({10006, 10111}).ScaleList({0, 1});
+    one.Record(1, kBase + 60, {mwfix::Int(static_cast<std::int32_t>(kBase + 60)), mwfix::Int(5)});
+    EXPECT_EQ(Reduce(Log(one, "one.mwlog")), 0);
+    EXPECT_NE(err_.find("no data for the requested period"), std::string::npos) << err_;
     EXPECT_EQ(merg_fid_rec.n_process, 0);
     EXPECT_EQ(merg_fid_rec.n_disk, 0);
+    EXPECT_EQ(merg_fid_rec.period_start, 0);
+    EXPECT_EQ(merg_dc[0].samples, 0);
     EXPECT_EQ(root, nullptr);
+}
+
+TEST_F(MwLogTest, AnalyzerWindowsReduceTheLogAlreadyRead) {
+    // Run from the analyzer windows, the reduction works on the log that an
+    // earlier read left in the context.
+    const std::string path = Log(mwfix::StandardLog(kBase));
+    ASSERT_EQ(Pass(path, 1), 1);
+    ASSERT_EQ(Pass(path, 0, kBase, kBase + 1200), 1);
+    std::remove(path.c_str());
+    DiFreeCmdLine(&request_);
+    request_.flags = DI_FLAG_GUI;
+    request_.mwa_path = Copy(path);
+    request_.start_time_str = Copy("01-Dec-2026:10:00");
+    request_.end_time_str = Copy("01-Dec-2026:10:20");
+    ASSERT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mwProcessMWData(&request_), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(merg_fid_rec.n_process, 2);
+    EXPECT_EQ(mwGetDataContext(), nullptr);
 }
 
 }  // namespace

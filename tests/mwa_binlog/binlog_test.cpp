@@ -491,6 +491,37 @@ TEST_F(MwLogTest, ReductionGivesTheFiguresOfTheLog) {
     EXPECT_EQ(sorted_root, root);
 }
 
+TEST_F(MwLogTest, HitRatiosCompareTheProcessesWithTheDisks) {
+    // One interval: the processes read 600 and wrote 300 blocks, the disk
+    // read 300 and wrote 150. Half the reads and half the writes never
+    // reached the disk.
+    using mwfix::Int;
+    using mwfix::Text;
+    auto at = [](std::time_t t) { return Int(static_cast<std::int32_t>(t)); };
+    mwfix::LogWriter w;
+    w.Section().Title(0, 0, "sun1", "UX B.02.02", kBase);
+    w.IdList({10006, 13010, 13013, 13017, 13301}).ScaleList({0, 0, 0, 0, 1});
+    w.Record(4, kBase, {at(kBase), Text("sun1", 40), Text("SunOS", 12), Int(1), Int(1024000)});
+    w.IdList({10006}).ScaleList({0});
+    for (std::time_t t : {kBase, kBase + 300, kBase + 600}) w.Record(1, t, {at(t)});
+    w.Section().IdList({10006, 14012, 14224, 14226}).ScaleList({0, 0, 1, 1});
+    w.Record(7, kBase + 300, {at(kBase + 300), Text("sd0", 40), Int(300), Int(150)});
+    w.Section().IdList({10006, 12012, 12010, 12007, 12113, 12230, 12232}).ScaleList({0, 0, 0, 1, 1, 1, 1});
+    w.Record(3, kBase + 300, {at(kBase + 300), Text("cp", 16), Int(42), Int(300), Int(3), Int(2), Int(1)});
+    ASSERT_EQ(Reduce(Log(w)), 1) << err_;
+    EXPECT_DOUBLE_EQ(merg_host_rec.read_hit_ratio, 0.5);
+    EXPECT_DOUBLE_EQ(merg_host_rec.write_hit_ratio, 0.5);
+    MergProcRec *p = Process(42);
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(p->read_hits, 300);
+    EXPECT_DOUBLE_EQ(p->read_misses, 300);
+    // Its reads and writes all went to the one disk.
+    MergPpdRec *ppd = nullptr;
+    ASSERT_EQ(FindDestDisk(p, "sd0", &ppd, 0), LIB_TREE_OK);
+    EXPECT_FLOAT_EQ(ppd->reads, 600);
+    EXPECT_FLOAT_EQ(ppd->writes, 600 + 300);
+}
+
 TEST_F(MwLogTest, ReductionOfAnAixLogWithoutProcessors) {
     mwfix::StandardOptions o;
     o.os_name = "AIX";

@@ -305,6 +305,40 @@ TEST_F(MwLogTest, DamagedLogsAreRefused) {
     }
 }
 
+// Cut at any point or with bytes changed anywhere, a log is read or refused
+// with a message; the reduction of whatever was read does not fail silently.
+TEST_F(MwLogTest, CutAndAlteredLogsNeverPassSilently) {
+    const std::string good = mwfix::StandardLog(kBase).Bytes();
+    const std::string path = dir_.file("altered.mwlog");
+    auto check = [&](const std::string &bytes, const std::string &what, bool reduce) {
+        vtest::WriteFile(path, bytes);
+        int r = Pass(path, 1);
+        if (r == 1) r = Pass(path, 0, kBase, kBase + 1200);
+        ASSERT_TRUE(r == 0 || r == 1) << what;
+        if (r == 0) {
+            EXPECT_FALSE(err_.empty()) << what;
+            EXPECT_EQ(mwGetDataContext(), nullptr) << what;
+        }
+        if (reduce) {
+            initInfoDI(1);
+            initDI();
+            const int reduced = Reduce(path);
+            if (reduced == 0) {
+                EXPECT_FALSE(err_.empty()) << what;
+            }
+        }
+    };
+    for (std::size_t cut = 0; cut < good.size(); cut += 5)
+        check(good.substr(0, cut), "cut at " + std::to_string(cut), false);
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes = good;
+        for (int k = 0; k < 3; ++k) bytes[(next() >> 8) % bytes.size()] = static_cast<char>(next() >> 16);
+        check(bytes, "round " + std::to_string(round), true);
+    }
+}
+
 TEST_F(MwLogTest, UnknownRecordTypesAreNamedByClass) {
     for (const auto &[type, text] : {std::pair<int, const char *>{5, "DISK DEVICE (5)"}, {999, "UNKNOWN (999)"}}) {
         mwfix::LogWriter w = mwfix::StandardLog(kBase);

@@ -539,16 +539,20 @@ int diDump(DiCmdLine *request, DiOptions *options) {
     }
     int result = 0;
     if (options->data_source == 5) {
-        const std::string path = request->zkdunix_path ? request->zkdunix_path : "";
-        auto has = [&path](const char *a, const char *b) {
-            return path.find(a) != std::string::npos || path.find(b) != std::string::npos;
-        };
-        if (has("wqhs_", "WQHS_")) result = diProcessDumpZKDSOLselective(file, request, options);
-        else if (has("wqhh_", "WQHH_")) result = diProcessDumpZKDHPUXselective(file, request, options);
-        else if (has("wqha_", "WQHA_")) result = diProcessDumpZKDAIXselective(file, request, options);
-        else if (has("wqhl_", "WQHL_")) result = diProcessDumpZKDLINUXselective(file, request, options);
-        else if (DiIsNtDataFile(path.c_str())) result = diProcessDumpZKDNTselective(file, request, options);
-        else result = diProcessDumpZKDTRUselective(file, request, options);
+        // The layout follows the prefix of the file's base name, as for the
+        // reduction: our own collector's wqhsx_ files are Solaris layout.
+        const char *path = request->zkdunix_path ? request->zkdunix_path : "";
+        if (DiIsNtDataFile(path)) {
+            result = diProcessDumpZKDNTselective(file, request, options);
+        } else {
+            switch (DiReaderForPath(path)) {
+            case DI_READER_SOLARIS: result = diProcessDumpZKDSOLselective(file, request, options); break;
+            case DI_READER_HPUX: result = diProcessDumpZKDHPUXselective(file, request, options); break;
+            case DI_READER_AIX: result = diProcessDumpZKDAIXselective(file, request, options); break;
+            case DI_READER_LINUX: result = diProcessDumpZKDLINUXselective(file, request, options); break;
+            default: result = diProcessDumpZKDTRUselective(file, request, options); break;
+            }
+        }
     }
     const bool ok = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !ok || std::rename(temp.c_str(), name) != 0) {

@@ -2,6 +2,8 @@
 // line layouts, and the empty dump of the other platforms.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,12 +123,27 @@ TEST(Dump, ClassTextSelection) {
     }
 }
 
+TEST(Dump, OurCollectorsFilesDumpAsSolarisByTheirBaseName) {
+    vtest::TempDir dir;
+    const std::string big = WriteSeries(dir, "wqhs_alpha_2026Dec01.zkd-1");
+    const std::string x86 = WriteSeries(dir, "wqhsx_alpha_2026Dec01.zkd-1");
+    DumpRun sparc(big, dir.file("sparc.csv"), "all");
+    DumpRun ours(x86, dir.file("x86.csv"), "all");
+    EXPECT_EQ(1, ours.result);
+    const std::string dump = vtest::ReadFile(dir.file("x86.csv"));
+    EXPECT_EQ(0u, dump.find("ZKDSOLSYS,"));
+    EXPECT_EQ(vtest::ReadFile(dir.file("sparc.csv")), dump);
+
+    // A directory named like a prefix does not choose the layout.
+    ASSERT_EQ(0, ::mkdir(dir.file("wqhs_dir").c_str(), 0755));
+    vtest::WriteFile(dir.file("wqhs_dir/alpha_2026Dec01.zkd-1"), vtest::ReadFile(x86));
+    DumpRun tru(dir.file("wqhs_dir/alpha_2026Dec01.zkd-1"), dir.file("tru.csv"), "all");
+    EXPECT_EQ(1, tru.result);
+    EXPECT_EQ("", vtest::ReadFile(dir.file("tru.csv")));
+}
+
 TEST(Dump, OtherPlatformsAndSourcesGiveAnEmptyFile) {
     vtest::TempDir dir;
-    const std::string x86 = WriteSeries(dir, "wqhsx_alpha_2026Dec01.zkd-1");
-    DumpRun run(x86, dir.file("x86.csv"), "all");
-    EXPECT_EQ(1, run.result);
-    EXPECT_EQ("", vtest::ReadFile(dir.file("x86.csv")));
 
     DiCmdLine request{};
     std::string out = dir.file("host.csv");

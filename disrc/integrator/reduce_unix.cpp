@@ -38,6 +38,10 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     if (cfg->systemName) {
         unix_copy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, cfg->systemName);
         merg_host_rec.os_code = LibEncodeOSName(cfg->systemName);
+        // The planner knows an ESX node only by its code (its disks' busy is
+        // a percentage there): an ESX file whose system name names no known
+        // system is an ESX node all the same.
+        if (is_esx && merg_host_rec.os_code == 0) merg_host_rec.os_code = DI_OS_ESX;
         char word[64] = {};
         LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
         unix_copy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);

@@ -144,6 +144,9 @@ TEST_F(EsxReduceTest, GuestsHostAndDisksOfAnEsxSeries) {
     ASSERT_EQ(Reduce(WriteEsxSeries(dir)), 1) << err_;
     EXPECT_EQ(is_esx, 1);
     EXPECT_EQ(merg_host_rec.page_size, 4096);
+    // The collector's system name ("VMkernel") names no known system: the
+    // node is an ESX node by its file.
+    EXPECT_EQ(merg_host_rec.os_code, DI_OS_ESX);
 
     MergProcRec *web = Process(kWebPid);
     MergProcRec *db = Process(kDbPid);
@@ -241,12 +244,16 @@ TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     vtest::TempDir dir;
     const std::string path = WriteEsxSeries(dir);
     const std::string merg = dir.file("esx1.merg");
+    const std::string report = dir.file("esx1.txt");
     auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin", "01-Dec-2026:10:00",
-                           "-end", "01-Dec-2026:11:00", "-merg", merg});
+                           "-end", "01-Dec-2026:11:00", "-merg", merg, "-report", report});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = vtest::ReadFile(merg);
     EXPECT_EQ(text.rfind("10~5~4~esx1\n", 0), 0u) << text.substr(0, 200);
-    // The host: free memory (177) and active memory (222) in pages.
+    // An ESX node (174 and 117), its free memory (177) and active memory
+    // (222) in pages.
+    EXPECT_NE(text.find("\n3~0~0~0~18~"), std::string::npos);
+    EXPECT_NE(text.find("~3600~ESX~"), std::string::npos);
     EXPECT_NE(text.find("~0.000000~0.000000~256000.000000~0.000000~"), std::string::npos);
     EXPECT_NE(text.find("~75000.000000~0.000000~4096.000000~"), std::string::npos);
     // One process record per guest, by pid; parent 0, no user, the guest's

@@ -52,7 +52,8 @@ struct EsxGuestMap {
     EsxFigure<EsxG> resident_kb;     // memory the guest holds, kilobytes
     EsxFigure<EsxG> page_ins_kb;     // memory paged in for the guest, kilobytes
     EsxFigure<EsxG> page_outs_kb;    // memory paged out of the guest, kilobytes
-    EsxFigure<EsxG> parent;          // the guest's parent number
+    EsxFigure<EsxG> parent;          // goes where a process has its parent: the
+                                     //   guest's number of virtual processors
     EsxFigure<EsxG> virtual_kb;      // memory the guest has been given, kilobytes
 };
 
@@ -81,16 +82,19 @@ constexpr EsxGuestMap kEsxGuestNew = {
     // them.
     .page_ins_kb = {&EsxG::value34},
     .page_outs_kb = {&EsxG::value35},
-    // The figure the reader clears for this layout: a virtual machine has no
-    // parent process.
-    .parent = {&EsxG::clearedValue},
+    // ESX 48, which the reader sets to 1 for collectors that do not write
+    // it: the guest's number of virtual processors. The planner takes the
+    // parent number of an ESX node's process as the virtual processor count
+    // of the guest's class, and every guest has at least one.
+    .parent = {&EsxG::value48},
     // ESX 19: the guest's memory before ESX 23 is taken out of it, so never
     // below the resident size.
     .virtual_kb = {&EsxG::value19},
 };
 
 // Guest layout 730 (collector versions P820 and P730): of the numbers only
-// the two processor fields have a known meaning.
+// the two processor fields have a known meaning; the other figures are not
+// carried.
 constexpr EsxGuestMap kEsxGuestOld = {
     .elapsed = {&EsxG::intervalSeconds},
     // ESX 2 and 3: the two processor fields; the processor use is their sum.
@@ -102,7 +106,8 @@ constexpr EsxGuestMap kEsxGuestOld = {
     .resident_kb = {},
     .page_ins_kb = {},
     .page_outs_kb = {},
-    .parent = {},
+    // The reader's 1 for every guest record: one virtual processor.
+    .parent = {&EsxG::value48},
     .virtual_kb = {},
 };
 

@@ -88,7 +88,8 @@ void EsxDump(vtest::ZkdFileBuilder &f, std::time_t when) {
                           {10, 1},
                           {11, 2}});
     // web01: CPU 50.00 split 3 : 1, 20 reads and 10 writes a second, 4096 KB
-    // of which 1024 are taken out, 2048 KB paged in and 1024 KB out.
+    // of which 1024 are taken out, 2048 KB paged in and 1024 KB out, two
+    // virtual processors.
     f.Data(EsxLayout(7), {{1, "web01"},
                           {2, 5000},
                           {3, 300},
@@ -101,9 +102,11 @@ void EsxDump(vtest::ZkdFileBuilder &f, std::time_t when) {
                           {33, "x"},
                           {34, 2048 * 1024},
                           {35, 1024 * 1024},
-                          {36, 7 * 1024}});
+                          {36, 7 * 1024},
+                          {48, 2}});
     // db~01: CPU 25.00 with weights that sum to 0, 5 writes a second, more
-    // taken out of its memory than it has, a paging figure not measured.
+    // taken out of its memory than it has, a paging figure not measured,
+    // four virtual processors.
     f.Data(EsxLayout(7), {{1, "db~01"},
                           {2, 2500},
                           {3, 0},
@@ -113,7 +116,8 @@ void EsxDump(vtest::ZkdFileBuilder &f, std::time_t when) {
                           {19, 2048},
                           {23, 4096},
                           {32, "00000abcdef"},
-                          {34, kNotMeasured}});
+                          {34, kNotMeasured},
+                          {48, 4}});
     // Host: 1 GB free, 200 + 100 MB in the two active parts of 500 MB in
     // use, so 200 MB wired; 4000 + 6000 KB swapped.
     f.Data(EsxLayout(31), {{1, 5000},
@@ -158,7 +162,8 @@ TEST_F(EsxReduceTest, GuestsHostAndDisksOfAnEsxSeries) {
     EXPECT_STREQ(web->command, "web01");
     EXPECT_STREQ(web->command_full, "web01");
     EXPECT_STREQ(db->command, "db~01");
-    EXPECT_EQ(web->ppid, 0);
+    EXPECT_EQ(web->ppid, 2);   // virtual processors
+    EXPECT_EQ(db->ppid, 4);
     EXPECT_STREQ(web->user_name, "");
     EXPECT_STREQ(web->terminal, "");
     EXPECT_FLOAT_EQ(web->weight, 1.0f);
@@ -256,12 +261,13 @@ TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     EXPECT_NE(text.find("~3600~ESX~"), std::string::npos);
     EXPECT_NE(text.find("~0.000000~0.000000~256000.000000~0.000000~"), std::string::npos);
     EXPECT_NE(text.find("~75000.000000~0.000000~4096.000000~"), std::string::npos);
-    // One process record per guest, by pid; parent 0, no user, the guest's
-    // name as the command ("~" shown as "^").
+    // One process record per guest, by pid; its virtual processors in the
+    // parent's place, no user, the guest's name as the command ("~" shown as
+    // "^").
     EXPECT_NE(text.find("\n8~439041101~"), std::string::npos);
     EXPECT_NE(text.find("\n8~2748~"), std::string::npos);
-    EXPECT_NE(text.find("~0~~web01~"), std::string::npos);
-    EXPECT_NE(text.find("~0~~db^01~"), std::string::npos);
+    EXPECT_NE(text.find("~2~~web01~"), std::string::npos);
+    EXPECT_NE(text.find("~4~~db^01~"), std::string::npos);
     EXPECT_EQ(text.find("db~01"), std::string::npos);
     // Each guest met the disk: one per-disk record each, disk number 1.
     const auto web = text.find("\n23~439041101~");
@@ -330,6 +336,7 @@ TEST_F(EsxReduceTest, GuestHandlerSplitsCpuAndPagesByThePageSize) {
     a.value35 = 16;
     a.value19 = 500;
     a.value19Net = 300;
+    a.value48 = 3.5f;   // virtual processors, truncated
     b.value2 = 40;
     b.value34 = -1;   // not measured
     b.value12 = -1;
@@ -338,6 +345,7 @@ TEST_F(EsxReduceTest, GuestHandlerSplitsCpuAndPagesByThePageSize) {
     c.sharedValueB = 4;
     c.value2 = 99;    // not a field of the old layout
     c.value11 = 99;
+    c.value48 = 1;      // as the reader gives every record
     a.next = &b;
     b.next = &c;
 
@@ -350,6 +358,8 @@ TEST_F(EsxReduceTest, GuestHandlerSplitsCpuAndPagesByThePageSize) {
     ASSERT_NE(pa, nullptr);
     ASSERT_NE(pb, nullptr);
     ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(pa->ppid, 3);
+    EXPECT_EQ(pc->ppid, 1);
     EXPECT_FLOAT_EQ(pa->int_user_cpu, 10);
     EXPECT_FLOAT_EQ(pa->int_sys_cpu, 30);
     EXPECT_FLOAT_EQ(pb->int_user_cpu, 0);

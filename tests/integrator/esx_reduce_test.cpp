@@ -245,6 +245,49 @@ TEST_F(EsxReduceTest, GroupOfZeroLogicalProcessorsIsTakenAsOne) {
     EXPECT_EQ(merg_cpu_rec[4].cpu_id, DI_CPU_FREE);
 }
 
+// Collectors before P910: guests carry a name and two processor fields but
+// no identifier, and there is no host record.
+TEST_F(EsxReduceTest, OlderGuestsAreToldApartByName) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(f, {.version = "P820", .node = "esx2", .cpuCount = 2, .interval = 60});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        f.Data(EsxLayout(2, "P820"), {{1, static_cast<std::int64_t>(first + i * 60)}});
+        for (int id = 0; id < 2; ++id) f.Data(EsxLayout(4, "P820"), {{1, id}, {2, 1800}, {3, 1800}});
+        f.Data(EsxLayout(7, "P820"), {{1, 77}, {2, 30}, {3, 10}, {15, "/vmfs/x.vmx"}, {16, "mail"}});
+        f.Data(EsxLayout(7, "P820"), {{1, 78}, {2, 10}, {3, 0}, {15, "/vmfs/y.vmx"}, {16, "print"}});
+    }
+    const std::string path = dir.file("wqhv_esx2_2026Dec01.zkd-1");
+    f.Save(path);
+    ASSERT_EQ(Reduce(path), 1) << err_;
+
+    char mail_name[] = "mail", print_name[] = "print";
+    ZkdCtxGuest mail_guest{}, print_guest{};
+    mail_guest.guestName = mail_name;
+    print_guest.guestName = print_name;
+    std::int32_t mail_pid = 0, print_pid = 0;
+    ASSERT_EQ(DiEsxGuestPid(&mail_guest, &mail_pid), 1);
+    ASSERT_EQ(DiEsxGuestPid(&print_guest, &print_pid), 1);
+    MergProcRec *mail = Process(mail_pid);
+    MergProcRec *print = Process(print_pid);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(print, nullptr);
+    EXPECT_STREQ(mail->command, "mail");
+    EXPECT_EQ(mail->ppid, 1);   // one virtual processor
+    // The machine's 60 user seconds a dump (two logical processors at half)
+    // are shared by the guests' user parts, 30 and 10: 3 : 1.
+    const double total = mail->cpu_time + print->cpu_time;
+    ASSERT_GT(total, 0);
+    EXPECT_NEAR(total, 60 * mail->intervals, 1e-3);
+    EXPECT_NEAR(mail->cpu_time / total, 0.75, 1e-6);
+    EXPECT_NEAR(print->cpu_time / total, 0.25, 1e-6);
+    EXPECT_NEAR(mail->rss + mail->vss + mail->page_ins + mail->io_total, 0, 1e-9);
+    // No host record: no memory figures.
+    EXPECT_NEAR(merg_host_rec.mem_free, 0, 1e-9);
+    EXPECT_NEAR(merg_host_rec.mem_active, 0, 1e-9);
+}
+
 TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     vtest::TempDir dir;
     const std::string path = WriteEsxSeries(dir);

@@ -202,9 +202,12 @@ void unix_esx_cpu_rec(const ZkdDataContext *ctx, DiIntervalTotals *t) {
         MergCpuRec &slot = merg_cpu_rec[index];
         const UnixCpuTimes times = unix_cpu_times(r);
         float total = static_cast<float>(times.total());
-        double scale = 100.0 / total;
+        // The logical processors of one configured processor share its slot
+        // as their mean, so two threads at 80 % make 80 %, not 160 % and a
+        // negative idle.
+        double scale = 100.0 / total / group;
         if (total == 0) {
-            scale = 1;
+            scale = 1.0 / group;
             total = 1;
         }
         slot.user += times.user2 * scale;

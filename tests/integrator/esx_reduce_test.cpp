@@ -229,6 +229,10 @@ TEST_F(EsxReduceTest, GuestsHostAndDisksOfAnEsxSeries) {
     EXPECT_EQ(merg_cpu_rec[1].cpu_id, 1);
     EXPECT_NEAR(merg_cpu_rec[0].user, merg_cpu_rec[1].user, 1e-9);
     EXPECT_GT(merg_cpu_rec[0].user, 0);
+    // A slot is the mean of its logical processors: each is half busy, so
+    // the slot is too (user equals idle), not twice busy with a negative idle.
+    EXPECT_NEAR(merg_cpu_rec[0].user, merg_cpu_rec[0].idle, 1e-6);
+    EXPECT_NEAR(merg_cpu_rec[1].user, merg_cpu_rec[1].idle, 1e-6);
 }
 
 // More configured processors than logical ones: the group is taken as one
@@ -241,6 +245,7 @@ TEST_F(EsxReduceTest, GroupOfZeroLogicalProcessorsIsTakenAsOne) {
         EXPECT_EQ(merg_cpu_rec[i].cpu_id, i);
         EXPECT_GT(merg_cpu_rec[i].user, 0);
         EXPECT_NEAR(merg_cpu_rec[i].user, merg_cpu_rec[0].user, 1e-9);
+        EXPECT_NEAR(merg_cpu_rec[i].user, merg_cpu_rec[i].idle, 1e-6);
     }
     EXPECT_EQ(merg_cpu_rec[4].cpu_id, DI_CPU_FREE);
 }

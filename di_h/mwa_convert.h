@@ -20,13 +20,12 @@
 
 // Source operating systems (MWA_CONTEXT::platform).
 enum : std::int32_t {
-  MWA_PLATFORM_HPUX = 1,
-  MWA_PLATFORM_AIX = 2,
-  MWA_PLATFORM_SUN = 3,
+    MWA_PLATFORM_HPUX = 1,
+    MWA_PLATFORM_AIX = 2,
+    MWA_PLATFORM_SUN = 3,
 };
 
-inline constexpr int MWA_NAME_SIZE =
-    1024; // file names are built in buffers of this size
+inline constexpr int MWA_NAME_SIZE = 1024; // file names are built in buffers of this size
 inline constexpr int MWA_LINE_SIZE = 1024; // the tokenizers' work buffer
 inline constexpr int MWA_INTERVAL = 300;   // seconds of one converted interval
 
@@ -34,121 +33,115 @@ inline constexpr int MWA_INTERVAL = 300;   // seconds of one converted interval
 // -----------------------------------------------------------------
 
 // The members every record begins with.
-#define MWA_RECORD_COMMON(Type)                                                \
-  Type *next;                                                                  \
-  char tag[8];                                                                 \
-  std::int64_t stamp
+#define MWA_RECORD_COMMON(Type)                                                                                        \
+    Type *next;                                                                                                        \
+    char tag[8];                                                                                                       \
+    std::int64_t stamp
 
 // "GLOB" line of the ".gbl" file.
 struct MWA_GLOBAL_RECORD {
-  MWA_RECORD_COMMON(MWA_GLOBAL_RECORD);
-  std::int64_t gbl_03;
-  float gbl_04;
-  std::int64_t gbl_05;
-  float gbl_06, gbl_07, gbl_08, gbl_09, gbl_10, gbl_11, gbl_12, gbl_13, gbl_14,
-      gbl_15;
-  std::int64_t gbl_16, gbl_17, gbl_18, gbl_19, gbl_20, gbl_21, gbl_22, gbl_23,
-      gbl_24, gbl_25, gbl_26, gbl_27, gbl_28, gbl_29, gbl_30, gbl_31, gbl_32,
-      gbl_33, gbl_34, gbl_35, gbl_36, gbl_37;
-  float gbl_38, gbl_39, gbl_40;
-  std::int64_t gbl_41, gbl_42;
-  float gbl_43, gbl_44;
-  std::int64_t gbl_45;
-  float gbl_46, gbl_47, gbl_48;
-  std::int64_t gbl_49, gbl_50, gbl_51, gbl_52;
-  float gbl_53;
-  std::int64_t gbl_54, gbl_55, gbl_56, gbl_57, gbl_58, gbl_59;
-  float gbl_60, gbl_61, gbl_62, gbl_63;
-  std::int64_t gbl_64, gbl_65, gbl_66, gbl_67, gbl_68, gbl_69, gbl_70, gbl_71,
-      gbl_72, gbl_73;
+    MWA_RECORD_COMMON(MWA_GLOBAL_RECORD);
+    std::int64_t gbl_03;
+    float gbl_04;
+    std::int64_t gbl_05;
+    float gbl_06, gbl_07, gbl_08, gbl_09, gbl_10, gbl_11, gbl_12, gbl_13, gbl_14, gbl_15;
+    std::int64_t gbl_16, gbl_17, gbl_18, gbl_19, gbl_20, gbl_21, gbl_22, gbl_23, gbl_24, gbl_25, gbl_26, gbl_27, gbl_28,
+        gbl_29, gbl_30, gbl_31, gbl_32, gbl_33, gbl_34, gbl_35, gbl_36, gbl_37;
+    float gbl_38, gbl_39, gbl_40;
+    std::int64_t gbl_41, gbl_42;
+    float gbl_43, gbl_44;
+    std::int64_t gbl_45;
+    float gbl_46, gbl_47, gbl_48;
+    std::int64_t gbl_49, gbl_50, gbl_51, gbl_52;
+    float gbl_53;
+    std::int64_t gbl_54, gbl_55, gbl_56, gbl_57, gbl_58, gbl_59;
+    float gbl_60, gbl_61, gbl_62, gbl_63;
+    std::int64_t gbl_64, gbl_65, gbl_66, gbl_67, gbl_68, gbl_69, gbl_70, gbl_71, gbl_72, gbl_73;
 };
 
 // "PROC" line of the ".prc" file (`prc_19` follows `prc_23`).
 struct MWA_PROCESS_RECORD {
-  MWA_RECORD_COMMON(MWA_PROCESS_RECORD);
-  std::int64_t prc_03, prc_04, prc_05, prc_06;
-  char prc_07[16];
-  std::int64_t prc_08;
-  char prc_09[4];
-  char prc_10[8];
-  char prc_11[20];
-  std::int64_t prc_12;
-  char prc_13[12];
-  char prc_14[12];
-  std::int64_t prc_15, prc_16, prc_17, prc_18, prc_20, prc_21, prc_22, prc_23,
-      prc_19, prc_24, prc_25, prc_26, prc_27, prc_28, prc_29, prc_30, prc_31,
-      prc_32, prc_33, prc_34, prc_35, prc_36, prc_37, prc_38, prc_39, prc_40,
-      prc_41, prc_42, prc_43, prc_44, prc_45, prc_46, prc_47, prc_48, prc_49,
-      prc_50, prc_51, prc_52, prc_53, prc_54, prc_55, prc_56, prc_57, prc_58,
-      prc_59, prc_60, prc_61, prc_62;
+    MWA_RECORD_COMMON(MWA_PROCESS_RECORD);
+    std::int64_t prc_03, prc_04, prc_05, prc_06;
+    char prc_07[16];
+    std::int64_t prc_08;
+    char prc_09[4];
+    char prc_10[8];
+    char prc_11[20];
+    std::int64_t prc_12;
+    char prc_13[12];
+    char prc_14[12];
+    std::int64_t prc_15, prc_16, prc_17, prc_18, prc_20, prc_21, prc_22, prc_23, prc_19, prc_24, prc_25, prc_26, prc_27,
+        prc_28, prc_29, prc_30, prc_31, prc_32, prc_33, prc_34, prc_35, prc_36, prc_37, prc_38, prc_39, prc_40, prc_41,
+        prc_42, prc_43, prc_44, prc_45, prc_46, prc_47, prc_48, prc_49, prc_50, prc_51, prc_52, prc_53, prc_54, prc_55,
+        prc_56, prc_57, prc_58, prc_59, prc_60, prc_61, prc_62;
 };
 
 // "DISK" line of the ".dsk" file.
 struct MWA_DISK_RECORD {
-  MWA_RECORD_COMMON(MWA_DISK_RECORD);
-  std::int64_t dsk_03;
-  std::int64_t dsk_04; // the disk number, when the line carries one
-  char dsk_05[40];     // the device name
-  char dsk_06[40];
-  std::int64_t dsk_07, dsk_08, dsk_09, dsk_10, dsk_11, dsk_12, dsk_13, dsk_14,
-      dsk_15, dsk_16, dsk_17, dsk_18, dsk_19, dsk_20;
+    MWA_RECORD_COMMON(MWA_DISK_RECORD);
+    std::int64_t dsk_03;
+    std::int64_t dsk_04; // the disk number, when the line carries one
+    char dsk_05[40];     // the device name
+    char dsk_06[40];
+    std::int64_t dsk_07, dsk_08, dsk_09, dsk_10, dsk_11, dsk_12, dsk_13, dsk_14, dsk_15, dsk_16, dsk_17, dsk_18, dsk_19,
+        dsk_20;
 };
 
 // "CONF" line, the third line of the ".cfg" file.
 struct MWA_CONFIG_RECORD {
-  MWA_RECORD_COMMON(MWA_CONFIG_RECORD);
-  char cfg_03[40];
-  char cfg_04[24];
-  std::int64_t cfg_05;
-  char cfg_06[12]; // the operating system's name
-  char cfg_07[12];
-  char cfg_08[12];
-  char cfg_09[12];
-  std::int64_t cfg_10; // processors
-  std::int64_t cfg_11;
-  char cfg_12[8];
-  std::int64_t cfg_13, cfg_14, cfg_15, cfg_16, cfg_17, cfg_18, cfg_19, cfg_20,
-      cfg_21, cfg_22;
-  char cfg_23[8];
-  char cfg_24[8];
-  char cfg_25[8];
+    MWA_RECORD_COMMON(MWA_CONFIG_RECORD);
+    char cfg_03[40];
+    char cfg_04[24];
+    std::int64_t cfg_05;
+    char cfg_06[12]; // the operating system's name
+    char cfg_07[12];
+    char cfg_08[12];
+    char cfg_09[12];
+    std::int64_t cfg_10; // processors
+    std::int64_t cfg_11;
+    char cfg_12[8];
+    std::int64_t cfg_13, cfg_14, cfg_15, cfg_16, cfg_17, cfg_18, cfg_19, cfg_20, cfg_21, cfg_22;
+    char cfg_23[8];
+    char cfg_24[8];
+    char cfg_25[8];
 };
 
 // "NETS" line of the ".net" file.
 struct MWA_NETWORK_RECORD {
-  MWA_RECORD_COMMON(MWA_NETWORK_RECORD);
-  std::int64_t net_03;
-  char net_04[24];
-  std::int64_t net_05, net_06, net_07, net_08;
+    MWA_RECORD_COMMON(MWA_NETWORK_RECORD);
+    std::int64_t net_03;
+    char net_04[24];
+    std::int64_t net_05, net_06, net_07, net_08;
 };
 
 // "VOLS" line of the ".vol" file.
 struct MWA_VOLUME_RECORD {
-  MWA_RECORD_COMMON(MWA_VOLUME_RECORD);
-  std::int64_t vol_03;
-  char vol_04[20];
-  char vol_05[20];
-  std::int64_t vol_06, vol_07, vol_08;
+    MWA_RECORD_COMMON(MWA_VOLUME_RECORD);
+    std::int64_t vol_03;
+    char vol_04[20];
+    char vol_05[20];
+    std::int64_t vol_06, vol_07, vol_08;
 };
 
 // "CPU " line of the ".cpu" file, one per processor.
 struct MWA_CPU_RECORD {
-  MWA_RECORD_COMMON(MWA_CPU_RECORD);
-  std::int64_t cpu_03;
-  std::int64_t cpu_04; // the processor number
-  float cpu_05, cpu_06;
+    MWA_RECORD_COMMON(MWA_CPU_RECORD);
+    std::int64_t cpu_03;
+    std::int64_t cpu_04; // the processor number
+    float cpu_05, cpu_06;
 };
 
 // "APPL" line (no file of the set carries it).
 struct MWA_APP_RECORD {
-  MWA_RECORD_COMMON(MWA_APP_RECORD);
-  std::int64_t app_03;
+    MWA_RECORD_COMMON(MWA_APP_RECORD);
+    std::int64_t app_03;
 };
 
 // The records of one kind read for one interval, newest first.
 struct MWA_RECORD_HEAD {
-  MWA_RECORD_HEAD *next; // the head it was pushed over
-  void *records;
+    MWA_RECORD_HEAD *next; // the head it was pushed over
+    void *records;
 };
 
 // ---- Context
@@ -156,55 +149,52 @@ struct MWA_RECORD_HEAD {
 
 // The files of one day of the period (owned names).
 struct MWA_FILE_SET {
-  MWA_FILE_SET *next;
-  char *global;
-  char *volume;
-  char *network;
-  char *disk;
-  char *process;
-  char *config;
-  char *output; // as the platform flags name it
-  char *processor;
-  char *gmt; // named, never opened
-  char *outputDir;
-  char day[16];         // "2011Mar07"
-  std::time_t dayStart; // local midnight of the day
-  std::time_t nextDayStart;
+    MWA_FILE_SET *next;
+    char *global;
+    char *volume;
+    char *network;
+    char *disk;
+    char *process;
+    char *config;
+    char *output; // as the platform flags name it
+    char *processor;
+    char *gmt; // named, never opened
+    char *outputDir;
+    char day[16];         // "2011Mar07"
+    std::time_t dayStart; // local midnight of the day
+    std::time_t nextDayStart;
 };
 
 struct MwaOpenFile {
-  char *name;
-  FILE *stream;
+    char *name;
+    FILE *stream;
 };
 
 struct MWA_CONTEXT {
-  char *host;
-  char *exportDir;
-  std::int64_t periodStart, periodEnd;
-  std::int64_t windowStart, windowEnd;
-  std::int32_t platform;   // MWA_PLATFORM_*
-  std::int32_t gmtOffset;  // standard offset of the converting machine, east of
-                           // UTC positive
-  std::int32_t summerTime; // summer time in force on the converting machine now
-  std::int32_t byteOrder;  // test_byte_order()
-  void
-      *readerRoutines[3]; // global, disk, process (MwaInitializeReaderRoutines)
-  std::int32_t verbose;
-  MwaOpenFile global, config, process, disk, volume, network, processor, gmt;
-  MwaOpenFile output; // a temporary file until the day's file is complete
-  MWA_RECORD_HEAD *globalHeads, *configHeads, *processHeads, *diskHeads,
-      *volumeHeads, *networkHeads, *cpuHeads;
-  MWA_FILE_SET *fileSets;
-  MWA_FILE_SET *current;
+    char *host;
+    char *exportDir;
+    std::int64_t periodStart, periodEnd;
+    std::int64_t windowStart, windowEnd;
+    std::int32_t platform;   // MWA_PLATFORM_*
+    std::int32_t gmtOffset;  // standard offset of the converting machine, east of
+                             // UTC positive
+    std::int32_t summerTime; // summer time in force on the converting machine now
+    std::int32_t byteOrder;  // test_byte_order()
+    void *readerRoutines[3]; // global, disk, process (MwaInitializeReaderRoutines)
+    std::int32_t verbose;
+    MwaOpenFile global, config, process, disk, volume, network, processor, gmt;
+    MwaOpenFile output; // a temporary file until the day's file is complete
+    MWA_RECORD_HEAD *globalHeads, *configHeads, *processHeads, *diskHeads, *volumeHeads, *networkHeads, *cpuHeads;
+    MWA_FILE_SET *fileSets;
+    MWA_FILE_SET *current;
 };
 
 // Creates the context with one file set per calendar day of the period
 // (texts "DD-Mon-YYYY:HH:MM", local time; anything after the minutes is not
 // read). 1 with the context stored; 0 when memory is short or a text cannot
 // be read (nothing stored).
-int MwaCreateContext(MWA_CONTEXT **out, const char *exportDir,
-                     const char *outputDir, const char *host, const char *start,
-                     const char *end, int verbose);
+int MwaCreateContext(MWA_CONTEXT **out, const char *exportDir, const char *outputDir, const char *host,
+                     const char *start, const char *end, int verbose);
 // -1 no context; -2 the global file is already open; else MwaOpenNextFile.
 int MwaOpenContext(MWA_CONTEXT *ctx);
 // Moves to the next day's set, closes what is open, opens that day's export
@@ -235,8 +225,7 @@ int MwaDetermineTimeZone(MWA_CONTEXT *ctx);
 int MwaAllocateEntry(MWA_RECORD_HEAD **entry, std::size_t recordSize);
 int MwaIsInterval(MWA_CONTEXT *ctx);
 int MwaInitializeReaderRoutines(void **table, const std::int32_t *platform);
-int MwaDetermineDatafilePlatform(const char *fileName, std::int32_t *platform,
-                                 std::int32_t *byteOrder);
+int MwaDetermineDatafilePlatform(const char *fileName, std::int32_t *platform, std::int32_t *byteOrder);
 int MwaDetermineVariableSizes(std::int32_t *sizes);
 int MwaInitializeExportRoutines(MWA_CONTEXT *ctx);
 // Prints the current interval's records, one comma-separated line each.
@@ -255,28 +244,17 @@ std::time_t MwaCvtVMSTimeStr(const char *text);
 // is left untouched and the answer is 0. The answer is 1 when the line reached
 // the layout's last required field.
 
-int mwa_tokenize_global_hp(MWA_CONTEXT *ctx, const char *line,
-                           MWA_GLOBAL_RECORD *record);
-int mwa_tokenize_process_hp(MWA_CONTEXT *ctx, const char *line,
-                            MWA_PROCESS_RECORD *record);
-int mwa_tokenize_process_sun(MWA_CONTEXT *ctx, const char *line,
-                             MWA_PROCESS_RECORD *record);
-int mwa_tokenize_process_aix(MWA_CONTEXT *ctx, const char *line,
-                             MWA_PROCESS_RECORD *record);
-int mwa_tokenize_disk_hp(MWA_CONTEXT *ctx, const char *line,
-                         MWA_DISK_RECORD *record, int platform);
-int mwa_tokenize_config_hp(MWA_CONTEXT *ctx, const char *line,
-                           MWA_CONFIG_RECORD *record);
-int mwa_tokenize_network_hp(MWA_CONTEXT *ctx, const char *line,
-                            MWA_NETWORK_RECORD *record);
-int mwa_tokenize_volume_hp(MWA_CONTEXT *ctx, const char *line,
-                           MWA_VOLUME_RECORD *record);
-int mwa_tokenize_volume_sun(MWA_CONTEXT *ctx, const char *line,
-                            MWA_VOLUME_RECORD *record);
-int mwa_tokenize_cpu_hp(MWA_CONTEXT *ctx, const char *line,
-                        MWA_CPU_RECORD *record);
-int mwa_tokenize_app_hp(MWA_CONTEXT *ctx, const char *line,
-                        MWA_APP_RECORD *record);
+int mwa_tokenize_global_hp(MWA_CONTEXT *ctx, const char *line, MWA_GLOBAL_RECORD *record);
+int mwa_tokenize_process_hp(MWA_CONTEXT *ctx, const char *line, MWA_PROCESS_RECORD *record);
+int mwa_tokenize_process_sun(MWA_CONTEXT *ctx, const char *line, MWA_PROCESS_RECORD *record);
+int mwa_tokenize_process_aix(MWA_CONTEXT *ctx, const char *line, MWA_PROCESS_RECORD *record);
+int mwa_tokenize_disk_hp(MWA_CONTEXT *ctx, const char *line, MWA_DISK_RECORD *record, int platform);
+int mwa_tokenize_config_hp(MWA_CONTEXT *ctx, const char *line, MWA_CONFIG_RECORD *record);
+int mwa_tokenize_network_hp(MWA_CONTEXT *ctx, const char *line, MWA_NETWORK_RECORD *record);
+int mwa_tokenize_volume_hp(MWA_CONTEXT *ctx, const char *line, MWA_VOLUME_RECORD *record);
+int mwa_tokenize_volume_sun(MWA_CONTEXT *ctx, const char *line, MWA_VOLUME_RECORD *record);
+int mwa_tokenize_cpu_hp(MWA_CONTEXT *ctx, const char *line, MWA_CPU_RECORD *record);
+int mwa_tokenize_app_hp(MWA_CONTEXT *ctx, const char *line, MWA_APP_RECORD *record);
 
 // ---- Readers
 // -------------------------------------------------------------------
@@ -344,10 +322,8 @@ const char *MwaFamilyPrefix(int platform);
 // (of `resultSize` bytes); 0 on failure, with a message on standard error and
 // no file left. `unused` is not read. `result` may be the buffer that holds
 // outputDir.
-int ExtractMWAandCreateZkd(const char *exportDir, const char *outputDir,
-                           const char *host, const char *unused,
-                           const char *begin, const char *end, char *result,
-                           std::size_t resultSize, int verbose);
+int ExtractMWAandCreateZkd(const char *exportDir, const char *outputDir, const char *host, const char *unused,
+                           const char *begin, const char *end, char *result, std::size_t resultSize, int verbose);
 // Pushes a configuration head and reads the configuration line. 1; 0 when
 // memory is short.
 int MwaCreateConfigRecord(MWA_CONTEXT *ctx);

@@ -29,8 +29,7 @@ inline constexpr int MWA_NAME_SIZE = 1024; // file names are built in buffers of
 inline constexpr int MWA_LINE_SIZE = 1024; // the tokenizers' work buffer
 inline constexpr int MWA_INTERVAL = 300;   // seconds of one converted interval
 
-// ---- Records
-// -----------------------------------------------------------------
+// ---- Records -----------------------------------------------------------------
 
 // The members every record begins with.
 #define MWA_RECORD_COMMON(Type)                                                                                        \
@@ -144,8 +143,7 @@ struct MWA_RECORD_HEAD {
     void *records;
 };
 
-// ---- Context
-// -----------------------------------------------------------------
+// ---- Context -----------------------------------------------------------------
 
 // The files of one day of the period (owned names).
 struct MWA_FILE_SET {
@@ -238,11 +236,10 @@ std::int64_t MwaStampToTime(std::int64_t stamp);
 // "DD-Mon-YYYY:HH:MM" (local time) to seconds; -1 when it cannot be read.
 std::time_t MwaCvtVMSTimeStr(const char *text);
 
-// ---- Tokenizers
-// ---------------------------------------------------------------- Fill a
-// record from one export line. Field 1 must be the kind's tag, else the record
-// is left untouched and the answer is 0. The answer is 1 when the line reached
-// the layout's last required field.
+// ---- Tokenizers ----------------------------------------------------------------
+// Fill a record from one export line. Field 1 must be the kind's tag, else the
+// record is left untouched and the answer is 0. The answer is 1 when the line
+// reached the layout's last required field.
 
 int mwa_tokenize_global_hp(MWA_CONTEXT *ctx, const char *line, MWA_GLOBAL_RECORD *record);
 int mwa_tokenize_process_hp(MWA_CONTEXT *ctx, const char *line, MWA_PROCESS_RECORD *record);
@@ -256,8 +253,7 @@ int mwa_tokenize_volume_sun(MWA_CONTEXT *ctx, const char *line, MWA_VOLUME_RECOR
 int mwa_tokenize_cpu_hp(MWA_CONTEXT *ctx, const char *line, MWA_CPU_RECORD *record);
 int mwa_tokenize_app_hp(MWA_CONTEXT *ctx, const char *line, MWA_APP_RECORD *record);
 
-// ---- Readers
-// -------------------------------------------------------------------
+// ---- Readers -------------------------------------------------------------------
 
 // 1 when the line's stamp (field 2), taken as the host's wall clock
 // (MwaStampToTime), lies in the closed window [start, end]. A line without a
@@ -288,8 +284,7 @@ int mwa_read_network_hp(MWA_CONTEXT *ctx, const char *line);
 int mwa_read_volume_hp(MWA_CONTEXT *ctx, const char *line);
 int mwa_read_cpu_hp(MWA_CONTEXT *ctx, const char *line);
 
-// ---- Collector records
-// -----------------------------------------------------------
+// ---- Collector records -----------------------------------------------------------
 
 // The heading of a day's file (the bytes "P720", header and scale records of
 // the family's classes, the configuration record), by the configuration's
@@ -313,8 +308,7 @@ int writeZKDIntervalDataFromMWA_AIX(MWA_CONTEXT *ctx, FILE *out);
 int MwaFamilyOfSystem(const char *osName);
 const char *MwaFamilyPrefix(int platform);
 
-// ---- Conversion run
-// ----------------------------------------------------------------
+// ---- Conversion run ----------------------------------------------------------------
 
 // Converts the export of host over the period into one collector data file
 // per day in outputDir, named by the family written ("wqhs_<host>_<day>.zkd-1",

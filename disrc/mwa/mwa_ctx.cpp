@@ -316,8 +316,7 @@ void MwaFreeNetwork(MWA_NETWORK_RECORD **chain) { ctx_free_chain(chain); }
 void MwaFreeCpu(MWA_CPU_RECORD **chain) { ctx_free_chain(chain); }
 void MwaFreeConfig(MWA_CONFIG_RECORD **chain) { ctx_free_chain(chain); }
 
-// ---- Offered operations
-// ----------------------------------------------------------
+// ---- Offered operations ----------------------------------------------------------
 
 int MwaAllocateEntry(MWA_RECORD_HEAD **entry, std::size_t recordSize) {
     if (!entry) return 0;

@@ -116,8 +116,7 @@ template <typename R> bool token_head(const TokenLine &line, const char *tag, R 
     return true;
 }
 
-// ---- Global
-// ----------------------------------------------------------------------
+// ---- Global ----------------------------------------------------------------------
 
 struct TokenGlobalRow {
     TokenSlot slot;
@@ -154,8 +153,7 @@ const TokenGlobalRow token_global_rows[] = {
     {TOKEN_GI(gbl_73), 73, 43, 38},
 };
 
-// ---- Process
-// -----------------------------------------------------------------------
+// ---- Process -----------------------------------------------------------------------
 
 struct TokenProcessRow {
     TokenSlot slot;

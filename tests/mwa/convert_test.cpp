@@ -357,6 +357,9 @@ TEST_F(ConvertTest, AWriteErrorFailsTheRunAndRemovesTheFile) {
 // keeps each line in the window of its own time, and the readers put the
 // intervals back at the period's local times.
 TEST_F(ConvertTest, TimeZonesRoundTripThroughTheReaders) {
+    struct ZoneReset {
+        ~ZoneReset() { tzset(); }
+    } reset;
     vtest::ScopedEnv zone("TZ", "EST5EDT,M3.2.0,M11.1.0");
     tzset();
     mwatest::WriteDay(export_.path(), {.family = Family::Hp, .month = 7, .cpus = 1});

@@ -38,7 +38,7 @@ TEST(MwaTokenizers, GlobalLayoutsOfTheThreeSystems) {
     EXPECT_EQ(mwa_tokenize_global_hp(c.ctx, Numbered("GLOB", 43).c_str(), &g), 1);
     EXPECT_STREQ(g.tag, "GLOB");
     EXPECT_EQ(g.stamp, 1000);
-    EXPECT_EQ(g.gbl_07, 0.0f);   // a Solaris line has no field for it
+    EXPECT_EQ(g.gbl_07, 0.0f); // a Solaris line has no field for it
     EXPECT_EQ(g.gbl_08, 7.0f);
     EXPECT_EQ(g.gbl_14, 10.0f);
     EXPECT_EQ(g.gbl_73, 43);
@@ -79,7 +79,7 @@ TEST(MwaTokenizers, AWrongTagLeavesTheRecordUntouched) {
     EXPECT_EQ(g.stamp, 0);
     EXPECT_EQ(g.gbl_05, 77);
     MWA_CPU_RECORD cpu{};
-    EXPECT_EQ(mwa_tokenize_cpu_hp(c.ctx, "CPU,1000,0,1,2.5,3.5", &cpu), 0);   // the tag's blank is missing
+    EXPECT_EQ(mwa_tokenize_cpu_hp(c.ctx, "CPU,1000,0,1,2.5,3.5", &cpu), 0); // the tag's blank is missing
     EXPECT_STREQ(cpu.tag, "");
     EXPECT_EQ(mwa_tokenize_cpu_hp(c.ctx, "CPU ,1000,0,1,2.5,3.5", &cpu), 1);
     EXPECT_EQ(cpu.cpu_04, 1);
@@ -133,12 +133,14 @@ TEST(MwaTokenizers, DiskLayoutsAndTheirDeviceNames) {
         int result;
     };
     const Case cases[] = {
-        {MWA_PLATFORM_HPUX, "DISK,1,3,2,c0t1d0,lv,7,8,9,10,11,12,13,14,15,16,17,18,19,20", 2, "c0t1d0", 7, 9, 18, 19, 1},
+        {MWA_PLATFORM_HPUX, "DISK,1,3,2,c0t1d0,lv,7,8,9,10,11,12,13,14,15,16,17,18,19,20", 2, "c0t1d0", 7, 9, 18, 19,
+         1},
         {MWA_PLATFORM_HPUX, "DISK,1,3,/dev/dsk.0,lv,7,8,9,10,11,12,13,14,15,16,17,18,19,20", 0, "/dev/dsk.0", 7, 9, 18,
          19, 1},
         {MWA_PLATFORM_SUN, "DISK,1,3,12,sd3 extra words,7,8,9,18,19", 12, "sd3", 7, 9, 18, 19, 1},
         {MWA_PLATFORM_SUN, "DISK,1,3,c0t0d0,7,8,9,18,19", 0, "c0t0d0", 7, 9, 18, 19, 1},
-        {MWA_PLATFORM_SUN, "DISK,1,3,abcdefghijklmnopqrstuvwxyz1234,7,8,9,18,19", 0, "abcdefghijkl*34", 7, 9, 18, 19, 1},
+        {MWA_PLATFORM_SUN, "DISK,1,3,abcdefghijklmnopqrstuvwxyz1234,7,8,9,18,19", 0, "abcdefghijkl*34", 7, 9, 18, 19,
+         1},
         // Without "dev" field 4 is taken for the number.
         {MWA_PLATFORM_AIX, "DISK,1,3,hdisk0,/dev/hdisk0,7,8,9,18,19", 0, "/dev/hdisk0", 7, 9, 18, 19, 1},
         {MWA_PLATFORM_AIX, "DISK,1,3,/dev/hdisk1,7,8,9,18,19", 0, "/dev/hdisk1", 7, 9, 18, 19, 1},
@@ -207,7 +209,7 @@ TEST(MwaTokenizers, AnOverLongLineKeepsOnlyItsWholeFields) {
     MWA_GLOBAL_RECORD g{};
     EXPECT_EQ(mwa_tokenize_global_hp(c.ctx, line.c_str(), &g), 0);
     EXPECT_GT(g.gbl_04, 0.0f);
-    EXPECT_EQ(g.gbl_73, 0);   // field 43 lay past the buffer
+    EXPECT_EQ(g.gbl_73, 0); // field 43 lay past the buffer
 }
 
 // ---- Readers -----------------------------------------------------------------------
@@ -220,8 +222,7 @@ class MwaReaders : public ::testing::Test {
         vtest::WriteFile(path, "heading\nheading\n" + body);
         return std::fopen(path.c_str(), "r");
     }
-    template <typename R>
-    static std::vector<R *> Chain(MWA_RECORD_HEAD *heads) {
+    template <typename R> static std::vector<R *> Chain(MWA_RECORD_HEAD *heads) {
         std::vector<R *> records;
         for (R *r = heads ? static_cast<R *>(heads->records) : nullptr; r; r = r->next) records.push_back(r);
         return records;
@@ -234,14 +235,14 @@ TEST_F(MwaReaders, AWindowTakesItsLinesNewestFirst) {
     c_.ctx->platform = MWA_PLATFORM_SUN;
     c_.ctx->global.stream = Open("g.gbl", mwatest::GlobLine(Family::Sun, 1000, 1, 1, 98) + "\n" +
                                               mwatest::GlobLine(Family::Sun, 1300, 2, 1, 97) + "\n" +
-                                              "GLOBAL,1200,3\n" +   // another tag: no record
+                                              "GLOBAL,1200,3\n" + // another tag: no record
                                               mwatest::GlobLine(Family::Sun, 1301, 3, 1, 96) + "\n" + "GLOB\n");
     c_.ctx->windowStart = 1000;
     c_.ctx->windowEnd = 1300;
     EXPECT_EQ(mwa_create_global_records(c_.ctx), 1);
     auto records = Chain<MWA_GLOBAL_RECORD>(c_.ctx->globalHeads);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0]->stamp, 1300);   // the last line first
+    EXPECT_EQ(records[0]->stamp, 1300); // the last line first
     EXPECT_EQ(records[1]->stamp, 1000);
 
     // The next window starts one second later: the line on the boundary
@@ -258,7 +259,7 @@ TEST_F(MwaReaders, AWindowTakesItsLinesNewestFirst) {
     c_.ctx->windowStart = 5000;
     c_.ctx->windowEnd = 5300;
     EXPECT_EQ(mwa_create_global_records(c_.ctx), 0);
-    EXPECT_EQ(mwa_create_disk_records(c_.ctx), 0);   // no file
+    EXPECT_EQ(mwa_create_disk_records(c_.ctx), 0); // no file
 }
 
 TEST_F(MwaReaders, TheConfigurationChoosesTheLayouts) {
@@ -267,7 +268,7 @@ TEST_F(MwaReaders, TheConfigurationChoosesTheLayouts) {
     EXPECT_EQ(c_.ctx->platform, MWA_PLATFORM_SUN);
     const auto cfg = Chain<MWA_CONFIG_RECORD>(c_.ctx->configHeads);
     ASSERT_EQ(cfg.size(), 1u);
-    EXPECT_STREQ(cfg[0]->cfg_23, "t1");   // read again with the Solaris layout
+    EXPECT_STREQ(cfg[0]->cfg_23, "t1"); // read again with the Solaris layout
     EXPECT_STREQ(cfg[0]->cfg_25, "");
 
     c_.ctx->process.stream = Open("p.prc", mwatest::ProcLine(Family::Sun, 100, 42, "sched", "root") + "\n");
@@ -277,7 +278,7 @@ TEST_F(MwaReaders, TheConfigurationChoosesTheLayouts) {
     const auto procs = Chain<MWA_PROCESS_RECORD>(c_.ctx->processHeads);
     ASSERT_EQ(procs.size(), 1u);
     EXPECT_EQ(procs[0]->prc_05, 42);
-    EXPECT_EQ(procs[0]->prc_18, 2);   // field 17 of the Solaris layout
+    EXPECT_EQ(procs[0]->prc_18, 2); // field 17 of the Solaris layout
     EXPECT_EQ(procs[0]->prc_39, 3);
 
     // AIX volume lines have no layout and give no records.
@@ -315,4 +316,4 @@ TEST_F(MwaReaders, StampsAreTheHostsWallClock) {
     EXPECT_EQ(MwaCvtVMSTimeStr("July 10"), -1);
 }
 
-}  // namespace
+} // namespace

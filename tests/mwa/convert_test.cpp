@@ -145,6 +145,18 @@ TEST_F(ConvertTest, TheAnalyzerReadsAConvertedSolarisDay) {
     EXPECT_NE(text.find("\"c0t0d0\""), std::string::npos);
 }
 
+TEST_F(ConvertTest, AFailedConversionFailsTheAnalyzerRun) {
+    mwatest::WriteDay(export_.path(), {.family = Family::Sun, .withGlobal = false});
+    const vtest::RunResult run =
+        vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-mwa_to_zkd", "-mwa", export_.path(), "-zkdunix", out_.path(),
+                    "-host", "mwhost", "-begin", "07-Mar-2011:00:00", "-end", "07-Mar-2011:23:59"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("Open Failed (" + export_.path() + "/wqhs_mwa_mwhost_2011Mar07.gbl)"), std::string::npos);
+    EXPECT_NE(run.err.find("Unable to open data collector context\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("convert to zkd from MWA"), std::string::npos);
+    EXPECT_TRUE(OutputFiles().empty());
+}
+
 // What the HP-UX and AIX readers deliver of a converted day.
 struct ReaderFns {
     int (*all)(const char *, int, std::tm *, std::tm *);

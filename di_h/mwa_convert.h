@@ -284,6 +284,49 @@ int mwa_read_network_hp(MWA_CONTEXT *ctx, const char *line);
 int mwa_read_volume_hp(MWA_CONTEXT *ctx, const char *line);
 int mwa_read_cpu_hp(MWA_CONTEXT *ctx, const char *line);
 
+// ---- Offered by the readers' module (the conversion does not call them) -------
+
+// As is_within_time.
+int is_record_within_time(const char *line, std::int64_t start, std::int64_t end);
+
+// The spacing of a file's time stamps: the first data line's stamp against
+// the next line's (global, configuration, disk) or against the first later
+// stamp that differs (network, volume, process); 0 when there is none. The
+// file is rewound. 1, or 0 for no file (the out value is then left alone).
+int mwa_get_global_interval(FILE *file, std::int64_t *interval);
+int mwa_get_config_interval(FILE *file, std::int64_t *interval);
+int mwa_get_disk_interval(FILE *file, std::int64_t *interval);
+int mwa_get_network_interval(FILE *file, std::int64_t *interval);
+int mwa_get_volume_interval(FILE *file, std::int64_t *interval);
+int mwa_get_process_interval(FILE *file, std::int64_t *interval);
+
+// "DD-Mon-YYYY:HH:MM" rewritten as "M/DD/YYYY HH:MM" and "YYYYMonDD" into
+// buffers of the given sizes; an unknown month or a missing part writes
+// neither. 1 for any text, 0 for none.
+int ConvertTimeStr(const char *text, char *slashed, std::size_t slashedSize, char *day, std::size_t daySize);
+
+// Record chains kept in insertion order.
+struct MWA_RECORD_LISTS {
+    MWA_GLOBAL_RECORD *global;
+    MWA_PROCESS_RECORD *process;
+    MWA_DISK_RECORD *disk;
+    MWA_CONFIG_RECORD *config;
+    MWA_NETWORK_RECORD *network;
+    MWA_VOLUME_RECORD *volume;
+    MWA_CPU_RECORD *cpu;
+    void *spare;
+};
+void mwa_init_list(MWA_RECORD_LISTS *lists);
+// Frees every record of the seven chains and clears them.
+void mwa_free_list(MWA_RECORD_LISTS *lists);
+// Append the record (its `next` cleared) at the end of its chain.
+void add_global_record(MWA_RECORD_LISTS *lists, MWA_GLOBAL_RECORD *record);
+void add_process_record(MWA_RECORD_LISTS *lists, MWA_PROCESS_RECORD *record);
+void add_disk_record(MWA_RECORD_LISTS *lists, MWA_DISK_RECORD *record);
+void add_config_record(MWA_RECORD_LISTS *lists, MWA_CONFIG_RECORD *record);
+void add_network_record(MWA_RECORD_LISTS *lists, MWA_NETWORK_RECORD *record);
+void add_volume_record(MWA_RECORD_LISTS *lists, MWA_VOLUME_RECORD *record);
+
 // ---- Collector records -----------------------------------------------------------
 
 // The heading of a day's file (the bytes "P720", header and scale records of

@@ -9,21 +9,9 @@
 
 #include "lib_memory.h"
 #include "mwa_convert.h"
+#include "mwa_lines.h"
 
 namespace {
-
-// One whole line of any length, without its end; false at the end of the file.
-bool read_line(FILE *file, std::string &line) {
-    line.clear();
-    char piece[MWA_LINE_SIZE];
-    while (std::fgets(piece, sizeof piece, file)) {
-        line += piece;
-        if (!line.empty() && line.back() == '\n') break;
-    }
-    if (line.empty()) return false;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return true;
-}
 
 // The head the readers add to; one is pushed when the kind has none.
 MWA_RECORD_HEAD *read_head(MWA_RECORD_HEAD **heads) {
@@ -51,10 +39,10 @@ int read_window(MWA_CONTEXT *ctx, FILE *file, int (*reader)(MWA_CONTEXT *, const
     if (!ctx || !file) return 0;
     std::rewind(file);
     std::string line;
-    for (int i = 0; i < 2 && read_line(file, line); ++i) {
+    for (int i = 0; i < 2 && MwaReadLine(file, line); ++i) {
     }
     int found = 0;
-    while (read_line(file, line)) {
+    while (MwaReadLine(file, line)) {
         if (!is_within_time(line.c_str(), ctx->windowStart, ctx->windowEnd)) continue;
         found = 1;
         reader(ctx, line.c_str());
@@ -65,21 +53,10 @@ int read_window(MWA_CONTEXT *ctx, FILE *file, int (*reader)(MWA_CONTEXT *, const
 } // namespace
 
 int is_within_time(const char *line, std::int64_t start, std::int64_t end) {
-    if (!line) return 0;
-    std::string_view rest = line;
-    int n = 0;
-    while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        const std::string_view piece = rest.substr(0, comma);
-        if (!piece.empty() && ++n == 2) {
-            const std::string text(piece);
-            const std::int64_t s = MwaStampToTime(std::strtoll(text.c_str(), nullptr, 10));
-            return start <= s && s <= end ? 1 : 0;
-        }
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    return 0;
+    std::int64_t stamp = 0;
+    if (!line || !MwaLineStamp(line, &stamp)) return 0;
+    const std::int64_t s = MwaStampToTime(stamp);
+    return start <= s && s <= end ? 1 : 0;
 }
 
 int mwa_read_global_hp(MWA_CONTEXT *ctx, const char *line) {
@@ -168,7 +145,7 @@ int mwa_create_config_records(MWA_CONTEXT *ctx) {
     std::rewind(ctx->config.stream);
     std::string line;
     for (int i = 0; i < 3; ++i)
-        if (!read_line(ctx->config.stream, line)) line.clear();
+        if (!MwaReadLine(ctx->config.stream, line)) line.clear();
     mwa_read_config_hp(ctx, line.c_str());
     return 1;
 }

@@ -317,3 +317,62 @@ TEST_F(MwaReaders, StampsAreTheHostsWallClock) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MwaReaders, OfferedOperations) {
+    // The spacing of a file's stamps.
+    FILE *g = Open("i.gbl", "GLOB,1000,3\nGLOB,1300,3\n");
+    std::int64_t interval = -1;
+    EXPECT_EQ(mwa_get_global_interval(g, &interval), 1);
+    EXPECT_EQ(interval, 300);
+    FILE *p = Open("i.prc", "PROC,1000,3\nPROC,1000,4\nPROC,1060,5\n");
+    EXPECT_EQ(mwa_get_process_interval(p, &interval), 1);
+    EXPECT_EQ(interval, 60);
+    FILE *one = Open("i.net", "NETS,1000,3\n");
+    EXPECT_EQ(mwa_get_network_interval(one, &interval), 1);
+    EXPECT_EQ(interval, 0);
+    interval = 7;
+    EXPECT_EQ(mwa_get_disk_interval(nullptr, &interval), 0);
+    EXPECT_EQ(interval, 7);
+    for (FILE *f : {g, p, one}) std::fclose(f);
+
+    // The date text rewriter.
+    char slashed[32] = "", day[16] = "";
+    EXPECT_EQ(ConvertTimeStr("07-mar-2011:14:05", slashed, sizeof slashed, day, sizeof day), 1);
+    EXPECT_STREQ(slashed, "3/07/2011 14:05");
+    EXPECT_STREQ(day, "2011mar07");
+    slashed[0] = day[0] = '\0';
+    EXPECT_EQ(ConvertTimeStr("07-Foo-2011:14:05", slashed, sizeof slashed, day, sizeof day), 1);
+    EXPECT_STREQ(slashed, "");
+    EXPECT_EQ(ConvertTimeStr("07-Mar-2011", slashed, sizeof slashed, day, sizeof day), 1);
+    EXPECT_STREQ(day, "");
+    EXPECT_EQ(ConvertTimeStr(nullptr, slashed, sizeof slashed, day, sizeof day), 0);
+
+    // Record chains in insertion order.
+    MWA_RECORD_LISTS lists;
+    mwa_init_list(&lists);
+    for (int i = 1; i <= 3; ++i) {
+        auto *r = static_cast<MWA_DISK_RECORD *>(LibValloc(sizeof(MWA_DISK_RECORD)));
+        r->dsk_03 = i;
+        add_disk_record(&lists, r);
+    }
+    std::vector<std::int64_t> order;
+    for (MWA_DISK_RECORD *r = lists.disk; r; r = r->next) order.push_back(r->dsk_03);
+    EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3}));
+    mwa_free_list(&lists);
+    EXPECT_EQ(lists.disk, nullptr);
+
+    // The context's offered helpers.
+    std::int32_t platform = -1, order32 = -1;
+    MwaDetermineDatafilePlatform("/d/wqha_node_2011Mar07.zkd-1", &platform, &order32);
+    EXPECT_EQ(platform, MWA_PLATFORM_AIX);
+    EXPECT_EQ(order32, 1);
+    MwaDetermineDatafilePlatform("/d/other.zkd-1", &platform, &order32);
+    EXPECT_EQ(platform, 0);
+    std::int32_t sizes[8] = {};
+    EXPECT_EQ(MwaDetermineVariableSizes(sizes), 1);
+    EXPECT_EQ(sizes[4], 8);
+}
+
+} // namespace

@@ -206,6 +206,15 @@ template <std::size_t N> int token_run(void *record, const TokenLine &line, int 
     return filled;
 }
 
+// A line of one layout for every system: fields 3 on into the slots; 1 when
+// the last slot was filled.
+template <typename R, std::size_t N>
+int token_fixed(const char *text, const char *tag, R *record, const TokenSlot (&slots)[N]) {
+    const TokenLine line(text);
+    if (!token_head(line, tag, record)) return 0;
+    return token_run(record, line, 3, slots) == static_cast<int>(N) ? 1 : 0;
+}
+
 bool token_digits(std::string_view s) {
     if (s.empty()) return false;
     for (const char c : s)
@@ -317,38 +326,30 @@ int mwa_tokenize_config_hp(MWA_CONTEXT *ctx, const char *line_text, MWA_CONFIG_R
     return 1;
 }
 
-int mwa_tokenize_network_hp(MWA_CONTEXT *, const char *line_text, MWA_NETWORK_RECORD *record) {
+int mwa_tokenize_network_hp(MWA_CONTEXT *, const char *line, MWA_NETWORK_RECORD *record) {
     using R = MWA_NETWORK_RECORD;
-    const TokenLine line(line_text);
-    if (!token_head(line, "NETS", record)) return 0;
     static const TokenSlot slots[] = {TOKEN_I(R, net_03), TOKEN_TB(R, net_04), TOKEN_I(R, net_05),
                                       TOKEN_I(R, net_06), TOKEN_I(R, net_07),  TOKEN_I(R, net_08)};
-    return token_run(record, line, 3, slots) == 6 ? 1 : 0;
+    return token_fixed(line, "NETS", record, slots);
 }
 
-int mwa_tokenize_volume_hp(MWA_CONTEXT *, const char *line_text, MWA_VOLUME_RECORD *record) {
+int mwa_tokenize_volume_hp(MWA_CONTEXT *, const char *line, MWA_VOLUME_RECORD *record) {
     using R = MWA_VOLUME_RECORD;
-    const TokenLine line(line_text);
-    if (!token_head(line, "VOLS", record)) return 0;
     static const TokenSlot slots[] = {TOKEN_I(R, vol_03), TOKEN_TB(R, vol_04), TOKEN_TB(R, vol_05),
                                       TOKEN_I(R, vol_06), TOKEN_I(R, vol_07),  TOKEN_I(R, vol_08)};
-    return token_run(record, line, 3, slots) == 6 ? 1 : 0;
+    return token_fixed(line, "VOLS", record, slots);
 }
 
-int mwa_tokenize_volume_sun(MWA_CONTEXT *, const char *line_text, MWA_VOLUME_RECORD *record) {
+int mwa_tokenize_volume_sun(MWA_CONTEXT *, const char *line, MWA_VOLUME_RECORD *record) {
     using R = MWA_VOLUME_RECORD;
-    const TokenLine line(line_text);
-    if (!token_head(line, "VOLS", record)) return 0;
     static const TokenSlot slots[] = {TOKEN_I(R, vol_03), TOKEN_TB(R, vol_04), TOKEN_I(R, vol_08)};
-    return token_run(record, line, 3, slots) == 3 ? 1 : 0;
+    return token_fixed(line, "VOLS", record, slots);
 }
 
-int mwa_tokenize_cpu_hp(MWA_CONTEXT *, const char *line_text, MWA_CPU_RECORD *record) {
+int mwa_tokenize_cpu_hp(MWA_CONTEXT *, const char *line, MWA_CPU_RECORD *record) {
     using R = MWA_CPU_RECORD;
-    const TokenLine line(line_text);
-    if (!token_head(line, "CPU ", record)) return 0;
     static const TokenSlot slots[] = {TOKEN_I(R, cpu_03), TOKEN_I(R, cpu_04), TOKEN_F(R, cpu_05), TOKEN_F(R, cpu_06)};
-    return token_run(record, line, 3, slots) == 4 ? 1 : 0;
+    return token_fixed(line, "CPU ", record, slots);
 }
 
 int mwa_tokenize_app_hp(MWA_CONTEXT *, const char *line_text, MWA_APP_RECORD *record) {

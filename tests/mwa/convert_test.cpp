@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "di_driver.h"
+#include "di_wip.h"
 #include "mwa_convert.h"
 #include "mwa_fixture.h"
 #include "test_support.h"
@@ -331,6 +332,27 @@ TEST_F(ConvertTest, EveryDayOfAPeriodIsConverted) {
     EXPECT_EQ(Convert(Family::Hp, "07-Mar-2011:10:00", "08-Mar-2011:09:00"), 0);
     EXPECT_NE(stderr_.find("Unable to open data collector context\n"), std::string::npos);
     EXPECT_TRUE(OutputFiles().empty());
+}
+
+// The Motif analyzer's progress dialog follows the windows.
+std::vector<DiWipState> wip_calls;
+
+TEST_F(ConvertTest, TheProgressDialogFollowsTheWindows) {
+    mwatest::WriteDay(export_.path(), {.family = Family::Sun});
+    wip_calls.clear();
+    DiSetWipHooks([](DiWipState *s) { wip_calls.push_back(*s); }, [](DiWipState *s) { wip_calls.push_back(*s); });
+    const int r = Convert(Family::Sun, "07-Mar-2011:12:00", "07-Mar-2011:12:59");
+    DiSetWipHooks(nullptr, nullptr);
+    ASSERT_EQ(r, 1) << stderr_;
+    ASSERT_EQ(wip_calls.size(), 1u + 12u + 1u);
+    const std::time_t start = MwaCvtVMSTimeStr("07-Mar-2011:12:00");
+    EXPECT_EQ(wip_calls[0].start, start);
+    EXPECT_EQ(wip_calls[0].end, start + 59 * 60);
+    EXPECT_EQ(wip_calls[0].finished, 0);
+    EXPECT_NE(std::string(wip_calls[0].label).find("wqhs_mwhost_2011Mar07.zkd-1"), std::string::npos);
+    EXPECT_EQ(wip_calls[1].current, start + 300);
+    EXPECT_EQ(wip_calls[12].current, start + 3600);
+    EXPECT_EQ(wip_calls.back().finished, 1);
 }
 
 TEST_F(ConvertTest, TheResultBufferIsNotOverrun) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "lib_message.h"
@@ -96,14 +97,32 @@ TEST_F(HelpPick, MessageHelpNeedsALabelledPick) {
 
 // The user's pick with the real pointer. The question-arrow pick grabs the
 // pointer and reads events in a loop of its own, so the clicks come from a
-// thread with a connection of its own: it moves the pointer onto the target
-// and clicks every 200 ms until the pick has ended (a click that comes
-// before the grab lands on the same widget). Should the pick never end, the
-// alarm ends the test program instead of leaving it waiting.
+// thread with a display connection of its own. The pointer rests on the
+// target before the pick starts; the thread watches the target for the
+// crossing event that the grab causes and only then clicks (a click before
+// the grab would make the grab fail for its time), again every half second
+// until the pick has ended. Every wait is bounded; should the pick never
+// end, the alarm ends the test program instead of leaving it waiting.
 void pointer_pick_timed_out(int) {
     static const char text[] = "the pointer pick did not end\n";
     [[maybe_unused]] const auto n = ::write(2, text, sizeof text - 1);
     ::_exit(1);
+}
+
+// Waits up to `ms` for the connection's next event.
+bool pointer_wait_event(Display *dpy, XEvent *event, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (XPending(dpy)) {
+            XNextEvent(dpy, event);
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left < 20 ? left : 20));
+    }
 }
 
 // Runs the help callback while the pointer clicks the target; answers the
@@ -114,25 +133,46 @@ int pick_with_pointer(Widget target, const std::function<void()> &help) {
     Position x = 0, y = 0;
     XtTranslateCoords(target, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &x, &y);
     XRaiseWindow(display, XtWindow(MxFindTopLevelWidgetorForm(target)));
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
+    mxtest::PumpPending();
 
+    std::atomic<bool> watching{false};
     std::atomic<bool> done{false};
     std::atomic<int> clicks{0};
     const std::string name = DisplayString(display);
+    const Window target_window = XtWindow(target);
     std::thread clicker([&] {
         Display *own = XOpenDisplay(name.c_str());
-        if (!own) return;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        if (!own) {
+            watching = true;
+            return;
+        }
+        XSelectInput(own, target_window, LeaveWindowMask);
+        XSync(own, False);
+        watching = true;
+        // The grab takes the pointer out of the target: a Leave of grab mode.
+        bool grabbed = false;
+        const auto wait_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && !grabbed && std::chrono::steady_clock::now() < wait_end) {
+            XEvent event;
+            if (pointer_wait_event(own, &event, 100))
+                grabbed = event.type == LeaveNotify && event.xcrossing.mode == NotifyGrab;
+        }
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done && std::chrono::steady_clock::now() < give_up) {
             XTestFakeMotionEvent(own, -1, x, y, CurrentTime);
             XTestFakeButtonEvent(own, 1, True, CurrentTime);
             XTestFakeButtonEvent(own, 1, False, CurrentTime);
             XSync(own, False);
             ++clicks;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         XCloseDisplay(own);
     });
+    const auto ready_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!watching && std::chrono::steady_clock::now() < ready_end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto old = std::signal(SIGALRM, pointer_pick_timed_out);
     ::alarm(60);
     help();

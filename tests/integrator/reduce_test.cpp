@@ -127,6 +127,12 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     ASSERT_GE(n, 4);
     EXPECT_EQ(solaris, 1);
     EXPECT_STREQ(merg_host_rec.node_name, "alpha");
+    // The disk's server: the node and its controller, named and of type LDC.
+    MergServerRec *server = nullptr;
+    FindServerByNumber(&server_root, sd0->server_number, &server, 0);
+    ASSERT_NE(server, nullptr);
+    EXPECT_STREQ(server->server_name, "alpha$scsi0");
+    EXPECT_STREQ(server->server_type, "LDC");
 
     // Two processors from the machine records, their shares as seconds over
     // the hour: 30 % user is 1080 s.

@@ -304,7 +304,10 @@ std::string merg_file_part(const char *node) {
 }
 
 // Writes the text to `path` through a temporary file of the same directory.
-bool merg_write_whole(const std::string &path, const std::string &text, std::string *error) {
+// *opened tells a file that could not be created from one that could not be
+// written.
+bool merg_write_whole(const std::string &path, const std::string &text, std::string *error, bool *opened) {
+    *opened = false;
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -322,6 +325,7 @@ bool merg_write_whole(const std::string &path, const std::string &text, std::str
         unlink(temp.c_str());
         return false;
     }
+    *opened = true;
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     ok = std::fflush(file) == 0 && ok;
     if (!ok) *error = std::strerror(errno);
@@ -387,8 +391,10 @@ int WriteAscMerg(DiCmdLine *request) {
     BtreeTraverse(&root, ascWriteMergPerProcess, &out);
 
     std::string error;
-    if (!merg_write_whole(name, out.str(), &error)) {
-        LibMessage("DI_WRITE_FAILED", name, error.c_str());
+    bool opened = false;
+    if (!merg_write_whole(name, out.str(), &error, &opened)) {
+        if (opened) LibMessage("DI_WRITE_FAILED", name, error.c_str());
+        else LibMessage("NOOPEN", name);
         return 0;
     }
     if (!request->gui_mode) LibMessage("WRITING_DATA", "MERG data", name);

@@ -480,12 +480,13 @@ int tabreport_ip_sent_aix(TabTableCtx *c) {
 }
 int tabreport_udp_aix(TabTableCtx *c) { return net_op(c, net_udp(E(90), E(98), "Average UDP Statistics")); }
 
-// Tru64 (and every collector the driver does not name).
-int tabreport_tcp_tru64(TabTableCtx *c) { return net_op(c, net_tcp(E(25), E(15))); }
-int tabreport_tcp_sent_tru64(TabTableCtx *c) { return net_op(c, net_tcp_sent({16, 18, 20, 22, 21, 23, 24})); }
-int tabreport_tcp_rcvd_tru64(TabTableCtx *c) { return net_op(c, net_tcp_rcvd(false)); }
-int tabreport_tcp_connestab_tru64(TabTableCtx *c) { return net_op(c, net_connestab()); }
-int tabreport_tcp_connclosed_tru64(TabTableCtx *c) { return net_op(c, net_connclosed()); }
+// Tru64 (and every collector the driver does not name): its TCP tables are
+// those of AIX.
+int tabreport_tcp_tru64(TabTableCtx *c) { return tabreport_tcp_aix(c); }
+int tabreport_tcp_sent_tru64(TabTableCtx *c) { return tabreport_tcp_sent_aix(c); }
+int tabreport_tcp_rcvd_tru64(TabTableCtx *c) { return tabreport_tcp_rcvd_aix(c); }
+int tabreport_tcp_connestab_tru64(TabTableCtx *c) { return tabreport_tcp_connestab_aix(c); }
+int tabreport_tcp_connclosed_tru64(TabTableCtx *c) { return tabreport_tcp_connclosed_aix(c); }
 int tabreport_tcp_datarate_tru64(TabTableCtx *c) {
     const float sent = static_cast<float>((E(17) + E(19)) / 1024.0);
     const float received = static_cast<float>((E(27) + E(34) + E(36) + E(38)) / 1024.0);

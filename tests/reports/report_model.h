@@ -133,6 +133,10 @@ inline void WindowsModel() {
         p->rss = rss;
         p->vss = vss;
     }
+    // The reduction leaves the mean priority: 50 over init's 60 intervals.
+    MergProcRec *init = nullptr;
+    FindSrcPid(1, &init, 0);
+    if (init) init->priority_sum = 50;
 }
 
 }   // namespace rtest

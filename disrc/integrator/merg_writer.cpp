@@ -155,7 +155,7 @@ void merg_host(MergOut &out) {
             h.mem_buffer_cache, h.page_size, h.read_hit_ratio, h.write_hit_ratio);
 }
 
-void merg_images(MergOut &out) {
+void ascWriteMergImageNames(MergOut &out) {
     for (std::int64_t i = 1; i <= merg_fid_rec.n_image && i <= 32767; ++i) {
         const char *name = nullptr;
         FindImageByNumber(&image_root, static_cast<std::int16_t>(i), &name, 0);
@@ -379,7 +379,7 @@ int WriteAscMerg(DiCmdLine *request) {
     for (const MergDeclaration &d : merg_declarations(vms)) merg_declare(out, d.type, d.ids);
     merg_fid(out);
     merg_host(out);
-    merg_images(out);
+    ascWriteMergImageNames(out);
     merg_dcs(out);
     merg_cpus(out);
     merg_adapters(out);

@@ -46,6 +46,18 @@ int writeNetworkRecord_linux(FILE *file, PerfSummaryContext *ctx, int s);
 
 // ---- Processors ---------------------------------------------------------------------
 
+// Values of a row of the per-processor tables (current and peak) and of the
+// processor-summary tables, as saveCpuRecord fills them: percentages of the
+// processor's (the system's) time. ESX rows hold the used and idle values.
+enum : int {
+    PERF_CPU_NICE = 0,
+    PERF_CPU_USER = 1,
+    PERF_CPU_SYSTEM = 2,
+    PERF_CPU_WAIT = 3,      // AIX and Linux
+    PERF_CPU_ESX_USED = 0,
+    PERF_CPU_ESX_IDLE = 1,
+};
+
 // Records 350, 351 (AIX also 352, 353) and the processor summary 400-406 from
 // the per-processor and processor-summary arrays that saveCpuRecord fills.
 int writeCpuRecord_tru(FILE *file, PerfSummaryContext *ctx, int s);

@@ -82,8 +82,8 @@ int acc_per_cpu_rows(PerfSummaryContext *ctx, const ZkdCtxMac *list, bool peak, 
         if (static_cast<std::size_t>(p) >= table->size() || !(*table)[p].has(s)) continue;
         float *row = (*table)[p].at(s);
         if (ctx->platform == PERF_ESX) {
-            row[PERF_ESX_CPU_USED] = static_cast<float>(m->usedTime);
-            row[PERF_ESX_CPU_IDLE] = static_cast<float>(m->idleTime);
+            row[PERF_CPU_ESX_USED] = static_cast<float>(m->usedTime);
+            row[PERF_CPU_ESX_IDLE] = static_cast<float>(m->idleTime);
             continue;
         }
         double total = m->userTime + m->niceTime + m->systemTime + m->waitTime + m->idleTime;

@@ -64,20 +64,6 @@ struct PerfSlotTable {
 using PerfFloatSlots = PerfSlotTable<float>;
 using PerfDoubleSlots = PerfSlotTable<double>;
 
-// Values of a per-processor row and of a processor-summary row (the
-// *_cpu_slots arrays): shares of the processor time in percent. Wait is kept
-// for AIX and Linux only. ESX per-processor rows hold the used and the idle
-// time; the ESX summary row (linux_cpu_slots) the used share as user and 0
-// as system.
-enum : int {
-    PERF_CPU_NICE = 0,
-    PERF_CPU_USER = 1,
-    PERF_CPU_SYSTEM = 2,
-    PERF_CPU_WAIT = 3,
-    PERF_ESX_CPU_USED = 0,
-    PERF_ESX_CPU_IDLE = 1,
-};
-
 // System figures of one slot. `cpu_busy` doubles as the slot marker:
 // PERF_NO_SAMPLE (no interval reached the slot), PERF_HOLE, else data.
 struct PerfSysSlot {

@@ -304,7 +304,9 @@ int saveFileSystemRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, 
             percent = free_blocks == 0 ? 0 : 100 - free_blocks;
         } else {
             const std::int64_t base = (total - free_blocks) + avail;
-            percent = base == 0 ? 0 : 100 - avail * 100 / base;
+            percent = base == 0 ? 0
+                                : static_cast<std::int64_t>(100.0 - static_cast<double>(avail) * 100.0 /
+                                                                        static_cast<double>(base));
         }
         if (!f->mountPoint || !f->mountPoint[0]) break;
         const double avail_mb = static_cast<double>(f->blockSize) * static_cast<double>(avail) / 1e6;

@@ -24,6 +24,10 @@ int unixOpenDataContext(ZkdDataContext *data, int platform);
 int unixReadDataContext(ZkdDataContext *data, int platform);
 int unixCloseDataContext(ZkdDataContext *data, int platform);
 int unixCheckArg(DiCmdLine *request, int platform);
+// The end of the data: a hole seven slots after the last interval looked at,
+// then a slot of zeros; every run of eight or more empty slots gets one hole,
+// on its eighth slot.
+void PerfMarkHoles(PerfSummaryContext *ctx, long long last_slot, int interval);
 // Rows of the per-CPU tables for the first interval.
 int GetProcessorCount(const ZkdDataContext *data);
 

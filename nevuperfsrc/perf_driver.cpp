@@ -91,5 +91,6 @@ int unixCheckArg(DiCmdLine *request, int platform) {
     if (!request || !request->zkdunix_path || !request->start_time_str || !request->end_time_str) return 0;
     const DriverReader *reader = driver_reader(platform);
     if (!reader) return 0;
-    return reader->check(request->zkdunix_path, 1, nullptr, nullptr) != 0 ? 1 : 0;
+    // A negative answer is a file that cannot be read (missing, damaged).
+    return reader->check(request->zkdunix_path, 1, nullptr, nullptr) > 0 ? 1 : 0;
 }

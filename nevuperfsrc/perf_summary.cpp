@@ -119,10 +119,10 @@ long long sum_slot(std::time_t t, std::time_t start) {
 
 void sum_fail(const char *text) { LibMessage("UNDEFINED", text); }
 
-// The end of the data: a hole seven slots after the last interval looked
-// at, then a slot of zeros; every run of eight or more empty slots gets one
-// hole on its eighth slot.
-void sum_mark_holes(PerfSummaryContext *ctx, long long last_slot, int interval) {
+}  // namespace
+
+void PerfMarkHoles(PerfSummaryContext *ctx, long long last_slot, int interval) {
+    if (!ctx) return;
     const long long hole = last_slot + 7;
     if (hole >= 0 && hole < ctx->slot_count) ctx->sys_slots[static_cast<std::size_t>(hole)].cpu_busy = PERF_HOLE;
     const long long zeros = hole + interval / 60;
@@ -142,8 +142,6 @@ void sum_mark_holes(PerfSummaryContext *ctx, long long last_slot, int interval) 
         }
     }
 }
-
-}  // namespace
 
 int GetProcessorCount(const ZkdDataContext *data) {
     if (!data) return 1;
@@ -295,7 +293,7 @@ int unixCreatePerfFile(DiCmdLine *request, int platform) {
 
     // Between the passes.
     PerfComputeTopLists(&ctx);
-    sum_mark_holes(&ctx, last_seen, interval);
+    PerfMarkHoles(&ctx, last_seen, interval);
     const std::string selection = ctx.workload.selected_procs;
     TraverseBuildFavoriteImageNames(&ctx, ctx.workload.all_process < 1 && !selection.empty() ? selection.c_str()
                                                                                                 : nullptr);

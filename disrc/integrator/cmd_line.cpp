@@ -321,7 +321,10 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
         const char *value = nullptr;
         if (match->takes_value) {
             if (i + 1 >= argc) {
-                if (summary) showPerfCmdLineOptions(argument);
+                if (summary) {
+                    std::fprintf(stderr, "WQH-E-NOVALUE: %s requires an argument\n", match->name);
+                    showPerfCmdLineOptions(argument);
+                }
                 cmd_refuse("WQH-E-NOVALUE: %s requires an argument\n\n", match->name);
             }
             value = argv[++i];

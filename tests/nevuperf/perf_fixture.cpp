@@ -1,0 +1,86 @@
+#include "perf_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace perftest {
+
+std::string WriteSolaris(const vtest::TempDir &dir, const std::vector<Interval> &intervals, int interval,
+                         const std::string &name) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "alpha", .interval = interval, .cpuCount = 2});
+    for (const Interval &iv : intervals) {
+        f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(iv.when)}});
+        // Busy share of the interval, 3 runnable, 10 transfers, 1000 free pages, 42 processes.
+        f.Data(vtest::SolarisLayout(16), {{1, iv.busy_percent}, {2, 100}, {3, 300}, {4, 600}, {5, 120},
+                                          {6, 60}, {7, 1000}, {8, 42}});
+        if (iv.machines) {
+            f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 30}, {606, 10}, {607, 20}});
+            f.Data(vtest::SolarisLayout(6), {{601, 1}, {605, 10}, {606, 10}, {607, 40}});
+        }
+        f.Data(vtest::SolarisLayout(2), {{201, "sd0"}, {202, 600 * 8192}, {203, 300 * 8192}, {204, 600},
+                                         {205, 300}, {209, static_cast<std::int64_t>(30000000000LL)}});
+        f.Data(vtest::SolarisLayout(12), {{1201, "/"}, {1202, "/dev/dsk/c0t0d0s0"}, {1203, 1000000},
+                                          {1204, 1000}, {1205, 400}, {1206, 300}, {1207, 5000}, {1208, 4000}});
+        f.Data(vtest::SolarisLayout(12), {{1201, "/export"}, {1202, "/dev/dsk/c0t0d0s7"}, {1203, 1000000},
+                                          {1204, 2000}, {1205, 1000}, {1206, 1000}, {1207, 100}, {1208, 50}});
+        for (const Proc &p : iv.procs) {
+            const auto ns = static_cast<std::int64_t>(p.cpu_seconds * 1e9 / 2);
+            f.Data(vtest::SolarisLayout(4), {{402, p.pid}, {410, ns}, {411, ns}, {413, p.block_in},
+                                             {414, p.block_out}, {415, p.command}, {421, p.user}, {422, interval}});
+        }
+    }
+    const std::string path = dir.file(name);
+    f.Save(path);
+    return path;
+}
+
+PerfRun RunPerf(const vtest::TempDir &dir, const std::string &data, const std::string &begin,
+                const std::string &end, std::vector<std::string> extra) {
+    const std::string out = dir.file("out.perf");
+    std::vector<std::string> argv = {vtest::BuiltProgram("nevuperf"), "-zkdunix", data, "-begin", begin,
+                                     "-end", end, "-perf", out};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    PerfRun run;
+    run.result = vtest::Run(argv, {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
+    run.exists = vtest::FileExists(out);
+    if (run.exists) run.perf = vtest::ReadFile(out);
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+namespace {
+int CodeOf(const std::string &line) {
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) return 0;
+    return std::atoi(line.c_str());
+}
+}  // namespace
+
+std::vector<std::string> LinesWith(const std::string &text, const std::vector<int> &codes) {
+    std::vector<std::string> kept;
+    for (const std::string &line : Lines(text))
+        if (std::find(codes.begin(), codes.end(), CodeOf(line)) != codes.end()) kept.push_back(line);
+    return kept;
+}
+
+std::vector<int> SlotCodes(const std::string &text, int slot) {
+    std::vector<int> codes;
+    bool inside = false;
+    const std::string mark = "110~" + std::to_string(slot);
+    for (const std::string &line : Lines(text)) {
+        const int code = CodeOf(line);
+        if (inside && (code == 110 || code == 381 || code == 6001 || code == 0)) break;
+        if (inside) codes.push_back(code);
+        if (line == mark) inside = true;
+    }
+    return codes;
+}
+
+}  // namespace perftest

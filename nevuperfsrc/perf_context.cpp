@@ -2,6 +2,7 @@
 // entity records and their lookup by name.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "lib_memory.h"
@@ -182,6 +183,32 @@ void ctx_free_class(UserClassDef *c) {
     LibVfree(&c);
 }
 
+// Series storage: large zero-filled blocks handed out in pieces. A block
+// this large comes straight from the system as zero pages, so only the
+// slots that are written ever take memory; entities keep their block alive.
+struct CtxSeriesBlock {
+    float *base = nullptr;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+    ~CtxSeriesBlock() { std::free(base); }
+};
+
+constexpr std::size_t ctx_block_floats = std::size_t{4} << 20;   // 16 MB
+std::shared_ptr<CtxSeriesBlock> ctx_current_block;
+
+float *ctx_series_block(std::size_t floats, std::shared_ptr<void> &storage) {
+    if (!ctx_current_block || ctx_current_block->capacity - ctx_current_block->used < floats) {
+        auto block = std::make_shared<CtxSeriesBlock>();
+        block->capacity = std::max(floats, ctx_block_floats);
+        block->base = static_cast<float *>(LibValloc(LibCheckedMul(block->capacity, sizeof(float))));
+        ctx_current_block = std::move(block);
+    }
+    float *values = ctx_current_block->base + ctx_current_block->used;
+    ctx_current_block->used += floats;
+    storage = ctx_current_block;
+    return values;
+}
+
 }  // namespace
 
 int PerfCloseContext(PerfSummaryContext *ctx) {
@@ -194,6 +221,7 @@ int PerfCloseContext(PerfSummaryContext *ctx) {
     ctx->workload.classes = nullptr;
     ctx->workload.catch_all_class = nullptr;
     *ctx = PerfSummaryContext{};
+    ctx_current_block.reset();
     return 1;
 }
 
@@ -221,7 +249,9 @@ std::unique_ptr<PerfEntity> PerfAllocateEntity(int kind, int series_length) {
     auto entity = std::make_unique<PerfEntity>();
     entity->kind = kind;
     const auto length = static_cast<std::size_t>(series_length < 1 ? 1 : series_length);
-    entity->series.assign(static_cast<std::size_t>(count), std::vector<float>(length, 0.0f));
+    float *values = ctx_series_block(LibCheckedMul(length, static_cast<std::size_t>(count)), entity->storage);
+    entity->series.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) entity->series[k] = {values + static_cast<std::size_t>(k) * length, length};
     if (first_no_sample) std::fill(entity->series[0].begin(), entity->series[0].end(), PERF_NO_SAMPLE);
     return entity;
 }

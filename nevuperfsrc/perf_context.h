@@ -181,9 +181,25 @@ enum : int {
     PERF_GUEST_SERIES = 40,
 };
 
+// One per-slot series of an entity: a view into the entity's block.
+struct PerfSeries {
+    float *values = nullptr;
+    std::size_t length = 0;
+
+    std::size_t size() const { return length; }
+    float *data() { return values; }
+    const float *data() const { return values; }
+    float *begin() { return values; }
+    float *end() { return values + length; }
+    float &operator[](std::size_t i) { return values[i]; }
+    const float &operator[](std::size_t i) const { return values[i]; }
+};
+
 // The data of an entity: its per-slot series (slot_count + 1 values each) and
 // the texts and numbers the detail records print. One record type serves
-// every kind; `kind` says which.
+// every kind; `kind` says which. The series lie in large zero-filled
+// blocks shared by many entities, whose pages the system provides only
+// when they are written; `storage` keeps the block alive.
 struct PerfEntity {
     int kind = 0;
     std::string command;       // image detail: command of the last process; guest: its name
@@ -191,7 +207,8 @@ struct PerfEntity {
     std::int64_t pid = 0;
     std::int64_t parent_pid = 0;
     std::int64_t uid = 0;
-    std::vector<std::vector<float>> series;
+    std::vector<PerfSeries> series;
+    std::shared_ptr<void> storage;
 
     float *at(int k) { return k >= 0 && k < static_cast<int>(series.size()) ? series[k].data() : nullptr; }
     const float *at(int k) const {

@@ -84,3 +84,41 @@ std::vector<int> SlotCodes(const std::string &text, int slot) {
 }
 
 }  // namespace perftest
+
+#include "zkd_fixture_esx.h"
+#include "zkd_fixture_unix.h"
+
+namespace perftest {
+
+std::string WriteLinux(const vtest::TempDir &dir, int count) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::LinuxHead(f, {.node = "lnode", .interval = 60, .cpuCount = 2});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1);
+    for (int i = 0; i < count; ++i) {
+        f.Data(vtest::LinuxLayout(9, 730, false), {{901, static_cast<std::int64_t>(first + i * 60)}});
+        f.Data(vtest::LinuxLayout(1, 730, false), {{101, 3000 * (i + 1)}, {103, 1000 * (i + 1)}, {106, 600}});
+        f.Data(vtest::LinuxLayout(8, 730, false), {{801, 0}, {802, 3000 * (i + 1)}});
+        f.Data(vtest::LinuxLayout(8, 730, false), {{801, 1}, {802, 1000 * (i + 1)}});
+        f.Data(vtest::LinuxLayout(4, 730, false), {{402, 77}, {412, "/usr/sbin/httpd -k"}, {413, "www"}});
+    }
+    const std::string path = dir.file("wqhl_lnode_2026Dec01.zkd-1");
+    f.Save(path);
+    return path;
+}
+
+std::string WriteEsx(const vtest::TempDir &dir, int count) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(f, {.node = "esx1", .cpuCount = 1});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1);
+    for (int i = 0; i < count; ++i) {
+        f.Data(vtest::EsxLayout(2), {{1, static_cast<std::int64_t>(first + i * 60)}});
+        f.Data(vtest::EsxLayout(4), {{1, 0}, {2, 600 * (i + 1)}, {3, 1200}});
+        f.Data(vtest::EsxLayout(7), {{1, "vm-a"}, {2, 2500}, {11, 3}, {12, 4}});
+        f.Data(vtest::EsxLayout(31), {{1, 5000}, {19, 10}, {23, 4}, {29, 3}});
+    }
+    const std::string path = dir.file("wqhv_esx1_2026Dec01.zkd-1");
+    f.Save(path);
+    return path;
+}
+
+}  // namespace perftest

@@ -50,3 +50,14 @@ std::vector<std::string> LinesWith(const std::string &text, const std::vector<in
 std::vector<int> SlotCodes(const std::string &text, int slot);
 
 }  // namespace perftest
+
+namespace perftest {
+
+// A Linux series (wqhl_) of `count` dumps a minute apart from 10:01 on
+// 1 Dec 2026: system CPU, two processors, a process.
+std::string WriteLinux(const vtest::TempDir &dir, int count);
+// An ESX series (wqhv_) of `count` dumps a minute apart from 10:01 on 1 Dec
+// 2026: a processor, a guest "vm-a" and a host record.
+std::string WriteEsx(const vtest::TempDir &dir, int count);
+
+}  // namespace perftest

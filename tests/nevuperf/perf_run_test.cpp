@@ -425,3 +425,63 @@ TEST(PerfRun, ShippedSampleSeries) {
 }
 
 }  // namespace
+namespace {
+
+// Every code of the slot blocks of a run is in `order`, in that order (a
+// class's disk lines follow it).
+void ExpectSlotOrder(const std::string &perf, int slot, const std::vector<int> &order) {
+    const std::vector<int> codes = perftest::SlotCodes(perf, slot);
+    ASSERT_FALSE(codes.empty()) << slot;
+    std::size_t rank = 0;
+    for (int code : codes) {
+        const auto at = std::find(order.begin(), order.end(), code);
+        ASSERT_NE(at, order.end()) << "unexpected record " << code << " in slot " << slot;
+        const auto r = static_cast<std::size_t>(at - order.begin()) - (code == 888 ? 1 : 0);
+        EXPECT_GE(r, rank) << "record " << code << " out of order in slot " << slot;
+        rank = r;
+    }
+}
+
+TEST(PerfRun, LinuxSeries) {
+    vtest::TempDir dir;
+    const auto run = perftest::RunPerf(dir, perftest::WriteLinux(dir, 4), kBegin, kEnd);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const auto config = LinesWith(run.perf, {200, 210, 215});
+    ASSERT_EQ(config.size(), 3u);
+    EXPECT_EQ(config[0].rfind("200~LINUX~", 0), 0u) << config[0];
+    EXPECT_EQ(config[1], "210~2");
+    const std::vector<int> order = {300,  301,  350,  351,  406,  456,  506,  1006, 1116, 1126, 1136, 1146,
+                                    7009, 7007, 7008, 7012, 7010, 7011, 7020, 7021, 7022, 7023, 7024, 7025,
+                                    606,  7001, 706,  4006, 906,  911,  912,  910,  5106, 806,  888,  956};
+    for (int slot : {2, 3}) ExpectSlotOrder(run.perf, slot, order);
+    EXPECT_EQ(LinesWith(run.perf, {806}).size(), 15u);   // five classes in two slots and the slot of zeros
+    EXPECT_EQ(LinesWith(run.perf, {6001}), (std::vector<std::string>{"6001~<NoProc>", "6001~httpd"}));
+}
+
+TEST(PerfRun, EsxSeries) {
+    vtest::TempDir dir;
+    const std::string data = perftest::WriteEsx(dir, 4);
+    const auto run = perftest::RunPerf(dir, data, kBegin, kEnd);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(LinesWith(run.perf, {200})[0].rfind("200~ESX~", 0), 0u);
+    const std::vector<int> order = {302,  303,  350,  351,  457,  734,  735,  736,  737,  4008, 7009, 7007,
+                                    7008, 7012, 7010, 7011, 7020, 7021, 7022, 7023, 7024, 7025, 606,  730,
+                                    731,  732,  733,  7001, 7002, 906,  911,  912,  910,  5106, 806,  888};
+    ExpectSlotOrder(run.perf, 2, order);
+    // No system records of the other platforms, no protocol or file-system lists.
+    EXPECT_TRUE(LinesWith(run.perf, {300, 301, 1116, 1126, 1136, 1146, 956, 706}).empty());
+    const auto capacity = LinesWith(run.perf, {730});
+    ASSERT_FALSE(capacity.empty());
+    EXPECT_EQ(capacity[0].rfind("730~Unused MHZ~", 0), 0u);
+    EXPECT_TRUE(LinesWith(run.perf, {4008}).empty());   // no detail without a selection
+    // With every process selected, the guests get their detail records.
+    vtest::WriteFile(dir.file("all.memory"), "WQH_MEMORY_VERSION  1\nWQH_WORKLOAD_DEFINITIONS\nallprocess 1 \"\"\n");
+    const auto all = perftest::RunPerf(dir, data, kBegin, kEnd, {"-memory_file", dir.file("all.memory")});
+    ASSERT_EQ(all.result.status, 0);
+    const auto detail = LinesWith(all.perf, {4008});
+    ASSERT_FALSE(detail.empty());
+    EXPECT_EQ(detail[0].rfind("4008~vm-a~", 0), 0u);
+    ExpectSlotOrder(all.perf, 2, order);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Processor records of a slot: the busy percentage of every processor (350,
 // its peak 351; on AIX also the per-processor partition value 352 and its
 // peak 353) and the processor summary 400-406.
+#include <algorithm>
 #include <vector>
 
 #include "perf_records.h"
@@ -32,7 +33,7 @@ int cpu_write_busy(FILE *file, int code, const char *conv, const PerfSummaryCont
     if (std::fprintf(file, "%d", code) < 1) return 0;
     const int n = cpu_rows(ctx, table);
     for (int p = 0; p < n; ++p) {
-        const float *row = PerfRow(table[p], s);
+        const float *row = PerfRow(table[p], s, how == CpuBusy::EsxUsed ? 1 : PERF_CPU_SYSTEM + 1);
         std::fprintf(file, conv, row ? cpu_busy_of(row, how) : 0.0);
     }
     std::fputc('\n', file);
@@ -52,7 +53,7 @@ int cpu_write_both(FILE *file, const PerfSummaryContext *ctx, int s, const char 
 
 // The processor summary: system %, user % and a third value.
 int cpu_write_summary(FILE *file, int code, const char *conv, const PerfFloatSlots &table, int s, int third) {
-    const float *row = PerfRow(table, s);
+    const float *row = PerfRow(table, s, std::max(third, static_cast<int>(PERF_CPU_SYSTEM)) + 1);
     if (!row) return 0;
     PerfWriteList(file, code, conv, {row[PERF_CPU_SYSTEM], row[PERF_CPU_USER], row[third]});
     return 1;
@@ -102,13 +103,13 @@ int writeCpuRecord_linux(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!ctx || !cpu_write_both(file, ctx, s, "~%0.3f", ctx->linux_per_cpu, ctx->linux_per_cpu_peak,
                                 CpuBusy::NiceUserSystem, CpuBusy::UserSystem))
         return 0;
-    const float *row = PerfRow(ctx->linux_cpu_slots, s);
+    const float *row = PerfRow(ctx->linux_cpu_slots, s, PERF_CPU_WAIT + 1);
     if (!row) return 0;
     // The mean of the processors' wait share over the configured count.
     double wait = 0;
     const int n = cpu_rows(ctx, ctx->linux_per_cpu);
     for (int p = 0; p < n; ++p)
-        if (const float *cpu = PerfRow(ctx->linux_per_cpu[p], s)) wait += cpu[PERF_CPU_WAIT];
+        if (const float *cpu = PerfRow(ctx->linux_per_cpu[p], s, PERF_CPU_WAIT + 1)) wait += cpu[PERF_CPU_WAIT];
     PerfWriteList(file, 406, "~%0.3f",
                   {row[PERF_CPU_SYSTEM], row[PERF_CPU_USER], row[PERF_CPU_NICE], PerfDiv(wait, ctx->cpu_count)});
     return 1;

@@ -79,9 +79,9 @@ void net_store(PerfSummaryContext *ctx, PerfDoubleSlots &ip, PerfDoubleSlots &tc
 // belong to the run's platform.
 int net_write(FILE *file, int s, int digit, const char *conv, const PerfDoubleSlots &ip, const PerfDoubleSlots &tcp,
               const PerfDoubleSlots &udp, int ip_count, int tcp_first, int tcp_second) {
-    const double *ip_row = PerfRow(ip, s);
-    const double *tcp_row = PerfRow(tcp, s);
-    const double *udp_row = PerfRow(udp, s);
+    const double *ip_row = PerfRow(ip, s, ip_count);
+    const double *tcp_row = PerfRow(tcp, s, tcp_first + tcp_second);
+    const double *udp_row = PerfRow(udp, s, 2);
     if (!file || !ip_row || !tcp_row || !udp_row) return 0;
     PerfWriteRow(file, 1110 + digit, conv, ip_row, ip_count);
     PerfWriteRow(file, 1120 + digit, conv, tcp_row, tcp_first);

@@ -46,6 +46,10 @@ inline const T *PerfRow(const PerfSlotTable<T> &table, int s, int needed = 1) {
 
 inline double PerfAtLeastZero(double v) { return v < 0 ? 0.0 : v; }
 
+// Truncated to an int; a value beyond its range (from a damaged record) gives
+// 0 rather than an undefined conversion.
+inline int PerfToInt(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
+
 // Memory figures of the configuration: MB per page (k) and memory size in MB
 // (M); from the data context's configuration, else what the summary context
 // kept of it.

@@ -9,14 +9,15 @@
 
 namespace {
 
-// What a per-processor row contributes to 350 and 351.
-enum class CpuBusy { NiceUserSystem, UserSystem, EsxUsed };
+// What a per-processor row contributes to its record: the sum of shares, or
+// its first value (the ESX used value, the AIX partition value).
+enum class CpuBusy { NiceUserSystem, UserSystem, FirstValue };
 
 double cpu_busy_of(const float *row, CpuBusy how) {
     switch (how) {
     case CpuBusy::NiceUserSystem: return row[PERF_CPU_NICE] + row[PERF_CPU_USER] + row[PERF_CPU_SYSTEM];
     case CpuBusy::UserSystem: return row[PERF_CPU_USER] + row[PERF_CPU_SYSTEM];
-    case CpuBusy::EsxUsed: return row[PERF_CPU_ESX_USED];
+    case CpuBusy::FirstValue: return row[0];
     }
     return 0.0;
 }
@@ -33,7 +34,7 @@ int cpu_write_busy(FILE *file, int code, const char *conv, const PerfSummaryCont
     if (std::fprintf(file, "%d", code) < 1) return 0;
     const int n = cpu_rows(ctx, table);
     for (int p = 0; p < n; ++p) {
-        const float *row = PerfRow(table[p], s, how == CpuBusy::EsxUsed ? 1 : PERF_CPU_SYSTEM + 1);
+        const float *row = PerfRow(table[p], s, how == CpuBusy::FirstValue ? 1 : PERF_CPU_SYSTEM + 1);
         std::fprintf(file, conv, row ? cpu_busy_of(row, how) : 0.0);
     }
     std::fputc('\n', file);
@@ -87,15 +88,8 @@ int writeCpuRecord_aix(FILE *file, PerfSummaryContext *ctx, int s) {
                                 CpuBusy::UserSystem))
         return 0;
     // 352 and 353: the partition value of every processor, current and peak.
-    for (auto [code, table] : {std::pair{352, &ctx->aix_entitled}, std::pair{353, &ctx->aix_entitled_peak}}) {
-        std::fprintf(file, "%d", code);
-        const int n = cpu_rows(ctx, *table);
-        for (int p = 0; p < n; ++p) {
-            const float *row = PerfRow((*table)[p], s);
-            std::fprintf(file, "~%0.3f", row ? static_cast<double>(row[0]) : 0.0);
-        }
-        std::fputc('\n', file);
-    }
+    cpu_write_busy(file, 352, "~%0.3f", ctx, ctx->aix_entitled, s, CpuBusy::FirstValue);
+    cpu_write_busy(file, 353, "~%0.3f", ctx, ctx->aix_entitled_peak, s, CpuBusy::FirstValue);
     return cpu_write_summary(file, 404, "~%0.3f", ctx->aix_cpu_slots, s, PERF_CPU_WAIT);
 }
 
@@ -117,6 +111,7 @@ int writeCpuRecord_linux(FILE *file, PerfSummaryContext *ctx, int s) {
 
 int writeCpuRecord_esx(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!ctx) return 0;
-    return cpu_write_both(file, ctx, s, "~%0.3f", ctx->esx_per_cpu, ctx->esx_per_cpu_peak, CpuBusy::EsxUsed,
-                          CpuBusy::EsxUsed);
+    static_assert(PERF_CPU_ESX_USED == 0, "the used value leads an ESX processor row");
+    return cpu_write_both(file, ctx, s, "~%0.3f", ctx->esx_per_cpu, ctx->esx_per_cpu_peak, CpuBusy::FirstValue,
+                          CpuBusy::FirstValue);
 }

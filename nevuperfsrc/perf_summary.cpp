@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "lib_dates.h"
@@ -145,13 +146,16 @@ void PerfMarkHoles(PerfSummaryContext *ctx, long long last_slot, int interval) {
 
 int GetProcessorCount(const ZkdDataContext *data) {
     if (!data) return 1;
+    // The processors the data show: the configured count, the reader's count
+    // and the processor numbers of the machine records (an interval may hold
+    // more than one record per processor).
     int count = std::max(data->processorCount, data->config ? data->config->cpuCount : 0);
-    int records = 0;
+    std::set<int> ids;
     for (const ZkdCtxMac *m = data->machineList; m; m = m->next) {
-        ++records;
+        ids.insert(m->cpuId);
         count = std::max(count, m->cpuId + 1);
     }
-    return std::max({count, records, 1});
+    return std::max({count, static_cast<int>(ids.size()), 1});
 }
 
 int unixCreatePerfFile(DiCmdLine *request, int platform) {

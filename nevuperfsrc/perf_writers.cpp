@@ -1,6 +1,7 @@
 // The summary file's records: time and configuration, the block of one slot
 // in its fixed order, the top-N lists, the detail selection and the closing
 // lists.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,7 +108,10 @@ int writeSystemConfig(FILE *file, PerfSummaryContext *ctx, ZkdDataContext *data)
         wr_line(file, "%d~%s~%s~%s~%s~%s~%d~%d~%s\n", 230, wr_text(d->diskName), wr_text(d->diskName2),
                 wr_text(d->diskName3), wr_text(d->diskName5), wr_text(d->mappedName), d->spaceTotal, d->spaceUsed,
                 "");
-        ctx->system_disks.push_back({wr_text(d->diskName), 0});
+        const std::string name = wr_text(d->diskName);
+        const bool known = std::any_of(ctx->system_disks.begin(), ctx->system_disks.end(),
+                                       [&](const PerfDiskName &n) { return n.name == name; });
+        if (!known) ctx->system_disks.push_back({name, 0});
     }
     for (const auto &fs : ctx->file_systems)
         wr_line(file, "%d~%s~%s~%ld\n", 280, fs.mount_point.c_str(), fs.device.c_str(),

@@ -1,6 +1,7 @@
 // Processor records of a slot: the busy percentage of every processor (350,
 // its peak 351; on AIX also the per-processor partition value 352 and its
 // peak 353) and the processor summary 400-406.
+#include <algorithm>
 #include <vector>
 
 #include "perf_records.h"
@@ -8,14 +9,15 @@
 
 namespace {
 
-// What a per-processor row contributes to 350 and 351.
-enum class CpuBusy { NiceUserSystem, UserSystem, EsxUsed };
+// What a per-processor row contributes to its record: the sum of shares, or
+// its first value (the ESX used value, the AIX partition value).
+enum class CpuBusy { NiceUserSystem, UserSystem, FirstValue };
 
 double cpu_busy_of(const float *row, CpuBusy how) {
     switch (how) {
     case CpuBusy::NiceUserSystem: return row[PERF_CPU_NICE] + row[PERF_CPU_USER] + row[PERF_CPU_SYSTEM];
     case CpuBusy::UserSystem: return row[PERF_CPU_USER] + row[PERF_CPU_SYSTEM];
-    case CpuBusy::EsxUsed: return row[PERF_CPU_ESX_USED];
+    case CpuBusy::FirstValue: return row[0];
     }
     return 0.0;
 }
@@ -32,7 +34,7 @@ int cpu_write_busy(FILE *file, int code, const char *conv, const PerfSummaryCont
     if (std::fprintf(file, "%d", code) < 1) return 0;
     const int n = cpu_rows(ctx, table);
     for (int p = 0; p < n; ++p) {
-        const float *row = PerfRow(table[p], s);
+        const float *row = PerfRow(table[p], s, how == CpuBusy::FirstValue ? 1 : PERF_CPU_SYSTEM + 1);
         std::fprintf(file, conv, row ? cpu_busy_of(row, how) : 0.0);
     }
     std::fputc('\n', file);
@@ -52,7 +54,7 @@ int cpu_write_both(FILE *file, const PerfSummaryContext *ctx, int s, const char 
 
 // The processor summary: system %, user % and a third value.
 int cpu_write_summary(FILE *file, int code, const char *conv, const PerfFloatSlots &table, int s, int third) {
-    const float *row = PerfRow(table, s);
+    const float *row = PerfRow(table, s, std::max(third, static_cast<int>(PERF_CPU_SYSTEM)) + 1);
     if (!row) return 0;
     PerfWriteList(file, code, conv, {row[PERF_CPU_SYSTEM], row[PERF_CPU_USER], row[third]});
     return 1;
@@ -86,15 +88,8 @@ int writeCpuRecord_aix(FILE *file, PerfSummaryContext *ctx, int s) {
                                 CpuBusy::UserSystem))
         return 0;
     // 352 and 353: the partition value of every processor, current and peak.
-    for (auto [code, table] : {std::pair{352, &ctx->aix_entitled}, std::pair{353, &ctx->aix_entitled_peak}}) {
-        std::fprintf(file, "%d", code);
-        const int n = cpu_rows(ctx, *table);
-        for (int p = 0; p < n; ++p) {
-            const float *row = PerfRow((*table)[p], s);
-            std::fprintf(file, "~%0.3f", row ? static_cast<double>(row[0]) : 0.0);
-        }
-        std::fputc('\n', file);
-    }
+    cpu_write_busy(file, 352, "~%0.3f", ctx, ctx->aix_entitled, s, CpuBusy::FirstValue);
+    cpu_write_busy(file, 353, "~%0.3f", ctx, ctx->aix_entitled_peak, s, CpuBusy::FirstValue);
     return cpu_write_summary(file, 404, "~%0.3f", ctx->aix_cpu_slots, s, PERF_CPU_WAIT);
 }
 
@@ -102,13 +97,13 @@ int writeCpuRecord_linux(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!ctx || !cpu_write_both(file, ctx, s, "~%0.3f", ctx->linux_per_cpu, ctx->linux_per_cpu_peak,
                                 CpuBusy::NiceUserSystem, CpuBusy::UserSystem))
         return 0;
-    const float *row = PerfRow(ctx->linux_cpu_slots, s);
+    const float *row = PerfRow(ctx->linux_cpu_slots, s, PERF_CPU_WAIT + 1);
     if (!row) return 0;
     // The mean of the processors' wait share over the configured count.
     double wait = 0;
     const int n = cpu_rows(ctx, ctx->linux_per_cpu);
     for (int p = 0; p < n; ++p)
-        if (const float *cpu = PerfRow(ctx->linux_per_cpu[p], s)) wait += cpu[PERF_CPU_WAIT];
+        if (const float *cpu = PerfRow(ctx->linux_per_cpu[p], s, PERF_CPU_WAIT + 1)) wait += cpu[PERF_CPU_WAIT];
     PerfWriteList(file, 406, "~%0.3f",
                   {row[PERF_CPU_SYSTEM], row[PERF_CPU_USER], row[PERF_CPU_NICE], PerfDiv(wait, ctx->cpu_count)});
     return 1;
@@ -116,6 +111,7 @@ int writeCpuRecord_linux(FILE *file, PerfSummaryContext *ctx, int s) {
 
 int writeCpuRecord_esx(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!ctx) return 0;
-    return cpu_write_both(file, ctx, s, "~%0.3f", ctx->esx_per_cpu, ctx->esx_per_cpu_peak, CpuBusy::EsxUsed,
-                          CpuBusy::EsxUsed);
+    static_assert(PERF_CPU_ESX_USED == 0, "the used value leads an ESX processor row");
+    return cpu_write_both(file, ctx, s, "~%0.3f", ctx->esx_per_cpu, ctx->esx_per_cpu_peak, CpuBusy::FirstValue,
+                          CpuBusy::FirstValue);
 }

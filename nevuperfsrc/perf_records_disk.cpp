@@ -1,6 +1,7 @@
 // Disks of a slot: every disk record of the interval into the disk tree, the
 // slot's I/O rate, page-fault figures and I/O split, and the disk detail
 // records 5100-5106.
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -111,10 +112,14 @@ int disk_save(ZkdDataContext *data, PerfSummaryContext *ctx, int s, DiskRule rul
     if (!data || !ctx || !ctx->slot_ok(s) || static_cast<std::size_t>(s) >= ctx->sys_slots.size()) return 0;
     PerfSysSlot &sys = ctx->sys_slots[s];
     float io_total = 0;
+    // An interval that spans two dumps (the first of a file) holds a disk's
+    // record twice: its newest record, first in the list, stands for it.
+    std::set<std::string, std::less<>> seen;
     for (const ZkdCtxDsk *d = data->diskList; d; d = d->next) {
         std::string name = d->diskName ? d->diskName : "";
         if (rule == DiskRule::Linux && disk_is_linux_partition(name)) continue;
         if (name.empty() && (rule == DiskRule::Linux || rule == DiskRule::ESX)) name = "disk0";
+        if (!seen.insert(name).second) continue;
         const DiskFigures f = disk_figures(*d, rule);
         io_total += f.io_rate;
         PerfDiskData *disk = nullptr;

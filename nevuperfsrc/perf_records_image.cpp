@@ -94,7 +94,7 @@ int writeImageDetail(FILE *file, PerfSummaryContext *ctx, int s, std::string_vie
     const char *second = detail ? detail->second.c_str() : "";
     const long pid = detail ? static_cast<long>(detail->pid) : 0;
     const long ppid = detail ? static_cast<long>(detail->parent_pid) : 0;
-    const int count = static_cast<int>(v.count);
+    const int count = PerfToInt(v.count);
     const char *conv = "~%0.3f";
     switch (ctx->platform) {
     case PERF_TRU64: {
@@ -103,7 +103,7 @@ int writeImageDetail(FILE *file, PerfSummaryContext *ctx, int s, std::string_vie
         for (double value : {v.cpu_percent, v.block_in, v.block_out, v.minor, v.major, v.resident, v.virtual_size})
             std::fprintf(file, conv, value);
         // Priorities are shown shifted by 44.
-        const int priority = static_cast<int>(image_mean(v.priority_sum + 44.0 * v.count, v.count));
+        const int priority = PerfToInt(image_mean(v.priority_sum + 44.0 * v.count, v.count));
         std::fprintf(file, "~%d~%d\n", priority, count);
         return 1;
     }

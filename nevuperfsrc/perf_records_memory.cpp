@@ -83,7 +83,8 @@ int saveMemoryRecord_sun(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, 
                   m.hatFaultRate, m.asFaultRate});
     if (sys->mem_util == 0) sys->mem_util = static_cast<float>(PerfMemoryInUse(free_mb, M));
     if (sys->fault_rate == 0)
-        if (const float *row = PerfRow(ctx->sun_paging_slots, s)) sys->fault_rate = static_cast<float>(mem_row_sum(row, 8));
+        if (const float *row = PerfRow(ctx->sun_paging_slots, s, 8))
+            sys->fault_rate = static_cast<float>(mem_row_sum(row, 8));
     return 1;
 }
 
@@ -99,7 +100,8 @@ int saveMemoryRecord_hpux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx,
     PerfStoreRow(ctx->hpux_paging_slots, s, {m.majorFaultRate, m.cowFaultRate, m.zfodRate});
     sys->mem_util = static_cast<float>(PerfMemoryInUse(free_mb, M));
     if (sys->fault_rate == 0)
-        if (const float *row = PerfRow(ctx->hpux_paging_slots, s)) sys->fault_rate = static_cast<float>(mem_row_sum(row, 3));
+        if (const float *row = PerfRow(ctx->hpux_paging_slots, s, 3))
+            sys->fault_rate = static_cast<float>(mem_row_sum(row, 3));
     return 1;
 }
 
@@ -178,8 +180,8 @@ int writeMemoryRecord(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!file || !ctx || !ctx->slot_ok(s)) return 0;
     switch (ctx->platform) {
     case PERF_TRU64: {
-        const float *mem = PerfRow(ctx->tru_memory_slots, s);
-        const float *pag = PerfRow(ctx->tru_paging_slots, s);
+        const float *mem = PerfRow(ctx->tru_memory_slots, s, 6);
+        const float *pag = PerfRow(ctx->tru_paging_slots, s, 6);
         if (!mem || !pag) return 0;
         PerfWriteRow(file, 450, "~%0.3f", mem, 6);
         PerfWriteRow(file, 500, "~%0.3f", pag, 6);
@@ -187,8 +189,8 @@ int writeMemoryRecord(FILE *file, PerfSummaryContext *ctx, int s) {
         return 1;
     }
     case PERF_SOLARIS: {
-        const float *mem = PerfRow(ctx->sun_memory_slots, s);
-        const float *pag = PerfRow(ctx->sun_paging_slots, s);
+        const float *mem = PerfRow(ctx->sun_memory_slots, s, 2);
+        const float *pag = PerfRow(ctx->sun_paging_slots, s, 8);
         if (!mem || !pag) return 0;
         PerfWriteRow(file, 452, "~%0.3f", mem, 2);
         PerfWriteRow(file, 502, "~%0.3f", pag, 8);
@@ -196,8 +198,8 @@ int writeMemoryRecord(FILE *file, PerfSummaryContext *ctx, int s) {
         return 1;
     }
     case PERF_HPUX: {
-        const float *mem = PerfRow(ctx->hpux_memory_slots, s);
-        const float *pag = PerfRow(ctx->hpux_paging_slots, s);
+        const float *mem = PerfRow(ctx->hpux_memory_slots, s, 3);
+        const float *pag = PerfRow(ctx->hpux_paging_slots, s, 3);
         if (!mem || !pag) return 0;
         PerfWriteRow(file, 453, "~%0.3f", mem, 3);
         PerfWriteRow(file, 503, "~%0.3f", pag, 3);
@@ -205,8 +207,8 @@ int writeMemoryRecord(FILE *file, PerfSummaryContext *ctx, int s) {
         return 1;
     }
     case PERF_AIX: {
-        const float *mem = PerfRow(ctx->aix_memory_slots, s);
-        const float *pag = PerfRow(ctx->aix_paging_slots, s);
+        const float *mem = PerfRow(ctx->aix_memory_slots, s, MEM_AIX_END);
+        const float *pag = PerfRow(ctx->aix_paging_slots, s, 3);
         if (!mem || !pag) return 0;
         PerfWriteRow(file, 454, "~%0.3f", mem, 3);
         PerfWriteRow(file, 504, "~%0.3f", pag, 3);
@@ -223,8 +225,8 @@ int writeMemoryRecord(FILE *file, PerfSummaryContext *ctx, int s) {
         return 1;
     }
     case PERF_LINUX: {
-        const float *mem = PerfRow(ctx->linux_memory_slots, s);
-        const float *pag = PerfRow(ctx->linux_paging_slots, s);
+        const float *mem = PerfRow(ctx->linux_memory_slots, s, 5);
+        const float *pag = PerfRow(ctx->linux_paging_slots, s, 1);
         if (!mem || !pag) return 0;
         PerfWriteRow(file, 456, "~%0.3f", mem, 5);
         PerfWriteRow(file, 506, "~%0.3f", pag, 1);
@@ -232,7 +234,7 @@ int writeMemoryRecord(FILE *file, PerfSummaryContext *ctx, int s) {
         return 1;
     }
     case PERF_ESX: {
-        const float *mem = PerfRow(ctx->esx_memory_slots, s);
+        const float *mem = PerfRow(ctx->esx_memory_slots, s, 6);
         if (!mem) return 0;
         double values[6];
         for (int k = 0; k < 6; ++k) values[k] = mem[k] / 1024.0;

@@ -67,7 +67,7 @@ class NetFields {
 
 float net_scaled(float v) { return v * 0.001f; }
 
-void net_store(PerfSummaryContext *ctx, PerfDoubleSlots &ip, PerfDoubleSlots &tcp, PerfDoubleSlots &udp, int s,
+void net_store(PerfDoubleSlots &ip, PerfDoubleSlots &tcp, PerfDoubleSlots &udp, int s,
                std::initializer_list<double> ip_values, std::initializer_list<double> tcp_values,
                std::initializer_list<double> udp_values) {
     PerfStoreRow(ip, s, ip_values);
@@ -79,9 +79,9 @@ void net_store(PerfSummaryContext *ctx, PerfDoubleSlots &ip, PerfDoubleSlots &tc
 // belong to the run's platform.
 int net_write(FILE *file, int s, int digit, const char *conv, const PerfDoubleSlots &ip, const PerfDoubleSlots &tcp,
               const PerfDoubleSlots &udp, int ip_count, int tcp_first, int tcp_second) {
-    const double *ip_row = PerfRow(ip, s);
-    const double *tcp_row = PerfRow(tcp, s);
-    const double *udp_row = PerfRow(udp, s);
+    const double *ip_row = PerfRow(ip, s, ip_count);
+    const double *tcp_row = PerfRow(tcp, s, tcp_first + tcp_second);
+    const double *udp_row = PerfRow(udp, s, 2);
     if (!file || !ip_row || !tcp_row || !udp_row) return 0;
     PerfWriteRow(file, 1110 + digit, conv, ip_row, ip_count);
     PerfWriteRow(file, 1120 + digit, conv, tcp_row, tcp_first);
@@ -101,7 +101,7 @@ int saveNetworkRecord_tru(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx,
     const NetFields n(data->net, net_slot_tru);
     float c = n[1101] + n[1102] - n[1103];
     if (c < 0) c = 0;
-    net_store(ctx, ctx->tru_ip_slots, ctx->tru_tcp_slots, ctx->tru_udp_slots, s,
+    net_store(ctx->tru_ip_slots, ctx->tru_tcp_slots, ctx->tru_udp_slots, s,
               {n[1147], n[1156] + n[1161], n[1156], n[1161], n[1160], n[1156], n[1157], n[1147]},
               {// 1120
                n[1126], n[1116], net_scaled(n[1128] + n[1135] + n[1137] + n[1139]), net_scaled(n[1118] + n[1120]),
@@ -116,7 +116,7 @@ int saveNetworkRecord_tru(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx,
 int saveNetworkRecord_sun(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!net_ready(data, ctx, s)) return 0;
     const NetFields n(data->net, net_slot_sun);
-    net_store(ctx, ctx->sun_ip_slots, ctx->sun_tcp_slots, ctx->sun_udp_slots, s,
+    net_store(ctx->sun_ip_slots, ctx->sun_tcp_slots, ctx->sun_udp_slots, s,
               {n[854], n[861] + n[862], n[861], n[862], n[855], n[856], n[857], n[858], n[859], n[860],
                n[854] - n[855] - n[856] - n[857] - n[858] - n[859]},
               {// 1123
@@ -135,7 +135,7 @@ int saveNetworkRecord_hpux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx
         NetFields n(data->net, net_slot_hpux1020);
         const float p = n.not_negative(747);
         const float q = n.not_negative(758);
-        net_store(ctx, ctx->hpux_ip_slots, ctx->hpux_tcp_slots, ctx->hpux_udp_slots, s,
+        net_store(ctx->hpux_ip_slots, ctx->hpux_tcp_slots, ctx->hpux_udp_slots, s,
                   {p, q + n[760], q, 0.0, 0.0, q, n[759], 0.0},
                   {// 1124
                    n[726], n[716], net_scaled(n[728] + n[733] + n[735] + n[737] + n[739]), net_scaled(n[718] + n[720]),
@@ -147,7 +147,7 @@ int saveNetworkRecord_hpux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx
         return 1;
     }
     const NetFields n(data->net, net_slot_hpux11);
-    net_store(ctx, ctx->hpux_ip_slots, ctx->hpux_tcp_slots, ctx->hpux_udp_slots, s,
+    net_store(ctx->hpux_ip_slots, ctx->hpux_tcp_slots, ctx->hpux_udp_slots, s,
               {n[1003], n[1009], n[1009], 0.0, 0.0, n[1009], 0.0, 0.0},
               {// 1124
                n[1031], n[1032], net_scaled(n[1044] + n[1047] + n[1048] + n[1050] + n[1052] + n[1054]),
@@ -164,7 +164,7 @@ int saveNetworkRecord_aix(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx,
     const NetFields n(data->net, net_slot_aix);
     float established = n[701] + n[702] - n[703];
     float closed = n[703] - n[702];
-    net_store(ctx, ctx->aix_ip_slots, ctx->aix_tcp_slots, ctx->aix_udp_slots, s,
+    net_store(ctx->aix_ip_slots, ctx->aix_tcp_slots, ctx->aix_udp_slots, s,
               {n[754], n[763] + n[768], n[763], n[768], n[767], n[763], n[764], n[754] - n[767]},
               {// 1125
                n[726], n[716], net_scaled(n[727] + n[734] + n[736] + n[738]), net_scaled(n[718] + n[720]),
@@ -183,7 +183,7 @@ int saveNetworkRecord_aix(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx,
 int saveNetworkRecord_linux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!net_ready(data, ctx, s)) return 0;
     const NetFields n(data->net, net_slot_linux);
-    net_store(ctx, ctx->linux_ip_slots, ctx->linux_tcp_slots, ctx->linux_udp_slots, s,
+    net_store(ctx->linux_ip_slots, ctx->linux_tcp_slots, ctx->linux_udp_slots, s,
               {n[1103], n[1106] + n[1110] + n[1111] + n[1112]}, {n[1155], n[1156], n[1154], n[1152], n[1153]},
               {n[1158], n[1161]});
     return 1;

@@ -37,13 +37,18 @@ inline void PerfStoreRow(PerfSlotTable<T> &table, int s, std::initializer_list<d
     }
 }
 
-// Slot s of a table: the row, or null when the table does not hold the slot.
+// Slot s of a table: the row, or null when the table does not hold the slot
+// or holds fewer than `needed` values a slot.
 template <typename T>
-inline const T *PerfRow(const PerfSlotTable<T> &table, int s) {
-    return table.has(s) ? table.at(s) : nullptr;
+inline const T *PerfRow(const PerfSlotTable<T> &table, int s, int needed = 1) {
+    return table.has(s) && table.width >= needed ? table.at(s) : nullptr;
 }
 
 inline double PerfAtLeastZero(double v) { return v < 0 ? 0.0 : v; }
+
+// Truncated to an int; a value beyond its range (from a damaged record) gives
+// 0 rather than an undefined conversion.
+inline int PerfToInt(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
 
 // Memory figures of the configuration: MB per page (k) and memory size in MB
 // (M); from the data context's configuration, else what the summary context

@@ -91,6 +91,14 @@ TEST(CpuRecords, ProcessorCountBeyondTheTablesIsBounded) {
     EXPECT_EQ(out, Line(350, "%0.3f", {0, 0}) + Line(351, "%0.3f", {0, 0}) + Line(406, "%0.3f", {0, 0, 0, 0.5}));
 }
 
+TEST(CpuRecords, FailedWriteOfTheFirstCodeStopsTheWriter) {
+    Summary sum(PERF_LINUX);
+    FILE *closed_for_writing = std::fopen("/dev/null", "r");
+    ASSERT_NE(closed_for_writing, nullptr);
+    EXPECT_EQ(writeCpuRecord_linux(closed_for_writing, &sum.c, 0), 0);
+    std::fclose(closed_for_writing);
+}
+
 TEST(CpuRecords, WritersOfOtherPlatformsWriteNothing) {
     Summary sum(PERF_LINUX);
     EXPECT_EQ(Capture([&](FILE *f) {

@@ -253,6 +253,17 @@ TEST(DiskDetail, LinuxKeepsTheSystemIoRateOthersTakeTheDisks) {
     }
 }
 
+TEST(DiskDetail, DiskMetTwiceInOneIntervalCountsOnce) {
+    Summary sum(PERF_SOLARIS);
+    DataContext data;
+    data.disk("sd0").ioRate = 15;   // the earlier dump
+    data.disk("sd1").ioRate = 2;
+    data.disk("sd0").ioRate = 10;   // the newer dump, first in the list
+    EXPECT_EQ(saveDiskRecord_sun(nullptr, &data.d, &sum.c, 0), 1);
+    EXPECT_FLOAT_EQ(sum.c.sys_slots[0].io_rate, 12);
+    EXPECT_FLOAT_EQ(sum.c.disk_tree.at("sd0")->at(PERF_DSK_IO_RATE)[0], 10);
+}
+
 TEST(DiskDetail, NoDiskRecords) {
     Summary sum(PERF_AIX);
     DataContext data;

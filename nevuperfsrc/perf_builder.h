@@ -9,8 +9,8 @@
 #include "perf_context.h"
 #include "zkd_context.h"
 
-// The platform code of a collector data file name, by the first prefix it
-// contains; 0 when none.
+// The platform code of a collector data file name, by the prefix its base
+// name begins with; 0 when none.
 int PerfPlatformOfName(std::string_view name);
 // Chooses the platform and runs unixCreatePerfFile; 1 when a platform was
 // found and the summary was written, else 0.

@@ -37,7 +37,8 @@ struct DriverRule {
     const char *verbose_line;
 };
 
-// The first rule whose prefix occurs in the name wins.
+// The first rule whose prefix begins the file's base name wins (the
+// folders of the path do not count).
 const std::array<DriverRule, 6> driver_rules = {{
     {{"wqhs_", "WQHS_", "wqhsx_", "WQHSX_"}, PERF_SOLARIS, "Determine which nevuperf driver....SUN\n"},
     {{"wqhh_", "WQHH_"}, PERF_HPUX, "Determine which nevuperf driver....HPUX\n"},
@@ -47,10 +48,12 @@ const std::array<DriverRule, 6> driver_rules = {{
     {{"wqh_", "WQH_"}, PERF_TRU64, "Determine which nevuperf driver....TRU64\n"},
 }};
 
-const DriverRule *driver_rule(std::string_view name) {
+const DriverRule *driver_rule(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     for (const auto &rule : driver_rules)
         for (std::string_view prefix : rule.prefixes)
-            if (!prefix.empty() && name.find(prefix) != std::string_view::npos) return &rule;
+            if (!prefix.empty() && name.starts_with(prefix)) return &rule;
     return nullptr;
 }
 

@@ -184,7 +184,7 @@ int unixCreatePerfFile(DiCmdLine *request, int platform) {
     } else {
         char root[LIB_ROOT_SIZE] = {};
         get_vantrel_root(root);
-        perf_path = std::string(root) + "default.perf";
+        perf_path = std::string(root) + "/default.perf";
     }
     std::string workload_path;
     if (request->memory_file && request->memory_file[0])

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(PerfPlatform, FirstPrefixOfTheNameWins) {
+TEST(PerfPlatform, PrefixOfTheBaseNameChooses) {
     const std::pair<const char *, int> cases[] = {
         {"/data/wqhsx_host_2012Feb22.zkd-1", PERF_SOLARIS},
         {"WQHS_host_2012Feb22.zkd-1", PERF_SOLARIS},
@@ -21,9 +21,10 @@ TEST(PerfPlatform, FirstPrefixOfTheNameWins) {
         {"WQHL_host.zkd-1", PERF_LINUX},
         {"wqhv_esx.zkd-1", PERF_ESX},
         {"wqh_alpha.zkd-1", PERF_TRU64},
-        {"/wqha_files/wqhl_host_2012Feb22.zkd-1", PERF_AIX},   // the directory's prefix counts
+        {"/wqha_files/wqhl_host_2012Feb22.zkd-1", PERF_LINUX},   // the folders do not count
         {"Wqhs_host.zkd-1", 0},
-        {"/wqh_dir/Wqhs_host.zkd-1", PERF_TRU64},
+        {"/wqh_dir/Wqhs_host.zkd-1", 0},
+        {"old_wqhs_host.zkd-1", 0},   // the prefix begins the name
         {"host.zkd-1", 0},
     };
     for (const auto &[name, platform] : cases) EXPECT_EQ(PerfPlatformOfName(name), platform) << name;

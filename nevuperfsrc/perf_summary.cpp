@@ -109,6 +109,8 @@ struct SumData {
         if (!ctx) return;
         if (opened) unixCloseDataContext(ctx, platform);
         opened = false;
+        // What the reader's close leaves: the names, the configuration.
+        zkdMemFreeDataContext(ctx, 1);
         LibVfree(&ctx);
     }
 };

@@ -318,6 +318,7 @@ TEST(PerfRun, FailedRunsLeaveNoSummary) {
         std::remove(dir.file("out.perf").c_str());
         const auto run = perftest::RunPerf(dir, c.data, c.begin, c.end);
         EXPECT_NE(run.result.status, 0) << c.what;
+        EXPECT_EQ(run.result.err.find("LeakSanitizer"), std::string::npos) << c.what << run.result.err;
         EXPECT_FALSE(run.exists) << c.what;
         EXPECT_EQ(DirEntries(dir.path()),
                   (std::vector<std::string>{"alpha_2026Dec01.zkd-1", "wqhsx_alpha_2026Dec01.zkd-1"}))

@@ -30,7 +30,13 @@ void acc_add_user_data(PerfEntity *entity, int s, float cpu, float io, float mem
 void acc_add_to_class(PerfSummaryContext *ctx, const char *user, const char *command, int s, float cpu, float io,
                       float mem) {
     if (ctx->class_data.empty()) return;
-    const int index = DiAssignToClassUNIX(ctx->workload.classes, ctx->workload.catch_all_class, user, command);
+    std::string key = user;
+    key += '\n';
+    key += command;
+    auto [known, added] = ctx->class_of_process.try_emplace(std::move(key), 0);
+    if (added)
+        known->second = DiAssignToClassUNIX(ctx->workload.classes, ctx->workload.catch_all_class, user, command);
+    const int index = known->second;
     if (index < 0 || index >= static_cast<int>(ctx->class_data.size())) return;
     auto &arrays = ctx->class_data[static_cast<std::size_t>(index)].arrays;
     if (static_cast<std::size_t>(s) >= arrays[PERF_CLASS_CPU].size()) return;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "di_classes.h"
@@ -352,6 +353,9 @@ struct PerfSummaryContext {
 
     PerfWorkloadSettings workload;
     std::vector<PerfClassData> class_data;   // in class-list order
+    // Class index by user and command ("user\ncommand"): the matching is
+    // the same for every process of the pair.
+    std::unordered_map<std::string, int> class_of_process;
 
     PerfTree image_tree, image_detail_tree, user_tree, disk_tree, nic_tree, hba_tree, selected_image_tree,
         guest_tree;

@@ -122,3 +122,33 @@ std::string WriteEsx(const vtest::TempDir &dir, int count) {
 }
 
 }  // namespace perftest
+
+namespace perftest {
+
+std::string WriteUnix(const vtest::TempDir &dir, const std::string &prefix, int count) {
+    const bool tru64 = prefix == "wqh_";
+    vtest::ZkdFileBuilder f(tru64 ? ZKD_LITTLE_ENDIAN : ZKD_BIG_ENDIAN);
+    auto layout = [&](int type) {
+        if (prefix == "wqha_") return vtest::AixLayout(type);
+        if (prefix == "wqhh_") return vtest::HpuxLayout(type);
+        return vtest::Tru64Layout(type, 720);
+    };
+    if (prefix == "wqha_") vtest::AixHead(f, {.node = "unode", .cpuCount = 2});
+    else if (prefix == "wqhh_") vtest::HpuxHead(f, {.node = "unode", .cpuCount = 2});
+    else vtest::Tru64Head(f, {.node = "unode", .cpuCount = 2});
+    const int interval_type = tru64 ? 9 : 6;
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1);
+    for (int i = 0; i < count; ++i) {
+        f.Data(layout(interval_type), {{interval_type * 100 + 1, static_cast<std::int64_t>(first + i * 60)}});
+        for (int cpu = 0; cpu < 2; ++cpu) {
+            // Tru64 processor times are ticks over a tick rate.
+            if (tru64) f.Data(layout(8), {{801, cpu}, {804, 3000}, {807, 3000}, {809, 100}});
+            else f.Data(layout(8), {{801, cpu}});
+        }
+    }
+    const std::string path = dir.file(prefix + "unode_2026Dec01.zkd-1");
+    f.Save(path);
+    return path;
+}
+
+}  // namespace perftest

@@ -61,3 +61,11 @@ std::string WriteLinux(const vtest::TempDir &dir, int count);
 std::string WriteEsx(const vtest::TempDir &dir, int count);
 
 }  // namespace perftest
+
+namespace perftest {
+
+// A series of the AIX ("wqha_"), HP-UX ("wqhh_") or Tru64 ("wqh_") collector:
+// `count` dumps a minute apart from 10:01 on 1 Dec 2026, two processors.
+std::string WriteUnix(const vtest::TempDir &dir, const std::string &prefix, int count);
+
+}  // namespace perftest

@@ -486,3 +486,55 @@ TEST(PerfRun, EsxSeries) {
 }
 
 }  // namespace
+namespace {
+
+struct UnixCase {
+    const char *prefix;
+    const char *platform_text;
+    std::vector<int> order;
+};
+
+class PerfRunUnix : public testing::TestWithParam<UnixCase> {};
+
+// The other collector platforms: the configuration names the platform and
+// every slot's records come in the platform's order.
+TEST_P(PerfRunUnix, SeriesOfThePlatform) {
+    const UnixCase &c = GetParam();
+    vtest::TempDir dir;
+    const auto run = perftest::RunPerf(dir, perftest::WriteUnix(dir, c.prefix, 5), kBegin, kEnd);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const auto config = LinesWith(run.perf, {200});
+    ASSERT_EQ(config.size(), 1u) << run.perf;
+    EXPECT_EQ(config[0].rfind(std::string("200~") + c.platform_text + "~", 0), 0u) << config[0];
+    const auto slots = LinesWith(run.perf, {110});
+    ASSERT_FALSE(slots.empty());
+    ExpectSlotOrder(run.perf, std::atoi(slots[0].c_str() + 4), c.order);
+    EXPECT_EQ(perftest::Lines(run.perf).back(), "DATA_END");
+}
+
+const std::vector<int> kListCodes = {7009, 7007, 7008, 7012, 7010, 7011, 7020, 7021, 7022, 7023, 7024, 7025};
+
+std::vector<int> Order(std::vector<int> head, std::vector<int> tail) {
+    head.insert(head.end(), kListCodes.begin(), kListCodes.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, PerfRunUnix,
+    testing::Values(
+        UnixCase{"wqha_", "IBM AIX",
+                 Order({300, 301, 350, 351, 352, 353, 404, 454, 504, 520, 521, 522, 523, 524, 525, 526, 527, 528,
+                        1004, 1115, 1125, 1135, 1145, 7032, 7033},
+                       {604, 7001, 704, 4004, 904, 911, 912, 910, 5104, 804, 888, 954})},
+        UnixCase{"wqhh_", "HP-UX",
+                 Order({300, 301, 350, 351, 403, 453, 503, 1003, 1114, 1124, 1134, 1144},
+                       {603, 7001, 703, 4003, 903, 911, 912, 910, 5103, 803, 888, 953})},
+        UnixCase{"wqh_", "TRU64",
+                 Order({300, 301, 350, 351, 400, 450, 500, 1000, 1110, 1120, 1130, 1140},
+                       {600, 7001, 7002, 700, 4000, 900, 911, 912, 910, 5100, 800, 888, 950})}),
+    [](const auto &info) { return std::string(info.param.platform_text).substr(0, 3) == "IBM" ? std::string("Aix")
+                                  : std::string(info.param.platform_text) == "HP-UX"         ? std::string("Hpux")
+                                                                                             : std::string("Tru64"); });
+
+}  // namespace

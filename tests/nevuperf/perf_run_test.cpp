@@ -538,3 +538,46 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                              : std::string("Tru64"); });
 
 }  // namespace
+namespace {
+
+TEST(PerfRun, VerboseProgressLines) {
+    vtest::TempDir dir;
+    const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
+    const auto run = perftest::RunPerf(dir, data, kBegin, kEnd, {"-verbose"});
+    ASSERT_EQ(run.result.status, 0);
+    const std::vector<std::string> expected = {
+        "CommandLine Processing done.... ",
+        "Determine which nevuperf driver....SUN",
+        "Processing Data file...",
+        "start= 01-Dec-2026:10:00",
+        "end  = 01-Dec-2026:10:59",
+        "perf = " + dir.file("out.perf"),
+        "Memory file read FAILED! Using default classification.",
+        "allproc = 0",
+        "alldisk  = 0",
+        "topproc = 10",
+        "topdisk = 10",
+        "reading data ...",
+        "interval 0 max 60  index 2 ...",
+        "interval 1 max 60  index 11 ...",
+        "interval 2 max 60  index 12 ...",
+        "Compute top 10  process   10 disk...",
+        "Writing perf file... " + dir.file("out.perf"),
+        "done",
+        "perf file created",
+    };
+    const auto lines = perftest::Lines(run.result.out);
+    auto at = lines.begin();
+    for (const std::string &line : expected) {
+        at = std::find(at, lines.end(), line);
+        ASSERT_NE(at, lines.end()) << "missing or out of order: " << line << "\n" << run.result.out;
+    }
+    // A name without a platform prefix.
+    vtest::WriteFile(dir.file("alpha.zkd-1"), vtest::ReadFile(data));
+    const auto none = perftest::RunPerf(dir, dir.file("alpha.zkd-1"), kBegin, kEnd, {"-verbose"});
+    EXPECT_NE(none.result.status, 0);
+    EXPECT_EQ(none.result.out,
+              "CommandLine Processing done.... \nunable to Determine nevuperf driver\nperf file created\n");
+}
+
+}  // namespace

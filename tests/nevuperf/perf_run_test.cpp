@@ -581,3 +581,26 @@ TEST(PerfRun, VerboseProgressLines) {
 }
 
 }  // namespace
+namespace {
+
+// A series whose last record was cut short still gives the summary of what
+// could be read, with the damage reported; one damaged in its head gives none.
+TEST(PerfRun, DamagedSeries) {
+    vtest::TempDir dir;
+    const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
+    const std::string bytes = vtest::ReadFile(data);
+    vtest::WriteFile(data, bytes.substr(0, bytes.size() - 7));
+    const auto tail = perftest::RunPerf(dir, data, kBegin, kEnd);
+    EXPECT_EQ(tail.result.status, 0);
+    EXPECT_NE(tail.result.err.find("is damaged"), std::string::npos) << tail.result.err;
+    EXPECT_EQ(perftest::Lines(tail.perf).back(), "DATA_END");
+    EXPECT_EQ(LinesWith(tail.perf, {110}).front(), "110~2");
+    std::remove(dir.file("out.perf").c_str());
+    vtest::WriteFile(data, bytes.substr(0, 100));
+    const auto head = perftest::RunPerf(dir, data, kBegin, kEnd);
+    EXPECT_NE(head.result.status, 0);
+    EXPECT_NE(head.result.err.find("is damaged"), std::string::npos) << head.result.err;
+    EXPECT_FALSE(head.exists);
+}
+
+}  // namespace

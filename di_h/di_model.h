@@ -24,6 +24,7 @@ enum : int {
     DI_OS_INTNT = 15,
     DI_OS_LINUX = 16,
     DI_OS_IA64VMS = 17,
+    DI_OS_ESX = 18,
 };
 
 inline constexpr int DI_MAX_CPUS = 128;

@@ -36,6 +36,31 @@ extern DiNtReaderOps di_nt_reader;
 // Registers the reductions and the MERG writer in di_hooks.
 void DiRegisterReductions();
 
+// --- ESX records of the Unix reduction -------------------------------------
+struct ZkdCtxGuest;
+struct ZkdCtxVMwareHost;
+struct ZkdCtxDsk;
+
+// Every guest of the list becomes (or adds to) a process record: pid from
+// the guest's identifier text, command = guest name, processor time split by
+// the guest's user and system weights, transfers, pages and sizes. Counts the
+// interval in proc_intervals.
+void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals);
+// The host's free, active and wired memory and its swapping, as pages of the
+// node's page size, into the node's sums; counts the interval in
+// metric_intervals. Nothing without a record.
+void zkdunixProcessHostRec(const ZkdCtxVMwareHost *host, DiIntervalTotals *totals);
+// The process id of a guest: the first 8 characters of its identifier text
+// read as a hexadecimal number; without one, a number made from the guest's
+// name. 1 with *pid set, 0 when the guest has neither.
+int DiEsxGuestPid(const ZkdCtxGuest *guest, std::int32_t *pid);
+// The latencies of an ESX disk record in milliseconds: reads, writes, and
+// both together.
+struct DiEsxDiskLatency {
+    double read = 0, write = 0, latency = 0;
+};
+DiEsxDiskLatency DiEsxDiskLatencies(const ZkdCtxDsk *disk);
+
 // --- Interval distribution and averaging (tree visitors) ------------------
 // Process visitors take the DiIntervalTotals as their argument; per-disk
 // visitors the process record.

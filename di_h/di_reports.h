@@ -13,6 +13,8 @@
 #include "lib_intlist.h"
 #include "lib_strings.h"
 
+struct MergAdapterRec;
+
 // One column of a table, or one row of a label list. Arrays end with an
 // entry without label and width 0.
 struct TabColumnDef {
@@ -60,6 +62,11 @@ int tabreportInitDataList(const char *fill, int length, int count);
 int tabreportFormatData(const TabValue *value, const char *format, int width, char *target);
 int tabreportFormatDataToList(const TabValue *value, int index, TabTableCtx *context);
 int tabreportFormatDataUnits(const TabTableCtx *context, int index, char *out);
+// The same on a list of the caller's: count texts appended to *list, text i
+// of lengths[i] + 1 blanks (lengths at most 254); and a value formatted into
+// text `index` of such a list, its units measured on that text.
+int tabreportInitDataListWithList(LibStrList *list, const int *lengths, int count);
+int tabreportFormatDataToListWithList(LibStrList list, const TabValue *value, int index, TabTableCtx *context);
 int tabreportGroupSepar(std::FILE *file, int width, const char *title, int closing);
 int tabreportTableHeader(std::FILE *file, LibStrList *rows, const int *widths, int spacing);
 void tabreportNewPage(std::FILE *file);
@@ -94,6 +101,13 @@ int tabreport_network_solaris(std::FILE *file);
 int tabreport_network_hpux(std::FILE *file);
 int tabreport_network_aix(std::FILE *file);
 int tabreport_network_tru64(std::FILE *file);
+// Network tables that no page prints, written into the context's file: the
+// Linux data-rate table (nothing), the Tru64 data-rate rows without the
+// division by 1024, and the HP-UX IP and TCP tables under Windows names.
+int tabreport_tcp_datarate_linux(TabTableCtx *context);
+int tabreport_tcp_datarate_aix(TabTableCtx *context);
+int tabreport_ip_windows_other(TabTableCtx *context);
+int tabreport_tcp_windows_other(TabTableCtx *context);
 int tabreportOverview(std::FILE *file, const char *title);
 int tabreportHeadStats(TabTableCtx *context);
 int tabreportConfigStats(TabTableCtx *context);
@@ -102,7 +116,20 @@ int tabreportConfigStats(TabTableCtx *context);
 // columns, the terminal column, the memory unit texts) before a new report.
 void tabreportResetDefinitions();
 
+// The IO subsystem configuration page: adapters with their model names and
+// port types, disks with their types and servers. No report prints it.
+int tabreportSubsys(std::FILE *file);
+int tabreportSubsysAdaptStats(TabTableCtx *context);
+int tabreportSubsysDiskStats(Tnode *node, void *context);
+int tabreportSubsysDisksStats(Tnode *node, void *context);
+
 // --- ASCII process report ----------------------------------------------------
+// The model name of an adapter: from the NI table for "NI" and "FDDI" port
+// types, else from the CI table.
+const char *ReportAdapterModel(const MergAdapterRec &adapter);
+// A process size of the model in thousands of bytes: the Unix reductions
+// keep kilobytes, the Windows NT reduction bytes.
+double ReportSizeK(double size);
 // The open report and the rule line of the table being written.
 struct ProcReportOut {
     std::FILE *file;

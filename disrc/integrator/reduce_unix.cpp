@@ -38,6 +38,10 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     if (cfg->systemName) {
         unix_copy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, cfg->systemName);
         merg_host_rec.os_code = LibEncodeOSName(cfg->systemName);
+        // The planner knows an ESX node only by its code (its disks' busy is
+        // a percentage there): an ESX file whose system name names no known
+        // system is an ESX node all the same.
+        if (is_esx && merg_host_rec.os_code == 0) merg_host_rec.os_code = DI_OS_ESX;
         char word[64] = {};
         LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
         unix_copy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
@@ -198,9 +202,12 @@ void unix_esx_cpu_rec(const ZkdDataContext *ctx, DiIntervalTotals *t) {
         MergCpuRec &slot = merg_cpu_rec[index];
         const UnixCpuTimes times = unix_cpu_times(r);
         float total = static_cast<float>(times.total());
-        double scale = 100.0 / total;
+        // The logical processors of one configured processor share its slot
+        // as their mean, so two threads at 80 % make 80 %, not 160 % and a
+        // negative idle.
+        double scale = 100.0 / total / group;
         if (total == 0) {
-            scale = 1;
+            scale = 1.0 / group;
             total = 1;
         }
         slot.user += times.user2 * scale;
@@ -294,12 +301,11 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
             // A mean fraction of the interval (0.4 = 40 %) after averaging.
             disk->busy_sum += r->busyFraction;
         } else {
-            const double read_latency = static_cast<double>(r->readTimeA) + r->readTimeB;
-            const double write_latency = static_cast<double>(r->writeTimeA) + r->writeTimeB;
+            const DiEsxDiskLatency latency = DiEsxDiskLatencies(r);
             const double iops = static_cast<double>(r->readRate) + r->writeRate;
-            disk->service_sum += r->responseTime * 0.001 * iops;
-            disk->response_sum += r->responseTime;
-            const double w = iops > 0 ? (write_latency * r->writeRate + read_latency * r->readRate) / iops : 0;
+            disk->service_sum += latency.latency * 0.001 * iops;
+            disk->response_sum += latency.latency;
+            const double w = iops > 0 ? (latency.write * r->writeRate + latency.read * r->readRate) / iops : 0;
             disk->queue_sum += w;
             // ESX: a percentage.
             disk->busy_sum += std::min(100.0, w * 0.001 + iops);
@@ -589,9 +595,11 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         else if (ctx->machineList) unix_cpu_rec(ctx->machineList, &totals);
         else unix_cpu_system_rec(ctx->cpuList, &totals);
         unix_disk_rec(ctx->diskList, &totals, per_interval_disks);
-        // ESX host and guest records wait for the ESX reader.
-        if (!is_esx) unix_metric_rec(ctx->metric, &totals);
-        if (!is_esx) unix_proc_rec(ctx->processList, &totals);
+        // ESX: the latest host record and the guests.
+        if (is_esx) zkdunixProcessHostRec(ctx->vmwareHostList, &totals);
+        else unix_metric_rec(ctx->metric, &totals);
+        if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
+        else unix_proc_rec(ctx->processList, &totals);
         unix_net_rec(ctx->net);
         DiDistributeInterval(&totals, true);
         if (gui) {

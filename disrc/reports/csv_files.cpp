@@ -3,10 +3,11 @@
 // reported as created without content.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "di_driver.h"
 #include "di_reports.h"
+#include "di_tabinterval.h"
+#include "lib_memory.h"
 #include "lib_message.h"
 
 namespace {
@@ -19,25 +20,37 @@ bool csv_is_kind(std::int64_t code) {
 constexpr std::int64_t csv_vms_report_code = 0x1000;
 constexpr const char *csv_unknown_dataset = "Vantrel/Rivovav: Can not process, unknown dataset!";
 
-// Creates (or empties) the file; 1 when it could be created.
-int csv_create_empty(const char *name) {
-    std::FILE *file = std::fopen(name, "w");
-    if (!file) {
-        LibMessage("NOOPEN", name);
-        return 0;
+// Two tables as the CSV and OpenVMS runs keep them: the accumulator, given
+// the run's file list, and one interval's table.
+struct CsvTables {
+    DiTabInterval *total = diTabAlloc(0);
+    DiTabInterval *interval = diTabAlloc(0);
+    CsvTables() {
+        total->mask = interval->mask = DI_TAB_ALL;
+        total->intervals = 0;
     }
-    std::fclose(file);
-    return 1;
-}
+    ~CsvTables() {
+        diTabFree(total);
+        diTabFree(interval);
+    }
+    CsvTables(const CsvTables &) = delete;
+    CsvTables &operator=(const CsvTables &) = delete;
+};
 
 }   // namespace
 
 int diCSV(DiOptions *options, DiCmdLine *request) {
     if (!options) return 0;
-    std::vector<std::string> created;
+    CsvTables tables;
+    DiTabCsvFile **tail = &tables.total->csv_files;
     for (flElement *e = options->file_list; e; e = e->next) {
         if (!csv_is_kind(e->value) || !e->name) continue;
-        if (csv_create_empty(e->name)) created.push_back(e->name);
+        auto *entry = static_cast<DiTabCsvFile *>(LibValloc(sizeof(DiTabCsvFile)));
+        entry->element = e;
+        entry->file = std::fopen(e->name, "w");
+        if (!entry->file) LibMessage("NOOPEN", e->name);
+        *tail = entry;
+        tail = &entry->next;
     }
     int result = 1;
     switch (options->data_source) {
@@ -52,7 +65,13 @@ int diCSV(DiOptions *options, DiCmdLine *request) {
         result = 0;
         break;
     }
-    for (const std::string &name : created) LibMessage("DI_CSV_NO_DATA", "CSV", name.c_str());
+    // No data reaches the files: each is closed as created, without content.
+    for (DiTabCsvFile *c = tables.total->csv_files; c; c = c->next) {
+        if (!c->file) continue;
+        std::fclose(c->file);
+        c->file = nullptr;
+        LibMessage("DI_CSV_NO_DATA", "CSV", c->element->name);
+    }
     return result;
 }
 
@@ -61,11 +80,21 @@ int diTabularReportForVMS(DiOptions *options) {
     std::string name = "cp_rivovav.rpt";
     for (flElement *e = options->file_list; e; e = e->next)
         if (e->value == csv_vms_report_code && e->name) name = e->name;
-    if (!csv_create_empty(name.c_str())) return 0;
-    if (options->data_source != 6) {
-        LibMessage("UNDEFINED", csv_unknown_dataset);
+    if (std::FILE *file = std::fopen(name.c_str(), "w")) std::fclose(file);
+    CsvTables tables;
+    tables.total->report = std::fopen(name.c_str(), "a+");
+    if (!tables.total->report) {
+        LibMessage("NOOPEN", name.c_str());
         return 0;
     }
-    LibMessage("DI_CSV_NO_DATA", "Vantrel/Rivovav report", name.c_str());
-    return 1;
+    int result = 1;
+    if (options->data_source != 6) {
+        LibMessage("UNDEFINED", csv_unknown_dataset);
+        result = 0;
+    } else {
+        LibMessage("DI_CSV_NO_DATA", "Vantrel/Rivovav report", name.c_str());
+    }
+    std::fclose(tables.total->report);
+    tables.total->report = nullptr;
+    return result;
 }

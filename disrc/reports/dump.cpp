@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "di_driver.h"
 #include "di_readers.h"
@@ -52,9 +55,22 @@ std::string dump_stamp(std::time_t t) {
 
 const char *dump_text(const char *t) { return t ? t : ""; }
 
-// Solaris network counters in the record's order: 52 TCP, 29 IP, 6 UDP and
-// 33 ICMP counters.
-constexpr int dump_sol_tcp_first = 0, dump_sol_ip_first = 52, dump_sol_udp_first = 81, dump_sol_icmp_first = 87;
+// Solaris network counters by protocol, each taken from its slot of the
+// network record. The record holds field 801 + k in slot k: TCP 0 to 50, the
+// kernel's IP structure 51 to 82 (which also carries TCP "inErrs" in 74 and
+// the UDP checksum errors and overflows in 80 and 81), the rest of UDP 83
+// to 86 and ICMP 87 to 119. The lines group the counters by protocol: 52 TCP,
+// 29 IP, 6 UDP and 33 ICMP.
+std::vector<int> dump_sol_slots(std::initializer_list<std::pair<int, int>> ranges) {
+    std::vector<int> slots;
+    for (const auto &[first, last] : ranges)
+        for (int k = first; k <= last; ++k) slots.push_back(k);
+    return slots;
+}
+const std::vector<int> dump_sol_tcp_slots = dump_sol_slots({{0, 50}, {74, 74}});
+const std::vector<int> dump_sol_ip_slots = dump_sol_slots({{51, 73}, {75, 79}, {82, 82}});
+const std::vector<int> dump_sol_udp_slots = dump_sol_slots({{80, 81}, {83, 86}});
+const std::vector<int> dump_sol_icmp_slots = dump_sol_slots({{87, 119}});
 const char *const dump_sol_tcp_names =
     "rtoalgorithm,rtomin,rtomax,maxconn,activeopens,passiveopens,attemptfails,estabresets,"
     "currestab,insegs,outsegs,retranssegs,conntablesize,outrsts,outdatasegs,outdatabytes,retransbytes,outack,"
@@ -124,14 +140,22 @@ void dump_sol_headers(std::FILE *f, unsigned sel) {
                    f);
 }
 
-// The network record's counters from slot `first`, `count` of them.
-void dump_net_values(std::FILE *f, const ZkdCtxNet *net, int first, int count) {
-    for (int i = 0; i < count; ++i) {
-        const int k = first + i;
-        const double v = net && k < ZKD_NET_SLOTS ? net->slots[k] : 0.0;
-        std::fprintf(f, i == 0 ? "%f" : ",%f", v);
+// The network record's counters of the given slots.
+void dump_net_slots(std::FILE *f, const ZkdCtxNet *net, const std::vector<int> &slots) {
+    bool first = true;
+    for (const int k : slots) {
+        const double v = net && k >= 0 && k < ZKD_NET_SLOTS ? net->slots[k] : 0.0;
+        std::fprintf(f, first ? "%f" : ",%f", v);
+        first = false;
     }
     std::fputc('\n', f);
+}
+
+// The network record's counters from slot `first`, `count` of them.
+void dump_net_values(std::FILE *f, const ZkdCtxNet *net, int first, int count) {
+    std::vector<int> slots;
+    for (int i = 0; i < count; ++i) slots.push_back(first + i);
+    dump_net_slots(f, net, slots);
 }
 
 // One disk's figures as the DSK line shows them.
@@ -288,19 +312,19 @@ void dump_sol_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
     }
     if (sel & DUMP_TCP) {
         std::fprintf(f, "ZKDSOLTCP,%s,", ts.c_str());
-        dump_net_values(f, ctx->net, dump_sol_tcp_first, 52);
+        dump_net_slots(f, ctx->net, dump_sol_tcp_slots);
     }
     if (sel & DUMP_IP) {
         std::fprintf(f, "ZKDSOLIP,%s,", ts.c_str());
-        dump_net_values(f, ctx->net, dump_sol_ip_first, 29);
+        dump_net_slots(f, ctx->net, dump_sol_ip_slots);
     }
     if (sel & DUMP_UDP) {
         std::fprintf(f, "ZKDSOLUDP,%s,", ts.c_str());
-        dump_net_values(f, ctx->net, dump_sol_udp_first, 6);
+        dump_net_slots(f, ctx->net, dump_sol_udp_slots);
     }
     if (sel & DUMP_ICMP) {
         std::fprintf(f, "ZKDSOLICMP,%s,", ts.c_str());
-        dump_net_values(f, ctx->net, dump_sol_icmp_first, 33);
+        dump_net_slots(f, ctx->net, dump_sol_icmp_slots);
     }
     if (sel & DUMP_FS) {
         for (ZkdCtxFileSys *s = ctx->fileSysList; s; s = s->next)
@@ -515,16 +539,20 @@ int diDump(DiCmdLine *request, DiOptions *options) {
     }
     int result = 0;
     if (options->data_source == 5) {
-        const std::string path = request->zkdunix_path ? request->zkdunix_path : "";
-        auto has = [&path](const char *a, const char *b) {
-            return path.find(a) != std::string::npos || path.find(b) != std::string::npos;
-        };
-        if (has("wqhs_", "WQHS_")) result = diProcessDumpZKDSOLselective(file, request, options);
-        else if (has("wqhh_", "WQHH_")) result = diProcessDumpZKDHPUXselective(file, request, options);
-        else if (has("wqha_", "WQHA_")) result = diProcessDumpZKDAIXselective(file, request, options);
-        else if (has("wqhl_", "WQHL_")) result = diProcessDumpZKDLINUXselective(file, request, options);
-        else if (DiIsNtDataFile(path.c_str())) result = diProcessDumpZKDNTselective(file, request, options);
-        else result = diProcessDumpZKDTRUselective(file, request, options);
+        // The layout follows the prefix of the file's base name, as for the
+        // reduction: our own collector's wqhsx_ files are Solaris layout.
+        const char *path = request->zkdunix_path ? request->zkdunix_path : "";
+        if (DiIsNtDataFile(path)) {
+            result = diProcessDumpZKDNTselective(file, request, options);
+        } else {
+            switch (DiReaderForPath(path)) {
+            case DI_READER_SOLARIS: result = diProcessDumpZKDSOLselective(file, request, options); break;
+            case DI_READER_HPUX: result = diProcessDumpZKDHPUXselective(file, request, options); break;
+            case DI_READER_AIX: result = diProcessDumpZKDAIXselective(file, request, options); break;
+            case DI_READER_LINUX: result = diProcessDumpZKDLINUXselective(file, request, options); break;
+            default: result = diProcessDumpZKDTRUselective(file, request, options); break;
+            }
+        }
     }
     const bool ok = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !ok || std::rename(temp.c_str(), name) != 0) {

@@ -187,6 +187,15 @@ int reportSystemWide(ProcReportOut *out) {
     return 1;
 }
 
+double ReportSizeK(double size) { return merg_host_rec.os_code == DI_OS_INTNT ? size / 1000 : size; }
+
+const char *ReportAdapterModel(const MergAdapterRec &a) {
+    const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
+    const int code = static_cast<int>(a.adapter_kind);
+    return ni ? proc_model_name(dec_ni_adapter, no_dec_ni, LibMapNI(code, a.adapter_text, a.adapter_model))
+              : proc_model_name(dec_ci_adapter, no_dec_ci, LibMapCI(code, a.adapter_text, a.adapter_model));
+}
+
 int printDiskConfig(Tnode *node, void *arg) {
     if (!node || !node->data || !arg) return 0;
     auto *out = static_cast<ProcReportOut *>(arg);
@@ -240,11 +249,7 @@ int printAdapters(ProcReportOut *out) {
     const int n = static_cast<int>(std::clamp<std::int64_t>(merg_fid_rec.n_adapter, 0, DI_MAX_ADAPTERS));
     for (int i = 0; i < n; ++i) {
         const MergAdapterRec &a = merg_adapter[i];
-        const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
-        const int code = static_cast<int>(a.adapter_kind);
-        const char *model = ni ? proc_model_name(dec_ni_adapter, no_dec_ni, LibMapNI(code, a.adapter_text, a.adapter_model))
-                               : proc_model_name(dec_ci_adapter, no_dec_ci, LibMapCI(code, a.adapter_text, a.adapter_model));
-        std::fprintf(out->file, "| %-21s| %-18s| %-9s|\n", a.adapter_name, model, a.adapter_type);
+        std::fprintf(out->file, "| %-21s| %-18s| %-9s|\n", a.adapter_name, ReportAdapterModel(a), a.adapter_type);
     }
     std::fputs(rule, out->file);
     return 1;
@@ -268,16 +273,15 @@ int reportProcessCpuStats(Tnode *node, void *arg) {
     if (p->intervals <= 0) return 0;
     proc_row_break(out, reportProcessCpuHeader);
     if (p->cpu_time < 0) p->cpu_time = 0;
-    double r = p->rss / 1000, v = p->vss / 1000;
-    char r_unit = 'K', v_unit = 'M';
-    if (r < 1000 && v < 1000) {
-    } else if (r > 1000 && v < 1000) {
-        r /= 1000, r_unit = 'M';
-    } else if (r < 1000 && v > 1000) {
-        v /= 1000, v_unit = 'G';
-    } else {
-        r /= 1000, v /= 1000, r_unit = 'M', v_unit = 'G';
-    }
+    // Both sizes in thousands of bytes, each shown in K, M or G.
+    auto scale = [](double size, char *unit) {
+        *unit = 'K';
+        if (size >= 1000000) return *unit = 'G', size / 1000000;
+        if (size >= 1000) return *unit = 'M', size / 1000;
+        return size;
+    };
+    char r_unit = 'K', v_unit = 'K';
+    const double r = scale(ReportSizeK(p->rss), &r_unit), v = scale(ReportSizeK(p->vss), &v_unit);
     std::fprintf(out->file, "|%6d|%4d|%-10s|%9.4f|%9.0f|%9.0f|%9.0f|%6.1f%c|%6.1f%c|\n", p->pid, p->proc_number + 1,
                  proc_cut(p->user_name, 12).c_str(), p->cpu_time, p->faults, p->page_ins, p->page_outs, r, r_unit, v,
                  v_unit);
@@ -314,8 +318,10 @@ int reportDiskStats(Tnode *node, void *arg) {
     auto *out = static_cast<ProcReportOut *>(arg);
     const auto &d = *static_cast<const MergDiskRec *>(node->data);
     proc_row_break(out, reportDiskHeader);
-    const double transfers = d.io_total + d.pf_io;
-    const double average = transfers > 0 ? (d.io_total * d.xfer_size + d.pf_io * d.pf_xfer_size) / transfers : 0;
+    // The paging transfers are a part of the disk's transfers; xfer_size is
+    // their mean size.
+    const double transfers = d.io_total;
+    const double average = transfers > 0 ? d.xfer_size : 0;
     std::fprintf(out->file, "|%-35s|%11.0f|%12.0f|\n", proc_cut(d.disk_name, 12).c_str(), transfers, average);
     ++line_no;
     return 1;

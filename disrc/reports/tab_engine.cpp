@@ -107,14 +107,17 @@ int tabreportFormatData(const TabValue *value, const char *format, int width, ch
     return 1;
 }
 
-int tabreportFormatDataUnits(const TabTableCtx *context, int index, char *out) {
+namespace {
+
+// The units format of a column whose value text is `value_length` long.
+int engine_units_format(const TabTableCtx *context, int index, int value_length, char *out) {
     if (!context || !out || index < 0 || !context->columns) return 0;
     const TabColumnDef &column = context->columns[index];
     if (!column.units || !column.units[0]) return 0;
     int n = 0;
     if (context->units_flag == 1) {
         const int f = engine_format_digits(column.format);
-        const int d = tr_data_list && tr_data_list[index] ? static_cast<int>(std::strlen(tr_data_list[index])) : 0;
+        const int d = value_length;
         const int u = static_cast<int>(std::strlen(column.units));
         if (f == 0) n = std::max(d + 2, u + 1);
         else n = std::max(2, std::min(d + 1, u + 1));
@@ -123,23 +126,58 @@ int tabreportFormatDataUnits(const TabTableCtx *context, int index, char *out) {
     return 1;
 }
 
-int tabreportFormatDataToList(const TabValue *value, int index, TabTableCtx *context) {
-    if (!context || index < 0 || !context->columns || !tr_data_list) return 0;
-    if (index >= LibStrListSize(tr_data_list)) return 0;
+// Formats the value by column `index` of the context into `target`, which
+// holds `room` characters, and appends the column's units where they fit.
+int engine_format_into(const TabValue *value, int index, TabTableCtx *context, char *target, int room) {
     const TabColumnDef &column = context->columns[index];
-    // The data texts hold engine_data_len characters; never write past them.
-    const int width = std::min(column.width, engine_data_len);
+    const int width = std::min(column.width, room);
     char value_text[256];
     const int done = tabreportFormatData(value, column.format, width, value_text);
     if (!done) return 0;
-    std::strcpy(tr_data_list[index], value_text);
+    std::strcpy(target, value_text);
     char units_format[32];
-    if (tabreportFormatDataUnits(context, index, units_format)) {
+    if (engine_units_format(context, index, static_cast<int>(std::strlen(target)), units_format)) {
         const std::string units = engine_printf(units_format, column.units);
-        const int room = width - static_cast<int>(std::strlen(value_text));
-        if (room > 0) std::strncat(tr_data_list[index], units.c_str(), static_cast<std::size_t>(room));
+        const int left = width - static_cast<int>(std::strlen(value_text));
+        if (left > 0) std::strncat(target, units.c_str(), static_cast<std::size_t>(left));
     }
     return done;
+}
+
+constexpr int engine_with_list_room = 255;   // texts of tabreportInitDataListWithList
+
+}   // namespace
+
+int tabreportFormatDataUnits(const TabTableCtx *context, int index, char *out) {
+    const int d = context && index >= 0 && tr_data_list && index < LibStrListSize(tr_data_list) && tr_data_list[index]
+                      ? static_cast<int>(std::strlen(tr_data_list[index]))
+                      : 0;
+    return engine_units_format(context, index, d, out);
+}
+
+int tabreportFormatDataToList(const TabValue *value, int index, TabTableCtx *context) {
+    if (!context || index < 0 || !context->columns || !tr_data_list) return 0;
+    if (index >= LibStrListSize(tr_data_list)) return 0;
+    // The data texts hold engine_data_len characters; never write past them.
+    return engine_format_into(value, index, context, tr_data_list[index], engine_data_len);
+}
+
+int tabreportInitDataListWithList(LibStrList *list, const int *lengths, int count) {
+    if (!list || !lengths) return 0;
+    for (int i = 0; i < count; ++i) {
+        const int length = std::clamp(lengths[i], 0, 254);
+        const std::string text(static_cast<std::size_t>(length) + 1, ' ');
+        // Every text gets the same room, whatever its length, so that the
+        // formatter can fill it up to that room.
+        LibStrListAddWithLen(list, text.c_str(), engine_with_list_room);
+    }
+    return 1;
+}
+
+int tabreportFormatDataToListWithList(LibStrList list, const TabValue *value, int index, TabTableCtx *context) {
+    if (!list || !context || index < 0 || !context->columns) return 0;
+    if (index >= LibStrListSize(list)) return 0;
+    return engine_format_into(value, index, context, list[index], engine_with_list_room);
 }
 
 int tabreportFormatByLabel(LibStrList names, const char *label, const TabValue &value) {

@@ -52,9 +52,9 @@ struct NetTableDef {
 float E(int k) { return (k >= 0 && k < DI_NET_SLOTS) ? net_rpt[k] : 0.0f; }
 float net_floor0(float v) { return v < 0 ? 0 : v; }
 
-int net_write_table(std::FILE *file, const NetTableDef &def) {
-    std::fprintf(file, "%s\n%s\n", def.title, std::string(std::strlen(def.title), '-').c_str());
-    tr_line_no += 2;
+// Prepares the table's lists in tr_file_info, computes and prints its rows
+// and releases the lists again.
+int net_write_rows(std::FILE *file, const NetTableDef &def) {
     std::vector<TabColumnDef> columns;
     for (const NetRowDef &r : def.rows) columns.push_back({r.label, "%7.1f", r.units, 16});
     columns.push_back({nullptr, nullptr, nullptr, 0});
@@ -91,6 +91,12 @@ int net_write_table(std::FILE *file, const NetTableDef &def) {
     LibStrListMemFree(&tr_data_list);
     LibVfree(&tr_file_info.widths);
     return 1;
+}
+
+int net_write_table(std::FILE *file, const NetTableDef &def) {
+    std::fprintf(file, "%s\n%s\n", def.title, std::string(std::strlen(def.title), '-').c_str());
+    tr_line_no += 2;
+    return net_write_rows(file, def);
 }
 
 int net_write_section(std::FILE *file, const std::vector<NetTableDef> &tables,
@@ -430,4 +436,23 @@ int tabreport_network_tru64(std::FILE *file) {
                net_connclosed(), net_datarate(sent, received, "Kb/sec"), net_ip(E(46), E(60) + E(55)),
                net_ip_rcvd(E(55), E(56), E(59), 46, true, true),
                net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(60), E(55)), net_udp(E(67), E(76))});
+}
+
+// --- Tables that no section prints ---------------------------------------------
+
+int tabreport_tcp_datarate_linux(TabTableCtx *context) { return context ? 1 : 0; }
+
+int tabreport_tcp_datarate_aix(TabTableCtx *context) {
+    if (!context || !context->file) return 0;
+    return net_write_rows(context->file, net_datarate(E(17) + E(19), E(27) + E(34) + E(36) + E(38), "Kb/sec"));
+}
+
+int tabreport_ip_windows_other(TabTableCtx *context) {
+    if (!context || !context->file) return 0;
+    return net_write_rows(context->file, net_hpux_ip("Average IP Statistics"));
+}
+
+int tabreport_tcp_windows_other(TabTableCtx *context) {
+    if (!context || !context->file) return 0;
+    return net_write_rows(context->file, net_hpux_tcp("Average TCP Statistics"));
 }

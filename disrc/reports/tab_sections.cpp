@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "di_driver.h"
 #include "di_model.h"
 #include "di_reports.h"
 #include "lib_memory.h"
@@ -23,7 +24,7 @@ TabColumnDef sect_disk_defs[std::size(sect_disk_const)];
 
 constexpr TabColumnDef sect_proc1_const[] = {
     {"User", "%s", "", 16}, {"Pid", "%d", "", 8},      {"Ppid", "%d", "", 8},
-    {"Tty", "%d", "", 8},   {"Command", "%s", "", 24}, {nullptr, nullptr, nullptr, 0},
+    {"Tty", "%s", "", 8},   {"Command", "%s", "", 24}, {nullptr, nullptr, nullptr, 0},
 };
 TabColumnDef sect_proc1_defs[std::size(sect_proc1_const)];
 
@@ -455,55 +456,54 @@ void sect_write_table_line(TabTableCtx *context, LibStrList *rows, bool page_bre
 
 }   // namespace
 
+namespace {
+
+// One disk's figures as the reductions leave them: transfers over the period
+// (the paging transfers are a part of them), the mean busy fraction (ESX: a
+// percentage), the mean queue length and the bytes moved.
+struct SectDiskFigures {
+    double transfers, reads, busy, queue, rate, kbytes;
+};
+
+SectDiskFigures sect_disk_figures(const MergDiskRec &d, bool v50) {
+    SectDiskFigures f{};
+    f.transfers = d.io_total;
+    f.reads = d.reads_total;
+    f.busy = is_esx ? d.busy_sum / 100.0 : d.busy_sum;
+    f.queue = d.samples > 0 ? d.queue_sum / d.samples : 0;
+    if (v50) {
+        // The V5.0 reduction adds each interval's rates: their mean.
+        f.rate = d.samples > 0 ? f.transfers / d.samples : 0;
+        f.kbytes = d.samples > 0 ? d.bytes_sum / d.samples / 1024.0 : 0;
+    } else {
+        f.rate = f.transfers / tr_elapse;
+        f.kbytes = d.io_total * d.xfer_size / (tr_elapse * 1000.0);
+    }
+    return f;
+}
+
+}   // namespace
+
 int tabreportDiskStats(Tnode *node, void *arg) {
     auto *context = static_cast<TabTableCtx *>(arg);
     if (!node || !context || !node->data) return 0;
     const MergDiskRec &d = *static_cast<const MergDiskRec *>(node->data);
     const bool masked = sect_masked();
-    const bool v50 = tru64_50 == 1;
+    const SectDiskFigures f = sect_disk_figures(d, tru64_50 == 1);
     LibStrList n = sect_disk_names;
-    const double transfers = d.io_total + d.pf_io;
-    // Field use: service_sum holds the average queue length, busy_sum the
-    // average busy value, response_sum and queue_sum the accumulated wait
-    // and busy times (microseconds), bytes_sum the bytes transferred.
-    const double busy_time = d.queue_sum;
-    const double wait_time = d.response_sum;
     const TabValue stars = TabText("***");
+    const double x = f.rate;
 
     tabreportFormatByLabel(n, "^Disk Name", TabText(d.disk_name));
-    if (masked) tabreportFormatByLabel(n, "  Pct^ Busy", stars);
-    else if (v50)
-        tabreportFormatByLabel(
-            n, "  Pct^ Busy",
-            TabFloat(std::min(100.0f, static_cast<float>(busy_time / 1000000.0) / tr_elapse * 100.0f)));
-    else tabreportFormatByLabel(n, "  Pct^ Busy", TabFloat(sect_f(d.busy_sum)));
-
-    if (masked) tabreportFormatByLabel(n, " Avg Q^Length", stars);
-    else if (v50) tabreportFormatByLabel(n, " Avg Q^Length", TabFloat(sect_f((busy_time + wait_time) / tr_elapse / 1000000.0)));
-    else tabreportFormatByLabel(n, " Avg Q^Length", TabFloat(sect_f(d.service_sum)));
-
-    double x = 0;
-    if (v50) x = d.samples > 0 ? transfers / d.samples : 0;
-    else x = transfers / tr_elapse;
+    tabreportFormatByLabel(n, "  Pct^ Busy", masked ? stars : TabFloat(std::min(100.0f, sect_f(f.busy * 100.0))));
+    tabreportFormatByLabel(n, " Avg Q^Length", masked ? stars : TabFloat(sect_f(f.queue)));
     tabreportFormatByLabel(n, "   IOs^    /s", TabFloat(sect_f(x)));
-
-    float kbytes = 0;
-    if (v50) kbytes = d.samples > 0 ? sect_f(d.bytes_sum / d.samples / 1024.0) : 0.0f;
-    else kbytes = sect_f((d.pf_io * d.pf_xfer_size + d.io_total * d.xfer_size) / (tr_elapse * 1000.0));
-    tabreportFormatByLabel(n, "Kbytes^    /s", TabFloat(kbytes));
-    tabreportFormatByLabel(n, "  Pcnt^ Reads", TabFloat(transfers > 0 ? sect_f(d.reads_total * 100 / transfers) : 0.0f));
-
-    if (masked) {
-        tabreportFormatByLabel(n, "SrvTim^  (ms)", stars);
-        tabreportFormatByLabel(n, "RspTim^  (ms)", stars);
-    } else if (v50) {
-        const double first = d.io_total > 0 ? d.io_total : 1;
-        tabreportFormatByLabel(n, "SrvTim^  (ms)", TabFloat(sect_f(busy_time / first / 1000.0)));
-        tabreportFormatByLabel(n, "RspTim^  (ms)", TabFloat(sect_f((busy_time + wait_time) / first / 1000.0)));
-    } else {
-        tabreportFormatByLabel(n, "SrvTim^  (ms)", TabFloat(x > 0 ? sect_f(d.busy_sum * 1000 / x) : 0.0f));
-        tabreportFormatByLabel(n, "RspTim^  (ms)", TabFloat(x > 0 ? sect_f(d.service_sum / x) : 0.0f));
-    }
+    tabreportFormatByLabel(n, "Kbytes^    /s", TabFloat(sect_f(f.kbytes)));
+    tabreportFormatByLabel(n, "  Pcnt^ Reads", TabFloat(f.transfers > 0 ? sect_f(f.reads * 100 / f.transfers) : 0.0f));
+    // Milliseconds per transfer: busy seconds per second, and by Little's
+    // law the queue, over the transfer rate.
+    tabreportFormatByLabel(n, "SrvTim^  (ms)", masked ? stars : TabFloat(x > 0 ? sect_f(f.busy * 1000 / x) : 0.0f));
+    tabreportFormatByLabel(n, "RspTim^  (ms)", masked ? stars : TabFloat(x > 0 ? sect_f(f.queue * 1000 / x) : 0.0f));
     sect_write_table_line(context, nullptr, false);
     return 1;
 }
@@ -594,8 +594,8 @@ int tabreportProc1Stats(Tnode *node, void *arg) {
     tabreportFormatByLabel(n, "Pid", TabInt(p.pid));
     tabreportFormatByLabel(n, "User", TabText(p.user_name));
     tabreportFormatByLabel(n, "Ppid", TabInt(p.ppid));
-    if (clarg_flags & DI_FLAG_ZKDUNIX) tabreportFormatByLabel(n, "Tty", TabText(p.terminal));
-    else tabreportFormatByLabel(n, "Tty", TabInt(p.proc_spare));
+    // The model keeps the terminal's name only.
+    tabreportFormatByLabel(n, "Tty", TabText(p.terminal));
     tabreportFormatByLabel(n, "Command", TabText(p.command[0] ? p.command : p.command_full));
     sect_write_table_line(context, sect_proc_name_lists, true);
     return 1;
@@ -607,15 +607,17 @@ int tabreportProc2Stats(Tnode *node, void *arg) {
     const MergProcRec &p = *static_cast<const MergProcRec *>(node->data);
     if (p.intervals <= 0) return 0;
     float r = 0, v = 0;
-    sect_proc_scale(static_cast<float>(p.rss / 1000), &r, sect_rss_unit);
-    sect_proc_scale(static_cast<float>(p.vss / 1000), &v, sect_vss_unit);
+    sect_proc_scale(static_cast<float>(ReportSizeK(p.rss)), &r, sect_rss_unit);
+    sect_proc_scale(static_cast<float>(ReportSizeK(p.vss)), &v, sect_vss_unit);
     LibStrList n = sect_proc_names;
     tabreportFormatByLabel(n, "Pid", TabInt(p.pid));
     tabreportFormatByLabel(n, "CPU Sys^Time", TabFloat(sect_f(p.sys_cpu)));
     tabreportFormatByLabel(n, "CPU User^Time", TabFloat(sect_f(p.user_cpu)));
     tabreportFormatByLabel(n, "Disk^IOs", TabInt(static_cast<std::int32_t>(p.io_count)));
-    tabreportFormatByLabel(n, "Minor^Faults", TabInt(static_cast<std::int32_t>(p.proc_rate_a)));
-    tabreportFormatByLabel(n, "Major^Faults", TabInt(static_cast<std::int32_t>(p.faults - p.proc_rate_a)));
+    // The reductions count page-ins and minor faults together in `faults`.
+    const float minor = std::max(0.0f, static_cast<float>(p.faults - p.page_ins));
+    tabreportFormatByLabel(n, "Minor^Faults", TabInt(static_cast<std::int32_t>(minor)));
+    tabreportFormatByLabel(n, "Major^Faults", TabInt(static_cast<std::int32_t>(p.faults - minor)));
     for (TabColumnDef &c : sect_proc2_defs) {
         if (c.label && std::strcmp(c.label, "RSS") == 0) c.units = sect_rss_unit;
         if (c.label && std::strcmp(c.label, "VSS") == 0) c.units = sect_vss_unit;
@@ -627,10 +629,6 @@ int tabreportProc2Stats(Tnode *node, void *arg) {
 }
 
 int tabreportProc1(std::FILE *file) {
-    if (clarg_flags & DI_FLAG_ZKDUNIX) {
-        for (TabColumnDef &c : sect_proc1_defs)
-            if (c.label && std::strcmp(c.label, "Tty") == 0) c.format = "%s", c.width = 8;
-    }
     if (!file) return 0;
     return sect_proc_page(file, "Process Metrics", sect_proc1_defs, 2, 24, false, tabreportProc1Stats);
 }

@@ -2,8 +2,11 @@
 // line layouts, and the empty dump of the other platforms.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "di_cmdline.h"
 #include "di_driver.h"
@@ -120,12 +123,27 @@ TEST(Dump, ClassTextSelection) {
     }
 }
 
+TEST(Dump, OurCollectorsFilesDumpAsSolarisByTheirBaseName) {
+    vtest::TempDir dir;
+    const std::string big = WriteSeries(dir, "wqhs_alpha_2026Dec01.zkd-1");
+    const std::string x86 = WriteSeries(dir, "wqhsx_alpha_2026Dec01.zkd-1");
+    DumpRun sparc(big, dir.file("sparc.csv"), "all");
+    DumpRun ours(x86, dir.file("x86.csv"), "all");
+    EXPECT_EQ(1, ours.result);
+    const std::string dump = vtest::ReadFile(dir.file("x86.csv"));
+    EXPECT_EQ(0u, dump.find("ZKDSOLSYS,"));
+    EXPECT_EQ(vtest::ReadFile(dir.file("sparc.csv")), dump);
+
+    // A directory named like a prefix does not choose the layout.
+    ASSERT_EQ(0, ::mkdir(dir.file("wqhs_dir").c_str(), 0755));
+    vtest::WriteFile(dir.file("wqhs_dir/alpha_2026Dec01.zkd-1"), vtest::ReadFile(x86));
+    DumpRun tru(dir.file("wqhs_dir/alpha_2026Dec01.zkd-1"), dir.file("tru.csv"), "all");
+    EXPECT_EQ(1, tru.result);
+    EXPECT_EQ("", vtest::ReadFile(dir.file("tru.csv")));
+}
+
 TEST(Dump, OtherPlatformsAndSourcesGiveAnEmptyFile) {
     vtest::TempDir dir;
-    const std::string x86 = WriteSeries(dir, "wqhsx_alpha_2026Dec01.zkd-1");
-    DumpRun run(x86, dir.file("x86.csv"), "all");
-    EXPECT_EQ(1, run.result);
-    EXPECT_EQ("", vtest::ReadFile(dir.file("x86.csv")));
 
     DiCmdLine request{};
     std::string out = dir.file("host.csv");
@@ -194,6 +212,60 @@ TEST(Dump, SolarisNetworkLinesCarryTheirCounters) {
         ASSERT_FALSE(line.empty()) << tag;
         EXPECT_EQ(CountFields(header), CountFields(line)) << tag;
     }
+}
+
+}   // namespace
+
+namespace {
+
+std::vector<std::string> Fields(const std::string &line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) fields.push_back(field);
+    return fields;
+}
+
+// The network record holds field 801 + k in slot k, the kernel's IP block
+// (52 to 83 of the fields) with TCP "inErrs" and the UDP checksum errors
+// and overflows inside it; each line takes its protocol's counters by name.
+TEST(Dump, SolarisNetworkCountersComeFromTheirSlots) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    vtest::SolarisHead(f, {.node = "alpha", .interval = 60, .cpuCount = 2});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        DumpInterval(f, first + i * 60);
+        f.Data(vtest::SolarisLayout(8), {{851, 60 * 2},    // halfopendrop
+                                         {852, 1},         // forwarding, a level
+                                         {875, 60 * 7},    // TCP inErrs
+                                         {877, 60 * 4},    // IP inCksumErrs
+                                         {881, 60 * 3},    // UDP inCksumErrs
+                                         {883, 60 * 5},    // rawipInOverflows
+                                         {884, 60 * 9},    // UDP inDatagrams
+                                         {888, 60 * 6}});  // ICMP inMsgs
+    }
+    const std::string series = dir.file("wqhs_alpha_2026Dec01.zkd-1");
+    f.Save(series);
+    DumpRun run(series, dir.file("net.csv"), "tcpip,udp,icmp");
+    ASSERT_EQ(1, run.result);
+    const std::string dump = vtest::ReadFile(dir.file("net.csv"));
+    const std::vector<std::string> tcp = Fields(FirstLine(dump, "ZKDSOLTCP,", 1));
+    ASSERT_EQ(2u + 52u, tcp.size());
+    EXPECT_EQ("2.000000", tcp[2 + 50]);
+    EXPECT_EQ("7.000000", tcp[2 + 51]);
+    const std::vector<std::string> ip = Fields(FirstLine(dump, "ZKDSOLIP,", 1));
+    ASSERT_EQ(2u + 29u, ip.size());
+    EXPECT_EQ("1.000000", ip[2 + 0]);
+    EXPECT_EQ("4.000000", ip[2 + 24]);
+    EXPECT_EQ("5.000000", ip[2 + 28]);
+    const std::vector<std::string> udp = Fields(FirstLine(dump, "ZKDSOLUDP,", 1));
+    ASSERT_EQ(2u + 6u, udp.size());
+    EXPECT_EQ("3.000000", udp[2 + 0]);
+    EXPECT_EQ("9.000000", udp[2 + 2]);
+    const std::vector<std::string> icmp = Fields(FirstLine(dump, "ZKDSOLICMP,", 1));
+    ASSERT_EQ(2u + 33u, icmp.size());
+    EXPECT_EQ("6.000000", icmp[2 + 0]);
 }
 
 }   // namespace

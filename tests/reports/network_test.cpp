@@ -127,3 +127,37 @@ TEST(Network, DriverPicksTheSectionByCollectorName) {
 }
 
 }   // namespace
+
+namespace {
+
+// One table operation run on a context of its own.
+std::string Operation(int (*operation)(TabTableCtx *)) {
+    for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = static_cast<float>(k + 1);
+    vtest::TempDir dir;
+    const std::string path = dir.file("op.txt");
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    TabTableCtx context{file, nullptr, nullptr, 0, 1};
+    EXPECT_EQ(1, operation(&context));
+    EXPECT_EQ(0, operation(nullptr));
+    std::fclose(file);
+    rtest::ClearModel();
+    return vtest::ReadFile(path);
+}
+
+TEST(Network, TablesThatNoPagePrints) {
+    EXPECT_EQ("", Operation(tabreport_tcp_datarate_linux));
+    // The Tru64 sums undivided: 18 + 20 sent, 28 + 35 + 37 + 39 received.
+    EXPECT_EQ(Line("TCP Data Sent", "   38.0 Kb/sec", "( 21.5% of Total)") +
+                  Line("TCP Data Received", "  139.0 Kb/sec", "( 78.5% of Total)") +
+                  Line("TCP Total Data transferred", "  177.0 Kb/sec") + "\n",
+              Operation(tabreport_tcp_datarate_aix));
+    // The HP-UX tables under Windows names: TCP row k shows entry k, IP from 51.
+    const std::string tcp = Operation(tabreport_tcp_windows_other);
+    EXPECT_EQ(0u, tcp.find(Line("TCP rtoalgorithm", "    1.0")));
+    EXPECT_NE(std::string::npos, tcp.find(Line("TCP halfopendrop", "   51.0 /sec")));
+    const std::string ip = Operation(tabreport_ip_windows_other);
+    EXPECT_EQ(0u, ip.find(Line("IP forwarding", "   52.0")));
+    EXPECT_NE(std::string::npos, ip.find(Line("IP raw ip in overflows", "   83.0 /sec")));
+}
+
+}   // namespace

@@ -80,8 +80,7 @@ TEST(ProcReport, UnixReportMatchesGolden) {
 }
 
 TEST(ProcReport, WindowsVariantHasTwoTitlesAndNoSystemWideFigures) {
-    rtest::SolarisModel("Tezo Ruzidoz - Windows(Intel)");
-    merg_host_rec.os_code = DI_OS_INTNT;
+    rtest::WindowsModel();
     vtest::TempDir dir;
     ProcRequest request;
     std::strcpy(request.name, "out.txt");
@@ -120,6 +119,42 @@ TEST(ProcReport, NameFromNodeStaysInTheWorkingDirectory) {
     RTEST_SET(merg_host_rec.node_name, "a/b\\c.example");
     ProcRequest request;
     EXPECT_EQ("a_b_c_2012Feb01_0000.proc", ProcReportName(&request.cmd));
+    rtest::ClearModel();
+}
+
+}   // namespace
+
+namespace {
+
+// Process sizes: kilobytes from the Unix reductions, bytes from the Windows
+// NT one, each size shown in K, M or G of its own.
+TEST(ProcReport, ProcessSizesInTheirOwnUnits) {
+    struct Case {
+        bool windows;
+        double rss, vss;
+        const char *shown;
+    } cases[] = {
+        {false, 1500, 200, "   1.5M| 200.0K|"},
+        {false, 200, 1500, " 200.0K|   1.5M|"},
+        {false, 2500000, 999, "   2.5G| 999.0K|"},
+        {true, 1500000, 200000, "   1.5M| 200.0K|"},
+    };
+    for (const Case &c : cases) {
+        if (c.windows) rtest::WindowsModel();
+        else rtest::SolarisModel();
+        MergProcRec *p = nullptr;
+        FindSrcPid(1, &p, 0);
+        ASSERT_NE(nullptr, p);
+        p->rss = c.rss;
+        p->vss = c.vss;
+        vtest::TempDir dir;
+        ProcRequest request;
+        std::strcpy(request.name, "sizes.proc");
+        const std::string report = WriteProc(request, dir.path(), "sizes.proc");
+        EXPECT_NE(std::string::npos, report.find("|     1|   1|root      |  12.5000|       10|        6|        0|" +
+                                                 std::string(c.shown) + "\n"))
+            << c.shown;
+    }
     rtest::ClearModel();
 }
 

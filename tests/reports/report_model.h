@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "di_model.h"
 
@@ -72,13 +73,18 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
         merg_cpu_rec[i].interrupt = 0;
     }
     MergDiskRec *d = AddDisk("c0t0d0");
-    d->io_total = 3600 * 50;
+    // As the reductions leave a disk: 100 transfers a second, half of them
+    // paging, 90 % reads of 8 KB; busy 37.5 % of the time, the queue 1.25
+    // long on the mean of its 60 intervals.
+    d->io_total = 3600 * 100;
     d->pf_io = 3600 * 50;
     d->reads_total = 3600 * 90;
     d->xfer_size = 8192;
     d->pf_xfer_size = 4096;
-    d->busy_sum = 37.5;
-    d->service_sum = 1.25;
+    d->busy_sum = 0.375;
+    d->service_sum = 3.75;
+    d->queue_sum = 1.25 * 60;
+    d->response_sum = 12.5 * 60;
     d->samples = 60;
     MergDiskRec *e = AddDisk("c1t12d0s6xyz");
     e->samples = 60;
@@ -97,21 +103,35 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
     RTEST_SET(merg_adapter[0].adapter_name, "ce0");
     RTEST_SET(merg_adapter[0].adapter_type, "NI");
     p->io_count = 42.7;
-    p->proc_rate_a = 3.5f;
-    p->faults = 10;
-    p->rss = 5000000;
-    p->vss = 2000000000;
+    p->page_ins = 6.5;
+    p->faults = 10;   // 3.5 minor faults
+    p->rss = 5000;      // KB, as the Unix reductions keep sizes
+    p->vss = 2000000;
     MergProcRec *q = AddProcess(4242);
     q->intervals = 3;
     q->ppid = 1;
     RTEST_SET(q->user_name, "averyveryverylongusername");
     RTEST_SET(q->command, "/usr/bin/a_command_with_a_long_name -x");
     RTEST_SET(q->terminal, "pts/1");
-    q->rss = 1500000;
+    q->rss = 1500;
     q->cpu_time = -1;
-    q->vss = 300000;
+    q->vss = 300;
     AddProcess(77);   // no samples: not listed
     merg_fid_rec.n_process = 3;
+}
+
+// The same node measured by the Windows NT collector, whose reduction keeps
+// process sizes in bytes.
+inline void WindowsModel() {
+    SolarisModel("Tezo Ruzidoz - Windows(Intel)");
+    merg_host_rec.os_code = DI_OS_INTNT;
+    for (auto [pid, rss, vss] : {std::tuple{1, 5000000.0, 2000000000.0}, std::tuple{4242, 1500000.0, 300000.0}}) {
+        MergProcRec *p = nullptr;
+        FindSrcPid(pid, &p, 0);
+        if (!p) continue;
+        p->rss = rss;
+        p->vss = vss;
+    }
 }
 
 }   // namespace rtest

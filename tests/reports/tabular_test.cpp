@@ -167,8 +167,7 @@ TEST(TabReport, MaskedCollectorFileReport) {
 }
 
 TEST(TabReport, WindowsReportMatchesGolden) {
-    rtest::SolarisModel("Tezo Ruzidoz - Windows(Intel)");
-    merg_host_rec.os_code = DI_OS_INTNT;
+    rtest::WindowsModel();
     RTEST_SET(merg_host_rec.os_name, "Windows NT");
     merg_host_rec.mem_committed_in_use = 42.5;
     merg_host_rec.mem_free = 1048576;
@@ -238,6 +237,65 @@ TEST(TabReport, ProcessTablesRepeatTheirHeaderAfter63Lines) {
     int rows = 0;
     for (std::size_t at = brk; at < next; ++at) rows += report.compare(at, 3, "\n| ") == 0;
     EXPECT_EQ(1 + 60, rows);   // the header row and the data lines
+    rtest::ClearModel();
+}
+
+}   // namespace
+
+namespace {
+
+TEST(TabEngine, DataListsOfTheCallersOwn) {
+    TabColumnDef defs[] = {{"A", "%7.1f", "MBytes", 16}, {"B", "%d", "", 4}, {nullptr, nullptr, nullptr, 0}};
+    TabTableCtx context{nullptr, defs, nullptr, 0, 1};
+    LibStrList list = nullptr;
+    const int lengths[] = {16, 4};
+    EXPECT_EQ(1, tabreportInitDataListWithList(&list, lengths, 2));
+    ASSERT_EQ(2, LibStrListSize(list));
+    EXPECT_EQ(std::string(17, ' '), list[0]);
+    EXPECT_EQ(std::string(5, ' '), list[1]);
+    const TabValue a = TabFloat(123.4f), b = TabInt(123456);
+    EXPECT_EQ(1, tabreportFormatDataToListWithList(list, &a, 0, &context));
+    EXPECT_EQ(1, tabreportFormatDataToListWithList(list, &b, 1, &context));
+    EXPECT_STREQ("  123.4 MBytes", list[0]);
+    EXPECT_STREQ("1234", list[1]);
+    EXPECT_EQ(0, tabreportFormatDataToListWithList(list, &b, 2, &context));
+    EXPECT_EQ(0, tabreportFormatDataToListWithList(list, &b, -1, &context));
+    LibStrListMemFree(&list);
+}
+
+TEST(TabReport, IoSubsystemPage) {
+    rtest::SolarisModel();
+    MergDiskRec *d = nullptr;
+    FindDisk("c0t0d0", &d, 0);
+    ASSERT_NE(nullptr, d);
+    MergServerRec *server = nullptr;
+    FindServer("host1$scsi0", &server, 1);
+    RTEST_SET(server->server_name, "host1$scsi0");
+    d->server_number = server->server_number;
+    MergDiskRec *e = nullptr;
+    FindDisk("c1t12d0s6xyz", &e, 0);
+    e->server_number = 99;
+    vtest::TempDir dir;
+    const std::string path = dir.file("subsys.txt");
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(1, tabreportSubsys(file));
+    EXPECT_EQ(0, tabreportSubsys(nullptr));
+    std::fclose(file);
+    const std::string page = vtest::ReadFile(path);
+    const std::string rule = "+" + std::string(53, '-') + "+\n";
+    const std::string bar = "|" + std::string(53, '-') + "|\n";
+    auto row = [](const char *a, const char *b, const char *c) {
+        char line[128];
+        std::snprintf(line, sizeof line, "| %-16s| %-16s| %-16s| \n", a, b, c);
+        return std::string(line);
+    };
+    EXPECT_EQ("\f========================== IO Subsystem Configuration " + std::string(26, '=') + "\n\n" +
+                  "Adapters:\n" + rule + row("Adapter", "Type", "Bus Name") + bar + row("ce0", "***", "NI") + rule +
+                  "\nDisks:\n" + rule + "| Disk            | Type            | Adapter Attachme| \n" + bar +
+                  row("c0t0d0", "***", "host1$scsi0") + row("c1t12d0s6xyz", "***", "unknown: 99") + rule + "\n" +
+                  "========================== End: IO Subsystem Configuration " + std::string(21, '=') + "\n\n",
+              page);
     rtest::ClearModel();
 }
 

@@ -68,7 +68,7 @@ void EsxHead(ZkdFileBuilder &file, const EsxHeadOptions &o) {
                                         {5, o.version},
                                         {6, "Tezo Ruzidoz for ESX"},
                                         {7, o.gmtOffset},
-                                        {8, "VMkernel"},
+                                        {8, o.system},
                                         {9, "5.5.0"},
                                         {10, o.node + ".example.com"},
                                         {11, o.summerTime},

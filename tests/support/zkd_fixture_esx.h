@@ -21,6 +21,7 @@ struct EsxHeadOptions {
     std::string version = "P930";      // configuration field 5
     std::string versionRecord = "";    // the version record's text; empty: the same as `version`
     std::string node = "esx";
+    std::string system = "VMkernel";   // field 8
     int cpuCount = 4;
     int gmtOffset = 0;
     int summerTime = 0;

@@ -1,6 +1,10 @@
 // The summary context: sizing the arrays of a run, clearing a slot, the
 // entity records and their lookup by name.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -194,6 +198,21 @@ struct CtxSeriesBlock {
 };
 
 constexpr std::size_t ctx_block_floats = std::size_t{4} << 20;   // 16 MB
+
+// Maps the pages of a new entity's series at once: one call instead of a
+// fault on the first read and another on the first write of every page.
+// Where the system cannot, the pages come on first use as before.
+void ctx_prefault(void *start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(start) + bytes;
+    madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
 std::shared_ptr<CtxSeriesBlock> ctx_current_block;
 
 float *ctx_series_block(std::size_t floats, std::shared_ptr<void> &storage) {
@@ -206,6 +225,7 @@ float *ctx_series_block(std::size_t floats, std::shared_ptr<void> &storage) {
     float *values = ctx_current_block->base + ctx_current_block->used;
     ctx_current_block->used += floats;
     storage = ctx_current_block;
+    ctx_prefault(values, floats * sizeof(float));
     return values;
 }
 

@@ -199,6 +199,21 @@ struct CtxSeriesBlock {
 
 constexpr std::size_t ctx_block_floats = std::size_t{4} << 20;   // 16 MB
 
+// The series of one entity lie a series apart, so filling a slot touches as
+// many pages as the entity has series: large pages keep them in few
+// translation entries. A hint only.
+void ctx_large_pages(void *start, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) & ~(huge - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 // Maps the pages of a new entity's series at once: one call instead of a
 // fault on the first read and another on the first write of every page.
 // Where the system cannot, the pages come on first use as before.
@@ -220,6 +235,7 @@ float *ctx_series_block(std::size_t floats, std::shared_ptr<void> &storage) {
         auto block = std::make_shared<CtxSeriesBlock>();
         block->capacity = std::max(floats, ctx_block_floats);
         block->base = static_cast<float *>(LibValloc(LibCheckedMul(block->capacity, sizeof(float))));
+        ctx_large_pages(block->base, block->capacity * sizeof(float));
         ctx_current_block = std::move(block);
     }
     float *values = ctx_current_block->base + ctx_current_block->used;

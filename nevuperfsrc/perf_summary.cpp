@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -120,7 +121,11 @@ long long sum_slot(std::time_t t, std::time_t start) {
     return static_cast<long long>(t / 60) - static_cast<long long>(start / 60);
 }
 
-void sum_fail(const char *text) { LibMessage("UNDEFINED", text); }
+// Reports a failure of the run; the message line ends the text.
+void sum_fail(std::string_view text) {
+    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    LibMessage("UNDEFINED", std::string(text).c_str());
+}
 
 }  // namespace
 

@@ -2,9 +2,11 @@
 // and on the shipped sample series.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -601,6 +603,30 @@ TEST(PerfRun, DamagedSeries) {
     EXPECT_NE(head.result.status, 0);
     EXPECT_NE(head.result.err.find("is damaged"), std::string::npos) << head.result.err;
     EXPECT_FALSE(head.exists);
+}
+
+}  // namespace
+namespace {
+
+// Without -perf the summary goes to the install root's tmp folder under the
+// whole host name (up to its first dot) and yesterday's date.
+TEST(PerfRun, DefaultSummaryNameUnderTheRootGiven) {
+    vtest::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("tmp").c_str(), 0755), 0);
+    const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
+    const auto run = vtest::Run({vtest::BuiltProgram("nevuperf"), "-zkdunix", data, "-begin", kBegin, "-end", kEnd,
+                                 "-rootdir", dir.path() + "/"},
+                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    std::string host = name;
+    host = host.substr(0, host.find('.'));
+    const std::time_t yesterday = std::time(nullptr) - 86400;
+    char day[32];
+    std::strftime(day, sizeof day, "%Y%b%d", std::localtime(&yesterday));
+    const std::string expected = host + "_" + day + ".perf";
+    EXPECT_EQ(DirEntries(dir.file("tmp")), std::vector<std::string>{expected});
 }
 
 }  // namespace

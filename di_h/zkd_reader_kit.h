@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "zkd_reader_framework.h"
@@ -121,6 +122,70 @@ void DropHead(R **list) {
 // A time stamp of whole seconds.
 inline void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
 
+// The current metric record's stamp, which serves the interval's metric and
+// network data.
+inline void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
+    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+}
+
+// The field `id` of a record's fields when it has a value; null otherwise.
+inline const prm_info *Field(const prm_info *fields, int id) {
+    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
+        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
+    return nullptr;
+}
+
+// Stores a record at the head of `list` through `map` in the store
+// environment `env`; a record that received no known field is unlinked and
+// freed, and null answered.
+template <typename R>
+R *StoreKept(ZkdStoreEnv &env, const rec_info &ri, R **list, const ZkdFieldMap *map) {
+    R *rec = NewIn(env.reader, list);
+    if (!rec) return nullptr;
+    if (ZkdApplyFieldMap(env, rec, ri.prm, map) == 0) {
+        DropHead(list);
+        return nullptr;
+    }
+    return rec;
+}
+
+template <typename R>
+R *StoreKept(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri, R **list, bool peak, const ZkdFieldMap *map) {
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return StoreKept(env, ri, list, map);
+}
+
+// Stores a fresh record into a single slot (metric, peak metric) through
+// `map`; without a known field the slot is emptied and null answered.
+template <typename R>
+R *StoreSingle(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri, R **slot, bool peak, const ZkdFieldMap *map) {
+    R *rec = NewSingle(slot);
+    if (!rec) return nullptr;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, rec, ri.prm, map) == 0) {
+        zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+        return nullptr;
+    }
+    return rec;
+}
+
+// Fills a fresh network record in `slot` from the record's fields:
+// `keep(field, net)` puts a field that has a value where it belongs and
+// answers whether it counts. Without a counted field the slot is emptied and
+// null answered.
+template <typename Keep>
+ZkdCtxNet *StoreNetFields(const rec_info &ri, ZkdCtxNet **slot, Keep keep) {
+    ZkdCtxNet *n = NewSingle(slot);
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f)
+        if (zkdStoreDataContextValCheck(f) && keep(*f, *n)) ++kept;
+    if (kept == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
+        return nullptr;
+    }
+    return n;
+}
+
 // Stores a list record (file system, NIC, HBA, ...) through its field map; the
 // record stays in its list even without a known field. Records of `peakType`
 // go to the peak list.
@@ -133,6 +198,13 @@ int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **pea
     if (!rec) return 0;
     ZkdStoreEnv env{r, ctx, peak, {}, {}};
     return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+// The stores of the CPU records (peak type 17) through a reader's field map:
+// a CPU record stays in its list also without a known field.
+template <const ZkdFieldMap *Map>
+int StoreCpuBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->cpuList, &ctx->cpuPeakList, 17, Map);
 }
 
 // Completes a stored configuration record: a 60-second interval when it gives
@@ -156,6 +228,27 @@ inline int StoreCfgFields(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri,
         return 0;
     }
     return FinishCfg(r, c);
+}
+
+// Field handlers several readers share: a process's project id as text; the
+// configuration's physical memory in kilobytes over the field's scale, as
+// megabytes (as stored without a scale).
+inline void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
+}
+
+inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    double v = static_cast<float>(ZkdFieldNumber(f));
+    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
+    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
+}
+
+// A metric record's page size goes to the configuration; a record without
+// one (0) leaves the size an earlier record gave.
+inline void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
+    const auto page = static_cast<std::int32_t>(ZkdFieldNumber(f));
+    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
 }
 
 // The stores of the file-system, NIC and HBA records (peak types 24, 25 and

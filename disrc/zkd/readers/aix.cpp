@@ -182,24 +182,6 @@ double CappedValue(const prm_info &f) { return Capped(f) ? 0.0 : Value(f); }
 // The interval as the collector's figures were divided by it.
 double Iv(const ZkdReader &r) { return static_cast<double>(static_cast<float>(r.Interval())); }
 
-// Takes a record off its list and frees it.
-template <typename R>
-void Drop(R **list, R *record) {
-    for (R **at = list; *at; at = &(*at)->next) {
-        if (*at != record) continue;
-        *at = record->next;
-        record->next = nullptr;
-        zkdFreeCtxRecord(&record, kZkdKindOf<R>);
-        return;
-    }
-}
-
-const prm_info *Field(const prm_info *fields, int id) {
-    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
-        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
-    return nullptr;
-}
-
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 
 // value / I in single precision, into a double field.
@@ -239,14 +221,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-// A CPU record stays in its list also without a known field.
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *c = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, c, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 // ---- Machine: one record per processor ------------------------------------------
 
@@ -289,12 +264,6 @@ int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 // ---- Metric and virtual memory ---------------------------------------------------
-
-// A record without a page size (0) leaves the size an earlier record gave.
-void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    const auto page = static_cast<std::int32_t>(Value(f));
-    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
-}
 
 // Pages of 4096 bytes as megabytes.
 template <double ZkdCtxMet::*Member>
@@ -360,7 +329,7 @@ int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
         if (created) zkdFreeCtxRecord(slot, ZKD_KIND_MET);
         return 0;
     }
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    StampMetric(r, ctx);
     return 1;
 }
 
@@ -381,7 +350,7 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
             zkdCopyCtxText(d->diskName, f->text, static_cast<std::size_t>(f->textLength));
             ++kept;
             if (d->diskName && std::strstr(d->diskName, "vscsi")) {
-                Drop(list, d);
+                DropHead(list);
                 return 1;
             }
         } else if (id >= 202 && id <= 205) {
@@ -404,7 +373,7 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
         }
     }
     if (kept == 0) {
-        Drop(list, d);
+        DropHead(list);
         return 0;
     }
     const double iv = Iv(r);
@@ -439,11 +408,6 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 // ---- Process --------------------------------------------------------------------
-
-void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
-    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
-}
 
 template <float ZkdCtxProc::*Member>
 void ProcCpu(ZkdStoreEnv &, void *record, const prm_info &f) {
@@ -499,13 +463,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 21;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        Drop(list, p);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
+    if (!p) return 0;
     // The kernel's idle processes are not work.
     if (p->command && std::strcmp(p->command, "wait") == 0) {
         p->userCpuSeconds = 0;
@@ -518,16 +477,10 @@ int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
 
 // ---- Configuration ------------------------------------------------------------------
 
-void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
-    double v = static_cast<float>(Value(f));
-    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
-    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
-}
-
 const ZkdFieldMap kCfgMap[] = {
     ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
     ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    ZKD_S(503, CfgMemory),
+    ZKD_S(503, CfgScaledMemory),
     ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
     ZKD_F(505, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
     ZKD_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
@@ -570,19 +523,13 @@ int NetSlot(int id) {
 
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        if (!zkdStoreDataContextValCheck(f) || f->id < 701 || f->id > 797) continue;
-        ++kept;
-        if (const int k = NetSlot(f->id); k >= 0) n->slots[k] = static_cast<float>(CappedValue(*f) / Iv(r));
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-        return 0;
-    }
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    const bool kept = StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+        if (f.id < 701 || f.id > 797) return false;
+        if (const int k = NetSlot(f.id); k >= 0) n.slots[k] = static_cast<float>(CappedValue(f) / Iv(r));
+        return true;
+    });
+    if (!kept) return 0;
+    StampMetric(r, ctx);
     return 1;
 }
 

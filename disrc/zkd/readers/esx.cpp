@@ -197,14 +197,8 @@ int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
     if (ctx->config) ctx->config->intervalLength = static_cast<float>(r.basic().interval);
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *mac = NewIn(r, list);
+    ZkdCtxMac *mac = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak, kMacMap);
     if (!mac) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, mac, ri.prm, kMacMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
     Stamp(mac->recordTime, r.StampTime());
     return 1;
 }
@@ -224,14 +218,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    if (!cpu) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 // ---- Metric
 
@@ -246,22 +233,10 @@ const ZkdFieldMap kMetMap[] = {
     {},
 };
 
-// The current metric record's time serves the metric and network data.
-void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
-}
-
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    if (!m) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    if (!StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap)) return 0;
     StampMetric(r, ctx);
     return 1;
 }

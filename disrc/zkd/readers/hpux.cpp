@@ -138,23 +138,6 @@ double Value(const prm_info &f) { return ZkdFieldNumber(f); }
 
 bool Before720(const ZkdReader &r) { return r.versionTag() < 720; }
 
-template <typename R>
-void Drop(R **list, R *record) {
-    for (R **at = list; *at; at = &(*at)->next) {
-        if (*at != record) continue;
-        *at = record->next;
-        record->next = nullptr;
-        zkdFreeCtxRecord(&record, kZkdKindOf<R>);
-        return;
-    }
-}
-
-const prm_info *Field(const prm_info *fields, int id) {
-    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
-        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
-    return nullptr;
-}
-
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
 constexpr std::uint8_t ISN = IS | ZKD_CV_NOT_NEGATIVE;
@@ -200,13 +183,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *c = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, c, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 // ---- Machine ----------------------------------------------------------------------
 
@@ -223,13 +200,8 @@ const ZkdFieldMap kMacMap[] = {
 int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *m = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMacMap) == 0) {
-        Drop(list, m);
-        return 0;
-    }
+    ZkdCtxMac *m = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak, kMacMap);
+    if (!m) return 0;
     if (peak) return 1;
     const prm_info *ticks = Field(ri.prm, 812);
     const double divisor = ticks ? ZkdScaled(*ticks, Value(*ticks)) * r.Interval() : 0.0;
@@ -269,7 +241,7 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
         ++kept;
     }
     if (kept == 0) {
-        Drop(list, d);
+        DropHead(list);
         return 0;
     }
     if (!Before720(r) && transfers > 0 && d->ioRate > 0) {
@@ -294,12 +266,6 @@ void MetSingle(ZkdStoreEnv &, void *record, const prm_info &f) {
     static_cast<ZkdCtxMet *>(record)->*Member = static_cast<float>(Value(f));
 }
 
-// A record without a page size (0) leaves the size an earlier record gave.
-void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    const auto page = static_cast<std::int32_t>(Value(f));
-    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
-}
-
 const ZkdFieldMap kMetMap[] = {
     ZKD_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
     ZKD_S(303, MetSingle<&ZkdCtxMet::hpuxMetric303>),
@@ -322,23 +288,13 @@ const ZkdFieldMap kMetMap[] = {
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    ZkdCtxMet *m = StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap);
+    if (!m) return 0;
     if (!peak) Stamp(m->recordTime, r.StampTime());
     return 1;
 }
 
 // ---- Process ----------------------------------------------------------------------
-
-void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
-    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
-}
 
 // A size: an int32 sign-extended, an 8-byte field whole, over its scale.
 std::uint64_t ProcSize(const prm_info &f) {
@@ -390,28 +346,15 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 21;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        Drop(list, p);
-        return 0;
-    }
-    return 1;
+    return StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap) != nullptr;
 }
 
 // ---- Configuration ----------------------------------------------------------------
 
-void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
-    double v = static_cast<float>(Value(f));
-    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
-    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
-}
-
 const ZkdFieldMap kCfgMap[] = {
     ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
     ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    ZKD_S(503, CfgMemory),
+    ZKD_S(503, CfgScaledMemory),
     ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
     ZKD_F(505, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
     ZKD_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
@@ -457,23 +400,16 @@ int Net1020Slot(int id) {
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool form1020 = ri.type == 7;
-    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        if (!zkdStoreDataContextValCheck(f)) continue;
-        ++kept;
-        const int k = form1020 ? Net1020Slot(f->id) : Net11Slot(f->id);
-        if (k < 0 || k >= ZKD_NET_SLOTS) continue;
-        n->slots[k] = static_cast<float>(!form1020 && f->id == 1002 ? Value(*f) : Value(*f) / r.Interval());
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-        return 0;
-    }
+    ZkdCtxNet *n = StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &net) {
+        const int k = form1020 ? Net1020Slot(f.id) : Net11Slot(f.id);
+        if (k >= 0 && k < ZKD_NET_SLOTS)
+            net.slots[k] = static_cast<float>(!form1020 && f.id == 1002 ? Value(f) : Value(f) / r.Interval());
+        return true;
+    });
+    if (!n) return 0;
     ZkdSetNet1020Form(n, form1020 ? 1 : 0);
     // The network record has no time of its own: it dates the interval's metric record.
-    if (ri.type != 22 && ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    if (ri.type != 22) StampMetric(r, ctx);
     return 1;
 }
 

@@ -248,14 +248,10 @@ const ZkdFieldMap kMacOldMap[] = {
 int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *mac = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
     const bool fresh = NewCpuLayout(r);
-    if (ZkdApplyFieldMap(env, mac, ri.prm, fresh ? kMacNewMap : kMacOldMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxMac *mac = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak,
+                               fresh ? kMacNewMap : kMacOldMap);
+    if (!mac) return 0;
     const double d = (fresh && peak) ? 100.0 : 100.0 * r.Interval();
     mac->userTime /= d;
     mac->niceTime /= d;
@@ -352,22 +348,10 @@ const ZkdFieldMap kMetMap[] = {
     {},
 };
 
-// The current metric record's stamp serves the interval's metric and
-// network data.
-void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
-}
-
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    if (!StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap)) return 0;
     StampMetric(r, ctx);
     return 1;
 }
@@ -419,13 +403,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 21;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
+    if (!p) return 0;
     if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
     Stamp(p->recordTime, r.StampTime());
     return 1;
@@ -467,21 +446,15 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // as they are, every other field is a count over the interval.
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        const int k = f->id - 1101;
-        if (!zkdStoreDataContextValCheck(f) || k < 0 || k > 60) continue;
-        const double v = ZkdFieldNumber(*f);
+    const bool kept = StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+        const int k = f.id - 1101;
+        if (k < 0 || k > 60) return false;
+        const double v = ZkdFieldNumber(f);
         const bool level = k <= 1 || (k >= 45 && k <= 47);
-        n->slots[k] = static_cast<float>(level ? v : v / r.Interval());
-        ++kept;
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-        return 0;
-    }
+        n.slots[k] = static_cast<float>(level ? v : v / r.Interval());
+        return true;
+    });
+    if (!kept) return 0;
     StampMetric(r, ctx);
     return 1;
 }

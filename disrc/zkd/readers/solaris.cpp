@@ -142,13 +142,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 const ZkdFieldMap kMacMap[] = {
     ZKD_F(601, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
@@ -162,13 +156,8 @@ const ZkdFieldMap kMacMap[] = {
 int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *mac = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, mac, ri.prm, kMacMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxMac *mac = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak, kMacMap);
+    if (!mac) return 0;
     if (!peak) Stamp(mac->recordTime, r.StampTime());
     return 1;
 }
@@ -200,13 +189,9 @@ const ZkdFieldMap kDskMap[] = {
 int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 18;
-    ZkdCtxDsk **list = peak ? &ctx->diskPeakList : &ctx->diskList;
-    ZkdCtxDsk *d = NewIn(r, list);
     ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, d, ri.prm, kDskMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxDsk *d = StoreKept(env, ri, peak ? &ctx->diskPeakList : &ctx->diskList, kDskMap);
+    if (!d) return 0;
     const double iv = r.Interval();
     const double busy = env.seen[kDskBusy209] ? env.scratch[kDskBusy209] : env.scratch[kDskBusy206];
     d->ioRate = d->readRate + d->writeRate;
@@ -258,20 +243,10 @@ const ZkdFieldMap kMetMap[] = {
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    ZkdCtxMet *m = StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap);
+    if (!m) return 0;
     if (!peak) Stamp(m->recordTime, r.StampTime());
     return 1;
-}
-
-void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
-    std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
 }
 
 // Resident size in pages of the oldest collectors (int32).
@@ -331,13 +306,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type != 4;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
+    if (!p) return 0;
     if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
     Stamp(p->recordTime, r.StampTime());
     return 1;
@@ -384,18 +354,13 @@ bool NetLevel(int id) {
 
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        const int k = f->id - 801;
-        if (!zkdStoreDataContextValCheck(f) || k < 0 || k >= ZKD_NET_SLOTS) continue;
-        const double v = ZkdFieldNumber(*f);
-        n->slots[k] = static_cast<float>(NetLevel(f->id) ? v : v / r.Interval());
-        ++kept;
-    }
-    if (kept == 0) zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-    return kept > 0;
+    return StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+        const int k = f.id - 801;
+        if (k < 0 || k >= ZKD_NET_SLOTS) return false;
+        const double v = ZkdFieldNumber(f);
+        n.slots[k] = static_cast<float>(NetLevel(f.id) ? v : v / r.Interval());
+        return true;
+    }) != nullptr;
 }
 
 const ZkdFieldMap kHbaMap[] = {

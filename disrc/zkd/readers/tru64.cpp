@@ -170,13 +170,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-// CPU records stay in their list even without a field.
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxCpu *cpu = NewIn(r, &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 const ZkdFieldMap kDskMap[] = {
     ZKD_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
@@ -248,13 +242,8 @@ const ZkdFieldMap kMetMap[] = {
 };
 
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxMet *m = NewSingle(&ctx->metric);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(&ctx->metric, ZKD_KIND_MET);
-        return 0;
-    }
+    ZkdCtxMet *m = StoreSingle(r, ctx, r.set()[row], &ctx->metric, false, kMetMap);
+    if (!m) return 0;
     Stamp(m->recordTime, r.StampTime());
     return 1;
 }
@@ -306,13 +295,8 @@ const ZkdFieldMap kProcMap[] = {
 };
 
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxProc *p = NewIn(r, &ctx->processList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        DropHead(&ctx->processList);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, r.set()[row], &ctx->processList, false, kProcMap);
+    if (!p) return 0;
     if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
     Stamp(p->recordTime, r.StampTime());
     return 1;
@@ -365,34 +349,21 @@ const ZkdFieldMap kDevMap[] = {
 
 // Device records stay until the context is closed; the newest comes first.
 int StoreDev(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxDev *dev = NewIn(r, &ctx->deviceList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, dev, ri.prm, kDevMap) == 0) {
-        DropHead(&ctx->deviceList);
-        return 0;
-    }
+    ZkdCtxDev *dev = StoreKept(r, ctx, r.set()[row], &ctx->deviceList, false, kDevMap);
+    if (!dev) return 0;
     Stamp(dev->recordTime, r.basic().firstTime);
     return 1;
 }
 
 // Network: slot k takes field 1101 + k as a rate, except slot 34, a level.
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info *ri = &r.set()[row];
-    ZkdCtxNet *n = NewSingle(&ctx->net);
-    int kept = 0;
-    for (const prm_info *f = ri->prm; f->id != ZKD_TABLE_END; ++f) {
-        const int k = f->id - 1101;
-        if (!zkdStoreDataContextValCheck(f) || k < 0 || k > 76) continue;
-        const double v = static_cast<std::int32_t>(f->value);
-        n->slots[k] = static_cast<float>(k == 34 ? v : v / r.Interval());
-        ++kept;
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(&ctx->net, ZKD_KIND_NET);
-        return 0;
-    }
-    return 1;
+    return StoreNetFields(r.set()[row], &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+        const int k = f.id - 1101;
+        if (k < 0 || k > 76) return false;
+        const double v = static_cast<std::int32_t>(f.value);
+        n.slots[k] = static_cast<float>(k == 34 ? v : v / r.Interval());
+        return true;
+    }) != nullptr;
 }
 
 // File-system names are held to 33 characters.
@@ -413,14 +384,7 @@ const ZkdFieldMap kFsMap[] = {
 };
 
 int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxFileSys *fs = NewIn(r, &ctx->fileSysList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, fs, ri.prm, kFsMap) == 0) {
-        DropHead(&ctx->fileSysList);
-        return 0;
-    }
-    return 1;
+    return StoreKept(r, ctx, r.set()[row], &ctx->fileSysList, false, kFsMap) != nullptr;
 }
 
 const ZkdFieldMap kNicMap[] = {
@@ -435,13 +399,9 @@ const ZkdFieldMap kNicMap[] = {
     {},
 };
 
-// NIC records stay in their list even without a field.
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxNIC *nic = NewIn(r, &ctx->nicList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    return ZkdApplyFieldMap(env, nic, ri.prm, kNicMap) > 0;
-}
+// NIC records stay in their list even without a field (type 15 only: the
+// peak records are not stored).
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
 
 // ---- The reader ------------------------------------------------------------------
 

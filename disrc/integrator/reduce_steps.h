@@ -1,0 +1,46 @@
+// Steps the Unix and NT reductions share: the node's identity from its
+// configuration record, a disk or process met for the first time, the
+// progress window of a GUI reduction and the closing of the period.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <initializer_list>
+#include <optional>
+
+#include "di_model.h"
+#include "di_reduce.h"
+#include "di_wip.h"
+#include "zkd_context.h"
+
+// Copies a text into a fixed field, cut to fit; a null text leaves the field.
+void DiReduceCopy(char *dest, std::size_t room, const char *text);
+
+// The node's identity from a configuration record: address, spare text, the
+// interval length, the node name without domain, its server and the data
+// collector's sample count and data directory.
+void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name);
+
+// A disk record made for `name`: its descriptions, its server and adapter
+// (named after the node and the disk's controller) and sums at zero.
+void DiReduceNewDisk(MergDiskRec *disk, const char *name, const ZkdCtxDsk *r);
+
+// A process record made for a process seen for the first time.
+void DiReduceNewProcess(MergProcRec *p, const ZkdCtxProc *r, const DiIntervalTotals *totals);
+
+// Divides every value by `n`.
+void DiReduceAverage(std::initializer_list<double *> values, double n);
+
+// The progress window after an interval: opened at the first, then told the
+// interval's time (`current`, when known); false once the user cancelled.
+bool DiReduceProgress(DiWipState &progress, long intervals, const char *label, std::time_t start, std::time_t end,
+                      std::optional<std::time_t> current);
+// Closes the progress window of a reduction that read intervals and was not
+// cancelled.
+void DiReduceProgressDone(DiWipState &progress, long intervals);
+
+// The end of the period: processes averaged by `average_process`, disks
+// averaged, the period's totals and CPU times, the read and write hit ratios
+// (the write ratio floored at 0 where `floor_write_hits`), the processes'
+// read hits and fractions; the process tree becomes the sorted one.
+void DiReduceClosePeriod(DiIntervalTotals *t, int (*average_process)(Tnode *, void *), bool floor_write_hits);

@@ -74,14 +74,8 @@ void nt_disk_rec(const ZkdCtxDsk *list, const DiIntervalTotals *t) {
     const double s = t->interval_seconds;
     for (const ZkdCtxDsk *r = list; r; r = r->next) {
         if (!r->diskName) continue;
-        MergDiskRec *disk = nullptr;
-        const int found = FindDisk(r->diskName, &disk, 1);
+        MergDiskRec *disk = DiReduceDiskOf(r->diskName, r);
         if (!disk) continue;
-        if (found == LIB_TREE_CREATED) {
-            DiReduceNewDisk(disk, r->diskName, r);
-        } else {
-            disk->samples += 1;
-        }
         double int_io, int_reads, data;
         if (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)) {
             int_io = (static_cast<double>(r->readRate) + r->writeRate) * s;
@@ -92,11 +86,7 @@ void nt_disk_rec(const ZkdCtxDsk *list, const DiIntervalTotals *t) {
             int_reads = 0.9 * int_io;
             data = static_cast<double>(r->bytesRate) * s;
         }
-        disk->int_io += int_io;
-        disk->int_reads += int_reads;
-        disk->io_total += int_io;
-        disk->reads_total += int_reads;
-        disk->xfer_size += data;
+        DiReduceAddTransfers(disk, int_io, int_reads, data);
         disk->service_sum += r->serviceTime;
         disk->busy_sum += r->busyFraction;   // a mean fraction after averaging
     }
@@ -131,14 +121,10 @@ void nt_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
-        if (!r->command || !r->command[0] || std::strcmp(r->command, "Idle") == 0) {
-            if (++idle_seen > 1) std::fputs("warning more than 1 Kernel Idle Process per Interval\n", stdout);
-            continue;
-        }
-        MergProcRec *p = nullptr;
-        const int found = FindSrcPid(r->pid, &p, 1);
+        bool created = false;
+        MergProcRec *p = DiReduceProcessOf(r, t, "Idle", "warning more than 1 Kernel Idle Process per Interval\n",
+                                           &idle_seen, &created);
         if (!p) continue;
-        if (found == LIB_TREE_CREATED) DiReduceNewProcess(p, r, t);
         double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
         if (e <= 0) e = 1;
         if (t->interval_seconds > 0 && e > t->interval_seconds) e = t->interval_seconds;

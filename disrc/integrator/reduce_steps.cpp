@@ -40,7 +40,14 @@ void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const 
     }
 }
 
-void DiReduceNewDisk(MergDiskRec *disk, const char *name, const ZkdCtxDsk *r) {
+MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r) {
+    MergDiskRec *disk = nullptr;
+    const int found = FindDisk(name, &disk, 1);
+    if (!disk) return nullptr;
+    if (found != LIB_TREE_CREATED) {
+        disk->samples += 1;
+        return disk;
+    }
     DiReduceCopy(disk->disk_name, sizeof disk->disk_name, name);
     disk->samples = 1;
     disk->disk_type = 0;
@@ -64,9 +71,28 @@ void DiReduceNewDisk(MergDiskRec *disk, const char *name, const ZkdCtxDsk *r) {
     if (server) disk->server_number = server->server_number;
     disk->io_total = disk->reads_total = disk->pf_io = disk->xfer_size = 0;
     disk->service_sum = disk->busy_sum = 0;
+    return disk;
 }
 
-void DiReduceNewProcess(MergProcRec *p, const ZkdCtxProc *r, const DiIntervalTotals *totals) {
+void DiReduceAddTransfers(MergDiskRec *disk, double transfers, double reads, double bytes) {
+    disk->int_io += transfers;
+    disk->int_reads += reads;
+    disk->io_total += transfers;
+    disk->reads_total += reads;
+    disk->xfer_size += bytes;
+}
+
+MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                               const char *more_idle, int *idle_seen, bool *created) {
+    *created = false;
+    if (!r->command || !r->command[0] || std::strcmp(r->command, idle) == 0) {
+        if (++*idle_seen > 1) std::fputs(more_idle, stdout);
+        return nullptr;
+    }
+    MergProcRec *p = nullptr;
+    const int found = FindSrcPid(r->pid, &p, 1);
+    if (!p || found != LIB_TREE_CREATED) return p;
+    *created = true;
     p->weight = 1.0f;
     DiReduceCopy(p->command_full, sizeof p->command_full, r->command);
     DiReduceCopy(p->command, sizeof p->command, r->command);
@@ -76,6 +102,7 @@ void DiReduceNewProcess(MergProcRec *p, const ZkdCtxProc *r, const DiIntervalTot
     if (r->ttyName && r->ttyName[0]) DiReduceCopy(p->terminal, sizeof p->terminal, r->ttyName);
     else DiReduceCopy(p->terminal, sizeof p->terminal, "*");
     p->first_seen = totals->proc_intervals * totals->interval_seconds;
+    return p;
 }
 
 void DiReduceAverage(std::initializer_list<double *> values, double n) {

@@ -21,12 +21,22 @@ void DiReduceCopy(char *dest, std::size_t room, const char *text);
 // collector's sample count and data directory.
 void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name);
 
-// A disk record made for `name`: its descriptions, its server and adapter
-// (named after the node and the disk's controller) and sums at zero.
-void DiReduceNewDisk(MergDiskRec *disk, const char *name, const ZkdCtxDsk *r);
+// The disk record of `name` for the collector's disk record `r`: one more
+// sample of a known disk, or a record made with its descriptions, its server
+// and adapter (named after the node and the disk's controller) and sums at
+// zero. Null when no record can be had.
+MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r);
 
-// A process record made for a process seen for the first time.
-void DiReduceNewProcess(MergProcRec *p, const ZkdCtxProc *r, const DiIntervalTotals *totals);
+// Adds an interval's transfers, reads and bytes to a disk's interval and
+// period sums.
+void DiReduceAddTransfers(MergDiskRec *disk, double transfers, double reads, double bytes);
+
+// The process record of the collector's process record `r`, made on first
+// sight (*created then true). Null for a process without a command or the
+// idle process named `idle`; a second idle process in one interval
+// (counted in *idle_seen) prints `more_idle`.
+MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                               const char *more_idle, int *idle_seen, bool *created);
 
 // Divides every value by `n`.
 void DiReduceAverage(std::initializer_list<double *> values, double n);

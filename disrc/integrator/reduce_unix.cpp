@@ -212,14 +212,8 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
         LibTrim(name);
         const std::string key = name;
         if (is_linux && unix_linux_partition(key)) continue;
-        MergDiskRec *disk = nullptr;
-        const int found = FindDisk(key.c_str(), &disk, 1);
+        MergDiskRec *disk = DiReduceDiskOf(key.c_str(), r);
         if (!disk) continue;
-        if (found == LIB_TREE_CREATED) {
-            DiReduceNewDisk(disk, key.c_str(), r);
-        } else {
-            disk->samples += 1;
-        }
         merg_host_rec.io_user_rate += r->ioRate;
 
         const double bytes_total = r->bytesRate > 0 ? r->bytesRate : static_cast<double>(r->readBytesRate) + r->writeBytesRate;
@@ -237,11 +231,7 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
             int_reads = 0.9 * int_io;
             data = bytes_total * s;
         }
-        disk->int_io += int_io;
-        disk->int_reads += int_reads;
-        disk->io_total += int_io;
-        disk->reads_total += int_reads;
-        disk->xfer_size += data;
+        DiReduceAddTransfers(disk, int_io, int_reads, data);
         disk->bytes_sum += data;
 
         if (!is_esx) {
@@ -325,15 +315,11 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
-        if (!r->command || !r->command[0] || std::strcmp(r->command, "kernel idle") == 0) {
-            if (++idle_seen > 1) std::fputs("More than 1 Kernel Idle Process per Interval\n", stdout);
-            continue;
-        }
-        MergProcRec *p = nullptr;
-        const int found = FindSrcPid(r->pid, &p, 1);
+        bool created = false;
+        MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
+                                           &idle_seen, &created);
         if (!p) continue;
-        if (found == LIB_TREE_CREATED) {
-            DiReduceNewProcess(p, r, t);
+        if (created) {
             p->uid = r->uid;
             p->gid = r->gid;
         }

@@ -29,13 +29,7 @@ constexpr double kNtMaxSize = 2147483647.0;
 void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_name) {
     if (!cfg) return;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
-    if (cfg->systemName) {
-        DiReduceCopy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, "INTNT");
-        merg_host_rec.os_code = LibEncodeOSName("INTNT");
-        char word[64] = {};
-        LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
-        DiReduceCopy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
-    }
+    if (cfg->systemName) DiReduceOsName("INTNT", 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->nodeName);
     if (cfg->platform) {
@@ -49,6 +43,7 @@ void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_nam
     merg_host_rec.mem_pages = static_cast<std::int64_t>(
         static_cast<float>(static_cast<double>(cfg->memorySize) * 1048576.0 / merg_host_rec.page_size));
     DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
+    DiReduceConfigText(cfg);
     DiReduceNodeIdentity(cfg, t, file_name);
 }
 
@@ -205,13 +200,8 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         return 0;
     }
     ZkdDataContext *ctx = nt_new_context(request->zkdunix_path);
-    merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
-    merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
-    merg_host_rec = MergHostRec{};
-    std::memset(net_rpt, 0, sizeof net_rpt);
-    DiIntervalTotals totals{};
-    totals.interval_seconds = 1;
-    totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
+    DiReduceSetPeriod(request);
+    DiIntervalTotals totals = DiReduceFreshTotals();
     const bool gui = (request->flags & DI_FLAG_GUI) != 0;
     auto finish = [&ctx] {
         if (di_nt_reader.close) di_nt_reader.close(ctx);

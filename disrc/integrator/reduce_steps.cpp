@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "lib_codes.h"
+#include "lib_dates.h"
+
 void DiReduceCopy(char *dest, std::size_t room, const char *text) {
     if (!text) return;
     const std::size_t n = std::min(std::strlen(text), room - 1);
@@ -13,13 +16,31 @@ void DiReduceCopy(char *dest, std::size_t room, const char *text) {
     dest[n] = '\0';
 }
 
+void DiReduceSetPeriod(const DiCmdLine *request) {
+    merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
+    merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
+}
+
+DiIntervalTotals DiReduceFreshTotals() {
+    merg_host_rec = MergHostRec{};
+    std::memset(net_rpt, 0, sizeof net_rpt);
+    DiIntervalTotals totals{};
+    totals.interval_seconds = 1;
+    totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
+    return totals;
+}
+
+void DiReduceOsName(const char *name, std::int64_t fallback) {
+    DiReduceCopy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, name);
+    merg_host_rec.os_code = LibEncodeOSName(name);
+    if (merg_host_rec.os_code == 0) merg_host_rec.os_code = fallback;
+    char word[64] = {};
+    LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
+    DiReduceCopy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
+}
+
 void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
     DiReduceCopy(merg_host_rec.ip_address, sizeof merg_host_rec.ip_address, cfg->ipAddress);
-    if (cfg->spareName) {
-        char text[33] = {};
-        DiReduceCopy(text, sizeof text, cfg->spareName);
-        DiReduceCopy(merg_host_rec.config_text, sizeof merg_host_rec.config_text, text);
-    }
     totals->interval_seconds = static_cast<std::int32_t>(cfg->intervalLength);
     merg_host_rec.mem_paged = 0;
     merg_fid_rec.n_dc = 1;
@@ -38,6 +59,13 @@ void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const 
         DiReduceCopy(merg_dc[0].data_file, sizeof merg_dc[0].data_file,
                      (slash == std::string::npos ? path : path.substr(0, slash)).c_str());
     }
+}
+
+void DiReduceConfigText(const ZkdCtxCfg *cfg) {
+    if (!cfg->spareName) return;
+    char text[33] = {};
+    DiReduceCopy(text, sizeof text, cfg->spareName);
+    DiReduceCopy(merg_host_rec.config_text, sizeof merg_host_rec.config_text, text);
 }
 
 MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r) {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "di_cmdline.h"
 #include "di_model.h"
 #include "di_reduce.h"
 #include "di_wip.h"
@@ -16,10 +17,23 @@
 // Copies a text into a fixed field, cut to fit; a null text leaves the field.
 void DiReduceCopy(char *dest, std::size_t room, const char *text);
 
-// The node's identity from a configuration record: address, spare text, the
-// interval length, the node name without domain, its server and the data
-// collector's sample count and data directory.
+// The request's period into the file record.
+void DiReduceSetPeriod(const DiCmdLine *request);
+// The host record and the network report emptied; the period's totals, one
+// second an interval until a configuration record tells.
+DiIntervalTotals DiReduceFreshTotals();
+
+// The host's system name and code (`fallback` for a name no code is known
+// for) and the code's word.
+void DiReduceOsName(const char *name, std::int64_t fallback);
+
+// The node's identity from a configuration record: address, the interval
+// length, the node name without domain, its server and the data collector's
+// sample count and data directory.
 void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name);
+// The configuration's spare name as the host's configuration text (32
+// characters at most).
+void DiReduceConfigText(const ZkdCtxCfg *cfg);
 
 // The disk record of `name` for the collector's disk record `r`: one more
 // sample of a known disk, or a record made with its descriptions, its server

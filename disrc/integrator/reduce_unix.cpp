@@ -30,17 +30,10 @@ constexpr std::int64_t kUnixMaxSize = 2147483647;
 void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
     if (!cfg) return;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
-    if (cfg->systemName) {
-        DiReduceCopy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, cfg->systemName);
-        merg_host_rec.os_code = LibEncodeOSName(cfg->systemName);
-        // The planner knows an ESX node only by its code (its disks' busy is
-        // a percentage there): an ESX file whose system name names no known
-        // system is an ESX node all the same.
-        if (is_esx && merg_host_rec.os_code == 0) merg_host_rec.os_code = DI_OS_ESX;
-        char word[64] = {};
-        LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
-        DiReduceCopy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
-    }
+    // The planner knows an ESX node only by its code (its disks' busy is a
+    // percentage there): an ESX file whose system name names no known system
+    // is an ESX node all the same.
+    if (cfg->systemName) DiReduceOsName(cfg->systemName, is_esx ? DI_OS_ESX : 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
     if (cfg->platform) {
@@ -57,6 +50,7 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     merg_host_rec.mem_pages = static_cast<std::int64_t>(static_cast<double>(cfg->memorySize) * 1048576.0 / divisor);
     if (cfg->collectorName && cfg->collectorVersion)
         DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, cfg->collectorName);
+    DiReduceConfigText(cfg);
     DiReduceNodeIdentity(cfg, totals, file_name);
 }
 
@@ -482,17 +476,12 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         LibMessage("NO_DATA_IN_INTERVAL");
         return 0;
     }
-    merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
-    merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
+    DiReduceSetPeriod(request);
     ZkdDataContext *ctx = ops.create(request->zkdunix_path, merg_fid_rec.period_start, merg_fid_rec.period_end);
     if (!ctx) return 0;
 
     for (MergCpuRec &cpu : merg_cpu_rec) cpu.cpu_id = DI_CPU_FREE;
-    merg_host_rec = MergHostRec{};
-    std::memset(net_rpt, 0, sizeof net_rpt);
-    DiIntervalTotals totals{};
-    totals.interval_seconds = 1;
-    totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
+    DiIntervalTotals totals = DiReduceFreshTotals();
     const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
 
     DiWipState progress{};

@@ -8,6 +8,7 @@
 // register themselves in di_hooks; a missing hook is skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -34,9 +35,10 @@ struct DiDriverHooks {
     int (*tabular_vms)(DiOptions *options);
     int (*csv)(DiOptions *options, DiCmdLine *request);
     int (*dump)(DiCmdLine *request, DiOptions *options);
-    // MeasureWare export set to one collector file.
+    // MeasureWare export set to collector files: 1 with the first file's
+    // name in out_path (out_size bytes, may be the zkd_path buffer).
     int (*mwa_extract)(const char *export_path, char *zkd_path, const char *host, const char *root_dir,
-                       const char *begin, const char *end, char *out_path, int verbose);
+                       const char *begin, const char *end, char *out_path, std::size_t out_size, int verbose);
 };
 extern DiDriverHooks di_hooks;
 

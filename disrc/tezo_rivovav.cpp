@@ -9,6 +9,7 @@
 #include "di_reports.h"
 #include "lib_memory.h"
 #include "lib_root.h"
+#include "mwa_convert.h"
 
 int main(int argc, char **argv) {
     GLOBAL_install_path[0] = '\0';
@@ -19,6 +20,7 @@ int main(int argc, char **argv) {
     initSoftwareStrings();
     DiRegisterReaders();
     DiRegisterReports();
+    DiRegisterMwa();
 
     ProcessCommandLine(argc, argv, &cmdline);
     if (cmdline.verbose) std::fputs("CommandLine Processing done.... \n", stdout);

@@ -105,11 +105,16 @@ int UnixDriver(DiCmdLine *request) {
         if (!request->zkdunix_path) {
             request->zkdunix_path = static_cast<char *>(LibValloc(DI_PATH_SIZE));
         }
-        if (di_hooks.mwa_extract)
-            di_hooks.mwa_extract(request->mwa_path, request->zkdunix_path, request->host, root_dir,
-                                 request->start_time_str, request->end_time_str, request->zkdunix_path,
-                                 request->verbose);
-        return 1;
+        if (!di_hooks.mwa_extract) {
+            LibMessage("DI_NO_REDUCTION", request->mwa_path ? request->mwa_path : "");
+            return 0;
+        }
+        // A failed conversion fails the run.
+        return di_hooks.mwa_extract(request->mwa_path, request->zkdunix_path, request->host, root_dir,
+                                    request->start_time_str, request->end_time_str, request->zkdunix_path,
+                                    DI_PATH_SIZE, request->verbose) == 1
+                   ? 1
+                   : 0;
     }
     if (request->flags & DI_FLAG_ZKDUNIX) {
         if (request->repeat_state >= 2) return 1;   // the kept model serves again

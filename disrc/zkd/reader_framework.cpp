@@ -189,9 +189,16 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
 }
 
 int ZkdReader::ReadRecord(FILE *file, bool *done) {
-    const std::int64_t start = ftello(file);
+    std::int64_t start = ftello(file);
     unsigned char head[ZKD_RECORD_HEAD];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::size_t got = std::fread(head, 1, sizeof head, file);
+    // Files converted from MeasureWare exports begin with the four bytes
+    // "P720" ahead of their first record.
+    if (start == 0 && got >= 4 && std::memcmp(head, "P720", 4) == 0) {
+        start = 4;
+        fseeko(file, start, SEEK_SET);
+        got = std::fread(head, 1, sizeof head, file);
+    }
     if (got == 0) {
         *done = true;
         return ZKD_END;

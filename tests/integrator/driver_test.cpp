@@ -94,7 +94,7 @@ class DriverTest : public IntegratorTest {
             return 1;
         };
         di_hooks.mwa_extract = [](const char *, char *zkd, const char *, const char *, const char *, const char *,
-                                  char *, int) {
+                                  char *, std::size_t, int) {
             driver_calls.push_back(std::string("mwa:") + zkd);
             return 1;
         };

@@ -302,3 +302,39 @@ TEST_F(SolarisReaderTest, MissingListFileIsPassedOver) {
 }
 
 }  // namespace
+
+// Files converted from MeasureWare exports carry the bytes "P720" ahead of
+// their first record; they read as the same file without them.
+TEST(SolarisReaderMeasureWare, ALeadingP720IsSkipped) {
+    zkdsolResetReader();
+    zkdResetAllDataCtx();
+    vtest::TempDir dir;
+    const std::time_t first = vtest::LocalTime(2012, 2, 22, 10, 0, 30);
+    std::vector<std::vector<double>> delivered;
+    for (const bool lead : {false, true}) {
+        const std::string path = dir.file(std::string(lead ? "wqhs_lead_" : "wqhs_plain_") + "2012Feb22.zkd-1");
+        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+        if (lead) f.Bytes("P720");
+        vtest::SolarisHead(f);
+        for (int i = 0; i < 5; ++i) {
+            f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(first + i * 60)}});
+            f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}});
+        }
+        f.Save(path);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(zkdsolGetFileDataAll(path.c_str(), 1, nullptr, nullptr), 1);
+        ZkdDataContext ctx{};
+        ctx.intervalStart = first - 3600;
+        ctx.intervalEnd = first + 3600;
+        zkdsolOpenDataContext(&ctx);
+        std::vector<double> users;
+        while (zkdsolReadDataContext(&ctx) == 1 && users.size() < 100)
+            for (const ZkdCtxCpu *c = ctx.cpuList; c; c = c->next) users.push_back(c->userTime);
+        zkdsolCloseDataContext(&ctx);
+        testing::internal::GetCapturedStdout();
+        delivered.push_back(users);
+        zkdsolResetReader();
+    }
+    EXPECT_FALSE(delivered[0].empty());
+    EXPECT_EQ(delivered[0], delivered[1]);
+}

@@ -1,0 +1,199 @@
+// The conversion run: a MeasureWare export file set over a period into one
+// collector data file a day, and its place in the analyzer's driver.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "di_driver.h"
+#include "di_wip.h"
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "mwa_convert.h"
+#include "zkd_writer.h"
+
+namespace {
+
+void convert_push_head(MWA_RECORD_HEAD **heads) {
+    auto *head = static_cast<MWA_RECORD_HEAD *>(LibValloc(sizeof(MWA_RECORD_HEAD)));
+    head->next = *heads;
+    *heads = head;
+}
+
+void convert_free_config(MWA_CONTEXT *ctx) {
+    for (MWA_RECORD_HEAD *h = ctx->configHeads; h; h = h->next) {
+        auto *records = static_cast<MWA_CONFIG_RECORD *>(h->records);
+        MwaFreeConfig(&records);
+        h->records = nullptr;
+    }
+    MwaFreeList(&ctx->configHeads);
+}
+
+// The run's files: the temporary file of the day being written is the
+// context's; the days finished so far are removed again when a later step
+// fails, so a failed run leaves no file.
+class ConvertRun {
+  public:
+    ConvertRun(MWA_CONTEXT *ctx, std::string outputDir) : ctx_(ctx), outputDir_(std::move(outputDir)) {}
+    ~ConvertRun() {
+        if (!done_)
+            for (const std::string &f : finished_) std::remove(f.c_str());
+        ZkdSetWriteByteOrder(savedOrder_);
+        MwaCloseContext(ctx_);
+    }
+    ConvertRun(const ConvertRun &) = delete;
+    ConvertRun &operator=(const ConvertRun &) = delete;
+
+    // Converts the day whose files are open; false after a message.
+    bool Day() {
+        const MWA_FILE_SET *set = ctx_->current;
+        convert_free_config(ctx_);
+        MwaCreateConfigRecord(ctx_);
+        const auto *config = ctx_->configHeads ? static_cast<MWA_CONFIG_RECORD *>(ctx_->configHeads->records) : nullptr;
+        if (!config) {
+            LibMessage("MWA_NO_CONFIG", set->config);
+            return false;
+        }
+        const int family = MwaFamilyOfSystem(config->cfg_06);
+        if (!family) {
+            LibMessage("MWA_UNKNOWN_OS", config->cfg_06, set->config);
+            return false;
+        }
+        char name[MWA_NAME_SIZE];
+        const int n = std::snprintf(name, sizeof name, "%s/%s_%s_%s.zkd-1", outputDir_.c_str(), MwaFamilyPrefix(family),
+                                    ctx_->host, set->day);
+        if (n < 0 || n >= static_cast<int>(sizeof name)) {
+            LibMessage("MWA_WRITE_FAILED", set->output, std::strerror(ENAMETOOLONG));
+            return false;
+        }
+        ZkdSetWriteByteOrderForPath(name);
+        FILE *out = ctx_->output.stream;
+        if (writeZKDHeaderAndConfigFromMWA(ctx_, out) != 1) return WriteFailed(name);
+        while (ctx_->windowStart <= ctx_->periodEnd && ctx_->windowStart < set->nextDayStart) {
+            MwaGetNextInterval(ctx_, ctx_->verbose);
+            if (writeZKDIntervalDataFromMWA(ctx_, out) != 1) return WriteFailed(name);
+            wip_.current = static_cast<std::time_t>(ctx_->windowEnd);
+            DiUpdateWIP(&wip_);
+            ctx_->windowStart = ctx_->windowEnd + 1;
+            ctx_->windowEnd += MWA_INTERVAL;
+        }
+        // The day's file is complete: it takes its name.
+        const int flushed = std::fflush(out);
+        const int closed = std::fclose(out);
+        ctx_->output.stream = nullptr;
+        if (flushed != 0 || closed != 0 || std::rename(ctx_->output.name, name) != 0) {
+            const int error = errno;
+            std::remove(ctx_->output.name);
+            LibMessage("MWA_WRITE_FAILED", name, std::strerror(error));
+            return false;
+        }
+        LibVfree(&ctx_->output.name);
+        finished_.emplace_back(name);
+        return true;
+    }
+
+    // Opens the next day's files; false after a message.
+    bool Next() {
+        if (MwaOpenNextFile(ctx_) <= 0) {
+            std::fputs("Unable to open data collector context\n", stderr);
+            return false;
+        }
+        if (!ctx_->output.stream) {
+            std::fputs("Unable to open mwa binary file\n", stderr);
+            return false;
+        }
+        return true;
+    }
+
+    bool Run(char *result, std::size_t resultSize) {
+        if (!Next()) return false;
+        wip_ = DiWipState{};
+        std::snprintf(wip_.label, sizeof wip_.label, "%s", ctx_->current->output);
+        wip_.start = static_cast<std::time_t>(ctx_->periodStart);
+        wip_.end = static_cast<std::time_t>(ctx_->periodEnd);
+        DiCreateWIP(&wip_);
+        bool ok = Day();
+        while (ok && ctx_->windowStart <= ctx_->periodEnd) ok = Next() && Day();
+        wip_.finished = 1;
+        DiUpdateWIP(&wip_);
+        if (!ok) return false;
+        if (!result || finished_.front().size() >= resultSize) {
+            LibMessage("MWA_RESULT_ROOM", finished_.front().c_str());
+            return false;
+        }
+        std::memcpy(result, finished_.front().c_str(), finished_.front().size() + 1);
+        done_ = true;
+        return true;
+    }
+
+  private:
+    bool WriteFailed(const char *name) {
+        const char *why = ZkdWriterLastError();
+        LibMessage("MWA_WRITE_FAILED", name, why && *why ? why : std::strerror(errno ? errno : EIO));
+        return false;
+    }
+
+    MWA_CONTEXT *ctx_;
+    std::string outputDir_;
+    std::vector<std::string> finished_;
+    DiWipState wip_{};
+    ZkdByteOrder savedOrder_ = ZkdGetWriteByteOrder();
+    bool done_ = false;
+};
+
+int convert_hook(const char *exportPath, char *zkdPath, const char *host, const char *rootDir, const char *begin,
+                 const char *end, char *outPath, std::size_t outSize, int verbose) {
+    const int converted =
+        ExtractMWAandCreateZkd(exportPath, zkdPath, host, rootDir, begin, end, outPath, outSize, verbose);
+    if (converted == 1) LibMessage("MWA_CONVERTED", outPath);
+    return converted;
+}
+
+} // namespace
+
+int MwaCreateConfigRecord(MWA_CONTEXT *ctx) {
+    if (!ctx) return 0;
+    convert_push_head(&ctx->configHeads);
+    mwa_create_config_records(ctx);
+    return 1;
+}
+
+int MwaGetNextInterval(MWA_CONTEXT *ctx, int verbose) {
+    if (!ctx) return 0;
+    MwaFreeLists(ctx);
+    if (verbose) std::fputs("I-MWA: create global..\n", stdout);
+    convert_push_head(&ctx->globalHeads);
+    mwa_create_global_records(ctx);
+    if (verbose) std::fputs("I-MWA:  mwa create process..\n", stdout);
+    convert_push_head(&ctx->processHeads);
+    mwa_create_process_records(ctx);
+    convert_push_head(&ctx->diskHeads);
+    mwa_create_disk_records(ctx);
+    convert_push_head(&ctx->networkHeads);
+    mwa_create_network_records(ctx);
+    convert_push_head(&ctx->volumeHeads);
+    mwa_create_volume_records(ctx);
+    if (verbose) std::fputs("I-MWA:  read/create cpu records! \n", stdout);
+    convert_push_head(&ctx->cpuHeads);
+    mwa_create_cpu_records(ctx);
+    if (verbose) std::fputs("I-MWA: MwaGetInterval: done\n", stdout);
+    return 1;
+}
+
+int ExtractMWAandCreateZkd(const char *exportDir, const char *outputDir, const char *host, const char * /*unused*/,
+                           const char *begin, const char *end, char *result, std::size_t resultSize, int verbose) {
+    // The result buffer may hold the output directory.
+    const std::string directory = outputDir && *outputDir ? outputDir : ".";
+    MWA_CONTEXT *ctx = nullptr;
+    if (MwaCreateContext(&ctx, exportDir, directory.c_str(), host ? host : "", begin, end, verbose) != 1) {
+        std::fputs("error creating MWA_CONTEXT\n", stderr);
+        return 0;
+    }
+    ctx->windowStart = ctx->periodStart;
+    ctx->windowEnd = ctx->windowStart + MWA_INTERVAL;
+    ConvertRun run(ctx, directory);
+    return run.Run(result, resultSize) ? 1 : 0;
+}
+
+void DiRegisterMwa() { di_hooks.mwa_extract = convert_hook; }

@@ -96,6 +96,18 @@ class ZkdFileBuilder {
     std::string bytes_;
 };
 
+// Appends `count` interval records of `layout` whose time field `timeField`
+// runs `step` seconds apart from `first`, each followed by what
+// `body(file, i)` writes for dump i.
+template <typename Body>
+void AppendDumps(ZkdFileBuilder &file, const ZkdClassLayout &layout, int timeField, std::time_t first, int count,
+                 int step, Body body) {
+    for (int i = 0; i < count; ++i) {
+        file.Data(layout, {{timeField, static_cast<std::int64_t>(first + i * step)}});
+        body(file, i);
+    }
+}
+
 // ---- Solaris collector files -------------------------------------------------
 
 // The layout of a Solaris class by its data record type (peak twins give their

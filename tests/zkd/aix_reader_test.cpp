@@ -12,26 +12,20 @@
 #include "test_support.h"
 #include "zkd_fixture.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::AixLayout;
 using vtest::ZkdFileBuilder;
 
-class AixReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kAixApi{zkdaixGetFileDataAll, zkdaixOpenDataContext, zkdaixReadDataContext,
+                                      zkdaixCloseDataContext, zkdaixResetReader};
+
+class AixReaderTest : public vtest::ZkdReaderTest<kAixApi> {
   protected:
-    void SetUp() override {
-        zkdaixResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdaixResetReader(); }
-
     std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("wqha_node_") + day + ".zkd-" + std::to_string(n));
-    }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
+        return SeriesFile(std::string("wqha_node_") + day, n);
     }
 
     // A file of `count` dumps `step` seconds apart; `dump` adds the records
@@ -41,10 +35,9 @@ class AixReaderTest : public ::testing::Test {
         ZkdFileBuilder f(ZKD_BIG_ENDIAN);
         vtest::AixHead(f, head);
         const std::string version = head.version.empty() ? "P910" : head.version;
-        for (int i = 0; i < count; ++i) {
-            f.Data(AixLayout(6, version), {{601, static_cast<std::int64_t>(first + i * step)}});
-            if (dump) dump(f, i);
-        }
+        vtest::AppendDumps(f, AixLayout(6, version), 601, first, count, step, [&](ZkdFileBuilder &b, int i) {
+            if (dump) dump(b, i);
+        });
         f.Save(path);
     }
 
@@ -55,14 +48,9 @@ class AixReaderTest : public ::testing::Test {
         if (basic) {
             EXPECT_EQ(zkdaixGetFileDataAll(path.c_str(), 1, nullptr, nullptr), 1);
         }
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdaixOpenDataContext(&ctx);
-        int r, n = 0;
-        while ((r = zkdaixReadDataContext(&ctx)) == 1 && ++n < 1000) each(ctx);
-        EXPECT_EQ(zkdaixCloseDataContext(&ctx), 1);
-        return r;
+        const vtest::ZkdPeriodRead got = ReadIntervals(from, to, 1000, each);
+        EXPECT_EQ(got.closed, 1);
+        return got.last;
     }
 
     // The records of the second interval read, the one that follows the
@@ -78,8 +66,6 @@ class AixReaderTest : public ::testing::Test {
         });
         EXPECT_GE(seen, 2);
     }
-
-    vtest::TempDir dir_;
 };
 
 TEST_F(AixReaderTest, BasicDataOfAFile) {

@@ -13,26 +13,20 @@
 #include "zkd_fixture.h"
 #include "zkd_fixture_unix.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::LinuxLayout;
 using vtest::ZkdFileBuilder;
 
-class LinuxReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kLinuxApi{zkdlinuxGetFileDataAll, zkdlinuxOpenDataContext, zkdlinuxReadDataContext,
+                                       zkdlinuxCloseDataContext, zkdlinuxResetReader};
+
+class LinuxReaderTest : public vtest::ZkdReaderTest<kLinuxApi> {
   protected:
-    void SetUp() override {
-        zkdlinuxResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdlinuxResetReader(); }
-
     std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("wqhl_node_") + day + ".zkd-" + std::to_string(n));
-    }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
+        return SeriesFile(std::string("wqhl_node_") + day, n);
     }
 
     // A file head for the options, then `count` interval records from
@@ -42,41 +36,21 @@ class LinuxReaderTest : public ::testing::Test {
                                int step = 60) {
         ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
         vtest::LinuxHead(f, o);
-        for (int i = 0; i < count; ++i) {
-            f.Data(LinuxLayout(9, o.layoutVersion, o.is64), {{901, static_cast<std::int64_t>(first + i * step)}});
-            body(f, i);
-        }
+        vtest::AppendDumps(f, LinuxLayout(9, o.layoutVersion, o.is64), 901, first, count, step, body);
         return f;
     }
 
     // Reads the whole period; `each` sees the context after every interval.
     template <typename Each>
     int ReadPeriod(const std::string &path, std::time_t from, std::time_t to, Each each) {
-        const int basic = zkdlinuxGetFileDataAll(path.c_str(), 1, nullptr, nullptr);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdlinuxOpenDataContext(&ctx);
-        int r = basic;
-        int n = 0;
-        while (basic == 1 && (r = zkdlinuxReadDataContext(&ctx)) == 1 && ++n < 10000) each(ctx);
-        zkdlinuxCloseDataContext(&ctx);
-        return r;
+        return ReadSeries(path, from, to, each);
     }
 
     // The first interval's context, through `check`.
     template <typename Check>
     void FirstInterval(const ZkdFileBuilder &f, Check check) {
-        f.Save(Path());
-        bool seen = false;
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
-            if (!seen) check(ctx);
-            seen = true;
-        });
-        EXPECT_TRUE(seen);
+        FirstIntervalOf(f, Path(), check);
     }
-
-    vtest::TempDir dir_;
 };
 
 // ---- Versions ------------------------------------------------------------------

@@ -10,70 +10,53 @@
 #include "zkd_fixture.h"
 #include "zkd_fixture_unix.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::Tru64Layout;
 using vtest::ZkdFileBuilder;
 
-class Tru64ReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kTru64Api{zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext,
+                                       zkdunixCloseDataContext, zkdunixResetReader};
+
+class Tru64ReaderTest : public vtest::ZkdReaderTest<kTru64Api> {
   protected:
     void SetUp() override {
-        zkdunixResetReader();
-        zkdResetAllDataCtx();
+        ZkdReaderTest::SetUp();
         tru64_50 = 0;
     }
     void TearDown() override {
-        zkdunixResetReader();
+        ZkdReaderTest::TearDown();
         tru64_50 = 0;
     }
 
     std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("tnode_") + day + ".zkd-" + std::to_string(n));
+        return SeriesFile(std::string("tnode_") + day, n);
     }
 
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
-    }
-
+    // A file head for the options, then `count` interval records from
+    // `first`, each followed by what `body` writes.
     template <typename Body>
     static ZkdFileBuilder File(const vtest::Tru64HeadOptions &o, std::time_t first, int count, Body body,
                                int step = 60) {
         ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
         vtest::Tru64Head(f, o);
-        for (int i = 0; i < count; ++i) {
-            f.Data(Tru64Layout(9, o.layoutVersion), {{901, static_cast<std::int64_t>(first + i * step)}});
-            body(f, i);
-        }
+        vtest::AppendDumps(f, Tru64Layout(9, o.layoutVersion), 901, first, count, step, body);
         return f;
     }
 
+    // Reads the whole period; `each` sees the context after every interval.
     template <typename Each>
     int ReadPeriod(const std::string &path, std::time_t from, std::time_t to, Each each) {
-        const int basic = zkdunixGetFileDataAll(path.c_str(), 1, nullptr, nullptr);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdunixOpenDataContext(&ctx);
-        int r = basic;
-        int n = 0;
-        while (basic == 1 && (r = zkdunixReadDataContext(&ctx)) == 1 && ++n < 10000) each(ctx);
-        zkdunixCloseDataContext(&ctx);
-        return r;
+        return ReadSeries(path, from, to, each);
     }
 
+    // The first interval's context, through `check`.
     template <typename Check>
     void FirstInterval(const ZkdFileBuilder &f, Check check) {
-        f.Save(Path());
-        bool seen = false;
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
-            if (!seen) check(ctx);
-            seen = true;
-        });
-        EXPECT_TRUE(seen);
+        FirstIntervalOf(f, Path(), check);
     }
-
-    vtest::TempDir dir_;
 };
 
 // ---- Versions ------------------------------------------------------------------

@@ -337,6 +337,32 @@ void HpuxHead(ZkdFileBuilder &file, const UnixHeadOptions &o) {
     fixture_unix_head(file, o, version, HpuxTypes(version), HpuxLayout, "Tezo Ruzidoz for HP-UX");
 }
 
+namespace {
+
+void fixture_unix_dumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+                        const ZkdDumpBody &dump, int step, void (*write_head)(ZkdFileBuilder &, const UnixHeadOptions &),
+                        ZkdClassLayout (*layout)(int, std::string_view), const char *newest) {
+    ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    write_head(f, head);
+    const std::string version = head.version.empty() ? newest : head.version;
+    AppendDumps(f, layout(6, version), 601, first, count, step, [&](ZkdFileBuilder &b, int i) {
+        if (dump) dump(b, i);
+    });
+    f.Save(path);
+}
+
+}  // namespace
+
+void AixDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+              const ZkdDumpBody &dump, int step) {
+    fixture_unix_dumps(path, first, count, head, dump, step, AixHead, AixLayout, "P910");
+}
+
+void HpuxDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+               const ZkdDumpBody &dump, int step) {
+    fixture_unix_dumps(path, first, count, head, dump, step, HpuxHead, HpuxLayout, "P730");
+}
+
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -159,6 +160,17 @@ struct UnixHeadOptions {
 // writes, and the configuration record (version text first).
 void AixHead(ZkdFileBuilder &file, const UnixHeadOptions &options = {});
 void HpuxHead(ZkdFileBuilder &file, const UnixHeadOptions &options = {});
+
+// What a test writes after an interval record: the records of dump i.
+using ZkdDumpBody = std::function<void(ZkdFileBuilder &file, int i)>;
+
+// A big-endian file of the AIX or HP-UX collector saved as `path`: its head,
+// then `count` dumps `step` seconds apart from `first`, each an interval
+// record (type 6) and what `dump` writes.
+void AixDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+              const ZkdDumpBody &dump, int step);
+void HpuxDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+               const ZkdDumpBody &dump, int step);
 
 // Every record of a context as text, one line per record, for comparing two
 // readings and for messages of failed checks.

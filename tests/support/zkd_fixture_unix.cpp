@@ -153,4 +153,20 @@ void Tru64Head(ZkdFileBuilder &file, const Tru64HeadOptions &o) {
                         {510, o.node + ".example.com"}, {511, o.summerTime}, {512, 0}, {513, o.interval}});
 }
 
+ZkdFileBuilder LinuxDumps(const LinuxHeadOptions &o, std::time_t first, int count, const ZkdDumpBody &dump,
+                          int step) {
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    LinuxHead(f, o);
+    AppendDumps(f, LinuxLayout(9, o.layoutVersion, o.is64), 901, first, count, step, dump);
+    return f;
+}
+
+ZkdFileBuilder Tru64Dumps(const Tru64HeadOptions &o, std::time_t first, int count, const ZkdDumpBody &dump,
+                          int step) {
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    Tru64Head(f, o);
+    AppendDumps(f, Tru64Layout(9, o.layoutVersion), 901, first, count, step, dump);
+    return f;
+}
+
 }  // namespace vtest

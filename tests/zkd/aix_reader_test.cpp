@@ -31,14 +31,8 @@ class AixReaderTest : public vtest::ZkdReaderTest<kAixApi> {
     // A file of `count` dumps `step` seconds apart; `dump` adds the records
     // of dump i after its interval record.
     static void Write(const std::string &path, std::time_t first, int count, vtest::UnixHeadOptions head = {},
-                      const std::function<void(ZkdFileBuilder &, int)> &dump = {}, int step = 60) {
-        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
-        vtest::AixHead(f, head);
-        const std::string version = head.version.empty() ? "P910" : head.version;
-        vtest::AppendDumps(f, AixLayout(6, version), 601, first, count, step, [&](ZkdFileBuilder &b, int i) {
-            if (dump) dump(b, i);
-        });
-        f.Save(path);
+                      const vtest::ZkdDumpBody &dump = {}, int step = 60) {
+        vtest::AixDumps(path, first, count, head, dump, step);
     }
 
     // Opens the period and calls `each` after every interval read; answers

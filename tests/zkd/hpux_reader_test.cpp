@@ -36,14 +36,8 @@ class HpuxReaderTest : public vtest::ZkdReaderTest<kHpuxApi> {
     // A file of `count` dumps a minute apart; `dump` adds the records of dump
     // i after its interval record.
     static void Write(const std::string &path, std::time_t first, int count, vtest::UnixHeadOptions head = {},
-                      const std::function<void(ZkdFileBuilder &, int)> &dump = {}, int step = 60) {
-        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
-        vtest::HpuxHead(f, head);
-        const std::string version = head.version.empty() ? "P730" : head.version;
-        vtest::AppendDumps(f, HpuxLayout(6, version), 601, first, count, step, [&](ZkdFileBuilder &b, int i) {
-            if (dump) dump(b, i);
-        });
-        f.Save(path);
+                      const vtest::ZkdDumpBody &dump = {}, int step = 60) {
+        vtest::HpuxDumps(path, first, count, head, dump, step);
     }
 
     // The basic read, quietly.

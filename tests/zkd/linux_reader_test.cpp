@@ -31,13 +31,9 @@ class LinuxReaderTest : public vtest::ZkdReaderTest<kLinuxApi> {
 
     // A file head for the options, then `count` interval records from
     // `first`, each followed by what `body` writes.
-    template <typename Body>
-    static ZkdFileBuilder File(const vtest::LinuxHeadOptions &o, std::time_t first, int count, Body body,
-                               int step = 60) {
-        ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-        vtest::LinuxHead(f, o);
-        vtest::AppendDumps(f, LinuxLayout(9, o.layoutVersion, o.is64), 901, first, count, step, body);
-        return f;
+    static ZkdFileBuilder File(const vtest::LinuxHeadOptions &o, std::time_t first, int count,
+                               const vtest::ZkdDumpBody &body, int step = 60) {
+        return vtest::LinuxDumps(o, first, count, body, step);
     }
 
     // Reads the whole period; `each` sees the context after every interval.

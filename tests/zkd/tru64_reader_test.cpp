@@ -37,13 +37,9 @@ class Tru64ReaderTest : public vtest::ZkdReaderTest<kTru64Api> {
 
     // A file head for the options, then `count` interval records from
     // `first`, each followed by what `body` writes.
-    template <typename Body>
-    static ZkdFileBuilder File(const vtest::Tru64HeadOptions &o, std::time_t first, int count, Body body,
-                               int step = 60) {
-        ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-        vtest::Tru64Head(f, o);
-        vtest::AppendDumps(f, Tru64Layout(9, o.layoutVersion), 901, first, count, step, body);
-        return f;
+    static ZkdFileBuilder File(const vtest::Tru64HeadOptions &o, std::time_t first, int count,
+                               const vtest::ZkdDumpBody &body, int step = 60) {
+        return vtest::Tru64Dumps(o, first, count, body, step);
     }
 
     // Reads the whole period; `each` sees the context after every interval.

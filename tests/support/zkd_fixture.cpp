@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "test_support.h"
 #include "zkd_writer.h"
 
 namespace vtest {
@@ -361,6 +362,18 @@ void AixDumps(const std::string &path, std::time_t first, int count, const UnixH
 void HpuxDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
                const ZkdDumpBody &dump, int step) {
     fixture_unix_dumps(path, first, count, head, dump, step, HpuxHead, HpuxLayout, "P730");
+}
+
+std::string WriteNtWinboxFile(const std::string &dir) {
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    const std::string process = "2~230\n5~142~144~784~684\n4~sqlservr~12\n6~600~120~120~0\n3\n";
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + process;
+    text += mark(5);
+    const std::string path = dir + "/wqh_winbox_2026Dec01_1.zkd";
+    WriteFile(path, text);
+    return path;
 }
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {

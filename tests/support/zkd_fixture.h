@@ -172,6 +172,14 @@ void AixDumps(const std::string &path, std::time_t first, int count, const UnixH
 void HpuxDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
                const ZkdDumpBody &dump, int step);
 
+// ---- Windows NT collector files ---------------------------------------------------
+
+// A text file of the NT collector in `dir` (wqh_winbox_2026Dec01_1.zkd):
+// node winbox, 60-second intervals of 12 samples from 1 December 2026 10:00,
+// four intervals of one process (sqlservr) at 50 % user and 10 % system (its
+// counters summed over the 12 samples). Answers its path.
+std::string WriteNtWinboxFile(const std::string &dir);
+
 // Every record of a context as text, one line per record, for comparing two
 // readings and for messages of failed checks.
 std::string ZkdDumpContext(const ZkdDataContext &ctx);

@@ -81,6 +81,30 @@ struct Cls {
     ListRow *scl;
 };
 
+// The header and scale list rows of a reader's record types, a pair for every
+// type of `Types`. A class reads its own type's lists or those of the type it
+// shares them with (a peak class and its current twin).
+template <int... Types>
+struct TypeLists {
+    static constexpr int kTypes[] = {Types...};
+    ListRow hdr[sizeof...(Types)] = {ListRow{ZkdPrm(100 * Types, 4), ZkdPrmEnd()}...};
+    ListRow scl[sizeof...(Types)] = {ListRow{ZkdPrm(10 * Types, 4), ZkdPrmEnd()}...};
+
+    static constexpr std::size_t At(int type) {
+        for (std::size_t i = 0; i < sizeof...(Types); ++i)
+            if (kTypes[i] == type) return i;
+        throw "a class without header and scale lists";
+    }
+
+    // The class of data record `type` with the field table `prm`, reading
+    // the lists of `listType` (its own type's when 0).
+    template <std::size_t N>
+    constexpr Cls Of(int type, std::array<prm_info, N> &prm, int listType = 0) {
+        const std::size_t i = At(listType ? listType : type);
+        return Cls{type, prm.data(), &hdr[i], &scl[i]};
+    }
+};
+
 // The table set of the classes: their data rows, then their header rows, then
 // their scale rows.
 template <std::size_t N>

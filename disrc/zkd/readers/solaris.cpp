@@ -50,75 +50,30 @@ constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-// One-row tables that receive a header or scale list; a class and its peak
-// twin share them.
-ZKD_LIST(hdr_cpu, 100);
-ZKD_LIST(hdr_dsk, 200);
-ZKD_LIST(hdr_met, 300);
-ZKD_LIST(hdr_proc, 400);
-ZKD_LIST(hdr_cfg, 500);
-ZKD_LIST(hdr_mac, 600);
-ZKD_LIST(hdr_intvl, 700);
-ZKD_LIST(hdr_net, 800);
-ZKD_LIST(hdr_fs, 1200);
-ZKD_LIST(hdr_hba, 1300);
-ZKD_LIST(hdr_nic, 1500);
-ZKD_LIST(hdr_sys, 1600);
-ZKD_LIST(scl_cpu, 10);
-ZKD_LIST(scl_dsk, 20);
-ZKD_LIST(scl_met, 30);
-ZKD_LIST(scl_proc, 40);
-ZKD_LIST(scl_cfg, 50);
-ZKD_LIST(scl_mac, 60);
-ZKD_LIST(scl_intvl, 70);
-ZKD_LIST(scl_net, 80);
-ZKD_LIST(scl_fs, 120);
-ZKD_LIST(scl_hba, 130);
-ZKD_LIST(scl_nic, 150);
-ZKD_LIST(scl_sys, 160);
+// Header and scale lists; a class and its peak twin share them.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 15, 16> lists;
 
-constinit rec_info rec_info_list_p730[] = {
-    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
-    D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
-    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
-    D(13, prm_info_hba.data()), D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()),
-    D(17, prm_info_cpu_p730.data()), D(18, prm_info_dsk.data()), D(19, prm_info_met_p300.data()),
-    D(21, prm_info_proc.data()), D(22, prm_info_net.data()), D(23, prm_info_mac_p300.data()),
-    D(24, prm_info_fs.data()), D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()),
-    D(29, prm_info_hba.data()),
-    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
-    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs), L(1300, hdr_hba), L(1500, hdr_nic), L(1600, hdr_sys),
-    L(1700, hdr_cpu), L(1800, hdr_dsk), L(1900, hdr_met), L(2100, hdr_proc), L(2200, hdr_net), L(2300, hdr_mac),
-    L(2400, hdr_fs), L(2500, hdr_nic), L(2600, hdr_sys), L(2900, hdr_hba),
-    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
-    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs), L(130, scl_hba), L(150, scl_nic), L(160, scl_sys),
-    L(170, scl_cpu), L(180, scl_dsk), L(190, scl_met), L(210, scl_proc), L(220, scl_net), L(230, scl_mac),
-    L(240, scl_fs), L(250, scl_nic), L(260, scl_sys), L(290, scl_hba),
-    kEnd,
-};
+// The classes every set has but its CPU and process tables.
+#define SOL_COMMON                                                                                                \
+    lists.Of(2, prm_info_dsk), lists.Of(3, prm_info_met_p300), lists.Of(5, prm_info_cfg),                       \
+        lists.Of(6, prm_info_mac_p300), lists.Of(7, prm_info_intvl_p300), lists.Of(8, prm_info_net),             \
+        lists.Of(12, prm_info_fs)
 
-constinit rec_info rec_info_list_p720[] = {
-    D(1, prm_info_cpu_p300.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
-    D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
-    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
-    D(15, prm_info_nic.data()),
-    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
-    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs), L(1500, hdr_nic),
-    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
-    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs), L(150, scl_nic),
-    kEnd,
-};
+constexpr Cls kSetP730[] = {
+    lists.Of(1, prm_info_cpu_p730), SOL_COMMON, lists.Of(4, prm_info_proc_p720), lists.Of(13, prm_info_hba),
+    lists.Of(15, prm_info_nic), lists.Of(16, prm_info_sysstat), lists.Of(17, prm_info_cpu_p730, 1),
+    lists.Of(18, prm_info_dsk, 2), lists.Of(19, prm_info_met_p300, 3), lists.Of(21, prm_info_proc, 4),
+    lists.Of(22, prm_info_net, 8), lists.Of(23, prm_info_mac_p300, 6), lists.Of(24, prm_info_fs, 12),
+    lists.Of(25, prm_info_nic, 15), lists.Of(26, prm_info_sysstat, 16), lists.Of(29, prm_info_hba, 13)};
+constexpr Cls kSetP720[] = {lists.Of(1, prm_info_cpu_p300), SOL_COMMON, lists.Of(4, prm_info_proc_p720),
+                            lists.Of(15, prm_info_nic)};
+constexpr Cls kSetP300[] = {lists.Of(1, prm_info_cpu_p300), SOL_COMMON, lists.Of(4, prm_info_proc_p300)};
 
-constinit rec_info rec_info_list_p300[] = {
-    D(1, prm_info_cpu_p300.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
-    D(4, prm_info_proc_p300.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
-    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
-    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
-    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs),
-    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
-    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs),
-    kEnd,
-};
+#undef SOL_COMMON
+
+constinit auto rec_info_list_p730 = MakeSet(kSetP730);
+constinit auto rec_info_list_p720 = MakeSet(kSetP720);
+constinit auto rec_info_list_p300 = MakeSet(kSetP300);
 
 // ---- Storing the records ---------------------------------------------------------
 
@@ -408,9 +363,9 @@ const ZkdBasicField kBasicFields[] = {
 };
 
 const ZkdVersionRule kVersions[] = {
-    {"P730", rec_info_list_p730, 730, 0},
-    {"P720", rec_info_list_p720, 720, 0},
-    {"P300", rec_info_list_p300, 300, 0},
+    {"P730", rec_info_list_p730.data(), 730, 0},
+    {"P720", rec_info_list_p720.data(), 720, 0},
+    {"P300", rec_info_list_p300.data(), 300, 0},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -425,7 +380,7 @@ const ZkdReaderTraits kTraits = {
     kVersions,
     false,   // versions match as substrings
     true,    // an unknown version ends the program
-    rec_info_list_p730,
+    rec_info_list_p730.data(),
     730,
     1000,    // peak interval in ms
     ZKD_FALLBACK_INTERVAL,

@@ -55,51 +55,23 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-ZKD_LIST(hdr_cpu, 100);
-ZKD_LIST(hdr_dsk, 200);
-ZKD_LIST(hdr_met, 300);
-ZKD_LIST(hdr_proc, 400);
-ZKD_LIST(hdr_cfg, 500);
-ZKD_LIST(hdr_intvl, 600);
-ZKD_LIST(hdr_net, 700);
-ZKD_LIST(hdr_mac, 800);
-ZKD_LIST(hdr_fs, 900);
-ZKD_LIST(hdr_net11, 1100);
-ZKD_LIST(hdr_hba, 1300);
-ZKD_LIST(hdr_nic, 1500);
-ZKD_LIST(hdr_sys, 1600);
-ZKD_LIST(scl_cpu, 10);
-ZKD_LIST(scl_dsk, 20);
-ZKD_LIST(scl_met, 30);
-ZKD_LIST(scl_proc, 40);
-ZKD_LIST(scl_cfg, 50);
-ZKD_LIST(scl_intvl, 60);
-ZKD_LIST(scl_net, 70);
-ZKD_LIST(scl_mac, 80);
-ZKD_LIST(scl_fs, 90);
-ZKD_LIST(scl_net11, 110);
-ZKD_LIST(scl_hba, 130);
-ZKD_LIST(scl_nic, 150);
-ZKD_LIST(scl_sys, 160);
+// Header and scale lists; a class and its peak twin share them.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 16> lists;
 
-#define HPUX_V51(dsk, met, proc, intvl)                                                                      \
-    Cls{8, prm_info_mac.data(), &hdr_mac, &scl_mac}, Cls{1, prm_info_cpu.data(), &hdr_cpu, &scl_cpu},        \
-        Cls{2, dsk.data(), &hdr_dsk, &scl_dsk}, Cls{3, met.data(), &hdr_met, &scl_met},                      \
-        Cls{4, proc.data(), &hdr_proc, &scl_proc}, Cls{5, prm_info_cfg.data(), &hdr_cfg, &scl_cfg},          \
-        Cls{6, intvl.data(), &hdr_intvl, &scl_intvl}, Cls{7, prm_info_net.data(), &hdr_net, &scl_net}
-#define HPUX_FS Cls{9, prm_info_fs.data(), &hdr_fs, &scl_fs}
-#define HPUX_NET11 Cls{11, prm_info_net_hpux11.data(), &hdr_net11, &scl_net11}
-#define HPUX_NIC Cls{15, prm_info_nic.data(), &hdr_nic, &scl_nic}
+#define HPUX_V51(dsk, met, proc, intvl)                                                                   \
+    lists.Of(8, prm_info_mac), lists.Of(1, prm_info_cpu), lists.Of(2, dsk), lists.Of(3, met),             \
+        lists.Of(4, proc), lists.Of(5, prm_info_cfg), lists.Of(6, intvl), lists.Of(7, prm_info_net)
+#define HPUX_FS lists.Of(9, prm_info_fs)
+#define HPUX_NET11 lists.Of(11, prm_info_net_hpux11)
+#define HPUX_NIC lists.Of(15, prm_info_nic)
 // Peak network records have the 11 form: its header, scale and fields (a
 // header list shared with the 10.20 form would decode one form by the other's
 // field order).
-#define HPUX_P730(dsk, met, proc)                                                                             \
-    Cls{13, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{16, prm_info_sysstat.data(), &hdr_sys, &scl_sys},  \
-        Cls{17, prm_info_cpu.data(), &hdr_cpu, &scl_cpu}, Cls{18, dsk.data(), &hdr_dsk, &scl_dsk},           \
-        Cls{19, met.data(), &hdr_met, &scl_met}, Cls{21, proc.data(), &hdr_proc, &scl_proc},                 \
-        Cls{22, prm_info_net_hpux11.data(), &hdr_net11, &scl_net11}, Cls{23, prm_info_mac.data(), &hdr_mac, &scl_mac}, \
-        Cls{24, prm_info_fs.data(), &hdr_fs, &scl_fs}, Cls{25, prm_info_nic.data(), &hdr_nic, &scl_nic},     \
-        Cls{26, prm_info_sysstat.data(), &hdr_sys, &scl_sys}, Cls{29, prm_info_hba.data(), &hdr_hba, &scl_hba}
+#define HPUX_P730(dsk, met, proc)                                                                         \
+    lists.Of(13, prm_info_hba), lists.Of(16, prm_info_sysstat), lists.Of(17, prm_info_cpu, 1),           \
+        lists.Of(18, dsk, 2), lists.Of(19, met, 3), lists.Of(21, proc, 4), lists.Of(22, prm_info_net_hpux11, 11), \
+        lists.Of(23, prm_info_mac, 8), lists.Of(24, prm_info_fs, 9), lists.Of(25, prm_info_nic, 15),    \
+        lists.Of(26, prm_info_sysstat, 16), lists.Of(29, prm_info_hba, 13)
 
 constexpr Cls kSetP730_64[] = {HPUX_V51(prm_info_dsk_64, prm_info_met_64, prm_info_proc_64, prm_info_intvl_P300_64),
                                HPUX_FS, HPUX_NET11, HPUX_NIC,

@@ -1,10 +1,11 @@
 // Building blocks shared by the platform readers: field tables written as runs
-// of consecutive field ids, list rows and table sets, field-map rows, the
-// helpers that put records into the data context (list, configuration and
-// system-statistics stores, the shared NIC and HBA rate maps) and the reader
-// made from a traits record. Each reader pulls these into its own namespace
-// with `using namespace zkd_kit;`; the macros (ZKD_PRM, ZKD_F, ZKD_S, ZKD_C,
-// ZKD_LIST, ZKD_LISTS) stay defined for the whole library.
+// of consecutive field ids, header and scale lists and table sets, field-map
+// rows, the helpers that put records into the data context (list, single,
+// network, configuration and system-statistics stores, shared field handlers,
+// the shared NIC and HBA rate maps) and the reader made from a traits record.
+// Each reader pulls these into its own namespace with `using namespace
+// zkd_kit;`; the macros (ZKD_PRM, ZKD_F, ZKD_S, ZKD_C) stay defined for the
+// whole library.
 #pragma once
 
 #include <array>
@@ -55,22 +56,10 @@ constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
 #define ZKD_C(id) \
     { id, 0, ZKD_TO_COUNT, 0, nullptr }
 
-// The list row `name` of field `id`; the header and scale list rows
-// hdr_<c> and scl_<c> of record type c.
-#define ZKD_LIST(name, id) constinit ::zkd_kit::ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-#define ZKD_LISTS(c)                                                               \
-    constinit ::zkd_kit::ListRow hdr_##c{ZkdPrm(100 * (c), 4), ZkdPrmEnd()}; \
-    constinit ::zkd_kit::ListRow scl_##c{ZkdPrm(10 * (c), 4), ZkdPrmEnd()}
-
 // ---- Table sets ---------------------------------------------------------------------
 
 // A one-row table that receives a header or scale list.
 using ListRow = std::array<prm_info, 2>;
-
-// A data class's row, a list row, and the end row of a table set.
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-inline constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
 
 // A class of a table set: its data record type, field table and the list rows
 // of its header (100 x type) and scale (10 x type) records.

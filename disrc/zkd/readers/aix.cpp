@@ -74,54 +74,20 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_lpar = ZKD_PRM(kLpar);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-// One-row tables that receive a header or scale list; a class and its peak
-// twin share them.
-ZKD_LIST(hdr_cpu, 100);
-ZKD_LIST(hdr_dsk, 200);
-ZKD_LIST(hdr_met, 300);
-ZKD_LIST(hdr_proc, 400);
-ZKD_LIST(hdr_cfg, 500);
-ZKD_LIST(hdr_intvl, 600);
-ZKD_LIST(hdr_net, 700);
-ZKD_LIST(hdr_mac, 800);
-ZKD_LIST(hdr_fs, 900);
-ZKD_LIST(hdr_memory, 1200);
-ZKD_LIST(hdr_hba, 1300);
-ZKD_LIST(hdr_lpar, 1400);
-ZKD_LIST(hdr_nic, 1500);
-ZKD_LIST(hdr_sys, 1600);
-ZKD_LIST(scl_cpu, 10);
-ZKD_LIST(scl_dsk, 20);
-ZKD_LIST(scl_met, 30);
-ZKD_LIST(scl_proc, 40);
-ZKD_LIST(scl_cfg, 50);
-ZKD_LIST(scl_intvl, 60);
-ZKD_LIST(scl_net, 70);
-ZKD_LIST(scl_mac, 80);
-ZKD_LIST(scl_fs, 90);
-ZKD_LIST(scl_memory, 120);
-ZKD_LIST(scl_hba, 130);
-ZKD_LIST(scl_lpar, 140);
-ZKD_LIST(scl_nic, 150);
-ZKD_LIST(scl_sys, 160);
+// Header and scale lists; a class and its peak twin share them.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16> lists;
 
 // The classes every set has, then those of the later versions.
-#define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                         \
-    Cls{1, cpu.data(), &hdr_cpu, &scl_cpu}, Cls{2, dsk.data(), &hdr_dsk, &scl_dsk},                                 \
-        Cls{3, met.data(), &hdr_met, &scl_met}, Cls{4, proc.data(), &hdr_proc, &scl_proc},                          \
-        Cls{5, cfg.data(), &hdr_cfg, &scl_cfg}, Cls{6, intvl.data(), &hdr_intvl, &scl_intvl},                       \
-        Cls{7, net.data(), &hdr_net, &scl_net}, Cls{8, mac.data(), &hdr_mac, &scl_mac},                             \
-        Cls{9, prm_info_fs.data(), &hdr_fs, &scl_fs}
-#define AIX_NIC Cls{15, prm_info_nic.data(), &hdr_nic, &scl_nic}
-#define AIX_P730(cpu, dsk, met, proc, net, mac)                                                                     \
-    Cls{13, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{14, prm_info_lpar.data(), &hdr_lpar, &scl_lpar}, AIX_NIC, \
-        Cls{16, prm_info_sysstat.data(), &hdr_sys, &scl_sys}, Cls{17, cpu.data(), &hdr_cpu, &scl_cpu},              \
-        Cls{18, dsk.data(), &hdr_dsk, &scl_dsk}, Cls{19, met.data(), &hdr_met, &scl_met},                           \
-        Cls{21, proc.data(), &hdr_proc, &scl_proc}, Cls{22, net.data(), &hdr_net, &scl_net},                        \
-        Cls{23, mac.data(), &hdr_mac, &scl_mac}, Cls{24, prm_info_fs.data(), &hdr_fs, &scl_fs},                     \
-        Cls{25, prm_info_nic.data(), &hdr_nic, &scl_nic}, Cls{26, prm_info_sysstat.data(), &hdr_sys, &scl_sys},     \
-        Cls{29, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{31, prm_info_lpar.data(), &hdr_lpar, &scl_lpar}
-#define AIX_MEMORY Cls{12, prm_info_memory.data(), &hdr_memory, &scl_memory}
+#define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                  \
+    lists.Of(1, cpu), lists.Of(2, dsk), lists.Of(3, met), lists.Of(4, proc), lists.Of(5, cfg),              \
+        lists.Of(6, intvl), lists.Of(7, net), lists.Of(8, mac), lists.Of(9, prm_info_fs)
+#define AIX_NIC lists.Of(15, prm_info_nic)
+#define AIX_P730(cpu, dsk, met, proc, net, mac)                                                              \
+    lists.Of(13, prm_info_hba), lists.Of(14, prm_info_lpar), AIX_NIC, lists.Of(16, prm_info_sysstat),       \
+        lists.Of(17, cpu, 1), lists.Of(18, dsk, 2), lists.Of(19, met, 3), lists.Of(21, proc, 4),            \
+        lists.Of(22, net, 7), lists.Of(23, mac, 8), lists.Of(24, prm_info_fs, 9), lists.Of(25, prm_info_nic, 15), \
+        lists.Of(26, prm_info_sysstat, 16), lists.Of(29, prm_info_hba, 13), lists.Of(31, prm_info_lpar, 14)
+#define AIX_MEMORY lists.Of(12, prm_info_memory)
 
 constexpr Cls kSetP300[] = {
     AIX_BASE(prm_info_cpu, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg, prm_info_intvl, prm_info_net,

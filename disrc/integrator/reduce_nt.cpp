@@ -71,17 +71,7 @@ void nt_disk_rec(const ZkdCtxDsk *list, const DiIntervalTotals *t) {
         if (!r->diskName) continue;
         MergDiskRec *disk = DiReduceDiskOf(r->diskName, r);
         if (!disk) continue;
-        double int_io, int_reads, data;
-        if (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)) {
-            int_io = (static_cast<double>(r->readRate) + r->writeRate) * s;
-            int_reads = static_cast<double>(r->readRate) * s;
-            data = (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * s;
-        } else {
-            int_io = static_cast<double>(r->ioRate) * s;
-            int_reads = 0.9 * int_io;
-            data = static_cast<double>(r->bytesRate) * s;
-        }
-        DiReduceAddTransfers(disk, int_io, int_reads, data);
+        DiReduceAddTransfers(disk, DiReduceDiskCounts(r, s, r->bytesRate, false));
         disk->service_sum += r->serviceTime;
         disk->busy_sum += r->busyFraction;   // a mean fraction after averaging
     }

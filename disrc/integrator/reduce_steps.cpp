@@ -102,12 +102,20 @@ MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r) {
     return disk;
 }
 
-void DiReduceAddTransfers(MergDiskRec *disk, double transfers, double reads, double bytes) {
-    disk->int_io += transfers;
-    disk->int_reads += reads;
-    disk->io_total += transfers;
-    disk->reads_total += reads;
-    disk->xfer_size += bytes;
+DiDiskCounts DiReduceDiskCounts(const ZkdCtxDsk *r, double seconds, double bytes, bool totals_only) {
+    if (!totals_only && (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)))
+        return {(static_cast<double>(r->readRate) + r->writeRate) * seconds, static_cast<double>(r->readRate) * seconds,
+                (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * seconds};
+    const double transfers = static_cast<double>(r->ioRate) * seconds;
+    return {transfers, 0.9 * transfers, bytes * seconds};
+}
+
+void DiReduceAddTransfers(MergDiskRec *disk, const DiDiskCounts &counts) {
+    disk->int_io += counts.transfers;
+    disk->int_reads += counts.reads;
+    disk->io_total += counts.transfers;
+    disk->reads_total += counts.reads;
+    disk->xfer_size += counts.bytes;
 }
 
 MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,

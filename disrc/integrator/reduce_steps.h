@@ -41,9 +41,19 @@ void DiReduceConfigText(const ZkdCtxCfg *cfg);
 // zero. Null when no record can be had.
 MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r);
 
-// Adds an interval's transfers, reads and bytes to a disk's interval and
-// period sums.
-void DiReduceAddTransfers(MergDiskRec *disk, double transfers, double reads, double bytes);
+// A disk's transfers, reads and bytes in an interval.
+struct DiDiskCounts {
+    double transfers, reads, bytes;
+};
+
+// The counts of a disk record of per-second rates over `seconds`: from its
+// read and write rates, or, where it gives a transfer rate only (or
+// `totals_only`), that rate with 90 % of it taken as reads and `bytes` bytes
+// a second.
+DiDiskCounts DiReduceDiskCounts(const ZkdCtxDsk *r, double seconds, double bytes, bool totals_only);
+
+// Adds an interval's counts to a disk's interval and period sums.
+void DiReduceAddTransfers(MergDiskRec *disk, const DiDiskCounts &counts);
 
 // The process record of the collector's process record `r`, made on first
 // sight (*created then true). Null for a process without a command or the

@@ -211,22 +211,10 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
         merg_host_rec.io_user_rate += r->ioRate;
 
         const double bytes_total = r->bytesRate > 0 ? r->bytesRate : static_cast<double>(r->readBytesRate) + r->writeBytesRate;
-        double int_io, int_reads, data;
-        if (per_interval) {
-            int_io = r->ioRate;
-            int_reads = 0.9 * int_io;
-            data = bytes_total;
-        } else if (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)) {
-            int_io = (static_cast<double>(r->readRate) + r->writeRate) * s;
-            int_reads = static_cast<double>(r->readRate) * s;
-            data = (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * s;
-        } else {
-            int_io = static_cast<double>(r->ioRate) * s;
-            int_reads = 0.9 * int_io;
-            data = bytes_total * s;
-        }
-        DiReduceAddTransfers(disk, int_io, int_reads, data);
-        disk->bytes_sum += data;
+        // Figures per interval (Tru64 V5.0) stand as they are.
+        const DiDiskCounts counts = DiReduceDiskCounts(r, per_interval ? 1.0 : s, bytes_total, per_interval);
+        DiReduceAddTransfers(disk, counts);
+        disk->bytes_sum += counts.bytes;
 
         if (!is_esx) {
             disk->service_sum += r->serviceTime;

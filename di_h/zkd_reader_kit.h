@@ -243,6 +243,13 @@ inline int StoreCfgFields(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri,
     return FinishCfg(r, c);
 }
 
+// A size field as an unsigned count: a 4-byte field's 32 bits, an 8-byte
+// field whole.
+inline std::uint64_t UnsignedSize(const prm_info &f) {
+    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
+                              : static_cast<std::uint64_t>(f.value);
+}
+
 // Field handlers several readers share: a process's project id as text; the
 // configuration's physical memory in kilobytes over the field's scale, as
 // megabytes (as stored without a scale).
@@ -262,6 +269,14 @@ inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
 inline void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
     const auto page = static_cast<std::int32_t>(ZkdFieldNumber(f));
     if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
+}
+
+// Stores a fresh configuration record (the one of an earlier file is
+// replaced) through a reader's field map.
+template <const ZkdFieldMap *Map>
+int StoreFreshCfgBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    NewSingle(&ctx->config);
+    return StoreCfgFields(r, ctx, r.set()[row], Map);
 }
 
 // The stores of the file-system, NIC and HBA records (peak types 24, 25 and

@@ -387,20 +387,15 @@ void ProcRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
     static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
 }
 
-std::uint64_t ProcSize(const prm_info &f) {
-    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
-                              : static_cast<std::uint64_t>(f.value);
-}
-
 template <std::uint64_t ZkdCtxProc::*Member>
 void ProcKeepSize(ZkdStoreEnv &, void *record, const prm_info &f) {
-    static_cast<ZkdCtxProc *>(record)->*Member = ProcSize(f);
+    static_cast<ZkdCtxProc *>(record)->*Member = UnsignedSize(f);
 }
 
 void ProcData(ZkdStoreEnv &, void *record, const prm_info &f) {
     auto *p = static_cast<ZkdCtxProc *>(record);
-    p->dataResidentSize = ProcSize(f);
-    p->residentSizeKB = ProcSize(f);
+    p->dataResidentSize = UnsignedSize(f);
+    p->residentSizeKB = UnsignedSize(f);
 }
 
 const ZkdFieldMap kProcMap[] = {

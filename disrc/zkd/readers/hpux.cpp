@@ -339,11 +339,7 @@ const ZkdFieldMap kCfgMap[] = {
     {},
 };
 
-int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    NewSingle(&ctx->config);
-    return StoreCfgFields(r, ctx, ri, kCfgMap);
-}
+constexpr ZkdStoreFn StoreCfg = StoreFreshCfgBy<kCfgMap>;
 
 // ---- Network ----------------------------------------------------------------------
 

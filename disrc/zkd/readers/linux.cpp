@@ -311,21 +311,14 @@ int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return 1;
 }
 
-// A size field as an unsigned count (a 4-byte field of the 32-bit sets is
-// an unsigned 32-bit count).
-std::uint64_t ProcSize(const prm_info &f) {
-    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
-                              : static_cast<std::uint64_t>(f.value);
-}
-
 // Virtual size in bytes.
 void ProcVirtual(ZkdStoreEnv &, void *record, const prm_info &f) {
-    static_cast<ZkdCtxProc *>(record)->virtualSizeKB = ProcSize(f) >> 10;
+    static_cast<ZkdCtxProc *>(record)->virtualSizeKB = UnsignedSize(f) >> 10;
 }
 
 // Resident size in pages of the configuration's page size.
 void ProcResident(ZkdStoreEnv &env, void *record, const prm_info &f) {
-    std::uint64_t v = ProcSize(f);
+    std::uint64_t v = UnsignedSize(f);
     if (env.ctx->config && env.ctx->config->pageSize > 0) v *= static_cast<std::uint64_t>(env.ctx->config->pageSize);
     static_cast<ZkdCtxProc *>(record)->residentSizeKB = v >> 10;
 }

@@ -291,11 +291,7 @@ const ZkdFieldMap kCfgMap[] = {
     {},
 };
 
-int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    NewSingle(&ctx->config);
-    return StoreCfgFields(r, ctx, ri, kCfgMap);
-}
+constexpr ZkdStoreFn StoreCfg = StoreFreshCfgBy<kCfgMap>;
 
 // Network fields kept as they stand: settings and gauges (levels). Every
 // other field is a count over the interval and becomes a rate.

@@ -1,9 +1,11 @@
-// Steps the Unix and NT reductions share: the node's identity from its
-// configuration record, a disk or process met for the first time, the
-// progress window of a GUI reduction and the closing of the period.
+// Steps the Unix and NT reductions share (the built-in readers' interval
+// step too): the period's start, the node's identity from its configuration
+// record, the model's disk and process records and a disk's interval counts,
+// the progress window of a GUI reduction and the closing of the period.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <initializer_list>
 #include <optional>

@@ -15,13 +15,15 @@
 
 namespace vtest {
 
-// A reader's entry points.
+// A reader's entry points, and the name its examples' series take before
+// the day.
 struct ZkdReaderApi {
     int (*getAll)(const char *path, int mode, std::tm *start, std::tm *end);
     int (*open)(ZkdDataContext *ctx);
     int (*read)(ZkdDataContext *ctx);
     int (*close)(ZkdDataContext *ctx);
     void (*reset)();
+    const char *stem;
 };
 
 // What the reading of a period answered: the open (the period's file
@@ -50,6 +52,11 @@ class ZkdReaderTest : public ::testing::Test {
         return dir_.file(stem + ".zkd-" + std::to_string(n));
     }
 
+    // The file `n` of the examples' series of `day`.
+    std::string Path(const char *day = "2012Feb22", int n = 1) const {
+        return SeriesFile(std::string(Api.stem) + day, n);
+    }
+
     // Opens a context for [from, to] and reads it: `each` sees the context
     // after every interval read while fewer than `limit` were (no read at
     // all for a limit of 0); then the context is closed.
@@ -76,13 +83,13 @@ class ZkdReaderTest : public ::testing::Test {
         return basic == 1 ? got.last : basic;
     }
 
-    // Saves `file` as `path` and hands the context of the first interval
+    // Saves `file` as Path() and hands the context of the first interval
     // read from 9:00 to 12:00 to `check`.
     template <typename Check>
-    void FirstIntervalOf(const ZkdFileBuilder &file, const std::string &path, Check check) {
-        file.Save(path);
+    void FirstInterval(const ZkdFileBuilder &file, Check check) {
+        file.Save(Path());
         bool seen = false;
-        ReadSeries(path, At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
+        ReadSeries(Path(), At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
             if (!seen) check(ctx);
             seen = true;
         });

@@ -20,14 +20,10 @@ using vtest::AixLayout;
 using vtest::ZkdFileBuilder;
 
 constexpr vtest::ZkdReaderApi kAixApi{zkdaixGetFileDataAll, zkdaixOpenDataContext, zkdaixReadDataContext,
-                                      zkdaixCloseDataContext, zkdaixResetReader};
+                                      zkdaixCloseDataContext, zkdaixResetReader, "wqha_node_"};
 
 class AixReaderTest : public vtest::ZkdReaderTest<kAixApi> {
   protected:
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return SeriesFile(std::string("wqha_node_") + day, n);
-    }
-
     // A file of `count` dumps `step` seconds apart; `dump` adds the records
     // of dump i after its interval record.
     static void Write(const std::string &path, std::time_t first, int count, vtest::UnixHeadOptions head = {},

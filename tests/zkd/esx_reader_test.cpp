@@ -21,7 +21,7 @@ using vtest::ZkdFileBuilder;
 constexpr std::int64_t kAllOnes = -1;   // eight bytes 0xff
 
 constexpr vtest::ZkdReaderApi kEsxApi{zkdesxGetFileDataAll, zkdesxOpenDataContext, zkdesxReadDataContext,
-                                      zkdesxCloseDataContext, zkdesxResetReader};
+                                      zkdesxCloseDataContext, zkdesxResetReader, "wqhv_esx_"};
 
 class EsxReaderTest : public vtest::ZkdReaderTest<kEsxApi> {
   protected:

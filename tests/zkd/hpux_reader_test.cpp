@@ -25,14 +25,10 @@ int QuietOpen(ZkdDataContext *ctx) {
 }
 
 constexpr vtest::ZkdReaderApi kHpuxApi{zkdhpuxGetFileDataAll, QuietOpen, zkdhpuxReadDataContext,
-                                       zkdhpuxCloseDataContext, zkdhpuxResetReader};
+                                       zkdhpuxCloseDataContext, zkdhpuxResetReader, "wqhh_node_"};
 
 class HpuxReaderTest : public vtest::ZkdReaderTest<kHpuxApi> {
   protected:
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return SeriesFile(std::string("wqhh_node_") + day, n);
-    }
-
     // A file of `count` dumps a minute apart; `dump` adds the records of dump
     // i after its interval record.
     static void Write(const std::string &path, std::time_t first, int count, vtest::UnixHeadOptions head = {},

@@ -32,7 +32,7 @@ std::ostream &operator<<(std::ostream &os, const Delivered &d) {
 }
 
 constexpr vtest::ZkdReaderApi kSolarisApi{zkdsolGetFileDataAll, zkdsolOpenDataContext, zkdsolReadDataContext,
-                                          zkdsolCloseDataContext, zkdsolResetReader};
+                                          zkdsolCloseDataContext, zkdsolResetReader, "wqhs_node_"};
 
 class SolarisReaderTest : public vtest::ZkdReaderTest<kSolarisApi> {
   protected:

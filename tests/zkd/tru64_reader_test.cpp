@@ -18,7 +18,7 @@ using vtest::Tru64Layout;
 using vtest::ZkdFileBuilder;
 
 constexpr vtest::ZkdReaderApi kTru64Api{zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext,
-                                       zkdunixCloseDataContext, zkdunixResetReader};
+                                       zkdunixCloseDataContext, zkdunixResetReader, "tnode_"};
 
 class Tru64ReaderTest : public vtest::ZkdReaderTest<kTru64Api> {
   protected:
@@ -31,27 +31,11 @@ class Tru64ReaderTest : public vtest::ZkdReaderTest<kTru64Api> {
         tru64_50 = 0;
     }
 
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return SeriesFile(std::string("tnode_") + day, n);
-    }
-
     // A file head for the options, then `count` interval records from
     // `first`, each followed by what `body` writes.
     static ZkdFileBuilder File(const vtest::Tru64HeadOptions &o, std::time_t first, int count,
                                const vtest::ZkdDumpBody &body, int step = 60) {
         return vtest::Tru64Dumps(o, first, count, body, step);
-    }
-
-    // Reads the whole period; `each` sees the context after every interval.
-    template <typename Each>
-    int ReadPeriod(const std::string &path, std::time_t from, std::time_t to, Each each) {
-        return ReadSeries(path, from, to, each);
-    }
-
-    // The first interval's context, through `check`.
-    template <typename Check>
-    void FirstInterval(const ZkdFileBuilder &f, Check check) {
-        FirstIntervalOf(f, Path(), check);
     }
 };
 
@@ -112,7 +96,7 @@ TEST_F(Tru64ReaderTest, IntervalTimesAreLocalAndShiftedOnce) {
          })
         .Save(Path());
     std::vector<std::time_t> starts;
-    ReadPeriod(Path(), At(11, 0), At(11, 5), [&](const ZkdDataContext &ctx) {
+    ReadSeries(Path(), At(11, 0), At(11, 5), [&](const ZkdDataContext &ctx) {
         starts.push_back(ctx.intervalStart);
         ASSERT_NE(ctx.processList, nullptr);
         EXPECT_EQ(ctx.processList->recordTime.seconds, ctx.intervalEnd);
@@ -130,7 +114,7 @@ TEST_F(Tru64ReaderTest, PeriodEndBoundsAreInclusive) {
     File({}, At(11, 50), 12, [](ZkdFileBuilder &f, int) { f.Data(Tru64Layout(1, 720), {{104, 60}}); })
         .Save(Path());
     std::vector<std::pair<std::time_t, std::time_t>> got;
-    EXPECT_EQ(ReadPeriod(Path(), At(11, 50), At(12, 0),
+    EXPECT_EQ(ReadSeries(Path(), At(11, 50), At(12, 0),
                          [&](const ZkdDataContext &ctx) { got.emplace_back(ctx.intervalStart, ctx.intervalEnd); }),
               ZKD_END);
     ASSERT_FALSE(got.empty());
@@ -265,7 +249,7 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
         cut.Truncate(size);
         cut.Save(Path());
         testing::internal::CaptureStderr();
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
+        ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         testing::internal::GetCapturedStderr();
     }
     // A record that states more bytes than the file holds.
@@ -275,8 +259,8 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
     lying.Save(Path());
     testing::internal::CaptureStderr();
     int last = 0;
-    ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
-    last = ReadPeriod(Path(), At(10, 3), At(12, 0), [](const ZkdDataContext &) {});
+    ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
+    last = ReadSeries(Path(), At(10, 3), At(12, 0), [](const ZkdDataContext &) {});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(last, ZKD_ERR_DAMAGED);
     EXPECT_NE(err.find("is damaged"), std::string::npos) << err;

@@ -39,6 +39,15 @@ struct ZkdClassLayout {
     std::vector<ZkdField> fields;
 };
 
+// Fields `first` to `last`, each of `width`.
+struct ZkdFieldRun {
+    int first, last;
+    ZkdWidth width;
+};
+
+// The layout of a class whose fields are runs of consecutive ids.
+ZkdClassLayout ZkdLayoutOfRuns(int type, std::initializer_list<ZkdFieldRun> runs);
+
 // Layout of a writer's field table (type codes 0 int32, 1, 2 and 4 eight
 // bytes, 3 text).
 ZkdClassLayout ZkdLayoutFromTable(int type, const ClassFieldDef *table);

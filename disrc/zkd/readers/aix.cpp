@@ -484,7 +484,8 @@ int NetSlot(int id) {
 
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    const bool kept = StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
+    const bool kept = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &n) {
         if (f.id < 701 || f.id > 797) return false;
         if (const int k = NetSlot(f.id); k >= 0) n.slots[k] = static_cast<float>(CappedValue(f) / Iv(r));
         return true;

@@ -368,7 +368,8 @@ int Net1020Slot(int id) {
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool form1020 = ri.type == 7;
-    ZkdCtxNet *n = StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &net) {
+    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
+    ZkdCtxNet *n = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &net) {
         const int k = form1020 ? Net1020Slot(f.id) : Net11Slot(f.id);
         if (k >= 0 && k < ZKD_NET_SLOTS)
             net.slots[k] = static_cast<float>(!form1020 && f.id == 1002 ? Value(f) : Value(f) / r.Interval());

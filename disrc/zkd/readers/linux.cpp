@@ -394,7 +394,8 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
 // as they are, every other field is a count over the interval.
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    const bool kept = StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
+    const bool kept = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &n) {
         const int k = f.id - 1101;
         if (k < 0 || k > 60) return false;
         const double v = ZkdFieldNumber(f);

@@ -101,6 +101,56 @@ int tabreport_network_solaris(std::FILE *file);
 int tabreport_network_hpux(std::FILE *file);
 int tabreport_network_aix(std::FILE *file);
 int tabreport_network_tru64(std::FILE *file);
+// The network tables, one operation each: called by its page the table is
+// written with its title; called alone, its rows only (into the context's
+// file). 0 without a context.
+int tabreport_tcp_windows(TabTableCtx *context);
+int tabreport_tcp_connections_windows(TabTableCtx *context);
+int tabreport_ip_windows(TabTableCtx *context);
+int tabreport_udp_windows(TabTableCtx *context);
+int tabreport_tcp_linux(TabTableCtx *context);
+int tabreport_tcp_sent_linux(TabTableCtx *context);
+int tabreport_tcp_rcvd_linux(TabTableCtx *context);
+int tabreport_tcp_connestab_linux(TabTableCtx *context);
+int tabreport_tcp_connclosed_linux(TabTableCtx *context);
+int tabreport_ip_linux(TabTableCtx *context);
+int tabreport_ip_rcvd_linux(TabTableCtx *context);
+int tabreport_ip_sent_linux(TabTableCtx *context);
+int tabreport_udp_linux(TabTableCtx *context);
+int tabreport_tcp_sun(TabTableCtx *context);
+int tabreport_tcp_sent_sun(TabTableCtx *context);
+int tabreport_tcp_rcvd_sun(TabTableCtx *context);
+int tabreport_tcp_connections_sun(TabTableCtx *context);
+int tabreport_tcp_datarate_sun(TabTableCtx *context);
+int tabreport_tcp_solaris(TabTableCtx *context);
+int tabreport_ip_sun(TabTableCtx *context);
+int tabreport_ip_rcvd_sun(TabTableCtx *context);
+int tabreport_ip_sent_sun(TabTableCtx *context);
+int tabreport_ip_solaris(TabTableCtx *context);
+int tabreport_udp_sun(TabTableCtx *context);
+int tabreport_udp_solaris(TabTableCtx *context);
+int tabreport_tcp_hpux(TabTableCtx *context);
+int tabreport_udp_hpux(TabTableCtx *context);
+int tabreport_ip_hpux(TabTableCtx *context);
+int tabreport_tcp_aix(TabTableCtx *context);
+int tabreport_tcp_sent_aix(TabTableCtx *context);
+int tabreport_tcp_rcvd_aix(TabTableCtx *context);
+int tabreport_tcp_connestab_aix(TabTableCtx *context);
+int tabreport_tcp_connclosed_aix(TabTableCtx *context);
+int tabreport_ip_aix(TabTableCtx *context);
+int tabreport_ip_rcvd_aix(TabTableCtx *context);
+int tabreport_ip_sent_aix(TabTableCtx *context);
+int tabreport_udp_aix(TabTableCtx *context);
+int tabreport_tcp_tru64(TabTableCtx *context);
+int tabreport_tcp_sent_tru64(TabTableCtx *context);
+int tabreport_tcp_rcvd_tru64(TabTableCtx *context);
+int tabreport_tcp_connestab_tru64(TabTableCtx *context);
+int tabreport_tcp_connclosed_tru64(TabTableCtx *context);
+int tabreport_tcp_datarate_tru64(TabTableCtx *context);
+int tabreport_ip_tru64(TabTableCtx *context);
+int tabreport_ip_rcvd_tru64(TabTableCtx *context);
+int tabreport_ip_sent_tru64(TabTableCtx *context);
+int tabreport_udp_tru64(TabTableCtx *context);
 // Network tables that no page prints, written into the context's file: the
 // Linux data-rate table (nothing), the Tru64 data-rate rows without the
 // division by 1024, and the HP-UX IP and TCP tables under Windows names.

@@ -128,6 +128,9 @@ void LibResourceEnvOverrides();
 // else below the folder named by the variable `env_name` or HOME, else below
 // the install root. Folders are never taken for the file. Null when none.
 FILE *LibOpenResourceFile(const char *name, const char *env_name);
+// The setting of that key (any case) in the named group, or in the first
+// group that has it when the group is null or empty. Group names match in
+// any case; "WorkloadRivovavr" names the "workloadanalyzer" group too.
 LibResourceEntry *LibFindResource(const char *group, const char *key);
 // 1 when the line names a setting (parts filled), 0 otherwise.
 int LibSplitResourceLine(char *line, LibResourceLine *parts);

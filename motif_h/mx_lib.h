@@ -162,6 +162,11 @@ struct MxTimerData {
 
 void MxStartWatchCursor(Widget w);
 void MxStopWatchCursor(Widget w);
+// A program with windows of its own that must show the watch cursor too
+// (the planner's configuration views) registers them here: the watch
+// cursor functions call the hook with 1 on start and 0 on stop.
+using MxWatchCursorHook = void (*)(int busy);
+MxWatchCursorHook MxSetWatchCursorHook(MxWatchCursorHook hook);
 Cursor ConsoleStartWatchCursor(Cursor cursor);
 void ConsoleStopWatchCursor();
 Widget GetSessionShellWidget();
@@ -268,7 +273,8 @@ struct MxFileSelectData {
 MxFileSelectData *MxFileSelectDataInit(MxFileSelectData *request);
 MxFileSelectData *MxFileSelectDataFree(MxFileSelectData *request);
 char *MxSelectFileTitle(Widget button);
-Widget MxSelectFile(Widget requester, MxFileSelectData *request);
+// The third argument is kept for callers that pass it; it is not used.
+Widget MxSelectFile(Widget requester, MxFileSelectData *request, int unused = 0);
 void MxSelectFileClose(Widget dialog, XtPointer client_data = nullptr, XtPointer call_data = nullptr);
 void MxFileSelectUnmanage();
 void fileSelectCb(Widget dialog, XtPointer request, XtPointer call_data);

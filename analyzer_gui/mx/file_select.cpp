@@ -69,7 +69,7 @@ char *MxSelectFileTitle(Widget button) {
     return select_copy(("File Selection: " + part).c_str());
 }
 
-Widget MxSelectFile(Widget requester, MxFileSelectData *request) {
+Widget MxSelectFile(Widget requester, MxFileSelectData *request, int) {
     if (!request || !requester) return requester;
     Arg args[8];
     Cardinal n = 0;

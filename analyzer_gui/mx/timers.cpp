@@ -29,6 +29,8 @@ bool timers_console_showing() {
            XtWindow(mx_console_main);
 }
 
+MxWatchCursorHook timers_watch_hook = nullptr;
+
 Widget timers_shell_of(Widget w) {
     while (w && !XtIsShell(w)) w = XtParent(w);
     return w;
@@ -36,11 +38,18 @@ Widget timers_shell_of(Widget w) {
 
 }  // namespace
 
+MxWatchCursorHook MxSetWatchCursorHook(MxWatchCursorHook hook) {
+    MxWatchCursorHook old = timers_watch_hook;
+    timers_watch_hook = hook;
+    return old;
+}
+
 void MxStartWatchCursor(Widget w) {
     if (!w) return;
     timers_define(w, watch_cursor);
     timers_define(component[0].main_window, watch_cursor);
     ConsoleStartWatchCursor(watch_cursor);
+    if (timers_watch_hook) timers_watch_hook(1);
     XFlush(XtDisplay(w));
 }
 
@@ -49,6 +58,7 @@ void MxStopWatchCursor(Widget w) {
     timers_undefine(w);
     timers_undefine(component[0].main_window);
     ConsoleStopWatchCursor();
+    if (timers_watch_hook) timers_watch_hook(0);
 }
 
 Cursor ConsoleStartWatchCursor(Cursor cursor) {

@@ -163,6 +163,37 @@ int MxFetchWidget(const char *name, Widget *widget) {
     return MxFetchWidgetWithParent(name, widget, widgets_main_window());
 }
 
+namespace {
+
+// The position a UID file gives the window fetched into a new shell. A
+// widget made as a shell's child loses its x and y while it is created, so
+// they are taken from the arguments of its creation.
+struct WidgetsUidPosition {
+    Widget shell;
+    bool x_given, y_given;
+    Position x, y;
+};
+
+void widgets_note_position(Widget, XtPointer client_data, XtPointer call_data) {
+    auto *position = static_cast<WidgetsUidPosition *>(client_data);
+    const auto *hook = static_cast<XtCreateHookDataRec *>(call_data);
+    if (!hook || !hook->type || std::strcmp(hook->type, XtHcreate) != 0 || !hook->widget ||
+        XtParent(hook->widget) != position->shell || position->x_given || position->y_given)
+        return;
+    for (Cardinal i = 0; i < hook->num_args; ++i) {
+        if (!hook->args[i].name) continue;
+        if (std::strcmp(hook->args[i].name, XmNx) == 0) {
+            position->x = static_cast<Position>(hook->args[i].value);
+            position->x_given = true;
+        } else if (std::strcmp(hook->args[i].name, XmNy) == 0) {
+            position->y = static_cast<Position>(hook->args[i].value);
+            position->y_given = true;
+        }
+    }
+}
+
+}  // namespace
+
 int MxFetchTopLevelWidget(const char *name, Widget *widget, Widget *shell, int manage) {
     if (!name || !widget || !shell) return 0;
     if (!*widget || !*shell) {
@@ -177,8 +208,17 @@ int MxFetchTopLevelWidget(const char *name, Widget *widget, Widget *shell, int m
             }
             created = true;
         }
-        if (!MxFetchWidgetWithParent(name, widget, *shell)) return 0;
-        if (created) MxCopyGeometry(*widget, *shell);
+        WidgetsUidPosition position{*shell, false, false, 0, 0};
+        Widget hooks = created ? XtHooksOfDisplay(XtDisplay(*shell)) : nullptr;
+        if (hooks) XtAddCallback(hooks, XtNcreateHook, widgets_note_position, &position);
+        const int fetched = MxFetchWidgetWithParent(name, widget, *shell);
+        if (hooks) XtRemoveCallback(hooks, XtNcreateHook, widgets_note_position, &position);
+        if (!fetched) return 0;
+        if (created) {
+            MxCopyGeometry(*widget, *shell);
+            if (position.x_given) XtVaSetValues(*shell, XmNx, position.x, nullptr);
+            if (position.y_given) XtVaSetValues(*shell, XmNy, position.y, nullptr);
+        }
     }
     if (manage) MxManageChild(*widget);
     return 1;

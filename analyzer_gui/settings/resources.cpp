@@ -121,6 +121,16 @@ LibResourceGroup res_groups[] = {
     {"saturate", res_saturate, res_count(res_saturate)},
 };
 
+// Other names of a group: the workload-analysis switches are also asked
+// for under the analyzer's own name of the group.
+struct ResGroupAlias {
+    const char *alias;
+    const char *group;
+};
+const ResGroupAlias res_group_aliases[] = {
+    {"workloadrivovavr", "workloadanalyzer"},
+};
+
 // Settings kept without a key in the file.
 struct ResHiddenDefault {
     int *variable;
@@ -199,6 +209,14 @@ bool res_iequal(std::string_view a, std::string_view b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// A group name as callers and files give it: any case, or an alias.
+bool res_group_named(const LibResourceGroup &g, const char *name) {
+    if (res_iequal(g.name, name)) return true;
+    for (const auto &a : res_group_aliases)
+        if (std::strcmp(a.group, g.name) == 0 && res_iequal(a.alias, name)) return true;
+    return false;
 }
 
 char *res_trim(char *text) {
@@ -397,7 +415,7 @@ LibResourceEntry *LibFindResource(const char *group, const char *key) {
     res_ensure();
     if (!key) return nullptr;
     for (auto &g : res_groups) {
-        if (group && *group && !res_iequal(g.name, group)) continue;
+        if (group && *group && !res_group_named(g, group)) continue;
         for (int i = 0; i < g.count; ++i)
             if (res_iequal(g.entries[i].key, key)) return &g.entries[i];
     }

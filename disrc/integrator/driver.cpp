@@ -156,12 +156,16 @@ int runDI(DiCmdLine *request) {
         const int converted = CLIARGtoDIOPT(request, &options);
         int result = converted;
         if (converted == 1) {
-            if ((request->flags & DI_FLAG_VMS_TABULAR) && di_hooks.tabular_vms) di_hooks.tabular_vms(&options);
+            // Each output asked for is written; any that fails fails the run.
+            auto written = [&result](int r) {
+                if (r != 1) result = 0;
+            };
+            if ((request->flags & DI_FLAG_VMS_TABULAR) && di_hooks.tabular_vms) written(di_hooks.tabular_vms(&options));
             if (request->flags & DI_FLAG_CSV) {
                 options.report_flags |= 2;
-                if (di_hooks.csv) di_hooks.csv(&options, request);
+                if (di_hooks.csv) written(di_hooks.csv(&options, request));
             }
-            if ((request->flags & DI_FLAG_DUMP) && di_hooks.dump) di_hooks.dump(request, &options);
+            if ((request->flags & DI_FLAG_DUMP) && di_hooks.dump) written(di_hooks.dump(request, &options));
         }
         LibVfree(&options.host);
         LibVfree(&options.hst_ps_path);
@@ -178,8 +182,11 @@ int runDI(DiCmdLine *request) {
         if (request->flags & DI_FLAG_MWA) {
             std::fputs("convert to zkd from MWA \n", stdout);
         } else {
-            if (!request->tabrpt && di_hooks.write_merg) r = di_hooks.write_merg(request);
+            // A MERG file that could not be written still leaves the report
+            // to be written, and fails the run.
+            const int merg = !request->tabrpt && di_hooks.write_merg ? di_hooks.write_merg(request) : 1;
             if (di_hooks.report) r = di_hooks.report(request);
+            if (merg != 1) r = 0;
         }
     }
     if (!driver_gui_request(request)) LibMessage("FINISHED_WRITING_DATA");

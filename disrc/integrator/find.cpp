@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -136,9 +137,13 @@ int FindDisk(const char *name, MergDiskRec **out, int create) {
 }
 
 int FindServer(const char *name, MergServerRec **out, int create) {
-    return find_text_record<MergServerRec>(
+    const int status = find_text_record<MergServerRec>(
         &server_root, name, sizeof(MergServerRec::server_name), "server", out, create,
         [](MergServerRec *server) { server->server_number = merg_fid_rec.n_server++; }, false);
+    // A new server carries its name (it fits: longer names are refused), so
+    // the reports and the MERG file can tell the disk servers apart.
+    if (status == LIB_TREE_CREATED && *out) std::snprintf((*out)->server_name, sizeof (*out)->server_name, "%s", name);
+    return status;
 }
 
 int FindAdapter(const char *name, MergAdapterRec **out, int create) {

@@ -155,7 +155,7 @@ void merg_host(MergOut &out) {
             h.mem_buffer_cache, h.page_size, h.read_hit_ratio, h.write_hit_ratio);
 }
 
-void merg_images(MergOut &out) {
+void ascWriteMergImageNames(MergOut &out) {
     for (std::int64_t i = 1; i <= merg_fid_rec.n_image && i <= 32767; ++i) {
         const char *name = nullptr;
         FindImageByNumber(&image_root, static_cast<std::int16_t>(i), &name, 0);
@@ -247,7 +247,9 @@ int ascWriteMergPerProcessPerDisk(Tnode *node, void *arg) {
     if (!ppd) return 1;
     auto &state = *static_cast<MergProcState *>(arg);
     if (!ppd->disk) {
-        LibMessage("FATBUG", node->key ? static_cast<const char *>(node->key) : "");
+        const std::string what =
+            std::string("Aggregate missing for disk: ") + (node->key ? static_cast<const char *>(node->key) : "");
+        LibMessage("FATBUG", what.c_str());
         return 1;
     }
     state.out->Add("%d~%lld~%lld~%f~%f~%f~%f~%f~%f~%lld\n", 23, merg_ll(state.process->pid),
@@ -304,7 +306,10 @@ std::string merg_file_part(const char *node) {
 }
 
 // Writes the text to `path` through a temporary file of the same directory.
-bool merg_write_whole(const std::string &path, const std::string &text, std::string *error) {
+// *opened tells a file that could not be created from one that could not be
+// written.
+bool merg_write_whole(const std::string &path, const std::string &text, std::string *error, bool *opened) {
+    *opened = false;
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -322,6 +327,7 @@ bool merg_write_whole(const std::string &path, const std::string &text, std::str
         unlink(temp.c_str());
         return false;
     }
+    *opened = true;
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     ok = std::fflush(file) == 0 && ok;
     if (!ok) *error = std::strerror(errno);
@@ -375,7 +381,7 @@ int WriteAscMerg(DiCmdLine *request) {
     for (const MergDeclaration &d : merg_declarations(vms)) merg_declare(out, d.type, d.ids);
     merg_fid(out);
     merg_host(out);
-    merg_images(out);
+    ascWriteMergImageNames(out);
     merg_dcs(out);
     merg_cpus(out);
     merg_adapters(out);
@@ -387,8 +393,10 @@ int WriteAscMerg(DiCmdLine *request) {
     BtreeTraverse(&root, ascWriteMergPerProcess, &out);
 
     std::string error;
-    if (!merg_write_whole(name, out.str(), &error)) {
-        LibMessage("DI_WRITE_FAILED", name, error.c_str());
+    bool opened = false;
+    if (!merg_write_whole(name, out.str(), &error, &opened)) {
+        if (opened) LibMessage("DI_WRITE_FAILED", name, error.c_str());
+        else LibMessage("NOOPEN", name);
         return 0;
     }
     if (!request->gui_mode) LibMessage("WRITING_DATA", "MERG data", name);

@@ -305,7 +305,11 @@ int reportProcessStats(Tnode *node, void *arg) {
     if (!p || !arg) return 0;
     auto *out = static_cast<ProcReportOut *>(arg);
     proc_row_break(out, reportProcessHeader);
-    const float priority = p->priority_sum / static_cast<float>(p->intervals);
+    // The Windows NT reduction leaves the mean priority, the others the sum
+    // over the process's intervals.
+    const float priority = merg_host_rec.os_code == DI_OS_INTNT
+                               ? p->priority_sum
+                               : p->priority_sum / static_cast<float>(p->intervals);
     std::fprintf(out->file, "|%6d|%4d|%-11s|%-10s|%8d|%8.0f|%-24s|\n", p->pid, p->proc_number + 1,
                  proc_cut(p->group_name, 12).c_str(), proc_cut(p->user_name, 12).c_str(), p->ppid,
                  static_cast<double>(priority), p->command[0] ? p->command : p->command_full);

@@ -52,11 +52,9 @@ void drv_print_list(std::FILE *file, const TabColumnDef *defs, bool spaced) {
     ++tr_line_no;
 }
 
-int drv_dc_count() {
-    int n = 0;
-    while (n < DI_MAX_DC && merg_dc[n].collector_name[0]) ++n;
-    return n;
-}
+// The model's data-collection records, as many as it counts (a record
+// whose collector wrote no name still names its data file).
+int drv_dc_count() { return static_cast<int>(std::clamp<std::int64_t>(merg_fid_rec.n_dc, 0, DI_MAX_DC)); }
 
 void drv_block(std::FILE *file, TabColumnDef *defs, int length, int (*stats)(TabTableCtx *)) {
     LibStrList names = tabreportDefineNameList(defs);

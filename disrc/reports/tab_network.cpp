@@ -99,19 +99,37 @@ int net_write_table(std::FILE *file, const NetTableDef &def) {
     return net_write_rows(file, def);
 }
 
-int net_write_section(std::FILE *file, const std::vector<NetTableDef> &tables,
-                      const std::vector<std::string> &blank_before = {}) {
+// The section being written: each table operation it calls writes its title
+// and underline before the rows; the titles listed get an empty line before
+// them. Outside a section an operation writes its rows alone.
+struct NetSection {
+    std::FILE *file = nullptr;
+    std::vector<std::string> blank_before;
+};
+NetSection net_section_now;
+
+int net_op(TabTableCtx *context, const NetTableDef &def) {
+    if (!context || !context->file) return 0;
+    if (net_section_now.file != context->file) return net_write_rows(context->file, def);
+    for (const std::string &b : net_section_now.blank_before)
+        if (b == def.title) {
+            std::fputc('\n', context->file);
+            ++tr_line_no;
+        }
+    return net_write_table(context->file, def);
+}
+
+using NetOp = int (*)(TabTableCtx *);
+
+int net_write_section(std::FILE *file, std::initializer_list<NetOp> tables,
+                      std::vector<std::string> blank_before = {}) {
     if (!file) return 0;
     tabreportNewPage(file);
     tabreportGroupSepar(file, 80, "Network Statistics", 0);
-    for (const NetTableDef &t : tables) {
-        for (const std::string &b : blank_before)
-            if (b == t.title) {
-                std::fputc('\n', file);
-                ++tr_line_no;
-            }
-        net_write_table(file, t);
-    }
+    net_section_now = NetSection{file, std::move(blank_before)};
+    TabTableCtx context{file, nullptr, nullptr, 0, 1};
+    for (NetOp table : tables) table(&context);
+    net_section_now = NetSection{};
     tabreportGroupSepar(file, 80, "Network Statistics", 1);
     return 1;
 }
@@ -323,119 +341,201 @@ NetTableDef net_datarate(float sent, float received, const char *units) {
 
 }   // namespace
 
-int tabreport_network_windows(std::FILE *file) {
-    return net_write_section(file, {net_tcp(E(23), E(24)), net_tcp_connections({19, 20, 18, 21, 22}, ""),
-                                    net_ip(E(1), E(8) + E(4)), net_udp(E(27), E(30))});
-}
+// --- Tables, one operation each ---------------------------------------------------
 
-int tabreport_network_linux(std::FILE *file) {
-    NetTableDef sent{"Break-Up Of Average TCP Packets Sent",
-                     {{"TCP Data Packets Sent", "/sec"},
-                      {"TCP Data Packets Retransmitted", "/sec"},
-                      {"TCP Total Packets Sent", "/sec"}},
-                     "TCP Total Packets Sent",
-                     [](NetTable &t) {
-                         t.row("TCP Data Packets Sent", E(55), false);
-                         t.row("TCP Data Packets Retransmitted", E(56), false);
-                     },
-                     55};
-    NetTableDef rcvd{"Break-Up Of Average TCP Packets Received",
-                     {{"TCP Total Packets Received", "/sec"}},
-                     "TCP Total Packets Received",
-                     [](NetTable &) {},
-                     54};
-    return net_write_section(
-        file,
-        {net_tcp(E(54), E(55)), sent, rcvd,
-         net_plain("TCP connection establishment rate", {{"TCP Successful Connection Requests", "/sec"}}, {53}),
-         net_plain("TCP Connection Termination rate", {{"TCP Connection Attempt Failures", "/sec"}}, {51}),
-         // All IP packets received (entry 2) and the packets generated and
-         // forwarded (entries 9 and 5), as the other IP tables read them.
-         net_ip(E(2), E(9) + E(5)), net_ip_rcvd(E(0), net_floor0(E(0) - E(5)), E(8), 2, true, false),
-         net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(9), E(5)), net_udp(E(57), E(60))},
-        {"Average IP Packets", "Average UDP Packets"});
+// Windows NT.
+int tabreport_tcp_windows(TabTableCtx *c) { return net_op(c, net_tcp(E(23), E(24))); }
+int tabreport_tcp_connections_windows(TabTableCtx *c) {
+    return net_op(c, net_tcp_connections({19, 20, 18, 21, 22}, ""));
 }
+int tabreport_ip_windows(TabTableCtx *c) { return net_op(c, net_ip(E(1), E(8) + E(4))); }
+int tabreport_udp_windows(TabTableCtx *c) { return net_op(c, net_udp(E(27), E(30))); }
 
-int tabreport_network_solaris(std::FILE *file) {
-    NetTableDef other_tcp = net_plain(
-        "Other TCP Statistics",
-        {{"TCP rtoalgorithm", ""},          {"TCP rtomin", ""},
-         {"TCP rtomax", ""},                {"TCP maxconn", ""},
-         {"TCP conntablesize", "Kb/sec"},   {"TCP rttnoupdate", "/sec"},
-         {"TCP rttupdate", "/sec"},         {"TCP timretrans", "/sec"},
-         {"TCP timretransdrop", "/sec"},    {"TCP timkeepalive", "/sec"},
-         {"TCP timkeepaliveprobe", "/sec"}, {"TCP timkeepalivedrop", "/sec"},
-         {"TCP listendrop", "/sec"},        {"TCP listendropq0", "/sec"},
-         {"TCP halfopendrop", "/sec"}},
-        {0, 1, 2, 3, 12, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50});
-    NetTableDef ip_rcvd = net_counted("Break-Up Of Average IP Packets Received",
-                                      {{"IP in receives", "/sec"},
-                                       {"IP in discards", "/sec"},
-                                       {"IP in delivers", "/sec"},
-                                       {"IP forward datagrams", "/sec"},
-                                       {"IP in header errors", "/sec"},
-                                       {"IP in address errors", "/sec"},
-                                       {"IP in checksum errors", "/sec"},
-                                       {"IP in unknown protos", "/sec"}},
-                                      {53, 58, 59, 56, 54, 55, 76, 57}, "IP Total Packets Received");
-    NetTableDef other_ip = net_plain("Other IP Statistics",
-                                     {{"IP forwarding", ""},
-                                      {"IP default TTl", ""},
-                                      {"IP reasm timeout", "/sec"},
-                                      {"IP reasm reqds", "/sec"},
-                                      {"IP reasm oks", "/sec"},
-                                      {"IP reasm fails", "/sec"},
-                                      {"IP frag oks", "/sec"},
-                                      {"IP frag fails", "/sec"},
-                                      {"IP frag creates", "/sec"},
-                                      {"IP address entry size", "/sec"},
-                                      {"IP route entry size", "/sec"},
-                                      {"IP net to media entrysize", "/sec"},
-                                      {"IP routing discards", "/sec"},
-                                      {"IP reasemble duplicates", "/sec"},
-                                      {"IP reasemble partial duplicates", "/sec"},
-                                      {"IP forwprohibits", "/sec"},
-                                      {"IP raw ip in overflows", "/sec"}},
-                                     {51, 52, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 77, 78, 79, 82});
+// Linux.
+int tabreport_tcp_linux(TabTableCtx *c) { return net_op(c, net_tcp(E(54), E(55))); }
+int tabreport_tcp_sent_linux(TabTableCtx *c) {
+    return net_op(c, NetTableDef{"Break-Up Of Average TCP Packets Sent",
+                                 {{"TCP Data Packets Sent", "/sec"},
+                                  {"TCP Data Packets Retransmitted", "/sec"},
+                                  {"TCP Total Packets Sent", "/sec"}},
+                                 "TCP Total Packets Sent",
+                                 [](NetTable &t) {
+                                     t.row("TCP Data Packets Sent", E(55), false);
+                                     t.row("TCP Data Packets Retransmitted", E(56), false);
+                                 },
+                                 55});
+}
+int tabreport_tcp_rcvd_linux(TabTableCtx *c) {
+    return net_op(c, NetTableDef{"Break-Up Of Average TCP Packets Received",
+                                 {{"TCP Total Packets Received", "/sec"}},
+                                 "TCP Total Packets Received",
+                                 [](NetTable &) {},
+                                 54});
+}
+int tabreport_tcp_connestab_linux(TabTableCtx *c) {
+    return net_op(c, net_plain("TCP connection establishment rate", {{"TCP Successful Connection Requests", "/sec"}},
+                               {53}));
+}
+int tabreport_tcp_connclosed_linux(TabTableCtx *c) {
+    return net_op(c, net_plain("TCP Connection Termination rate", {{"TCP Connection Attempt Failures", "/sec"}}, {51}));
+}
+// All IP packets received (entry 2) and the packets generated and forwarded
+// (entries 9 and 5), as the other Linux IP tables read them.
+int tabreport_ip_linux(TabTableCtx *c) { return net_op(c, net_ip(E(2), E(9) + E(5))); }
+int tabreport_ip_rcvd_linux(TabTableCtx *c) {
+    return net_op(c, net_ip_rcvd(E(0), net_floor0(E(0) - E(5)), E(8), 2, true, false));
+}
+int tabreport_ip_sent_linux(TabTableCtx *c) {
+    return net_op(c, net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(9), E(5)));
+}
+int tabreport_udp_linux(TabTableCtx *c) { return net_op(c, net_udp(E(57), E(60))); }
+
+// Solaris.
+int tabreport_tcp_sun(TabTableCtx *c) { return net_op(c, net_tcp(E(9), E(10))); }
+int tabreport_tcp_sent_sun(TabTableCtx *c) { return net_op(c, net_tcp_sent({10, 11, 17, 19, 21, 20, 22})); }
+int tabreport_tcp_rcvd_sun(TabTableCtx *c) { return net_op(c, net_tcp_rcvd(true)); }
+int tabreport_tcp_connections_sun(TabTableCtx *c) { return net_op(c, net_tcp_connections({4, 5, 8, 6, 7}, "/sec")); }
+int tabreport_tcp_datarate_sun(TabTableCtx *c) {
+    return net_op(c, net_datarate(E(15) + E(16), E(25) + E(29) + E(31) + E(33) + E(35) + E(37), "/sec"));
+}
+int tabreport_tcp_solaris(TabTableCtx *c) {
+    return net_op(c, net_plain("Other TCP Statistics",
+                               {{"TCP rtoalgorithm", ""},          {"TCP rtomin", ""},
+                                {"TCP rtomax", ""},                {"TCP maxconn", ""},
+                                {"TCP conntablesize", "Kb/sec"},   {"TCP rttnoupdate", "/sec"},
+                                {"TCP rttupdate", "/sec"},         {"TCP timretrans", "/sec"},
+                                {"TCP timretransdrop", "/sec"},    {"TCP timkeepalive", "/sec"},
+                                {"TCP timkeepaliveprobe", "/sec"}, {"TCP timkeepalivedrop", "/sec"},
+                                {"TCP listendrop", "/sec"},        {"TCP listendropq0", "/sec"},
+                                {"TCP halfopendrop", "/sec"}},
+                               {0, 1, 2, 3, 12, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50}));
+}
+int tabreport_ip_sun(TabTableCtx *c) { return net_op(c, net_ip(E(59) + E(53), E(60))); }
+int tabreport_ip_rcvd_sun(TabTableCtx *c) {
+    return net_op(c, net_counted("Break-Up Of Average IP Packets Received",
+                                 {{"IP in receives", "/sec"},
+                                  {"IP in discards", "/sec"},
+                                  {"IP in delivers", "/sec"},
+                                  {"IP forward datagrams", "/sec"},
+                                  {"IP in header errors", "/sec"},
+                                  {"IP in address errors", "/sec"},
+                                  {"IP in checksum errors", "/sec"},
+                                  {"IP in unknown protos", "/sec"}},
+                                 {53, 58, 59, 56, 54, 55, 76, 57}, "IP Total Packets Received"));
+}
+int tabreport_ip_sent_sun(TabTableCtx *c) {
+    return net_op(c, net_ip_sent("IP out requests", "IP out discards", E(60), E(61)));
+}
+int tabreport_ip_solaris(TabTableCtx *c) {
+    return net_op(c, net_plain("Other IP Statistics",
+                               {{"IP forwarding", ""},
+                                {"IP default TTl", ""},
+                                {"IP reasm timeout", "/sec"},
+                                {"IP reasm reqds", "/sec"},
+                                {"IP reasm oks", "/sec"},
+                                {"IP reasm fails", "/sec"},
+                                {"IP frag oks", "/sec"},
+                                {"IP frag fails", "/sec"},
+                                {"IP frag creates", "/sec"},
+                                {"IP address entry size", "/sec"},
+                                {"IP route entry size", "/sec"},
+                                {"IP net to media entrysize", "/sec"},
+                                {"IP routing discards", "/sec"},
+                                {"IP reasemble duplicates", "/sec"},
+                                {"IP reasemble partial duplicates", "/sec"},
+                                {"IP forwprohibits", "/sec"},
+                                {"IP raw ip in overflows", "/sec"}},
+                               {51, 52, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 77, 78, 79, 82}));
+}
+int tabreport_udp_sun(TabTableCtx *c) { return net_op(c, net_udp(E(83), E(85))); }
+int tabreport_udp_solaris(TabTableCtx *c) {
     NetTableDef other_udp =
         net_plain("Other UDP Statistics", {{"UDP InErrors", "/sec"}, {"UDP InChksumErrors", "/sec"}}, {84, 80});
     other_udp.blank_lines = 2;
-    return net_write_section(
-        file, {net_tcp(E(9), E(10)), net_tcp_sent({10, 11, 17, 19, 21, 20, 22}), net_tcp_rcvd(true),
-               net_tcp_connections({4, 5, 8, 6, 7}, "/sec"),
-               net_datarate(E(15) + E(16), E(25) + E(29) + E(31) + E(33) + E(35) + E(37), "/sec"), other_tcp,
-               net_ip(E(59) + E(53), E(60)), ip_rcvd, net_ip_sent("IP out requests", "IP out discards", E(60), E(61)),
-               other_ip, net_udp(E(83), E(85)), other_udp});
+    return net_op(c, other_udp);
+}
+
+// HP-UX.
+int tabreport_tcp_hpux(TabTableCtx *c) { return net_op(c, net_hpux_tcp("Average TCP Statistics")); }
+int tabreport_udp_hpux(TabTableCtx *c) {
+    return net_op(c, net_plain("Average UDP Statistics",
+                               {{"UDP InDataGrams", "/sec"},
+                                {"UDP OutDataGrams", "/sec"},
+                                {"UDP InErrors", "/sec"},
+                                {"UDP InChksumErrors", "/sec"}},
+                               {83, 85, 84, 80}));
+}
+int tabreport_ip_hpux(TabTableCtx *c) { return net_op(c, net_hpux_ip("Average IP Statistics")); }
+
+// AIX.
+int tabreport_tcp_aix(TabTableCtx *c) { return net_op(c, net_tcp(E(25), E(15))); }
+int tabreport_tcp_sent_aix(TabTableCtx *c) { return net_op(c, net_tcp_sent({16, 18, 20, 22, 21, 23, 24})); }
+int tabreport_tcp_rcvd_aix(TabTableCtx *c) { return net_op(c, net_tcp_rcvd(false)); }
+int tabreport_tcp_connestab_aix(TabTableCtx *c) { return net_op(c, net_connestab()); }
+int tabreport_tcp_connclosed_aix(TabTableCtx *c) { return net_op(c, net_connclosed()); }
+int tabreport_ip_aix(TabTableCtx *c) { return net_op(c, net_ip(E(54), E(68) + E(63))); }
+int tabreport_ip_rcvd_aix(TabTableCtx *c) { return net_op(c, net_ip_rcvd(E(63), E(64), E(67), 54, false, true)); }
+int tabreport_ip_sent_aix(TabTableCtx *c) {
+    return net_op(c, net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(68), E(63)));
+}
+int tabreport_udp_aix(TabTableCtx *c) { return net_op(c, net_udp(E(90), E(98), "Average UDP Statistics")); }
+
+// Tru64 (and every collector the driver does not name): its TCP tables are
+// those of AIX.
+int tabreport_tcp_tru64(TabTableCtx *c) { return tabreport_tcp_aix(c); }
+int tabreport_tcp_sent_tru64(TabTableCtx *c) { return tabreport_tcp_sent_aix(c); }
+int tabreport_tcp_rcvd_tru64(TabTableCtx *c) { return tabreport_tcp_rcvd_aix(c); }
+int tabreport_tcp_connestab_tru64(TabTableCtx *c) { return tabreport_tcp_connestab_aix(c); }
+int tabreport_tcp_connclosed_tru64(TabTableCtx *c) { return tabreport_tcp_connclosed_aix(c); }
+int tabreport_tcp_datarate_tru64(TabTableCtx *c) {
+    const float sent = static_cast<float>((E(17) + E(19)) / 1024.0);
+    const float received = static_cast<float>((E(27) + E(34) + E(36) + E(38)) / 1024.0);
+    return net_op(c, net_datarate(sent, received, "Kb/sec"));
+}
+int tabreport_ip_tru64(TabTableCtx *c) { return net_op(c, net_ip(E(46), E(60) + E(55))); }
+int tabreport_ip_rcvd_tru64(TabTableCtx *c) { return net_op(c, net_ip_rcvd(E(55), E(56), E(59), 46, true, true)); }
+int tabreport_ip_sent_tru64(TabTableCtx *c) {
+    return net_op(c, net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(60), E(55)));
+}
+int tabreport_udp_tru64(TabTableCtx *c) { return net_op(c, net_udp(E(67), E(76))); }
+
+// --- Sections ------------------------------------------------------------------------
+
+int tabreport_network_windows(std::FILE *file) {
+    return net_write_section(file, {tabreport_tcp_windows, tabreport_tcp_connections_windows, tabreport_ip_windows,
+                                    tabreport_udp_windows});
+}
+
+int tabreport_network_linux(std::FILE *file) {
+    return net_write_section(file,
+                             {tabreport_tcp_linux, tabreport_tcp_sent_linux, tabreport_tcp_rcvd_linux,
+                              tabreport_tcp_connestab_linux, tabreport_tcp_connclosed_linux, tabreport_ip_linux,
+                              tabreport_ip_rcvd_linux, tabreport_ip_sent_linux, tabreport_udp_linux},
+                             {"Average IP Packets", "Average UDP Packets"});
+}
+
+int tabreport_network_solaris(std::FILE *file) {
+    return net_write_section(file, {tabreport_tcp_sun, tabreport_tcp_sent_sun, tabreport_tcp_rcvd_sun,
+                                    tabreport_tcp_connections_sun, tabreport_tcp_datarate_sun, tabreport_tcp_solaris,
+                                    tabreport_ip_sun, tabreport_ip_rcvd_sun, tabreport_ip_sent_sun,
+                                    tabreport_ip_solaris, tabreport_udp_sun, tabreport_udp_solaris});
 }
 
 int tabreport_network_hpux(std::FILE *file) {
-    return net_write_section(
-        file, {net_hpux_tcp("Average TCP Statistics"),
-               net_plain("Average UDP Statistics",
-                         {{"UDP InDataGrams", "/sec"},
-                          {"UDP OutDataGrams", "/sec"},
-                          {"UDP InErrors", "/sec"},
-                          {"UDP InChksumErrors", "/sec"}},
-                         {83, 85, 84, 80}),
-               net_hpux_ip("Average IP Statistics")});
+    return net_write_section(file, {tabreport_tcp_hpux, tabreport_udp_hpux, tabreport_ip_hpux});
 }
 
 int tabreport_network_aix(std::FILE *file) {
-    return net_write_section(
-        file, {net_tcp(E(25), E(15)), net_tcp_sent({16, 18, 20, 22, 21, 23, 24}), net_tcp_rcvd(false), net_connestab(),
-               net_connclosed(), net_ip(E(54), E(68) + E(63)), net_ip_rcvd(E(63), E(64), E(67), 54, false, true),
-               net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(68), E(63)),
-               net_udp(E(90), E(98), "Average UDP Statistics")});
+    return net_write_section(file, {tabreport_tcp_aix, tabreport_tcp_sent_aix, tabreport_tcp_rcvd_aix,
+                                    tabreport_tcp_connestab_aix, tabreport_tcp_connclosed_aix, tabreport_ip_aix,
+                                    tabreport_ip_rcvd_aix, tabreport_ip_sent_aix, tabreport_udp_aix});
 }
 
 int tabreport_network_tru64(std::FILE *file) {
-    const float sent = static_cast<float>((E(17) + E(19)) / 1024.0);
-    const float received = static_cast<float>((E(27) + E(34) + E(36) + E(38)) / 1024.0);
-    return net_write_section(
-        file, {net_tcp(E(25), E(15)), net_tcp_sent({16, 18, 20, 22, 21, 23, 24}), net_tcp_rcvd(false), net_connestab(),
-               net_connclosed(), net_datarate(sent, received, "Kb/sec"), net_ip(E(46), E(60) + E(55)),
-               net_ip_rcvd(E(55), E(56), E(59), 46, true, true),
-               net_ip_sent("IP Packets Generated", "IP Packets Forwarded", E(60), E(55)), net_udp(E(67), E(76))});
+    return net_write_section(file, {tabreport_tcp_tru64, tabreport_tcp_sent_tru64, tabreport_tcp_rcvd_tru64,
+                                    tabreport_tcp_connestab_tru64, tabreport_tcp_connclosed_tru64,
+                                    tabreport_tcp_datarate_tru64, tabreport_ip_tru64, tabreport_ip_rcvd_tru64,
+                                    tabreport_ip_sent_tru64, tabreport_udp_tru64});
 }
 
 // --- Tables that no section prints ---------------------------------------------
@@ -443,16 +543,11 @@ int tabreport_network_tru64(std::FILE *file) {
 int tabreport_tcp_datarate_linux(TabTableCtx *context) { return context ? 1 : 0; }
 
 int tabreport_tcp_datarate_aix(TabTableCtx *context) {
-    if (!context || !context->file) return 0;
-    return net_write_rows(context->file, net_datarate(E(17) + E(19), E(27) + E(34) + E(36) + E(38), "Kb/sec"));
+    return net_op(context, net_datarate(E(17) + E(19), E(27) + E(34) + E(36) + E(38), "Kb/sec"));
 }
 
-int tabreport_ip_windows_other(TabTableCtx *context) {
-    if (!context || !context->file) return 0;
-    return net_write_rows(context->file, net_hpux_ip("Average IP Statistics"));
-}
+int tabreport_ip_windows_other(TabTableCtx *context) { return net_op(context, net_hpux_ip("Average IP Statistics")); }
 
 int tabreport_tcp_windows_other(TabTableCtx *context) {
-    if (!context || !context->file) return 0;
-    return net_write_rows(context->file, net_hpux_tcp("Average TCP Statistics"));
+    return net_op(context, net_hpux_tcp("Average TCP Statistics"));
 }

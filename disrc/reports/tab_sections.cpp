@@ -267,7 +267,8 @@ int tabreportMemFltExclude(const char *label) {
 
 int tabreport_memory_windows(TabTableCtx *context) {
     if (!context) return 0;
-    const float k = 1.0f / 1024.0f;
+    // The Windows NT reader counts memory in pages of 4096 bytes.
+    const float k = 4096.0f / 1048576.0f;
     const MergHostRec &h = merg_host_rec;
     tabreportFormatByLabel(sect_mem_names, "Committed in Use", TabFloat(sect_f(h.mem_committed_in_use)));
     if (sect_mem_names && sect_mem_names[0])

@@ -187,6 +187,20 @@ TEST_F(DriverTest, TabularRequestSkipsTheMergFileAndFailuresDropTheModel) {
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(direq_info.state, 0);
     EXPECT_EQ(disk_root, nullptr);
+    // A MERG file that cannot be written: the report is written all the
+    // same, and the run fails.
+    request_.tabrpt = 0;
+    di_hooks.report = [](DiCmdLine *) {
+        driver_calls.push_back("report");
+        return 1;
+    };
+    di_hooks.write_merg = [](DiCmdLine *) {
+        driver_calls.push_back("merg failed");
+        return 0;
+    };
+    driver_calls.clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(driver_calls, (std::vector<std::string>{"unix", "merg failed", "report"}));
     // No reduction registered: a failed run with a message.
     di_hooks.reduce_unix = nullptr;
     ASSERT_EQ(Run(), 0);
@@ -200,6 +214,15 @@ TEST_F(DriverTest, OutputOnlyAndMeasureWareRequests) {
     ASSERT_EQ(Run(), 1);
     EXPECT_EQ(driver_calls, (std::vector<std::string>{"csv2", "dump"}));
     EXPECT_NE(out_.find("Processing the request"), std::string::npos);
+    // An output that fails (a dump file that cannot be opened) fails the run.
+    di_hooks.dump = [](DiCmdLine *, DiOptions *) {
+        driver_calls.push_back("dump failed");
+        return 0;
+    };
+    driver_calls.clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(driver_calls, (std::vector<std::string>{"csv2", "dump failed"}));
+    StubHooks();
     driver_calls.clear();
     Request("/data/wqhsx_node_2026Dec01.zkd-1");
     request_.flags = DI_FLAG_MWA;

@@ -208,10 +208,11 @@ TEST_F(MergTest, DefaultNameAndFailedWrites) {
     EXPECT_EQ(std::string(request_.merg_filename).rfind("gamma_", 0), 0u) << request_.merg_filename;
     EXPECT_TRUE(std::filesystem::exists(dir.file(request_.merg_filename)));
 
-    // A folder that does not exist: a failure, a message and no file.
+    // A folder that does not exist: the file cannot be opened; a failure, a
+    // message and no file.
     Write(dir.file("missing/gamma.merg"));
     EXPECT_EQ(result_, 0);
-    EXPECT_NE(err_.find("Cannot write file"), std::string::npos);
+    EXPECT_NE(err_.find("Cannot open file " + dir.file("missing/gamma.merg")), std::string::npos) << err_;
     // An existing file is replaced whole; no temporary file stays behind.
     vtest::WriteFile(dir.file("keep.merg"), "old");
     const mode_t mask = umask(022);

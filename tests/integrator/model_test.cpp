@@ -33,6 +33,8 @@ TEST_F(ModelTest, DisksAndServersAreNumberedInOrderOfFirstAppearance) {
     EXPECT_EQ(server->server_number, 0);
     ASSERT_EQ(FindServer("node1$scsi0", &server, 1), LIB_TREE_CREATED);
     EXPECT_EQ(server->server_number, 1);
+    // A disk server is known by its name in the reports and the MERG file.
+    EXPECT_STREQ(server->server_name, "node1$scsi0");
     MergServerRec *by_number = nullptr;
     FindServerByNumber(&server_root, 1, &by_number, 0);
     EXPECT_EQ(by_number, server);

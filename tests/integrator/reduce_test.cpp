@@ -127,6 +127,12 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     ASSERT_GE(n, 4);
     EXPECT_EQ(solaris, 1);
     EXPECT_STREQ(merg_host_rec.node_name, "alpha");
+    // The disk's server: the node and its controller, named and of type LDC.
+    MergServerRec *server = nullptr;
+    FindServerByNumber(&server_root, sd0->server_number, &server, 0);
+    ASSERT_NE(server, nullptr);
+    EXPECT_STREQ(server->server_name, "alpha$scsi0");
+    EXPECT_STREQ(server->server_type, "LDC");
 
     // Two processors from the machine records, their shares as seconds over
     // the hour: 30 % user is 1080 s.
@@ -511,4 +517,105 @@ TEST_F(ReduceTest, Tru64V50DisksAreTakenPerInterval) {
         EXPECT_NEAR(d->xfer_size, 8192, 1e-6);
     }
     di_readers[DI_READER_UNIX] = saved;
+}
+
+namespace {
+
+int metric_stub_left;
+
+// One node of 64 MB in 4096-byte pages (16384 pages) with the same metric
+// record in each of two intervals, read through a stand-in reader.
+DiReaderOps MetricStubReader() {
+    return DiReaderOps{
+        "stub",
+        [](const char *, int, std::tm *, std::tm *) { return 1; },
+        [](const char *, std::int64_t, std::int64_t) {
+            metric_stub_left = 2;
+            auto *ctx = static_cast<ZkdDataContext *>(LibValloc(sizeof(ZkdDataContext)));
+            auto *cfg = static_cast<ZkdCtxCfg *>(zkdNewCtxRecord(ZKD_KIND_CFG, nullptr, nullptr));
+            zkdCopyCtxText(cfg->nodeName, "node", 4);
+            cfg->intervalLength = 60;
+            cfg->memorySize = 64;
+            cfg->pageSize = 4096;
+            ctx->config = cfg;
+            return ctx;
+        },
+        [](ZkdDataContext *) { return 1; },
+        [](ZkdDataContext *ctx) {
+            zkdFreeCtxRecord(&ctx->metric, ZKD_KIND_MET);
+            if (metric_stub_left-- <= 0) return 0;
+            auto *m = static_cast<ZkdCtxMet *>(zkdNewCtxRecord(ZKD_KIND_MET, nullptr, nullptr));
+            m->freeMemory = 1000;
+            m->sharedMemory = 100;
+            m->bufferMemory = 200;
+            m->cachedMemory = 300;
+            m->processMemory = 400;
+            m->fileMemory = 500;
+            m->hpuxMetric303 = 600;         // active
+            m->tru64Metric312 = 700;        // inactive
+            m->cachePages = 800;            // buffer cache
+            m->residentSystemPages = 900;   // wired
+            m->pageInRate = 2;
+            m->pageOutRate = 3;
+            m->swapInRate = 4;
+            m->swapOutRate = 5;
+            ctx->metric = m;
+            return 1;
+        },
+        [](ZkdDataContext *ctx) {
+            if (ctx) {
+                zkdFreeCtxRecord(&ctx->metric, ZKD_KIND_MET);
+                zkdFreeCtxRecord(&ctx->config, ZKD_KIND_CFG);
+            }
+            return 1;
+        },
+        [](ZkdDataContext *ctx) { LibVfree(&ctx); },
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+}
+
+}  // namespace
+
+TEST_F(ReduceTest, MemoryOfTheMetricRecordByPlatform) {
+    struct Case {
+        int reader;
+        const char *path;
+        double free, active, inactive, buffer_cache, wired, unmapped, shared, buffers, procs, files;
+    };
+    // Linux counts kilobytes: a quarter of a 4096-byte page each; its active
+    // memory is the rest of the node's 65536 KB.
+    const Case cases[] = {
+        {DI_READER_LINUX, "/d/wqhl_node_2026Dec01.zkd-1", 250, 0.25 * (65536 - 1600), 0, 75, 0, 0, 25, 50, 0, 0},
+        {DI_READER_SOLARIS, "/d/wqhs_node_2026Dec01.zkd-1", 1000, 0, 0, 0, 0, 16384 - 1000, 0, 0, 0, 0},
+        {DI_READER_HPUX, "/d/wqhh_node_2026Dec01.zkd-1", 1000, 600, 0, 0, 0, 16384 - 1600, 0, 0, 0, 0},
+        {DI_READER_AIX, "/d/wqha_node_2026Dec01.zkd-1", 1000, 0, 0, 0, 0, 16384 - 1900, 0, 0, 400, 500},
+        {DI_READER_UNIX, "/d/node_2026Dec01.zkd-1", 1000, 600, 700, 800, 900, 16384 - 4000, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const DiReaderOps saved = di_readers[c.reader];
+        di_readers[c.reader] = MetricStubReader();
+        initInfoDI(1);
+        initDI();
+        Request(c.path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+        ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+        di_readers[c.reader] = saved;
+        const MergHostRec &h = merg_host_rec;
+        EXPECT_EQ(h.mem_pages, 16384);
+        EXPECT_NEAR(h.mem_free, c.free, 1e-6);
+        EXPECT_NEAR(h.mem_active, c.active, 1e-6);
+        EXPECT_NEAR(h.mem_inactive, c.inactive, 1e-6);
+        EXPECT_NEAR(h.mem_buffer_cache, c.buffer_cache, 1e-6);
+        EXPECT_NEAR(h.mem_wired, c.wired, 1e-6);
+        EXPECT_NEAR(h.mem_unmapped, c.unmapped, 1e-6);
+        EXPECT_NEAR(h.mem_shared, c.shared, 1e-6);
+        EXPECT_NEAR(h.mem_system_buffers, c.buffers, 1e-6);
+        EXPECT_NEAR(h.mem_procs, c.procs, 1e-6);
+        EXPECT_NEAR(h.mem_files, c.files, 1e-6);
+        // Rates of both intervals, averaged.
+        EXPECT_NEAR(h.io_paging_rate, 5, 1e-6);
+        EXPECT_NEAR(h.io_swap_rate, 9, 1e-6);
+    }
 }

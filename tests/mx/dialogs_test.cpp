@@ -191,6 +191,14 @@ TEST_F(Dialogs, WorkDialogWithAndWithoutStop) {
     EXPECT_EQ(MxUpdateWorkDialog(main, 10, 0, 0), 1);
     EXPECT_EQ(MxRemoveWorkDialog(main), 1);
     EXPECT_EQ(MxPopWorkDialog(nullptr, "x", nullptr), 0);
+
+    // A text of any length is shown whole.
+    const std::string long_text = std::string(3000, 'w') + "^" + std::string(3000, 'v');
+    ASSERT_EQ(MxPopWorkDialog(main, long_text.c_str(), nullptr), 1);
+    work = XtNameToWidget(main, "*WorkingDialog");
+    EXPECT_EQ(mxtest::LabelOf(XtNameToWidget(work, "*WorkingDialog_label_proc")),
+              std::string(3000, 'w') + " " + std::string(3000, 'v'));
+    EXPECT_EQ(MxRemoveWorkDialog(main), 1);
 }
 
 TEST_F(Dialogs, PromptDialogReturnsTypedTextBoundedByTheBuffer) {
@@ -305,6 +313,68 @@ TEST_F(Console, OpensAsSessionMessagesAndSaves) {
     MxClearTextBuffer(text);
     XmTextSetEditable(text, True);
     EXPECT_EQ(XmTextGetLastPosition(text), 0);
+}
+
+// Confirms the shared file dialog with the file, as the user's OK would.
+void confirm_file(const std::string &folder, const std::string &file) {
+    Widget dialog = MxFileSelectDialog();
+    ASSERT_NE(dialog, nullptr);
+    XmFileSelectionBoxCallbackStruct cbs{};
+    cbs.reason = XmCR_OK;
+    cbs.value = XmStringCreateLocalized(const_cast<char *>(file.c_str()));
+    cbs.dir = XmStringCreateLocalized(const_cast<char *>(folder.c_str()));
+    XtCallCallbacks(dialog, XmNokCallback, &cbs);
+    XmStringFree(cbs.value);
+    XmStringFree(cbs.dir);
+}
+
+TEST_F(Console, SaveAsChoosesTheFileOfLaterSavesButNotOfRead) {
+    Widget text = MxActivateConsole(component[0].main_window);
+    ASSERT_NE(text, nullptr);
+    Widget shell = GetSessionShellWidget();
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(shell); }));
+    MxClearTextBuffer(text);
+    char first[] = "first line";
+    MessageWithSeverity(first, nullptr, LIB_SEV_PLAIN);
+
+    vtest::TempDir dir;
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    LibSetUI(LIB_UI_TERMINAL);  // the notices go to standard output here
+
+    // File > Save As: the chosen file is written and the dialog goes.
+    Widget save_as = XtNameToWidget(shell, "*Save As");
+    ASSERT_NE(save_as, nullptr);
+    XtCallCallbacks(save_as, XmNactivateCallback, nullptr);
+    confirm_file(dir.path(), dir.file("chosen.log"));
+    EXPECT_EQ(MxFileSelectDialog(), nullptr);
+    EXPECT_EQ(vtest::ReadFile(dir.file("chosen.log")), "first line\n");
+    EXPECT_FALSE(vtest::FileExists(dir.file("vantrel_session.log")));
+
+    // File > Save writes to the same file again.
+    char second[] = "second line";
+    LibSetUI(LIB_UI_MOTIF);
+    MessageWithSeverity(second, nullptr, LIB_SEV_PLAIN);
+    LibSetUI(LIB_UI_TERMINAL);
+    Widget save = XtNameToWidget(shell, "*Save");
+    ASSERT_NE(save, nullptr);
+    XtCallCallbacks(save, XmNactivateCallback, nullptr);
+    EXPECT_EQ(vtest::ReadFile(dir.file("chosen.log")), "first line\nsecond line\n");
+    EXPECT_FALSE(vtest::FileExists(dir.file("vantrel_session.log")));
+
+    // Read keeps its own default file.
+    vtest::WriteFile(dir.file("vantrel_session.log"), "read back\n");
+    MxConsoleRead();
+    char *all = MxTextGetString(text);
+    EXPECT_STREQ(all, "first line\nsecond line\n\nread back\n");
+    XtFree(all);
+
+    // Save As the default name again, for whoever saves next.
+    XtCallCallbacks(save_as, XmNactivateCallback, nullptr);
+    confirm_file(dir.path(), "vantrel_session.log");
+    LibSetUI(LIB_UI_MOTIF);
+    ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST_F(Console, UnwritableSaveIsReported) {

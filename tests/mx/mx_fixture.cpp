@@ -43,7 +43,15 @@ void fixture_ready_tick(XtPointer data, XtIntervalId *) {
     XtAppAddTimeOut(app_context, 10, fixture_ready_tick, r);
 }
 
+// Creation callback of the test UID widgets: counts creations by place.
+void fixture_created(Widget, XtPointer place, XtPointer) {
+    const int *p = static_cast<const int *>(place);
+    if (p && *p >= 0 && *p < kCreatedPlaces) ++created[*p];
+}
+
 }  // namespace
+
+int created[kCreatedPlaces];
 
 bool StartMotif(std::string *error) {
     if (fixture_started) {
@@ -70,10 +78,15 @@ bool StartMotif(std::string *error) {
     }
     MrmInitialize();
     MxRegisterNames();
+    static MrmRegisterArg test_names[] = {
+        {const_cast<char *>("MxTestCreated"), reinterpret_cast<XtPointer>(fixture_created)},
+    };
+    MrmRegisterNames(test_names, 1);
     const std::string uid = vtest::StageRoot() + "/gui/vantrel_mx.uid";
-    char *files[] = {const_cast<char *>(uid.c_str())};
-    if (MrmOpenHierarchyPerDisplay(display, 1, files, nullptr, &s_MrmHierarchy) != MrmSUCCESS) {
-        fixture_error = "cannot open " + uid;
+    const std::string test_uid = VANTREL_MX_TEST_UID;
+    char *files[] = {const_cast<char *>(uid.c_str()), const_cast<char *>(test_uid.c_str())};
+    if (MrmOpenHierarchyPerDisplay(display, 2, files, nullptr, &s_MrmHierarchy) != MrmSUCCESS) {
+        fixture_error = "cannot open " + uid + " and " + test_uid;
         if (error) *error = fixture_error;
         return false;
     }

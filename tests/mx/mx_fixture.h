@@ -15,7 +15,13 @@
 
 namespace mxtest {
 
-// Opens the display and the hierarchy once per test program.
+// How often each widget of the test UID file (tests/mx/mx_test.uil) was
+// created, by the place its creation callback names.
+inline constexpr int kCreatedPlaces = 8;
+extern int created[kCreatedPlaces];
+
+// Opens the display and the hierarchy (the installed UID file and the
+// tests' own) once per test program.
 bool StartMotif(std::string *error);
 
 // Dispatches events until the condition holds or the time is up; answers

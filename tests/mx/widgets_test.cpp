@@ -6,6 +6,7 @@
 #include <Xm/FileSB.h>
 #include <Xm/Form.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Text.h>
@@ -77,9 +78,140 @@ TEST_F(Widgets, SetupFunctionShowsATitledWindowOnce) {
     ASSERT_NE(entry.shell, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return IsShown(entry.shell); }));
     EXPECT_EQ(ShellTitle(entry.shell), "Nodes of the study");
+
+    // The window stands where its UID source places it (x 100, y 100), its
+    // contents at the shell's corner.
+    int root_x = -1, root_y = -1, inner_x = -1, inner_y = -1;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(display, XtWindow(entry.shell), DefaultRootWindow(display), 0, 0, &root_x,
+                                      &root_y, &child));
+    EXPECT_EQ(root_x, 100);
+    EXPECT_EQ(root_y, 100);
+    ASSERT_TRUE(XTranslateCoordinates(display, XtWindow(entry.widget), XtWindow(entry.shell), 0, 0, &inner_x,
+                                      &inner_y, &child));
+    EXPECT_EQ(inner_x, 0);
+    EXPECT_EQ(inner_y, 0);
+    Position x = 0, y = 0;
+    XtVaGetValues(entry.shell, XmNx, &x, XmNy, &y, nullptr);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
     Widget first = entry.widget;
     EXPECT_EQ(MxLoadWindow(&entry, "MxPairedSelectionWidget"), 0);
     EXPECT_EQ(entry.widget, first);
+}
+
+TEST_F(Widgets, TopLevelWindowOpensWhereItsUidFilePlacesIt) {
+    const int windows_before = mxtest::created[1], labels_before = mxtest::created[2];
+    MxComponent entry{};
+    MxLoadWindow(&entry, "MxTestPlacedWindow");
+    ASSERT_NE(entry.shell, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(entry.shell); }));
+    int x = -1, y = -1;
+    Window child = 0;
+    ASSERT_TRUE(
+        XTranslateCoordinates(display, XtWindow(entry.shell), DefaultRootWindow(display), 0, 0, &x, &y, &child));
+    EXPECT_EQ(x, 137);
+    EXPECT_EQ(y, 61);
+    // A window manager is told the position was asked for.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, XtWindow(entry.shell), &hints, &supplied));
+    EXPECT_NE(hints.flags & (USPosition | PPosition), 0) << hints.flags;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(entry.shell, XmNwidth, &width, XmNheight, &height, nullptr);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 120);
+    // The window and its parts were made once: their creation callbacks ran once.
+    EXPECT_EQ(mxtest::created[1], windows_before + 1);
+    EXPECT_EQ(mxtest::created[2], labels_before + 1);
+    mxtest::Snap(entry.shell, "placed_window");
+
+    // Fetched below a parent that is already there, a window keeps to it.
+    Widget form = NewWindow("placed_host");
+    Widget inner = nullptr, parent = form;
+    ASSERT_EQ(MxFetchTopLevelWidget("MxTestPlacedWindow", &inner, &parent, 1), 1);
+    EXPECT_EQ(parent, form);
+    EXPECT_EQ(XtParent(inner), form);
+}
+
+TEST_F(Widgets, SelectionFrameReplacesAWidgetAndIsInsertedBetweenTwo) {
+    Widget form = NewWindow("frames", 400, 400);
+    auto button = [&](const char *name) {
+        return XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, form, XmNheight, 30, XmNrecomputeSize, False,
+                                       XmNleftAttachment, XmATTACH_FORM, nullptr);
+    };
+    Widget old_part = button("old_part");
+    XtVaSetValues(old_part, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    Widget below = button("below");
+    XtVaSetValues(below, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, old_part, nullptr);
+    PumpUntil([&] { return IsShown(below); });
+
+    const int frames_before = mxtest::created[3];
+    Widget frame = nullptr;
+    EXPECT_STREQ(ReplaceSelectionFrame("MxTestSelectionFrame", &frame, old_part, below), "MxTestSelectionFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(XtParent(frame), form);
+    EXPECT_FALSE(XtIsManaged(old_part));
+    EXPECT_TRUE(XtIsManaged(frame));
+    EXPECT_EQ(mxtest::created[3], frames_before + 1);
+    unsigned char attachment = 0;
+    Widget top_widget = nullptr;
+    XtVaGetValues(frame, XmNtopAttachment, &attachment, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_FORM);
+    XtVaGetValues(below, XmNtopAttachment, &attachment, XmNtopWidget, &top_widget, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_WIDGET);
+    EXPECT_EQ(top_widget, frame);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(frame); }));
+    Position frame_y = -1, below_y = -1;
+    Dimension frame_height = 0;
+    XtVaGetValues(frame, XmNy, &frame_y, XmNheight, &frame_height, nullptr);
+    XtVaGetValues(below, XmNy, &below_y, nullptr);
+    EXPECT_EQ(frame_y, 0);
+    EXPECT_EQ(frame_height, 90);
+    EXPECT_EQ(below_y, frame_y + frame_height);
+    mxtest::Snap(form, "selection_frame_replaced");
+
+    // A known frame is only shown again, not fetched a second time.
+    XtUnmanageChild(frame);
+    XtManageChild(old_part);
+    ReplaceSelectionFrame("MxTestSelectionFrame", &frame, old_part, below);
+    EXPECT_EQ(mxtest::created[3], frames_before + 1);
+    EXPECT_TRUE(XtIsManaged(frame));
+    EXPECT_FALSE(XtIsManaged(old_part));
+
+    // Inserted between two widgets: below the first, above the second,
+    // with the height it was fetched with.
+    Widget host = NewWindow("insert_host", 400, 400);
+    Widget above = XtVaCreateManagedWidget("above", xmPushButtonWidgetClass, host, XmNheight, 30, XmNrecomputeSize,
+                                           False, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    Widget under = XtVaCreateManagedWidget("under", xmPushButtonWidgetClass, host, XmNheight, 30, XmNrecomputeSize,
+                                           False, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, nullptr);
+    Widget inserted = nullptr;
+    EXPECT_STREQ(InsertSelectionFrame("MxTestSelectionFrame", &inserted, above, under), "MxTestSelectionFrame");
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(XtParent(inserted), host);
+    EXPECT_TRUE(XtIsManaged(inserted));
+    XtVaGetValues(inserted, XmNtopAttachment, &attachment, XmNtopWidget, &top_widget, nullptr);
+    EXPECT_EQ(attachment, XmATTACH_WIDGET);
+    EXPECT_EQ(top_widget, above);
+    XtVaGetValues(under, XmNtopWidget, &top_widget, nullptr);
+    EXPECT_EQ(top_widget, inserted);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown(inserted); }));
+    Position above_y = -1, inserted_y = -1, under_y = -1;
+    Dimension above_height = 0, inserted_height = 0;
+    XtVaGetValues(above, XmNy, &above_y, XmNheight, &above_height, nullptr);
+    XtVaGetValues(inserted, XmNy, &inserted_y, XmNheight, &inserted_height, nullptr);
+    XtVaGetValues(under, XmNy, &under_y, nullptr);
+    EXPECT_EQ(inserted_height, 90);
+    EXPECT_EQ(inserted_y, above_y + above_height);
+    EXPECT_EQ(under_y, inserted_y + inserted_height);
+    mxtest::Snap(host, "selection_frame_inserted");
+
+    // Nothing to work on: the name comes back and nothing is made.
+    Widget none = nullptr;
+    EXPECT_STREQ(InsertSelectionFrame("MxTestSelectionFrame", &none, nullptr, under), "MxTestSelectionFrame");
+    EXPECT_STREQ(ReplaceSelectionFrame("MxTestSelectionFrame", &none, nullptr, under), "MxTestSelectionFrame");
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(Widgets, PairedSelectionMovesEntries) {
@@ -368,6 +500,77 @@ TEST_F(Widgets, StopwatchMessageReportsTheSeconds) {
     EXPECT_EQ(start, 0);
 }
 
+// A dialog for MxForceUpdate: realized but not yet shown.
+Widget hidden_dialog(Widget parent, const char *name) {
+    Widget dialog = XmCreateMessageDialog(parent, const_cast<char *>(name), nullptr, 0);
+    XtRealizeWidget(XtParent(dialog));
+    return dialog;
+}
+
+struct ForceUpdateTimer {
+    Widget dialog;
+    bool fired = false;
+};
+
+// Shows the dialog from inside the event loop that waits for it.
+void force_update_show(XtPointer data, XtIntervalId *) {
+    auto *t = static_cast<ForceUpdateTimer *>(data);
+    t->fired = true;
+    XtManageChild(t->dialog);
+}
+
+// Ends a wait that went wrong: maps the dialog's window directly.
+void force_update_rescue(XtPointer data, XtIntervalId *) {
+    auto *t = static_cast<ForceUpdateTimer *>(data);
+    t->fired = true;
+    XMapWindow(XtDisplay(t->dialog), XtWindow(XtParent(t->dialog)));
+}
+
+TEST_F(Widgets, ForceUpdateWaitsForTheDialogUnlessItsWindowIsIconified) {
+    EXPECT_EQ(MxForceUpdate(nullptr), 0);
+
+    // The dialog shows while MxForceUpdate waits for it.
+    Widget form = NewWindow("force_shown");
+    ForceUpdateTimer shown{hidden_dialog(form, "shown_dialog")};
+    XtIntervalId show = XtAppAddTimeOut(app_context, 100, force_update_show, &shown);
+    ForceUpdateTimer rescue_shown{shown.dialog};
+    XtIntervalId rescue = XtAppAddTimeOut(app_context, 10000, force_update_rescue, &rescue_shown);
+    EXPECT_EQ(MxForceUpdate(shown.dialog), 1);
+    EXPECT_TRUE(shown.fired);
+    EXPECT_TRUE(IsShown(XtParent(shown.dialog)));
+    EXPECT_FALSE(rescue_shown.fired);
+    if (!rescue_shown.fired) XtRemoveTimeOut(rescue);
+    if (!shown.fired) XtRemoveTimeOut(show);
+
+    // With its window iconified (here: withdrawn, there being no window
+    // manager) it returns at once although the dialog never shows.
+    Widget iconified = NewWindow("force_iconified");
+    Widget shell = XtParent(iconified);
+    XtUnmapWidget(shell);
+    XSync(display, False);
+    ASSERT_FALSE(IsShown(shell));
+    ForceUpdateTimer rescue_iconified{hidden_dialog(iconified, "never_shown")};
+    rescue = XtAppAddTimeOut(app_context, 10000, force_update_rescue, &rescue_iconified);
+    EXPECT_EQ(MxForceUpdate(rescue_iconified.dialog), 1);
+    EXPECT_FALSE(rescue_iconified.fired);
+    EXPECT_FALSE(IsShown(XtParent(rescue_iconified.dialog)));
+    if (!rescue_iconified.fired) XtRemoveTimeOut(rescue);
+}
+
+std::string watch_calls;
+
+TEST_F(Widgets, WatchCursorReachesTheProgramsOwnWindows) {
+    Widget form = NewWindow("watched");
+    MxWatchCursorHook old = MxSetWatchCursorHook([](int busy) { watch_calls += busy ? "start " : "stop "; });
+    MxStartWatchCursor(form);
+    MxStopWatchCursor(form);
+    MxStartWatchCursor(nullptr);  // nothing to watch over: nothing happens
+    MxStopWatchCursor(nullptr);
+    MxSetWatchCursorHook(old);
+    EXPECT_EQ(watch_calls, "start stop ");
+    watch_calls.clear();
+}
+
 int timer_calls = 0;
 
 TEST_F(Widgets, TimerStopsWhenItsWidgetIsUnmanagedOrDestroyed) {
@@ -449,6 +652,65 @@ TEST_F(Widgets, DateChooserDefaultsAndNormalisation) {
     EXPECT_EQ(shown(2), "Feb");
 }
 
+int date_activations = 0;
+
+TEST_F(Widgets, DateChooserLeapDayAndItsEntries) {
+    Widget form = NewWindow("date_entries", 420, 40);
+    Widget chooser = MxCreateDateTime(form, "entries", nullptr, nullptr,
+                                      [](Widget, XtPointer, XtPointer) { ++date_activations; });
+    ASSERT_NE(chooser, nullptr);
+    XtManageChild(chooser);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(chooser, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_EQ(count, 6u);
+
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    int leap = local.tm_year + 1900;
+    while (leap % 4 != 0 || (leap % 100 == 0 && leap % 400 != 0)) --leap;  // within the menu's eight years
+    struct tm t {};
+    t.tm_mday = 29;
+    t.tm_mon = 1;
+    t.tm_year = leap - 1900;
+    ASSERT_EQ(MxSetDateTime(chooser, &t), 1);
+    struct tm back {};
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_mday, 29);
+    EXPECT_EQ(back.tm_mon, 1);
+    EXPECT_EQ(back.tm_year, leap - 1900);
+
+    // Picks an entry of one of the five menus as the user would.
+    auto choose = [&](int menu, const char *entry) {
+        Widget pane = nullptr;
+        XtVaGetValues(children[menu], XmNsubMenuId, &pane, nullptr);
+        Widget button = XtNameToWidget(pane, entry);
+        ASSERT_NE(button, nullptr) << entry;
+        XtVaSetValues(children[menu], XmNmenuHistory, button, nullptr);
+        XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    };
+    MxSetLabelText(children[0], "???");
+    date_activations = 0;
+    choose(4, "13");  // an hour: the weekday label is left alone
+    choose(5, "30");  // a minute
+    EXPECT_EQ(LabelOf(children[0]), "???");
+    EXPECT_EQ(date_activations, 2);
+    choose(1, "01");  // a day: the weekday follows the date
+    EXPECT_EQ(date_activations, 3);
+    struct tm first {};
+    first.tm_mday = 1;
+    first.tm_mon = 1;
+    first.tm_year = leap - 1900;
+    first.tm_isdst = -1;
+    std::mktime(&first);
+    const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    EXPECT_EQ(LabelOf(children[0]), weekdays[first.tm_wday]);
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_hour, 13);
+    EXPECT_EQ(back.tm_min, 30);
+}
+
 TEST_F(Widgets, LabelledDateChooserAndColoursAndFonts) {
     Widget form = NewWindow("labelled", 520, 60);
     Widget chooser = MxCreateDateTimeWithLabel(form, "Start Time", 4, 6);
@@ -512,14 +774,71 @@ TEST_F(Widgets, HelpTopicsFromTheHelpFile) {
     EXPECT_STREQ(name, sw_full_name);
 }
 
+TEST_F(Widgets, HelpTopicContinuesAtTheNextLineOfItsKeyAndEndsAtAnother) {
+    vtest::TempDir root_dir;
+    ::mkdir(root_dir.file("db").c_str(), 0755);
+    vtest::WriteFile(root_dir.file("db/vantrel_text.hlp"),
+                     "CP_HELP TOPIC_B Before\n"
+                     "not of A\n"
+                     "CP_HELP TOPIC_A First heading\n"
+                     "a line\n"
+                     "CP_HELP TOPIC_A Second heading\n"
+                     "  indented line\n"
+                     "CP_HELP topic_a Not the same key\n"
+                     "lower case\n"
+                     "CP_HELP TOPIC_A After another key\n");
+    vtest::WriteFile(root_dir.file("db/vantrel_messages.msg"),
+                     vtest::ReadFile(vtest::StageRoot() + "/db/vantrel_messages.msg"));
+    vtest::ScopedEnv root("VANTREL_LIBRARY", root_dir.path().c_str());
+    LibResetRootCache();
+    Widget form = NewWindow("help_continued");
+    Widget text = XtVaCreateManagedWidget("t", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT, nullptr);
+    ASSERT_EQ(CsWriteHelp("TOPIC_A", text), 1);
+    char *all = MxTextGetString(text);
+    EXPECT_STREQ(all, " First heading\na line\n Second heading\n  indented line\n");
+    XtFree(all);
+    LibResetRootCache();
+}
+
+TEST_F(Widgets, PlannerMainWindowHelpFollowsItsShownPane) {
+    // Entries 20 to 22 are the three panes of the planner's main window.
+    Widget form = NewWindow("panes");
+    Widget panes[3];
+    for (int i = 0; i < 3; ++i) {
+        panes[i] = XtVaCreateWidget(("pane" + std::to_string(i)).c_str(), xmFormWidgetClass, form, nullptr);
+        component[20 + i].widget = panes[i];
+    }
+    char name[128];
+    const std::string title = std::string("  ") + sw_full_name + " <study>";
+    struct {
+        int managed;  // -1: none
+        const char *expected;
+    } cases[] = {{0, "Main Window"}, {1, "Model Menu"}, {2, "Workload Analysis Menu"}, {-1, sw_full_name}};
+    for (const auto &c : cases) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == c.managed)
+                XtManageChild(panes[i]);
+            else
+                XtUnmanageChild(panes[i]);
+        }
+        MxHelpWindowName(title.c_str(), name, sizeof name);
+        EXPECT_STREQ(name, c.expected) << c.managed;
+    }
+    for (int i = 0; i < 3; ++i) component[20 + i].widget = nullptr;
+    MxHelpWindowName(title.c_str(), name, sizeof name);  // entries without a widget: not managed
+    EXPECT_STREQ(name, sw_full_name);
+}
+
 TEST_F(Widgets, VersionBoxSizeFollowsFontResolution) {
     Widget form = NewWindow("version_host");
     const int saved = font_dpi;
+    Widget boxes[2] = {};
     for (int dpi : {100, 75}) {
         font_dpi = dpi;
         Widget text = MxCreateVersionBox("version_host", form);
         ASSERT_NE(text, nullptr);
         Widget box = XtParent(text);
+        boxes[dpi == 100 ? 0 : 1] = box;
         Dimension width = 0, height = 0;
         XtVaGetValues(box, XmNwidth, &width, XmNheight, &height, nullptr);
         EXPECT_EQ(width, dpi == 100 ? 500 : 380);
@@ -531,6 +850,15 @@ TEST_F(Widgets, VersionBoxSizeFollowsFontResolution) {
         }
     }
     font_dpi = saved;
+
+    // Two requests, two boxes; each Close takes its own box away.
+    ASSERT_NE(boxes[0], boxes[1]);
+    EXPECT_TRUE(XtIsManaged(boxes[0]));
+    EXPECT_TRUE(XtIsManaged(boxes[1]));
+    XtCallCallbacks(XtNameToWidget(boxes[1], "Close"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_TRUE(XtIsManaged(boxes[0]));
+    EXPECT_FALSE(XtIsManaged(boxes[1]));
 }
 
 int selections_seen = 0;
@@ -559,7 +887,7 @@ TEST_F(Widgets, FileSelectionSharedDialogAndFolderRefused) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(ShellTitle(dialog), "File Selection");
     EXPECT_EQ(fileSelectIsSingle(dialog), 1);
-    MxSelectFile(form, &second);
+    MxSelectFile(form, &second, 0);  // the form callers use
     EXPECT_EQ(MxFileSelectDialog(), dialog);
     EXPECT_EQ(ShellTitle(dialog), "Model files");
     EXPECT_EQ(fileSelectIsSingle(dialog), 0);

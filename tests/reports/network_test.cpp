@@ -160,4 +160,23 @@ TEST(Network, TablesThatNoPagePrints) {
     EXPECT_NE(std::string::npos, ip.find(Line("IP raw ip in overflows", "   83.0 /sec")));
 }
 
+
+TEST(Network, TablesCalledOnTheirOwnWriteTheirRows) {
+    // Entry k holds k + 1. Tru64 IP received: forwarded 56, not forwardable 57,
+    // consumed 60, and of all 47 received nothing is left (raised to 0).
+    EXPECT_EQ(Line("IP Packets Forwarded", "   56.0 /sec", "( 32.4% of Total)") +
+                  Line("IP Packets not forwardable", "   57.0 /sec", "( 32.9% of Total)") +
+                  Line("IP Packets Consumed", "   60.0 /sec", "( 34.7% of Total)") +
+                  Line("IP Packets Not Consumed", "    0.0 /sec", "(  0.0% of Total)") +
+                  Line("IP Total Packets Received", "  173.0 /sec") + "\n",
+              Operation(tabreport_ip_rcvd_tru64));
+    // AIX establishment: u = 1 + 2 - 3 = 0, s = 1.
+    EXPECT_EQ(Line("TCP Successful Connection Requests", "    1.0 /sec") +
+                  Line("TCP Unsuccessful Connection Requests", "    0.0 /sec") +
+                  Line("TCP Connections Accepted", "    2.0 /sec") + "\n",
+              Operation(tabreport_tcp_connestab_aix));
+    // Solaris "Other UDP Statistics" ends with two empty lines.
+    EXPECT_EQ(Line("UDP InErrors", "   85.0 /sec") + Line("UDP InChksumErrors", "   81.0 /sec") + "\n\n",
+              Operation(tabreport_udp_solaris));
+}
 }   // namespace

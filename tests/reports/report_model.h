@@ -42,6 +42,7 @@ inline void SolarisModel(const char *collector = "Tezo Ruzidoz for Solaris") {
     merg_fid_rec.period_start = 1328054400;   // 2012-02-01 00:00 UTC
     merg_fid_rec.period_end = 1328054400 + 3600;
     merg_fid_rec.n_cpu = 2;
+    merg_fid_rec.n_dc = 1;
     RTEST_SET(merg_dc[0].collector_name, collector);
     RTEST_SET(merg_dc[0].data_file, "/data/wqhs_host1_20120201.zkd");
     merg_host_rec.os_code = 2;
@@ -132,6 +133,10 @@ inline void WindowsModel() {
         p->rss = rss;
         p->vss = vss;
     }
+    // The reduction leaves the mean priority: 50 over init's 60 intervals.
+    MergProcRec *init = nullptr;
+    FindSrcPid(1, &init, 0);
+    if (init) init->priority_sum = 50;
 }
 
 }   // namespace rtest

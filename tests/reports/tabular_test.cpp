@@ -170,12 +170,13 @@ TEST(TabReport, WindowsReportMatchesGolden) {
     rtest::WindowsModel();
     RTEST_SET(merg_host_rec.os_name, "Windows NT");
     merg_host_rec.mem_committed_in_use = 42.5;
-    merg_host_rec.mem_free = 1048576;
-    merg_host_rec.mem_committed = 524288;
-    merg_host_rec.mem_buffer_cache = 262144;
-    merg_host_rec.mem_paged_pool = 65536;
-    merg_host_rec.mem_nonpaged_pool = 32768;
-    merg_host_rec.mem_wired = 16384;
+    // Memory in the reader's pages of 4096 bytes: 262144 pages are 1024 MB.
+    merg_host_rec.mem_free = 262144;
+    merg_host_rec.mem_committed = 131072;
+    merg_host_rec.mem_buffer_cache = 65536;
+    merg_host_rec.mem_paged_pool = 16384;
+    merg_host_rec.mem_nonpaged_pool = 8192;
+    merg_host_rec.mem_wired = 4096;
     merg_host_rec.flt_cache = 8;
     merg_host_rec.flt_cow_steal = 2;
     merg_cpu_rec[0].dpc = 3;
@@ -184,6 +185,28 @@ TEST(TabReport, WindowsReportMatchesGolden) {
     const std::string report = WriteTabular(request, dir.path());
     EXPECT_EQ(0u, report.find("\nWINDOWS Report "));
     ExpectGolden("windows.log", Stable(report));
+    rtest::ClearModel();
+}
+
+TEST(TabReport, HeadListFollowsTheDataCollectionRecords) {
+    // A collector that wrote no name: its data file is still listed.
+    rtest::SolarisModel("");
+    vtest::TempDir dir;
+    Request request;
+    std::string report = WriteTabular(request, dir.path());
+    EXPECT_NE(std::string::npos, report.find("Collector           : ***\n"));
+    EXPECT_NE(std::string::npos, report.find("Data File(s)        : /data/wqhs_host1_20120201.zkd\n"));
+
+    // Two records: the last one's collector; the second file after 22 blanks,
+    // the whole value cut at 64 characters.
+    rtest::SolarisModel();
+    merg_fid_rec.n_dc = 2;
+    RTEST_SET(merg_dc[1].collector_name, "Second Collector");
+    RTEST_SET(merg_dc[1].data_file, "/data/wqhs_host1_20120202.zkd");
+    report = WriteTabular(request, dir.path());
+    EXPECT_NE(std::string::npos, report.find("Collector           : Second Collector\n"));
+    const std::string files = std::string("/data/wqhs_host1_20120201.zkd") + std::string(22, ' ') + "/data/wqhs_host1_20120202.zkd";
+    EXPECT_NE(std::string::npos, report.find("Data File(s)        : " + files.substr(0, 64) + "\n"));
     rtest::ClearModel();
 }
 

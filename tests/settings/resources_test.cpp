@@ -269,6 +269,35 @@ TEST_F(Resources, TableGetAndPutByKind) {
     EXPECT_EQ(CpVdtrFlag, 1);
 }
 
+TEST_F(Resources, WorkloadSwitchesAnswerToBothGroupNames) {
+    // The analyzer asks under its own name of the group; the table and the
+    // file keep "workloadanalyzer".
+    int number = 7;
+    LibGetResource("WorkloadRivovavr", "DivideTransient", &number);
+    EXPECT_EQ(number, 1);
+    LibPutResource("WorkloadRivovavr", "TransientLast", 1);
+    EXPECT_EQ(CpVtransientLast, 1);
+    LibGetResource("workloadanalyzer", "TransientLast", &number);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(LibFindResource("workloadrivovavr", "transientlast"),
+              LibFindResource("WorkloadAnalyzer", "TransientLast"));
+    // The other name is no way into the other groups.
+    LibGetResource("WorkloadRivovavr", "CpuThreshold", &number);
+    EXPECT_EQ(number, 0);
+    LibResourceEntry *entries = nullptr;
+    EXPECT_EQ(LibGetResourceTable("workloadrivovavr", &entries), 0);
+
+    const std::string path = dir_.file("workload.cprc");
+    vtest::WriteFile(path, "Cp.WorkloadRivovavr.DivideTransient:\tFalse\n");
+    LibReadResources(path.c_str());
+    EXPECT_EQ(CpVdivideTransient, 0);
+    LibWriteResources(path.c_str());
+    const std::string written = vtest::ReadFile(path);
+    EXPECT_NE(written.find("Cp.workloadanalyzer.DivideTransient:\tFalse\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Cp.workloadanalyzer.TransientLast:\tTrue\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Rivovavr"), std::string::npos) << written;
+}
+
 TEST_F(Resources, SplitLine) {
     char line[] = "Cp. Model . CpuThreshold :\t 85 \n";
     LibResourceLine parts;

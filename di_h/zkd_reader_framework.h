@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zkd_context.h"
@@ -18,6 +21,7 @@
 #include "zkd_tables.h"
 
 class ZkdReader;
+struct ZkdFieldMap;
 
 // Stores the data record at set row `row` into the context; 1 when at least
 // one field was kept.
@@ -136,6 +140,9 @@ class ZkdReader {
     // Text of the last version record of the file being read (readers that
     // keep it); emptied at the start of every basic read.
     const std::string &VersionRecordText() const { return versionRecord_; }
+    // The row of `map` for every field row of `fields` (null where the map
+    // has none), kept from one record to the next.
+    const ZkdFieldMap *const *MapRows(const prm_info *fields, const ZkdFieldMap *map);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -152,7 +159,26 @@ class ZkdReader {
     int ProcessRecord(int type, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
-    int KeepValue(int type, prm_info &field);
+    // The decoding index of a data record type: the field row of every
+    // position of its class's header list and the scale of every field row,
+    // made once the lists are read and kept while they and the table set
+    // stay the same.
+    struct TypeIndex {
+        const rec_info *set = nullptr;
+        const prm_info *fields = nullptr;
+        std::uint64_t generation = 0;
+        int rows = 0;
+        std::vector<int> fieldAt;
+        std::vector<std::int32_t> scaleOf;
+    };
+    // The field ids and map ids a map index was made from, and its rows.
+    struct MapIndex {
+        std::vector<std::int32_t> fieldIds;
+        std::vector<std::int32_t> mapIds;
+        std::vector<const ZkdFieldMap *> rows;
+    };
+    const TypeIndex &IndexOf(int row, int type);
+    int KeepValue(int type, prm_info &field, std::int32_t scale);
     int KeepInterval(const prm_info &field);
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
@@ -189,6 +215,8 @@ class ZkdReader {
     bool damaged_ = false;
     std::string damage_;
     std::string versionRecord_;
+    std::unordered_map<int, TypeIndex> typeIndex_;
+    std::map<std::pair<const prm_info *, const ZkdFieldMap *>, MapIndex> mapIndex_;
 };
 
 // ---- Store engine ------------------------------------------------------------

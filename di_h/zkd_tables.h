@@ -68,6 +68,10 @@ int zkdProcDataGetListPrmItem(const rec_info *set, int type, int position);
 // The scale at the field's position in the header list; ZKD_NOT_FOUND when a
 // list is missing or the id absent.
 int zkdProcDataFindListScale(const int *ids, const int *scales, int fieldId);
+// A count that rises whenever a header or scale list of any table set is
+// written or freed: what is worked out from the lists holds while it stays.
+std::uint64_t zkdListGeneration();
+void zkdListChanged();
 // Frees the lists held by the record type's field rows.
 void zkdProcDataPrmListMemFree(rec_info *set, int type);
 // 1 when the row holds a value of the current record.

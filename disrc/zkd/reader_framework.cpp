@@ -86,6 +86,8 @@ void ZkdReader::Reset() {
     damaged_ = false;
     damage_.clear();
     versionRecord_.clear();
+    typeIndex_.clear();
+    mapIndex_.clear();
 }
 
 double ZkdReader::RateInterval() const {
@@ -291,13 +293,22 @@ int ZkdReader::DecodeList(int row, const unsigned char *body, std::size_t length
         return Damaged(detail);
     }
     const int n = static_cast<int>(length / 4);
-    std::vector<int> values(static_cast<std::size_t>(n) + 1);   // never empty: an empty list is still a list
-    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(ZkdLoad32(body + 4 * i, order_));
     prm_info &field = set_[row].prm[0];
+    field.length = static_cast<std::int32_t>(length);
+    // Files repeat their lists; a list as kept already stays, with all that
+    // was worked out from it.
+    auto value = [&](int i) { return static_cast<std::int32_t>(ZkdLoad32(body + 4 * i, order_)); };
+    if (field.list) {
+        int i = 0;
+        while (i < n && field.list[i] != ZKD_TABLE_END && field.list[i] == value(i)) ++i;
+        if (i == n && field.list[n] == ZKD_TABLE_END) return 1;
+    }
+    std::vector<int> values(static_cast<std::size_t>(n) + 1);   // never empty: an empty list is still a list
+    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = value(i);
     LibIntListFree(&field.list);
     field.list = LibIntListCopy(values.data(), n);
     LibIntListTerm(&field.list, n);
-    field.length = static_cast<std::int32_t>(length);
+    zkdListChanged();
     return 1;
 }
 
@@ -307,15 +318,16 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
     prm_info *fields = set_[row].prm;
     for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
     const bool tableOrder = TableOrder(type);
-    int rows = 0;
-    while (fields[rows].id != ZKD_TABLE_END) ++rows;
+    const TypeIndex *index = &IndexOf(row, type);
+    int rows = index->rows;
     std::size_t at = 0;
     int sum = 0;
     char detail[160];
     for (int i = 0; i < rows && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
         int fi = i;
         if (!tableOrder) {
-            fi = zkdProcDataGetListPrmItem(set_, type, i);
+            fi = static_cast<std::size_t>(i) < index->fieldAt.size() ? index->fieldAt[static_cast<std::size_t>(i)]
+                                                                     : ZKD_NOT_FOUND;
             // A field this reader does not know: its width is unknown, so the
             // rest of the record cannot be placed.
             if (fi == ZKD_NOT_FOUND) break;
@@ -352,32 +364,66 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
         field.length = static_cast<std::int32_t>(width);
         field.present = 1;
         at += width;
-        sum += KeepValue(type, field);
+        sum += KeepValue(type, field, index->scaleOf[static_cast<std::size_t>(fi)]);
         if (changedVersion_) {
             changedVersion_ = false;
             const int newRow = zkdProcDataFindListRecItem(set_, type);
             if (newRow == ZKD_NOT_FOUND || !set_[newRow].prm) break;
-            if (set_[newRow].prm != fields) {
-                fields = set_[newRow].prm;
-                rows = 0;
-                while (fields[rows].id != ZKD_TABLE_END) ++rows;
-            }
+            fields = set_[newRow].prm;
+            index = &IndexOf(newRow, type);
+            rows = index->rows;
         }
     }
     return basic_.status == ZKD_OK ? sum : basic_.status;
 }
 
-int ZkdReader::KeepValue(int type, prm_info &field) {
+const ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
+    TypeIndex &index = typeIndex_[type];
+    const prm_info *fields = set_[row].prm;
+    const std::uint64_t generation = zkdListGeneration();
+    if (index.set == set_ && index.fields == fields && index.generation == generation) return index;
+    index.set = set_;
+    index.fields = fields;
+    index.generation = generation;
+    index.rows = 0;
+    index.fieldAt.clear();
+    index.scaleOf.clear();
+    // A field id's first row, a header id's first position.
+    std::unordered_map<int, int> rowOf;
+    for (int i = 0; fields[i].id != ZKD_TABLE_END; ++i, ++index.rows) rowOf.try_emplace(fields[i].id, i);
+    auto listOf = [&](int listType) -> const int * {
+        const int at = zkdProcDataFindListRecItem(set_, listType);
+        return at == ZKD_NOT_FOUND || !set_[at].prm ? nullptr : set_[at].prm[0].list;
+    };
+    const int *ids = listOf(100 * type);
+    const int *scales = listOf(10 * type);
+    std::unordered_map<int, int> positionOf;
+    for (int p = 0; ids && ids[p] != ZKD_TABLE_END; ++p) {
+        const auto found = rowOf.find(ids[p]);
+        index.fieldAt.push_back(found == rowOf.end() ? ZKD_NOT_FOUND : found->second);
+        positionOf.try_emplace(ids[p], p);
+    }
+    // The scale list may be shorter than the header list.
+    int scaleCount = 0;
+    while (scales && scales[scaleCount] != ZKD_TABLE_END) ++scaleCount;
+    for (int i = 0; i < index.rows; ++i) {
+        std::int32_t scale = ZKD_NOT_FOUND;
+        if (ids && scales) {
+            const auto found = positionOf.find(fields[i].id);
+            if (found != positionOf.end() && found->second < scaleCount) scale = scales[found->second];
+        }
+        index.scaleOf.push_back(scale);
+    }
+    return index;
+}
+
+int ZkdReader::KeepValue(int type, prm_info &field, std::int32_t scale) {
     if (type == traits_.intervalType) {
         if (basic_.basicMode == 1) return BasicField(type, field);
         return field.id == traits_.intervalFieldId ? KeepInterval(field) : 1;
     }
     if (basic_.basicMode == 1) return BasicField(type, field);
-    const int hdr = zkdProcDataFindListRecItem(set_, 100 * type);
-    const int scl = zkdProcDataFindListRecItem(set_, 10 * type);
-    const int *ids = hdr == ZKD_NOT_FOUND ? nullptr : set_[hdr].prm[0].list;
-    const int *scales = scl == ZKD_NOT_FOUND ? nullptr : set_[scl].prm[0].list;
-    field.scale = zkdProcDataFindListScale(ids, scales, field.id);
+    field.scale = scale;
     return 1;
 }
 

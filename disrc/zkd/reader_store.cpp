@@ -26,12 +26,40 @@ void store_put(unsigned char *at, T value) {
 
 }  // namespace
 
+const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFieldMap *map) {
+    MapIndex &index = mapIndex_[{fields, map}];
+    // Checked against the ids it was made from, which costs a walk over the
+    // two tables instead of a search of the map for every field.
+    std::size_t n = 0, m = 0;
+    bool same = true;
+    for (; fields[n].id != ZKD_TABLE_END; ++n)
+        if (n >= index.fieldIds.size() || index.fieldIds[n] != fields[n].id) {
+            same = false;
+            break;
+        }
+    same = same && n == index.fieldIds.size();
+    for (; same && map && map[m].id; ++m)
+        if (m >= index.mapIds.size() || index.mapIds[m] != map[m].id) same = false;
+    if (same && m == index.mapIds.size()) return index.rows.data();
+    index.fieldIds.clear();
+    index.mapIds.clear();
+    index.rows.clear();
+    for (const ZkdFieldMap *r = map; r && r->id; ++r) index.mapIds.push_back(r->id);
+    for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
+        index.fieldIds.push_back(f->id);
+        index.rows.push_back(store_find(map, f->id));
+    }
+    index.rows.push_back(nullptr);   // never empty
+    return index.rows.data();
+}
+
 int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     if (!record || !fields) return 0;
+    const ZkdFieldMap *const *rows = env.reader.MapRows(fields, map);
     int kept = 0;
     for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
         if (!zkdStoreDataContextValCheck(f)) continue;
-        const ZkdFieldMap *m = store_find(map, f->id);
+        const ZkdFieldMap *m = rows[f - fields];
         if (!m) continue;
         ++kept;
         unsigned char *at = static_cast<unsigned char *>(record) + m->offset;

@@ -1,5 +1,6 @@
 // Lookups in the readers' record and field tables, and the stores that every
 // reader shares.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,13 @@ const int *lookups_header_list(const rec_info *set, int type) {
     return set[row].prm[0].list;
 }
 
+std::atomic<std::uint64_t> lookups_generation{1};
+
 }  // namespace
+
+std::uint64_t zkdListGeneration() { return lookups_generation.load(std::memory_order_relaxed); }
+
+void zkdListChanged() { lookups_generation.fetch_add(1, std::memory_order_relaxed); }
 
 int zkdProcDataFindListRecItem(const rec_info *set, int type) {
     if (!set) return ZKD_NOT_FOUND;
@@ -58,7 +65,11 @@ int zkdProcDataFindListScale(const int *ids, const int *scales, int fieldId) {
 void zkdProcDataPrmListMemFree(rec_info *set, int type) {
     const int row = zkdProcDataFindListRecItem(set, type);
     if (row == ZKD_NOT_FOUND || !set[row].prm) return;
-    for (prm_info *p = set[row].prm; p->id != ZKD_TABLE_END; ++p) LibIntListFree(&p->list);
+    for (prm_info *p = set[row].prm; p->id != ZKD_TABLE_END; ++p)
+        if (p->list) {
+            LibIntListFree(&p->list);
+            zkdListChanged();
+        }
 }
 
 int zkdStoreDataContextValCheck(const prm_info *row) { return row && row->present ? 1 : 0; }

@@ -155,7 +155,8 @@ class ZkdReader {
 
     int ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end);
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
-    int ReadRecord(FILE *file, bool *done);
+    // Reads the record at `start`, where the file stands.
+    int ReadRecord(FILE *file, std::int64_t start, bool *done);
     int ProcessRecord(int type, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
@@ -201,6 +202,7 @@ class ZkdReader {
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
+    std::vector<char> fileBuffer_;   // the block buffer of file_, which it outlives
     FilePtr file_;
     ZkdDataContext *ctx_ = nullptr;
     bool ctxMemAlloc_ = true;

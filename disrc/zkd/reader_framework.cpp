@@ -40,6 +40,19 @@ std::string framework_text(const prm_info &field) {
     return std::string(field.text ? field.text : "", field.text ? static_cast<std::size_t>(field.textLength) : 0);
 }
 
+// Collector files are read in blocks of this many bytes.
+constexpr std::size_t kFrameworkBlock = 256 * 1024;
+
+// Opens a collector file for reading through `buffer` (kept for as long as
+// the file is open).
+FILE *framework_open(const char *path, std::vector<char> &buffer) {
+    FILE *file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    buffer.resize(kFrameworkBlock);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    return file;
+}
+
 }  // namespace
 
 void zkdUnknownVersionExit(const char *version) {
@@ -172,13 +185,14 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
             cachedSize_ = FileSize(file, path);
             rereadSize_ = false;
         }
-        if (ftello(file) >= cachedSize_) {
+        const std::int64_t at = ftello(file);
+        if (at >= cachedSize_) {
             atEnd = true;
             result = ZKD_END;
             break;
         }
         bool done = false;
-        result = ReadRecord(file, &done);
+        result = ReadRecord(file, at, &done);
         if (done) {
             atEnd = result == ZKD_END;
             break;
@@ -190,8 +204,7 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
     return result;
 }
 
-int ZkdReader::ReadRecord(FILE *file, bool *done) {
-    std::int64_t start = ftello(file);
+int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     unsigned char head[ZKD_RECORD_HEAD];
     std::size_t got = std::fread(head, 1, sizeof head, file);
     // Files converted from MeasureWare exports begin with the four bytes
@@ -553,11 +566,12 @@ int ZkdReader::GetFileDataAll(const char *path, int mode, std::tm *start, std::t
         std::tm copy = *t;
         return std::mktime(&copy);
     };
+    std::vector<char> ownBuffer;   // outlives `own`
     FilePtr own;
     FILE *file = nullptr;
     if (mode == 1) {
         order_ = ZkdByteOrderOfPath(path);
-        own.reset(std::fopen(path, "rb"));
+        own.reset(framework_open(path, ownBuffer));
         file = own.get();
     } else {
         file = file_.get();
@@ -651,7 +665,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
                                                                    : basic_.firstTime >= ctx->intervalEnd;
             if (after) return ZKD_ERR_OUTSIDE;
             order_ = ZkdByteOrderOfPath(path.c_str());
-            file_.reset(std::fopen(path.c_str(), "rb"));
+            file_.reset(framework_open(path.c_str(), fileBuffer_));   // none is open here
             if (!file_) {
                 LibMessage("NOOPEN", path.c_str());
                 const int next = NextFile(ctx);

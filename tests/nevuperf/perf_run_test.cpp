@@ -630,3 +630,44 @@ TEST(PerfRun, DefaultSummaryNameUnderTheRootGiven) {
 }
 
 }  // namespace
+namespace {
+
+// Without any argument nevuperf summarises yesterday's file of this host
+// under the install root into the root's tmp folder (no windows are opened).
+TEST(PerfRun, NoArgumentsSummariseYesterday) {
+    vtest::TempDir root;
+    ASSERT_EQ(mkdir(root.file("tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(root.file("data").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((vtest::StageRoot() + "/db").c_str(), root.file("db").c_str()), 0);
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    std::string host = name;
+    host = host.substr(0, host.find('.'));
+    const std::time_t yesterday = std::time(nullptr) - 86400;
+    std::tm day{};
+    localtime_r(&yesterday, &day);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%b%d", &day);
+    std::vector<Interval> ivs;
+    for (int m : {1, 2, 3}) {
+        std::tm t = day;
+        t.tm_hour = 10, t.tm_min = m, t.tm_sec = 0, t.tm_isdst = -1;
+        ivs.push_back({std::mktime(&t), 50, true, {{100, "/usr/bin/oracle", "ora", 6}}});
+    }
+    perftest::WriteSolaris(root, ivs, 60, std::string("data/wqhsx_") + host + "_" + stamp + ".zkd-1");
+    const auto run = vtest::Run({vtest::BuiltProgram("nevuperf")}, {}, {"VANTREL_LIBRARY=" + root.path(), "TZ=UTC",
+                                                                       "LC_ALL=C"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("motif"), std::string::npos) << run.err;
+    const std::string perf = root.file("tmp/" + host + "_" + stamp + ".perf");
+    ASSERT_TRUE(vtest::FileExists(perf));
+    const std::string text = vtest::ReadFile(perf);
+    // The empty run from midnight gets its hole, then the data at 10:02.
+    const auto slots = LinesWith(text, {110});
+    ASSERT_GE(slots.size(), 2u);
+    EXPECT_EQ(slots[0], "110~7~HOLE");
+    EXPECT_EQ(slots[1], "110~602");
+    EXPECT_EQ(perftest::Lines(text).back(), "DATA_END");
+}
+
+}  // namespace

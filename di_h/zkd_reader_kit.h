@@ -1,15 +1,17 @@
 // Building blocks shared by the platform readers: field tables written as runs
-// of consecutive field ids, list rows and table sets, field-map rows, the
-// helpers that put records into the data context (list, configuration and
-// system-statistics stores, the shared NIC and HBA rate maps) and the reader
-// made from a traits record. Each reader pulls these into its own namespace
-// with `using namespace zkd_kit;`; the macros (ZKD_PRM, ZKD_F, ZKD_S, ZKD_C,
-// ZKD_LIST, ZKD_LISTS) stay defined for the whole library.
+// of consecutive field ids, header and scale lists and table sets, field-map
+// rows, the helpers that put records into the data context (list, single,
+// network, configuration and system-statistics stores, shared field handlers,
+// the shared NIC and HBA rate maps) and the reader made from a traits record.
+// Each reader pulls these into its own namespace with `using namespace
+// zkd_kit;`; the macros (ZKD_PRM, ZKD_F, ZKD_S, ZKD_C) stay defined for the
+// whole library.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "zkd_reader_framework.h"
@@ -54,22 +56,10 @@ constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
 #define ZKD_C(id) \
     { id, 0, ZKD_TO_COUNT, 0, nullptr }
 
-// The list row `name` of field `id`; the header and scale list rows
-// hdr_<c> and scl_<c> of record type c.
-#define ZKD_LIST(name, id) constinit ::zkd_kit::ListRow name{ZkdPrm(id, 4), ZkdPrmEnd()}
-#define ZKD_LISTS(c)                                                               \
-    constinit ::zkd_kit::ListRow hdr_##c{ZkdPrm(100 * (c), 4), ZkdPrmEnd()}; \
-    constinit ::zkd_kit::ListRow scl_##c{ZkdPrm(10 * (c), 4), ZkdPrmEnd()}
-
 // ---- Table sets ---------------------------------------------------------------------
 
 // A one-row table that receives a header or scale list.
 using ListRow = std::array<prm_info, 2>;
-
-// A data class's row, a list row, and the end row of a table set.
-constexpr rec_info D(int type, prm_info *prm) { return {type, prm, 0}; }
-constexpr rec_info L(int type, ListRow &row) { return {type, row.data(), 1}; }
-inline constexpr rec_info kEnd{ZKD_TABLE_END, nullptr, 0};
 
 // A class of a table set: its data record type, field table and the list rows
 // of its header (100 x type) and scale (10 x type) records.
@@ -78,6 +68,30 @@ struct Cls {
     prm_info *prm;
     ListRow *hdr;
     ListRow *scl;
+};
+
+// The header and scale list rows of a reader's record types, a pair for every
+// type of `Types`. A class reads its own type's lists or those of the type it
+// shares them with (a peak class and its current twin).
+template <int... Types>
+struct TypeLists {
+    static constexpr int kTypes[] = {Types...};
+    ListRow hdr[sizeof...(Types)] = {ListRow{ZkdPrm(100 * Types, 4), ZkdPrmEnd()}...};
+    ListRow scl[sizeof...(Types)] = {ListRow{ZkdPrm(10 * Types, 4), ZkdPrmEnd()}...};
+
+    static constexpr std::size_t At(int type) {
+        for (std::size_t i = 0; i < sizeof...(Types); ++i)
+            if (kTypes[i] == type) return i;
+        throw "a class without header and scale lists";
+    }
+
+    // The class of data record `type` with the field table `prm`, reading
+    // the lists of `listType` (its own type's when 0).
+    template <std::size_t N>
+    constexpr Cls Of(int type, std::array<prm_info, N> &prm, int listType = 0) {
+        const std::size_t i = At(listType ? listType : type);
+        return Cls{type, prm.data(), &hdr[i], &scl[i]};
+    }
 };
 
 // The table set of the classes: their data rows, then their header rows, then
@@ -121,6 +135,70 @@ void DropHead(R **list) {
 // A time stamp of whole seconds.
 inline void Stamp(ZkdTimeStamp &ts, std::time_t t) { ts = ZkdTimeStamp{static_cast<std::int64_t>(t), 0}; }
 
+// The current metric record's stamp, which serves the interval's metric and
+// network data.
+inline void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
+    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+}
+
+// The field `id` of a record's fields when it has a value; null otherwise.
+inline const prm_info *Field(const prm_info *fields, int id) {
+    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
+        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
+    return nullptr;
+}
+
+// Stores a record at the head of `list` through `map` in the store
+// environment `env`; a record that received no known field is unlinked and
+// freed, and null answered.
+template <typename R>
+R *StoreKept(ZkdStoreEnv &env, const rec_info &ri, R **list, const ZkdFieldMap *map) {
+    R *rec = NewIn(env.reader, list);
+    if (!rec) return nullptr;
+    if (ZkdApplyFieldMap(env, rec, ri.prm, map) == 0) {
+        DropHead(list);
+        return nullptr;
+    }
+    return rec;
+}
+
+template <typename R>
+R *StoreKept(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri, R **list, bool peak, const ZkdFieldMap *map) {
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    return StoreKept(env, ri, list, map);
+}
+
+// Stores a fresh record into a single slot (metric, peak metric) through
+// `map`; without a known field the slot is emptied and null answered.
+template <typename R>
+R *StoreSingle(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri, R **slot, bool peak, const ZkdFieldMap *map) {
+    R *rec = NewSingle(slot);
+    if (!rec) return nullptr;
+    ZkdStoreEnv env{r, ctx, peak, {}, {}};
+    if (ZkdApplyFieldMap(env, rec, ri.prm, map) == 0) {
+        zkdFreeCtxRecord(slot, kZkdKindOf<R>);
+        return nullptr;
+    }
+    return rec;
+}
+
+// Fills a fresh network record in `slot` from the record's fields:
+// `keep(field, net)` puts a field that has a value where it belongs and
+// answers whether it counts. Without a counted field the slot is emptied and
+// null answered.
+template <typename Keep>
+ZkdCtxNet *StoreNetFields(const rec_info &ri, ZkdCtxNet **slot, Keep keep) {
+    ZkdCtxNet *n = NewSingle(slot);
+    int kept = 0;
+    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f)
+        if (zkdStoreDataContextValCheck(f) && keep(*f, *n)) ++kept;
+    if (kept == 0) {
+        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
+        return nullptr;
+    }
+    return n;
+}
+
 // Stores a list record (file system, NIC, HBA, ...) through its field map; the
 // record stays in its list even without a known field. Records of `peakType`
 // go to the peak list.
@@ -133,6 +211,13 @@ int StoreListed(ZkdReader &r, ZkdDataContext *ctx, int row, R **current, R **pea
     if (!rec) return 0;
     ZkdStoreEnv env{r, ctx, peak, {}, {}};
     return ZkdApplyFieldMap(env, rec, ri.prm, map) > 0;
+}
+
+// The stores of the CPU records (peak type 17) through a reader's field map:
+// a CPU record stays in its list also without a known field.
+template <const ZkdFieldMap *Map>
+int StoreCpuBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    return StoreListed(r, ctx, row, &ctx->cpuList, &ctx->cpuPeakList, 17, Map);
 }
 
 // Completes a stored configuration record: a 60-second interval when it gives
@@ -156,6 +241,42 @@ inline int StoreCfgFields(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri,
         return 0;
     }
     return FinishCfg(r, c);
+}
+
+// A size field as an unsigned count: a 4-byte field's 32 bits, an 8-byte
+// field whole.
+inline std::uint64_t UnsignedSize(const prm_info &f) {
+    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
+                              : static_cast<std::uint64_t>(f.value);
+}
+
+// Field handlers several readers share: a process's project id as text; the
+// configuration's physical memory in kilobytes over the field's scale, as
+// megabytes (as stored without a scale).
+inline void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
+}
+
+inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
+    double v = static_cast<float>(ZkdFieldNumber(f));
+    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
+    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
+}
+
+// A metric record's page size goes to the configuration; a record without
+// one (0) leaves the size an earlier record gave.
+inline void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
+    const auto page = static_cast<std::int32_t>(ZkdFieldNumber(f));
+    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
+}
+
+// Stores a fresh configuration record (the one of an earlier file is
+// replaced) through a reader's field map.
+template <const ZkdFieldMap *Map>
+int StoreFreshCfgBy(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    NewSingle(&ctx->config);
+    return StoreCfgFields(r, ctx, r.set()[row], Map);
 }
 
 // The stores of the file-system, NIC and HBA records (peak types 24, 25 and

@@ -70,13 +70,14 @@ void cmd_host(DiCmdLine *request, const char *value) {
     cmd_text(&request->host, value);
 }
 
-// The local host name up to its first '.', held within the host room.
-std::string cmd_local_host() {
+// The local host name up to its first '.'; held within the request's host
+// room unless `whole` (file names take the whole name).
+std::string cmd_local_host(bool whole = false) {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
     std::string host(name);
     if (const auto dot = host.find('.'); dot != std::string::npos) host.resize(dot);
-    if (host.size() >= static_cast<std::size_t>(DI_HOST_SIZE)) host.resize(DI_HOST_SIZE - 1);
+    if (!whole && host.size() >= static_cast<std::size_t>(DI_HOST_SIZE)) host.resize(DI_HOST_SIZE - 1);
     return host;
 }
 
@@ -224,7 +225,7 @@ void cmd_apply(DiCmdLine *request, const CmdOption &option, const char *value) {
 
 // The summary builder's defaults for what the command line left out.
 void cmd_summary_defaults(DiCmdLine *request) {
-    const std::string host = cmd_local_host();
+    const std::string host = cmd_local_host(true);
     const std::string day = cmd_yesterday("%Y%b%d");
     if (!request->zkdunix_path) {
         char root_dir[LIB_ROOT_SIZE] = {};
@@ -321,7 +322,10 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
         const char *value = nullptr;
         if (match->takes_value) {
             if (i + 1 >= argc) {
-                if (summary) showPerfCmdLineOptions(argument);
+                if (summary) {
+                    std::fprintf(stderr, "WQH-E-NOVALUE: %s requires an argument\n", match->name);
+                    showPerfCmdLineOptions(argument);
+                }
                 cmd_refuse("WQH-E-NOVALUE: %s requires an argument\n\n", match->name);
             }
             value = argv[++i];

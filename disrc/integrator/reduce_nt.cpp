@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "di_driver.h"
 #include "di_readers.h"
@@ -16,6 +15,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "reduce_steps.h"
 #include "zkd_context.h"
 
 DiNtReaderOps di_nt_reader;
@@ -26,60 +26,25 @@ namespace {
 
 constexpr double kNtMaxSize = 2147483647.0;
 
-void nt_copy(char *dest, std::size_t room, const char *text) {
-    if (!text) return;
-    const std::size_t n = std::min(std::strlen(text), room - 1);
-    std::memcpy(dest, text, n);
-    dest[n] = '\0';
-}
-
 void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_name) {
     if (!cfg) return;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
-    if (cfg->systemName) {
-        nt_copy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, "INTNT");
-        merg_host_rec.os_code = LibEncodeOSName("INTNT");
-        char word[64] = {};
-        LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
-        nt_copy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
-    }
-    nt_copy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
-    nt_copy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->nodeName);
-    nt_copy(merg_host_rec.ip_address, sizeof merg_host_rec.ip_address, cfg->ipAddress);
-    if (cfg->spareName) {
-        char text[33] = {};
-        nt_copy(text, sizeof text, cfg->spareName);
-        nt_copy(merg_host_rec.config_text, sizeof merg_host_rec.config_text, text);
-    }
+    if (cfg->systemName) DiReduceOsName("INTNT", 0);
+    DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
+    DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->nodeName);
     if (cfg->platform) {
         char text[17] = {};
-        nt_copy(text, sizeof text, cfg->platform);
-        nt_copy(merg_fid_rec.os_type_text, sizeof merg_fid_rec.os_type_text, text);
+        DiReduceCopy(text, sizeof text, cfg->platform);
+        DiReduceCopy(merg_fid_rec.os_type_text, sizeof merg_fid_rec.os_type_text, text);
     }
     const std::int64_t os = merg_host_rec.os_code;
     if (cfg->pageSize >= 1) merg_host_rec.page_size = cfg->pageSize;
     else merg_host_rec.page_size = (os == DI_OS_IBMAIX || os == DI_OS_HPUX || os == DI_OS_INTNT) ? 4096 : 8192;
     merg_host_rec.mem_pages = static_cast<std::int64_t>(
         static_cast<float>(static_cast<double>(cfg->memorySize) * 1048576.0 / merg_host_rec.page_size));
-    nt_copy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
-    t->interval_seconds = static_cast<std::int32_t>(cfg->intervalLength);
-    merg_host_rec.mem_paged = 0;
-    merg_fid_rec.n_dc = 1;
-    merg_host_rec.node_name[0] = '\0';
-    nt_copy(merg_host_rec.node_name, sizeof merg_host_rec.node_name, cfg->nodeName);
-    if (char *dot = std::strchr(merg_host_rec.node_name, '.')) *dot = '\0';
-    MergServerRec *server = nullptr;
-    if (FindServer(merg_host_rec.node_name, &server, 1) == LIB_TREE_CREATED && server) {
-        nt_copy(server->server_name, sizeof server->server_name, merg_host_rec.node_name);
-        if (cfg->platform) nt_copy(server->server_type, sizeof server->server_type, merg_fid_rec.os_type_text);
-    }
-    merg_dc[0].samples += 1;
-    if (file_name) {
-        const std::string path = file_name;
-        const auto slash = path.rfind('/');
-        nt_copy(merg_dc[0].data_file, sizeof merg_dc[0].data_file,
-                (slash == std::string::npos ? path : path.substr(0, slash)).c_str());
-    }
+    DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
+    DiReduceConfigText(cfg);
+    DiReduceNodeIdentity(cfg, t, file_name);
 }
 
 // The list heads with the machine's total ("_Total"); the processors follow.
@@ -104,51 +69,9 @@ void nt_disk_rec(const ZkdCtxDsk *list, const DiIntervalTotals *t) {
     const double s = t->interval_seconds;
     for (const ZkdCtxDsk *r = list; r; r = r->next) {
         if (!r->diskName) continue;
-        MergDiskRec *disk = nullptr;
-        const int found = FindDisk(r->diskName, &disk, 1);
+        MergDiskRec *disk = DiReduceDiskOf(r->diskName, r);
         if (!disk) continue;
-        if (found == LIB_TREE_CREATED) {
-            nt_copy(disk->disk_name, sizeof disk->disk_name, r->diskName);
-            disk->samples = 1;
-            disk->disk_type = 0;
-            nt_copy(disk->disk_desc_a, sizeof disk->disk_desc_a, r->diskName2);
-            nt_copy(disk->disk_desc_b, sizeof disk->disk_desc_b, r->diskName3);
-            char server_name[600];
-            if (r->diskName5 && r->diskName5[0])
-                std::snprintf(server_name, sizeof server_name, "%s$%s", merg_host_rec.node_name, r->diskName5);
-            else
-                std::snprintf(server_name, sizeof server_name, "%s$scsi0", merg_host_rec.node_name);
-            MergServerRec *server = nullptr;
-            if (FindServer(server_name, &server, 1) == LIB_TREE_CREATED && server)
-                std::snprintf(server->server_type, sizeof server->server_type, "%s", "LDC");
-            MergAdapterRec *adapter = nullptr;
-            if (FindAdapter(server_name, &adapter, 1) == LIB_TREE_CREATED && adapter) {
-                std::snprintf(adapter->adapter_type, sizeof adapter->adapter_type, "%s", "SCSI");
-                std::snprintf(adapter->adapter_model, sizeof adapter->adapter_model, "%s", "53C94");
-                adapter->adapter_number = merg_fid_rec.n_adapter;
-            }
-            if (server && adapter) server->adapter_number = adapter->adapter_number;
-            if (server) disk->server_number = server->server_number;
-            disk->io_total = disk->reads_total = disk->pf_io = disk->xfer_size = 0;
-            disk->service_sum = disk->busy_sum = 0;
-        } else {
-            disk->samples += 1;
-        }
-        double int_io, int_reads, data;
-        if (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)) {
-            int_io = (static_cast<double>(r->readRate) + r->writeRate) * s;
-            int_reads = static_cast<double>(r->readRate) * s;
-            data = (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * s;
-        } else {
-            int_io = static_cast<double>(r->ioRate) * s;
-            int_reads = 0.9 * int_io;
-            data = static_cast<double>(r->bytesRate) * s;
-        }
-        disk->int_io += int_io;
-        disk->int_reads += int_reads;
-        disk->io_total += int_io;
-        disk->reads_total += int_reads;
-        disk->xfer_size += data;
+        DiReduceAddTransfers(disk, DiReduceDiskCounts(r, s, r->bytesRate, false));
         disk->service_sum += r->serviceTime;
         disk->busy_sum += r->busyFraction;   // a mean fraction after averaging
     }
@@ -183,24 +106,10 @@ void nt_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
-        if (!r->command || !r->command[0] || std::strcmp(r->command, "Idle") == 0) {
-            if (++idle_seen > 1) std::fputs("warning more than 1 Kernel Idle Process per Interval\n", stdout);
-            continue;
-        }
-        MergProcRec *p = nullptr;
-        const int found = FindSrcPid(r->pid, &p, 1);
+        bool created = false;
+        MergProcRec *p = DiReduceProcessOf(r, t, "Idle", "warning more than 1 Kernel Idle Process per Interval\n",
+                                           &idle_seen, &created);
         if (!p) continue;
-        if (found == LIB_TREE_CREATED) {
-            p->weight = 1.0f;
-            nt_copy(p->command_full, sizeof p->command_full, r->command);
-            nt_copy(p->command, sizeof p->command, r->command);
-            nt_copy(p->user_name, sizeof p->user_name, r->userName);
-            p->pid = r->pid;
-            p->ppid = r->parentPid;
-            if (r->ttyName && r->ttyName[0]) nt_copy(p->terminal, sizeof p->terminal, r->ttyName);
-            else nt_copy(p->terminal, sizeof p->terminal, "*");
-            p->first_seen = t->proc_intervals * t->interval_seconds;
-        }
         double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
         if (e <= 0) e = 1;
         if (t->interval_seconds > 0 && e > t->interval_seconds) e = t->interval_seconds;
@@ -253,29 +162,16 @@ int nt_average_process(Tnode *node, void *) {
 void nt_end_of_period(DiIntervalTotals *t) {
     MergHostRec &h = merg_host_rec;
     if (t->metric_intervals > 0) {
-        for (double *v : {&h.mem_free, &h.mem_committed, &h.mem_committed_in_use, &h.mem_inactive, &h.mem_active,
-                          &h.mem_buffer_cache, &h.mem_wired, &h.mem_unmapped, &h.mem_paged_pool,
-                          &h.mem_nonpaged_pool, &h.flt_total, &h.flt_cow, &h.flt_cow_steal, &h.flt_zfod, &h.flt_kzfod,
-                          &h.flt_kernel, &h.flt_read, &h.flt_cache, &h.flt_major, &h.flt_protection,
-                          &h.flt_software_lock, &h.flt_kernel_as, &h.flt_hat, &h.flt_as})
-            *v /= t->metric_intervals;
+        DiReduceAverage({&h.mem_free, &h.mem_committed, &h.mem_committed_in_use, &h.mem_inactive, &h.mem_active,
+                         &h.mem_buffer_cache, &h.mem_wired, &h.mem_unmapped, &h.mem_paged_pool, &h.mem_nonpaged_pool,
+                         &h.flt_total, &h.flt_cow, &h.flt_cow_steal, &h.flt_zfod, &h.flt_kzfod, &h.flt_kernel,
+                         &h.flt_read, &h.flt_cache, &h.flt_major, &h.flt_protection, &h.flt_software_lock,
+                         &h.flt_kernel_as, &h.flt_hat, &h.flt_as},
+                        t->metric_intervals);
         for (int i = 0; i <= 30; ++i) net_rpt[i] /= static_cast<float>(t->metric_intervals);
     }
-    BtreeTraverse(&root, nt_average_process, t);
-    BtreeTraverse(&disk_root, averageDisk, t);
-    t->proc_pf = t->proc_reads = t->proc_io = t->disk_reads = t->disk_io = 0;
-    BtreeTraverse(&root, getProcessTotals, t);
-    averageCpuTimes(t);
-    BtreeTraverse(&disk_root, getDiskTotals, t);
-    h.read_hit_ratio = t->proc_reads > 0 ? 1 - (t->disk_reads - t->proc_pf) / t->proc_reads : 0;
-    // A fraction of reads: more disk reads than process reads (read-ahead,
-    // other readers) leaves no hits rather than a negative share.
-    h.read_hit_ratio = std::clamp(h.read_hit_ratio, 0.0, 1.0);
-    const double proc_writes = t->proc_io - t->proc_reads;
-    h.write_hit_ratio = proc_writes > 0 ? 1 - (t->disk_io - t->disk_reads) / proc_writes : 1;
-    BtreeTraverse(&root, setRchits, t);
-    BtreeTraverse(&root, computeProcessFraction, t);
-    sorted_root = root;
+    // NT keeps a write hit ratio below 0 as it comes.
+    DiReduceClosePeriod(t, nt_average_process, false);
 }
 
 ZkdDataContext *nt_new_context(const char *path) {
@@ -294,13 +190,8 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         return 0;
     }
     ZkdDataContext *ctx = nt_new_context(request->zkdunix_path);
-    merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
-    merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
-    merg_host_rec = MergHostRec{};
-    std::memset(net_rpt, 0, sizeof net_rpt);
-    DiIntervalTotals totals{};
-    totals.interval_seconds = 1;
-    totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
+    DiReduceSetPeriod(request);
+    DiIntervalTotals totals = DiReduceFreshTotals();
     const bool gui = (request->flags & DI_FLAG_GUI) != 0;
     auto finish = [&ctx] {
         if (di_nt_reader.close) di_nt_reader.close(ctx);
@@ -331,24 +222,9 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         if (ctx->processList) nt_proc_rec(ctx->processList, &totals);
         if (ctx->net) nt_net_rec(ctx->net);
         DiDistributeInterval(&totals, false);
-        if (gui) {
-            if (intervals == 1) {
-                std::snprintf(progress.label, sizeof progress.label, "%s", ctx->dataPath);
-                progress.start = start;
-                progress.end = end;
-                DiCreateWIP(&progress);
-            }
-            if (progress.finished) break;
-            std::snprintf(progress.label, sizeof progress.label, "%s", ctx->dataPath);
-            progress.current = ctx->intervalStart;
-            DiUpdateWIP(&progress);
-            if (progress.finished) break;
-        }
+        if (gui && !DiReduceProgress(progress, intervals, ctx->dataPath, start, end, ctx->intervalStart)) break;
     }
-    if (gui && intervals > 0 && !progress.finished) {
-        progress.finished = 1;
-        DiUpdateWIP(&progress);
-    }
+    if (gui) DiReduceProgressDone(progress, intervals);
     finish();
     if (intervals == 0) {
         LibMessage("NO_DATA_IN_INTERVAL");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "di_driver.h"
@@ -17,43 +18,24 @@
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_text.h"
+#include "reduce_steps.h"
 #include "zkd_context.h"
 
 namespace {
 
 constexpr std::int64_t kUnixMaxSize = 2147483647;
 
-void unix_copy(char *dest, std::size_t room, const char *text) {
-    if (!text) return;
-    const std::size_t n = std::min(std::strlen(text), room - 1);
-    std::memcpy(dest, text, n);
-    dest[n] = '\0';
-}
-
 // --- Configuration -----------------------------------------------------------
 
 void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
     if (!cfg) return;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
-    if (cfg->systemName) {
-        unix_copy(merg_host_rec.os_name, sizeof merg_host_rec.os_name, cfg->systemName);
-        merg_host_rec.os_code = LibEncodeOSName(cfg->systemName);
-        // The planner knows an ESX node only by its code (its disks' busy is
-        // a percentage there): an ESX file whose system name names no known
-        // system is an ESX node all the same.
-        if (is_esx && merg_host_rec.os_code == 0) merg_host_rec.os_code = DI_OS_ESX;
-        char word[64] = {};
-        LibDecodeOSName(static_cast<int>(merg_host_rec.os_code), word);
-        unix_copy(merg_fid_rec.os_word, sizeof merg_fid_rec.os_word, word);
-    }
-    unix_copy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
-    unix_copy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
-    unix_copy(merg_host_rec.ip_address, sizeof merg_host_rec.ip_address, cfg->ipAddress);
-    if (cfg->spareName) {
-        char text[33] = {};
-        unix_copy(text, sizeof text, cfg->spareName);
-        unix_copy(merg_host_rec.config_text, sizeof merg_host_rec.config_text, text);
-    }
+    // The planner knows an ESX node only by its code (its disks' busy is a
+    // percentage there): an ESX file whose system name names no known system
+    // is an ESX node all the same.
+    if (cfg->systemName) DiReduceOsName(cfg->systemName, is_esx ? DI_OS_ESX : 0);
+    DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
+    DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
     if (cfg->platform) {
         const char *p = cfg->platform;
         if (std::strncmp(p, "Digital", 7) == 0) p += 7;
@@ -67,25 +49,9 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     const double divisor = merg_host_rec.page_size > 0 ? merg_host_rec.page_size : 512;
     merg_host_rec.mem_pages = static_cast<std::int64_t>(static_cast<double>(cfg->memorySize) * 1048576.0 / divisor);
     if (cfg->collectorName && cfg->collectorVersion)
-        unix_copy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, cfg->collectorName);
-    totals->interval_seconds = static_cast<std::int32_t>(cfg->intervalLength);
-    merg_host_rec.mem_paged = 0;
-    merg_fid_rec.n_dc = 1;
-    merg_host_rec.node_name[0] = '\0';
-    unix_copy(merg_host_rec.node_name, sizeof merg_host_rec.node_name, cfg->nodeName);
-    if (char *dot = std::strchr(merg_host_rec.node_name, '.')) *dot = '\0';
-    MergServerRec *server = nullptr;
-    if (FindServer(merg_host_rec.node_name, &server, 1) == LIB_TREE_CREATED && server) {
-        unix_copy(server->server_name, sizeof server->server_name, merg_host_rec.node_name);
-        if (cfg->platform) unix_copy(server->server_type, sizeof server->server_type, merg_fid_rec.os_type_text);
-    }
-    merg_dc[0].samples += 1;
-    if (file_name) {
-        const std::string path = file_name;
-        const auto slash = path.rfind('/');
-        unix_copy(merg_dc[0].data_file, sizeof merg_dc[0].data_file,
-                  (slash == std::string::npos ? path : path.substr(0, slash)).c_str());
-    }
+        DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, cfg->collectorName);
+    DiReduceConfigText(cfg);
+    DiReduceNodeIdentity(cfg, totals, file_name);
 }
 
 // --- Processors ----------------------------------------------------------------
@@ -236,63 +202,19 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
     for (const ZkdCtxDsk *r = list; r; r = r->next) {
         if (!r->diskName) continue;
         char name[ZKD_CTX_TEXT_SIZE] = {};
-        unix_copy(name, sizeof name, r->diskName);
+        DiReduceCopy(name, sizeof name, r->diskName);
         LibTrim(name);
         const std::string key = name;
         if (is_linux && unix_linux_partition(key)) continue;
-        MergDiskRec *disk = nullptr;
-        const int found = FindDisk(key.c_str(), &disk, 1);
+        MergDiskRec *disk = DiReduceDiskOf(key.c_str(), r);
         if (!disk) continue;
-        if (found == LIB_TREE_CREATED) {
-            unix_copy(disk->disk_name, sizeof disk->disk_name, key.c_str());
-            disk->samples = 1;
-            disk->disk_type = 0;
-            unix_copy(disk->disk_desc_a, sizeof disk->disk_desc_a, r->diskName2);
-            unix_copy(disk->disk_desc_b, sizeof disk->disk_desc_b, r->diskName3);
-            char server_name[600];
-            if (r->diskName5 && r->diskName5[0])
-                std::snprintf(server_name, sizeof server_name, "%s$%s", merg_host_rec.node_name, r->diskName5);
-            else
-                std::snprintf(server_name, sizeof server_name, "%s$scsi0", merg_host_rec.node_name);
-            MergServerRec *server = nullptr;
-            if (FindServer(server_name, &server, 1) == LIB_TREE_CREATED && server)
-                std::snprintf(server->server_type, sizeof server->server_type, "%s", "LDC");
-            MergAdapterRec *adapter = nullptr;
-            if (FindAdapter(server_name, &adapter, 1) == LIB_TREE_CREATED && adapter) {
-                std::snprintf(adapter->adapter_type, sizeof adapter->adapter_type, "%s", "SCSI");
-                std::snprintf(adapter->adapter_model, sizeof adapter->adapter_model, "%s", "53C94");
-                adapter->adapter_number = merg_fid_rec.n_adapter;
-            }
-            if (server && adapter) server->adapter_number = adapter->adapter_number;
-            if (server) disk->server_number = server->server_number;
-            disk->io_total = disk->reads_total = disk->pf_io = disk->xfer_size = 0;
-            disk->service_sum = disk->busy_sum = 0;
-        } else {
-            disk->samples += 1;
-        }
         merg_host_rec.io_user_rate += r->ioRate;
 
         const double bytes_total = r->bytesRate > 0 ? r->bytesRate : static_cast<double>(r->readBytesRate) + r->writeBytesRate;
-        double int_io, int_reads, data;
-        if (per_interval) {
-            int_io = r->ioRate;
-            int_reads = 0.9 * int_io;
-            data = bytes_total;
-        } else if (r->ioRate <= 0 || !(r->readRate == 0 && r->writeRate == 0)) {
-            int_io = (static_cast<double>(r->readRate) + r->writeRate) * s;
-            int_reads = static_cast<double>(r->readRate) * s;
-            data = (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * s;
-        } else {
-            int_io = static_cast<double>(r->ioRate) * s;
-            int_reads = 0.9 * int_io;
-            data = bytes_total * s;
-        }
-        disk->int_io += int_io;
-        disk->int_reads += int_reads;
-        disk->io_total += int_io;
-        disk->reads_total += int_reads;
-        disk->xfer_size += data;
-        disk->bytes_sum += data;
+        // Figures per interval (Tru64 V5.0) stand as they are.
+        const DiDiskCounts counts = DiReduceDiskCounts(r, per_interval ? 1.0 : s, bytes_total, per_interval);
+        DiReduceAddTransfers(disk, counts);
+        disk->bytes_sum += counts.bytes;
 
         if (!is_esx) {
             disk->service_sum += r->serviceTime;
@@ -375,25 +297,13 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
-        if (!r->command || !r->command[0] || std::strcmp(r->command, "kernel idle") == 0) {
-            if (++idle_seen > 1) std::fputs("More than 1 Kernel Idle Process per Interval\n", stdout);
-            continue;
-        }
-        MergProcRec *p = nullptr;
-        const int found = FindSrcPid(r->pid, &p, 1);
+        bool created = false;
+        MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
+                                           &idle_seen, &created);
         if (!p) continue;
-        if (found == LIB_TREE_CREATED) {
-            p->weight = 1.0f;
-            unix_copy(p->command_full, sizeof p->command_full, r->command);
-            unix_copy(p->command, sizeof p->command, r->command);
-            unix_copy(p->user_name, sizeof p->user_name, r->userName);
-            p->pid = r->pid;
-            p->ppid = r->parentPid;
+        if (created) {
             p->uid = r->uid;
             p->gid = r->gid;
-            if (r->ttyName && r->ttyName[0]) unix_copy(p->terminal, sizeof p->terminal, r->ttyName);
-            else unix_copy(p->terminal, sizeof p->terminal, "*");
-            p->first_seen = t->proc_intervals * t->interval_seconds;
         }
         p->intervals += 1;
         p->priority_sum = static_cast<float>(p->priority_sum + r->priority);
@@ -504,32 +414,17 @@ void unix_adjust_cpu_count() {
 void unix_end_of_period(DiIntervalTotals *t) {
     MergHostRec &h = merg_host_rec;
     if (t->metric_intervals > 0) {
-        for (double *v : {&h.mem_free, &h.mem_inactive, &h.mem_active, &h.mem_buffer_cache, &h.mem_wired,
-                          &h.mem_unmapped, &h.flt_total, &h.flt_cow, &h.flt_cow_steal, &h.flt_zfod, &h.flt_kzfod,
-                          &h.flt_kernel, &h.flt_read, &h.flt_cache, &h.flt_major, &h.flt_protection,
-                          &h.flt_software_lock, &h.flt_kernel_as, &h.flt_hat, &h.flt_as, &h.mem_shared,
-                          &h.mem_system_buffers, &h.flt_spare, &h.mem_procs, &h.mem_files, &h.io_user_rate,
-                          &h.io_paging_rate, &h.io_swap_rate})
-            *v /= t->metric_intervals;
+        DiReduceAverage({&h.mem_free, &h.mem_inactive, &h.mem_active, &h.mem_buffer_cache, &h.mem_wired,
+                         &h.mem_unmapped, &h.flt_total, &h.flt_cow, &h.flt_cow_steal, &h.flt_zfod, &h.flt_kzfod,
+                         &h.flt_kernel, &h.flt_read, &h.flt_cache, &h.flt_major, &h.flt_protection,
+                         &h.flt_software_lock, &h.flt_kernel_as, &h.flt_hat, &h.flt_as, &h.mem_shared,
+                         &h.mem_system_buffers, &h.flt_spare, &h.mem_procs, &h.mem_files, &h.io_user_rate,
+                         &h.io_paging_rate, &h.io_swap_rate},
+                        t->metric_intervals);
         unix_average_network(t->metric_intervals);
     }
     unix_adjust_cpu_count();
-    BtreeTraverse(&root, unix_average_process, t);
-    BtreeTraverse(&disk_root, averageDisk, t);
-    t->proc_pf = t->proc_reads = t->proc_io = t->disk_reads = t->disk_io = 0;
-    BtreeTraverse(&root, getProcessTotals, t);
-    averageCpuTimes(t);
-    BtreeTraverse(&disk_root, getDiskTotals, t);
-    h.read_hit_ratio = t->proc_reads > 0 ? 1 - (t->disk_reads - t->proc_pf) / t->proc_reads : 0;
-    // A fraction of reads: more disk reads than process reads (read-ahead,
-    // other readers) leaves no hits rather than a negative share.
-    h.read_hit_ratio = std::clamp(h.read_hit_ratio, 0.0, 1.0);
-    const double proc_writes = t->proc_io - t->proc_reads;
-    h.write_hit_ratio = proc_writes > 0 ? 1 - (t->disk_io - t->disk_reads) / proc_writes : 1;
-    if (h.write_hit_ratio < 0) h.write_hit_ratio = 0;
-    BtreeTraverse(&root, setRchits, t);
-    BtreeTraverse(&root, computeProcessFraction, t);
-    sorted_root = root;
+    DiReduceClosePeriod(t, unix_average_process, true);
 }
 
 }  // namespace
@@ -569,17 +464,12 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         LibMessage("NO_DATA_IN_INTERVAL");
         return 0;
     }
-    merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
-    merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
+    DiReduceSetPeriod(request);
     ZkdDataContext *ctx = ops.create(request->zkdunix_path, merg_fid_rec.period_start, merg_fid_rec.period_end);
     if (!ctx) return 0;
 
     for (MergCpuRec &cpu : merg_cpu_rec) cpu.cpu_id = DI_CPU_FREE;
-    merg_host_rec = MergHostRec{};
-    std::memset(net_rpt, 0, sizeof net_rpt);
-    DiIntervalTotals totals{};
-    totals.interval_seconds = 1;
-    totals.period_seconds = static_cast<std::int32_t>(merg_fid_rec.period_end - merg_fid_rec.period_start);
+    DiIntervalTotals totals = DiReduceFreshTotals();
     const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
 
     DiWipState progress{};
@@ -603,26 +493,15 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         unix_net_rec(ctx->net);
         DiDistributeInterval(&totals, true);
         if (gui) {
-            if (intervals == 1) {
-                std::snprintf(progress.label, sizeof progress.label, "%s",
-                              ctx->dataPath ? ctx->dataPath : request->zkdunix_path);
-                progress.start = static_cast<std::time_t>(merg_fid_rec.period_start);
-                progress.end = static_cast<std::time_t>(merg_fid_rec.period_end);
-                progress.finished = 0;
-                DiCreateWIP(&progress);
-            }
-            if (progress.finished) break;   // cancelled
-            std::snprintf(progress.label, sizeof progress.label, "%s",
-                          ctx->dataPath ? ctx->dataPath : request->zkdunix_path);
-            if (ops.current_time) progress.current = static_cast<std::time_t>(ops.current_time(ctx));
-            DiUpdateWIP(&progress);
-            if (progress.finished) break;
+            std::optional<std::time_t> current;
+            if (ops.current_time) current = static_cast<std::time_t>(ops.current_time(ctx));
+            if (!DiReduceProgress(progress, intervals, ctx->dataPath ? ctx->dataPath : request->zkdunix_path,
+                                  static_cast<std::time_t>(merg_fid_rec.period_start),
+                                  static_cast<std::time_t>(merg_fid_rec.period_end), current))
+                break;
         }
     }
-    if (gui && intervals > 0 && !progress.finished) {
-        progress.finished = 1;
-        DiUpdateWIP(&progress);
-    }
+    if (gui) DiReduceProgressDone(progress, intervals);
     if (ops.close) ops.close(ctx);
     ops.destroy(ctx);
     if (intervals == 0) {

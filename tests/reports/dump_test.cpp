@@ -175,14 +175,7 @@ std::string FirstLine(const std::string &text, const std::string &prefix, int sk
 TEST(Dump, WindowsNtLinesAndTheirHeaders) {
     zkdNTResetReader();
     vtest::TempDir dir;
-    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
-    const std::string process = "2~230\n5~142~144~784~684\n4~sqlservr~12\n6~600~120~120~0\n3\n";
-    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
-                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
-    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + process;
-    text += mark(5);
-    const std::string path = dir.file("wqh_winbox_2026Dec01_1.zkd");
-    vtest::WriteFile(path, text);
+    const std::string path = vtest::WriteNtWinboxFile(dir.path());
     DumpRun run(path, dir.file("nt.csv"), "sys,prc,tcp,nic");
     ASSERT_EQ(1, run.result);
     const std::string dump = vtest::ReadFile(dir.file("nt.csv"));

@@ -5,9 +5,18 @@
 #include <map>
 #include <stdexcept>
 
+#include "test_support.h"
 #include "zkd_writer.h"
 
 namespace vtest {
+
+ZkdClassLayout ZkdLayoutOfRuns(int type, std::initializer_list<ZkdFieldRun> runs) {
+    ZkdClassLayout layout;
+    layout.type = type;
+    for (const ZkdFieldRun &r : runs)
+        for (int id = r.first; id <= r.last; ++id) layout.fields.push_back({id, r.width});
+    return layout;
+}
 
 ZkdClassLayout ZkdLayoutFromTable(int type, const ClassFieldDef *table) {
     ZkdClassLayout layout;
@@ -162,19 +171,6 @@ void SolarisHead(ZkdFileBuilder &file, const SolarisHeadOptions &o) {
 
 namespace {
 
-struct FixtureRun {
-    int first, last;
-    ZkdWidth width;
-};
-
-ZkdClassLayout fixture_layout(int type, std::initializer_list<FixtureRun> runs) {
-    ZkdClassLayout layout;
-    layout.type = type;
-    for (const FixtureRun &r : runs)
-        for (int id = r.first; id <= r.last; ++id) layout.fields.push_back({id, r.width});
-    return layout;
-}
-
 constexpr ZkdWidth W4 = ZkdWidth::I32;
 constexpr ZkdWidth W8 = ZkdWidth::I64;
 constexpr ZkdWidth WT = ZkdWidth::Text;
@@ -225,26 +221,26 @@ ZkdClassLayout AixLayout(int type, std::string_view version) {
     const ZkdWidth L = wide ? W8 : W4;
     ZkdClassLayout l;
     switch (fixture_base_type(type == 22 ? 7 : type)) {
-    case 1: l = p730 ? fixture_layout(type, {{101, 117, W8}}) : fixture_layout(type, {{101, 109, L}}); break;
-    case 2: l = fixture_layout(type, {{201, 201, WT}, {202, 205, L}, {206, 218, W8}}); break;
-    case 3: l = fixture_layout(type, {{301, 310, W4}, {311, 316, L}}); break;
-    case 4: l = fixture_layout(type, {{401, 406, W4}, {407, 416, L}, {417, 418, W4}, {419, 420, WT}}); break;
+    case 1: l = p730 ? ZkdLayoutOfRuns(type, {{101, 117, W8}}) : ZkdLayoutOfRuns(type, {{101, 109, L}}); break;
+    case 2: l = ZkdLayoutOfRuns(type, {{201, 201, WT}, {202, 205, L}, {206, 218, W8}}); break;
+    case 3: l = ZkdLayoutOfRuns(type, {{301, 310, W4}, {311, 316, L}}); break;
+    case 4: l = ZkdLayoutOfRuns(type, {{401, 406, W4}, {407, 416, L}, {417, 418, W4}, {419, 420, WT}}); break;
     case 5:
-        l = fixture_layout(type, {{501, 502, WT}, {503, 503, L}, {504, 505, WT}, {506, 506, W4}, {507, 507, WT},
+        l = ZkdLayoutOfRuns(type, {{501, 502, WT}, {503, 503, L}, {504, 505, WT}, {506, 506, W4}, {507, 507, WT},
                                   {508, 508, W4}, {509, 511, WT}, {512, p730 ? 515 : 514, W4}});
         break;
-    case 6: l = fixture_layout(type, {{601, 601, L}}); break;
-    case 7: l = fixture_layout(type, {{701, 797, L}}); break;
+    case 6: l = ZkdLayoutOfRuns(type, {{601, 601, L}}); break;
+    case 7: l = ZkdLayoutOfRuns(type, {{701, 797, L}}); break;
     case 8:
-        l = p730 ? fixture_layout(type, {{801, 801, W4}, {802, 813, W8}})
-                 : fixture_layout(type, {{801, 801, W4}, {802, 810, L}});
+        l = p730 ? ZkdLayoutOfRuns(type, {{801, 801, W4}, {802, 813, W8}})
+                 : ZkdLayoutOfRuns(type, {{801, 801, W4}, {802, 810, L}});
         break;
-    case 9: l = fixture_layout(type, {{901, 902, WT}, {903, 909, W4}}); break;
-    case 12: l = fixture_layout(type, {{1, 26, W8}}); break;
-    case 13: l = fixture_layout(type, {{1, 1, WT}, {2, 7, W8}}); break;
-    case 14: l = fixture_layout(type, {{1, 1, WT}, {2, 7, W4}, {8, 50, W8}}); break;
-    case 15: l = fixture_layout(type, {{1501, 1501, WT}, {1502, 1508, W8}}); break;
-    case 16: l = fixture_layout(type, {{1, 8, W8}}); break;
+    case 9: l = ZkdLayoutOfRuns(type, {{901, 902, WT}, {903, 909, W4}}); break;
+    case 12: l = ZkdLayoutOfRuns(type, {{1, 26, W8}}); break;
+    case 13: l = ZkdLayoutOfRuns(type, {{1, 1, WT}, {2, 7, W8}}); break;
+    case 14: l = ZkdLayoutOfRuns(type, {{1, 1, WT}, {2, 7, W4}, {8, 50, W8}}); break;
+    case 15: l = ZkdLayoutOfRuns(type, {{1501, 1501, WT}, {1502, 1508, W8}}); break;
+    case 16: l = ZkdLayoutOfRuns(type, {{1, 8, W8}}); break;
     default: throw std::invalid_argument("no AIX class " + std::to_string(type));
     }
     l.type = type;
@@ -269,31 +265,33 @@ ZkdClassLayout HpuxLayout(int type, std::string_view version) {
     const bool wide = fixture_wide(version);
     ZkdClassLayout l;
     switch (fixture_base_type(type == 22 ? 11 : type)) {
-    case 1: l = fixture_layout(type, {{101, 116, W4}}); break;
+    case 1: l = ZkdLayoutOfRuns(type, {{101, 116, W4}}); break;
     case 2:
-        l = wide ? fixture_layout(type, {{201, 201, WT}, {202, 208, W8}})
-                 : fixture_layout(type, {{201, 201, WT}, {202, 204, W4}, {205, 206, W8}, {207, 208, W4}});
+        l = wide ? ZkdLayoutOfRuns(type, {{201, 201, WT}, {202, 208, W8}})
+                 : ZkdLayoutOfRuns(type, {{201, 201, WT}, {202, 204, W4}, {205, 206, W8}, {207, 208, W4}});
         break;
     case 3:
-        l = wide ? fixture_layout(type, {{301, 301, W8}, {302, 302, W4}, {303, 323, W8}, {324, 325, W4}, {326, 328, W8}})
-                 : fixture_layout(type, {{301, 301, W8}, {302, 328, W4}});
+        l = wide ? ZkdLayoutOfRuns(type,
+                                   {{301, 301, W8}, {302, 302, W4}, {303, 323, W8}, {324, 325, W4}, {326, 328, W8}})
+                 : ZkdLayoutOfRuns(type, {{301, 301, W8}, {302, 328, W4}});
         break;
     case 4:
-        l = wide ? fixture_layout(type, {{401, 405, W4}, {406, 414, W8}, {415, 415, W4}, {416, 416, W8}, {417, 418, WT}})
-                 : fixture_layout(type, {{401, 416, W4}, {417, 418, WT}});
+        l = wide ? ZkdLayoutOfRuns(type,
+                                   {{401, 405, W4}, {406, 414, W8}, {415, 415, W4}, {416, 416, W8}, {417, 418, WT}})
+                 : ZkdLayoutOfRuns(type, {{401, 416, W4}, {417, 418, WT}});
         break;
     case 5:
-        l = fixture_layout(type, {{501, 502, WT}, {503, 503, W8}, {504, 505, WT}, {506, 506, W4}, {507, 507, WT},
+        l = ZkdLayoutOfRuns(type, {{501, 502, WT}, {503, 503, W8}, {504, 505, WT}, {506, 506, W4}, {507, 507, WT},
                                   {508, 508, W4}, {509, 511, WT}, {512, 515, W4}});
         break;
-    case 6: l = fixture_layout(type, {{601, 601, wide ? W8 : W4}}); break;
-    case 7: l = fixture_layout(type, {{701, 765, W4}}); break;
-    case 8: l = fixture_layout(type, {{801, 812, W4}}); break;
-    case 9: l = fixture_layout(type, {{901, 902, WT}, {903, 909, W4}}); break;
-    case 11: l = fixture_layout(type, {{1001, 1100, W4}}); break;
-    case 13: l = fixture_layout(type, {{1, 1, WT}, {2, 7, W8}}); break;
-    case 15: l = fixture_layout(type, {{1501, 1501, WT}, {1502, 1508, W8}}); break;
-    case 16: l = fixture_layout(type, {{1, 8, W8}}); break;
+    case 6: l = ZkdLayoutOfRuns(type, {{601, 601, wide ? W8 : W4}}); break;
+    case 7: l = ZkdLayoutOfRuns(type, {{701, 765, W4}}); break;
+    case 8: l = ZkdLayoutOfRuns(type, {{801, 812, W4}}); break;
+    case 9: l = ZkdLayoutOfRuns(type, {{901, 902, WT}, {903, 909, W4}}); break;
+    case 11: l = ZkdLayoutOfRuns(type, {{1001, 1100, W4}}); break;
+    case 13: l = ZkdLayoutOfRuns(type, {{1, 1, WT}, {2, 7, W8}}); break;
+    case 15: l = ZkdLayoutOfRuns(type, {{1501, 1501, WT}, {1502, 1508, W8}}); break;
+    case 16: l = ZkdLayoutOfRuns(type, {{1, 8, W8}}); break;
     default: throw std::invalid_argument("no HP-UX class " + std::to_string(type));
     }
     l.type = type;
@@ -335,6 +333,45 @@ void AixHead(ZkdFileBuilder &file, const UnixHeadOptions &o) {
 void HpuxHead(ZkdFileBuilder &file, const UnixHeadOptions &o) {
     const std::string version = o.version.empty() ? "P730" : o.version;
     fixture_unix_head(file, o, version, HpuxTypes(version), HpuxLayout, "Tezo Ruzidoz for HP-UX");
+}
+
+namespace {
+
+void fixture_unix_dumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+                        const ZkdDumpBody &dump, int step,
+                        void (*write_head)(ZkdFileBuilder &, const UnixHeadOptions &),
+                        ZkdClassLayout (*layout)(int, std::string_view), const char *newest) {
+    ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    write_head(f, head);
+    const std::string version = head.version.empty() ? newest : head.version;
+    AppendDumps(f, layout(6, version), 601, first, count, step, [&](ZkdFileBuilder &b, int i) {
+        if (dump) dump(b, i);
+    });
+    f.Save(path);
+}
+
+}  // namespace
+
+void AixDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+              const ZkdDumpBody &dump, int step) {
+    fixture_unix_dumps(path, first, count, head, dump, step, AixHead, AixLayout, "P910");
+}
+
+void HpuxDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+               const ZkdDumpBody &dump, int step) {
+    fixture_unix_dumps(path, first, count, head, dump, step, HpuxHead, HpuxLayout, "P730");
+}
+
+std::string WriteNtWinboxFile(const std::string &dir) {
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    const std::string process = "2~230\n5~142~144~784~684\n4~sqlservr~12\n6~600~120~120~0\n3\n";
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + process;
+    text += mark(5);
+    const std::string path = dir + "/wqh_winbox_2026Dec01_1.zkd";
+    WriteFile(path, text);
+    return path;
 }
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ struct ZkdClassLayout {
     int type = 0;
     std::vector<ZkdField> fields;
 };
+
+// Fields `first` to `last`, each of `width`.
+struct ZkdFieldRun {
+    int first, last;
+    ZkdWidth width;
+};
+
+// The layout of a class whose fields are runs of consecutive ids.
+ZkdClassLayout ZkdLayoutOfRuns(int type, std::initializer_list<ZkdFieldRun> runs);
 
 // Layout of a writer's field table (type codes 0 int32, 1, 2 and 4 eight
 // bytes, 3 text).
@@ -96,6 +106,18 @@ class ZkdFileBuilder {
     std::string bytes_;
 };
 
+// Appends `count` interval records of `layout` whose time field `timeField`
+// runs `step` seconds apart from `first`, each followed by what
+// `body(file, i)` writes for dump i.
+template <typename Body>
+void AppendDumps(ZkdFileBuilder &file, const ZkdClassLayout &layout, int timeField, std::time_t first, int count,
+                 int step, Body body) {
+    for (int i = 0; i < count; ++i) {
+        file.Data(layout, {{timeField, static_cast<std::int64_t>(first + i * step)}});
+        body(file, i);
+    }
+}
+
 // ---- Solaris collector files -------------------------------------------------
 
 // The layout of a Solaris class by its data record type (peak twins give their
@@ -147,6 +169,25 @@ struct UnixHeadOptions {
 // writes, and the configuration record (version text first).
 void AixHead(ZkdFileBuilder &file, const UnixHeadOptions &options = {});
 void HpuxHead(ZkdFileBuilder &file, const UnixHeadOptions &options = {});
+
+// What a test writes after an interval record: the records of dump i.
+using ZkdDumpBody = std::function<void(ZkdFileBuilder &file, int i)>;
+
+// A big-endian file of the AIX or HP-UX collector saved as `path`: its head,
+// then `count` dumps `step` seconds apart from `first`, each an interval
+// record (type 6) and what `dump` writes.
+void AixDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+              const ZkdDumpBody &dump, int step);
+void HpuxDumps(const std::string &path, std::time_t first, int count, const UnixHeadOptions &head,
+               const ZkdDumpBody &dump, int step);
+
+// ---- Windows NT collector files ---------------------------------------------------
+
+// A text file of the NT collector in `dir` (wqh_winbox_2026Dec01_1.zkd):
+// node winbox, 60-second intervals of 12 samples from 1 December 2026 10:00,
+// four intervals of one process (sqlservr) at 50 % user and 10 % system (its
+// counters summed over the 12 samples). Answers its path.
+std::string WriteNtWinboxFile(const std::string &dir);
 
 // Every record of a context as text, one line per record, for comparing two
 // readings and for messages of failed checks.

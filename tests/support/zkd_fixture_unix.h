@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "zkd_fixture.h"
@@ -59,5 +60,15 @@ struct Tru64HeadOptions {
 // Header and scale records of every class of the version, then the
 // configuration record.
 void Tru64Head(ZkdFileBuilder &file, const Tru64HeadOptions &options = {});
+
+// ---- Files ---------------------------------------------------------------------
+
+// A file of the collector: its head for the options, then `count` interval
+// records (type 9) `step` seconds apart from `first`, each followed by what
+// `dump` writes for dump i.
+ZkdFileBuilder LinuxDumps(const LinuxHeadOptions &options, std::time_t first, int count, const ZkdDumpBody &dump,
+                          int step = 60);
+ZkdFileBuilder Tru64Dumps(const Tru64HeadOptions &options, std::time_t first, int count, const ZkdDumpBody &dump,
+                          int step = 60);
 
 }  // namespace vtest

@@ -12,40 +12,23 @@
 #include "test_support.h"
 #include "zkd_fixture.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::AixLayout;
 using vtest::ZkdFileBuilder;
 
-class AixReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kAixApi{zkdaixGetFileDataAll, zkdaixOpenDataContext, zkdaixReadDataContext,
+                                      zkdaixCloseDataContext, zkdaixResetReader, "wqha_node_"};
+
+class AixReaderTest : public vtest::ZkdReaderTest<kAixApi> {
   protected:
-    void SetUp() override {
-        zkdaixResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdaixResetReader(); }
-
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("wqha_node_") + day + ".zkd-" + std::to_string(n));
-    }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
-    }
-
     // A file of `count` dumps `step` seconds apart; `dump` adds the records
     // of dump i after its interval record.
     static void Write(const std::string &path, std::time_t first, int count, vtest::UnixHeadOptions head = {},
-                      const std::function<void(ZkdFileBuilder &, int)> &dump = {}, int step = 60) {
-        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
-        vtest::AixHead(f, head);
-        const std::string version = head.version.empty() ? "P910" : head.version;
-        for (int i = 0; i < count; ++i) {
-            f.Data(AixLayout(6, version), {{601, static_cast<std::int64_t>(first + i * step)}});
-            if (dump) dump(f, i);
-        }
-        f.Save(path);
+                      const vtest::ZkdDumpBody &dump = {}, int step = 60) {
+        vtest::AixDumps(path, first, count, head, dump, step);
     }
 
     // Opens the period and calls `each` after every interval read; answers
@@ -55,14 +38,9 @@ class AixReaderTest : public ::testing::Test {
         if (basic) {
             EXPECT_EQ(zkdaixGetFileDataAll(path.c_str(), 1, nullptr, nullptr), 1);
         }
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdaixOpenDataContext(&ctx);
-        int r, n = 0;
-        while ((r = zkdaixReadDataContext(&ctx)) == 1 && ++n < 1000) each(ctx);
-        EXPECT_EQ(zkdaixCloseDataContext(&ctx), 1);
-        return r;
+        const vtest::ZkdPeriodRead got = ReadIntervals(from, to, 1000, each);
+        EXPECT_EQ(got.closed, 1);
+        return got.last;
     }
 
     // The records of the second interval read, the one that follows the
@@ -78,8 +56,6 @@ class AixReaderTest : public ::testing::Test {
         });
         EXPECT_GE(seen, 2);
     }
-
-    vtest::TempDir dir_;
 };
 
 TEST_F(AixReaderTest, BasicDataOfAFile) {

@@ -11,6 +11,7 @@
 #include "zkd_fixture.h"
 #include "zkd_fixture_esx.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
@@ -19,20 +20,13 @@ using vtest::ZkdFileBuilder;
 
 constexpr std::int64_t kAllOnes = -1;   // eight bytes 0xff
 
-class EsxReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kEsxApi{zkdesxGetFileDataAll, zkdesxOpenDataContext, zkdesxReadDataContext,
+                                      zkdesxCloseDataContext, zkdesxResetReader, "wqhv_esx_"};
+
+class EsxReaderTest : public vtest::ZkdReaderTest<kEsxApi> {
   protected:
-    void SetUp() override {
-        zkdesxResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdesxResetReader(); }
-
     std::string Path(const char *prefix = "wqhv_", int n = 1) const {
-        return dir_.file(std::string(prefix) + "esx_2012Feb22.zkd-" + std::to_string(n));
-    }
-
-    static std::time_t At(int hour, int minute, int second = 0) {
-        return vtest::LocalTime(2012, 2, 22, hour, minute, second);
+        return SeriesFile(std::string(prefix) + "esx_2012Feb22", n);
     }
 
     // `count` dumps `step` seconds apart from 10:00; dump i carries a machine
@@ -43,16 +37,15 @@ class EsxReaderTest : public ::testing::Test {
         const std::string &v = head.version;
         const bool fresh = v.find("P930") != std::string::npos || v.find("P920") != std::string::npos ||
                            v.find("P910") != std::string::npos;
-        for (int i = 0; i < count; ++i) {
-            f.Data(EsxLayout(2, v), {{1, static_cast<std::int64_t>(At(10, 0) + i * step)}});
-            f.Data(EsxLayout(4, v), {{1, 0}, {2, 600 * (i + 1)}, {3, 1200}});
+        vtest::AppendDumps(f, EsxLayout(2, v), 1, At(10, 0), count, step, [&](ZkdFileBuilder &b, int i) {
+            b.Data(EsxLayout(4, v), {{1, 0}, {2, 600 * (i + 1)}, {3, 1200}});
             if (fresh) {
-                f.Data(EsxLayout(7, v), {{1, "vm-a"}, {2, 2500}});
-                f.Data(EsxLayout(31, v), {{1, 5000}, {19, 10}, {23, 4}, {29, 3}});
+                b.Data(EsxLayout(7, v), {{1, "vm-a"}, {2, 2500}});
+                b.Data(EsxLayout(31, v), {{1, 5000}, {19, 10}, {23, 4}, {29, 3}});
             } else {
-                f.Data(EsxLayout(7, v), {{1, 77}, {16, "vm-old"}});
+                b.Data(EsxLayout(7, v), {{1, 77}, {16, "vm-old"}});
             }
-        }
+        });
         f.Save(path);
     }
 
@@ -63,17 +56,11 @@ class EsxReaderTest : public ::testing::Test {
         const int basic = zkdesxGetFileDataAll(path.c_str(), 1, nullptr, nullptr);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(basic, 1);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdesxOpenDataContext(&ctx);
-        int r, n = 0;
-        while ((r = zkdesxReadDataContext(&ctx)) == 1 && n++ < 1000) each(ctx);
-        EXPECT_EQ(zkdesxCloseDataContext(&ctx), 1);
-        return r;
+        // `each` sees 1000 intervals at the most.
+        const vtest::ZkdPeriodRead got = ReadIntervals(from, to, 1001, each);
+        EXPECT_EQ(got.closed, 1);
+        return got.last;
     }
-
-    vtest::TempDir dir_;
 };
 
 TEST_F(EsxReaderTest, BasicDataOfAFile) {

@@ -9,40 +9,31 @@
 #include "test_support.h"
 #include "zkd_fixture.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::HpuxLayout;
 using vtest::ZkdFileBuilder;
 
-class HpuxReaderTest : public ::testing::Test {
+// The open, quietly.
+int QuietOpen(ZkdDataContext *ctx) {
+    testing::internal::CaptureStdout();
+    const int r = zkdhpuxOpenDataContext(ctx);
+    testing::internal::GetCapturedStdout();
+    return r;
+}
+
+constexpr vtest::ZkdReaderApi kHpuxApi{zkdhpuxGetFileDataAll, QuietOpen, zkdhpuxReadDataContext,
+                                       zkdhpuxCloseDataContext, zkdhpuxResetReader, "wqhh_node_"};
+
+class HpuxReaderTest : public vtest::ZkdReaderTest<kHpuxApi> {
   protected:
-    void SetUp() override {
-        zkdhpuxResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdhpuxResetReader(); }
-
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("wqhh_node_") + day + ".zkd-" + std::to_string(n));
-    }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
-    }
-
     // A file of `count` dumps a minute apart; `dump` adds the records of dump
     // i after its interval record.
     static void Write(const std::string &path, std::time_t first, int count, vtest::UnixHeadOptions head = {},
-                      const std::function<void(ZkdFileBuilder &, int)> &dump = {}, int step = 60) {
-        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
-        vtest::HpuxHead(f, head);
-        const std::string version = head.version.empty() ? "P730" : head.version;
-        for (int i = 0; i < count; ++i) {
-            f.Data(HpuxLayout(6, version), {{601, static_cast<std::int64_t>(first + i * step)}});
-            if (dump) dump(f, i);
-        }
-        f.Save(path);
+                      const vtest::ZkdDumpBody &dump = {}, int step = 60) {
+        vtest::HpuxDumps(path, first, count, head, dump, step);
     }
 
     // The basic read, quietly.
@@ -58,16 +49,9 @@ class HpuxReaderTest : public ::testing::Test {
     int ReadPeriod(const std::string &path, std::time_t from, std::time_t to,
                    const std::function<void(const ZkdDataContext &)> &each) {
         EXPECT_EQ(Basic(path), 1);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        testing::internal::CaptureStdout();
-        zkdhpuxOpenDataContext(&ctx);
-        testing::internal::GetCapturedStdout();
-        int r, n = 0;
-        while ((r = zkdhpuxReadDataContext(&ctx)) == 1 && ++n < 1000) each(ctx);
-        EXPECT_EQ(zkdhpuxCloseDataContext(&ctx), 1);
-        return r;
+        const vtest::ZkdPeriodRead got = ReadIntervals(from, to, 1000, each);
+        EXPECT_EQ(got.closed, 1);
+        return got.last;
     }
 
     // The records of the second interval read: those that follow the interval
@@ -81,7 +65,6 @@ class HpuxReaderTest : public ::testing::Test {
         EXPECT_GE(seen, 2);
     }
 
-    vtest::TempDir dir_;
     std::string stdout_;
 };
 

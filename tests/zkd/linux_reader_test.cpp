@@ -13,70 +13,24 @@
 #include "zkd_fixture.h"
 #include "zkd_fixture_unix.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::LinuxLayout;
 using vtest::ZkdFileBuilder;
 
-class LinuxReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kLinuxApi{zkdlinuxGetFileDataAll, zkdlinuxOpenDataContext, zkdlinuxReadDataContext,
+                                       zkdlinuxCloseDataContext, zkdlinuxResetReader, "wqhl_node_"};
+
+class LinuxReaderTest : public vtest::ZkdReaderTest<kLinuxApi> {
   protected:
-    void SetUp() override {
-        zkdlinuxResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdlinuxResetReader(); }
-
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("wqhl_node_") + day + ".zkd-" + std::to_string(n));
-    }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
-    }
-
     // A file head for the options, then `count` interval records from
     // `first`, each followed by what `body` writes.
-    template <typename Body>
-    static ZkdFileBuilder File(const vtest::LinuxHeadOptions &o, std::time_t first, int count, Body body,
-                               int step = 60) {
-        ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-        vtest::LinuxHead(f, o);
-        for (int i = 0; i < count; ++i) {
-            f.Data(LinuxLayout(9, o.layoutVersion, o.is64), {{901, static_cast<std::int64_t>(first + i * step)}});
-            body(f, i);
-        }
-        return f;
+    static ZkdFileBuilder File(const vtest::LinuxHeadOptions &o, std::time_t first, int count,
+                               const vtest::ZkdDumpBody &body, int step = 60) {
+        return vtest::LinuxDumps(o, first, count, body, step);
     }
-
-    // Reads the whole period; `each` sees the context after every interval.
-    template <typename Each>
-    int ReadPeriod(const std::string &path, std::time_t from, std::time_t to, Each each) {
-        const int basic = zkdlinuxGetFileDataAll(path.c_str(), 1, nullptr, nullptr);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdlinuxOpenDataContext(&ctx);
-        int r = basic;
-        int n = 0;
-        while (basic == 1 && (r = zkdlinuxReadDataContext(&ctx)) == 1 && ++n < 10000) each(ctx);
-        zkdlinuxCloseDataContext(&ctx);
-        return r;
-    }
-
-    // The first interval's context, through `check`.
-    template <typename Check>
-    void FirstInterval(const ZkdFileBuilder &f, Check check) {
-        f.Save(Path());
-        bool seen = false;
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
-            if (!seen) check(ctx);
-            seen = true;
-        });
-        EXPECT_TRUE(seen);
-    }
-
-    vtest::TempDir dir_;
 };
 
 // ---- Versions ------------------------------------------------------------------
@@ -382,7 +336,7 @@ TEST_F(LinuxReaderTest, PeriodEndBoundsAreInclusive) {
         f.Data(LinuxLayout(1, 730, false), {{101, 6000 * (i + 1)}});
     }).Save(Path());
     std::vector<std::pair<std::time_t, std::time_t>> got;
-    const int last = ReadPeriod(Path(), At(11, 50), At(12, 0), [&](const ZkdDataContext &ctx) {
+    const int last = ReadSeries(Path(), At(11, 50), At(12, 0), [&](const ZkdDataContext &ctx) {
         got.emplace_back(ctx.intervalStart, ctx.intervalEnd);
     });
     EXPECT_EQ(last, ZKD_END);
@@ -393,11 +347,11 @@ TEST_F(LinuxReaderTest, PeriodEndBoundsAreInclusive) {
     // yields nothing; one starting after the period end answers -1206.
     zkdlinuxResetReader();
     File({}, At(12, 0, 0, 23), 3, [](ZkdFileBuilder &, int) {}).Save(Path("2012Feb23"));
-    EXPECT_EQ(ReadPeriod(Path("2012Feb23"), At(11, 0, 0, 23), At(12, 0, 0, 23), [](const ZkdDataContext &) {}),
+    EXPECT_EQ(ReadSeries(Path("2012Feb23"), At(11, 0, 0, 23), At(12, 0, 0, 23), [](const ZkdDataContext &) {}),
               ZKD_END);
     zkdlinuxResetReader();
     File({}, At(12, 1, 0, 24), 3, [](ZkdFileBuilder &, int) {}).Save(Path("2012Feb24"));
-    EXPECT_EQ(ReadPeriod(Path("2012Feb24"), At(11, 0, 0, 24), At(12, 0, 0, 24), [](const ZkdDataContext &) {}),
+    EXPECT_EQ(ReadSeries(Path("2012Feb24"), At(11, 0, 0, 24), At(12, 0, 0, 24), [](const ZkdDataContext &) {}),
               ZKD_ERR_OUTSIDE);
 }
 
@@ -411,7 +365,7 @@ TEST_F(LinuxReaderTest, RepeatedIntervalTimesFallBackToTheConfiguredInterval) {
     }
     f.Save(Path());
     int intervals = 0;
-    ReadPeriod(Path(), At(10, 0), At(10, 3), [&](const ZkdDataContext &ctx) {
+    ReadSeries(Path(), At(10, 0), At(10, 3), [&](const ZkdDataContext &ctx) {
         ++intervals;
         for (const ZkdCtxCpu *c = ctx.cpuList; c; c = c->next) {
             EXPECT_TRUE(std::isfinite(c->userTime));
@@ -435,7 +389,7 @@ TEST_F(LinuxReaderTest, DamagedFilesEndWithAnError) {
         cut.Truncate(size);
         cut.Save(Path());
         testing::internal::CaptureStderr();
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
+        ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         testing::internal::GetCapturedStderr();
     }
     // A version record that states a longer text than it holds.

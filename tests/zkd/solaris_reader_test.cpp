@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "zkd_fixture.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 #include "zkd_reader_framework.h"
 
 namespace {
@@ -30,16 +31,13 @@ std::ostream &operator<<(std::ostream &os, const Delivered &d) {
     return os << "}";
 }
 
-class SolarisReaderTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        zkdsolResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdsolResetReader(); }
+constexpr vtest::ZkdReaderApi kSolarisApi{zkdsolGetFileDataAll, zkdsolOpenDataContext, zkdsolReadDataContext,
+                                          zkdsolCloseDataContext, zkdsolResetReader, "wqhs_node_"};
 
+class SolarisReaderTest : public vtest::ZkdReaderTest<kSolarisApi> {
+  protected:
     std::string Path(const char *day = "2012Feb22", int n = 1, const char *prefix = "wqhs_") const {
-        return dir_.file(std::string(prefix) + "node_" + day + ".zkd-" + std::to_string(n));
+        return SeriesFile(std::string(prefix) + "node_" + day, n);
     }
 
     // A file of `count` dumps `step` seconds apart from `first`; dump i
@@ -49,10 +47,8 @@ class SolarisReaderTest : public ::testing::Test {
                            vtest::SolarisHeadOptions head = {}, ZkdByteOrder order = ZKD_BIG_ENDIAN) {
         ZkdFileBuilder f(order);
         vtest::SolarisHead(f, head);
-        for (int i = 0; i < count; ++i) {
-            f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(first + i * step)}});
-            f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}});
-        }
+        vtest::AppendDumps(f, SolarisLayout(7), 701, first, count, step,
+                           [](ZkdFileBuilder &b, int i) { b.Data(SolarisLayout(1), {{101, 60 * (i + 1)}}); });
         f.Save(path);
     }
 
@@ -77,12 +73,6 @@ class SolarisReaderTest : public ::testing::Test {
         EXPECT_EQ(zkdsolCloseDataContext(&ctx), 1);
         return got;
     }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
-    }
-
-    vtest::TempDir dir_;
 };
 
 TEST_F(SolarisReaderTest, BasicDataOfAFile) {

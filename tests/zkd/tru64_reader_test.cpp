@@ -10,70 +10,33 @@
 #include "zkd_fixture.h"
 #include "zkd_fixture_unix.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::Tru64Layout;
 using vtest::ZkdFileBuilder;
 
-class Tru64ReaderTest : public ::testing::Test {
+constexpr vtest::ZkdReaderApi kTru64Api{zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext,
+                                       zkdunixCloseDataContext, zkdunixResetReader, "tnode_"};
+
+class Tru64ReaderTest : public vtest::ZkdReaderTest<kTru64Api> {
   protected:
     void SetUp() override {
-        zkdunixResetReader();
-        zkdResetAllDataCtx();
+        ZkdReaderTest::SetUp();
         tru64_50 = 0;
     }
     void TearDown() override {
-        zkdunixResetReader();
+        ZkdReaderTest::TearDown();
         tru64_50 = 0;
     }
 
-    std::string Path(const char *day = "2012Feb22", int n = 1) const {
-        return dir_.file(std::string("tnode_") + day + ".zkd-" + std::to_string(n));
+    // A file head for the options, then `count` interval records from
+    // `first`, each followed by what `body` writes.
+    static ZkdFileBuilder File(const vtest::Tru64HeadOptions &o, std::time_t first, int count,
+                               const vtest::ZkdDumpBody &body, int step = 60) {
+        return vtest::Tru64Dumps(o, first, count, body, step);
     }
-
-    static std::time_t At(int hour, int minute, int second = 0, int day = 22) {
-        return vtest::LocalTime(2012, 2, day, hour, minute, second);
-    }
-
-    template <typename Body>
-    static ZkdFileBuilder File(const vtest::Tru64HeadOptions &o, std::time_t first, int count, Body body,
-                               int step = 60) {
-        ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-        vtest::Tru64Head(f, o);
-        for (int i = 0; i < count; ++i) {
-            f.Data(Tru64Layout(9, o.layoutVersion), {{901, static_cast<std::int64_t>(first + i * step)}});
-            body(f, i);
-        }
-        return f;
-    }
-
-    template <typename Each>
-    int ReadPeriod(const std::string &path, std::time_t from, std::time_t to, Each each) {
-        const int basic = zkdunixGetFileDataAll(path.c_str(), 1, nullptr, nullptr);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        zkdunixOpenDataContext(&ctx);
-        int r = basic;
-        int n = 0;
-        while (basic == 1 && (r = zkdunixReadDataContext(&ctx)) == 1 && ++n < 10000) each(ctx);
-        zkdunixCloseDataContext(&ctx);
-        return r;
-    }
-
-    template <typename Check>
-    void FirstInterval(const ZkdFileBuilder &f, Check check) {
-        f.Save(Path());
-        bool seen = false;
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
-            if (!seen) check(ctx);
-            seen = true;
-        });
-        EXPECT_TRUE(seen);
-    }
-
-    vtest::TempDir dir_;
 };
 
 // ---- Versions ------------------------------------------------------------------
@@ -133,7 +96,7 @@ TEST_F(Tru64ReaderTest, IntervalTimesAreLocalAndShiftedOnce) {
          })
         .Save(Path());
     std::vector<std::time_t> starts;
-    ReadPeriod(Path(), At(11, 0), At(11, 5), [&](const ZkdDataContext &ctx) {
+    ReadSeries(Path(), At(11, 0), At(11, 5), [&](const ZkdDataContext &ctx) {
         starts.push_back(ctx.intervalStart);
         ASSERT_NE(ctx.processList, nullptr);
         EXPECT_EQ(ctx.processList->recordTime.seconds, ctx.intervalEnd);
@@ -151,7 +114,7 @@ TEST_F(Tru64ReaderTest, PeriodEndBoundsAreInclusive) {
     File({}, At(11, 50), 12, [](ZkdFileBuilder &f, int) { f.Data(Tru64Layout(1, 720), {{104, 60}}); })
         .Save(Path());
     std::vector<std::pair<std::time_t, std::time_t>> got;
-    EXPECT_EQ(ReadPeriod(Path(), At(11, 50), At(12, 0),
+    EXPECT_EQ(ReadSeries(Path(), At(11, 50), At(12, 0),
                          [&](const ZkdDataContext &ctx) { got.emplace_back(ctx.intervalStart, ctx.intervalEnd); }),
               ZKD_END);
     ASSERT_FALSE(got.empty());
@@ -286,7 +249,7 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
         cut.Truncate(size);
         cut.Save(Path());
         testing::internal::CaptureStderr();
-        ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
+        ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         testing::internal::GetCapturedStderr();
     }
     // A record that states more bytes than the file holds.
@@ -296,8 +259,8 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
     lying.Save(Path());
     testing::internal::CaptureStderr();
     int last = 0;
-    ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
-    last = ReadPeriod(Path(), At(10, 3), At(12, 0), [](const ZkdDataContext &) {});
+    ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
+    last = ReadSeries(Path(), At(10, 3), At(12, 0), [](const ZkdDataContext &) {});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(last, ZKD_ERR_DAMAGED);
     EXPECT_NE(err.find("is damaged"), std::string::npos) << err;

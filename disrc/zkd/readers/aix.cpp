@@ -74,54 +74,20 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_lpar = ZKD_PRM(kLpar);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-// One-row tables that receive a header or scale list; a class and its peak
-// twin share them.
-ZKD_LIST(hdr_cpu, 100);
-ZKD_LIST(hdr_dsk, 200);
-ZKD_LIST(hdr_met, 300);
-ZKD_LIST(hdr_proc, 400);
-ZKD_LIST(hdr_cfg, 500);
-ZKD_LIST(hdr_intvl, 600);
-ZKD_LIST(hdr_net, 700);
-ZKD_LIST(hdr_mac, 800);
-ZKD_LIST(hdr_fs, 900);
-ZKD_LIST(hdr_memory, 1200);
-ZKD_LIST(hdr_hba, 1300);
-ZKD_LIST(hdr_lpar, 1400);
-ZKD_LIST(hdr_nic, 1500);
-ZKD_LIST(hdr_sys, 1600);
-ZKD_LIST(scl_cpu, 10);
-ZKD_LIST(scl_dsk, 20);
-ZKD_LIST(scl_met, 30);
-ZKD_LIST(scl_proc, 40);
-ZKD_LIST(scl_cfg, 50);
-ZKD_LIST(scl_intvl, 60);
-ZKD_LIST(scl_net, 70);
-ZKD_LIST(scl_mac, 80);
-ZKD_LIST(scl_fs, 90);
-ZKD_LIST(scl_memory, 120);
-ZKD_LIST(scl_hba, 130);
-ZKD_LIST(scl_lpar, 140);
-ZKD_LIST(scl_nic, 150);
-ZKD_LIST(scl_sys, 160);
+// Header and scale lists; a class and its peak twin share them.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16> lists;
 
 // The classes every set has, then those of the later versions.
-#define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                         \
-    Cls{1, cpu.data(), &hdr_cpu, &scl_cpu}, Cls{2, dsk.data(), &hdr_dsk, &scl_dsk},                                 \
-        Cls{3, met.data(), &hdr_met, &scl_met}, Cls{4, proc.data(), &hdr_proc, &scl_proc},                          \
-        Cls{5, cfg.data(), &hdr_cfg, &scl_cfg}, Cls{6, intvl.data(), &hdr_intvl, &scl_intvl},                       \
-        Cls{7, net.data(), &hdr_net, &scl_net}, Cls{8, mac.data(), &hdr_mac, &scl_mac},                             \
-        Cls{9, prm_info_fs.data(), &hdr_fs, &scl_fs}
-#define AIX_NIC Cls{15, prm_info_nic.data(), &hdr_nic, &scl_nic}
-#define AIX_P730(cpu, dsk, met, proc, net, mac)                                                                     \
-    Cls{13, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{14, prm_info_lpar.data(), &hdr_lpar, &scl_lpar}, AIX_NIC, \
-        Cls{16, prm_info_sysstat.data(), &hdr_sys, &scl_sys}, Cls{17, cpu.data(), &hdr_cpu, &scl_cpu},              \
-        Cls{18, dsk.data(), &hdr_dsk, &scl_dsk}, Cls{19, met.data(), &hdr_met, &scl_met},                           \
-        Cls{21, proc.data(), &hdr_proc, &scl_proc}, Cls{22, net.data(), &hdr_net, &scl_net},                        \
-        Cls{23, mac.data(), &hdr_mac, &scl_mac}, Cls{24, prm_info_fs.data(), &hdr_fs, &scl_fs},                     \
-        Cls{25, prm_info_nic.data(), &hdr_nic, &scl_nic}, Cls{26, prm_info_sysstat.data(), &hdr_sys, &scl_sys},     \
-        Cls{29, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{31, prm_info_lpar.data(), &hdr_lpar, &scl_lpar}
-#define AIX_MEMORY Cls{12, prm_info_memory.data(), &hdr_memory, &scl_memory}
+#define AIX_BASE(cpu, dsk, met, proc, cfg, intvl, net, mac)                                                  \
+    lists.Of(1, cpu), lists.Of(2, dsk), lists.Of(3, met), lists.Of(4, proc), lists.Of(5, cfg),              \
+        lists.Of(6, intvl), lists.Of(7, net), lists.Of(8, mac), lists.Of(9, prm_info_fs)
+#define AIX_NIC lists.Of(15, prm_info_nic)
+#define AIX_P730(cpu, dsk, met, proc, net, mac)                                                              \
+    lists.Of(13, prm_info_hba), lists.Of(14, prm_info_lpar), AIX_NIC, lists.Of(16, prm_info_sysstat),       \
+        lists.Of(17, cpu, 1), lists.Of(18, dsk, 2), lists.Of(19, met, 3), lists.Of(21, proc, 4),            \
+        lists.Of(22, net, 7), lists.Of(23, mac, 8), lists.Of(24, prm_info_fs, 9), lists.Of(25, prm_info_nic, 15), \
+        lists.Of(26, prm_info_sysstat, 16), lists.Of(29, prm_info_hba, 13), lists.Of(31, prm_info_lpar, 14)
+#define AIX_MEMORY lists.Of(12, prm_info_memory)
 
 constexpr Cls kSetP300[] = {
     AIX_BASE(prm_info_cpu, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg, prm_info_intvl, prm_info_net,
@@ -182,24 +148,6 @@ double CappedValue(const prm_info &f) { return Capped(f) ? 0.0 : Value(f); }
 // The interval as the collector's figures were divided by it.
 double Iv(const ZkdReader &r) { return static_cast<double>(static_cast<float>(r.Interval())); }
 
-// Takes a record off its list and frees it.
-template <typename R>
-void Drop(R **list, R *record) {
-    for (R **at = list; *at; at = &(*at)->next) {
-        if (*at != record) continue;
-        *at = record->next;
-        record->next = nullptr;
-        zkdFreeCtxRecord(&record, kZkdKindOf<R>);
-        return;
-    }
-}
-
-const prm_info *Field(const prm_info *fields, int id) {
-    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
-        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
-    return nullptr;
-}
-
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 
 // value / I in single precision, into a double field.
@@ -239,14 +187,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-// A CPU record stays in its list also without a known field.
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *c = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, c, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 // ---- Machine: one record per processor ------------------------------------------
 
@@ -289,12 +230,6 @@ int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 // ---- Metric and virtual memory ---------------------------------------------------
-
-// A record without a page size (0) leaves the size an earlier record gave.
-void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    const auto page = static_cast<std::int32_t>(Value(f));
-    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
-}
 
 // Pages of 4096 bytes as megabytes.
 template <double ZkdCtxMet::*Member>
@@ -360,7 +295,7 @@ int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
         if (created) zkdFreeCtxRecord(slot, ZKD_KIND_MET);
         return 0;
     }
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    StampMetric(r, ctx);
     return 1;
 }
 
@@ -381,7 +316,7 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
             zkdCopyCtxText(d->diskName, f->text, static_cast<std::size_t>(f->textLength));
             ++kept;
             if (d->diskName && std::strstr(d->diskName, "vscsi")) {
-                Drop(list, d);
+                DropHead(list);
                 return 1;
             }
         } else if (id >= 202 && id <= 205) {
@@ -404,7 +339,7 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
         }
     }
     if (kept == 0) {
-        Drop(list, d);
+        DropHead(list);
         return 0;
     }
     const double iv = Iv(r);
@@ -440,11 +375,6 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
 
 // ---- Process --------------------------------------------------------------------
 
-void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
-    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
-}
-
 template <float ZkdCtxProc::*Member>
 void ProcCpu(ZkdStoreEnv &, void *record, const prm_info &f) {
     const double v = ZkdScaled(f, static_cast<float>(Value(f)));
@@ -457,20 +387,15 @@ void ProcRate(ZkdStoreEnv &env, void *record, const prm_info &f) {
     static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
 }
 
-std::uint64_t ProcSize(const prm_info &f) {
-    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
-                              : static_cast<std::uint64_t>(f.value);
-}
-
 template <std::uint64_t ZkdCtxProc::*Member>
 void ProcKeepSize(ZkdStoreEnv &, void *record, const prm_info &f) {
-    static_cast<ZkdCtxProc *>(record)->*Member = ProcSize(f);
+    static_cast<ZkdCtxProc *>(record)->*Member = UnsignedSize(f);
 }
 
 void ProcData(ZkdStoreEnv &, void *record, const prm_info &f) {
     auto *p = static_cast<ZkdCtxProc *>(record);
-    p->dataResidentSize = ProcSize(f);
-    p->residentSizeKB = ProcSize(f);
+    p->dataResidentSize = UnsignedSize(f);
+    p->residentSizeKB = UnsignedSize(f);
 }
 
 const ZkdFieldMap kProcMap[] = {
@@ -499,13 +424,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 21;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        Drop(list, p);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
+    if (!p) return 0;
     // The kernel's idle processes are not work.
     if (p->command && std::strcmp(p->command, "wait") == 0) {
         p->userCpuSeconds = 0;
@@ -518,16 +438,10 @@ int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
 
 // ---- Configuration ------------------------------------------------------------------
 
-void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
-    double v = static_cast<float>(Value(f));
-    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
-    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
-}
-
 const ZkdFieldMap kCfgMap[] = {
     ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
     ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    ZKD_S(503, CfgMemory),
+    ZKD_S(503, CfgScaledMemory),
     ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
     ZKD_F(505, ZkdCtxCfg, hostName, ZKD_TO_TEXT, 0),
     ZKD_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
@@ -571,18 +485,13 @@ int NetSlot(int id) {
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        if (!zkdStoreDataContextValCheck(f) || f->id < 701 || f->id > 797) continue;
-        ++kept;
-        if (const int k = NetSlot(f->id); k >= 0) n->slots[k] = static_cast<float>(CappedValue(*f) / Iv(r));
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-        return 0;
-    }
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    const bool kept = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &n) {
+        if (f.id < 701 || f.id > 797) return false;
+        if (const int k = NetSlot(f.id); k >= 0) n.slots[k] = static_cast<float>(CappedValue(f) / Iv(r));
+        return true;
+    });
+    if (!kept) return 0;
+    StampMetric(r, ctx);
     return 1;
 }
 

@@ -59,88 +59,35 @@ constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 constinit auto prm_info_vmhost = ZKD_PRM(kHost);
 constinit auto prm_info_vmhost_p920 = ZKD_PRM(kHostP920);
 
-// One-row tables that receive a header or scale list; every class and peak
-// class has its own.
-ZKD_LISTS(1);
-ZKD_LISTS(2);
-ZKD_LISTS(3);
-ZKD_LISTS(4);
-ZKD_LISTS(5);
-ZKD_LISTS(6);
-ZKD_LISTS(7);
-ZKD_LISTS(8);
-ZKD_LISTS(9);
-ZKD_LISTS(11);
-ZKD_LISTS(12);
-ZKD_LISTS(13);
-ZKD_LISTS(15);
-ZKD_LISTS(16);
-ZKD_LISTS(17);
-ZKD_LISTS(18);
-ZKD_LISTS(19);
-ZKD_LISTS(21);
-ZKD_LISTS(23);
-ZKD_LISTS(24);
-ZKD_LISTS(25);
-ZKD_LISTS(26);
-ZKD_LISTS(29);
-ZKD_LISTS(31);
+// Header and scale lists; every class and peak class has its own.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 18, 19, 21, 23, 24, 25, 26, 29, 31> lists;
 
-// The rows every set shares; the disk, guest and host tables differ.
-#define ESX_COMMON_DATA                                                                                        \
-    D(1, prm_info_cfg.data()), D(2, prm_info_intvl.data()), D(3, prm_info_cpu.data()), D(4, prm_info_mac.data()), \
-        D(5, prm_info_met.data()), D(8, prm_info_net_ip.data()), D(9, prm_info_net_tcp.data()),                   \
-        D(11, prm_info_net_udp.data()), D(12, prm_info_fs.data()), D(13, prm_info_hba.data()),                    \
-        D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()), D(17, prm_info_cpu.data()),                   \
-        D(19, prm_info_met.data()), D(23, prm_info_mac.data()), D(24, prm_info_fs.data()),                        \
-        D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()), D(29, prm_info_hba.data())
-#define ESX_COMMON_LISTS                                                                                        \
-    L(100, hdr_1), L(200, hdr_2), L(300, hdr_3), L(400, hdr_4), L(500, hdr_5), L(600, hdr_6), L(700, hdr_7),     \
-        L(800, hdr_8), L(900, hdr_9), L(1100, hdr_11), L(1200, hdr_12), L(1300, hdr_13), L(1500, hdr_15),       \
-        L(1600, hdr_16), L(1700, hdr_17), L(1800, hdr_18), L(1900, hdr_19), L(2100, hdr_21), L(2300, hdr_23),   \
-        L(2400, hdr_24), L(2500, hdr_25), L(2600, hdr_26), L(2900, hdr_29), L(10, scl_1), L(20, scl_2),         \
-        L(30, scl_3), L(40, scl_4), L(50, scl_5), L(60, scl_6), L(70, scl_7), L(80, scl_8), L(90, scl_9),       \
-        L(110, scl_11), L(120, scl_12), L(130, scl_13), L(150, scl_15), L(160, scl_16), L(170, scl_17),         \
-        L(180, scl_18), L(190, scl_19), L(210, scl_21), L(230, scl_23), L(240, scl_24), L(250, scl_25),         \
-        L(260, scl_26), L(290, scl_29)
+// The classes every set shares; the disk, guest and host tables differ.
+#define ESX_COMMON                                                                                              \
+    lists.Of(1, prm_info_cfg), lists.Of(2, prm_info_intvl), lists.Of(3, prm_info_cpu), lists.Of(4, prm_info_mac), \
+        lists.Of(5, prm_info_met), lists.Of(8, prm_info_net_ip), lists.Of(9, prm_info_net_tcp),                  \
+        lists.Of(11, prm_info_net_udp), lists.Of(12, prm_info_fs), lists.Of(13, prm_info_hba),                   \
+        lists.Of(15, prm_info_nic), lists.Of(16, prm_info_sysstat), lists.Of(17, prm_info_cpu),                  \
+        lists.Of(19, prm_info_met), lists.Of(23, prm_info_mac), lists.Of(24, prm_info_fs),                       \
+        lists.Of(25, prm_info_nic), lists.Of(26, prm_info_sysstat), lists.Of(29, prm_info_hba)
+// The disk and guest classes and their peak twins.
+#define ESX_DISKS_GUESTS(dsk, proc) lists.Of(6, dsk), lists.Of(18, dsk), lists.Of(7, proc), lists.Of(21, proc)
 
-constinit rec_info rec_info_list_p930[] = {
-    ESX_COMMON_DATA,
-    D(6, prm_info_dsk_p910.data()), D(18, prm_info_dsk_p910.data()),
-    D(7, prm_info_proc_p930.data()), D(21, prm_info_proc_p930.data()),
-    D(31, prm_info_vmhost_p920.data()),
-    ESX_COMMON_LISTS, L(3100, hdr_31), L(310, scl_31),
-    kEnd,
-};
+constexpr Cls kSetP930[] = {ESX_COMMON, ESX_DISKS_GUESTS(prm_info_dsk_p910, prm_info_proc_p930),
+                            lists.Of(31, prm_info_vmhost_p920)};
+constexpr Cls kSetP920[] = {ESX_COMMON, ESX_DISKS_GUESTS(prm_info_dsk_p910, prm_info_proc_p920),
+                            lists.Of(31, prm_info_vmhost_p920)};
+constexpr Cls kSetP910[] = {ESX_COMMON, ESX_DISKS_GUESTS(prm_info_dsk_p910, prm_info_proc_p910),
+                            lists.Of(31, prm_info_vmhost)};
+constexpr Cls kSetP820[] = {ESX_COMMON, ESX_DISKS_GUESTS(prm_info_dsk, prm_info_proc)};
 
-constinit rec_info rec_info_list_p920[] = {
-    ESX_COMMON_DATA,
-    D(6, prm_info_dsk_p910.data()), D(18, prm_info_dsk_p910.data()),
-    D(7, prm_info_proc_p920.data()), D(21, prm_info_proc_p920.data()),
-    D(31, prm_info_vmhost_p920.data()),
-    ESX_COMMON_LISTS, L(3100, hdr_31), L(310, scl_31),
-    kEnd,
-};
+#undef ESX_COMMON
+#undef ESX_DISKS_GUESTS
 
-constinit rec_info rec_info_list_p910[] = {
-    ESX_COMMON_DATA,
-    D(6, prm_info_dsk_p910.data()), D(18, prm_info_dsk_p910.data()),
-    D(7, prm_info_proc_p910.data()), D(21, prm_info_proc_p910.data()),
-    D(31, prm_info_vmhost.data()),
-    ESX_COMMON_LISTS, L(3100, hdr_31), L(310, scl_31),
-    kEnd,
-};
-
-constinit rec_info rec_info_list_p820[] = {
-    ESX_COMMON_DATA,
-    D(6, prm_info_dsk.data()), D(18, prm_info_dsk.data()),
-    D(7, prm_info_proc.data()), D(21, prm_info_proc.data()),
-    ESX_COMMON_LISTS,
-    kEnd,
-};
-
-#undef ESX_COMMON_DATA
-#undef ESX_COMMON_LISTS
+constinit auto rec_info_list_p930 = MakeSet(kSetP930);
+constinit auto rec_info_list_p920 = MakeSet(kSetP920);
+constinit auto rec_info_list_p910 = MakeSet(kSetP910);
+constinit auto rec_info_list_p820 = MakeSet(kSetP820);
 
 // ---- Storing the records ---------------------------------------------------------
 
@@ -197,14 +144,8 @@ int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
     if (ctx->config) ctx->config->intervalLength = static_cast<float>(r.basic().interval);
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *mac = NewIn(r, list);
+    ZkdCtxMac *mac = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak, kMacMap);
     if (!mac) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, mac, ri.prm, kMacMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
     Stamp(mac->recordTime, r.StampTime());
     return 1;
 }
@@ -224,14 +165,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    if (!cpu) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 // ---- Metric
 
@@ -246,22 +180,10 @@ const ZkdFieldMap kMetMap[] = {
     {},
 };
 
-// The current metric record's time serves the metric and network data.
-void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
-}
-
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    if (!m) return 0;
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    if (!StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap)) return 0;
     StampMetric(r, ctx);
     return 1;
 }
@@ -605,11 +527,11 @@ const ZkdBasicField kBasicFields[] = {
 };
 
 const ZkdVersionRule kVersions[] = {
-    {"P930", rec_info_list_p930, 930, 0},
-    {"P920", rec_info_list_p920, 920, 0},
-    {"P910", rec_info_list_p910, 910, 0},
-    {"P820", rec_info_list_p820, 820, 0},
-    {"P730", rec_info_list_p820, 730, 0},
+    {"P930", rec_info_list_p930.data(), 930, 0},
+    {"P920", rec_info_list_p920.data(), 920, 0},
+    {"P910", rec_info_list_p910.data(), 910, 0},
+    {"P820", rec_info_list_p820.data(), 820, 0},
+    {"P730", rec_info_list_p820.data(), 730, 0},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -624,7 +546,7 @@ const ZkdReaderTraits kTraits = {
     .versions = kVersions,
     .versionExact = false,
     .unknownVersionFatal = true,
-    .initialSet = rec_info_list_p930,
+    .initialSet = rec_info_list_p930.data(),
     .initialTag = 930,
     .peakDivisor = 1,                  // the peak interval as stored
     .fallbackInterval = ZKD_FALLBACK_INTERVAL,

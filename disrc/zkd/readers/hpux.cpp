@@ -55,51 +55,23 @@ constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-ZKD_LIST(hdr_cpu, 100);
-ZKD_LIST(hdr_dsk, 200);
-ZKD_LIST(hdr_met, 300);
-ZKD_LIST(hdr_proc, 400);
-ZKD_LIST(hdr_cfg, 500);
-ZKD_LIST(hdr_intvl, 600);
-ZKD_LIST(hdr_net, 700);
-ZKD_LIST(hdr_mac, 800);
-ZKD_LIST(hdr_fs, 900);
-ZKD_LIST(hdr_net11, 1100);
-ZKD_LIST(hdr_hba, 1300);
-ZKD_LIST(hdr_nic, 1500);
-ZKD_LIST(hdr_sys, 1600);
-ZKD_LIST(scl_cpu, 10);
-ZKD_LIST(scl_dsk, 20);
-ZKD_LIST(scl_met, 30);
-ZKD_LIST(scl_proc, 40);
-ZKD_LIST(scl_cfg, 50);
-ZKD_LIST(scl_intvl, 60);
-ZKD_LIST(scl_net, 70);
-ZKD_LIST(scl_mac, 80);
-ZKD_LIST(scl_fs, 90);
-ZKD_LIST(scl_net11, 110);
-ZKD_LIST(scl_hba, 130);
-ZKD_LIST(scl_nic, 150);
-ZKD_LIST(scl_sys, 160);
+// Header and scale lists; a class and its peak twin share them.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 16> lists;
 
-#define HPUX_V51(dsk, met, proc, intvl)                                                                      \
-    Cls{8, prm_info_mac.data(), &hdr_mac, &scl_mac}, Cls{1, prm_info_cpu.data(), &hdr_cpu, &scl_cpu},        \
-        Cls{2, dsk.data(), &hdr_dsk, &scl_dsk}, Cls{3, met.data(), &hdr_met, &scl_met},                      \
-        Cls{4, proc.data(), &hdr_proc, &scl_proc}, Cls{5, prm_info_cfg.data(), &hdr_cfg, &scl_cfg},          \
-        Cls{6, intvl.data(), &hdr_intvl, &scl_intvl}, Cls{7, prm_info_net.data(), &hdr_net, &scl_net}
-#define HPUX_FS Cls{9, prm_info_fs.data(), &hdr_fs, &scl_fs}
-#define HPUX_NET11 Cls{11, prm_info_net_hpux11.data(), &hdr_net11, &scl_net11}
-#define HPUX_NIC Cls{15, prm_info_nic.data(), &hdr_nic, &scl_nic}
+#define HPUX_V51(dsk, met, proc, intvl)                                                                   \
+    lists.Of(8, prm_info_mac), lists.Of(1, prm_info_cpu), lists.Of(2, dsk), lists.Of(3, met),             \
+        lists.Of(4, proc), lists.Of(5, prm_info_cfg), lists.Of(6, intvl), lists.Of(7, prm_info_net)
+#define HPUX_FS lists.Of(9, prm_info_fs)
+#define HPUX_NET11 lists.Of(11, prm_info_net_hpux11)
+#define HPUX_NIC lists.Of(15, prm_info_nic)
 // Peak network records have the 11 form: its header, scale and fields (a
 // header list shared with the 10.20 form would decode one form by the other's
 // field order).
-#define HPUX_P730(dsk, met, proc)                                                                             \
-    Cls{13, prm_info_hba.data(), &hdr_hba, &scl_hba}, Cls{16, prm_info_sysstat.data(), &hdr_sys, &scl_sys},  \
-        Cls{17, prm_info_cpu.data(), &hdr_cpu, &scl_cpu}, Cls{18, dsk.data(), &hdr_dsk, &scl_dsk},           \
-        Cls{19, met.data(), &hdr_met, &scl_met}, Cls{21, proc.data(), &hdr_proc, &scl_proc},                 \
-        Cls{22, prm_info_net_hpux11.data(), &hdr_net11, &scl_net11}, Cls{23, prm_info_mac.data(), &hdr_mac, &scl_mac}, \
-        Cls{24, prm_info_fs.data(), &hdr_fs, &scl_fs}, Cls{25, prm_info_nic.data(), &hdr_nic, &scl_nic},     \
-        Cls{26, prm_info_sysstat.data(), &hdr_sys, &scl_sys}, Cls{29, prm_info_hba.data(), &hdr_hba, &scl_hba}
+#define HPUX_P730(dsk, met, proc)                                                                         \
+    lists.Of(13, prm_info_hba), lists.Of(16, prm_info_sysstat), lists.Of(17, prm_info_cpu, 1),           \
+        lists.Of(18, dsk, 2), lists.Of(19, met, 3), lists.Of(21, proc, 4), lists.Of(22, prm_info_net_hpux11, 11), \
+        lists.Of(23, prm_info_mac, 8), lists.Of(24, prm_info_fs, 9), lists.Of(25, prm_info_nic, 15),    \
+        lists.Of(26, prm_info_sysstat, 16), lists.Of(29, prm_info_hba, 13)
 
 constexpr Cls kSetP730_64[] = {HPUX_V51(prm_info_dsk_64, prm_info_met_64, prm_info_proc_64, prm_info_intvl_P300_64),
                                HPUX_FS, HPUX_NET11, HPUX_NIC,
@@ -137,23 +109,6 @@ constinit auto rec_info_listV51 = MakeSet(kSetV51);
 double Value(const prm_info &f) { return ZkdFieldNumber(f); }
 
 bool Before720(const ZkdReader &r) { return r.versionTag() < 720; }
-
-template <typename R>
-void Drop(R **list, R *record) {
-    for (R **at = list; *at; at = &(*at)->next) {
-        if (*at != record) continue;
-        *at = record->next;
-        record->next = nullptr;
-        zkdFreeCtxRecord(&record, kZkdKindOf<R>);
-        return;
-    }
-}
-
-const prm_info *Field(const prm_info *fields, int id) {
-    for (const prm_info *f = fields; f && f->id != ZKD_TABLE_END; ++f)
-        if (f->id == id && zkdStoreDataContextValCheck(f)) return f;
-    return nullptr;
-}
 
 constexpr std::uint8_t I = ZKD_CV_INTERVAL;
 constexpr std::uint8_t IS = ZKD_CV_INTERVAL | ZKD_CV_SCALE;
@@ -200,13 +155,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *c = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, c, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 // ---- Machine ----------------------------------------------------------------------
 
@@ -223,13 +172,8 @@ const ZkdFieldMap kMacMap[] = {
 int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *m = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMacMap) == 0) {
-        Drop(list, m);
-        return 0;
-    }
+    ZkdCtxMac *m = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak, kMacMap);
+    if (!m) return 0;
     if (peak) return 1;
     const prm_info *ticks = Field(ri.prm, 812);
     const double divisor = ticks ? ZkdScaled(*ticks, Value(*ticks)) * r.Interval() : 0.0;
@@ -269,7 +213,7 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
         ++kept;
     }
     if (kept == 0) {
-        Drop(list, d);
+        DropHead(list);
         return 0;
     }
     if (!Before720(r) && transfers > 0 && d->ioRate > 0) {
@@ -294,12 +238,6 @@ void MetSingle(ZkdStoreEnv &, void *record, const prm_info &f) {
     static_cast<ZkdCtxMet *>(record)->*Member = static_cast<float>(Value(f));
 }
 
-// A record without a page size (0) leaves the size an earlier record gave.
-void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    const auto page = static_cast<std::int32_t>(Value(f));
-    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
-}
-
 const ZkdFieldMap kMetMap[] = {
     ZKD_F(301, ZkdCtxMet, freeMemory, ZKD_TO_F64, 0),
     ZKD_S(303, MetSingle<&ZkdCtxMet::hpuxMetric303>),
@@ -322,23 +260,13 @@ const ZkdFieldMap kMetMap[] = {
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    ZkdCtxMet *m = StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap);
+    if (!m) return 0;
     if (!peak) Stamp(m->recordTime, r.StampTime());
     return 1;
 }
 
 // ---- Process ----------------------------------------------------------------------
-
-void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
-    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
-}
 
 // A size: an int32 sign-extended, an 8-byte field whole, over its scale.
 std::uint64_t ProcSize(const prm_info &f) {
@@ -390,28 +318,15 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 21;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        Drop(list, p);
-        return 0;
-    }
-    return 1;
+    return StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap) != nullptr;
 }
 
 // ---- Configuration ----------------------------------------------------------------
 
-void CfgMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
-    double v = static_cast<float>(Value(f));
-    if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
-    static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
-}
-
 const ZkdFieldMap kCfgMap[] = {
     ZKD_F(501, ZkdCtxCfg, collectorVersion, ZKD_TO_TEXT, 0),
     ZKD_F(502, ZkdCtxCfg, collectorName, ZKD_TO_TEXT, 0),
-    ZKD_S(503, CfgMemory),
+    ZKD_S(503, CfgScaledMemory),
     ZKD_F(504, ZkdCtxCfg, platform, ZKD_TO_TEXT, 0),
     ZKD_F(505, ZkdCtxCfg, ipAddress, ZKD_TO_TEXT, 0),
     ZKD_F(506, ZkdCtxCfg, cpuCount, ZKD_TO_I32, 0),
@@ -424,11 +339,7 @@ const ZkdFieldMap kCfgMap[] = {
     {},
 };
 
-int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    NewSingle(&ctx->config);
-    return StoreCfgFields(r, ctx, ri, kCfgMap);
-}
+constexpr ZkdStoreFn StoreCfg = StoreFreshCfgBy<kCfgMap>;
 
 // ---- Network ----------------------------------------------------------------------
 
@@ -458,22 +369,16 @@ int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool form1020 = ri.type == 7;
     ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        if (!zkdStoreDataContextValCheck(f)) continue;
-        ++kept;
-        const int k = form1020 ? Net1020Slot(f->id) : Net11Slot(f->id);
-        if (k < 0 || k >= ZKD_NET_SLOTS) continue;
-        n->slots[k] = static_cast<float>(!form1020 && f->id == 1002 ? Value(*f) : Value(*f) / r.Interval());
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-        return 0;
-    }
+    ZkdCtxNet *n = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &net) {
+        const int k = form1020 ? Net1020Slot(f.id) : Net11Slot(f.id);
+        if (k >= 0 && k < ZKD_NET_SLOTS)
+            net.slots[k] = static_cast<float>(!form1020 && f.id == 1002 ? Value(f) : Value(f) / r.Interval());
+        return true;
+    });
+    if (!n) return 0;
     ZkdSetNet1020Form(n, form1020 ? 1 : 0);
     // The network record has no time of its own: it dates the interval's metric record.
-    if (ri.type != 22 && ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
+    if (ri.type != 22) StampMetric(r, ctx);
     return 1;
 }
 

@@ -75,96 +75,51 @@ constinit auto prm_info_fs64 = ZKD_PRM(kFs64);
 constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-// One-row tables that receive a header or scale list, one per record type and
-// shared by every set, so lists read before a change of set stay visible. A
-// peak class has its own lists: its fields may differ from its current twin's.
-ZKD_LISTS(1);
-ZKD_LISTS(2);
-ZKD_LISTS(3);
-ZKD_LISTS(4);
-ZKD_LISTS(5);
-ZKD_LISTS(7);
-ZKD_LISTS(8);
-ZKD_LISTS(9);
-ZKD_LISTS(11);
-ZKD_LISTS(13);
-ZKD_LISTS(14);
-ZKD_LISTS(15);
-ZKD_LISTS(16);
-ZKD_LISTS(17);
-ZKD_LISTS(18);
-ZKD_LISTS(19);
-ZKD_LISTS(21);
-ZKD_LISTS(22);
-ZKD_LISTS(23);
-ZKD_LISTS(24);
-ZKD_LISTS(25);
-ZKD_LISTS(26);
-ZKD_LISTS(29);
+// Header and scale lists, one pair per record type and shared by every set,
+// so lists read before a change of set stay visible. A peak class has its
+// own lists: its fields may differ from its current twin's.
+constinit TypeLists<1, 2, 3, 4, 5, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 29> lists;
 
-#define LNX_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
+// The record types of every set, in the 32-bit or 64-bit layout.
+#define LNX_BASE(cpu, dsk, met, proc, cfg, mac, intvl, net, fs)                                                 \
+    lists.Of(1, cpu), lists.Of(2, dsk), lists.Of(3, met), lists.Of(4, proc), lists.Of(5, cfg),               \
+        lists.Of(7, prm_info_dev), lists.Of(8, mac), lists.Of(9, intvl), lists.Of(11, net), lists.Of(14, fs)
+// The classes of the P730 sets beyond those of every set.
+#define LNX_P730                                                                                             \
+    lists.Of(13, prm_info_hba), lists.Of(15, prm_info_nic), lists.Of(16, prm_info_sysstat),                  \
+        lists.Of(17, prm_info_cpu_p730), lists.Of(18, prm_info_dsk), lists.Of(19, prm_info_met),             \
+        lists.Of(21, prm_info_proc), lists.Of(22, prm_info_net), lists.Of(23, prm_info_mac_p730),            \
+        lists.Of(24, prm_info_fs), lists.Of(25, prm_info_nic), lists.Of(26, prm_info_sysstat),               \
+        lists.Of(29, prm_info_hba)
 
-// The ten classes of every set, then the classes of the later versions.
-#define LNX_BASE_LISTS                                                                                   \
-    LNX_LISTS(1), LNX_LISTS(2), LNX_LISTS(3), LNX_LISTS(4), LNX_LISTS(5), LNX_LISTS(7), LNX_LISTS(8), \
-        LNX_LISTS(9), LNX_LISTS(11), LNX_LISTS(14)
-#define LNX_P730_LISTS                                                                                      \
-    LNX_LISTS(13), LNX_LISTS(15), LNX_LISTS(16), LNX_LISTS(17), LNX_LISTS(18), LNX_LISTS(19), LNX_LISTS(21), \
-        LNX_LISTS(22), LNX_LISTS(23), LNX_LISTS(24), LNX_LISTS(25), LNX_LISTS(26), LNX_LISTS(29)
-// Peak records of both P730 sets.
-#define LNX_PEAKS                                                                                               \
-    D(17, prm_info_cpu_p730.data()), D(18, prm_info_dsk.data()), D(19, prm_info_met.data()),                    \
-        D(21, prm_info_proc.data()), D(22, prm_info_net.data()), D(23, prm_info_mac_p730.data()),               \
-        D(24, prm_info_fs.data()), D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()),                  \
-        D(29, prm_info_hba.data())
+constexpr Cls kSetP300[] = {LNX_BASE(prm_info_cpu, prm_info_dsk, prm_info_met, prm_info_proc, prm_info_cfg,
+                                     prm_info_mac, prm_info_intvl, prm_info_net, prm_info_fs)};
+constexpr Cls kSetP300_64[] = {LNX_BASE(prm_info_cpu64, prm_info_dsk64, prm_info_met64, prm_info_proc64,
+                                        prm_info_cfg, prm_info_mac64, prm_info_intvl64, prm_info_net64, prm_info_fs64)};
+constexpr Cls kSetP720[] = {LNX_BASE(prm_info_cpu_p720, prm_info_dsk_p720, prm_info_met, prm_info_proc,
+                                     prm_info_cfg_p720, prm_info_mac_p720, prm_info_intvl, prm_info_net, prm_info_fs),
+                            lists.Of(15, prm_info_nic)};
+constexpr Cls kSetP720_64[] = {LNX_BASE(prm_info_cpu_p720, prm_info_dsk_p720, prm_info_met64, prm_info_proc64,
+                                        prm_info_cfg_p720, prm_info_mac_p720, prm_info_intvl64, prm_info_net64,
+                                        prm_info_fs64),
+                               lists.Of(15, prm_info_nic)};
+constexpr Cls kSetP730[] = {LNX_BASE(prm_info_cpu_p730, prm_info_dsk_p720, prm_info_met, prm_info_proc,
+                                     prm_info_cfg_p720, prm_info_mac_p730, prm_info_intvl, prm_info_net, prm_info_fs),
+                            LNX_P730};
+constexpr Cls kSetP730_64[] = {LNX_BASE(prm_info_cpu_p730, prm_info_dsk_p720, prm_info_met64, prm_info_proc64,
+                                        prm_info_cfg_p720, prm_info_mac_p730, prm_info_intvl64, prm_info_net64,
+                                        prm_info_fs64),
+                               LNX_P730};
 
-constinit rec_info rec_info_listP300[] = {
-    D(1, prm_info_cpu.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met.data()), D(4, prm_info_proc.data()),
-    D(5, prm_info_cfg.data()), D(7, prm_info_dev.data()), D(8, prm_info_mac.data()), D(9, prm_info_intvl.data()),
-    D(11, prm_info_net.data()), D(14, prm_info_fs.data()), LNX_BASE_LISTS, kEnd,
-};
+#undef LNX_BASE
+#undef LNX_P730
 
-constinit rec_info rec_info_listP300_64[] = {
-    D(1, prm_info_cpu64.data()), D(2, prm_info_dsk64.data()), D(3, prm_info_met64.data()),
-    D(4, prm_info_proc64.data()), D(5, prm_info_cfg.data()), D(7, prm_info_dev.data()),
-    D(8, prm_info_mac64.data()), D(9, prm_info_intvl64.data()), D(11, prm_info_net64.data()),
-    D(14, prm_info_fs64.data()), LNX_BASE_LISTS, kEnd,
-};
-
-constinit rec_info rec_info_list_p720[] = {
-    D(1, prm_info_cpu_p720.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met.data()),
-    D(4, prm_info_proc.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
-    D(8, prm_info_mac_p720.data()), D(9, prm_info_intvl.data()), D(11, prm_info_net.data()),
-    D(14, prm_info_fs.data()), D(15, prm_info_nic.data()), LNX_BASE_LISTS, LNX_LISTS(15), kEnd,
-};
-
-constinit rec_info rec_info_list_p720_64[] = {
-    D(1, prm_info_cpu_p720.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met64.data()),
-    D(4, prm_info_proc64.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
-    D(8, prm_info_mac_p720.data()), D(9, prm_info_intvl64.data()), D(11, prm_info_net64.data()),
-    D(14, prm_info_fs64.data()), D(15, prm_info_nic.data()), LNX_BASE_LISTS, LNX_LISTS(15), kEnd,
-};
-
-constinit rec_info rec_info_list_p730[] = {
-    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met.data()),
-    D(4, prm_info_proc.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
-    D(8, prm_info_mac_p730.data()), D(9, prm_info_intvl.data()), D(11, prm_info_net.data()),
-    D(13, prm_info_hba.data()), D(14, prm_info_fs.data()), D(15, prm_info_nic.data()),
-    D(16, prm_info_sysstat.data()), LNX_PEAKS, LNX_BASE_LISTS, LNX_P730_LISTS, kEnd,
-};
-
-constinit rec_info rec_info_list_p730_64[] = {
-    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk_p720.data()), D(3, prm_info_met64.data()),
-    D(4, prm_info_proc64.data()), D(5, prm_info_cfg_p720.data()), D(7, prm_info_dev.data()),
-    D(8, prm_info_mac_p730.data()), D(9, prm_info_intvl64.data()), D(11, prm_info_net64.data()),
-    D(13, prm_info_hba.data()), D(14, prm_info_fs64.data()), D(15, prm_info_nic.data()),
-    D(16, prm_info_sysstat.data()), LNX_PEAKS, LNX_BASE_LISTS, LNX_P730_LISTS, kEnd,
-};
-
-#undef LNX_LISTS
-#undef LNX_BASE_LISTS
-#undef LNX_P730_LISTS
-#undef LNX_PEAKS
+constinit auto rec_info_listP300 = MakeSet(kSetP300);
+constinit auto rec_info_listP300_64 = MakeSet(kSetP300_64);
+constinit auto rec_info_list_p720 = MakeSet(kSetP720);
+constinit auto rec_info_list_p720_64 = MakeSet(kSetP720_64);
+constinit auto rec_info_list_p730 = MakeSet(kSetP730);
+constinit auto rec_info_list_p730_64 = MakeSet(kSetP730_64);
 
 // ---- Storing the records ---------------------------------------------------------
 
@@ -248,14 +203,10 @@ const ZkdFieldMap kMacOldMap[] = {
 int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *mac = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
     const bool fresh = NewCpuLayout(r);
-    if (ZkdApplyFieldMap(env, mac, ri.prm, fresh ? kMacNewMap : kMacOldMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxMac *mac = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak,
+                               fresh ? kMacNewMap : kMacOldMap);
+    if (!mac) return 0;
     const double d = (fresh && peak) ? 100.0 : 100.0 * r.Interval();
     mac->userTime /= d;
     mac->niceTime /= d;
@@ -352,41 +303,22 @@ const ZkdFieldMap kMetMap[] = {
     {},
 };
 
-// The current metric record's stamp serves the interval's metric and
-// network data.
-void StampMetric(ZkdReader &r, ZkdDataContext *ctx) {
-    if (ctx->metric) Stamp(ctx->metric->recordTime, r.StampTime());
-}
-
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    if (!StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap)) return 0;
     StampMetric(r, ctx);
     return 1;
 }
 
-// A size field as an unsigned count (a 4-byte field of the 32-bit sets is
-// an unsigned 32-bit count).
-std::uint64_t ProcSize(const prm_info &f) {
-    return f.elementSize == 4 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.value))
-                              : static_cast<std::uint64_t>(f.value);
-}
-
 // Virtual size in bytes.
 void ProcVirtual(ZkdStoreEnv &, void *record, const prm_info &f) {
-    static_cast<ZkdCtxProc *>(record)->virtualSizeKB = ProcSize(f) >> 10;
+    static_cast<ZkdCtxProc *>(record)->virtualSizeKB = UnsignedSize(f) >> 10;
 }
 
 // Resident size in pages of the configuration's page size.
 void ProcResident(ZkdStoreEnv &env, void *record, const prm_info &f) {
-    std::uint64_t v = ProcSize(f);
+    std::uint64_t v = UnsignedSize(f);
     if (env.ctx->config && env.ctx->config->pageSize > 0) v *= static_cast<std::uint64_t>(env.ctx->config->pageSize);
     static_cast<ZkdCtxProc *>(record)->residentSizeKB = v >> 10;
 }
@@ -419,13 +351,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 21;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
+    if (!p) return 0;
     if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
     Stamp(p->recordTime, r.StampTime());
     return 1;
@@ -468,20 +395,15 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        const int k = f->id - 1101;
-        if (!zkdStoreDataContextValCheck(f) || k < 0 || k > 60) continue;
-        const double v = ZkdFieldNumber(*f);
+    const bool kept = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &n) {
+        const int k = f.id - 1101;
+        if (k < 0 || k > 60) return false;
+        const double v = ZkdFieldNumber(f);
         const bool level = k <= 1 || (k >= 45 && k <= 47);
-        n->slots[k] = static_cast<float>(level ? v : v / r.Interval());
-        ++kept;
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-        return 0;
-    }
+        n.slots[k] = static_cast<float>(level ? v : v / r.Interval());
+        return true;
+    });
+    if (!kept) return 0;
     StampMetric(r, ctx);
     return 1;
 }
@@ -520,13 +442,13 @@ const ZkdBasicField kBasicFields[] = {
 
 // Tried in this order; the first that holds wins.
 const ZkdVersionRule kVersions[] = {
-    {"P730", rec_info_list_p730, 730, 0, ZKD_MATCH_EQUALS},
-    {"P730_64", rec_info_list_p730_64, 730, 1, ZKD_MATCH_CONTAINS},
-    {"P720", rec_info_list_p720, 720, 0, ZKD_MATCH_EQUALS},
-    {"P720_64", rec_info_list_p720_64, 720, 1, ZKD_MATCH_CONTAINS},
-    {"P300", rec_info_listP300, 300, 0, ZKD_MATCH_EQUALS},
-    {"540", rec_info_listP300, 300, 0, ZKD_MATCH_CONTAINS},
-    {"P300_64", rec_info_listP300_64, 300, 1, ZKD_MATCH_CONTAINS},
+    {"P730", rec_info_list_p730.data(), 730, 0, ZKD_MATCH_EQUALS},
+    {"P730_64", rec_info_list_p730_64.data(), 730, 1, ZKD_MATCH_CONTAINS},
+    {"P720", rec_info_list_p720.data(), 720, 0, ZKD_MATCH_EQUALS},
+    {"P720_64", rec_info_list_p720_64.data(), 720, 1, ZKD_MATCH_CONTAINS},
+    {"P300", rec_info_listP300.data(), 300, 0, ZKD_MATCH_EQUALS},
+    {"540", rec_info_listP300.data(), 300, 0, ZKD_MATCH_CONTAINS},
+    {"P300_64", rec_info_listP300_64.data(), 300, 1, ZKD_MATCH_CONTAINS},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -547,7 +469,7 @@ const ZkdReaderTraits kTraits = {
     kVersions,
     false,
     true,    // an unknown version ends the program
-    rec_info_list_p730_64,
+    rec_info_list_p730_64.data(),
     730,
     0,       // the configuration carries no peak figure
     ZKD_FALLBACK_INTERVAL,

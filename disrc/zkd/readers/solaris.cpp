@@ -50,75 +50,30 @@ constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_hba = ZKD_PRM(kHba);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
-// One-row tables that receive a header or scale list; a class and its peak
-// twin share them.
-ZKD_LIST(hdr_cpu, 100);
-ZKD_LIST(hdr_dsk, 200);
-ZKD_LIST(hdr_met, 300);
-ZKD_LIST(hdr_proc, 400);
-ZKD_LIST(hdr_cfg, 500);
-ZKD_LIST(hdr_mac, 600);
-ZKD_LIST(hdr_intvl, 700);
-ZKD_LIST(hdr_net, 800);
-ZKD_LIST(hdr_fs, 1200);
-ZKD_LIST(hdr_hba, 1300);
-ZKD_LIST(hdr_nic, 1500);
-ZKD_LIST(hdr_sys, 1600);
-ZKD_LIST(scl_cpu, 10);
-ZKD_LIST(scl_dsk, 20);
-ZKD_LIST(scl_met, 30);
-ZKD_LIST(scl_proc, 40);
-ZKD_LIST(scl_cfg, 50);
-ZKD_LIST(scl_mac, 60);
-ZKD_LIST(scl_intvl, 70);
-ZKD_LIST(scl_net, 80);
-ZKD_LIST(scl_fs, 120);
-ZKD_LIST(scl_hba, 130);
-ZKD_LIST(scl_nic, 150);
-ZKD_LIST(scl_sys, 160);
+// Header and scale lists; a class and its peak twin share them.
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 15, 16> lists;
 
-constinit rec_info rec_info_list_p730[] = {
-    D(1, prm_info_cpu_p730.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
-    D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
-    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
-    D(13, prm_info_hba.data()), D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()),
-    D(17, prm_info_cpu_p730.data()), D(18, prm_info_dsk.data()), D(19, prm_info_met_p300.data()),
-    D(21, prm_info_proc.data()), D(22, prm_info_net.data()), D(23, prm_info_mac_p300.data()),
-    D(24, prm_info_fs.data()), D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()),
-    D(29, prm_info_hba.data()),
-    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
-    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs), L(1300, hdr_hba), L(1500, hdr_nic), L(1600, hdr_sys),
-    L(1700, hdr_cpu), L(1800, hdr_dsk), L(1900, hdr_met), L(2100, hdr_proc), L(2200, hdr_net), L(2300, hdr_mac),
-    L(2400, hdr_fs), L(2500, hdr_nic), L(2600, hdr_sys), L(2900, hdr_hba),
-    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
-    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs), L(130, scl_hba), L(150, scl_nic), L(160, scl_sys),
-    L(170, scl_cpu), L(180, scl_dsk), L(190, scl_met), L(210, scl_proc), L(220, scl_net), L(230, scl_mac),
-    L(240, scl_fs), L(250, scl_nic), L(260, scl_sys), L(290, scl_hba),
-    kEnd,
-};
+// The classes every set has but its CPU and process tables.
+#define SOL_COMMON                                                                                                \
+    lists.Of(2, prm_info_dsk), lists.Of(3, prm_info_met_p300), lists.Of(5, prm_info_cfg),                       \
+        lists.Of(6, prm_info_mac_p300), lists.Of(7, prm_info_intvl_p300), lists.Of(8, prm_info_net),             \
+        lists.Of(12, prm_info_fs)
 
-constinit rec_info rec_info_list_p720[] = {
-    D(1, prm_info_cpu_p300.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
-    D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
-    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
-    D(15, prm_info_nic.data()),
-    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
-    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs), L(1500, hdr_nic),
-    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
-    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs), L(150, scl_nic),
-    kEnd,
-};
+constexpr Cls kSetP730[] = {
+    lists.Of(1, prm_info_cpu_p730), SOL_COMMON, lists.Of(4, prm_info_proc_p720), lists.Of(13, prm_info_hba),
+    lists.Of(15, prm_info_nic), lists.Of(16, prm_info_sysstat), lists.Of(17, prm_info_cpu_p730, 1),
+    lists.Of(18, prm_info_dsk, 2), lists.Of(19, prm_info_met_p300, 3), lists.Of(21, prm_info_proc, 4),
+    lists.Of(22, prm_info_net, 8), lists.Of(23, prm_info_mac_p300, 6), lists.Of(24, prm_info_fs, 12),
+    lists.Of(25, prm_info_nic, 15), lists.Of(26, prm_info_sysstat, 16), lists.Of(29, prm_info_hba, 13)};
+constexpr Cls kSetP720[] = {lists.Of(1, prm_info_cpu_p300), SOL_COMMON, lists.Of(4, prm_info_proc_p720),
+                            lists.Of(15, prm_info_nic)};
+constexpr Cls kSetP300[] = {lists.Of(1, prm_info_cpu_p300), SOL_COMMON, lists.Of(4, prm_info_proc_p300)};
 
-constinit rec_info rec_info_list_p300[] = {
-    D(1, prm_info_cpu_p300.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met_p300.data()),
-    D(4, prm_info_proc_p300.data()), D(5, prm_info_cfg.data()), D(6, prm_info_mac_p300.data()),
-    D(7, prm_info_intvl_p300.data()), D(8, prm_info_net.data()), D(12, prm_info_fs.data()),
-    L(100, hdr_cpu), L(200, hdr_dsk), L(300, hdr_met), L(400, hdr_proc), L(500, hdr_cfg), L(600, hdr_mac),
-    L(700, hdr_intvl), L(800, hdr_net), L(1200, hdr_fs),
-    L(10, scl_cpu), L(20, scl_dsk), L(30, scl_met), L(40, scl_proc), L(50, scl_cfg), L(60, scl_mac),
-    L(70, scl_intvl), L(80, scl_net), L(120, scl_fs),
-    kEnd,
-};
+#undef SOL_COMMON
+
+constinit auto rec_info_list_p730 = MakeSet(kSetP730);
+constinit auto rec_info_list_p720 = MakeSet(kSetP720);
+constinit auto rec_info_list_p300 = MakeSet(kSetP300);
 
 // ---- Storing the records ---------------------------------------------------------
 
@@ -142,13 +97,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    const bool peak = ri.type == 17;
-    ZkdCtxCpu *cpu = NewIn(r, peak ? &ctx->cpuPeakList : &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 const ZkdFieldMap kMacMap[] = {
     ZKD_F(601, ZkdCtxMac, cpuId, ZKD_TO_I32, 0),
@@ -162,13 +111,8 @@ const ZkdFieldMap kMacMap[] = {
 int StoreMac(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 23;
-    ZkdCtxMac **list = peak ? &ctx->machinePeakList : &ctx->machineList;
-    ZkdCtxMac *mac = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, mac, ri.prm, kMacMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxMac *mac = StoreKept(r, ctx, ri, peak ? &ctx->machinePeakList : &ctx->machineList, peak, kMacMap);
+    if (!mac) return 0;
     if (!peak) Stamp(mac->recordTime, r.StampTime());
     return 1;
 }
@@ -200,13 +144,9 @@ const ZkdFieldMap kDskMap[] = {
 int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 18;
-    ZkdCtxDsk **list = peak ? &ctx->diskPeakList : &ctx->diskList;
-    ZkdCtxDsk *d = NewIn(r, list);
     ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, d, ri.prm, kDskMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxDsk *d = StoreKept(env, ri, peak ? &ctx->diskPeakList : &ctx->diskList, kDskMap);
+    if (!d) return 0;
     const double iv = r.Interval();
     const double busy = env.seen[kDskBusy209] ? env.scratch[kDskBusy209] : env.scratch[kDskBusy206];
     d->ioRate = d->readRate + d->writeRate;
@@ -258,20 +198,10 @@ const ZkdFieldMap kMetMap[] = {
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type == 19;
-    ZkdCtxMet **slot = peak ? &ctx->metricPeak : &ctx->metric;
-    ZkdCtxMet *m = NewSingle(slot);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(slot, ZKD_KIND_MET);
-        return 0;
-    }
+    ZkdCtxMet *m = StoreSingle(r, ctx, ri, peak ? &ctx->metricPeak : &ctx->metric, peak, kMetMap);
+    if (!m) return 0;
     if (!peak) Stamp(m->recordTime, r.StampTime());
     return 1;
-}
-
-void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
-    std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
 }
 
 // Resident size in pages of the oldest collectors (int32).
@@ -331,13 +261,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type != 4;
-    ZkdCtxProc **list = peak ? &ctx->processPeakList : &ctx->processList;
-    ZkdCtxProc *p = NewIn(r, list);
-    ZkdStoreEnv env{r, ctx, peak, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        DropHead(list);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
+    if (!p) return 0;
     if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
     Stamp(p->recordTime, r.StampTime());
     return 1;
@@ -366,11 +291,7 @@ const ZkdFieldMap kCfgMap[] = {
     {},
 };
 
-int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    NewSingle(&ctx->config);
-    return StoreCfgFields(r, ctx, ri, kCfgMap);
-}
+constexpr ZkdStoreFn StoreCfg = StoreFreshCfgBy<kCfgMap>;
 
 // Network fields kept as they stand: settings and gauges (levels). Every
 // other field is a count over the interval and becomes a rate.
@@ -384,18 +305,13 @@ bool NetLevel(int id) {
 
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
-    ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
-    ZkdCtxNet *n = NewSingle(slot);
-    int kept = 0;
-    for (const prm_info *f = ri.prm; f->id != ZKD_TABLE_END; ++f) {
-        const int k = f->id - 801;
-        if (!zkdStoreDataContextValCheck(f) || k < 0 || k >= ZKD_NET_SLOTS) continue;
-        const double v = ZkdFieldNumber(*f);
-        n->slots[k] = static_cast<float>(NetLevel(f->id) ? v : v / r.Interval());
-        ++kept;
-    }
-    if (kept == 0) zkdFreeCtxRecord(slot, ZKD_KIND_NET);
-    return kept > 0;
+    return StoreNetFields(ri, ri.type == 22 ? &ctx->netPeak : &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+        const int k = f.id - 801;
+        if (k < 0 || k >= ZKD_NET_SLOTS) return false;
+        const double v = ZkdFieldNumber(f);
+        n.slots[k] = static_cast<float>(NetLevel(f.id) ? v : v / r.Interval());
+        return true;
+    }) != nullptr;
 }
 
 const ZkdFieldMap kHbaMap[] = {
@@ -443,9 +359,9 @@ const ZkdBasicField kBasicFields[] = {
 };
 
 const ZkdVersionRule kVersions[] = {
-    {"P730", rec_info_list_p730, 730, 0},
-    {"P720", rec_info_list_p720, 720, 0},
-    {"P300", rec_info_list_p300, 300, 0},
+    {"P730", rec_info_list_p730.data(), 730, 0},
+    {"P720", rec_info_list_p720.data(), 720, 0},
+    {"P300", rec_info_list_p300.data(), 300, 0},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -460,7 +376,7 @@ const ZkdReaderTraits kTraits = {
     kVersions,
     false,   // versions match as substrings
     true,    // an unknown version ends the program
-    rec_info_list_p730,
+    rec_info_list_p730.data(),
     730,
     1000,    // peak interval in ms
     ZKD_FALLBACK_INTERVAL,

@@ -58,62 +58,31 @@ constinit auto prm_info_nic = ZKD_PRM(kNic);
 constinit auto prm_info_sysstat = ZKD_PRM(kSysStat);
 
 // Header and scale lists, one pair per record type, shared by every set.
-ZKD_LISTS(1);
-ZKD_LISTS(2);
-ZKD_LISTS(3);
-ZKD_LISTS(4);
-ZKD_LISTS(5);
-ZKD_LISTS(6);
-ZKD_LISTS(7);
-ZKD_LISTS(8);
-ZKD_LISTS(9);
-ZKD_LISTS(11);
-ZKD_LISTS(12);
-ZKD_LISTS(15);
-ZKD_LISTS(16);
-ZKD_LISTS(17);
-ZKD_LISTS(18);
-ZKD_LISTS(19);
-ZKD_LISTS(21);
-ZKD_LISTS(22);
-ZKD_LISTS(23);
-ZKD_LISTS(24);
-ZKD_LISTS(25);
-ZKD_LISTS(26);
+constinit TypeLists<1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26> lists;
 
-#define T64_LISTS(c) L(100 * c, hdr_##c), L(10 * c, scl_##c)
-#define T64_COMMON                                                                                             \
-    D(1, prm_info_cpu.data()), D(2, prm_info_dsk.data()), D(3, prm_info_met.data()), D(6, prm_info_ctlr.data()), \
-        D(7, prm_info_dev.data()), D(8, prm_info_mac.data()), D(9, prm_info_intvl.data()),                      \
-        D(11, prm_info_net.data()), T64_LISTS(1), T64_LISTS(2), T64_LISTS(3), T64_LISTS(4), T64_LISTS(5),      \
-        T64_LISTS(6), T64_LISTS(7), T64_LISTS(8), T64_LISTS(9), T64_LISTS(11)
+// The classes every set has but its process and configuration tables.
+#define T64_COMMON                                                                                              \
+    lists.Of(1, prm_info_cpu), lists.Of(2, prm_info_dsk), lists.Of(3, prm_info_met), lists.Of(6, prm_info_ctlr), \
+        lists.Of(7, prm_info_dev), lists.Of(8, prm_info_mac), lists.Of(9, prm_info_intvl), lists.Of(11, prm_info_net)
 
-constinit rec_info rec_info_list_p730[] = {
-    T64_COMMON, D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg_p730.data()), D(12, prm_info_fs.data()),
-    D(15, prm_info_nic.data()), D(16, prm_info_sysstat.data()), D(17, prm_info_cpu.data()),
-    D(18, prm_info_dsk.data()), D(19, prm_info_met.data()), D(21, prm_info_proc_p720.data()),
-    D(22, prm_info_net.data()), D(23, prm_info_mac.data()), D(24, prm_info_fs.data()),
-    D(25, prm_info_nic.data()), D(26, prm_info_sysstat.data()), T64_LISTS(12), T64_LISTS(15), T64_LISTS(16),
-    T64_LISTS(17), T64_LISTS(18), T64_LISTS(19), T64_LISTS(21), T64_LISTS(22), T64_LISTS(23), T64_LISTS(24),
-    T64_LISTS(25), T64_LISTS(26), kEnd,
-};
+constexpr Cls kSetP730[] = {
+    T64_COMMON, lists.Of(4, prm_info_proc_p720), lists.Of(5, prm_info_cfg_p730), lists.Of(12, prm_info_fs),
+    lists.Of(15, prm_info_nic), lists.Of(16, prm_info_sysstat), lists.Of(17, prm_info_cpu),
+    lists.Of(18, prm_info_dsk), lists.Of(19, prm_info_met), lists.Of(21, prm_info_proc_p720),
+    lists.Of(22, prm_info_net), lists.Of(23, prm_info_mac), lists.Of(24, prm_info_fs), lists.Of(25, prm_info_nic),
+    lists.Of(26, prm_info_sysstat)};
+constexpr Cls kSetP720[] = {T64_COMMON, lists.Of(4, prm_info_proc_p720), lists.Of(5, prm_info_cfg),
+                            lists.Of(12, prm_info_fs), lists.Of(15, prm_info_nic)};
+constexpr Cls kSetV53[] = {T64_COMMON, lists.Of(4, prm_info_proc), lists.Of(5, prm_info_cfg),
+                           lists.Of(12, prm_info_fs)};
+constexpr Cls kSetV51[] = {T64_COMMON, lists.Of(4, prm_info_proc), lists.Of(5, prm_info_cfg)};
 
-constinit rec_info rec_info_list_p720[] = {
-    T64_COMMON, D(4, prm_info_proc_p720.data()), D(5, prm_info_cfg.data()), D(12, prm_info_fs.data()),
-    D(15, prm_info_nic.data()), T64_LISTS(12), T64_LISTS(15), kEnd,
-};
-
-constinit rec_info rec_info_listV53[] = {
-    T64_COMMON, D(4, prm_info_proc.data()), D(5, prm_info_cfg.data()), D(12, prm_info_fs.data()), T64_LISTS(12),
-    kEnd,
-};
-
-constinit rec_info rec_info_listV51[] = {
-    T64_COMMON, D(4, prm_info_proc.data()), D(5, prm_info_cfg.data()), kEnd,
-};
-
-#undef T64_LISTS
 #undef T64_COMMON
+
+constinit auto rec_info_list_p730 = MakeSet(kSetP730);
+constinit auto rec_info_list_p720 = MakeSet(kSetP720);
+constinit auto rec_info_listV53 = MakeSet(kSetV53);
+constinit auto rec_info_listV51 = MakeSet(kSetV51);
 
 // ---- Storing the records ---------------------------------------------------------
 
@@ -170,13 +139,7 @@ const ZkdFieldMap kCpuMap[] = {
     {},
 };
 
-// CPU records stay in their list even without a field.
-int StoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxCpu *cpu = NewIn(r, &ctx->cpuList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    return ZkdApplyFieldMap(env, cpu, ri.prm, kCpuMap) > 0;
-}
+constexpr ZkdStoreFn StoreCpu = StoreCpuBy<kCpuMap>;
 
 const ZkdFieldMap kDskMap[] = {
     ZKD_F(201, ZkdCtxDsk, diskName, ZKD_TO_TEXT, 0),
@@ -248,13 +211,8 @@ const ZkdFieldMap kMetMap[] = {
 };
 
 int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxMet *m = NewSingle(&ctx->metric);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, m, ri.prm, kMetMap) == 0) {
-        zkdFreeCtxRecord(&ctx->metric, ZKD_KIND_MET);
-        return 0;
-    }
+    ZkdCtxMet *m = StoreSingle(r, ctx, r.set()[row], &ctx->metric, false, kMetMap);
+    if (!m) return 0;
     Stamp(m->recordTime, r.StampTime());
     return 1;
 }
@@ -306,13 +264,8 @@ const ZkdFieldMap kProcMap[] = {
 };
 
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxProc *p = NewIn(r, &ctx->processList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, p, ri.prm, kProcMap) == 0) {
-        DropHead(&ctx->processList);
-        return 0;
-    }
+    ZkdCtxProc *p = StoreKept(r, ctx, r.set()[row], &ctx->processList, false, kProcMap);
+    if (!p) return 0;
     if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
     Stamp(p->recordTime, r.StampTime());
     return 1;
@@ -365,34 +318,21 @@ const ZkdFieldMap kDevMap[] = {
 
 // Device records stay until the context is closed; the newest comes first.
 int StoreDev(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxDev *dev = NewIn(r, &ctx->deviceList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, dev, ri.prm, kDevMap) == 0) {
-        DropHead(&ctx->deviceList);
-        return 0;
-    }
+    ZkdCtxDev *dev = StoreKept(r, ctx, r.set()[row], &ctx->deviceList, false, kDevMap);
+    if (!dev) return 0;
     Stamp(dev->recordTime, r.basic().firstTime);
     return 1;
 }
 
 // Network: slot k takes field 1101 + k as a rate, except slot 34, a level.
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info *ri = &r.set()[row];
-    ZkdCtxNet *n = NewSingle(&ctx->net);
-    int kept = 0;
-    for (const prm_info *f = ri->prm; f->id != ZKD_TABLE_END; ++f) {
-        const int k = f->id - 1101;
-        if (!zkdStoreDataContextValCheck(f) || k < 0 || k > 76) continue;
-        const double v = static_cast<std::int32_t>(f->value);
-        n->slots[k] = static_cast<float>(k == 34 ? v : v / r.Interval());
-        ++kept;
-    }
-    if (kept == 0) {
-        zkdFreeCtxRecord(&ctx->net, ZKD_KIND_NET);
-        return 0;
-    }
-    return 1;
+    return StoreNetFields(r.set()[row], &ctx->net, [&](const prm_info &f, ZkdCtxNet &n) {
+        const int k = f.id - 1101;
+        if (k < 0 || k > 76) return false;
+        const double v = static_cast<std::int32_t>(f.value);
+        n.slots[k] = static_cast<float>(k == 34 ? v : v / r.Interval());
+        return true;
+    }) != nullptr;
 }
 
 // File-system names are held to 33 characters.
@@ -413,14 +353,7 @@ const ZkdFieldMap kFsMap[] = {
 };
 
 int StoreFs(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxFileSys *fs = NewIn(r, &ctx->fileSysList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    if (ZkdApplyFieldMap(env, fs, ri.prm, kFsMap) == 0) {
-        DropHead(&ctx->fileSysList);
-        return 0;
-    }
-    return 1;
+    return StoreKept(r, ctx, r.set()[row], &ctx->fileSysList, false, kFsMap) != nullptr;
 }
 
 const ZkdFieldMap kNicMap[] = {
@@ -435,13 +368,9 @@ const ZkdFieldMap kNicMap[] = {
     {},
 };
 
-// NIC records stay in their list even without a field.
-int StoreNic(ZkdReader &r, ZkdDataContext *ctx, int row) {
-    const rec_info &ri = r.set()[row];
-    ZkdCtxNIC *nic = NewIn(r, &ctx->nicList);
-    ZkdStoreEnv env{r, ctx, false, {}, {}};
-    return ZkdApplyFieldMap(env, nic, ri.prm, kNicMap) > 0;
-}
+// NIC records stay in their list even without a field (type 15 only: the
+// peak records are not stored).
+constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
 
 // ---- The reader ------------------------------------------------------------------
 
@@ -459,13 +388,13 @@ const ZkdBasicField kBasicFields[] = {
 };
 
 const ZkdVersionRule kVersions[] = {
-    {"P730", rec_info_list_p730, 730, 0, ZKD_MATCH_CONTAINS},
-    {"P720", rec_info_list_p720, 720, 0, ZKD_MATCH_CONTAINS},
-    {"P300", rec_info_listV53, 530, 0, ZKD_MATCH_EQUALS},
-    {"V530", rec_info_listV53, 530, 0, ZKD_MATCH_EQUALS},
-    {"V520", rec_info_listV51, 510, 0, ZKD_MATCH_EQUALS},
-    {"V510", rec_info_listV51, 510, 0, ZKD_MATCH_EQUALS},
-    {"V505", rec_info_listV51, 510, 0, ZKD_MATCH_EQUALS},
+    {"P730", rec_info_list_p730.data(), 730, 0, ZKD_MATCH_CONTAINS},
+    {"P720", rec_info_list_p720.data(), 720, 0, ZKD_MATCH_CONTAINS},
+    {"P300", rec_info_listV53.data(), 530, 0, ZKD_MATCH_EQUALS},
+    {"V530", rec_info_listV53.data(), 530, 0, ZKD_MATCH_EQUALS},
+    {"V520", rec_info_listV51.data(), 510, 0, ZKD_MATCH_EQUALS},
+    {"V510", rec_info_listV51.data(), 510, 0, ZKD_MATCH_EQUALS},
+    {"V505", rec_info_listV51.data(), 510, 0, ZKD_MATCH_EQUALS},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -487,7 +416,7 @@ const ZkdReaderTraits kTraits = {
     kVersions,
     false,
     true,    // an unknown version ends the program
-    rec_info_list_p730,
+    rec_info_list_p730.data(),
     730,
     0,       // the peak figure is kept as the file gives it
     ZKD_FALLBACK_INTERVAL,

@@ -1,0 +1,82 @@
+// Steps the Unix and NT reductions share (the built-in readers' interval
+// step too): the period's start, the node's identity from its configuration
+// record, the model's disk and process records and a disk's interval counts,
+// the progress window of a GUI reduction and the closing of the period.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <initializer_list>
+#include <optional>
+
+#include "di_cmdline.h"
+#include "di_model.h"
+#include "di_reduce.h"
+#include "di_wip.h"
+#include "zkd_context.h"
+
+// Copies a text into a fixed field, cut to fit; a null text leaves the field.
+void DiReduceCopy(char *dest, std::size_t room, const char *text);
+
+// The request's period into the file record.
+void DiReduceSetPeriod(const DiCmdLine *request);
+// The host record and the network report emptied; the period's totals, one
+// second an interval until a configuration record tells.
+DiIntervalTotals DiReduceFreshTotals();
+
+// The host's system name and code (`fallback` for a name no code is known
+// for) and the code's word.
+void DiReduceOsName(const char *name, std::int64_t fallback);
+
+// The node's identity from a configuration record: address, the interval
+// length, the node name without domain, its server and the data collector's
+// sample count and data directory.
+void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name);
+// The configuration's spare name as the host's configuration text (32
+// characters at most).
+void DiReduceConfigText(const ZkdCtxCfg *cfg);
+
+// The disk record of `name` for the collector's disk record `r`: one more
+// sample of a known disk, or a record made with its descriptions, its server
+// and adapter (named after the node and the disk's controller) and sums at
+// zero. Null when no record can be had.
+MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r);
+
+// A disk's transfers, reads and bytes in an interval.
+struct DiDiskCounts {
+    double transfers, reads, bytes;
+};
+
+// The counts of a disk record of per-second rates over `seconds`: from its
+// read and write rates, or, where it gives a transfer rate only (or
+// `totals_only`), that rate with 90 % of it taken as reads and `bytes` bytes
+// a second.
+DiDiskCounts DiReduceDiskCounts(const ZkdCtxDsk *r, double seconds, double bytes, bool totals_only);
+
+// Adds an interval's counts to a disk's interval and period sums.
+void DiReduceAddTransfers(MergDiskRec *disk, const DiDiskCounts &counts);
+
+// The process record of the collector's process record `r`, made on first
+// sight (*created then true). Null for a process without a command or the
+// idle process named `idle`; a second idle process in one interval
+// (counted in *idle_seen) prints `more_idle`.
+MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                               const char *more_idle, int *idle_seen, bool *created);
+
+// Divides every value by `n`.
+void DiReduceAverage(std::initializer_list<double *> values, double n);
+
+// The progress window after an interval: opened at the first, then told the
+// interval's time (`current`, when known); false once the user cancelled.
+bool DiReduceProgress(DiWipState &progress, long intervals, const char *label, std::time_t start, std::time_t end,
+                      std::optional<std::time_t> current);
+// Closes the progress window of a reduction that read intervals and was not
+// cancelled.
+void DiReduceProgressDone(DiWipState &progress, long intervals);
+
+// The end of the period: processes averaged by `average_process`, disks
+// averaged, the period's totals and CPU times, the read and write hit ratios
+// (the write ratio floored at 0 where `floor_write_hits`), the processes'
+// read hits and fractions; the process tree becomes the sorted one.
+void DiReduceClosePeriod(DiIntervalTotals *t, int (*average_process)(Tnode *, void *), bool floor_write_hits);

@@ -4,7 +4,9 @@
 // under the wrong id or in the wrong unit would otherwise pass unseen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -206,6 +208,42 @@ TEST_F(MwaReadBack, EveryRecordKindArrivesUnderItsFieldAndScale) {
         e.fns.close(&ctx);
         e.fns.reset();
         std::remove(path.c_str());
+    }
+}
+
+// The analyzer reduces a converted HP-UX and AIX hour: each processor's
+// CPU seconds of the period (3540 s) are the export's shares, 85 % idle,
+// 5 % system, 10 % user.
+TEST_F(MwaReadBack, TheAnalyzerReducesConvertedHpuxAndAixFiles) {
+    for (Family f : {Family::Hp, Family::Aix}) {
+        SCOPED_TRACE(mwatest::OutputPrefix(f));
+        readback_export(export_.path(), f);
+        const std::string path = Convert(f);
+        const std::string merg = out_.file("hour.merg");
+        const vtest::RunResult run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin",
+                                                 "07-Mar-2011:12:00", "-end", "07-Mar-2011:12:59", "-merg", merg},
+                                                {}, {}, out_.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The processor record of CPU 0, continuation lines joined.
+        std::string text = vtest::ReadFile(merg);
+        for (std::size_t at; (at = text.find("\\\n")) != std::string::npos;) text.erase(at, 2);
+        const std::size_t at = text.find("\n4~0~");
+        ASSERT_NE(at, std::string::npos) << text;
+        std::vector<double> fields;
+        std::size_t p = at + 1;
+        const std::size_t end = text.find('\n', p);
+        while (p < end) {
+            const std::size_t tilde = std::min(text.find('~', p), end);
+            fields.push_back(std::atof(text.substr(p, tilde - p).c_str()));
+            p = tilde + 1;
+        }
+        ASSERT_GT(fields.size(), 9u);
+        const double seconds = 3540 / 100.0;
+        EXPECT_NEAR(fields[2], 85 * seconds, 0.01); // idle
+        EXPECT_NEAR(fields[4], 5 * seconds, 0.01);  // system
+        EXPECT_NEAR(fields[9], 10 * seconds, 0.01); // user
+        std::remove(path.c_str());
+        std::remove(merg.c_str());
     }
 }
 

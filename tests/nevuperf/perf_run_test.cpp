@@ -58,7 +58,7 @@ TEST(PerfRun, SolarisSeriesGivesTheExactSummary) {
     // seven slots after the last interval and a slot of zeros after it, and
     // the empty run after that a hole on its eighth slot. (The reader
     // delivers the first two dumps as one interval, with two records of
-    // each kind.)
+    // each kind; the disk is described once.)
     const std::vector<std::string> expected = {
         "PERF-VERSION V6.0",
         "HEADER_START",
@@ -72,7 +72,6 @@ TEST(PerfRun, SolarisSeriesGivesTheExactSummary) {
         "200~SUN SOLARIS~5.9~Generic~~SUNW,Sun-Fire-V240~1024.000000~0~Tezo Ruzidoz for Solaris~P730",
         "210~2",
         "215~1~0",
-        "230~sd0~~~~~0~0~",
         "230~sd0~~~~~0~0~",
         "280~/export~/dev/dsk/c0t0d0s7~1000000",
         "280~/~/dev/dsk/c0t0d0s0~1000000",

@@ -7,6 +7,7 @@
 
 struct DiWipState {
     char label[1025];       // the data file being read
+    char word[64];          // what is being done, shown before the label
     int finished;           // set to 1 to close the dialog; the dialog sets it when the user cancels
     std::time_t start;      // period start
     std::time_t end;        // period end

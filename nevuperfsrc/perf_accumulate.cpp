@@ -240,18 +240,27 @@ int saveProcessRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int
     return data->processList ? 1 : 0;
 }
 
+// The ESX collector's processes are the virtual machines: every guest record
+// of the interval counts as a process under the guest's name. Its CPU is the
+// sum of the two processor fields in the older layout and the single one in
+// the newer, which also gives the guest's disk transfers per second and its
+// memory (kilobytes). A value the collector could not measure (negative)
+// counts as 0.
 int saveProcessRecord_esx(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!data || !ctx || !ctx->slot_ok(s)) return 0;
     const int length = acc_series_length(ctx);
-    for (const ZkdCtxProc *p = data->processList; p; p = p->next) {
-        float cpu = p->userCpuSeconds + p->systemCpuSeconds;
-        if (cpu == 0.0f) cpu = p->cpuPercent;
+    auto measured = [](float v) { return v > 0 ? v : 0.0f; };
+    for (const ZkdCtxGuest *g = data->guestList; g; g = g->next) {
+        const bool newer = g->layoutVersion >= 910;
+        const float cpu = newer ? measured(g->value2) : measured(g->sharedValueA) + measured(g->sharedValueB);
+        const float io = newer ? measured(g->value11) + measured(g->value12) : 0.0f;
+        const float mem = newer ? measured(g->value19Net) : 0.0f;
+        const std::string name = g->guestName && g->guestName[0] ? g->guestName : "<unknown>";
         PerfEntity *image = nullptr;
-        PerfFindInTree(ctx->image_tree, PerfImageName(p->command ? p->command : ""), &image, 1, length,
-                       PERF_KIND_USER);
-        acc_add_user_data(image, s, cpu, 0.0f, static_cast<float>(p->residentSizeKB));
+        PerfFindInTree(ctx->image_tree, name, &image, 1, length, PERF_KIND_USER);
+        acc_add_user_data(image, s, cpu, io, mem);
     }
-    return data->processList ? 1 : 0;
+    return data->guestList ? 1 : 0;
 }
 
 namespace {
@@ -285,16 +294,21 @@ int saveNicRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) 
     return 1;
 }
 
+// An adapter record holds, in the collector's order, frames received
+// (hbaValue1), words received (hbaValue2), error frames, frames sent
+// (hbaValue4), words sent (hbaValue5) and dumped frames: frames are the
+// adapter's packets, words its data.
 int saveHbaRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!data || !ctx || !ctx->slot_ok(s) || !data->hbaList) return 0;
     for (const ZkdCtxHBA *h = data->hbaList; h; h = h->next) {
         PerfEntity *hba = nullptr;
         PerfFindInTree(ctx->hba_tree, acc_trimmed(h->hbaName), &hba, 1, acc_series_length(ctx), PERF_KIND_HBA);
+        const float data_in = h->hbaValue2, data_out = h->hbaValue5;
         if (ctx->platform == PERF_LINUX)
-            acc_set_six(hba, s, h->hbaValue1, 0.0f, 0.0f, h->hbaValue4 + h->hbaValue5, h->hbaValue4, h->hbaValue5);
+            acc_set_six(hba, s, h->hbaValue1, 0.0f, 0.0f, data_in + data_out, data_in, data_out);
         else
-            acc_set_six(hba, s, h->hbaValue1 + h->hbaValue2, h->hbaValue1, h->hbaValue2, h->hbaValue4 + h->hbaValue5,
-                        h->hbaValue4, h->hbaValue5);
+            acc_set_six(hba, s, h->hbaValue1 + h->hbaValue4, h->hbaValue1, h->hbaValue4, data_in + data_out, data_in,
+                        data_out);
     }
     return 1;
 }

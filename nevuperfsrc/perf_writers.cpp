@@ -104,7 +104,13 @@ int writeSystemConfig(FILE *file, PerfSummaryContext *ctx, ZkdDataContext *data)
         std::fprintf(file, "~%d", m->cpuId);
     std::fputc('\n', file);
 
+    // The first interval of a file can carry the disk records of two dumps:
+    // each disk is described once.
+    std::vector<std::string> described;
     for (const ZkdCtxDsk *d = data->diskList; d; d = d->next) {
+        const std::string disk_name = wr_text(d->diskName);
+        if (std::find(described.begin(), described.end(), disk_name) != described.end()) continue;
+        described.push_back(disk_name);
         wr_line(file, "%d~%s~%s~%s~%s~%s~%d~%d~%s\n", 230, wr_text(d->diskName), wr_text(d->diskName2),
                 wr_text(d->diskName3), wr_text(d->diskName5), wr_text(d->mappedName), d->spaceTotal, d->spaceUsed,
                 "");

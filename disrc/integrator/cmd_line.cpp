@@ -296,7 +296,10 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
     request->verbose = 0;
     request->companion_root = 0;
     request->program_kind = di_program_kind;
-    if (argc == 1) request->flags |= DI_FLAG_GRAPH | DI_FLAG_GUI;
+    const bool summary = request->program_kind == DI_KIND_SUMMARY || request->program_kind == DI_KIND_METER;
+    // Without arguments the analyzer opens its windows; the summary builder,
+    // a batch program, summarises yesterday with its defaults.
+    if (argc == 1 && !summary) request->flags |= DI_FLAG_GRAPH | DI_FLAG_GUI;
 
     char root_dir[LIB_ROOT_SIZE] = {};
     LibGetLibrary64(root_dir);
@@ -307,7 +310,6 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
     request->root_dir = static_cast<char *>(LibValloc(DI_PATH_SIZE));
     std::snprintf(request->root_dir, DI_PATH_SIZE, "%s", root.c_str());
 
-    const bool summary = request->program_kind == DI_KIND_SUMMARY || request->program_kind == DI_KIND_METER;
     const CmdOption *options = summary ? cmd_summary_options : cmd_analyzer_options;
     const std::size_t count = summary ? std::size(cmd_summary_options) : std::size(cmd_analyzer_options);
     for (int i = 1; i < argc; ++i) {

@@ -110,6 +110,7 @@ class ConvertRun {
         if (!Next()) return false;
         wip_ = DiWipState{};
         std::snprintf(wip_.label, sizeof wip_.label, "%s", ctx_->current->output);
+        std::snprintf(wip_.word, sizeof wip_.word, "%s", "Converting MWA to zkd-1 from: ");
         wip_.start = static_cast<std::time_t>(ctx_->periodStart);
         wip_.end = static_cast<std::time_t>(ctx_->periodEnd);
         DiCreateWIP(&wip_);

@@ -341,10 +341,16 @@ int MwaDetermineDatafilePlatform(const char *fileName, std::int32_t *platform, s
         const char *prefix;
         std::int32_t platform, order;
     };
-    static const Rule rules[] = {{"wqhh", 1, 1}, {"wqha", 2, 1}, {"wqhs", 3, 1}, {"wqhl", 4, 0}};
+    // The prefix is that of the base name (a directory may hold any of these
+    // letters); "wqhsx" files of our own collector on x86-64 are Solaris
+    // files in little-endian order.
+    static const Rule rules[] = {
+        {"wqhh", 1, 1}, {"wqha", 2, 1}, {"wqhsx", 3, 0}, {"wqhs", 3, 1}, {"wqhl", 4, 0}};
+    const char *slash = fileName ? std::strrchr(fileName, '/') : nullptr;
+    const char *base = slash ? slash + 1 : fileName;
     std::int32_t p = 0, o = 0;
     for (const Rule &r : rules) {
-        if (fileName && std::strstr(fileName, r.prefix)) {
+        if (base && std::strncmp(base, r.prefix, std::strlen(r.prefix)) == 0) {
             p = r.platform;
             o = r.order;
             break;

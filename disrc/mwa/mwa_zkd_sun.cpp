@@ -28,7 +28,10 @@ const MwaFamily &mwa_family_sun() {
         f.dsk19 = 212, f.dsk09 = 204, f.dsk13 = 205;
         f.prc05 = 402, f.prc06 = 403, f.prc09 = 404, f.prc08 = 406, f.prc12 = 423, f.prc18 = 410, f.prc15 = 411;
         f.prc37 = 425, f.prc39 = 416, f.prc40 = 417, f.prc07 = 415, f.prc11 = 421;
-        f.prcCpuFactor = 1e9, f.prc37PageSize = 8192;
+        // The resident size goes as the kilobytes the export gives: the
+        // Solaris collector file carries field 425 in KB, and its reader
+        // takes it so (in 8 KB pages it would read an eighth of the size).
+        f.prcCpuFactor = 1e9, f.prc37PageSize = 0;
         f.net05 = 854, f.net06 = 861, f.net07 = 856;
         f.fsMount = 1201, f.fsDevice = 1202, f.fsBlock = 1203, f.fsFree = 1205;
         return f;

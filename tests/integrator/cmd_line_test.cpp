@@ -284,6 +284,10 @@ TEST_F(CmdLineTest, SummaryBuilderSetFillsItsDefaults) {
     EXPECT_STREQ(request_.zkdunix_path, "given");
     EXPECT_STREQ(request_.perf_dir, "p.perf");
     EXPECT_EQ(Parse({"-perf"}), 1);
+    // No arguments at all: the defaults, not the analyzer's windows.
+    ASSERT_EQ(Parse({}), -1);
+    EXPECT_EQ(request_.flags, DI_FLAG_ZKDUNIX);
+    EXPECT_NE(std::string(request_.zkdunix_path).find(".zkd-1"), std::string::npos);
 }
 
 // --- Whole runs of the built program ------------------------------------------

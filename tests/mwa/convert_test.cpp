@@ -350,6 +350,7 @@ TEST_F(ConvertTest, TheProgressDialogFollowsTheWindows) {
     EXPECT_EQ(wip_calls[0].end, start + 59 * 60);
     EXPECT_EQ(wip_calls[0].finished, 0);
     EXPECT_NE(std::string(wip_calls[0].label).find("wqhs_mwhost_2011Mar07.zkd-1"), std::string::npos);
+    EXPECT_STREQ(wip_calls[0].word, "Converting MWA to zkd-1 from: ");
     EXPECT_EQ(wip_calls[1].current, start + 300);
     EXPECT_EQ(wip_calls[12].current, start + 3600);
     EXPECT_EQ(wip_calls.back().finished, 1);

@@ -370,6 +370,22 @@ TEST_F(MwaReaders, OfferedOperations) {
     EXPECT_EQ(order32, 1);
     MwaDetermineDatafilePlatform("/d/other.zkd-1", &platform, &order32);
     EXPECT_EQ(platform, 0);
+    // The base name decides, not a directory of the path.
+    struct NameCase {
+        const char *name;
+        std::int32_t platform, order;
+    };
+    const NameCase names[] = {
+        {"/wqhh_data/wqhs_node_2011Mar07.zkd-1", MWA_PLATFORM_SUN, 1},
+        {"/data/wqhsx_node_2011Mar07.zkd-1", MWA_PLATFORM_SUN, 0},
+        {"wqhl_node_2011Mar07.zkd-1", 4, 0},
+        {"/wqha/node_wqhh_2011Mar07.zkd-1", 0, 0},
+    };
+    for (const NameCase &c : names) {
+        MwaDetermineDatafilePlatform(c.name, &platform, &order32);
+        EXPECT_EQ(platform, c.platform) << c.name;
+        EXPECT_EQ(order32, c.order) << c.name;
+    }
     std::int32_t sizes[8] = {};
     EXPECT_EQ(MwaDetermineVariableSizes(sizes), 1);
     EXPECT_EQ(sizes[4], 8);

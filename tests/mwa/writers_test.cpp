@@ -182,7 +182,7 @@ TEST_F(MwaWriters, DiskProcessAndFileSystemValues) {
     EXPECT_EQ(proc->fields.at(421).text, "averyverylongna");
     EXPECT_EQ(proc->fields.at(410).number, 3000000000);
     EXPECT_EQ(proc->fields.at(411).number, 2000000000);
-    EXPECT_EQ(proc->fields.at(425).number, 2048);
+    EXPECT_EQ(proc->fields.at(425).number, 16384); // resident KB as exported
 
     const mwatest::Record *metric = file.First(3);
     ASSERT_NE(metric, nullptr);

@@ -58,7 +58,7 @@ TEST(PerfRun, SolarisSeriesGivesTheExactSummary) {
     // seven slots after the last interval and a slot of zeros after it, and
     // the empty run after that a hole on its eighth slot. (The reader
     // delivers the first two dumps as one interval, with two records of
-    // each kind.)
+    // each kind; the disk is described once.)
     const std::vector<std::string> expected = {
         "PERF-VERSION V6.0",
         "HEADER_START",
@@ -72,7 +72,6 @@ TEST(PerfRun, SolarisSeriesGivesTheExactSummary) {
         "200~SUN SOLARIS~5.9~Generic~~SUNW,Sun-Fire-V240~1024.000000~0~Tezo Ruzidoz for Solaris~P730",
         "210~2",
         "215~1~0",
-        "230~sd0~~~~~0~0~",
         "230~sd0~~~~~0~0~",
         "280~/export~/dev/dsk/c0t0d0s7~1000000",
         "280~/~/dev/dsk/c0t0d0s0~1000000",
@@ -627,6 +626,47 @@ TEST(PerfRun, DefaultSummaryNameUnderTheRootGiven) {
     std::strftime(day, sizeof day, "%Y%b%d", std::localtime(&yesterday));
     const std::string expected = host + "_" + day + ".perf";
     EXPECT_EQ(DirEntries(dir.file("tmp")), std::vector<std::string>{expected});
+}
+
+}  // namespace
+namespace {
+
+// Without any argument nevuperf summarises yesterday's file of this host
+// under the install root into the root's tmp folder (no windows are opened).
+TEST(PerfRun, NoArgumentsSummariseYesterday) {
+    vtest::TempDir root;
+    ASSERT_EQ(mkdir(root.file("tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(root.file("data").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((vtest::StageRoot() + "/db").c_str(), root.file("db").c_str()), 0);
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    std::string host = name;
+    host = host.substr(0, host.find('.'));
+    const std::time_t yesterday = std::time(nullptr) - 86400;
+    std::tm day{};
+    localtime_r(&yesterday, &day);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%b%d", &day);
+    std::vector<Interval> ivs;
+    for (int m : {1, 2, 3}) {
+        std::tm t = day;
+        t.tm_hour = 10, t.tm_min = m, t.tm_sec = 0, t.tm_isdst = -1;
+        ivs.push_back({std::mktime(&t), 50, true, {{100, "/usr/bin/oracle", "ora", 6}}});
+    }
+    perftest::WriteSolaris(root, ivs, 60, std::string("data/wqhsx_") + host + "_" + stamp + ".zkd-1");
+    const auto run = vtest::Run({vtest::BuiltProgram("nevuperf")}, {}, {"VANTREL_LIBRARY=" + root.path(), "TZ=UTC",
+                                                                       "LC_ALL=C"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("motif"), std::string::npos) << run.err;
+    const std::string perf = root.file("tmp/" + host + "_" + stamp + ".perf");
+    ASSERT_TRUE(vtest::FileExists(perf));
+    const std::string text = vtest::ReadFile(perf);
+    // The empty run from midnight gets its hole, then the data at 10:02.
+    const auto slots = LinesWith(text, {110});
+    ASSERT_GE(slots.size(), 2u);
+    EXPECT_EQ(slots[0], "110~7~HOLE");
+    EXPECT_EQ(slots[1], "110~602");
+    EXPECT_EQ(perftest::Lines(text).back(), "DATA_END");
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ class DataContext {
         zkdCopyCtxText(r->lparName, name, std::strlen(name));
         return *r;
     }
+    // An adapter record: frames and words received, error frames, frames
+    // and words sent, dumped frames (per second where the reader divides).
+    ZkdCtxHBA &hba(const char *name, std::initializer_list<float> values) {
+        auto *r = zkdAllocateIntoCtxList(nullptr, nullptr, &d.hbaList, ZKD_KIND_HBA);
+        zkdCopyCtxText(r->hbaName, name, std::strlen(name));
+        float *fields[] = {&r->hbaValue1, &r->hbaValue2, &r->hbaValue3, &r->hbaValue4, &r->hbaValue5, &r->hbaValue6};
+        int k = 0;
+        for (float v : values)
+            if (k < 6) *fields[k++] = v;
+        return *r;
+    }
     ZkdCtxProc &process(const char *command) {
         auto *r = zkdAllocateIntoCtxList(nullptr, nullptr, &d.processList, ZKD_KIND_PROC);
         zkdCopyCtxText(r->command, command, std::strlen(command));

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ctime>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -19,7 +23,7 @@ using vtest::ZkdFileBuilder;
 using vtest::ZkdWidth;
 
 // A small platform: CPU 1, configuration 5, interval 6 (field 601).
-prm_info fw_cpu[] = {ZkdPrm(101, 8), ZkdPrmEnd()};
+prm_info fw_cpu[] = {ZkdPrm(101, 8), ZkdPrm(102, 8), ZkdPrmEnd()};
 prm_info fw_cfg[] = {ZkdPrm(501, 1), ZkdPrm(507, 1), ZkdPrm(508, 4), ZkdPrm(514, 4), ZkdPrmEnd()};
 prm_info fw_intvl[] = {ZkdPrm(601, 4), ZkdPrmEnd()};
 prm_info fw_hdr_cpu[] = {ZkdPrm(100, 4), ZkdPrmEnd()}, fw_hdr_cfg[] = {ZkdPrm(500, 4), ZkdPrmEnd()},
@@ -32,6 +36,7 @@ rec_info fw_set[] = {{1, fw_cpu, 0},        {5, fw_cfg, 0},        {6, fw_intvl,
 
 const ZkdFieldMap fw_cpu_map[] = {
     {101, static_cast<std::uint32_t>(offsetof(ZkdCtxCpu, userTime)), ZKD_TO_F64, ZKD_CV_INTERVAL | ZKD_CV_SCALE, nullptr},
+    {102, static_cast<std::uint32_t>(offsetof(ZkdCtxCpu, systemTime)), ZKD_TO_F64, ZKD_CV_INTERVAL | ZKD_CV_SCALE, nullptr},
     {},
 };
 
@@ -148,6 +153,57 @@ TEST_F(ReaderFrameworkTest, ConfigurationIntervalBecomesTheFallback) {
     EXPECT_DOUBLE_EQ(ctx.cpuList->userTime, 240.0 / 300);
     EXPECT_DOUBLE_EQ(ctx.cpuList->next->userTime, 180.0 / 300);
     reader_.CloseDataContext(&ctx);
+}
+
+// A collector that starts again mid-file sends its lists again, here with
+// the CPU fields in the other order and another scale; a second file of the
+// day keeps the new lists. Every dump is decoded by the lists before it.
+TEST_F(ReaderFrameworkTest, ListsSentAgainChangeTheDecodingOfLaterDumps) {
+    const vtest::ZkdClassLayout userFirst{1, {{101, ZkdWidth::I64}, {102, ZkdWidth::I64}}};
+    const vtest::ZkdClassLayout systemFirst{1, {{102, ZkdWidth::I64}, {101, ZkdWidth::I64}}};
+    // Group g: dumps at 10:3g:30 to 10:3g+2:30.
+    auto dumps = [&](vtest::ZkdFileBuilder &f, const vtest::ZkdClassLayout &cpu, int scale, int group) {
+        f.Describe(cpu, scale);
+        for (int i = 0; i < 3; ++i) {
+            f.Data(kFwIntvl, {{601, At(10, 3 * group + i, 30)}});
+            f.Data(cpu, {{101, 600}, {102, 1200}});
+        }
+    };
+    auto head = [&](vtest::ZkdFileBuilder &f) {
+        for (const auto *l : {&kFwCfg, &kFwIntvl}) f.Describe(*l);
+        f.Data(kFwCfg, {{501, "T100"}, {507, "test"}, {514, 60}});
+    };
+    ZkdFileBuilder first(ZKD_LITTLE_ENDIAN);
+    head(first);
+    dumps(first, userFirst, 1, 0);
+    dumps(first, userFirst, 1, 1);     // the same lists again
+    dumps(first, systemFirst, 2, 2);
+    first.Save(Path(1));
+    ZkdFileBuilder second(ZKD_LITTLE_ENDIAN);
+    head(second);
+    dumps(second, systemFirst, 4, 3);
+    second.Save(Path(2));
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(reader_.GetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
+    ZkdDataContext ctx{};
+    ctx.intervalStart = At(9, 0);
+    ctx.intervalEnd = At(11, 0);
+    reader_.OpenDataContext(&ctx);
+    // Per group of dumps, the user and system seconds per second seen.
+    std::map<int, std::set<std::pair<double, double>>> seen;
+    for (int n = 0; reader_.ReadDataContext(&ctx) == 1 && n < 1000; ++n) {
+        std::tm window{};
+        localtime_r(&ctx.intervalStart, &window);
+        for (const ZkdCtxCpu *c = ctx.cpuList; c; c = c->next) seen[window.tm_min / 3].emplace(c->userTime, c->systemTime);
+    }
+    reader_.CloseDataContext(&ctx);
+    testing::internal::GetCapturedStdout();
+    using Rates = std::set<std::pair<double, double>>;
+    EXPECT_EQ(seen[0], (Rates{{10, 20}}));
+    EXPECT_EQ(seen[1], (Rates{{10, 20}}));
+    EXPECT_EQ(seen[2], (Rates{{5, 10}}));
+    EXPECT_EQ(seen[3], (Rates{{2.5, 5}}));
 }
 
 }  // namespace

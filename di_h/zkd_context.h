@@ -247,6 +247,12 @@ inline std::int32_t ZkdNet1020Form(const ZkdCtxNet *net) {
 }
 inline void ZkdSetNet1020Form(ZkdCtxNet *net, std::int32_t v) { std::memcpy(&net->slots[65], &v, sizeof v); }
 
+// Network slot of a collector field in the network record of HP-UX 11,
+// HP-UX 10.20 and AIX; -1 where the record keeps no slot for it.
+int ZkdNetSlotHpux11(int field);
+int ZkdNetSlotHpux1020(int field);
+int ZkdNetSlotAix(int field);
+
 struct ZkdCtxFileSys {
     ZkdCtxFileSys *next;
     char *mountPoint;

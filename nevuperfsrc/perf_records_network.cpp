@@ -19,30 +19,6 @@ using NetSlotOf = int (*)(int field);
 int net_slot_tru(int field) { return field >= 1101 && field <= 1177 ? field - 1101 : -1; }
 int net_slot_sun(int field) { return field >= 801 && field <= 920 ? field - 801 : -1; }
 int net_slot_linux(int field) { return field >= 1101 && field <= 1161 ? field - 1101 : -1; }
-int net_slot_hpux1020(int field) {
-    return (field >= 701 && field <= 752) || (field >= 755 && field <= 764) ? field - 701 : -1;
-}
-int net_slot_hpux11(int field) {
-    struct Span {
-        int first, last, slot;
-    };
-    static constexpr Span kSpans[] = {
-        {1001, 1008, 67},  {1009, 1035, 76},  {1036, 1044, 104}, {1045, 1045, 115}, {1048, 1048, 116},
-        {1046, 1047, 117}, {1049, 1056, 119}, {1057, 1061, 128}, {1062, 1067, 134}, {1068, 1080, 141},
-        {1086, 1098, 154}, {1081, 1083, 167}, {1099, 1100, 170}, {1084, 1085, 172},
-    };
-    for (const Span &span : kSpans)
-        if (field >= span.first && field <= span.last) return span.slot + (field - span.first);
-    return -1;
-}
-int net_slot_aix(int field) {
-    if (field >= 701 && field <= 723) return field - 701;
-    if (field >= 724 && field <= 745) return field - 700;
-    if (field >= 754 && field <= 773) return field - 700;
-    if (field >= 774 && field <= 777) return field - 699;
-    if (field >= 789 && field <= 797) return field - 699;
-    return -1;
-}
 
 // The values of one network record by collector field number.
 class NetFields {
@@ -132,7 +108,7 @@ int saveNetworkRecord_sun(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx,
 int saveNetworkRecord_hpux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!net_ready(data, ctx, s)) return 0;
     if (ZkdNet1020Form(data->net) == 1) {
-        NetFields n(data->net, net_slot_hpux1020);
+        NetFields n(data->net, ZkdNetSlotHpux1020);
         const float p = n.not_negative(747);
         const float q = n.not_negative(758);
         net_store(ctx->hpux_ip_slots, ctx->hpux_tcp_slots, ctx->hpux_udp_slots, s,
@@ -146,7 +122,7 @@ int saveNetworkRecord_hpux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx
                   {0.0, 0.0});
         return 1;
     }
-    const NetFields n(data->net, net_slot_hpux11);
+    const NetFields n(data->net, ZkdNetSlotHpux11);
     net_store(ctx->hpux_ip_slots, ctx->hpux_tcp_slots, ctx->hpux_udp_slots, s,
               {n[1003], n[1009], n[1009], 0.0, 0.0, n[1009], 0.0, 0.0},
               {// 1124
@@ -161,7 +137,7 @@ int saveNetworkRecord_hpux(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx
 
 int saveNetworkRecord_aix(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!net_ready(data, ctx, s)) return 0;
-    const NetFields n(data->net, net_slot_aix);
+    const NetFields n(data->net, ZkdNetSlotAix);
     float established = n[701] + n[702] - n[703];
     float closed = n[703] - n[702];
     net_store(ctx->aix_ip_slots, ctx->aix_tcp_slots, ctx->aix_udp_slots, s,

@@ -472,22 +472,13 @@ int StoreCfg(ZkdReader &r, ZkdDataContext *ctx, int row) {
 
 // ---- Network ------------------------------------------------------------------------
 
-// Slot of a network field; -1 counts only.
-int NetSlot(int id) {
-    if (id >= 701 && id <= 723) return id - 701;
-    if (id >= 724 && id <= 745) return id - 700;
-    if (id >= 754 && id <= 773) return id - 700;
-    if (id >= 774 && id <= 777) return id - 699;
-    if (id >= 789 && id <= 797) return id - 699;
-    return -1;
-}
-
+// Every field of the network range counts; those with a slot keep their rate.
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
     const bool kept = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &n) {
         if (f.id < 701 || f.id > 797) return false;
-        if (const int k = NetSlot(f.id); k >= 0) n.slots[k] = static_cast<float>(CappedValue(f) / Iv(r));
+        if (const int k = ZkdNetSlotAix(f.id); k >= 0) n.slots[k] = static_cast<float>(CappedValue(f) / Iv(r));
         return true;
     });
     if (!kept) return 0;

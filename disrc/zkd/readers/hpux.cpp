@@ -343,34 +343,13 @@ constexpr ZkdStoreFn StoreCfg = StoreFreshCfgBy<kCfgMap>;
 
 // ---- Network ----------------------------------------------------------------------
 
-// Slot of a field of the HP-UX 11 form; -1 none.
-int Net11Slot(int id) {
-    struct Span {
-        int first, last, slot;
-    };
-    static constexpr Span kSpans[] = {
-        {1001, 1008, 67},  {1009, 1035, 76},  {1036, 1044, 104}, {1045, 1045, 115}, {1048, 1048, 116},
-        {1046, 1047, 117}, {1049, 1056, 119}, {1057, 1061, 128}, {1062, 1067, 134}, {1068, 1080, 141},
-        {1086, 1098, 154}, {1081, 1083, 167}, {1099, 1100, 170}, {1084, 1085, 172},
-    };
-    for (const Span &s : kSpans)
-        if (id >= s.first && id <= s.last) return s.slot + (id - s.first);
-    return -1;
-}
-
-// Slot of a field of the 10.20 form; -1 counts only.
-int Net1020Slot(int id) {
-    if ((id >= 701 && id <= 752) || (id >= 755 && id <= 764)) return id - 701;
-    return -1;
-}
-
 // Every field with a value counts, also those that keep nothing.
 int StoreNet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool form1020 = ri.type == 7;
     ZkdCtxNet **slot = ri.type == 22 ? &ctx->netPeak : &ctx->net;
     ZkdCtxNet *n = StoreNetFields(ri, slot, [&](const prm_info &f, ZkdCtxNet &net) {
-        const int k = form1020 ? Net1020Slot(f.id) : Net11Slot(f.id);
+        const int k = form1020 ? ZkdNetSlotHpux1020(f.id) : ZkdNetSlotHpux11(f.id);
         if (k >= 0 && k < ZKD_NET_SLOTS)
             net.slots[k] = static_cast<float>(!form1020 && f.id == 1002 ? Value(f) : Value(f) / r.Interval());
         return true;

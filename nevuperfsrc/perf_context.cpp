@@ -28,77 +28,83 @@ void ctx_zero_series(PerfTopList &list, int s) {
         if (entry.series) entry.series[s] = 0.0f;
 }
 
+using CtxSeries = PerfFloatSlots PerfSummaryContext::*;
+using CtxProtocol = PerfDoubleSlots PerfSummaryContext::*;
+using CtxPerCpu = std::vector<PerfFloatSlots> PerfSummaryContext::*;
+
+// A platform's per-slot tables and their widths (values a slot). The CPU
+// table of ESX is shared with Linux and kept through a slot's clearing.
+struct CtxPlatformTables {
+    int platform;
+    CtxSeries cpu;
+    int cpu_width;
+    bool clear_cpu;
+    CtxPerCpu per_cpu, per_cpu_peak;
+    int per_cpu_width;
+    CtxSeries memory;
+    int memory_width;
+    CtxSeries paging;
+    int paging_width;
+    CtxProtocol ip;
+    int ip_width;
+    CtxProtocol tcp;
+    int tcp_width;
+    CtxProtocol udp;
+    int udp_width;
+};
+
+using CtxS = PerfSummaryContext;
+constexpr CtxPlatformTables ctx_platform_tables[] = {
+    {PERF_TRU64, &CtxS::tru_cpu_slots, 4, true, &CtxS::tru_per_cpu, &CtxS::tru_per_cpu_peak, 4, &CtxS::tru_memory_slots, 6,
+     &CtxS::tru_paging_slots, 6, &CtxS::tru_ip_slots, 8, &CtxS::tru_tcp_slots, 29, &CtxS::tru_udp_slots, 2},
+    {PERF_SOLARIS, &CtxS::sun_cpu_slots, 5, true, &CtxS::sun_per_cpu, &CtxS::sun_per_cpu_peak, 5, &CtxS::sun_memory_slots, 6,
+     &CtxS::sun_paging_slots, 10, &CtxS::sun_ip_slots, 11, &CtxS::sun_tcp_slots, 20, &CtxS::sun_udp_slots, 2},
+    {PERF_HPUX, &CtxS::hpux_cpu_slots, 4, true, &CtxS::hpux_per_cpu, &CtxS::hpux_per_cpu_peak, 4, &CtxS::hpux_memory_slots, 8,
+     &CtxS::hpux_paging_slots, 10, &CtxS::hpux_ip_slots, 8, &CtxS::hpux_tcp_slots, 29, &CtxS::hpux_udp_slots, 2},
+    {PERF_AIX, &CtxS::aix_cpu_slots, 5, true, &CtxS::aix_per_cpu, &CtxS::aix_per_cpu_peak, 5, &CtxS::aix_memory_slots, 25,
+     &CtxS::aix_paging_slots, 10, &CtxS::aix_ip_slots, 8, &CtxS::aix_tcp_slots, 29, &CtxS::aix_udp_slots, 2},
+    {PERF_LINUX, &CtxS::linux_cpu_slots, 5, true, &CtxS::linux_per_cpu, &CtxS::linux_per_cpu_peak, 5, &CtxS::linux_memory_slots,
+     6, &CtxS::linux_paging_slots, 11, &CtxS::linux_ip_slots, 2, &CtxS::linux_tcp_slots, 5, &CtxS::linux_udp_slots, 2},
+    {PERF_ESX, &CtxS::linux_cpu_slots, 5, false, &CtxS::esx_per_cpu, &CtxS::esx_per_cpu_peak, 3, &CtxS::esx_memory_slots, 7,
+     &CtxS::linux_paging_slots, 11, &CtxS::linux_ip_slots, 2, &CtxS::linux_tcp_slots, 5, &CtxS::linux_udp_slots, 2},
+};
+
+const CtxPlatformTables *ctx_tables_of(int platform) {
+    for (const auto &t : ctx_platform_tables)
+        if (t.platform == platform) return &t;
+    return nullptr;
+}
+
 // The platform's per-slot arrays.
 void ctx_allocate_platform(PerfSummaryContext *ctx) {
     const int n = ctx->slot_count;
     const int cpus = ctx->cpu_count;
-    switch (ctx->platform) {
-    case PERF_TRU64:
-        ctx->tru_cpu_slots.allocate(n, 4);
-        ctx_per_cpu(ctx->tru_per_cpu, cpus, n, 4);
-        ctx_per_cpu(ctx->tru_per_cpu_peak, cpus, n, 4);
-        ctx->tru_memory_slots.allocate(n, 6);
-        ctx->tru_paging_slots.allocate(n, 6);
-        ctx->tru_ip_slots.allocate(n, 8);
-        ctx->tru_tcp_slots.allocate(n, 29);
-        ctx->tru_udp_slots.allocate(n, 2);
-        break;
-    case PERF_SOLARIS:
-        ctx->sun_cpu_slots.allocate(n, 5);
-        ctx_per_cpu(ctx->sun_per_cpu, cpus, n, 5);
-        ctx_per_cpu(ctx->sun_per_cpu_peak, cpus, n, 5);
-        ctx->sun_memory_slots.allocate(n, 6);
-        ctx->sun_paging_slots.allocate(n, 10);
-        ctx->sun_ip_slots.allocate(n, 11);
-        ctx->sun_tcp_slots.allocate(n, 20);
-        ctx->sun_udp_slots.allocate(n, 2);
-        break;
-    case PERF_HPUX:
-        ctx->hpux_cpu_slots.allocate(n, 4);
-        ctx_per_cpu(ctx->hpux_per_cpu, cpus, n, 4);
-        ctx_per_cpu(ctx->hpux_per_cpu_peak, cpus, n, 4);
-        ctx->hpux_memory_slots.allocate(n, 8);
-        ctx->hpux_paging_slots.allocate(n, 10);
-        ctx->hpux_ip_slots.allocate(n, 8);
-        ctx->hpux_tcp_slots.allocate(n, 29);
-        ctx->hpux_udp_slots.allocate(n, 2);
-        break;
-    case PERF_AIX:
-        ctx->aix_cpu_slots.allocate(n, 5);
-        ctx_per_cpu(ctx->aix_per_cpu, cpus, n, 5);
-        ctx_per_cpu(ctx->aix_per_cpu_peak, cpus, n, 5);
+    const CtxPlatformTables *t = ctx_tables_of(ctx->platform);
+    if (!t) return;
+    (ctx->*t->cpu).allocate(n, t->cpu_width);
+    ctx_per_cpu(ctx->*t->per_cpu, cpus, n, t->per_cpu_width);
+    ctx_per_cpu(ctx->*t->per_cpu_peak, cpus, n, t->per_cpu_width);
+    if (ctx->platform == PERF_AIX) {
         ctx_per_cpu(ctx->aix_entitled, cpus, n, 1);
         ctx_per_cpu(ctx->aix_entitled_peak, cpus, n, 1);
-        ctx->aix_memory_slots.allocate(n, 25);
-        ctx->aix_paging_slots.allocate(n, 10);
-        ctx->aix_ip_slots.allocate(n, 8);
-        ctx->aix_tcp_slots.allocate(n, 29);
-        ctx->aix_udp_slots.allocate(n, 2);
-        ctx->aix_lpar_slots.assign(static_cast<std::size_t>(n), PerfLparSlot{});
-        break;
-    case PERF_LINUX:
-        ctx->linux_cpu_slots.allocate(n, 5);
-        ctx_per_cpu(ctx->linux_per_cpu, cpus, n, 5);
-        ctx_per_cpu(ctx->linux_per_cpu_peak, cpus, n, 5);
-        ctx->linux_memory_slots.allocate(n, 6);
-        ctx->linux_paging_slots.allocate(n, 11);
-        ctx->linux_ip_slots.allocate(n, 2);
-        ctx->linux_tcp_slots.allocate(n, 5);
-        ctx->linux_udp_slots.allocate(n, 2);
-        break;
-    case PERF_ESX:
-        ctx->linux_cpu_slots.allocate(n, 5);
-        ctx_per_cpu(ctx->esx_per_cpu, cpus, n, 3);
-        ctx_per_cpu(ctx->esx_per_cpu_peak, cpus, n, 3);
-        ctx->esx_memory_slots.allocate(n, 7);
-        ctx->linux_paging_slots.allocate(n, 11);
-        ctx->linux_ip_slots.allocate(n, 2);
-        ctx->linux_tcp_slots.allocate(n, 5);
-        ctx->linux_udp_slots.allocate(n, 2);
-        ctx->esx_host_slots.assign(static_cast<std::size_t>(n), PerfEsxHostSlot{});
-        break;
-    default: break;
     }
+    (ctx->*t->memory).allocate(n, t->memory_width);
+    (ctx->*t->paging).allocate(n, t->paging_width);
+    (ctx->*t->ip).allocate(n, t->ip_width);
+    (ctx->*t->tcp).allocate(n, t->tcp_width);
+    (ctx->*t->udp).allocate(n, t->udp_width);
+    if (ctx->platform == PERF_AIX) ctx->aix_lpar_slots.assign(static_cast<std::size_t>(n), PerfLparSlot{});
+    if (ctx->platform == PERF_ESX) ctx->esx_host_slots.assign(static_cast<std::size_t>(n), PerfEsxHostSlot{});
+}
+
+// Clears slot s of the platform's per-slot arrays (the peaks keep theirs).
+void ctx_zero_platform(PerfSummaryContext *ctx, int s) {
+    const CtxPlatformTables *t = ctx_tables_of(ctx->platform);
+    if (!t) return;
+    ctx_zero_per_cpu(ctx->*t->per_cpu, s);
+    if (t->clear_cpu) (ctx->*t->cpu).zero(s);
+    for (CtxSeries series : {t->memory, t->paging}) (ctx->*series).zero(s);
+    for (CtxProtocol series : {t->ip, t->tcp, t->udp}) (ctx->*series).zero(s);
 }
 
 }  // namespace
@@ -131,39 +137,7 @@ void ZeroOutArrays(PerfSummaryContext *ctx, int s) {
     if (!ctx || !ctx->slot_ok(s)) return;
     ctx->mem_slots[s] = PerfMemSlot{};
     ctx->sys_slots[s] = PerfSysSlot{};
-    switch (ctx->platform) {
-    case PERF_TRU64:
-        ctx_zero_per_cpu(ctx->tru_per_cpu, s);
-        for (auto *t : {&ctx->tru_cpu_slots, &ctx->tru_memory_slots, &ctx->tru_paging_slots}) t->zero(s);
-        for (auto *t : {&ctx->tru_ip_slots, &ctx->tru_tcp_slots, &ctx->tru_udp_slots}) t->zero(s);
-        break;
-    case PERF_SOLARIS:
-        ctx_zero_per_cpu(ctx->sun_per_cpu, s);
-        for (auto *t : {&ctx->sun_cpu_slots, &ctx->sun_memory_slots, &ctx->sun_paging_slots}) t->zero(s);
-        for (auto *t : {&ctx->sun_ip_slots, &ctx->sun_tcp_slots, &ctx->sun_udp_slots}) t->zero(s);
-        break;
-    case PERF_HPUX:
-        ctx_zero_per_cpu(ctx->hpux_per_cpu, s);
-        for (auto *t : {&ctx->hpux_cpu_slots, &ctx->hpux_memory_slots, &ctx->hpux_paging_slots}) t->zero(s);
-        for (auto *t : {&ctx->hpux_ip_slots, &ctx->hpux_tcp_slots, &ctx->hpux_udp_slots}) t->zero(s);
-        break;
-    case PERF_AIX:
-        ctx_zero_per_cpu(ctx->aix_per_cpu, s);
-        for (auto *t : {&ctx->aix_cpu_slots, &ctx->aix_memory_slots, &ctx->aix_paging_slots}) t->zero(s);
-        for (auto *t : {&ctx->aix_ip_slots, &ctx->aix_tcp_slots, &ctx->aix_udp_slots}) t->zero(s);
-        break;
-    case PERF_LINUX:
-        ctx_zero_per_cpu(ctx->linux_per_cpu, s);
-        for (auto *t : {&ctx->linux_cpu_slots, &ctx->linux_memory_slots, &ctx->linux_paging_slots}) t->zero(s);
-        for (auto *t : {&ctx->linux_ip_slots, &ctx->linux_tcp_slots, &ctx->linux_udp_slots}) t->zero(s);
-        break;
-    case PERF_ESX:
-        ctx_zero_per_cpu(ctx->esx_per_cpu, s);
-        for (auto *t : {&ctx->esx_memory_slots, &ctx->linux_paging_slots}) t->zero(s);
-        for (auto *t : {&ctx->linux_ip_slots, &ctx->linux_tcp_slots, &ctx->linux_udp_slots}) t->zero(s);
-        break;
-    default: break;
-    }
+    ctx_zero_platform(ctx, s);
     for (auto &list : ctx->top_nic) ctx_zero_series(list, s);
     for (auto *list : {&ctx->top_images_cpu, &ctx->top_images_io, &ctx->top_images_memory, &ctx->top_users,
                        &ctx->top_disks_rate})

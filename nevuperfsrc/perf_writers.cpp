@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -294,41 +295,30 @@ int writeClassRecord(FILE *file, PerfSummaryContext *ctx, int s) {
     return 1;
 }
 
+namespace {
+
+using WrRecordFn = int (*)(FILE *, PerfSummaryContext *, int);
+
+// The CPU and network records of the platforms whose slot starts with the
+// common system record.
+struct WrPlatformRecords {
+    int platform;
+    WrRecordFn cpu, network;
+};
+
+constexpr WrPlatformRecords wr_platform_records[] = {
+    {PERF_TRU64, writeCpuRecord_tru, writeNetworkRecord_tru},
+    {PERF_SOLARIS, writeCpuRecord_sun, writeNetworkRecord_sun},
+    {PERF_AIX, writeCpuRecord_aix, writeNetworkRecord_aix},
+    {PERF_HPUX, writeCpuRecord_hpux, writeNetworkRecord_hpux},
+    {PERF_LINUX, writeCpuRecord_linux, writeNetworkRecord_linux},
+};
+
+}  // namespace
+
 int writeRecords(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!file || !ctx || !ctx->slot_ok(s)) return 0;
-    switch (ctx->platform) {
-    case PERF_TRU64:
-        writeSystemRecord(file, ctx, s);
-        writeCpuRecord_tru(file, ctx, s);
-        writeMemoryRecord(file, ctx, s);
-        writeNetworkRecord_tru(file, ctx, s);
-        break;
-    case PERF_SOLARIS:
-        writeSystemRecord(file, ctx, s);
-        writeCpuRecord_sun(file, ctx, s);
-        writeMemoryRecord(file, ctx, s);
-        writeNetworkRecord_sun(file, ctx, s);
-        break;
-    case PERF_AIX:
-        writeSystemRecord(file, ctx, s);
-        writeCpuRecord_aix(file, ctx, s);
-        writeMemoryRecord(file, ctx, s);
-        writeNetworkRecord_aix(file, ctx, s);
-        writeLparRecord(file, ctx, s);
-        break;
-    case PERF_HPUX:
-        writeSystemRecord(file, ctx, s);
-        writeCpuRecord_hpux(file, ctx, s);
-        writeMemoryRecord(file, ctx, s);
-        writeNetworkRecord_hpux(file, ctx, s);
-        break;
-    case PERF_LINUX:
-        writeSystemRecord(file, ctx, s);
-        writeCpuRecord_linux(file, ctx, s);
-        writeMemoryRecord(file, ctx, s);
-        writeNetworkRecord_linux(file, ctx, s);
-        break;
-    case PERF_ESX: {
+    if (ctx->platform == PERF_ESX) {
         writeSystemRecord_esx(file, ctx, s);
         writeCpuRecord_esx(file, ctx, s);
         writeMemoryRecord(file, ctx, s);
@@ -338,9 +328,15 @@ int writeRecords(FILE *file, PerfSummaryContext *ctx, int s) {
             for (const auto &[name, unused] : ctx->selected_image_tree)
                 if (auto it = ctx->guest_tree.find(name); it != ctx->guest_tree.end() && it->second)
                     writeVMGuestDetail(file, ctx, s, name, it->second.get());
-        break;
-    }
-    default: return 0;
+    } else {
+        const auto *records = std::find_if(std::begin(wr_platform_records), std::end(wr_platform_records),
+                                           [&](const WrPlatformRecords &r) { return r.platform == ctx->platform; });
+        if (records == std::end(wr_platform_records)) return 0;
+        writeSystemRecord(file, ctx, s);
+        records->cpu(file, ctx, s);
+        writeMemoryRecord(file, ctx, s);
+        records->network(file, ctx, s);
+        if (ctx->platform == PERF_AIX) writeLparRecord(file, ctx, s);
     }
     static const int nic_codes[PERF_TOP_NET_LISTS] = {7009, 7007, 7008, 7012, 7010, 7011};
     for (int k = 0; k < PERF_TOP_NET_LISTS; ++k) wr_list(file, ctx->top_nic[k], s, nic_codes[k]);

@@ -39,12 +39,6 @@ class DriverTest : public IntegratorTest {
         IntegratorTest::TearDown();
     }
 
-    static char *Copy(const std::string &text) {
-        auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-        std::memcpy(copy, text.c_str(), text.size());
-        return copy;
-    }
-
     // A collector-file request for the period, as the Motif analyzer fills it.
     void Request(const std::string &path, const char *begin = "01-Dec-2026:00:00",
                  const char *end = "01-Dec-2026:23:59", std::uint64_t extra = 0) {
@@ -57,14 +51,7 @@ class DriverTest : public IntegratorTest {
         ASSERT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
     }
 
-    int Run() {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int r = runDI(&request_);
-        out_ = testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return r;
-    }
+    int Run() { return Captured([&] { return runDI(&request_); }, out_, err_); }
 
     static void StubHooks() {
         di_hooks.reduce_unix = [](DiCmdLine *) {

@@ -38,12 +38,6 @@ class EsxReduceTest : public IntegratorTest {
         IntegratorTest::TearDown();
     }
 
-    static char *Copy(const std::string &text) {
-        auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-        std::memcpy(copy, text.c_str(), text.size());
-        return copy;
-    }
-
     int Reduce(const std::string &path) {
         DiFreeCmdLine(&request_);
         request_.platform = 2;
@@ -52,18 +46,8 @@ class EsxReduceTest : public IntegratorTest {
         request_.start_time_str = Copy("01-Dec-2026:10:00");
         request_.end_time_str = Copy("01-Dec-2026:11:00");
         EXPECT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int r = zkdunixProcessZKDUNIXData(&request_);
-        testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return r;
-    }
-
-    static MergProcRec *Process(std::int64_t pid) {
-        MergProcRec *p = nullptr;
-        FindSrcPid(pid, &p, 0);
-        return p;
+        std::string out;
+        return Captured([&] { return zkdunixProcessZKDUNIXData(&request_); }, out, err_);
     }
 
     DiCmdLine request_{};

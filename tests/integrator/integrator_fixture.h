@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "di_model.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
+#include "lib_memory.h"
 #include "lib_root.h"
 #include "test_support.h"
 
@@ -49,6 +52,36 @@ class IntegratorTest : public ::testing::Test {
 
     void WriteDb(const std::string &name, const std::string &text) {
         vtest::WriteFile(dir_->path() + "/db/vantrel_" + name, text);
+    }
+
+    // A copy of text in memory the command line owns (freed by DiFreeCmdLine).
+    static char *Copy(const std::string &text) {
+        auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
+        std::memcpy(copy, text.c_str(), text.size());
+        return copy;
+    }
+
+    // Runs a step of the analyzer with its standard output and error captured.
+    template <class Step>
+    static int Captured(Step &&step, std::string &out, std::string &err) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int r = step();
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return r;
+    }
+
+    // The model's process of a collector pid, its disk of a name; null when none.
+    static MergProcRec *Process(std::int64_t pid) {
+        MergProcRec *p = nullptr;
+        FindSrcPid(pid, &p, 0);
+        return p;
+    }
+    static MergDiskRec *Disk(const char *name) {
+        MergDiskRec *d = nullptr;
+        FindDisk(name, &d, 0);
+        return d;
     }
 
     std::unique_ptr<vtest::TempDir> dir_;

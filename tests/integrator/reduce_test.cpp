@@ -31,12 +31,6 @@ class ReduceTest : public IntegratorTest {
         IntegratorTest::TearDown();
     }
 
-    static char *Copy(const std::string &text) {
-        auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-        std::memcpy(copy, text.c_str(), text.size());
-        return copy;
-    }
-
     void Request(const std::string &path, const char *begin, const char *end) {
         DiFreeCmdLine(&request_);
         request_.platform = 2;
@@ -48,23 +42,7 @@ class ReduceTest : public IntegratorTest {
     }
 
     int Reduce(int (*reduction)(DiCmdLine *)) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int r = reduction(&request_);
-        out_ = testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return r;
-    }
-
-    static MergProcRec *Process(int pid) {
-        MergProcRec *p = nullptr;
-        FindSrcPid(pid, &p, 0);
-        return p;
-    }
-    static MergDiskRec *Disk(const char *name) {
-        MergDiskRec *d = nullptr;
-        FindDisk(name, &d, 0);
-        return d;
+        return Captured([&] { return reduction(&request_); }, out_, err_);
     }
 
     DiCmdLine request_{};

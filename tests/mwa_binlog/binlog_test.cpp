@@ -43,18 +43,9 @@ class MwLogTest : public IntegratorTest {
     // One pass, its result and its messages.
     int Pass(const std::string &path, int mode, std::time_t begin = 0, std::time_t end = 0) {
         const struct tm b = Utc(begin), e = Utc(end);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int r = mwGetFileDataAll(path.c_str(), mode, mode == 1 ? nullptr : &b, mode == 1 ? nullptr : &e);
-        out_ = testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return r;
-    }
-
-    static char *Copy(const std::string &text) {
-        auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-        std::memcpy(copy, text.c_str(), text.size());
-        return copy;
+        return Captured(
+            [&] { return mwGetFileDataAll(path.c_str(), mode, mode == 1 ? nullptr : &b, mode == 1 ? nullptr : &e); },
+            out_, err_);
     }
 
     int Reduce(const std::string &path, const char *begin = "01-Dec-2026:10:00",
@@ -65,23 +56,7 @@ class MwLogTest : public IntegratorTest {
         request_.start_time_str = Copy(begin);
         request_.end_time_str = Copy(end);
         EXPECT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int r = mwProcessMWData(&request_);
-        out_ = testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return r;
-    }
-
-    static MergProcRec *Process(int pid) {
-        MergProcRec *p = nullptr;
-        FindSrcPid(pid, &p, 0);
-        return p;
-    }
-    static MergDiskRec *Disk(const char *name) {
-        MergDiskRec *d = nullptr;
-        FindDisk(name, &d, 0);
-        return d;
+        return Captured([&] { return mwProcessMWData(&request_); }, out_, err_);
     }
 
     vtest::TempDir dir_;

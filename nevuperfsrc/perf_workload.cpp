@@ -59,22 +59,6 @@ std::vector<std::string> wl_words(const std::string &text) {
     return words;
 }
 
-int wl_type_code(std::string value) {
-    for (char &c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    struct TypeName {
-        const char *name;
-        int minimum;
-        int code;
-    };
-    static const TypeName types[] = {
-        {"interactive", 1, 1}, {"subprocess", 1, 2}, {"detached", 1, 3}, {"batch", 1, 4},
-        {"network", 1, 5},     {"istack", 2, 10},    {"mscp", 1, 11},
-    };
-    for (const auto &t : types)
-        if (LibMatch(value.c_str(), t.name, t.minimum)) return t.code;
-    return 7;
-}
-
 enum class WlKey {
     ClassName, ClassLimit, AllProcess, AllDisk, NoDisk, NoProc, TopProc, TopDisk, ClassType, ClassUser,
     ClassAccount, ClassUic, ClassProcname, ClassProtocol, ClassUid, ClassGid, ClassCommand, ClassGrowth,
@@ -186,7 +170,7 @@ int PerfRestoreUserClassDef(FILE *file, PerfWorkloadSettings *settings, UserClas
         if (!current) continue;   // class lines before the first class
         switch (match->key) {
         case WlKey::ClassLimit: current->limit = number; break;
-        case WlKey::ClassType: current->type = wl_type_code(value); break;
+        case WlKey::ClassType: current->type = EncodeType(value.c_str()); break;
         case WlKey::ClassUser: LibAppendString(&current->user, value.c_str()); break;
         case WlKey::ClassAccount: LibAppendString(&current->account, value.c_str()); break;
         case WlKey::ClassUic: LibAppendString(&current->uic, value.c_str()); break;

@@ -185,6 +185,12 @@ class ZkdReader {
     void SelectVersion(const char *text);
     int CheckBasic(bool shift);
     int ReportErrors(const char *path, int code);
+    // Whether the dump being read holds every kind of record the file's
+    // earlier dumps all held.
+    bool DumpComplete();
+    // An interval record begins the next dump: the kinds of the one before
+    // join the file's.
+    void CloseDump();
     int Damaged(const std::string &detail);
     int NextFile(ZkdDataContext *ctx);
     void StoreBasic(ZkdDataContext *ctx);
@@ -214,6 +220,13 @@ class ZkdReader {
     std::vector<unsigned char> buffer_;
     std::time_t stampTime_ = 0;
     int dataTaken_ = 0;
+    // The record kinds of a dump, to know a dump cut short: the kinds taken
+    // since the last interval record, and the kinds that every earlier dump
+    // of the open file held (unknown until its first).
+    std::vector<int> dumpKinds_;
+    std::vector<int> fileKinds_;
+    bool fileKindsKnown_ = false;
+    bool sawInterval_ = false;   // the open file's first interval record was read
     bool damaged_ = false;
     std::string damage_;
     std::string versionRecord_;

@@ -215,6 +215,10 @@ class ZkdReader {
     std::vector<std::string> files_;
     std::size_t index_ = 0;
     std::time_t savedEnd_ = 0;
+    // Where the next file's reading begins: the end of the last interval
+    // delivered (the period start before any), so that a file that gave
+    // nothing does not move the next file's start past its data.
+    std::time_t resumeAt_ = 0;
     bool rereadSize_ = true;
     std::int64_t cachedSize_ = 0;
     std::vector<unsigned char> buffer_;

@@ -669,6 +669,7 @@ int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
         ctxMemAlloc_ = false;
     }
     files_ = ZkdPeriodFileList(ctx->dataPath, ctx->intervalStart, ctx->intervalEnd);
+    resumeAt_ = ctx->intervalStart;
     index_ = 0;
     damaged_ = false;
     ctx_ = ctx;
@@ -681,6 +682,7 @@ int ZkdReader::NextFile(ZkdDataContext *ctx) {
         return damaged_ ? ZKD_ERR_DAMAGED : ZKD_END;
     }
     ++index_;
+    ctx->intervalStart = resumeAt_;
     ctx->intervalEnd = savedEnd_;
     return ZKD_OK;
 }
@@ -734,7 +736,10 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             localtime_r(&ctx->intervalEnd, &end);
             result = GetFileDataAll(files_[index_].c_str(), 0, &start, &end);
         }
-        if (result == ZKD_OK) return ZKD_OK;
+        if (result == ZKD_OK) {
+            resumeAt_ = ctx->intervalEnd;
+            return ZKD_OK;
+        }
         file_.reset();
         const int next = NextFile(ctx);
         if (next != ZKD_OK) return next;

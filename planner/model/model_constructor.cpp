@@ -179,6 +179,11 @@ CsSserver *add_sserver_record(AddContext &c, const char *name, CsNode *owner, Cs
 CsNodeSserver *add_sserver_entry(CsNodeSserver **head, const char *key, CsSserver *server, bool own_name,
                                  int value, int *created) {
     if (CsNodeSserver *found = CsFind(*head, key)) return found;
+    // A node entry shares the server's name, which may carry the subclass
+    // part that the key leaves off: it is found again by its server.
+    if (!own_name)
+        for (CsNodeSserver *entry = *head; entry; entry = entry->Next())
+            if (entry->link == server) return entry;
     LibAllocStorage(CsHead(head), NODE_SSERVER_RECORD, value, 0);
     CsNodeSserver *entry = *head;
     while (entry->next) entry = entry->Next();

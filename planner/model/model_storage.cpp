@@ -337,13 +337,14 @@ void LibReorderGenericList(const LibStorageRecord *order, LibStorageRecord **hea
             *head = found;
         last = found;
     }
-    // Records the order does not name leave the list; callers name them all.
-    // They are released rather than lost.
-    while (rest) {
-        LibStorageRecord *next = rest->next;
-        LibVfree(&rest->name);
-        LibVfree(&rest);
-        rest = next;
+    // Callers name every record; one the order does not name is kept after
+    // the named ones rather than lost.
+    if (rest) {
+        rest->prev = last;
+        if (last)
+            last->next = rest;
+        else
+            *head = rest;
     }
     LibRenumber(*head);
 }

@@ -67,7 +67,15 @@ class ModelTest : public ::testing::Test {
         LibAdd(&cur_list, &owner, nullptr, nullptr, CLASS_RECORD, name, 0, node->os_type, nullptr);
         return CsFind(node->classes, name);
     }
+    // The node's own disk controller, named like the node.
+    CsServer *Controller(CsNode *node) {
+        auto *server = static_cast<CsServer *>(
+            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, node->name, 0, 0, nullptr));
+        server->owner = node;
+        return server;
+    }
     CsNodeDisk *DiskOn(CsNode *node, const char *name) {
+        if (!CsFind(cur_list->servers, node->name)) Controller(node);
         LibAddDisk(node->name, nullptr, name, 1);
         return CsFind(node->disks, name);
     }

@@ -282,10 +282,12 @@ CsClassDef *LibCreateClass(CsClassDef *def) {
 }
 
 int LibDeleteClass(CsScenarioList *list, const char *name) {
-    CsClassDef *def = list ? CsFind(list->class_defs, name) : nullptr;
+    CsClassDef *def = list && name ? CsFind(list->class_defs, name) : nullptr;
     if (!def) return 0;
+    // The class records share the definition's name: they go first.
+    const std::string key = name;
     auto drop = [&](CsNode *node) {
-        if (CsClass *cls = CsFind(node->classes, name)) {
+        if (CsClass *cls = CsFind(node->classes, key.c_str())) {
             LibDeleteItem(CsHead(&node->classes), cls, CLASS_RECORD, 1);
             LibRenumber(node->classes);
         }
@@ -299,18 +301,21 @@ int LibDeleteClass(CsScenarioList *list, const char *name) {
 }
 
 int LibDeleteSubClass(CsScenarioList *list, const char *name) {
-    if (!list) return 1;
-    if (CsSubclassDef *def = CsFind(list->subclass_defs, name)) {
-        LibDeleteItem(CsHead(&list->subclass_defs), def, SUBCLASSDEF_RECORD, 1);
-        nworkload = LibRenumber(list->subclass_defs);
-    }
-    for (CsClassDef *def = list->class_defs; def; def = def->Next()) nodes_remove_subclass(&def->subclasses, name);
+    if (!list || !name) return 1;
+    // The subclass records share the definition's name: they go first.
+    const std::string key = name;
+    for (CsClassDef *def = list->class_defs; def; def = def->Next())
+        nodes_remove_subclass(&def->subclasses, key.c_str());
     auto strip = [&](CsNode *node) {
-        for (CsClass *cls = node->classes; cls; cls = cls->Next()) nodes_remove_subclass(&cls->subclasses, name);
-        if (node->total_class) nodes_remove_subclass(&node->total_class->subclasses, name);
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) nodes_remove_subclass(&cls->subclasses, key.c_str());
+        if (node->total_class) nodes_remove_subclass(&node->total_class->subclasses, key.c_str());
     };
     for (CsNode *node = list->nodes; node; node = node->Next()) strip(node);
     if (list->total_node_record) strip(list->total_node_record);
+    if (CsSubclassDef *def = CsFind(list->subclass_defs, key.c_str())) {
+        LibDeleteItem(CsHead(&list->subclass_defs), def, SUBCLASSDEF_RECORD, 1);
+        nworkload = LibRenumber(list->subclass_defs);
+    }
     return 1;
 }
 

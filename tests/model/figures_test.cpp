@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "di_refdb.h"
 #include "lib_memory.h"
 #include "model_fixture.h"
 
@@ -264,6 +265,25 @@ TEST_F(ModelTest, CopyModelKeepsTheMeasuredFigures) {
     EXPECT_DOUBLE_EQ(meas_cpu_subcls[1][1][1], 4.5);
     (void)b;
     ASSERT_EQ(CsCopyModel(cur_list, 0), 1);   // rebuilt, not leaked
+}
+
+}  // namespace
+
+namespace {
+
+// The store registers how a benchmark change rescales the scenario's CPU
+// figures: out to the node's own seconds and back.
+TEST_F(mtest::ModelTest, CpuRescaleIsRegistered) {
+    CsScenarioRescaleHook hook = CsSetScenarioRescaleHook(nullptr);
+    ASSERT_NE(hook, nullptr);
+    CsSetScenarioRescaleHook(hook);
+    CsNode *node = Node("alpha", 11);
+    ClassDef("Online");
+    CsClass *cls = ClassOn(node, "Online");
+    cls->w.cpu_time = 2.0;
+    hook(0);
+    hook(1);
+    EXPECT_NEAR(cls->w.cpu_time, 2.0, 1e-9);
 }
 
 }  // namespace

@@ -267,13 +267,9 @@ TEST_F(ModelTest, CopyModelKeepsTheMeasuredFigures) {
     ASSERT_EQ(CsCopyModel(cur_list, 0), 1);   // rebuilt, not leaked
 }
 
-}  // namespace
-
-namespace {
-
 // The store registers how a benchmark change rescales the scenario's CPU
 // figures: out to the node's own seconds and back.
-TEST_F(mtest::ModelTest, CpuRescaleIsRegistered) {
+TEST_F(ModelTest, CpuRescaleIsRegistered) {
     CsScenarioRescaleHook hook = CsSetScenarioRescaleHook(nullptr);
     ASSERT_NE(hook, nullptr);
     CsSetScenarioRescaleHook(hook);

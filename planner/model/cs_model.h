@@ -113,6 +113,8 @@ struct CsNetBlock {
     double traffic;
     double threshold;
     char vendor[CS_TEXT_ROOM];
+    char *device_text;   // measured devices on the bus, "+a+b+" (owned)
+    char *node_names;    // measured nodes attached, "a+b+" (owned)
 };
 
 struct CsAdapterBlock {

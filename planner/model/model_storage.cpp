@@ -62,6 +62,10 @@ void storage_free_device(CsDeviceRecord *device, int kind) {
         storage_free_chain(device->attach, AUX_CELL_RECORD);
     if (kind == BROUTER_RECORD && device->Brouter())
         storage_free_chain(device->Brouter()->brouter_net_cells, BROUTER_NET_CELL_RECORD);
+    if (kind == NET_RECORD && device->Net()) {
+        LibVfree(&device->Net()->device_text);
+        LibVfree(&device->Net()->node_names);
+    }
     storage_free_cells(&device->connections);
     if (device->own_name) LibVfree(&device->name);
     LibVfree(&device->attributes);

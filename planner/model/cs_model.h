@@ -150,6 +150,7 @@ struct CsDiskBlock {
     int channel;
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
+    char volume[CS_TEXT_ROOM];   // the measured volume label
 };
 
 // A software server's block and a software-server entry's call block.

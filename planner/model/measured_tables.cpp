@@ -1,5 +1,6 @@
 // The per-node name tables, the per-user process records and the image-name
 // list of the node being loaded.
+#include <initializer_list>
 #include <algorithm>
 
 #include "cs_measured.h"

@@ -1,6 +1,7 @@
 // MERG record builders of the measured devices: adapters and the buses they
 // sit on, disk servers, disks with their measured I/O, disk-set membership,
 // the device types a user chose, and the end of a node's file.
+#include <initializer_list>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -374,6 +375,10 @@ int merg_read_disk(MergBuild &build, const MergRecord &r) {
         block->diskset_type = static_cast<int>(set_type);
         const std::string vendor = MergText(r, 350);
         if (!vendor.empty()) std::snprintf(block->vendor, sizeof block->vendor, "%s", vendor.c_str());
+        std::string label = MergText(r, 347);
+        const auto first = label.find_first_not_of(" \t");
+        label = first == std::string::npos ? std::string() : label.substr(first, label.find_last_not_of(" \t") - first + 1);
+        std::snprintf(block->volume, sizeof block->volume, "%s", label.c_str());
     }
     if (block->diskset_type == 0 && set_type != 0) {
         block->diskset_size = static_cast<int>(MergInt(r, 334));

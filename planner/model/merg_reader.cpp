@@ -2,6 +2,7 @@
 // the declarations that say which fields each record type carries, the
 // staging of every value through the field layout, and the checks that a
 // file must pass as a whole before any of it reaches the model.
+#include <initializer_list>
 #include <algorithm>
 #include <array>
 #include <cstdio>

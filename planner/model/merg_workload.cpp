@@ -1,6 +1,7 @@
 // MERG record builders of the node and its workload: the file counters, the
 // node, its processors, the per-user process records and their disk I/O,
 // the image names and numbers, the image pass and the file-server figures.
+#include <initializer_list>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // LibAdd: the one constructor that finds or makes a model record of a kind
 // by name and wires it into the levels of the model.
+#include <initializer_list>
 #include <cstring>
 #include <string>
 

@@ -1,4 +1,5 @@
 // Locating the current node's MERG and class files.
+#include <initializer_list>
 #include <cstdio>
 
 #include "cs_measured.h"

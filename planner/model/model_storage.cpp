@@ -1,6 +1,7 @@
 // Model storage: the kind-aware allocator and releaser, the list operations,
 // the connection cells between nets and bridges/routers, the state queries
 // and the timer.
+#include <initializer_list>
 #include <algorithm>
 #include <cstring>
 #include <ctime>

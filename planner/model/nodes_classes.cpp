@@ -1,5 +1,6 @@
 // Nodes and classes: node expansion from a template or from defaults, node
 // and class deletion, the class-definition buffers and the catch-all test.
+#include <initializer_list>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

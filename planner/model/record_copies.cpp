@@ -1,5 +1,6 @@
 // Device-entry equalising, record copies and the switch from the measured to
 // the modelled list with the measured figures kept aside.
+#include <initializer_list>
 #include <cstring>
 
 #include "cs_model.h"

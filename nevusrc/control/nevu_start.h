@@ -25,6 +25,7 @@ struct nevu_cmdline {
     int growth_interval;
     int check_growth;
     int user_given;
+    int nevuserver_given, settings_server_given;   // written by an administrator
     char nevuserver[NEVU_TEXT_SIZE];
     char settings_server[NEVU_TEXT_SIZE];
     char hostname[256];

@@ -14,6 +14,7 @@
 
 #include "../unit/control_fixture.h"
 #include "daemon_rules.h"
+#include "agent_client.h"
 #include "zkdu_start.h"
 
 using ctest_support::HostName;
@@ -358,6 +359,8 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     // With a stale lock file the start checks its process id only, never
     // the names of other processes on this machine.
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
+    vtest::WriteFile(root.at("settings/nevu_" + HostName() + ".config"),
+                     "NEVUAGENT_PORT~" + std::to_string(vtest::FreePort()) + "\n");
     Started agent(root, "nevuagent", {"-nofork"});
     ASSERT_TRUE(WaitForFile(lock));
     for (int i = 0; i < 250 && vtest::ReadFile(lock).find("USER~") == std::string::npos; ++i)
@@ -369,7 +372,7 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAgentBanner + "\nStopping nevuagent (pid " + pid + ")\n");
     EXPECT_EQ(agent.Wait(), 0);
-    EXPECT_FALSE(vtest::FileExists(lock));
+    EXPECT_TRUE(vtest::FileExists(lock));   // the agent leaves it; the next start removes it
 }
 
 TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "agent_client.h"
 #include "agent_log.h"
 #include "agent_state.h"
+#include "agent_summary.h"
 #include "agent_wire.h"
 #include "test_support.h"
 
@@ -172,6 +174,53 @@ TEST_F(AgentTransfer, ReceivedFileReplacesTheTargetOnlyWhenComplete) {
     int files = 0;
     for (const auto &e : std::filesystem::directory_iterator(dir_.path())) files += e.path().filename() != "agent.log";
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AgentTransfer, CompressionKeepsAFileNameOneWord) {
+    const std::string file = dir_.file("a b;c.log");
+    vtest::WriteFile(file, "some application data\n");
+    std::string out;
+    ASSERT_EQ(compress_file("gzip -c * > *.gz", file.c_str(), out), 1);
+    EXPECT_EQ(out, file + ".gz");
+    const vtest::RunResult r = vtest::Run({"/bin/gzip", "-dc", out});
+    EXPECT_EQ(r.out, "some application data\n");
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir_.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a b;c.log", "a b;c.log.gz", "agent.log"}));
+    // An output file already there is neither overwritten nor removed.
+    vtest::WriteFile(out, "someone's");
+    EXPECT_EQ(compress_file("gzip -c * > *.gz", file.c_str(), out), 0);
+    EXPECT_EQ(vtest::ReadFile(out), "someone's");
+    EXPECT_EQ(compress_file("gzip *", file.c_str(), out), 0);
+}
+
+TEST(AgentNames, TimeTextsAndDataFileNames) {
+    EXPECT_TRUE(agent_time_text_ok("21-Feb-2012:00:00"));
+    for (const char *bad : {"1-Feb-2012:00:00", "21-Feb-2012:00:0", "21/Feb/2012:00:00", "21-Feb-2012:00:00x",
+                            "21-F/b-2012:00:00", ""})
+        EXPECT_FALSE(agent_time_text_ok(bad)) << bad;
+    char date[16], stamp[32];
+    formatDataFileTime("21-FEB-2012:00:00", date, 1);
+    formatFileTime("21-FEB-2012:13:45", stamp);
+    EXPECT_STREQ(date, "2012Feb21");
+    EXPECT_STREQ(stamp, "2012FEB21_1345");
+    struct Case {
+        const char *os;
+        const char *name;
+    };
+    for (const Case c : {Case{"Solaris x86 5.10", "wqhsx_alpha_2012Feb21.zkd-1"},
+                         Case{"Solaris 10", "wqhs_alpha_2012Feb21.zkd-1"},
+                         Case{"VMware ESX 4.1", "wqhv_alpha_2012Feb21.zkd-1"}, Case{"", "wqhsx_alpha_2012Feb21.zkd-1"},
+                         Case{"Windows", "wqh_alpha_2012Feb21.zkd-1"}, Case{"OpenVMS", "alpha_2012Feb21.pmd"}})
+        EXPECT_EQ(agent_data_file_name("alpha", "2012Feb21", c.os), c.name) << c.os;
+    EXPECT_TRUE(agent_host_text_ok("web-2.example_x"));
+    EXPECT_FALSE(agent_host_text_ok("../x"));
+    EXPECT_FALSE(agent_host_text_ok(""));
 }
 
 }  // namespace

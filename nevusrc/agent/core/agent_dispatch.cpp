@@ -12,12 +12,7 @@ namespace {
 
 int dispatch_not_installed(AgentRequest &) { return AGENT_NOT_INSTALLED; }
 int dispatch_nothing(AgentRequest &) { return 0; }
-int dispatch_no_raw(AgentRequest &r) {
-    unsigned char end[10];
-    CreateZkdData(end, 4, 0, 0, 0);
-    Socket_writen(r.sock, end, 10);
-    return AGENT_ERR_NORAW;
-}
+int dispatch_no_raw(AgentRequest &) { return AGENT_ERR_NORAW; }   // nothing is sent
 
 const AgentServices kDefaultServices = {
     .perf_request = [](AgentRequest &) { return static_cast<int>(AGENT_ERR_NORAW); },

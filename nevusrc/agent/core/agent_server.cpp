@@ -203,6 +203,11 @@ int server_start() {
     agent_startup.read_formats();
     agent_startup.determine_dc_version();
     server_load_daemon_settings();
+    // The purge-only run does not depend on a running agent.
+    if (nevu_cmd.purge) {
+        server_name_log();
+        return agent_startup.purge_only(nevu_cmd.purge_days);
+    }
 
     // An installation's agent runs only when its own lock file says so.
     int pid = -1;
@@ -216,8 +221,6 @@ int server_start() {
     server_become_user();
     agent_startup.write_config_report();
     priv_off();
-
-    if (nevu_cmd.purge) return agent_startup.purge_only(nevu_cmd.purge_days);
 
     agent_startup.delete_growth_tempfile();
     if (nevu_cmd.lock) nevu_delete_existing_lockfile(nevu_cmd.nevu_lockfile, nevu_cmd.verbose);

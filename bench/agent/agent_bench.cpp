@@ -3,9 +3,17 @@
 // clients (good, short, silent, over-long, random and unregistered ones in
 // turn) and reports requests per second, the agent's descriptors and
 // resident size before and after, and its zombie children.
+// agent_bench raw [MB]: fetches a collector file of that size (256 MB by
+// default) as raw data over loopback and reports MB/s beside a plain copy
+// of the same file to a loopback socket.
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -116,27 +124,109 @@ bool bench_request(int port, int kind, std::mt19937 &random) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    const int requests = argc > 1 ? std::atoi(argv[1]) : 10000;
+struct BenchAgent {
+    std::string root;
+    std::string host;
+    int port = 0;
+    int pid = -1;
+};
+
+BenchAgent bench_start() {
+    BenchAgent a;
     char pattern[] = "/tmp/agent-bench-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    for (const char *sub : {"bin", "settings", "tmp", "logs", "data"}) fs::create_directories(root + "/" + sub);
-    fs::create_directory_symlink(VANTREL_DB_DIR, root + "/db");
-    const std::string host = bench_host();
-    const int port = vtest::FreePort();
-    std::ofstream(root + "/settings/nevu_" + host + ".config")
-        << "NEVUAGENT_PORT~" << port << "\nNEVUSERVER~127.0.0.1\n";
-    setenv("VANTREL_LIBRARY", root.c_str(), 1);
-    if (bench_run({VANTREL_NEVUAGENT, "-rootdir", root}) != 0) {
+    a.root = mkdtemp(pattern);
+    for (const char *sub : {"bin", "settings", "tmp", "logs", "data"}) fs::create_directories(a.root + "/" + sub);
+    fs::create_directory_symlink(VANTREL_DB_DIR, a.root + "/db");
+    a.host = bench_host();
+    a.port = vtest::FreePort();
+    std::ofstream(a.root + "/settings/nevu_" + a.host + ".config")
+        << "NEVUAGENT_PORT~" << a.port << "\nNEVUSERVER~127.0.0.1\n";
+    setenv("VANTREL_LIBRARY", a.root.c_str(), 1);
+    if (bench_run({VANTREL_NEVUAGENT, "-rootdir", a.root}) != 0) return a;
+    std::ifstream lock(a.root + "/tmp/" + a.host + "_nevu.lock");
+    std::string line;
+    while (std::getline(lock, line))
+        if (line.rfind("PID~", 0) == 0) a.pid = std::atoi(line.c_str() + 4);
+    return a;
+}
+
+void bench_stop(const BenchAgent &a) {
+    bench_run({VANTREL_NEVUAGENT, "-rootdir", a.root, "-stop"});
+    for (int i = 0; i < 500 && kill(a.pid, 0) == 0; ++i) usleep(20000);
+    fs::remove_all(a.root);
+}
+
+// Reads and drops everything up to the connection's end; the byte count.
+long long bench_drain(int fd) {
+    std::vector<char> chunk(1 << 16);
+    long long total = 0;
+    for (;;) {
+        const ssize_t n = recv(fd, chunk.data(), chunk.size(), 0);
+        if (n <= 0) return total;
+        total += n;
+    }
+}
+
+int bench_raw(int megabytes) {
+    BenchAgent a = bench_start();
+    if (a.pid < 0) return 1;
+    const std::string name = "wqhsx_bench_2012Feb21.zkd-1";
+    const std::string path = a.root + "/data/" + name;
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string mb(1 << 20, 'z');
+        for (int i = 0; i < megabytes; ++i) out << mb;
+    }
+    const long long size = static_cast<long long>(megabytes) << 20;
+    auto start = std::chrono::steady_clock::now();
+    vtest::AgentClient client(a.port);
+    client.Send(vtest::AgentPacket(8).Put16(2, static_cast<int>(name.size())).bytes() + name);
+    const long long got = bench_drain(client.fd());
+    const double raw_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    // The same file copied plainly to a loopback socket.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    start = std::chrono::steady_clock::now();
+    std::thread sender([&] {
+        const int conn = accept(listener, nullptr, nullptr);
+        const int file = open(path.c_str(), O_RDONLY);
+        std::vector<char> chunk(1 << 16);
+        ssize_t n = 0;
+        while ((n = read(file, chunk.data(), chunk.size())) > 0) send(conn, chunk.data(), static_cast<size_t>(n), 0);
+        close(file);
+        close(conn);
+    });
+    const int plain = socket(AF_INET, SOCK_STREAM, 0);
+    connect(plain, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    const long long copied = bench_drain(plain);
+    sender.join();
+    const double plain_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(plain);
+    close(listener);
+    std::printf("file                %d MB\n", megabytes);
+    std::printf("raw data            %.2f s, %.0f MB/s (%lld bytes with headers)\n", raw_s, megabytes / raw_s, got);
+    std::printf("plain socket copy   %.2f s, %.0f MB/s (%lld bytes)\n", plain_s, megabytes / plain_s, copied);
+    bench_stop(a);
+    return got == size + 10 + static_cast<long long>(name.size()) + 10 ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]) == "raw") return bench_raw(argc > 2 ? std::atoi(argv[2]) : 256);
+    const int requests = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const BenchAgent agent = bench_start();
+    if (agent.pid < 0) {
         std::fprintf(stderr, "agent_bench: nevuagent did not start\n");
         return 1;
     }
-    std::ifstream lock(root + "/tmp/" + host + "_nevu.lock");
-    std::string line;
-    int pid = -1;
-    while (std::getline(lock, line))
-        if (line.rfind("PID~", 0) == 0) pid = std::atoi(line.c_str() + 4);
-
+    const int pid = agent.pid;
+    const int port = agent.port;
     const int fds_before = bench_fds(pid);
     const std::string rss_before = bench_status(pid, "VmRSS");
     std::atomic<int> next{0}, wrong{0};
@@ -158,8 +248,6 @@ int main(int argc, char **argv) {
     std::printf("descriptors         %d before, %d after\n", fds_before, bench_fds(pid));
     std::printf("resident size       %s before, %s after\n", rss_before.c_str(), bench_status(pid, "VmRSS").c_str());
     std::printf("zombie children     %d\n", bench_zombies(pid));
-    bench_run({VANTREL_NEVUAGENT, "-rootdir", root, "-stop"});
-    for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) usleep(20000);
-    fs::remove_all(root);
+    bench_stop(agent);
     return wrong.load() == 0 ? 0 : 1;
 }

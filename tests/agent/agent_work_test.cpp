@@ -157,6 +157,19 @@ TEST(AgentWork, CollectorStartedCheckedAndStopped) {
     EXPECT_EQ(Hex(Ask(port, AgentPacket(10).bytes())), "08 00 04 00");
 }
 
+TEST(AgentWork, RealCollector) {
+    AgentRoot root;
+    FakeCleanup cleanup{root};
+    root.LinkProgram("tezo_ruzidoz");
+    root.settings = "SETTINGS_SERVER~127.0.0.1\n";
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    const int port = agent.port();
+    EXPECT_EQ(Hex(Ask(port, StartCollector(90, 0))), "08 00 03 00");
+    EXPECT_EQ(Hex(Ask(port, AgentPacket(6).bytes())).substr(0, 17), "0B 00 03 00 5A 00");
+    EXPECT_EQ(Hex(Ask(port, AgentPacket(4).bytes())), "08 00 04 00");
+}
+
 TEST(AgentWork, WatchdogStopsACollectorThatDoesNotGrow) {
     struct Case {
         int dump;

@@ -14,6 +14,7 @@
 
 #include "../unit/control_fixture.h"
 #include "daemon_rules.h"
+#include "rta_client.h"
 #include "zkdu_start.h"
 
 using ctest_support::HostName;
@@ -397,12 +398,13 @@ TEST(RealTimeAgentProgram, StartedInstanceIsFoundAndStopped) {
     InstallRoot root;
     const std::string lock = root.at("tmp/" + HostName() + "_rtdc.lock");
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    Started rta(root, "nevurta", {"-nofork", "-collectprocess"});
+    const std::string port = std::to_string(vtest::FreeTcpPort());
+    Started rta(root, "nevurta", {"-nofork", "-collectprocess", "-port", port});
     ASSERT_TRUE(WaitForFile(lock));
     for (int i = 0; i < 250 && vtest::ReadFile(lock).find("USER~") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string pid = std::to_string(rta.pid());
-    EXPECT_EQ(vtest::ReadFile(lock).rfind(pid + "@-1@2101@", 0), 0u);
+    EXPECT_EQ(vtest::ReadFile(lock).rfind(pid + "@-1@" + port + "@", 0), 0u);
     auto r = RunIn(root, "nevurta", {"-status"});
     EXPECT_NE(r.out.find("\nnevurta is running (pid " + pid + ") \n\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Processes\t\t\t:\tOn\n"), std::string::npos);

@@ -40,3 +40,5 @@ int rtal_getalert_action(int fd, const char *) {
     }
     return 1;
 }
+
+void RtaDropExpdefsUnder(const char *) {}

@@ -125,3 +125,21 @@ int GetNetClassInfo(RtdcBuffers &buffers, int header_pass, int verbose);
 // reports 0 for its rows.
 int PerfNet(const NetMibRecord &now, const NetMibRecord &before, uint64_t *values);
 void RtaResetNetClass();
+
+// ---- File systems ----------------------------------------------------------------
+
+struct fsrcd {
+    char name[64];       // the mount point (cut to the room)
+    double space_used;   // %
+    double available;    // KB
+    double used;         // KB
+    double total;        // KB
+};
+
+extern CounterEntry FsCounters[];
+int FS_FIELDS();
+int GetFsStatClassInfo(RtdcBuffers &buffers, int header_pass, int verbose);
+void RtaResetFsClass();
+
+// Drops the alert definitions on the leaves below a tree path.
+void RtaDropExpdefsUnder(const char *path);

@@ -2,6 +2,7 @@
 // daemon, the stop flag and termination.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ void RtaResetState() {
     RtaResetMachineClass();
     RtaResetMetricClass();
     RtaResetNetClass();
+    RtaResetFsClass();
     RtaResetEvents();
 }
 

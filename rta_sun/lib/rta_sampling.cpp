@@ -29,7 +29,7 @@ const SamplingClass kSamplingClasses[] = {
     {"GetMetricClassInfo", nullptr, &RtaClassFlags::metric, GetMetricClassInfo},
     {"GetDiskClassInfo", "GetDiskClassInfo", &RtaClassFlags::disk, GetDiskClassInfo},
     {"GetNetClassInfo", nullptr, &RtaClassFlags::net, GetNetClassInfo},
-    {"GetFsClassInfo", nullptr, &RtaClassFlags::fs, sampling_not_yet},
+    {"GetFsClassInfo", nullptr, &RtaClassFlags::fs, GetFsStatClassInfo},
     {"GetProcessClassInfo", "GetProcessClassInfo", &RtaClassFlags::process, sampling_not_yet},
 };
 

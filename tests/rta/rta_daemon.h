@@ -2,6 +2,7 @@
 // install root, talked to with vtest::RtaClient and stopped with -stop.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +39,7 @@ struct RtaOptions {
     std::string servers;                 // NEVUSERVER~ of the agent's settings; "" none
     std::string solaris_root;            // VANTREL_SOLARIS_ROOT; "" the running system
     std::vector<std::string> args;       // more options
+    std::string program;                 // "" the built nevurta
 };
 
 class RtaDaemon {
@@ -58,7 +60,8 @@ class RtaDaemon {
             vtest::WriteFile(root_.file("settings/rta_" + HostName() + ".config"),
                              "RTA_PORT~" + std::to_string(port_) + "\nSCAN_RATE~" + std::to_string(options_.scan) +
                                  "\nALERTS~" + std::to_string(options_.alerts) + "\n");
-            std::vector<std::string> argv = {vtest::BuiltProgram("nevurta"), "-nofork", "-rootdir", root_.path()};
+            const std::string program = options_.program.empty() ? vtest::BuiltProgram("nevurta") : options_.program;
+            std::vector<std::string> argv = {program, "-nofork", "-rootdir", root_.path()};
             argv.insert(argv.end(), options_.args.begin(), options_.args.end());
             process_ = std::make_unique<vtest::Background>(argv, Env());
             const bool started = WaitUntil([&] {
@@ -78,7 +81,12 @@ class RtaDaemon {
     // exit status, or -1.
     int Stop() {
         if (!process_ || stopped_) return status_;
-        Run({"-stop"}, false);
+        // Another build of the program has another process name, which -stop
+        // does not take for nevurta: it gets the signal -stop sends.
+        if (options_.program.empty())
+            Run({"-stop"}, false);
+        else
+            kill(process_->pid(), SIGINT);
         status_ = process_->Wait(15000);
         stopped_ = true;
         return status_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -90,6 +91,47 @@ TEST(RtaServer, DataStreamsHeaderThenDataPacketsAndIsTakenOver) {
     EXPECT_TRUE(data.ReadToEnd(rest));   // the first connection was closed
     ASSERT_TRUE(second.ReadPacket(body, size));
     EXPECT_NE(body.find("<PACKET>\n2\n"), std::string::npos);
+    EXPECT_EQ(rta.Stop(), 0);
+}
+
+// The header lines of a header packet: metric name (marker taken out) by id.
+std::map<int, std::string> HeaderNames(const std::string &body) {
+    std::map<int, std::string> names;
+    std::istringstream lines(body.substr(body.find("<HEADER>\n") + 9));
+    std::string line;
+    while (std::getline(lines, line) && line != "</HEADER>") {
+        std::string name = line.substr(0, line.find("::"));
+        const std::size_t marker = name.find("~^1~^");
+        if (marker != std::string::npos) name.erase(marker, 5);
+        names[std::stoi(line.substr(line.find("::") + 2))] = name;
+    }
+    return names;
+}
+
+TEST(RtaServer, FiguresOfThisMachineHoldTogether) {
+    RtaDaemon rta;
+    ASSERT_TRUE(rta.Start());
+    RtaClient data(rta.port());
+    ASSERT_TRUE(data.Send("<DATA>\n1\n"));
+    std::string body, size;
+    ASSERT_TRUE(data.ReadPacket(body, size));
+    const auto names = HeaderNames(body);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(data.ReadPacket(body, size));
+    std::map<std::string, double> v;
+    for (const auto &[id, value] : DataValues(body))
+        if (names.count(id)) v[names.at(id)] = value;
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    int seen = 0;
+    for (long p = 0; p < 4096 && seen < processors; ++p) {
+        const std::string cpu = "Cpu-> " + std::to_string(p) + "->";
+        if (!v.count(cpu + " Idle")) continue;
+        ++seen;
+        EXPECT_NEAR(v[cpu + " Idle"] + v[cpu + " User"] + v[cpu + " System"] + v[cpu + " Wait"], 100.0, 0.5) << cpu;
+    }
+    EXPECT_EQ(seen, processors);
+    const double total_mb = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 1048576.0;
+    EXPECT_NEAR(v["Memory-> Allocation(MB)-> Free"] + v["Memory-> Allocation(MB)-> Used"], total_mb, 1.0);
+    EXPECT_TRUE(v.count("FileSystem->/->Total"));
     EXPECT_EQ(rta.Stop(), 0);
 }
 

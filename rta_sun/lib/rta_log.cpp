@@ -53,13 +53,16 @@ void rta_close_locked() {
 }  // namespace
 
 void RtaSetLogPlace(const char *log_dir, const char *host) {
-    std::lock_guard lock(logfile_mutex);
-    rta_log_dir = log_dir;
-    rta_log_host = host;
-    rta_close_locked();
-    rta_log_failed = false;
-    logfile_yday = -1;
-    logfilec[0] = '\0';
+    {
+        std::lock_guard lock(logfile_mutex);
+        rta_log_dir = log_dir;
+        rta_log_host = host;
+        rta_close_locked();
+        rta_log_failed = false;
+        logfile_yday = -1;
+        logfilec[0] = '\0';
+    }
+    get_log_file_name_unix(host, nullptr);
 }
 
 const char *RtaLogPath() { return logfilec; }

@@ -14,6 +14,7 @@
 
 #include "daemon_rules.h"
 #include "rta_agent.h"
+#include "rta_alerts.h"
 #include "rta_classes.h"
 #include "rta_requests.h"
 #include "sol_platform.h"
@@ -71,6 +72,7 @@ void RtaResetState() {
     RtaResetNetClass();
     RtaResetFsClass();
     RtaResetEvents();
+    RtaResetAlerts();
 }
 
 // ---- Privileges --------------------------------------------------------------

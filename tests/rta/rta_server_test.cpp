@@ -253,6 +253,23 @@ TEST(RtaServer, AlertRequestsAnswerAsWithoutDefinitions) {
     EXPECT_EQ(quiet.Stop(), 0);
 }
 
+TEST(RtaServer, AlertsAreRaisedAndHandedToTheClientThatDefinedThem) {
+    RtaDaemon rta(WithServers("127.0.0.2"));
+    ASSERT_TRUE(rta.Start());
+    EXPECT_EQ(Ask(rta, "<EXPDEF>\nA::Cpu-> Mode Averages->Idle::>=::0::0::0::x\n</EXPDEF>\n"), "");
+    EXPECT_EQ(Ask(rta, "<ALERT_INTERVAL>\n1\n</ALERT_INTERVAL>\n"), "<OK_EXP>\n");
+    // <DESC> restarts the alert timer at the interval; its connection is
+    // closed after some seconds, by when a pass has checked the definition.
+    EXPECT_NE(Ask(rta, "<DESC>\n").find("</HEADER>\n"), std::string::npos);
+    const std::string alerts = Ask(rta, "<GETALERTS>\n");
+    EXPECT_EQ(alerts.rfind("<ALERTS>\nA::Cpu-> Mode Averages->Idle::>=::0.000000::", 0), 0u) << alerts;
+    EXPECT_EQ(alerts.substr(alerts.size() - 15), "::x\n\n</ALERTS>\n") << alerts;
+    EXPECT_EQ(Count(alerts, "A::Cpu"), 1);
+    EXPECT_EQ(Ask(rta, "<GETALERTS>\n", "127.0.0.2"), "<ALERTS>\n</ALERTS>\n");
+    EXPECT_EQ(Ask(rta, "<GETALERTS>\n"), "<ALERTS>\n</ALERTS>\n");   // handed out once
+    EXPECT_EQ(rta.Stop(), 0);
+}
+
 TEST(RtaServer, EventDefinitionsAndEventsFromTheLocalCollector) {
     RtaDaemon rta(WithServers("127.0.0.2"));
     ASSERT_TRUE(rta.Start());

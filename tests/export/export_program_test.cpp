@@ -111,6 +111,18 @@ TEST(ExportProgram, ShippedSampleExports) {
     EXPECT_NE(py.out.find("'ZKD_CPU'"), std::string::npos) << py.out;
     EXPECT_NE(py.out.find("'ZKD_PROCESS'"), std::string::npos) << py.out;
     EXPECT_NE(py.out.find("'ZKD_DISK'"), std::string::npos) << py.out;
+
+    // The analyzer's dump of the same file shows the same CPU, disk and
+    // process figures.
+    const std::string sampleFile = sample + "/wqhsx_saturn_2026Dec01.zkd-1";
+    const auto dump = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", sampleFile, "-begin",
+                                  "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-dump", dir.file("dump.csv"),
+                                  "-class", "cpu,dsk,prc"},
+                                 {}, {"TZ=UTC", "VANTREL_LIBRARY=" + vtest::StageRoot()}, dir.path());
+    ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+    const auto agree = vtest::Run({exporttest::kPython, std::string(VANTREL_SOURCE_DIR) + "/tests/export/dump_agrees.py",
+                                   dir.file("out.csv"), dir.file("dump.csv")});
+    EXPECT_EQ(agree.out, "agree\n") << agree.err;
 }
 
 }  // namespace

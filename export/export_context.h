@@ -99,6 +99,7 @@ struct ZkdExportContext {
     std::int32_t interval_count = 0;
     double page_size = 0, memory_size = 0, interval_length = 0;
     std::time_t interval_time = 0;
+    std::string interval_text;   // the ctime text of interval_time, made once an interval
 
     std::FILE *file = nullptr;
     std::vector<std::unique_ptr<ZkdFileEntry>> file_list;
@@ -114,7 +115,11 @@ struct ZkdExportContext {
     bool damaged = false;      // the run must fail (message already printed)
 
     ~ZkdExportContext();
-    ZkdFileEntry *current() { return current_file >= 0 ? file_list[static_cast<std::size_t>(current_file)].get() : nullptr; }
+    ZkdFileEntry *current() const {
+        return current_file >= 0 && current_file < static_cast<int>(file_list.size())
+                   ? file_list[static_cast<std::size_t>(current_file)].get()
+                   : nullptr;
+    }
 };
 
 extern double read_bytes_total;

@@ -84,7 +84,7 @@ double export_ratio(double a, double b);
 // The ctime text of a time without its newline.
 std::string export_time_text(std::time_t time);
 // The interval's time text (the shifted time of the interval reader).
-std::string export_interval_text(const ZkdExportContext *ctx);
+const std::string &export_interval_text(const ZkdExportContext *ctx);
 // The interval's time text on the exporting machine's clock.
 std::string export_local_interval_text(const ZkdExportContext *ctx);
 
@@ -137,6 +137,7 @@ struct ExportPlatformTable {
 const ExportPlatformTable &export_platform_table(int platform);
 // Each platform's own rows (one file per platform).
 ExportPlatformTable export_solaris_table();
+ExportPlatformTable export_linux_table();
 ExportPlatformTable export_unplugged_table(int platform);
 
 // Record kinds shared by the platforms.
@@ -152,11 +153,28 @@ int export_p730_sysstat_heading(ZkdExportContext *ctx, std::FILE *csv);
 int export_aix_p730_cpu_heading(ZkdExportContext *ctx, std::FILE *csv);
 int aix64_p730_export_process_heading(ZkdExportContext *ctx, std::FILE *csv);
 
+// The configuration as the platforms' configuration lines show it, and the
+// context values every configuration reader sets.
+struct ExportConfig {
+    std::string sysname, platform, osname, osvers, netname, collname, collvers;
+    std::int64_t memsize = 0;
+    std::int32_t ncpus = 0, gmt = 0, isdst = 0, scan_rate = 0, dump_rate = 0;
+};
+// Keeps the collector's clock, the memory size (`memsize` in KB) and the
+// dump interval of the configuration in the context.
+void export_keep_config(ZkdExportContext *ctx, const ExportConfig &c);
+// The configuration's columns, sysname to dump_rate.
+void export_config_columns(ExportLine &line, const ExportConfig &c);
+
 // The system-statistics record as read.
 struct ExportSysstat {
     std::int64_t cpu_busy_ticks = 0, cpu_total_ticks = 0, runque = 0, io_rate = 0, pf_rate = 0, pfio_rate = 0,
                  free_mem = 0, proc_count = 0;
 };
+
+// 100 x busy / total ticks of a system-statistics record, in single
+// precision; 0 without a record or ticks.
+float export_sysstat_util(const ExportSysstat *s);
 
 // Routine tables and the export of one interval.
 int ZkdInitializeReaderRoutines(ZkdExportContext *ctx, ZkdFileEntry *entry);

@@ -95,7 +95,7 @@ std::string export_time_text(std::time_t time) {
     return text;
 }
 
-std::string export_interval_text(const ZkdExportContext *ctx) { return export_time_text(ctx->interval_time); }
+const std::string &export_interval_text(const ZkdExportContext *ctx) { return ctx->interval_text; }
 
 std::string export_local_interval_text(const ZkdExportContext *ctx) {
     const ExportInterval *iv = export_first<ExportInterval>(ctx->interval_list);
@@ -123,6 +123,7 @@ int export_read_interval(ZkdExportContext *ctx, bool is_64) {
     ctx->interval_count += 1;
     if (ctx->file_gmt_offset != ctx->gmt_offset) iv.time += ctx->file_gmt_offset - ctx->gmt_offset;
     ctx->interval_time = static_cast<std::time_t>(iv.time);
+    ctx->interval_text = export_time_text(ctx->interval_time);
     return 1;
 }
 
@@ -133,4 +134,27 @@ unsigned export_variant(int version, int is_64) {
     case 910: return is_64 ? V910_64 : V910;
     default: return is_64 ? V720_64 : V720;
     }
+}
+
+void export_keep_config(ZkdExportContext *ctx, const ExportConfig &c) {
+    ctx->file_gmt_offset = c.gmt;
+    ctx->file_isdst = c.isdst;
+    ctx->memory_size = static_cast<double>(c.memsize) / 1024.0;
+    ctx->interval_length = static_cast<double>(c.dump_rate);
+}
+
+void export_config_columns(ExportLine &line, const ExportConfig &c) {
+    line.text(c.sysname)
+        .num(c.memsize)
+        .num(c.ncpus)
+        .text(c.platform)
+        .text(c.osname)
+        .text(c.osvers)
+        .text(c.netname)
+        .text(c.collname)
+        .text(c.collvers)
+        .num(c.gmt)
+        .num(c.isdst)
+        .num(c.scan_rate)
+        .num(c.dump_rate);
 }

@@ -89,6 +89,7 @@ class MainOutput {
             Discard();
             return false;
         }
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
         return true;
     }
     std::FILE *file() { return file_; }

@@ -250,11 +250,15 @@ int read_collector_version(const ZkdFieldReaders *readers, const ZkdRecord &rec,
     return readers->read_char(rec, &pos, readers->char_size, text) > 0 ? 1 : 0;
 }
 
+// The Linux configuration record: memory size, platform, processor count,
+// system name, then the collector version: its third text.
 int read_collector_version_linux(const ZkdFieldReaders *readers, const ZkdRecord &rec, std::string *text) {
     int pos = 0;
     std::int32_t skip = 0;
     readers->read_int(rec, &pos, 4, &skip);
+    if (readers->read_char(rec, &pos, readers->char_size, text) < 0) return 0;
     readers->read_int(rec, &pos, 4, &skip);
+    if (readers->read_char(rec, &pos, readers->char_size, text) < 0) return 0;
     return readers->read_char(rec, &pos, readers->char_size, text) > 0 ? 1 : 0;
 }
 

@@ -57,8 +57,7 @@ int shared_write_sysstat(ZkdExportContext *ctx, std::FILE *csv, const ZkdList &l
         line.write(csv);
         return 1;
     }
-    const float busy = static_cast<float>(s->cpu_busy_ticks), total = static_cast<float>(s->cpu_total_ticks);
-    const float util = total != 0 ? 100.0f * busy / total : 0.0f;
+    const float util = export_sysstat_util(s);
     const double per = peak ? 1.0 : ctx->interval_length;
     double mem_util = 0;
     if (ctx->memory_size > 0.0 && ctx->page_size > 0.0)
@@ -75,6 +74,11 @@ int shared_write_sysstat(ZkdExportContext *ctx, std::FILE *csv, const ZkdList &l
 }
 
 }  // namespace
+
+float export_sysstat_util(const ExportSysstat *s) {
+    if (!s || s->cpu_total_ticks == 0) return 0.0f;
+    return 100.0f * static_cast<float>(s->cpu_busy_ticks) / static_cast<float>(s->cpu_total_ticks);
+}
 
 int unix_read_nic_record_720(ZkdExportContext *ctx) { return shared_read_counters<7>(ctx, ctx->nic_list); }
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-struct SunConfig {
-    std::string collvers, collname, platform, sysname, osname, osvers, netname, ipaddr;
-    std::int64_t memsize = 0;
-    std::int32_t ncpus = 0, gmt = 0, isdst = 0, scan_rate = 0, dump_rate = 0;
-};
-
 // CPU of versions 300 and 720 (nine fields) and 730 (fourteen).
 struct SunCpu {
     std::int64_t user = 0, sys = 0, idle = 0, sysread = 0, syswrite = 0, sysfork = 0, sysexec = 0, syscall = 0,
@@ -61,7 +55,7 @@ struct SunMemory {
 
 int sun32_read_config_record(ZkdExportContext *ctx) {
     ExportFields f(ctx);
-    SunConfig &c = export_single_entry<SunConfig>(ctx->config_list);
+    ExportConfig &c = export_single_entry<ExportConfig>(ctx->config_list);
     c.collvers = f.text(50);
     c.collname = f.text(50);
     c.memsize = f.i64();
@@ -72,15 +66,11 @@ int sun32_read_config_record(ZkdExportContext *ctx) {
     c.osname = f.text(50);
     c.osvers = f.text(50);
     c.netname = f.text(56);
-    c.ipaddr = f.text(20);
+    f.text(20);   // the address
     c.isdst = f.i32();
     c.scan_rate = f.i32();
     c.dump_rate = f.i32();
-    ctx->file_gmt_offset = c.gmt;
-    ctx->file_isdst = c.isdst;
-    // The collector writes the memory size in KB; the context keeps MB.
-    ctx->memory_size = static_cast<double>(c.memsize) / 1024.0;
-    ctx->interval_length = static_cast<double>(c.dump_rate);
+    export_keep_config(ctx, c);
     return 1;
 }
 
@@ -223,24 +213,12 @@ int sun32_read_metric_record(ZkdExportContext *ctx) {
 // ---- exporters ------------------------------------------------------------------------
 
 int sun_export_config_record(ZkdExportContext *ctx, std::FILE *csv) {
-    const SunConfig *c = export_first<SunConfig>(ctx->config_list);
+    const ExportConfig *c = export_first<ExportConfig>(ctx->config_list);
     if (!c) return 0;
     ExportLine line;
-    line.own("ZKD_CONFIG")
-        .text(c->sysname)
-        .num(c->memsize)
-        .num(c->ncpus)
-        .text(c->platform)
-        .text(c->osname)
-        .text(c->osvers)
-        .text(c->netname)
-        .text(c->collname)
-        .text(c->collvers)
-        .num(c->gmt)
-        .num(c->isdst)
-        .num(c->scan_rate)
-        .num(c->dump_rate)
-        .write(csv);
+    line.own("ZKD_CONFIG");
+    export_config_columns(line, *c);
+    line.write(csv);
     return 1;
 }
 
@@ -400,10 +378,7 @@ int sun_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
     if (ctx->process_list.empty() || !export_has_interval(ctx)) return 0;
     double util = 0.0, sum = 0.0;
     if (ctx->format == 1) {
-        if (const ExportSysstat *s = export_first<ExportSysstat>(ctx->sysstat_list)) {
-            const float busy = static_cast<float>(s->cpu_busy_ticks), total = static_cast<float>(s->cpu_total_ticks);
-            util = total != 0 ? static_cast<double>(100.0f * busy / total) : 0.0;
-        }
+        util = export_sysstat_util(export_first<ExportSysstat>(ctx->sysstat_list));
         for (const ZkdListEntry &e : ctx->process_list)
             if (const SunProcess *p = export_entry<SunProcess>(e))
                 sum += static_cast<double>(p->usercpu730 + p->syscpu730);

@@ -24,7 +24,12 @@ std::span<const int> tables_order(int platform) {
 }
 
 ExportPlatformTable tables_of(int platform) {
-    ExportPlatformTable t = platform == EXPORT_SOLARIS ? export_solaris_table() : export_unplugged_table(platform);
+    ExportPlatformTable t;
+    switch (platform) {
+    case EXPORT_SOLARIS: t = export_solaris_table(); break;
+    case EXPORT_LINUX: t = export_linux_table(); break;
+    default: t = export_unplugged_table(platform); break;
+    }
     t.order = tables_order(platform);
     return t;
 }

@@ -93,6 +93,9 @@ struct ZkdExportContext {
         hba_list;
 
     std::int32_t format = 0, verbose = 0;
+    // ESX process records of collectors P910 and later begin with a text,
+    // and from P920 on carry a second text after their thirty values.
+    bool esx_texts_first = false, esx_second_text = false;
     std::int32_t record_type = 0;
     ZkdRecord record;
     long record_offset = 0;   // where the record last read starts in its file

@@ -138,6 +138,7 @@ const ExportPlatformTable &export_platform_table(int platform);
 // Each platform's own rows (one file per platform).
 ExportPlatformTable export_solaris_table();
 ExportPlatformTable export_linux_table();
+ExportPlatformTable export_esx_table();
 ExportPlatformTable export_unplugged_table(int platform);
 
 // Record kinds shared by the platforms.
@@ -158,8 +159,13 @@ int aix64_p730_export_process_heading(ZkdExportContext *ctx, std::FILE *csv);
 struct ExportConfig {
     std::string sysname, platform, osname, osvers, netname, collname, collvers;
     std::int64_t memsize = 0;
-    std::int32_t ncpus = 0, gmt = 0, isdst = 0, scan_rate = 0, dump_rate = 0;
+    std::int32_t ncpus = 0, gmt = 0, isdst = 0, scan_rate = 0, dump_rate = 0, peak_rate = 0;
 };
+// The configuration record of the Linux and ESX collectors: memory size
+// (8 bytes when `wide_memory`), platform, processor count, system name,
+// collector version and name, GMT offset, OS name and release, network name,
+// summer time, scan rate and dump rate.
+void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory);
 // Keeps the collector's clock, the memory size (`memsize` in KB) and the
 // dump interval of the configuration in the context.
 void export_keep_config(ZkdExportContext *ctx, const ExportConfig &c);

@@ -158,3 +158,19 @@ void export_config_columns(ExportLine &line, const ExportConfig &c) {
         .num(c.scan_rate)
         .num(c.dump_rate);
 }
+
+void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
+    c.memsize = f.wide(wide_memory);
+    c.platform = f.text(70);
+    c.ncpus = f.i32();
+    c.sysname = f.text(50);
+    c.collvers = f.text(50);
+    c.collname = f.text(50);
+    c.gmt = f.i32();
+    c.osname = f.text(50);
+    c.osvers = f.text(50);
+    c.netname = f.text(56);
+    c.isdst = f.i32();
+    c.scan_rate = f.i32();
+    c.dump_rate = f.i32();
+}

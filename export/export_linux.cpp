@@ -65,19 +65,7 @@ struct LinuxNetwork {
 int linux_read_config_record(ZkdExportContext *ctx) {
     ExportFields f(ctx);
     ExportConfig &c = export_single_entry<ExportConfig>(ctx->config_list);
-    c.memsize = f.i32();
-    c.platform = f.text(70);
-    c.ncpus = f.i32();
-    c.sysname = f.text(50);
-    c.collvers = f.text(50);
-    c.collname = f.text(50);
-    c.gmt = f.i32();
-    c.osname = f.text(50);
-    c.osvers = f.text(50);
-    c.netname = f.text(50);
-    c.isdst = f.i32();
-    c.scan_rate = f.i32();
-    c.dump_rate = f.i32();
+    export_read_linux_config(f, c, false);
     export_keep_config(ctx, c);
     return 1;
 }

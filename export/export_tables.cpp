@@ -28,6 +28,7 @@ ExportPlatformTable tables_of(int platform) {
     switch (platform) {
     case EXPORT_SOLARIS: t = export_solaris_table(); break;
     case EXPORT_LINUX: t = export_linux_table(); break;
+    case EXPORT_ESX: t = export_esx_table(); break;
     default: t = export_unplugged_table(platform); break;
     }
     t.order = tables_order(platform);

@@ -139,6 +139,7 @@ const ExportPlatformTable &export_platform_table(int platform);
 ExportPlatformTable export_solaris_table();
 ExportPlatformTable export_linux_table();
 ExportPlatformTable export_esx_table();
+ExportPlatformTable export_aix_table();
 ExportPlatformTable export_unplugged_table(int platform);
 
 // Record kinds shared by the platforms.
@@ -169,8 +170,9 @@ void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory
 // Keeps the collector's clock, the memory size (`memsize` in KB) and the
 // dump interval of the configuration in the context.
 void export_keep_config(ZkdExportContext *ctx, const ExportConfig &c);
-// The configuration's columns, sysname to dump_rate.
-void export_config_columns(ExportLine &line, const ExportConfig &c);
+// The configuration line: the tag (none when null), then sysname to
+// dump_rate. 0 without a configuration record in the interval.
+int export_config_line(ZkdExportContext *ctx, std::FILE *csv, const char *tag);
 
 // The system-statistics record as read.
 struct ExportSysstat {

@@ -143,7 +143,12 @@ void export_keep_config(ZkdExportContext *ctx, const ExportConfig &c) {
     ctx->interval_length = static_cast<double>(c.dump_rate);
 }
 
-void export_config_columns(ExportLine &line, const ExportConfig &c) {
+int export_config_line(ZkdExportContext *ctx, std::FILE *csv, const char *tag) {
+    const ExportConfig *cfg = export_first<ExportConfig>(ctx->config_list);
+    if (!cfg) return 0;
+    const ExportConfig &c = *cfg;
+    ExportLine line;
+    if (tag) line.own(tag);
     line.text(c.sysname)
         .num(c.memsize)
         .num(c.ncpus)
@@ -156,7 +161,9 @@ void export_config_columns(ExportLine &line, const ExportConfig &c) {
         .num(c.gmt)
         .num(c.isdst)
         .num(c.scan_rate)
-        .num(c.dump_rate);
+        .num(c.dump_rate)
+        .write(csv);
+    return 1;
 }
 
 void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory) {

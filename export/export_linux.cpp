@@ -186,12 +186,7 @@ int linux_read_network_record(ZkdExportContext *ctx) {
 
 // The Linux configuration line has no tag: it begins with the system name.
 int linux_export_config_record(ZkdExportContext *ctx, std::FILE *csv) {
-    const ExportConfig *c = export_first<ExportConfig>(ctx->config_list);
-    if (!c) return 0;
-    ExportLine line;
-    export_config_columns(line, *c);
-    line.write(csv);
-    return 1;
+    return export_config_line(ctx, csv, nullptr);
 }
 
 int linux_export_interval_record(ZkdExportContext *ctx, std::FILE *csv) {

@@ -213,13 +213,7 @@ int sun32_read_metric_record(ZkdExportContext *ctx) {
 // ---- exporters ------------------------------------------------------------------------
 
 int sun_export_config_record(ZkdExportContext *ctx, std::FILE *csv) {
-    const ExportConfig *c = export_first<ExportConfig>(ctx->config_list);
-    if (!c) return 0;
-    ExportLine line;
-    line.own("ZKD_CONFIG");
-    export_config_columns(line, *c);
-    line.write(csv);
-    return 1;
+    return export_config_line(ctx, csv, "ZKD_CONFIG");
 }
 
 int sun_export_interval_record(ZkdExportContext *ctx, std::FILE *csv) {

@@ -29,6 +29,7 @@ ExportPlatformTable tables_of(int platform) {
     case EXPORT_SOLARIS: t = export_solaris_table(); break;
     case EXPORT_LINUX: t = export_linux_table(); break;
     case EXPORT_ESX: t = export_esx_table(); break;
+    case EXPORT_AIX: t = export_aix_table(); break;
     default: t = export_unplugged_table(platform); break;
     }
     t.order = tables_order(platform);

@@ -18,18 +18,35 @@ int aix_pad(const ZkdExportContext *ctx) { return aix_wide(ctx) ? 10 : 14; }
 
 // CPU of versions 300 and 720 (nine counters) and of 730 and 910 (seventeen).
 struct AixCpu {
-    std::array<std::int64_t, 17> v{};   // user, sys, idle, wait, sysread, syswrite, sysfork, sysexec, syscalls, runque, -, load1, load5, load15, pswitch
+    std::array<std::int64_t, 17> v{};  // user, sys, idle, wait, sysread, syswrite, sysfork, sysexec, syscalls, runque,
+                                       // -, load1, load5, load15, pswitch
 };
-enum { kUser, kSys, kIdle, kWait, kRead, kWrite, kFork, kExec, kCalls, kRunque, kC11, kLoad1, kLoad5, kLoad15, kSwitch };
+enum {
+    kUser,
+    kSys,
+    kIdle,
+    kWait,
+    kRead,
+    kWrite,
+    kFork,
+    kExec,
+    kCalls,
+    kRunque,
+    kC11,
+    kLoad1,
+    kLoad5,
+    kLoad15,
+    kSwitch
+};
 
 struct AixProcessor {
     std::int32_t id = 0;
-    std::array<std::int64_t, 12> v{};   // user, sys, idle, wait, sysread, ..., syscalls, runque, -, -
+    std::array<std::int64_t, 12> v{};  // user, sys, idle, wait, sysread, ..., syscalls, runque, -, -
 };
 
 struct AixMetric {
-    std::array<std::int32_t, 10> small{};   // freemem ... pagesize
-    std::array<std::int64_t, 6> io{};       // bread, bwrite, lread, lwrite, phread, phwrite
+    std::array<std::int32_t, 10> small{};  // freemem ... pagesize
+    std::array<std::int64_t, 6> io{};      // bread, bwrite, lread, lwrite, phread, phwrite
 };
 
 struct AixDisk {
@@ -44,19 +61,19 @@ struct AixFilesys {
 
 struct AixProcess {
     std::int32_t pid = 0, ppid = 0, ttyd = 0, priority = 0;
-    std::int64_t usercpu = 0, syscpu = 0, blockin = 0, blockout = 0, minfault = 0, majfault = 0, ixrss = 0,
-                 idrss = 0, isrss = 0, swap = 0;
+    std::int64_t usercpu = 0, syscpu = 0, blockin = 0, blockout = 0, minfault = 0, majfault = 0, ixrss = 0, idrss = 0,
+                 isrss = 0, swap = 0;
     std::string username, command;
 };
 
 struct AixNetwork {
-    std::array<std::int64_t, 98> c{};   // c[n] is counter n (1-97)
+    std::array<std::int64_t, 98> c{};  // c[n] is counter n (1-97)
 };
 
 struct AixLpar {
     std::string name;
     std::int32_t mode_sharing = 0, mode_donating = 0, smt_threads = 0;
-    std::array<std::int64_t, 48> c{};   // c[n] is field n (8-47)
+    std::array<std::int64_t, 48> c{};  // c[n] is field n (8-47)
 };
 
 struct AixMemory {
@@ -231,7 +248,8 @@ int aix_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
         return 1;
     }
     ExportLine line = export_line_head(ctx, "ZKD_CPU", 14);
-    for (int i : {kUser, kSys, kIdle, kWait, kCalls, kRead, kWrite, kFork, kExec}) line.num(v[static_cast<std::size_t>(i)]);
+    for (int i : {kUser, kSys, kIdle, kWait, kCalls, kRead, kWrite, kFork, kExec})
+        line.num(v[static_cast<std::size_t>(i)]);
     line.write(csv);
     export_line_head(ctx, "ZKD_CPU1", 14)
         .num(v[kUser] + v[kSys])
@@ -247,7 +265,8 @@ int aix64_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
     const auto &v = c->v;
     if (ctx->format != 1) {
         ExportLine line = export_line_head(ctx, "ZKD_CPU_RAW", 10);
-        for (int i : {kUser, kSys, kIdle, kWait, kCalls, kRead, kWrite, kFork, kExec}) line.num(v[static_cast<std::size_t>(i)]);
+        for (int i : {kUser, kSys, kIdle, kWait, kCalls, kRead, kWrite, kFork, kExec})
+            line.num(v[static_cast<std::size_t>(i)]);
         line.write(csv);
         return 1;
     }
@@ -284,8 +303,8 @@ int aix_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
 int aix_p730_write_processors(ZkdExportContext *ctx, std::FILE *csv, const ZkdList &list, bool peak) {
     return export_each<AixProcessor>(ctx, list, [&](const AixProcessor &p) {
         const auto &v = p.v;
-        ExportLine line = export_line_head(
-            ctx, (peak ? "ZKD_PROCESSOR_PEAK_" : "ZKD_PROCESSOR_AVE_") + std::to_string(p.id), 10);
+        ExportLine line =
+            export_line_head(ctx, (peak ? "ZKD_PROCESSOR_PEAK_" : "ZKD_PROCESSOR_AVE_") + std::to_string(p.id), 10);
         line.num(p.id);
         if (ctx->format == 1) {
             aix_shares(line, v[kUser], v[kSys], v[kIdle], v[kWait]);
@@ -366,8 +385,8 @@ int aix64_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
         return export_each<AixProcess>(ctx, ctx->process_list, [&](const AixProcess &p) {
             ExportLine line = export_line_head(ctx, "ZKD_PROCESS", 10);
             line.num(p.pid).num(p.ppid).text(p.username).text(p.command);
-            for (std::int64_t x : {p.usercpu, p.syscpu, p.blockin, p.blockout, p.majfault, p.minfault, p.ixrss,
-                                   p.idrss, p.isrss, p.swap})
+            for (std::int64_t x : {p.usercpu, p.syscpu, p.blockin, p.blockout, p.majfault, p.minfault, p.ixrss, p.idrss,
+                                   p.isrss, p.swap})
                 line.num(x);
             line.num(p.priority).write(csv);
         });

@@ -27,7 +27,7 @@ enum : int {
 
 inline constexpr int ZKD_READER_SLOTS = 4096;
 inline constexpr int ZKD_EXPORT_SLOTS = 128;
-inline constexpr int ZKD_RECORD_ROOM = 2048;   // the longest record body read
+inline constexpr int ZKD_RECORD_ROOM = 2048;  // the longest record body read
 
 struct ZkdExportContext;
 
@@ -49,14 +49,13 @@ struct ZkdFieldReaders {
     int (*read_double)(const ZkdRecord &rec, int *pos, int size, double *dest) = nullptr;
     int (*read_long_long)(const ZkdRecord &rec, int *pos, int size, std::int64_t *dest) = nullptr;
     int swapped = 0;
-    int char_size = 1, short_size = 2, int_size = 4, long_size = 4, long_long_size = 8, float_size = 4,
-        double_size = 8;
+    int char_size = 1, short_size = 2, int_size = 4, long_size = 4, long_long_size = 8, float_size = 4, double_size = 8;
     int long_is_64 = 0;
 };
 
 // One collector file of the period (a day may have several: .zkd-1, .zkd-2).
 struct ZkdFileEntry {
-    int byte_order = 0;   // 1 big-endian, 0 little-endian
+    int byte_order = 0;  // 1 big-endian, 0 little-endian
     int is_64 = 0;
     int platform = 0;
     int version = 0;
@@ -84,13 +83,12 @@ struct ZkdExportContext {
     std::string current_file_name;
     std::int32_t host_byte_order = 0;
     ZkdFieldReaders readers;
-    const ZkdReaderRoutine *reader_routines = nullptr;   // the open file's tables
+    const ZkdReaderRoutine *reader_routines = nullptr;  // the open file's tables
     const ZkdExportRoutine *export_routines = nullptr;
 
-    ZkdList config_list, sysstat_list, sysstat_peak_list, cpu_list, cpu_peak_list, processor_list,
-        processor_peak_list, memory_list, interval_list, process_list, lpar_list, network_list, ip_list,
-        tcp_list, udp_list, metric_list, disk_list, device_list, controller_list, filesys_list, nic_list,
-        hba_list;
+    ZkdList config_list, sysstat_list, sysstat_peak_list, cpu_list, cpu_peak_list, processor_list, processor_peak_list,
+        memory_list, interval_list, process_list, lpar_list, network_list, ip_list, tcp_list, udp_list, metric_list,
+        disk_list, device_list, controller_list, filesys_list, nic_list, hba_list;
 
     std::int32_t format = 0, verbose = 0;
     // ESX process records of collectors P910 and later begin with a text,
@@ -98,15 +96,15 @@ struct ZkdExportContext {
     bool esx_texts_first = false, esx_second_text = false;
     std::int32_t record_type = 0;
     ZkdRecord record;
-    long record_offset = 0;   // where the record last read starts in its file
+    long record_offset = 0;  // where the record last read starts in its file
     std::int32_t interval_count = 0;
     double page_size = 0, memory_size = 0, interval_length = 0;
     std::time_t interval_time = 0;
-    std::string interval_text;   // the ctime text of interval_time, made once an interval
+    std::string interval_text;  // the ctime text of interval_time, made once an interval
 
     std::FILE *file = nullptr;
     std::vector<std::unique_ptr<ZkdFileEntry>> file_list;
-    int current_file = -1;   // index into file_list, -1 before the first
+    int current_file = -1;  // index into file_list, -1 before the first
 
     // Reading state: the interval record that opens the next group, held
     // while the group before it is written.
@@ -114,8 +112,8 @@ struct ZkdExportContext {
     ZkdRecord held_record;
     std::int32_t held_type = 0;
     long held_offset = 0;
-    bool file_ended = false;   // the open file is read to its end
-    bool damaged = false;      // the run must fail (message already printed)
+    bool file_ended = false;  // the open file is read to its end
+    bool damaged = false;     // the run must fail (message already printed)
 
     ~ZkdExportContext();
     ZkdFileEntry *current() const {

@@ -94,8 +94,8 @@ ExportLine export_line_head(const ZkdExportContext *ctx, std::string_view tag, i
 // Records of the interval and of the time shift that the interval readers
 // keep.
 struct ExportInterval {
-    std::int64_t time = 0;        // after the shift
-    std::int64_t record_time = 0; // as read
+    std::int64_t time = 0;         // after the shift
+    std::int64_t record_time = 0;  // as read
 };
 // Reads one time field (`is_64`: 8 bytes), shifts it to the collector's
 // clock, counts the interval and keeps it in the interval list.
@@ -117,8 +117,14 @@ int export_each(const ZkdExportContext *ctx, const ZkdList &list, Write write) {
 // Bindings of record types to routines: the variants of data version and
 // layout a row serves.
 enum : unsigned {
-    V300 = 1u << 0, V300_64 = 1u << 1, V720 = 1u << 2, V720_64 = 1u << 3,
-    V730 = 1u << 4, V730_64 = 1u << 5, V910 = 1u << 6, V910_64 = 1u << 7,
+    V300 = 1u << 0,
+    V300_64 = 1u << 1,
+    V720 = 1u << 2,
+    V720_64 = 1u << 3,
+    V730 = 1u << 4,
+    V730_64 = 1u << 5,
+    V910 = 1u << 6,
+    V910_64 = 1u << 7,
 };
 unsigned export_variant(int version, int is_64);
 

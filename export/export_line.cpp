@@ -129,10 +129,14 @@ int export_read_interval(ZkdExportContext *ctx, bool is_64) {
 
 unsigned export_variant(int version, int is_64) {
     switch (version) {
-    case 300: return is_64 ? V300_64 : V300;
-    case 730: return is_64 ? V730_64 : V730;
-    case 910: return is_64 ? V910_64 : V910;
-    default: return is_64 ? V720_64 : V720;
+        case 300:
+            return is_64 ? V300_64 : V300;
+        case 730:
+            return is_64 ? V730_64 : V730;
+        case 910:
+            return is_64 ? V910_64 : V910;
+        default:
+            return is_64 ? V720_64 : V720;
     }
 }
 

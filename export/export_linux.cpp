@@ -57,7 +57,7 @@ struct LinuxProcess {
 };
 
 struct LinuxNetwork {
-    std::array<std::int64_t, 62> field{};   // field[n] is field n (1-61)
+    std::array<std::int64_t, 62> field{};  // field[n] is field n (1-61)
 };
 
 // ---- readers ------------------------------------------------------------------------
@@ -185,9 +185,7 @@ int linux_read_network_record(ZkdExportContext *ctx) {
 // ---- exporters ---------------------------------------------------------------------------
 
 // The Linux configuration line has no tag: it begins with the system name.
-int linux_export_config_record(ZkdExportContext *ctx, std::FILE *csv) {
-    return export_config_line(ctx, csv, nullptr);
-}
+int linux_export_config_record(ZkdExportContext *ctx, std::FILE *csv) { return export_config_line(ctx, csv, nullptr); }
 
 int linux_export_interval_record(ZkdExportContext *ctx, std::FILE *csv) {
     if (!export_has_interval(ctx)) return 0;
@@ -278,9 +276,11 @@ int linux_export_network_record(ZkdExportContext *ctx, std::FILE *csv) {
         const char *tag;
         int first, last;
     };
-    static constexpr Group kGroups[] = {
-        {"ZKD_IP_IN", 1, 9}, {"ZKD_IP_OUT", 10, 19}, {"ZKD_ICMP_IN", 20, 32}, {"ZKD_ICMP_OUT", 33, 45},
-        {"ZKD_TCP", 46, 57}};
+    static constexpr Group kGroups[] = {{"ZKD_IP_IN", 1, 9},
+                                        {"ZKD_IP_OUT", 10, 19},
+                                        {"ZKD_ICMP_IN", 20, 32},
+                                        {"ZKD_ICMP_OUT", 33, 45},
+                                        {"ZKD_TCP", 46, 57}};
     bool first = true;
     for (const Group &g : kGroups) {
         ExportLine line = export_line_head(ctx, g.tag, first ? linux_pad(ctx) : 0);
@@ -307,9 +307,11 @@ int linux_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
     }
     const double total = static_cast<double>(c->user + c->sys + c->idle + c->wait);
     const double idle = 100 * export_ratio(static_cast<double>(c->idle), total);
-    for (std::int64_t v : {c->user, c->sys, c->idle, c->wait}) line.real(100 * export_ratio(static_cast<double>(v), total));
+    for (std::int64_t v : {c->user, c->sys, c->idle, c->wait})
+        line.real(100 * export_ratio(static_cast<double>(v), total));
     line.real(total != 0 ? 100 - idle : 0);
-    for (std::int64_t v : {c->nice, c->c6, c->c7}) line.real(export_ratio(static_cast<double>(v), ctx->interval_length));
+    for (std::int64_t v : {c->nice, c->c6, c->c7})
+        line.real(export_ratio(static_cast<double>(v), ctx->interval_length));
     line.real(static_cast<double>(c->c9) / 100);
     line.write(csv);
     return 1;
@@ -332,7 +334,8 @@ int linux_p730_write_processors(ZkdExportContext *ctx, std::FILE *csv, const Zkd
                 .real(100 * static_cast<double>(p.c6) / s)
                 .real(100 - idle)
                 .real(100 * static_cast<double>(p.nice) / s);
-            for (std::int64_t v : {p.c7, p.c8, p.c9}) line.real(export_ratio(static_cast<double>(v), ctx->interval_length));
+            for (std::int64_t v : {p.c7, p.c8, p.c9})
+                line.real(export_ratio(static_cast<double>(v), ctx->interval_length));
         }
         line.write(csv);
     });

@@ -46,12 +46,18 @@ constexpr MainOption kMainOptions[] = {
 
 char *main_value_field(export_cmdline *cmd, MainValue v) {
     switch (v) {
-    case MainValue::Begin: return cmd->begin;
-    case MainValue::End: return cmd->end;
-    case MainValue::Path: return cmd->path;
-    case MainValue::Host: return cmd->host;
-    case MainValue::Csv: return cmd->csv;
-    default: return nullptr;
+        case MainValue::Begin:
+            return cmd->begin;
+        case MainValue::End:
+            return cmd->end;
+        case MainValue::Path:
+            return cmd->path;
+        case MainValue::Host:
+            return cmd->host;
+        case MainValue::Csv:
+            return cmd->csv;
+        default:
+            return nullptr;
     }
 }
 

@@ -54,10 +54,18 @@ int readChar(const ZkdRecord &rec, int *pos, int size, std::string *dest) {
     return 1;
 }
 
-int readInt(const ZkdRecord &r, int *p, int s, std::int32_t *d) { return reader_number<std::int32_t, false>(r, p, s, d); }
-int readIntFlip(const ZkdRecord &r, int *p, int s, std::int32_t *d) { return reader_number<std::int32_t, true>(r, p, s, d); }
-int readLongLong(const ZkdRecord &r, int *p, int s, std::int64_t *d) { return reader_number<std::int64_t, false>(r, p, s, d); }
-int readLongLongFlip(const ZkdRecord &r, int *p, int s, std::int64_t *d) { return reader_number<std::int64_t, true>(r, p, s, d); }
+int readInt(const ZkdRecord &r, int *p, int s, std::int32_t *d) {
+    return reader_number<std::int32_t, false>(r, p, s, d);
+}
+int readIntFlip(const ZkdRecord &r, int *p, int s, std::int32_t *d) {
+    return reader_number<std::int32_t, true>(r, p, s, d);
+}
+int readLongLong(const ZkdRecord &r, int *p, int s, std::int64_t *d) {
+    return reader_number<std::int64_t, false>(r, p, s, d);
+}
+int readLongLongFlip(const ZkdRecord &r, int *p, int s, std::int64_t *d) {
+    return reader_number<std::int64_t, true>(r, p, s, d);
+}
 int readDouble(const ZkdRecord &r, int *p, int s, double *d) { return reader_number<double, false>(r, p, s, d); }
 int readDoubleFlip(const ZkdRecord &r, int *p, int s, double *d) { return reader_number<double, true>(r, p, s, d); }
 
@@ -174,11 +182,15 @@ ReadResult reader_next(ZkdExportContext *ctx, bool cross) {
 
 int reader_interval_type(int platform) {
     switch (platform) {
-    case EXPORT_HPUX:
-    case EXPORT_AIX: return 6;
-    case EXPORT_SOLARIS: return 7;
-    case EXPORT_ESX: return 2;
-    default: return 9;
+        case EXPORT_HPUX:
+        case EXPORT_AIX:
+            return 6;
+        case EXPORT_SOLARIS:
+            return 7;
+        case EXPORT_ESX:
+            return 2;
+        default:
+            return 9;
     }
 }
 
@@ -227,7 +239,8 @@ int ZkdDetermineVariableSizes(ZkdFieldReaders *readers) {
 
 int ZkdDetermineTimeZone(ZkdExportContext *ctx) {
     const std::time_t now = std::time(nullptr);
-    struct tm local {}, gmt {};
+    struct tm local {
+    }, gmt{};
     if (!localtime_r(&now, &local) || !gmtime_r(&now, &gmt)) return 0;
     ctx->isdst = local.tm_isdst;
     gmt.tm_isdst = 0;
@@ -448,9 +461,8 @@ int ZkdGetNextInterval(ZkdExportContext *ctx) {
 int ZkdFreeLists(ZkdExportContext *ctx) {
     for (ZkdList *list : {&ctx->config_list, &ctx->sysstat_list, &ctx->cpu_list, &ctx->cpu_peak_list,
                           &ctx->processor_list, &ctx->processor_peak_list, &ctx->memory_list, &ctx->interval_list,
-                          &ctx->process_list, &ctx->lpar_list, &ctx->network_list, &ctx->metric_list,
-                          &ctx->disk_list, &ctx->device_list, &ctx->controller_list, &ctx->filesys_list,
-                          &ctx->nic_list, &ctx->hba_list})
+                          &ctx->process_list, &ctx->lpar_list, &ctx->network_list, &ctx->metric_list, &ctx->disk_list,
+                          &ctx->device_list, &ctx->controller_list, &ctx->filesys_list, &ctx->nic_list, &ctx->hba_list})
         list->clear();
     return 1;
 }

@@ -51,8 +51,8 @@ int shared_write_sysstat(ZkdExportContext *ctx, std::FILE *csv, const ZkdList &l
     if (!s || !export_has_interval(ctx)) return 0;
     ExportLine line = export_line_head(ctx, tag, 10);
     if (ctx->format != 1) {
-        for (std::int64_t v : {s->cpu_busy_ticks, s->cpu_total_ticks, s->runque, s->io_rate, s->pf_rate,
-                               s->pfio_rate, s->free_mem, s->proc_count})
+        for (std::int64_t v : {s->cpu_busy_ticks, s->cpu_total_ticks, s->runque, s->io_rate, s->pf_rate, s->pfio_rate,
+                               s->free_mem, s->proc_count})
             line.num(v);
         line.write(csv);
         return 1;

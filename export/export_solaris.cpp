@@ -25,7 +25,7 @@ struct SunDisk {
     std::string name;
     std::int64_t readbytes = 0, writebytes = 0;
     std::int32_t reads = 0, writes = 0, wcnt = 0, rcnt = 0;
-    std::array<std::int64_t, 6> times{};   // wtime, wlentime, wlastup, rtime, rlentime, rlastup
+    std::array<std::int64_t, 6> times{};  // wtime, wlentime, wlastup, rtime, rlentime, rlastup
 };
 
 struct SunFilesys {
@@ -43,12 +43,12 @@ struct SunProcess {
 };
 
 struct SunNetwork {
-    std::array<std::int32_t, 121> field{};   // field[n] is field n (1-120)
+    std::array<std::int32_t, 121> field{};  // field[n] is field n (1-120)
 };
 
 struct SunMemory {
     std::int32_t total_swap = 0, free_swap = 0;
-    std::array<std::int64_t, 43> field{};   // field[n] for the int64 fields 3-42
+    std::array<std::int64_t, 43> field{};  // field[n] for the int64 fields 3-42
 };
 
 // ---- readers ------------------------------------------------------------------------
@@ -66,7 +66,7 @@ int sun32_read_config_record(ZkdExportContext *ctx) {
     c.osname = f.text(50);
     c.osvers = f.text(50);
     c.netname = f.text(56);
-    f.text(20);   // the address
+    f.text(20);  // the address
     c.isdst = f.i32();
     c.scan_rate = f.i32();
     c.dump_rate = f.i32();
@@ -79,8 +79,8 @@ int sun32_read_interval_record(ZkdExportContext *ctx) { return export_read_inter
 void sun_read_cpu(ZkdExportContext *ctx, bool p730) {
     ExportFields f(ctx);
     SunCpu &c = export_single_entry<SunCpu>(ctx->cpu_list);
-    for (std::int64_t *v : {&c.user, &c.sys, &c.idle, &c.sysread, &c.syswrite, &c.sysfork, &c.sysexec, &c.syscall,
-                            &c.wait})
+    for (std::int64_t *v :
+         {&c.user, &c.sys, &c.idle, &c.sysread, &c.syswrite, &c.sysfork, &c.sysexec, &c.syscall, &c.wait})
         *v = f.i64();
     if (!p730) return;
     for (std::int64_t *v : {&c.pswitch, &c.runque, &c.loadavg1, &c.loadavg5, &c.loadavg15}) *v = f.i64();
@@ -103,8 +103,8 @@ void sun_read_processor(ZkdExportContext *ctx, ZkdList &list) {
     p.state = f.i32();
     p.fpu = f.text(32);
     p.proctypes = f.text(36);
-    for (std::int64_t *v : {&p.user, &p.sys, &p.idle, &p.sysread, &p.syswrite, &p.sysfork, &p.sysexec, &p.syscall,
-                            &p.wait})
+    for (std::int64_t *v :
+         {&p.user, &p.sys, &p.idle, &p.sysread, &p.syswrite, &p.sysfork, &p.sysexec, &p.syscall, &p.wait})
         *v = f.i64();
     p.clockfreq = f.i32();
 }
@@ -261,7 +261,8 @@ int sun_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
     const double total = static_cast<double>(c->user + c->sys + c->idle + c->wait);
     const double rate = ctx->interval_length;
     ExportLine line = export_line_head(ctx, "ZKD_CPU_AVE");
-    for (std::int64_t v : {c->user, c->sys, c->idle, c->wait}) line.real(export_ratio(static_cast<double>(v), total) * 100);
+    for (std::int64_t v : {c->user, c->sys, c->idle, c->wait})
+        line.real(export_ratio(static_cast<double>(v), total) * 100);
     for (std::int64_t v : {c->syscall, c->sysread, c->syswrite, c->sysfork, c->sysexec, c->pswitch})
         line.real(export_ratio(static_cast<double>(v), rate));
     for (std::int64_t v : {c->loadavg1, c->loadavg5, c->loadavg15}) line.real(static_cast<double>(v) / 100.0);
@@ -396,7 +397,7 @@ int sun_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
 // The fifteen lines of a network record: tag and field numbers.
 struct SunNetLine {
     const char *tag;
-    std::array<int, 17> fields;   // 0 ends the list
+    std::array<int, 17> fields;  // 0 ends the list
 };
 
 constexpr SunNetLine kSunNetLines[] = {

@@ -14,23 +14,39 @@ constexpr int kTablesOrderEsx[] = {1, 2, 16, 26, 3, 4, 23, 5, 6, 8, 9, 11, 12, 7
 
 std::span<const int> tables_order(int platform) {
     switch (platform) {
-    case EXPORT_TRU64: return kTablesOrderTru64;
-    case EXPORT_HPUX: return kTablesOrderHpux;
-    case EXPORT_AIX: return kTablesOrderAix;
-    case EXPORT_SOLARIS: return kTablesOrderSolaris;
-    case EXPORT_LINUX: return kTablesOrderLinux;
-    default: return kTablesOrderEsx;
+        case EXPORT_TRU64:
+            return kTablesOrderTru64;
+        case EXPORT_HPUX:
+            return kTablesOrderHpux;
+        case EXPORT_AIX:
+            return kTablesOrderAix;
+        case EXPORT_SOLARIS:
+            return kTablesOrderSolaris;
+        case EXPORT_LINUX:
+            return kTablesOrderLinux;
+        default:
+            return kTablesOrderEsx;
     }
 }
 
 ExportPlatformTable tables_of(int platform) {
     ExportPlatformTable t;
     switch (platform) {
-    case EXPORT_SOLARIS: t = export_solaris_table(); break;
-    case EXPORT_LINUX: t = export_linux_table(); break;
-    case EXPORT_ESX: t = export_esx_table(); break;
-    case EXPORT_AIX: t = export_aix_table(); break;
-    default: t = export_unplugged_table(platform); break;
+        case EXPORT_SOLARIS:
+            t = export_solaris_table();
+            break;
+        case EXPORT_LINUX:
+            t = export_linux_table();
+            break;
+        case EXPORT_ESX:
+            t = export_esx_table();
+            break;
+        case EXPORT_AIX:
+            t = export_aix_table();
+            break;
+        default:
+            t = export_unplugged_table(platform);
+            break;
     }
     t.order = tables_order(platform);
     return t;
@@ -43,8 +59,8 @@ ExportPlatformTable tables_of(int platform) {
 ExportPlatformTable export_unplugged_table(int) { return {}; }
 
 const ExportPlatformTable &export_platform_table(int platform) {
-    static const ExportPlatformTable tables[EXPORT_PLATFORMS] = {
-        tables_of(0), tables_of(1), tables_of(2), tables_of(3), tables_of(4), tables_of(5)};
+    static const ExportPlatformTable tables[EXPORT_PLATFORMS] = {tables_of(0), tables_of(1), tables_of(2),
+                                                                 tables_of(3), tables_of(4), tables_of(5)};
     return tables[platform >= 0 && platform < EXPORT_PLATFORMS ? platform : 0];
 }
 

@@ -81,17 +81,31 @@ TEST(ExportAix, WideP730AndP910LinesInOrder) {
 
         const auto raw = RunExport(dir, "ax", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
         ASSERT_EQ(raw.result.status, 0) << raw.result.err;
-        std::vector<std::string> order = {"ZKD_CONFIG", "ZKD_INTERVAL", "ZKD_SYSSTAT_AVE", "ZKD_SYSSTAT_PEAK",
-                                          "ZKD_CPU_RAW", "ZKD_PROCESSOR_AVE_1", "ZKD_PROCESSOR_AVE_0",
-                                          "ZKD_PROCESSOR_PEAK_1", "ZKD_MEMORY", "ZKD_DISK", "ZKD_FILESYS",
-                                          "ZKD_TCP", "ZKD_IP", "ZKD_UDP", "ZKD_PROCESS", "ZKD_NIC", "ZKD_LPAR"};
+        std::vector<std::string> order = {"ZKD_CONFIG",
+                                          "ZKD_INTERVAL",
+                                          "ZKD_SYSSTAT_AVE",
+                                          "ZKD_SYSSTAT_PEAK",
+                                          "ZKD_CPU_RAW",
+                                          "ZKD_PROCESSOR_AVE_1",
+                                          "ZKD_PROCESSOR_AVE_0",
+                                          "ZKD_PROCESSOR_PEAK_1",
+                                          "ZKD_MEMORY",
+                                          "ZKD_DISK",
+                                          "ZKD_FILESYS",
+                                          "ZKD_TCP",
+                                          "ZKD_IP",
+                                          "ZKD_UDP",
+                                          "ZKD_PROCESS",
+                                          "ZKD_NIC",
+                                          "ZKD_LPAR"};
         if (version == "P910_64") order.push_back("ZKD_MEMORY_VMM");
         EXPECT_EQ(TagOrder(raw.csv), order);
         if (version == "P730_64") {
             EXPECT_NE(raw.result.out.find("setup lpar export array \n"), std::string::npos);
         }
         EXPECT_EQ(Tagged(raw.csv, "ZKD_INTERVAL"), std::vector<std::string>{" ZKD_INTERVAL, 1,  " + kT1});
-        EXPECT_EQ(Tagged(raw.csv, "ZKD_CPU_RAW").at(0), " ZKD_CPU_RAW, 1, " + kT1 + ", 10, 20, 60, 10, 1200, 0, 0, 0, 0");
+        EXPECT_EQ(Tagged(raw.csv, "ZKD_CPU_RAW").at(0),
+                  " ZKD_CPU_RAW, 1, " + kT1 + ", 10, 20, 60, 10, 1200, 0, 0, 0, 0");
         EXPECT_EQ(Tagged(raw.csv, "ZKD_PROCESSOR_PEAK_1").at(0),
                   " ZKD_PROCESSOR_PEAK_1, 1, " + kT1 + ", 1, 9, 0, 0, 0, 0, 0, 0, 0, 8");
         EXPECT_EQ(Tagged(raw.csv, "ZKD_LPAR").at(0),
@@ -100,7 +114,8 @@ TEST(ExportAix, WideP730AndP910LinesInOrder) {
                   " ZKD_PROCESS, 1, " + kT1 + ", 4711, 1, user, ksh, 3, 1, 3, 4, 6, 5, 7, 8, 9, 10, 60");
         const auto udp = Tagged(raw.csv, "ZKD_UDP").at(0);
         EXPECT_EQ(udp.substr(udp.size() - 4), ", 97");
-        EXPECT_EQ(exporttest::PythonCsvCheck(dir.file("out.csv")), "ok " + std::to_string(Lines(raw.csv).size()) + "\n");
+        EXPECT_EQ(exporttest::PythonCsvCheck(dir.file("out.csv")),
+                  "ok " + std::to_string(Lines(raw.csv).size()) + "\n");
 
         const auto fmt = RunExport(dir, "ax", "01-Mar-2010:00:00", "01-Mar-2010:23:59", {"-format"});
         ASSERT_EQ(fmt.result.status, 0) << fmt.result.err;

@@ -64,8 +64,8 @@ TEST(ExportEsx, LinesOfEveryKind) {
         EXPECT_EQ(lines[12], " ZKD_IP    , 1, " + t + ", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19");
         EXPECT_EQ(lines[13], " ZKD_TCP   , 1, " + t + ", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12");
         EXPECT_EQ(lines[14], " ZKD_UDP   , 1, " + t + ", 0, 0, 0, 4");
-        EXPECT_EQ(lines[15], " ZKD_PROCESS, 1, " + t +
-                                 ", 101, guest, \"vm, one\", 102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 114");
+        EXPECT_EQ(lines[15],
+                  " ZKD_PROCESS, 1, " + t + ", 101, guest, \"vm, one\", 102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 114");
         EXPECT_EQ(lines[16], " ZKD_INTERVAL, 2,  " + t2);
         EXPECT_EQ(Tagged(run.csv, "ZKD_UDP").size(), 2u);
         EXPECT_TRUE(Tagged(run.csv, "ZKD_HBA").empty());

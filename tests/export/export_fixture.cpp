@@ -16,8 +16,17 @@ ExportRun RunExport(const vtest::TempDir &dir, const std::string &host, const st
                     const std::string &end, const std::vector<std::string> &extra) {
     ExportRun run;
     const std::string csv = dir.file("out.csv");
-    std::vector<std::string> argv = {vtest::BuiltProgram("tezo_export"), "-path", dir.path(), "-host", host,
-                                     "-begin", begin, "-end", end, "-csv", csv};
+    std::vector<std::string> argv = {vtest::BuiltProgram("tezo_export"),
+                                     "-path",
+                                     dir.path(),
+                                     "-host",
+                                     host,
+                                     "-begin",
+                                     begin,
+                                     "-end",
+                                     end,
+                                     "-csv",
+                                     csv};
     argv.insert(argv.end(), extra.begin(), extra.end());
     run.result = vtest::Run(argv, {}, {"TZ=UTC"});
     run.written = vtest::FileExists(csv);

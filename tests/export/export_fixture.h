@@ -12,7 +12,7 @@ namespace exporttest {
 
 struct ExportRun {
     vtest::RunResult result;
-    std::string csv;        // the CSV file's text, empty when none was written
+    std::string csv;  // the CSV file's text, empty when none was written
     bool written = false;
 };
 

@@ -27,28 +27,36 @@ TEST(ExportLinux, P720WideLayoutLines) {
     vtest::TempDir dir;
     const auto o = Head("P720_64", 720, true);
     const auto L = [](int type) { return vtest::LinuxLayout(type, 720, true); };
-    auto f = vtest::LinuxDumps(
-        o, kMar1, 1,
-        [&](vtest::ZkdFileBuilder &b, int) {
-            b.Data(L(1), {{101, std::int64_t{5000000000}}, {102, 1}, {103, 2}, {104, 3}});
-            b.Data(L(8), {{801, 0}, {802, 10}, {803, 1}, {804, 5}, {805, 80}});
-            b.Data(L(8), {{801, 1}, {802, 20}});
-            b.Data(L(3), {{301, 1000}, {311, 11}});
-            b.Data(L(2), {{201, "sda"}, {206, 4}, {208, 40}, {210, 5}, {212, 50}});
-            b.Data(L(14), {{1401, "/"}, {1402, "/dev/sda1"}, {1403, 4096}, {1409, 9}});
-            b.Data(L(4), {{402, 10}, {405, 1}, {407, 5}, {408, 7}, {411, 20}, {412, "sh -c a,b"}, {413, "root"},
-                          {414, 3}, {415, 4}, {420, 900}, {421, 800}});
-            b.Data(L(4), {{402, 30}, {412, "init"}});
-            b.Data(L(11), {{1101, 1}, {1158, 58}, {1159, 59}, {1160, 60}, {1161, 61}});
-            b.Data(L(13), {{1, "host0"}, {2, 2}});
-            b.Data(L(15), {{1501, "eth0"}, {1502, 1}});
-        });
+    auto f = vtest::LinuxDumps(o, kMar1, 1, [&](vtest::ZkdFileBuilder &b, int) {
+        b.Data(L(1), {{101, std::int64_t{5000000000}}, {102, 1}, {103, 2}, {104, 3}});
+        b.Data(L(8), {{801, 0}, {802, 10}, {803, 1}, {804, 5}, {805, 80}});
+        b.Data(L(8), {{801, 1}, {802, 20}});
+        b.Data(L(3), {{301, 1000}, {311, 11}});
+        b.Data(L(2), {{201, "sda"}, {206, 4}, {208, 40}, {210, 5}, {212, 50}});
+        b.Data(L(14), {{1401, "/"}, {1402, "/dev/sda1"}, {1403, 4096}, {1409, 9}});
+        b.Data(L(4), {{402, 10},
+                      {405, 1},
+                      {407, 5},
+                      {408, 7},
+                      {411, 20},
+                      {412, "sh -c a,b"},
+                      {413, "root"},
+                      {414, 3},
+                      {415, 4},
+                      {420, 900},
+                      {421, 800}});
+        b.Data(L(4), {{402, 30}, {412, "init"}});
+        b.Data(L(11), {{1101, 1}, {1158, 58}, {1159, 59}, {1160, 60}, {1161, 61}});
+        b.Data(L(13), {{1, "host0"}, {2, 2}});
+        b.Data(L(15), {{1501, "eth0"}, {1502, 1}});
+    });
     f.Save(dir.file("wqhl_lx_2010Mar01.zkd-1"));
     const auto run = RunExport(dir, "lx", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const auto lines = Lines(run.csv);
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[3], " lx, 2097152, 2, x86_64, Linux, 5.10.0, lx.example.com, Linux collector, P720_64, 0, 0, 0, 60");
+    EXPECT_EQ(lines[3],
+              " lx, 2097152, 2, x86_64, Linux, 5.10.0, lx.example.com, Linux collector, P720_64, 0, 0, 0, 60");
     EXPECT_EQ(lines[4], " ZKD_INTERVAL, 1, " + kT1);
     EXPECT_EQ(lines[5], " ZKD_CPU64 , 1, " + kT1 + ", 5000000000, 2, 1, 3, 5000000006");
     EXPECT_EQ(Tagged(run.csv, "ZKD_PROCESSOR"),
@@ -65,7 +73,8 @@ TEST(ExportLinux, P720WideLayoutLines) {
                   " ZKD_PROCESS, 1, " + kT1 + ", 10, 1, 0, root, \"sh -c a,b\", 7, 5, 12, 4, 3, 800, 900, 20"}));
     EXPECT_EQ(Tagged(run.csv, "ZKD_IP_IN").at(0), " ZKD_IP_IN , 1, " + kT1 + ", 1, 0, 0, 0, 0, 0, 0, 0, 0");
     EXPECT_EQ(Tagged(run.csv, "ZKD_UDP"), std::vector<std::string>{" ZKD_UDP, 1, " + kT1 + ", 58, 61, 60, 59"});
-    EXPECT_EQ(Tagged(run.csv, "ZKD_HBA"), std::vector<std::string>{" ZKD_HBA, 1, " + kT1 + ", host0, 2, 0, 0, 0, 0, 0"});
+    EXPECT_EQ(Tagged(run.csv, "ZKD_HBA"),
+              std::vector<std::string>{" ZKD_HBA, 1, " + kT1 + ", host0, 2, 0, 0, 0, 0, 0"});
     EXPECT_EQ(Tagged(run.csv, "ZKD_NIC").size(), 1u);
     EXPECT_EQ(exporttest::PythonCsvCheck(dir.file("out.csv")), "ok " + std::to_string(lines.size()) + "\n");
 }
@@ -107,12 +116,12 @@ TEST(ExportLinux, P730FormattedLines) {
     const auto run = RunExport(dir, "lx", "01-Mar-2010:00:00", "01-Mar-2010:23:59", {"-format"});
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     // No page size in a Linux file: the memory figure is 0.
-    EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
-              std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + kT1 +
-                                       ", 80.000, 1.500, 10.000, 0.000, 0.000, 0.000, 7"});
-    EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_PEAK"),
-              std::vector<std::string>{" ZKD_SYSSTAT_PEAK, 1, " + kT1 +
-                                       ", 25.000, 1.500, 600.000, 0.000, 0.000, 0.000, 7"});
+    EXPECT_EQ(
+        Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
+        std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + kT1 + ", 80.000, 1.500, 10.000, 0.000, 0.000, 0.000, 7"});
+    EXPECT_EQ(
+        Tagged(run.csv, "ZKD_SYSSTAT_PEAK"),
+        std::vector<std::string>{" ZKD_SYSSTAT_PEAK, 1, " + kT1 + ", 25.000, 1.500, 600.000, 0.000, 0.000, 0.000, 7"});
     EXPECT_EQ(Tagged(run.csv, "ZKD_CPU_AVE"),
               std::vector<std::string>{" ZKD_CPU_AVE, 1, " + kT1 +
                                        ", 30.000, 10.000, 50.000, 10.000, 50.000, 2.000, 0.000, 0.000, 2.500"});

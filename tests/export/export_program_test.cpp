@@ -98,7 +98,8 @@ TEST(ExportProgram, ShippedSampleExports) {
         "    for v in row[3:]:\n"
         "        try: float(v)\n"
         "        except ValueError:\n"
-        "            assert tag in ('ZKD_DISK', 'ZKD_FILESYS', 'ZKD_PROCESS', 'ZKD_NIC') or tag.startswith('ZKD_PROCESSOR'), (tag, v)\n"
+        "            assert tag in ('ZKD_DISK', 'ZKD_FILESYS', 'ZKD_PROCESS', 'ZKD_NIC') or "
+        "tag.startswith('ZKD_PROCESSOR'), (tag, v)\n"
         "print(sum(1 for row in rows if row[0].strip() == 'ZKD_INTERVAL'), sorted(tags))\n";
     const auto py = vtest::Run({exporttest::kPython, "-c", script, dir.file("out.csv")});
     ASSERT_EQ(py.status, 0) << py.err;
@@ -115,13 +116,14 @@ TEST(ExportProgram, ShippedSampleExports) {
     // The analyzer's dump of the same file shows the same CPU, disk and
     // process figures.
     const std::string sampleFile = sample + "/wqhsx_saturn_2026Dec01.zkd-1";
-    const auto dump = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", sampleFile, "-begin",
-                                  "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-dump", dir.file("dump.csv"),
-                                  "-class", "cpu,dsk,prc"},
-                                 {}, {"TZ=UTC", "VANTREL_LIBRARY=" + vtest::StageRoot()}, dir.path());
+    const auto dump =
+        vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", sampleFile, "-begin", "01-Dec-2026:08:00", "-end",
+                    "01-Dec-2026:12:00", "-dump", dir.file("dump.csv"), "-class", "cpu,dsk,prc"},
+                   {}, {"TZ=UTC", "VANTREL_LIBRARY=" + vtest::StageRoot()}, dir.path());
     ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
-    const auto agree = vtest::Run({exporttest::kPython, std::string(VANTREL_SOURCE_DIR) + "/tests/export/dump_agrees.py",
-                                   dir.file("out.csv"), dir.file("dump.csv")});
+    const auto agree =
+        vtest::Run({exporttest::kPython, std::string(VANTREL_SOURCE_DIR) + "/tests/export/dump_agrees.py",
+                    dir.file("out.csv"), dir.file("dump.csv")});
     EXPECT_EQ(agree.out, "agree\n") << agree.err;
 }
 

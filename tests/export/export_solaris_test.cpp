@@ -32,10 +32,10 @@ std::string OldProcess(const vtest::ZkdFileBuilder &f, int pid, double user, dou
         std::memcpy(&bits, &v, 8);
         return f.I64(bits);
     };
-    std::string p = f.I32(0) + f.I32(pid) + f.I32(0) + f.I32(0) + f.I32(0) + f.I32(1) + f.I32(0) + f.I32(0) +
-                    f.I32(3) + dbl(user) + dbl(sys) + dbl(0) + f.I64(11) + f.I64(12) +
-                    vtest::ZkdFileBuilder::Text(command) + f.I64(13) + f.I64(14) + f.I64(0) + f.I64(0) + f.I64(15) +
-                    vtest::ZkdFileBuilder::Text(username) + f.I32(0) + f.I32(60) + vtest::ZkdFileBuilder::Text("x");
+    std::string p = f.I32(0) + f.I32(pid) + f.I32(0) + f.I32(0) + f.I32(0) + f.I32(1) + f.I32(0) + f.I32(0) + f.I32(3) +
+                    dbl(user) + dbl(sys) + dbl(0) + f.I64(11) + f.I64(12) + vtest::ZkdFileBuilder::Text(command) +
+                    f.I64(13) + f.I64(14) + f.I64(0) + f.I64(0) + f.I64(15) + vtest::ZkdFileBuilder::Text(username) +
+                    f.I32(0) + f.I32(60) + vtest::ZkdFileBuilder::Text("x");
     return p;
 }
 
@@ -84,7 +84,8 @@ TEST(ExportSolaris, P720DumpWritesEveryKindInOrder) {
     vtest::SolarisHead(f, Head("P720"));
     f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(kMar1)}});
     f.Data(vtest::SolarisLayout(1), {{101, 1}, {102, 2}, {103, 3}, {108, 9}});
-    f.Data(vtest::SolarisLayout(6), {{601, 0}, {603, "sparc"}, {604, "v9"}, {605, 20}, {606, 20}, {607, 60}, {614, 1200}});
+    f.Data(vtest::SolarisLayout(6),
+           {{601, 0}, {603, "sparc"}, {604, "v9"}, {605, 20}, {606, 20}, {607, 60}, {614, 1200}});
     f.Data(vtest::SolarisLayout(6), {{601, 1}, {605, 1}});
     for (const char *disk : {"sd0", "sd1", "sd2"}) f.Data(vtest::SolarisLayout(2), {{201, disk}, {204, 7}});
     f.Data(vtest::SolarisLayout(12), {{1201, "/dev/dsk/c0t0d0s0"}, {1202, "/"}, {1203, 8192}});
@@ -121,7 +122,8 @@ TEST(ExportSolaris, P720DumpWritesEveryKindInOrder) {
     EXPECT_EQ(Tagged(run.csv, "ZKD_FAULTS"),
               std::vector<std::string>{" ZKD_FAULTS, 1, " + t + ", 31 , 0 , 37 , 0 , 0 , 0 , 0 , 0 , 0"});
     EXPECT_EQ(Tagged(run.csv, "ZKD_PAGING").at(0).back(), ' ');
-    EXPECT_EQ(Tagged(run.csv, "ZKD_NIC"), std::vector<std::string>{" ZKD_NIC, 1, " + t + ", hme0, 1, 0, 0, 0, 0, 0, 7"});
+    EXPECT_EQ(Tagged(run.csv, "ZKD_NIC"),
+              std::vector<std::string>{" ZKD_NIC, 1, " + t + ", hme0, 1, 0, 0, 0, 0, 0, 7"});
 
     // The kinds in the platform's order.
     std::vector<std::string> tags;
@@ -131,12 +133,12 @@ TEST(ExportSolaris, P720DumpWritesEveryKindInOrder) {
         while (!tag.empty() && tag.back() == ' ') tag.pop_back();
         if (tags.empty() || tags.back() != tag) tags.push_back(tag);
     }
-    EXPECT_EQ(tags, (std::vector<std::string>{"ZKD_CONFIG", "ZKD_INTERVAL", "ZKD_CPU", "ZKD_SYSCALL", "ZKD_PROCESSOR",
-                                              "ZKD_MEMORY", "ZKD_SWAP", "ZKD_MEM_MISC", "ZKD_PAGING", "ZKD_FAULTS",
-                                              "ZKD_DISK", "ZKD_FILESYS", "ZKD_PROCESS", "ZKD_TCP", "ZKD_TCP_CONN",
-                                              "ZKD_TCP_OUT", "ZKD_TCP_IN", "ZKD_TCP_MISC", "ZKD_IP", "ZKD_IP_IN",
-                                              "ZKD_IP_OUT", "ZKD_IP_FRAGS", "ZKD_IP_MISC", "ZKD_UDP", "ZKD_ICMP",
-                                              "ZKD_ICMP_IN", "ZKD_ICMP_OUT", "ZKD_ICMP_ERR", "ZKD_NIC"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{
+                        "ZKD_CONFIG",  "ZKD_INTERVAL", "ZKD_CPU",      "ZKD_SYSCALL",  "ZKD_PROCESSOR", "ZKD_MEMORY",
+                        "ZKD_SWAP",    "ZKD_MEM_MISC", "ZKD_PAGING",   "ZKD_FAULTS",   "ZKD_DISK",      "ZKD_FILESYS",
+                        "ZKD_PROCESS", "ZKD_TCP",      "ZKD_TCP_CONN", "ZKD_TCP_OUT",  "ZKD_TCP_IN",    "ZKD_TCP_MISC",
+                        "ZKD_IP",      "ZKD_IP_IN",    "ZKD_IP_OUT",   "ZKD_IP_FRAGS", "ZKD_IP_MISC",   "ZKD_UDP",
+                        "ZKD_ICMP",    "ZKD_ICMP_IN",  "ZKD_ICMP_OUT", "ZKD_ICMP_ERR", "ZKD_NIC"}));
     EXPECT_EQ(exporttest::PythonCsvCheck(dir.file("out.csv")), "ok " + std::to_string(Lines(run.csv).size()) + "\n");
 }
 
@@ -164,9 +166,9 @@ TEST(ExportSolaris, P730FormattedLines) {
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const std::string t1 = "Mon Mar  1 00:00:00 2010", t2 = "Mon Mar  1 00:01:00 2010";
     // 1 GB of memory, nothing free: 100 % used.
-    EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
-              std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + t1 +
-                                       ", 50.000, 1.500, 10.000, 0.000, 0.000, 100.000, 7"});
+    EXPECT_EQ(
+        Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
+        std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + t1 + ", 50.000, 1.500, 10.000, 0.000, 0.000, 100.000, 7"});
     // The peak line repeats in later intervals and is not divided.
     EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_PEAK"),
               (std::vector<std::string>{
@@ -181,12 +183,12 @@ TEST(ExportSolaris, P730FormattedLines) {
               " ZKD_PROCESSOR_AVE_0, 1, " + t1 + ", 0, 20.000, 20.000, 60.000, 0.000, 40.000");
     // Shares of the 50 % busy machine; without a system-statistics record
     // in the second interval they are 0.
-    EXPECT_EQ(Tagged(run.csv, "ZKD_PROCESS"),
-              (std::vector<std::string>{
-                  " ZKD_PROCESS, 1, " + t1 + ", 2, 0, , b, 6.250, 18.750, 25.000, 0, 0, 0, 0, 0, 0",
-                  " ZKD_PROCESS, 1, " + t1 + ", 1, 0, , a, 18.750, 6.250, 25.000, 0, 0, 0, 0, 0, 59",
-                  " ZKD_PROCESS, 2, " + t2 + ", 2, 0, , b, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 0",
-                  " ZKD_PROCESS, 2, " + t2 + ", 1, 0, , a, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 59"}));
+    EXPECT_EQ(
+        Tagged(run.csv, "ZKD_PROCESS"),
+        (std::vector<std::string>{" ZKD_PROCESS, 1, " + t1 + ", 2, 0, , b, 6.250, 18.750, 25.000, 0, 0, 0, 0, 0, 0",
+                                  " ZKD_PROCESS, 1, " + t1 + ", 1, 0, , a, 18.750, 6.250, 25.000, 0, 0, 0, 0, 0, 59",
+                                  " ZKD_PROCESS, 2, " + t2 + ", 2, 0, , b, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 0",
+                                  " ZKD_PROCESS, 2, " + t2 + ", 1, 0, , a, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 59"}));
     EXPECT_NE(run.csv.find("ZKD_SYSSTAT_HEADER, interval, time, cpu_util,"), std::string::npos);
     EXPECT_NE(run.result.out.find("Total records: 2 \n"), std::string::npos);
 }
@@ -204,15 +206,16 @@ TEST(ExportSolaris, P730RawLinesAndNoPageSizeMeansNoMemoryFigure) {
     {
         const auto run = RunExport(dir, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59", {"-format"});
         ASSERT_EQ(run.result.status, 0) << run.result.err;
-        EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
-                  std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + t +
-                                           ", 25.000, 1.500, 10.000, 0.000, 0.000, 0.000, 7"});
+        EXPECT_EQ(
+            Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
+            std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + t + ", 25.000, 1.500, 10.000, 0.000, 0.000, 0.000, 7"});
     }
     const auto run = RunExport(dir, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
               std::vector<std::string>{" ZKD_SYSSTAT_AVE, 1, " + t + ", 50, 200, 150, 600, 0, 0, 0, 7"});
-    EXPECT_EQ(Tagged(run.csv, "ZKD_CPU"), std::vector<std::string>{" ZKD_CPU, 1, " + t + ", 30, 10, 50, 10, 9, 0, 0, 0, 0"});
+    EXPECT_EQ(Tagged(run.csv, "ZKD_CPU"),
+              std::vector<std::string>{" ZKD_CPU, 1, " + t + ", 30, 10, 50, 10, 9, 0, 0, 0, 0"});
     EXPECT_EQ(Tagged(run.csv, "ZKD_PROCESSOR_PEAK_3"),
               std::vector<std::string>{" ZKD_PROCESSOR_PEAK_3, 1, " + t + ", 3, 0, 0, 0, 0, 0, 0, 0, 0, 5,  f, p, 0"});
 }

@@ -54,11 +54,6 @@ struct AixDisk {
     std::int64_t xfers = 0, timeactive = 0, readbytes = 0, writebytes = 0;
 };
 
-struct AixFilesys {
-    std::string name, mountpoint;
-    std::array<std::int32_t, 7> values{};
-};
-
 struct AixProcess {
     std::int32_t pid = 0, ppid = 0, ttyd = 0, priority = 0;
     std::int64_t usercpu = 0, syscpu = 0, blockin = 0, blockout = 0, minfault = 0, majfault = 0, ixrss = 0, idrss = 0,
@@ -85,20 +80,7 @@ struct AixMemory {
 int aix_read_config_record(ZkdExportContext *ctx) {
     ExportFields f(ctx);
     ExportConfig &c = export_single_entry<ExportConfig>(ctx->config_list);
-    c.collvers = f.text(50);
-    c.collname = f.text(50);
-    c.memsize = f.wide(aix_wide(ctx));
-    c.ncpus = f.i32();
-    c.platform = f.text(50);
-    f.text(20);
-    c.sysname = f.text(50);
-    c.gmt = f.i32();
-    c.osname = f.text(50);
-    c.osvers = f.text(50);
-    c.netname = f.text(50);
-    c.isdst = f.i32();
-    c.scan_rate = f.i32();
-    c.dump_rate = f.i32();
+    export_read_unix_config(f, c, aix_wide(ctx));
     export_keep_config(ctx, c);
     return 1;
 }
@@ -162,12 +144,7 @@ int aix_read_disk_record(ZkdExportContext *ctx) {
 }
 
 int aix_read_filesys_record(ZkdExportContext *ctx) {
-    ExportFields f(ctx);
-    AixFilesys &fs = export_new_entry<AixFilesys>(ctx->filesys_list);
-    fs.name = f.text(32);
-    fs.mountpoint = f.text(32);
-    for (auto &x : fs.values) x = f.i32();
-    return 1;
+    return export_read_filesys<7>(ctx, [](ExportFields &f) { return f.i32(); });
 }
 
 int aix_read_process_record(ZkdExportContext *ctx) {
@@ -358,12 +335,7 @@ int aix_export_disk_record(ZkdExportContext *ctx, std::FILE *csv) {
 }
 
 int aix_export_filesys_record(ZkdExportContext *ctx, std::FILE *csv) {
-    return export_each<AixFilesys>(ctx, ctx->filesys_list, [&](const AixFilesys &fs) {
-        ExportLine line = export_line_head(ctx, "ZKD_FILESYS", aix_pad(ctx));
-        line.text(fs.name).text(fs.mountpoint);
-        for (std::int32_t x : fs.values) line.num(x);
-        line.write(csv);
-    });
+    return export_write_filesys<7>(ctx, csv, [&] { return export_line_head(ctx, "ZKD_FILESYS", aix_pad(ctx)); });
 }
 
 // The process line of versions 300 and 720: the 32-bit layout adds the sum

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -146,7 +147,8 @@ ExportPlatformTable export_solaris_table();
 ExportPlatformTable export_linux_table();
 ExportPlatformTable export_esx_table();
 ExportPlatformTable export_aix_table();
-ExportPlatformTable export_unplugged_table(int platform);
+ExportPlatformTable export_hpux_table();
+ExportPlatformTable export_tru64_table();
 
 // Record kinds shared by the platforms.
 int unix_read_nic_record_720(ZkdExportContext *ctx);
@@ -173,6 +175,40 @@ struct ExportConfig {
 // collector version and name, GMT offset, OS name and release, network name,
 // summer time, scan rate and dump rate.
 void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory);
+// The configuration record of the AIX and HP-UX collectors: collector
+// version and name, memory size (8 bytes when `wide_memory`), processor
+// count, platform, an address, system name, GMT offset, OS name and
+// release, network name, summer time, scan rate and dump rate.
+void export_read_unix_config(ExportFields &f, ExportConfig &c, bool wide_memory);
+
+// A file system: name, mount point and N numbers.
+template <std::size_t N>
+struct ExportFilesys {
+    std::string name, mountpoint;
+    std::array<std::int64_t, N> values{};
+};
+
+// Reads a file-system record whose numbers `value` reads.
+template <std::size_t N, typename Value>
+int export_read_filesys(ZkdExportContext *ctx, Value value) {
+    ExportFields f(ctx);
+    auto &fs = export_new_entry<ExportFilesys<N>>(ctx->filesys_list);
+    fs.name = f.text(32);
+    fs.mountpoint = f.text(32);
+    for (auto &x : fs.values) x = value(f);
+    return 1;
+}
+
+// One line per file system, opened by `head` (tag, number, time).
+template <std::size_t N, typename Head>
+int export_write_filesys(ZkdExportContext *ctx, std::FILE *csv, Head head) {
+    return export_each<ExportFilesys<N>>(ctx, ctx->filesys_list, [&](const ExportFilesys<N> &fs) {
+        ExportLine line = head();
+        line.text(fs.name).text(fs.mountpoint);
+        for (std::int64_t x : fs.values) line.num(x);
+        line.write(csv);
+    });
+}
 // Keeps the collector's clock, the memory size (`memsize` in KB) and the
 // dump interval of the configuration in the context.
 void export_keep_config(ZkdExportContext *ctx, const ExportConfig &c);

@@ -185,3 +185,20 @@ void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory
     c.scan_rate = f.i32();
     c.dump_rate = f.i32();
 }
+
+void export_read_unix_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
+    c.collvers = f.text(50);
+    c.collname = f.text(50);
+    c.memsize = f.wide(wide_memory);
+    c.ncpus = f.i32();
+    c.platform = f.text(50);
+    f.text(20);
+    c.sysname = f.text(50);
+    c.gmt = f.i32();
+    c.osname = f.text(50);
+    c.osvers = f.text(50);
+    c.netname = f.text(56);
+    c.isdst = f.i32();
+    c.scan_rate = f.i32();
+    c.dump_rate = f.i32();
+}

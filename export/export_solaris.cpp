@@ -28,11 +28,6 @@ struct SunDisk {
     std::array<std::int64_t, 6> times{};  // wtime, wlentime, wlastup, rtime, rlentime, rlastup
 };
 
-struct SunFilesys {
-    std::string name, mountpoint;
-    std::array<std::int64_t, 7> values{};
-};
-
 // Process of versions 300 and 720 (CPU as doubles) and 730 (CPU as int64).
 struct SunProcess {
     std::int32_t pid = 0, ppid = 0, ttyd = 0, priority = 0;
@@ -134,12 +129,7 @@ int sun32_read_disk_record(ZkdExportContext *ctx) {
 }
 
 int sun32_read_filesys_record(ZkdExportContext *ctx) {
-    ExportFields f(ctx);
-    SunFilesys &fs = export_new_entry<SunFilesys>(ctx->filesys_list);
-    fs.name = f.text(32);
-    fs.mountpoint = f.text(32);
-    for (auto &v : fs.values) v = f.i64();
-    return 1;
+    return export_read_filesys<7>(ctx, [](ExportFields &f) { return f.i64(); });
 }
 
 int sun32_read_process_record(ZkdExportContext *ctx) {
@@ -339,12 +329,7 @@ int sun_export_disk_record(ZkdExportContext *ctx, std::FILE *csv) {
 }
 
 int sun_export_filesys_record(ZkdExportContext *ctx, std::FILE *csv) {
-    return export_each<SunFilesys>(ctx, ctx->filesys_list, [&](const SunFilesys &fs) {
-        ExportLine line = export_line_head(ctx, "ZKD_FILESYS", 14);
-        line.text(fs.name).text(fs.mountpoint);
-        for (std::int64_t v : fs.values) line.num(v);
-        line.write(csv);
-    });
+    return export_write_filesys<7>(ctx, csv, [&] { return export_line_head(ctx, "ZKD_FILESYS", 14); });
 }
 
 int sun_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {

@@ -29,34 +29,18 @@ std::span<const int> tables_order(int platform) {
     }
 }
 
+// Each platform's rows, by platform code.
+constexpr ExportPlatformTable (*kTablesRows[EXPORT_PLATFORMS])() = {
+    export_tru64_table, export_hpux_table, export_aix_table,
+    export_solaris_table, export_linux_table, export_esx_table};
+
 ExportPlatformTable tables_of(int platform) {
-    ExportPlatformTable t;
-    switch (platform) {
-        case EXPORT_SOLARIS:
-            t = export_solaris_table();
-            break;
-        case EXPORT_LINUX:
-            t = export_linux_table();
-            break;
-        case EXPORT_ESX:
-            t = export_esx_table();
-            break;
-        case EXPORT_AIX:
-            t = export_aix_table();
-            break;
-        default:
-            t = export_unplugged_table(platform);
-            break;
-    }
+    ExportPlatformTable t = kTablesRows[platform]();
     t.order = tables_order(platform);
     return t;
 }
 
 }  // namespace
-
-// Platforms whose record kinds are not built yet: every record is read and
-// passed over.
-ExportPlatformTable export_unplugged_table(int) { return {}; }
 
 const ExportPlatformTable &export_platform_table(int platform) {
     static const ExportPlatformTable tables[EXPORT_PLATFORMS] = {tables_of(0), tables_of(1), tables_of(2),

@@ -54,7 +54,7 @@ std::vector<std::string> DirEntries(const std::string &path) {
     return names;
 }
 
-std::string PythonCsvCheck(const std::string &csvPath) {
+std::string PythonCsvCheck(const std::string &csvPath, bool skipEmptyLines) {
     const char *script =
         "import csv, sys\n"
         "counts = {}\n"
@@ -63,11 +63,12 @@ std::string PythonCsvCheck(const std::string &csvPath) {
         "    for row in csv.reader(f, skipinitialspace=True, strict=True):\n"
         "        n += 1\n"
         "        if n <= 3: continue  # the heading lines\n"
+        "        if sys.argv[2] == '1' and len(row) == 4 and row[3] == '': continue\n"
         "        tag = row[0].strip()\n"
         "        if counts.setdefault(tag, len(row)) != len(row):\n"
         "            print('tag', tag, 'has', len(row), 'fields, earlier', counts[tag]); sys.exit(1)\n"
         "print('ok', n)\n";
-    const auto r = vtest::Run({kPython, "-c", script, csvPath});
+    const auto r = vtest::Run({kPython, "-c", script, csvPath, skipEmptyLines ? "1" : "0"});
     return r.out + r.err;
 }
 

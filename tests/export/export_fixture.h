@@ -35,7 +35,8 @@ inline constexpr const char *kPython = "/usr/bin/python3";
 
 // Checks with Python's csv module (skipinitialspace) that every line parses
 // and that all lines of one tag have one field count; answers what Python
-// printed ("ok <lines>" or the fault).
-std::string PythonCsvCheck(const std::string &csvPath);
+// printed ("ok <lines>" or the fault). `skipEmptyLines` passes over lines
+// whose only value after the time is empty.
+std::string PythonCsvCheck(const std::string &csvPath, bool skipEmptyLines = false);
 
 }  // namespace exporttest

@@ -170,13 +170,11 @@ int export_config_line(ZkdExportContext *ctx, std::FILE *csv, const char *tag) {
     return 1;
 }
 
-void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
-    c.memsize = f.wide(wide_memory);
-    c.platform = f.text(70);
-    c.ncpus = f.i32();
-    c.sysname = f.text(50);
-    c.collvers = f.text(50);
-    c.collname = f.text(50);
+namespace {
+
+// GMT offset, OS name and release, network name, summer time, scan rate
+// and dump rate: the end of every collector's configuration record.
+void export_read_config_tail(ExportFields &f, ExportConfig &c) {
     c.gmt = f.i32();
     c.osname = f.text(50);
     c.osvers = f.text(50);
@@ -184,6 +182,18 @@ void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory
     c.isdst = f.i32();
     c.scan_rate = f.i32();
     c.dump_rate = f.i32();
+}
+
+}  // namespace
+
+void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
+    c.memsize = f.wide(wide_memory);
+    c.platform = f.text(70);
+    c.ncpus = f.i32();
+    c.sysname = f.text(50);
+    c.collvers = f.text(50);
+    c.collname = f.text(50);
+    export_read_config_tail(f, c);
 }
 
 void export_read_unix_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
@@ -194,11 +204,5 @@ void export_read_unix_config(ExportFields &f, ExportConfig &c, bool wide_memory)
     c.platform = f.text(50);
     f.text(20);
     c.sysname = f.text(50);
-    c.gmt = f.i32();
-    c.osname = f.text(50);
-    c.osvers = f.text(50);
-    c.netname = f.text(56);
-    c.isdst = f.i32();
-    c.scan_rate = f.i32();
-    c.dump_rate = f.i32();
+    export_read_config_tail(f, c);
 }

@@ -145,6 +145,7 @@ int setup_endian(ZkdFieldReaders *readers, int host_byte_order, int file_byte_or
 int ZkdDetermineDatafileBits(ZkdExportContext *ctx, ZkdFileEntry *entry);
 int read_collector_version(const ZkdFieldReaders *readers, const ZkdRecord &rec, std::string *text);
 int read_collector_version_linux(const ZkdFieldReaders *readers, const ZkdRecord &rec, std::string *text);
+int read_collector_version_tru64(const ZkdFieldReaders *readers, const ZkdRecord &rec, std::string *text);
 
 // The data version a collector version text names, starting from 720;
 // `p910` lets "P910" count.

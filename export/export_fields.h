@@ -170,6 +170,9 @@ struct ExportConfig {
     std::int64_t memsize = 0;
     std::int32_t ncpus = 0, gmt = 0, isdst = 0, scan_rate = 0, dump_rate = 0, peak_rate = 0;
 };
+// GMT offset, OS name and release, network name, summer time, scan rate
+// and dump rate: the end of every collector's configuration record.
+void export_read_config_tail(ExportFields &f, ExportConfig &c);
 // The configuration record of the Linux and ESX collectors: memory size
 // (8 bytes when `wide_memory`), platform, processor count, system name,
 // collector version and name, GMT offset, OS name and release, network name,

@@ -170,10 +170,6 @@ int export_config_line(ZkdExportContext *ctx, std::FILE *csv, const char *tag) {
     return 1;
 }
 
-namespace {
-
-// GMT offset, OS name and release, network name, summer time, scan rate
-// and dump rate: the end of every collector's configuration record.
 void export_read_config_tail(ExportFields &f, ExportConfig &c) {
     c.gmt = f.i32();
     c.osname = f.text(50);
@@ -183,8 +179,6 @@ void export_read_config_tail(ExportFields &f, ExportConfig &c) {
     c.scan_rate = f.i32();
     c.dump_rate = f.i32();
 }
-
-}  // namespace
 
 void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
     c.memsize = f.wide(wide_memory);

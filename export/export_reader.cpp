@@ -275,6 +275,15 @@ int read_collector_version_linux(const ZkdFieldReaders *readers, const ZkdRecord
     return readers->read_char(rec, &pos, readers->char_size, text) > 0 ? 1 : 0;
 }
 
+// The Tru64 configuration record: memory size, processor count, platform,
+// system name, then the collector version.
+int read_collector_version_tru64(const ZkdFieldReaders *readers, const ZkdRecord &rec, std::string *text) {
+    int pos = 8;
+    for (int i = 0; i < 2; ++i)
+        if (readers->read_char(rec, &pos, readers->char_size, text) < 0) return 0;
+    return readers->read_char(rec, &pos, readers->char_size, text) > 0 ? 1 : 0;
+}
+
 int export_version_of_text(std::string_view text, bool p730_is_720, bool p910) {
     int version = 720;
     if (text.find("P300") != std::string_view::npos) version = 300;
@@ -306,6 +315,8 @@ int ZkdDetermineDatafileBits(ZkdExportContext *ctx, ZkdFileEntry *entry) {
         if (type != 5) continue;
         if (entry->platform == EXPORT_LINUX)
             read_collector_version_linux(&entry->readers, rec, &text);
+        else if (entry->platform == EXPORT_TRU64)
+            read_collector_version_tru64(&entry->readers, rec, &text);
         else
             read_collector_version(&entry->readers, rec, &text);
         found = true;

@@ -162,3 +162,32 @@ TEST(ExportAix, NarrowP720Lines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts longer than their rooms are cut without touching the fields after
+// them; a network record shorter than its counters reads the rest as 0.
+TEST(ExportAix, LongTextsAndShortRecords) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    AixHead(f, "P720_64", true);
+    const std::string user(60, 'u'), disk(40, 'd');
+    std::string p = Process(f, true, 4711, 3, 1, "ksh");
+    p = p.substr(0, p.size() - 1 - 4 - 1 - 3) + vtest::ZkdFileBuilder::Text(user) + vtest::ZkdFileBuilder::Text("ksh");
+    f.Record(4, p);
+    f.Data(vtest::AixLayout(2, "P720_64"), {{201, disk}, {202, 7}, {203, 8}});
+    std::string net;
+    for (int i = 1; i <= 10; ++i) net += f.I64(i);
+    f.Record(7, net);
+    f.Save(dir.file("wqha_ax_2010Mar01.zkd-1"));
+    const auto run = RunExport(dir, "ax", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(Tagged(run.csv, "ZKD_PROCESS").at(0),
+              " ZKD_PROCESS, 1, " + kT1 + ", 4711, 1, 2, " + std::string(51, 'u') + ", ksh, 1, 3, 3, 4, 6, 5, 7, 8, 9, 10, 60");
+    EXPECT_EQ(Tagged(run.csv, "ZKD_DISK").at(0), " ZKD_DISK  , 1, " + kT1 + ", " + std::string(31, 'd') + ", 7, 0, 0, 8");
+    const auto tcp = Tagged(run.csv, "ZKD_TCP").at(0);
+    EXPECT_EQ(tcp.rfind(" ZKD_TCP   , 1, " + kT1 + ", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0,", 0), 0u) << tcp;
+    EXPECT_EQ(Tagged(run.csv, "ZKD_UDP").at(0), " ZKD_UDP   , 1, " + kT1 + ", 0, 0, 0, 0, 0, 0, 0, 0, 0");
+}
+
+}  // namespace

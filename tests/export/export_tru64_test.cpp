@@ -71,3 +71,25 @@ TEST(ExportTru64, LinesOfEveryKindInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collector version longer than its room: the line shows 9 characters,
+// the data version still comes from the whole text.
+TEST(ExportTru64, LongVersionTextIsCutButReadWhole) {
+    vtest::TempDir dir;
+    vtest::Tru64HeadOptions o;
+    o.version = "X-build-P720";
+    o.node = "alpha";
+    auto f = vtest::Tru64Dumps(o, kMar1, 1, [&](vtest::ZkdFileBuilder &b, int) {
+        b.Data(vtest::Tru64Layout(4, 720), {{402, 42}, {411, "sh"}});
+    });
+    f.Save(dir.file("wqh_alpha_2010Mar01.zkd-1"));
+    const auto run = RunExport(dir, "alpha", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_NE(run.csv.find(", X-build-P, 0, 0, 0, 60\n"), std::string::npos) << run.csv;
+    // Read with the 720 process layout: the command comes first.
+    EXPECT_EQ(Tagged(run.csv, "ZKD_PROCESS").at(0).rfind(" ZKD_PROCESS   , 1, " + kT + ", 42, 0, 0, , sh,", 0), 0u);
+}
+
+}  // namespace

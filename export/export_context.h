@@ -97,6 +97,7 @@ struct ZkdExportContext {
     std::int32_t record_type = 0;
     ZkdRecord record;
     long record_offset = 0;  // where the record last read starts in its file
+    long next_offset = 0;    // where the next record starts
     std::int32_t interval_count = 0;
     double page_size = 0, memory_size = 0, interval_length = 0;
     std::time_t interval_time = 0;

@@ -117,12 +117,12 @@ void reader_set_up_entry(ZkdExportContext *ctx, ZkdFileEntry *entry) {
 
 enum class ReadResult { Record, FileEnd, Damaged };
 
-// Reads one record of `file` into `rec`: its type and body. A record cut
-// short at the end of the file (a torn tail) ends the file with a warning; a
-// length no record can have is damage.
+// Reads one record of `file` into `rec`: its type and body. `*offset` is the
+// record's place in the file on entry and the next record's on return. A
+// record cut short at the end of the file (a torn tail) ends the file with a
+// warning; a length no record can have is damage.
 ReadResult reader_frame(std::FILE *file, const ZkdFieldReaders &readers, const std::string &name, ZkdRecord *rec,
                         std::int32_t *type, long *offset) {
-    *offset = std::ftell(file);
     ZkdRecord head;
     const std::size_t got = std::fread(head.bytes.data(), 1, 8, file);
     if (got == 0) return ReadResult::FileEnd;
@@ -141,15 +141,17 @@ ReadResult reader_frame(std::FILE *file, const ZkdFieldReaders &readers, const s
                      static_cast<int>(length));
         return ReadResult::Damaged;
     }
+    const long at = *offset;
     // The body goes into a zeroed record: nothing of an earlier record stays.
     rec->bytes.fill(0);
     rec->length = length - 8;
     if (std::fread(rec->bytes.data(), 1, static_cast<std::size_t>(rec->length), file) !=
         static_cast<std::size_t>(rec->length)) {
         std::fprintf(stderr, "%s: record at offset %ld is cut short; the rest of the file is passed over\n",
-                     name.c_str(), *offset);
+                     name.c_str(), at);
         return ReadResult::FileEnd;
     }
+    *offset = at + length;
     read_bytes_total += rec->length + 2 * readers.int_size;
     return ReadResult::Record;
 }
@@ -162,8 +164,9 @@ ReadResult reader_next(ZkdExportContext *ctx, bool cross) {
             if (!cross || !ZkdOpenNextFile(ctx)) return ReadResult::FileEnd;
         }
         ctx->record_type = 0;
+        ctx->record_offset = ctx->next_offset;
         const ReadResult r = reader_frame(ctx->file, ctx->readers, ctx->current_file_name, &ctx->record,
-                                          &ctx->record_type, &ctx->record_offset);
+                                          &ctx->record_type, &ctx->next_offset);
         if (r == ReadResult::Damaged) {
             ctx->damaged = true;
             return r;
@@ -392,7 +395,9 @@ int ZkdOpenNextFile(ZkdExportContext *ctx) {
         if (!entry.found) continue;
         std::FILE *f = std::fopen(entry.name.c_str(), "rb");
         if (!f) continue;
+        std::setvbuf(f, nullptr, _IOFBF, 1 << 18);
         ctx->file = f;
+        ctx->next_offset = 0;
         ctx->current_file_name = entry.name;
         ctx->readers = entry.readers;
         ctx->reader_routines = entry.reader_routines.data();

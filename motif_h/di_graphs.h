@@ -188,6 +188,9 @@ DiChartData **correctDataDrift(DiChartData **table, int points, int gap);
 // a file or period, the series cannot be opened or no interval lies in the
 // period. The graph window passes a second argument, which is ignored.
 std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int window = 0);
+// Linux disk names that stand for partitions, which are not graphed.
+bool DiLinuxPartitionName(const std::string &name);
 
 // The builder for a data file by its base name's prefix; null when none fits.
 using DiGraphBuilder = std::unique_ptr<DiGraphSet> (*)(DiCmdLine *, int);

@@ -10,6 +10,7 @@ DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
     };
     switch (DiSetPlatformFlags(path)) {
         case DI_READER_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
+        case DI_READER_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
         default: return nullptr;
     }
 }

@@ -414,8 +414,13 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces) {
     put("RespT", {d.response});
 }
 
-void GraphRun::FileSystem(const std::string &label, double utilisation) {
-    DiAssignToFileSystem(label.c_str(), slot_, static_cast<float>(utilisation));
+void GraphRun::FileSystems(ZkdCtxFileSys *list, const char *format) {
+    for (ZkdCtxFileSys *fs : InFileOrder(list)) {
+        char label[600];
+        std::snprintf(label, sizeof label, format, fs->fileSystemName ? fs->fileSystemName : "",
+                      fs->mountPoint ? fs->mountPoint : "");
+        DiAssignToFileSystem(label, slot_, static_cast<float>(DiFileSystemUtilisation(*fs)));
+    }
 }
 
 void GraphRun::Adapter(const ZkdCtxNIC &nic) {

@@ -97,8 +97,9 @@ class GraphRun {
 
     // One disk: workload series, its per-disk menu and values.
     void Disk(const DiskValues &d, bool space_item, bool single_traces);
-    // One file system with its label.
-    void FileSystem(const std::string &label, double utilisation);
+    // The interval's file systems, labelled by `format` from the mounted
+    // resource and the mount point.
+    void FileSystems(ZkdCtxFileSys *list, const char *format);
     // One network interface (names ending in a digit).
     void Adapter(const ZkdCtxNIC &nic);
     // One process's CPU percentage booked to its class, image and user.

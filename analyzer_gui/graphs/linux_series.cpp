@@ -76,12 +76,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int) {
                 kb_total += v.kbps;
                 run.Disk(v, false, false);
             }
-            for (ZkdCtxFileSys *fs : digraph::InFileOrder(ctx->fileSysList)) {
-                char label[600];
-                std::snprintf(label, sizeof label, "%s on ( %s )", fs->fileSystemName ? fs->fileSystemName : "",
-                              fs->mountPoint ? fs->mountPoint : "");
-                run.FileSystem(label, digraph::DiFileSystemUtilisation(*fs));
-            }
+            run.FileSystems(ctx->fileSysList, "%s on ( %s )");
             for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
 
             const int cpus = modes.count;

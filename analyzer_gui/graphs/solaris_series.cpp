@@ -79,12 +79,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
                 kb_total += v.kbps;
                 run.Disk(v, false, false);
             }
-            for (ZkdCtxFileSys *fs : digraph::InFileOrder(ctx->fileSysList)) {
-                char label[600];
-                std::snprintf(label, sizeof label, "%s on ( %s )", fs->fileSystemName ? fs->fileSystemName : "",
-                              fs->mountPoint ? fs->mountPoint : "");
-                run.FileSystem(label, digraph::DiFileSystemUtilisation(*fs));
-            }
+            run.FileSystems(ctx->fileSysList, "%s on ( %s )");
             for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
 
             // Processes share out the machine's busy time: divide by the

@@ -16,6 +16,7 @@
 #include "../unit/control_fixture.h"
 #include "daemon_rules.h"
 #include "agent_client.h"
+#include "rta_client.h"
 #include "zkdu_start.h"
 
 using ctest_support::HostName;

@@ -260,25 +260,24 @@ int sun_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
     return 1;
 }
 
+// The system calls, the processor's texts and its clock.
+void sun_processor_calls(ExportLine &line, const SunProcessor &p) {
+    line.num(p.sysread).num(p.syswrite).num(p.sysfork).num(p.sysexec).num(p.syscall, ", ");
+    line.text(p.fpu).text(p.proctypes).num(p.clockfreq);
+}
+
 int sun_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
     return export_each<SunProcessor>(ctx, ctx->processor_list, [&](const SunProcessor &p) {
-        export_line_head(ctx, "ZKD_PROCESSOR", 14)
-            .num(p.id)
+        ExportLine line = export_line_head(ctx, "ZKD_PROCESSOR", 14);
+        line.num(p.id)
             .num(p.user)
             .num(p.sys)
             .num(p.idle)
             .num(p.wait)
             .num(p.user + p.sys)
-            .num(p.user + p.sys + p.idle)
-            .num(p.sysread)
-            .num(p.syswrite)
-            .num(p.sysfork)
-            .num(p.sysexec)
-            .num(p.syscall, ", ")
-            .text(p.fpu)
-            .text(p.proctypes)
-            .num(p.clockfreq)
-            .write(csv);
+            .num(p.user + p.sys + p.idle);
+        sun_processor_calls(line, p);
+        line.write(csv);
     });
 }
 
@@ -287,18 +286,8 @@ int sun_p730_write_processors(ZkdExportContext *ctx, std::FILE *csv, const ZkdLi
         ExportLine line = export_line_head(ctx, prefix + std::to_string(p.id), 10);
         line.num(p.id);
         if (ctx->format != 1) {
-            line.num(p.user)
-                .num(p.sys)
-                .num(p.idle)
-                .num(p.wait)
-                .num(p.sysread)
-                .num(p.syswrite)
-                .num(p.sysfork)
-                .num(p.sysexec)
-                .num(p.syscall, ", ")
-                .text(p.fpu)
-                .text(p.proctypes)
-                .num(p.clockfreq);
+            line.num(p.user).num(p.sys).num(p.idle).num(p.wait);
+            sun_processor_calls(line, p);
         } else {
             const double total = static_cast<double>(p.user + p.sys + p.idle + p.wait);
             for (std::int64_t v : {p.user, p.sys, p.idle, p.wait})

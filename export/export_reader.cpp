@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "export_context.h"
@@ -355,11 +356,16 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
         for (int i = 0; chosen.empty() && ZkdPlatformAt(i); ++i) {
             const ZkdPlatform &row = *ZkdPlatformAt(i);
             for (const char *prefix : row.prefixes) {
-                if (!prefix) break;
-                const std::string name = ctx->path + "/" + prefix + ctx->host + "_" + stamp + ".zkd-1";
-                if (reader_exists(name)) {
-                    chosen = name;
-                    break;
+                if (!prefix || !chosen.empty()) break;
+                // The prefix and its upper-case twin.
+                std::string upper = prefix;
+                for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                for (const std::string &p : {std::string(prefix), upper}) {
+                    const std::string name = ctx->path + "/" + p + ctx->host + "_" + stamp + ".zkd-1";
+                    if (reader_exists(name)) {
+                        chosen = name;
+                        break;
+                    }
                 }
             }
         }

@@ -14,6 +14,7 @@ set(VANTREL_HEADER_OWNERS
   zkd_samples.h=vantrel_zkd
   zkd_tables.h=vantrel_zkd
   zkd_writer.h=vantrel_zkd
+  zkd_platform.h=vantrel_zkd
   di_classes.h=vantrel_integrator
   di_cmdline.h=vantrel_integrator
   di_driver.h=vantrel_integrator
@@ -29,6 +30,7 @@ set(VANTREL_HEADER_OWNERS
   mwa_convert.h=vantrel_mwa
   lib_settings.h=vantrel_settings
   mx_lib.h=vantrel_mx
+  di_graphs.h=vantrel_graphs
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

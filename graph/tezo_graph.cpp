@@ -8,6 +8,7 @@
 #include "lib_root.h"
 #include "lib_settings.h"
 #include "tezo_graph.h"
+#include "zkd_platform.h"
 #include "zkd_reader.h"
 
 int main(int argc, char **argv) {
@@ -21,11 +22,12 @@ int main(int argc, char **argv) {
     if ((cmdline.flags & DI_FLAG_ZKDUNIX) && cmdline.zkdunix_path) {
         // The host name the file records wins over -host.
         std::time_t first = 0;
-        switch (DiSetPlatformFlags(cmdline.zkdunix_path)) {
-            case DI_READER_SOLARIS: zkdsolGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case DI_READER_LINUX: zkdlinuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case DI_READER_HPUX: zkdhpuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case DI_READER_AIX: zkdaixGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
+        const ZkdPlatform *row = ZkdPlatformOfFile(cmdline.zkdunix_path);
+        switch (row ? row->family : -1) {
+            case ZKD_PLATFORM_SOLARIS: zkdsolGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
+            case ZKD_PLATFORM_LINUX: zkdlinuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
+            case ZKD_PLATFORM_HPUX: zkdhpuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
+            case ZKD_PLATFORM_AIX: zkdaixGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
             default: break;
         }
     }

@@ -1,16 +1,19 @@
-// The graph-series builder of a data file, by its name.
+// The graph-series builder of a data file, by its platform row.
 #include "di_driver.h"
 #include "di_graphs.h"
+#include "zkd_platform.h"
 
 DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
     if (!path) return nullptr;
+    DiSetPlatformFlags(path);
+    const ZkdPlatform *row = ZkdPlatformOfFile(path);
     auto answer = [platform](DiPlatform p, DiGraphBuilder b) {
         if (platform) *platform = p;
         return b;
     };
-    switch (DiSetPlatformFlags(path)) {
-        case DI_READER_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
-        case DI_READER_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
+    switch (row ? row->family : -1) {
+        case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
+        case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
         default: return nullptr;
     }
 }

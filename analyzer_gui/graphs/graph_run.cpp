@@ -168,12 +168,16 @@ bool GraphRun::Begin(const std::vector<const char *> &memory_files) {
     for (int i = 0; i <= intervals_count_; ++i) (*x_)[i] = static_cast<float>(i);
     MakeCharts();
     cpu_util_array = Chart("CPU")->Set(0);
+    cpu_classes_ = Chart("CPUWKLD");
+    count_classes_ = Chart("PRCWKLD");
+    class_of_.clear();
     return true;
 }
 
 void GraphRun::MakeCharts() {
     const int points = intervals_count_ + 1;
     int position = 0;
+    charts_.clear();
     for (auto &[key, d] : tree_.items) {
         std::unique_ptr<DiChartData> chart;
         const std::string code = key.substr(0, key.find('#'));
@@ -200,6 +204,7 @@ void GraphRun::MakeCharts() {
             chart = MakeData(sets, points, x_);
         }
         d->chart_data = set_->Own(std::move(chart));
+        charts_[key] = d->chart_data;
         if (position < DI_CHART_TABLE_USED) set_->chart_table[position] = d->chart_data;
         ++position;
     }
@@ -246,8 +251,8 @@ bool GraphRun::Progress() {
 }
 
 DiChartData *GraphRun::Chart(const char *key) const {
-    GraphDescriptor *d = tree_.Item(key);
-    return d ? d->chart_data : nullptr;
+    const auto found = charts_.find(key);
+    return found == charts_.end() ? nullptr : found->second;
 }
 
 void GraphRun::Put(const char *key, int k, double v) const {
@@ -481,14 +486,22 @@ void GraphRun::Adapter(const ZkdCtxNIC &nic) {
 }
 
 void GraphRun::Process(const char *user, const char *command, double cpu_percent, double count) {
-    const int cls = DiAssignToClassUNIX(class_list, other_class, user ? user : "", command ? command : "");
+    // The matching of a user and command does not change within a run.
+    std::string key = user ? user : "";
+    key.push_back('\0');
+    key += command ? command : "";
+    auto found = class_of_.find(key);
+    if (found == class_of_.end())
+        found = class_of_.emplace(key, DiAssignToClassUNIX(class_list, other_class, user ? user : "",
+                                                           command ? command : "")).first;
+    const int cls = found->second;
     if (slot_ >= 0 && slot_ <= intervals_count_) {
         if (aggregate_[slot_] == DI_GRAPH_HOLE) aggregate_[slot_] = 0;
         aggregate_[slot_] += static_cast<float>(cpu_percent);
     }
     if (cls >= 0 && cls < classes_) {
-        Add(Chart("CPUWKLD"), cls, slot_, cpu_percent);
-        Add(Chart("PRCWKLD"), cls, slot_, count);
+        Add(cpu_classes_, cls, slot_, cpu_percent);
+        Add(count_classes_, cls, slot_, count);
     }
     DiAssignToImageUNIX(command ? command : "", slot_, static_cast<float>(cpu_percent));
     DiAssignToUser(user ? user : "", slot_, static_cast<float>(cpu_percent));

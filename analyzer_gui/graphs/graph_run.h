@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "di_graphs.h"
@@ -136,6 +137,9 @@ class GraphRun {
     std::shared_ptr<std::vector<float>> x_;
     std::vector<float> aggregate_;
     DiChartData *disk_kb_total_ = nullptr;
+    std::unordered_map<std::string, DiChartData *> charts_;   // the items' charts by key
+    std::unordered_map<std::string, int> class_of_;            // class of "user\0command", as matched
+    DiChartData *cpu_classes_ = nullptr, *count_classes_ = nullptr;
 };
 
 // File-system utilisation in percent: the used share of what users can use;

@@ -78,6 +78,11 @@ void Interval(vtest::ZkdFileBuilder &f, std::time_t when, int user0 = 30) {
     f.Data(fs, {{1201, "/empty"}, {1202, "/dev/dsk/c0t1d0s7"}, {1204, 1000}, {1205, 1000}, {1206, 1000}});
     // 600 data segments sent, 120 acknowledgements, 5 established connections.
     f.Data(net, {{815, 600}, {818, 120}, {809, 5}, {829, 300}});
+    // 6000 packets and 600000 bytes in, half that out; "lo0"-like names
+    // without a digit at the end are not graphed.
+    const L nic = vtest::SolarisLayout(15);
+    f.Data(nic, {{1501, "e1000g0"}, {1502, 6000}, {1503, 600000}, {1505, 3000}, {1506, 300000}, {1508, 60}});
+    f.Data(nic, {{1501, "lo"}, {1502, 6000}});
 }
 
 std::string WriteSeries(const vtest::TempDir &dir) {
@@ -170,8 +175,22 @@ TEST_F(SolarisSeriesTest, SlotsAndValuesFollowTheIntervals) {
     EXPECT_EQ(fs->y_max, 200.0f);
     EXPECT_NEAR(Value(fs, 0, 3), 100 - 100.0 * 300 / 900, 1e-3);
     EXPECT_NEAR(Value(fs, 1, 3), 0.0, 1e-3);
-    // No adapters: the LAN menu ends after its summary.
-    EXPECT_TRUE(t.lan[1].code.empty());
+    // One adapter: its slot, its summary pair and its graphs; the adapter's
+    // name finds its "Packet Rates" graph.
+    EXPECT_EQ(t.lan[1].code, "LAN");
+    EXPECT_EQ(t.lan[1].label, "e1000g0");
+    EXPECT_TRUE(t.lan[2].code.empty());
+    const GraphDescriptor *ovr = t.Item("LANOVRPKTS");
+    EXPECT_EQ(ovr->trace_names[0], "e1000g0 Inbound");
+    EXPECT_EQ(ovr->trace_names[1], "e1000g0 Outbound");
+    EXPECT_EQ(ovr->chart_data->nsets, 2);
+    EXPECT_NEAR(Value(ovr, 0, 3), 100, 1e-3);
+    EXPECT_NEAR(Value(t.Item("LANOVRDATA"), 1, 3), 5, 1e-3);   // 5000 bytes a second as thousands
+    GraphDescriptor *packets = t.lan[1].submenu[0].descriptor;
+    EXPECT_EQ(packets->title, "e1000g0");
+    EXPECT_EQ(DiFindGraphByTitle(t.root, "e1000g0"), packets);
+    EXPECT_NEAR(Value(packets, 1, 3), 50, 1e-3);
+    EXPECT_NEAR(Value(t.lan[1].submenu[2].descriptor, 2, 3), 1, 1e-3);   // collisions
 }
 
 TEST_F(SolarisSeriesTest, IntervalsTakeTheSlotOfTheirEndMinuteOnce) {

@@ -14,6 +14,7 @@ DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
     switch (row ? row->family : -1) {
         case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
         case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
+        case ZKD_PLATFORM_AIX: return answer(DiPlatform::Aix, zkdunixGetZKDAIXData);
         default: return nullptr;
     }
 }

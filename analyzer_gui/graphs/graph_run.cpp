@@ -219,6 +219,10 @@ void GraphRun::MakeCharts() {
         for (auto &y : c->y) std::fill(y.begin(), y.end(), DI_GRAPH_HOLE);
 }
 
+int GraphRun::SlotNearest(std::time_t end) const {
+    return static_cast<int>(std::lround(static_cast<double>(end - set_->start_time) / 60.0));
+}
+
 bool GraphRun::Accept(int slot) {
     if (slot == last_slot_ || !InRange(slot)) return false;
     last_slot_ = slot;

@@ -66,6 +66,8 @@ class GraphRun {
 
     // The slot of an interval ending at `end`: end/60 - S.
     int SlotOf(std::time_t end) const { return static_cast<int>(end / 60 - start_minute_); }
+    // The nearest whole minute from the period start.
+    int SlotNearest(std::time_t end) const;
     bool InRange(int slot) const { return slot >= 0 && slot < intervals_count_; }
     // Starts an interval at the slot; false when it is to be skipped (same
     // slot as the last one processed, or outside the period).

@@ -126,6 +126,7 @@ struct GraphTree {
     // Graph items in menu order: their key ("CODE" or "CODE#2" for the second
     // item of a code) and descriptor.
     std::vector<std::pair<std::string, GraphDescriptor *>> items;
+    std::vector<float> item_y_max;   // each item's y maximum as the tree has it, before any run
 
     std::deque<std::vector<GraphMenu>> arrays;
     std::deque<GraphDescriptor> descriptors;

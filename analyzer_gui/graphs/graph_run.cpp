@@ -112,7 +112,12 @@ void GraphRun::ClearTree() {
         }
     tree_.run_arrays.clear();
     tree_.run_descriptors.clear();
-    for (auto &[key, d] : tree_.items) d->chart_data = nullptr;
+    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
+        tree_.items[i].second->chart_data = nullptr;
+        tree_.items[i].second->y_max = tree_.item_y_max[i];
+    }
+    for (GraphDescriptor *e : tree_.entitlement)
+        if (e) e->y_max = 0;
 }
 
 bool GraphRun::Begin(const std::vector<const char *> &memory_files) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "di_graphs.h"
+#include "graph_fixture.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "test_support.h"
@@ -13,12 +14,6 @@
 #include "zkd_reader.h"
 
 namespace {
-
-char *AixCopy(const std::string &text) {
-    auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size());
-    return copy;
-}
 
 TEST(AixSeries, MachineCpuPartitionAndProcesses) {
     zkdResetAllDataCtx();
@@ -43,11 +38,7 @@ TEST(AixSeries, MachineCpuPartitionAndProcesses) {
     f.Save(path);
 
     DiCmdLine request{};
-    request.flags = DI_FLAG_ZKDUNIX;
-    request.zkdunix_path = AixCopy(path);
-    request.start_time_str = AixCopy("01-Dec-2026:10:00");
-    request.end_time_str = AixCopy("01-Dec-2026:11:00");
-    ASSERT_EQ(define_tm_time(&request, LIB_TIME_DAY_MINUTES), 1);
+    ASSERT_TRUE(graphtest::Request(request, path, "01-Dec-2026:10:00", "01-Dec-2026:11:00"));
     ASSERT_EQ(DiGraphBuilderFor(path.c_str()), zkdunixGetZKDAIXData);
     testing::internal::CaptureStderr();
     auto set = zkdunixGetZKDAIXData(&request);

@@ -6,6 +6,7 @@
 
 #include "di_classes.h"
 #include "di_graphs.h"
+#include "graph_fixture.h"
 #include "graph_run.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -14,12 +15,6 @@
 #include "zkd_reader.h"
 
 namespace {
-
-char *Copy(const std::string &text) {
-    auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size());
-    return copy;
-}
 
 class SolarisSeriesTest : public ::testing::Test {
   protected:
@@ -34,14 +29,8 @@ class SolarisSeriesTest : public ::testing::Test {
     }
 
     std::unique_ptr<DiGraphSet> Build(const std::string &path, const char *begin, const char *end) {
-        DiFreeCmdLine(&request_);
-        request_.flags = DI_FLAG_ZKDUNIX;
-        request_.zkdunix_path = Copy(path);
-        if (begin) request_.start_time_str = Copy(begin);
-        if (end) request_.end_time_str = Copy(end);
-        if (begin && end) {
-            EXPECT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
-        }
+        const bool period = graphtest::Request(request_, path, begin, end);
+        EXPECT_EQ(period, begin && end);
         testing::internal::CaptureStderr();
         auto set = zkdunixGetZKDSOLARISData(&request_);
         err_ = testing::internal::GetCapturedStderr();
@@ -196,11 +185,7 @@ TEST_F(SolarisSeriesTest, SlotsAndValuesFollowTheIntervals) {
 TEST_F(SolarisSeriesTest, IntervalsTakeTheSlotOfTheirEndMinuteOnce) {
     vtest::TempDir dir;
     const std::string path = WriteSeries(dir);
-    request_.flags = DI_FLAG_ZKDUNIX;
-    request_.zkdunix_path = Copy(path);
-    request_.start_time_str = Copy("01-Dec-2026:10:00");
-    request_.end_time_str = Copy("01-Dec-2026:11:00");
-    ASSERT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
+    ASSERT_TRUE(graphtest::Request(request_, path, "01-Dec-2026:10:00", "01-Dec-2026:11:00"));
     digraph::GraphRun run(DiPlatform::Solaris, &request_);
     ASSERT_TRUE(run.Begin({}));
     EXPECT_EQ(run.intervals(), 62);

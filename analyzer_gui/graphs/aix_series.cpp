@@ -117,10 +117,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
                 run.Process(p->userName, p->command, pct);
                 ++processes;
             }
-            run.Put("CPU", 0, cpu);
-            run.Put("DIO", 0, ops_total);
-            run.PutDiskTotal(kb_total);
-            run.Put("PRCCNT", 0, processes);
+            run.PutTotals(cpu, ops_total, kb_total, processes);
         }
     }
     zkdaixCloseDataContext(ctx);

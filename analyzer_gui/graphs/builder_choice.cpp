@@ -6,7 +6,7 @@
 DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
     if (!path) return nullptr;
     DiSetPlatformFlags(path);
-    const ZkdPlatform *row = ZkdPlatformOfFile(path);
+    const ZkdPlatform *row = DiIsNtDataFile(path) ? ZkdPlatformById(ZKD_PLATFORM_NT) : ZkdPlatformOfFile(path);
     auto answer = [platform](DiPlatform p, DiGraphBuilder b) {
         if (platform) *platform = p;
         return b;
@@ -15,6 +15,7 @@ DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
         case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
         case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
         case ZKD_PLATFORM_AIX: return answer(DiPlatform::Aix, zkdunixGetZKDAIXData);
+        case ZKD_PLATFORM_NT: return answer(DiPlatform::Nt, zkdNTGetZKDNTData);
         default: return nullptr;
     }
 }

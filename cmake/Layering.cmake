@@ -8,13 +8,13 @@
 set(VANTREL_HEADER_OWNERS
   zkd_context.h=vantrel_zkd
   zkd_format.h=vantrel_zkd
+  zkd_platform.h=vantrel_zkd
   zkd_reader.h=vantrel_zkd
   zkd_reader_framework.h=vantrel_zkd
   zkd_reader_kit.h=vantrel_zkd
   zkd_samples.h=vantrel_zkd
   zkd_tables.h=vantrel_zkd
   zkd_writer.h=vantrel_zkd
-  zkd_platform.h=vantrel_zkd
   di_classes.h=vantrel_integrator
   di_cmdline.h=vantrel_integrator
   di_driver.h=vantrel_integrator

@@ -9,7 +9,6 @@
 #include "lib_settings.h"
 #include "tezo_graph.h"
 #include "zkd_platform.h"
-#include "zkd_reader.h"
 
 int main(int argc, char **argv) {
     CpInitVersion();
@@ -22,14 +21,8 @@ int main(int argc, char **argv) {
     if ((cmdline.flags & DI_FLAG_ZKDUNIX) && cmdline.zkdunix_path) {
         // The host name the file records wins over -host.
         std::time_t first = 0;
-        const ZkdPlatform *row = ZkdPlatformOfFile(cmdline.zkdunix_path);
-        switch (row ? row->family : -1) {
-            case ZKD_PLATFORM_SOLARIS: zkdsolGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case ZKD_PLATFORM_LINUX: zkdlinuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case ZKD_PLATFORM_HPUX: zkdhpuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case ZKD_PLATFORM_AIX: zkdaixGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            default: break;
-        }
+        const ZkdPlatform *row = ZkdPlatformById(DiSetPlatformFlags(cmdline.zkdunix_path));
+        if (row && row->reader.basic) row->reader.basic(cmdline.zkdunix_path, cmdline.host, &first);
     }
     LibReadResources(".cprc");
     return ClgfCreateGraph(&cmdline);

@@ -5,12 +5,12 @@
 
 DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
     if (!path) return nullptr;
-    DiSetPlatformFlags(path);
-    const ZkdPlatform *row = DiIsNtDataFile(path) ? ZkdPlatformById(ZKD_PLATFORM_NT) : ZkdPlatformOfFile(path);
     auto answer = [platform](DiPlatform p, DiGraphBuilder b) {
         if (platform) *platform = p;
         return b;
     };
+    const int id = DiSetPlatformFlags(path);
+    const ZkdPlatform *row = DiIsNtDataFile(path) ? ZkdPlatformById(ZKD_PLATFORM_NT) : ZkdPlatformById(id);
     switch (row ? row->family : -1) {
         case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
         case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);

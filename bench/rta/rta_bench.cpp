@@ -60,7 +60,7 @@ int BenchStream(int passes) {
     vtest::TempDir root;
     for (const char *sub : {"bin", "settings", "tmp", "logs", "data"})
         std::filesystem::create_directories(root.path() + "/" + sub);
-    const int port = vtest::FreeTcpPort();
+    const int port = vtest::FreeLoopbackPort();
     vtest::WriteFile(root.file("settings/rta_" + BenchHost() + ".config"),
                      "RTA_PORT~" + std::to_string(port) + "\nSCAN_RATE~1\n");
     vtest::Background rta({RTA_BENCH_NEVURTA, "-nofork", "-nolock", "-rootdir", root.path()},

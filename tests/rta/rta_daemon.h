@@ -57,7 +57,7 @@ class RtaDaemon {
     // Starts on a free port; true once it says it started.
     bool Start() {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            port_ = options_.port ? options_.port : vtest::FreeTcpPort();
+            port_ = options_.port ? options_.port : vtest::FreeLoopbackPort();
             vtest::WriteFile(root_.file("settings/rta_" + HostName() + ".config"),
                              "RTA_PORT~" + std::to_string(port_) + "\nSCAN_RATE~" + std::to_string(options_.scan) +
                                  "\nALERTS~" + std::to_string(options_.alerts) + "\n");

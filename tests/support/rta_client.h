@@ -7,9 +7,6 @@
 
 namespace vtest {
 
-// A free TCP port on 127.0.0.1 (bound once to port 0 and let go).
-int FreeTcpPort();
-
 class RtaClient {
   public:
     // Connects to 127.0.0.1:port from the local address `from`.

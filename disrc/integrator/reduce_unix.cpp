@@ -229,8 +229,9 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
             disk->response_sum += latency.latency;
             const double w = iops > 0 ? (latency.write * r->writeRate + latency.read * r->readRate) / iops : 0;
             disk->queue_sum += w;
-            // ESX: a percentage.
-            disk->busy_sum += std::min(100.0, w * 0.001 + iops);
+            // ESX: a percentage, the time the disk was busy: transfers a
+            // second times their mean latency in seconds.
+            disk->busy_sum += std::min(100.0, iops * w * 0.001 * 100.0);
         }
     }
 }
@@ -480,7 +481,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         else unix_cpu_system_rec(ctx->cpuList, &totals);
         unix_disk_rec(ctx->diskList, &totals, per_interval_disks);
         // ESX: the latest host record and the guests.
-        if (is_esx) zkdunixProcessHostRec(ctx->vmwareHostList, &totals);
+        if (is_esx) DiEsxProcessMemory(ctx->vmwareHostList, ctx->metric, &totals);
         else unix_metric_rec(ctx->metric, &totals);
         if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
         else unix_proc_rec(ctx->processList, &totals);

@@ -434,6 +434,30 @@ TEST_F(ReduceTest, WindowsNtTextFileThroughItsReader) {
     zkdNTResetReader();
 }
 
+// Processor records fill the slot of their processor's id: instance 0 at
+// 60 % stays CPU 0, instance 1 at 20 % CPU 1, whatever the reader's order.
+TEST_F(ReduceTest, WindowsNtProcessorsKeepTheirIds) {
+    zkdNTResetReader();
+    vtest::TempDir dir;
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute)
+        text += mark(minute) + "2~238~12\n5~6~142~144\n4~0~12\n6~720~720~0\n4~1~12\n6~240~240~0\n"
+                               "4~_Total~12\n6~480~480~0\n3\n";
+    text += mark(5);
+    const std::string path = dir.file("wqh_winbox_2026Dec01_1.zkd");
+    vtest::WriteFile(path, text);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDNTData), 1) << err_;
+    EXPECT_EQ(merg_fid_rec.n_cpu, 2);
+    EXPECT_EQ(merg_cpu_rec[0].cpu_id, 0);
+    EXPECT_EQ(merg_cpu_rec[1].cpu_id, 1);
+    ASSERT_GT(merg_cpu_rec[1].user, 0);
+    EXPECT_NEAR(merg_cpu_rec[0].user / merg_cpu_rec[1].user, 3.0, 1e-9);
+    zkdNTResetReader();
+}
+
 namespace {
 
 int tru64_stub_left;

@@ -65,7 +65,7 @@ void nt_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
         count = std::max<std::int64_t>(count, r->cpuId + 1);
     }
     merg_fid_rec.n_cpu = std::max(merg_fid_rec.n_cpu, count);
-    t->cpu_intervals += 1;
+    DiReduceCountCpuIntervals(t, 1);
 }
 
 void nt_disk_rec(const ZkdCtxDsk *list, const DiIntervalTotals *t) {

@@ -21,6 +21,11 @@ void DiReduceSetPeriod(const DiCmdLine *request) {
     merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
 }
 
+void DiReduceCountCpuIntervals(DiIntervalTotals *t, double sets) {
+    t->cpu_intervals += sets;
+    t->covered_seconds += sets * t->interval_seconds;
+}
+
 DiIntervalTotals DiReduceFreshTotals() {
     merg_host_rec = MergHostRec{};
     std::memset(net_rpt, 0, sizeof net_rpt);
@@ -171,6 +176,13 @@ void DiReduceClosePeriod(DiIntervalTotals *t, int (*average_process)(Tnode *, vo
     MergHostRec &h = merg_host_rec;
     BtreeTraverse(&root, average_process, t);
     BtreeTraverse(&disk_root, averageDisk, t);
+    // The model covers the measured time: when the delivered intervals cover
+    // less than the period asked for (the collector started late or stopped
+    // early), the node's seconds and the elapsed time are over what they
+    // cover, as the processes' seconds are.
+    if (t->covered_seconds > 0 && t->covered_seconds < t->period_seconds)
+        t->period_seconds = static_cast<std::int32_t>(t->covered_seconds);
+    merg_fid_rec.elapsed = t->period_seconds;
     t->proc_pf = t->proc_reads = t->proc_io = t->disk_reads = t->disk_io = 0;
     BtreeTraverse(&root, getProcessTotals, t);
     averageCpuTimes(t);

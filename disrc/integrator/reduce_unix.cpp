@@ -124,7 +124,7 @@ void unix_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
         unix_add_cpu(slot, r, t, 1.0);
         ++records;
     }
-    if (distinct > 0) t->cpu_intervals += records / distinct;
+    if (distinct > 0) DiReduceCountCpuIntervals(t, records / distinct);
 }
 
 // System-wide records only (the file has no per-processor records): every
@@ -143,7 +143,7 @@ void unix_cpu_system_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
         }
         unix_add_cpu(nullptr, r, t, static_cast<double>(n));
     }
-    t->cpu_intervals += static_cast<double>(records);
+    DiReduceCountCpuIntervals(t, static_cast<double>(records));
 }
 
 // ESX: logical processors folded into the configured ones.
@@ -182,7 +182,7 @@ void unix_esx_cpu_rec(const ZkdDataContext *ctx, DiIntervalTotals *t) {
         t->int_user_cpu += t->interval_seconds * (times.user + times.user2 + times.nice) / total;
         t->int_sys_cpu += t->interval_seconds * times.system / total;
     }
-    t->cpu_intervals += records / (highest + 1);
+    DiReduceCountCpuIntervals(t, records / (highest + 1));
     for (int i = 0; i < std::min(configured, DI_MAX_CPUS); ++i)
         merg_cpu_rec[i].idle = t->cpu_intervals * 100 - merg_cpu_rec[i].user;
 }

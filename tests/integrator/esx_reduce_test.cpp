@@ -333,7 +333,8 @@ TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     // An ESX node (174 and 117), its free memory (177) and active memory
     // (222) in pages.
     EXPECT_NE(text.find("\n3~0~0~0~18~"), std::string::npos);
-    EXPECT_NE(text.find("~3600~ESX~"), std::string::npos);
+    // The elapsed time (119) is what the six dumps cover, not the hour.
+    EXPECT_NE(text.find("~300~ESX~"), std::string::npos) << text.substr(0, 700);
     EXPECT_NE(text.find("~0.000000~0.000000~256000.000000~0.000000~"), std::string::npos);
     EXPECT_NE(text.find("~75000.000000~0.000000~4096.000000~"), std::string::npos);
     // One process record per guest, by pid; its virtual processors in the

@@ -113,17 +113,26 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     EXPECT_STREQ(server->server_type, "LDC");
 
     // Two processors from the machine records, their shares as seconds over
-    // the hour: 30 % user is 1080 s.
+    // the time the data covers, not the hour asked for: five sets of
+    // processor records of 60 s (the dumps of 10:02 to 10:06), so 30 % user
+    // is 90 s.
     // (Slots in the order the processors were met.)
     ASSERT_EQ(merg_fid_rec.n_cpu, 2);
     const MergCpuRec &cpu0 = merg_cpu_rec[merg_cpu_rec[0].cpu_id == 0 ? 0 : 1];
     const MergCpuRec &cpu1 = merg_cpu_rec[merg_cpu_rec[0].cpu_id == 0 ? 1 : 0];
     EXPECT_EQ(cpu1.cpu_id, 1);
-    EXPECT_NEAR(cpu0.user, 1080, 1e-6);
-    EXPECT_NEAR(cpu0.system, 360, 1e-6);
-    EXPECT_NEAR(cpu0.idle, 2160, 1e-6);
-    EXPECT_NEAR(cpu1.user, 360, 1e-6);
-    EXPECT_NEAR(cpu1.idle, 2880, 1e-6);
+    EXPECT_NEAR(cpu0.user, 90, 1e-6);
+    EXPECT_NEAR(cpu0.system, 30, 1e-6);
+    EXPECT_NEAR(cpu0.idle, 180, 1e-6);
+    EXPECT_NEAR(cpu1.user, 30, 1e-6);
+    EXPECT_NEAR(cpu1.idle, 240, 1e-6);
+    EXPECT_EQ(merg_fid_rec.elapsed, 300);
+    // The processes share out exactly the node's busy seconds of that time.
+    double busy = 0;
+    for (const MergCpuRec *c : {&cpu0, &cpu1}) busy += c->user + c->system + c->nice + c->interrupt;
+    ASSERT_NE(Process(100), nullptr);
+    ASSERT_NE(Process(200), nullptr);
+    EXPECT_NEAR((Process(100)->cpu_time + Process(200)->cpu_time) / busy, 1.0, 0.001);
 
     // The disk: every transfer counted, its mean size, busy as a fraction.
     EXPECT_NEAR(sd0->io_total, 900 * n, 1e-3);
@@ -184,7 +193,7 @@ TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {
     ASSERT_EQ(merg_fid_rec.n_cpu, 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(merg_cpu_rec[i].cpu_id, i);
-        EXPECT_NEAR(merg_cpu_rec[i].user, 25 * 36, 1e-6);
+        EXPECT_NEAR(merg_cpu_rec[i].user, 25 * 1.2, 1e-6);   // of the 120 s covered
     }
     // A quarter of four processors for 60 seconds in user mode: 60 seconds a
     // dump, all the loop's (it reported no system time, so the machine's
@@ -373,8 +382,9 @@ TEST_F(ReduceTest, WindowsNtPercentagesBecomeSeconds) {
     EXPECT_EQ(merg_fid_rec.n_cpu, 2);
     EXPECT_EQ(merg_cpu_rec[0].cpu_id, 0);
     EXPECT_EQ(merg_cpu_rec[1].cpu_id, 1);
-    EXPECT_NEAR(merg_cpu_rec[0].user, 20 * 36, 1e-6);
-    EXPECT_NEAR(merg_cpu_rec[1].user, 30 * 36, 1e-6);
+    // Over the two intervals of 60 s delivered.
+    EXPECT_NEAR(merg_cpu_rec[0].user, 20 * 1.2, 1e-6);
+    EXPECT_NEAR(merg_cpu_rec[1].user, 30 * 1.2, 1e-6);
     EXPECT_STREQ(merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
     EXPECT_STREQ(merg_host_rec.os_name, "INTNT");
     EXPECT_NEAR(merg_host_rec.write_hit_ratio, 1, 1e-12);

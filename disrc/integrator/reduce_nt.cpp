@@ -32,11 +32,6 @@ void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_nam
     if (cfg->systemName) DiReduceOsName("INTNT", 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->nodeName);
-    if (cfg->platform) {
-        char text[17] = {};
-        DiReduceCopy(text, sizeof text, cfg->platform);
-        DiReduceCopy(merg_fid_rec.os_type_text, sizeof merg_fid_rec.os_type_text, text);
-    }
     const std::int64_t os = merg_host_rec.os_code;
     if (cfg->pageSize >= 1) merg_host_rec.page_size = cfg->pageSize;
     else merg_host_rec.page_size = (os == DI_OS_IBMAIX || os == DI_OS_HPUX || os == DI_OS_INTNT) ? 4096 : 8192;

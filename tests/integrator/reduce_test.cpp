@@ -8,6 +8,7 @@
 #include "di_driver.h"
 #include "di_readers.h"
 #include "di_reduce.h"
+#include "reduce_steps.h"
 #include "integrator_fixture.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -111,6 +112,13 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     ASSERT_NE(server, nullptr);
     EXPECT_STREQ(server->server_name, "alpha$scsi0");
     EXPECT_STREQ(server->server_type, "LDC");
+    // The node server's type is the configuration's platform text cut to 16
+    // characters; the data file the path the request names.
+    EXPECT_STREQ(merg_fid_rec.os_type_text, "SUNW,Sun-Fire-V2");
+    MergServerRec *node = nullptr;
+    ASSERT_EQ(FindServer("alpha", &node, 0), LIB_TREE_OK);
+    EXPECT_STREQ(node->server_type, "SUNW,Sun-Fire-V2");
+    EXPECT_STREQ(merg_dc[0].data_file, request_.zkdunix_path);
 
     // Two processors from the machine records, their shares as seconds over
     // the time the data covers, not the hour asked for: five sets of
@@ -170,6 +178,14 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     EXPECT_NEAR(merg_host_rec.read_hit_ratio, 0, 1e-9);
     EXPECT_NEAR(merg_host_rec.write_hit_ratio, 0, 1e-9);
     EXPECT_EQ(sorted_root, root);
+}
+
+TEST_F(ReduceTest, DataFileIsThePathGivenCutTo255) {
+    const std::string path = "/data/" + std::string(300, 'x') + "/wqhs~a.zkd-1";
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    DiReduceSetPeriod(&request_);
+    EXPECT_EQ(std::string(merg_dc[0].data_file), path.substr(0, 255));
+    EXPECT_EQ(DiMergText("/d/wqhs~a\\b.zkd-1"), "/d/wqhs^a^b.zkd-1");
 }
 
 TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {

@@ -36,7 +36,9 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     if (cfg->systemName) DiReduceOsName(cfg->systemName, di_platform ? di_platform->osCode : 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
-    if (cfg->platform) {
+    // The CPU type: the configuration's platform text and the processor
+    // count; none without a platform text (converted MeasureWare data).
+    if (cfg->platform && cfg->platform[0]) {
         const char *p = cfg->platform;
         if (std::strncmp(p, "Digital", 7) == 0) p += 7;
         else if (std::strncmp(p, "Compaq", 6) == 0) p += 6;

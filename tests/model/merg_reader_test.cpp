@@ -80,7 +80,8 @@ TEST_F(MergTest, TheSampleLoads) {
     EXPECT_EQ(node->process_count, 12);
     EXPECT_EQ(nprocrecs, 12);
     EXPECT_EQ(node->os_type, 10);   // the analyzer writes Solaris nodes as SunOS
-    EXPECT_DOUBLE_EQ(node->elapsed_time, 14400.0 * 1000.0);
+    // The time the sample's intervals cover (14100 s of the four hours).
+    EXPECT_DOUBLE_EQ(node->elapsed_time, 14100.0 * 1000.0);
     EXPECT_EQ(LibCount(node->disks), 3);
     EXPECT_EQ(max_clu_disk, 3);
     for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) EXPECT_NE(CsFind(node->disks, disk), nullptr) << disk;

@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "di_reduce.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -305,44 +304,6 @@ std::string merg_file_part(const char *node) {
     return part;
 }
 
-// Writes the text to `path` through a temporary file of the same directory.
-// *opened tells a file that could not be created from one that could not be
-// written.
-bool merg_write_whole(const std::string &path, const std::string &text, std::string *error, bool *opened) {
-    *opened = false;
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    // The file follows the umask, as a file opened for writing would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE *file = fdopen(fd, "w");
-    if (!file) {
-        *error = std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    *opened = true;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    if (!ok) *error = std::strerror(errno);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        *error = std::strerror(errno);
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        *error = std::strerror(errno);
-    }
-    if (!ok) unlink(temp.c_str());
-    return ok;
-}
-
 }  // namespace
 
 std::string DiMergText(const char *text) {
@@ -392,10 +353,10 @@ int WriteAscMerg(DiCmdLine *request) {
     // reductions do not make.
     BtreeTraverse(&root, ascWriteMergPerProcess, &out);
 
-    std::string error;
+    int error = 0;
     bool opened = false;
-    if (!merg_write_whole(name, out.str(), &error, &opened)) {
-        if (opened) LibMessage("DI_WRITE_FAILED", name, error.c_str());
+    if (!LibWriteWholeFile(name, out.str(), LibWholeFile::kUmaskMode, &error, &opened)) {
+        if (opened) LibMessage("DI_WRITE_FAILED", name, std::strerror(error));
         else LibMessage("NOOPEN", name);
         return 0;
     }

@@ -1,7 +1,7 @@
-// The MERG layout tables (merg_layout.h): one table per record type, in the
+// The MERG layout tables (di_merg_layout.h): one table per record type, in the
 // order Part 5.108 gives the fields, and the reader that maps a file's
 // values to field identifiers through its declarations.
-#include "merg_layout.h"
+#include "di_merg_layout.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -279,90 +279,90 @@ constexpr MergField merg_ppd_fields[] = {
 };
 
 constexpr MergField merg_pwrk_cache_fields[] = {
-    {831, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {832, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {833, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {834, kReal, 1, kNone, MergFrom::None, 0, 0},
+    {831, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {832, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {833, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {834, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_pwrk_client_fields[] = {
-    {801, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {802, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {803, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {804, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {805, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {806, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {807, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {808, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {809, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {810, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {811, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {812, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {813, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {814, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {815, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {816, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {817, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {818, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {819, kReal, 1, kNone, MergFrom::None, 0, 0},
+    {801, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {802, kText, 1, kNone, MergFrom::None, 0, 0},
+    {803, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {804, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {805, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {806, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {807, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {808, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {809, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {810, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {811, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {812, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {813, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {814, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {815, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {816, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {817, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {818, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {819, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_pwrk_wkld_fields[] = {
-    {841, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {842, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {843, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {844, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {845, kReal, 1, kNone, MergFrom::None, 0, 0},
+    {841, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {842, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {843, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {844, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {845, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_pwrk_queue_fields[] = {
-    {851, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {852, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {853, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {854, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {855, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {856, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {857, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {858, kReal, 1, kNone, MergFrom::None, 0, 0},
+    {851, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {852, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {853, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {854, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {855, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {856, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {857, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {858, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_pwrk_rt_fields[] = {
-    {861, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {862, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {863, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {864, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {865, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {866, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {867, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {868, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {869, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {870, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {871, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {872, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {873, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {874, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {875, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {876, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {877, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {878, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {879, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {880, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {881, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {882, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {883, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {884, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {885, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {886, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {887, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {888, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {889, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {890, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {891, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {892, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {893, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {894, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {895, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {896, kReal, 1, kNone, MergFrom::None, 0, 0},
+    {861, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {862, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {863, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {864, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {865, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {866, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {867, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {868, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {869, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {870, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {871, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {872, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {873, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {874, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {875, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {876, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {877, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {878, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {879, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {880, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {881, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {882, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {883, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {884, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {885, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {886, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {887, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {888, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {889, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {890, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {891, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {892, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {893, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {894, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {895, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {896, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_osi_session_fields[] = {
@@ -481,6 +481,16 @@ constexpr MergField merg_image_ddest_fields[] = {
     {778, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
+// The planner's device-type record: written by the planner's device-type
+// form, never by the analyzer.
+constexpr MergField merg_device_type_fields[] = {
+    {950, kText, 1, kNone, MergFrom::None, 0, 0},
+    {951, kText, 1, kNone, MergFrom::None, 0, 0},
+    {952, kText, 1, kNone, MergFrom::None, 0, 0},
+    {953, kText, 1, kNone, MergFrom::None, 0, 0},
+    {954, kText, 1, kNone, MergFrom::None, 0, 0},
+};
+
 #undef MERG_AT
 
 constexpr MergLayout merg_layouts[] = {
@@ -507,12 +517,15 @@ constexpr MergLayout merg_layouts[] = {
     {22, "IMGIDARRYRecord", merg_image_array_fields},
     {29, "IMGSTATRecord", merg_image_stat_fields},
     {30, "IMGDDESTRecord", merg_image_ddest_fields},
+    {36, "DEVTYPERecord", merg_device_type_fields},
 };
 
 constexpr MergLayout merg_vms_proc_layout{8, "vPROCRecord",
                                           std::span<const MergField>(merg_proc_fields).first(kVmsProcRows)};
 
 bool merg_is_vms_only(int type) { return type >= 31 && type <= 35; }
+// Declared by the planner's device-type form when it appends records.
+bool merg_is_planners(int type) { return type == 36; }
 
 // --- Reading ------------------------------------------------------------------
 
@@ -616,13 +629,13 @@ const MergLayout *MergLayoutOf(int type, bool vms) {
 std::vector<const MergLayout *> MergDeclaredLayouts(bool vms) {
     std::vector<const MergLayout *> order;
     for (const MergLayout &layout : merg_layouts) {
-        if (merg_is_vms_only(layout.type) && !vms) continue;
+        if ((merg_is_vms_only(layout.type) && !vms) || merg_is_planners(layout.type)) continue;
         order.push_back(layout.type == 8 && vms ? &merg_vms_proc_layout : &layout);
     }
     return order;
 }
 
-const std::string *MergRecord::value(int id, int occurrence) const {
+const std::string *DiMergRecord::value(int id, int occurrence) const {
     if (!ids) return nullptr;
     int seen = 0;
     for (std::size_t i = 0; i < ids->size(); ++i) {
@@ -633,19 +646,19 @@ const std::string *MergRecord::value(int id, int occurrence) const {
     return nullptr;
 }
 
-long long MergRecord::integer(int id, int occurrence, long long fallback) const {
+long long DiMergRecord::integer(int id, int occurrence, long long fallback) const {
     const std::string *v = value(id, occurrence);
     long long n = 0;
     return v && merg_integer(*v, &n) ? n : fallback;
 }
 
-double MergRecord::real(int id, int occurrence, double fallback) const {
+double DiMergRecord::real(int id, int occurrence, double fallback) const {
     const std::string *v = value(id, occurrence);
     double d = 0;
     return v && merg_real(*v, &d) ? d : fallback;
 }
 
-std::string MergRecord::text(int id, int occurrence) const {
+std::string DiMergRecord::text(int id, int occurrence) const {
     const std::string *v = value(id, occurrence);
     return v ? *v : std::string();
 }
@@ -661,14 +674,14 @@ bool MergValueIsKind(const std::string &text, MergKind kind) {
     return false;
 }
 
-bool MergReadText(const std::string &text, MergFile *file, std::string *error) {
+bool MergReadText(const std::string &text, DiMergFile *file, std::string *error) {
     std::string scratch;
     if (!error) error = &scratch;
     if (!file) {
         *error = "no file record";
         return false;
     }
-    *file = MergFile{};
+    *file = DiMergFile{};
     const std::vector<MergLine> lines = merg_logical_lines(text);
     if (lines.empty()) {
         *error = "empty file: no MERG header";
@@ -709,7 +722,7 @@ bool MergReadText(const std::string &text, MergFile *file, std::string *error) {
             file->declarations[static_cast<int>(declared)] = std::move(ids);
             continue;
         }
-        MergRecord record;
+        DiMergRecord record;
         record.type = static_cast<int>(record_type);
         record.line = lines[i].line;
         values.erase(values.begin());
@@ -721,7 +734,7 @@ bool MergReadText(const std::string &text, MergFile *file, std::string *error) {
     return true;
 }
 
-bool MergReadFile(const char *path, MergFile *file, std::string *error) {
+bool MergReadFile(const char *path, DiMergFile *file, std::string *error) {
     std::string scratch;
     if (!error) error = &scratch;
     FILE *in = path ? std::fopen(path, "rb") : nullptr;

@@ -17,7 +17,7 @@
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_wholefile.h"
-#include "merg_layout.h"
+#include "di_merg_layout.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "di_reduce.h"
 #include "integrator_fixture.h"
 #include "lib_memory.h"
-#include "merg_layout.h"
+#include "di_merg_layout.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int EarlierAppearances(const MergLayout &layout, std::size_t row) {
 
 // Every value of the record, looked up by its identifier, against the model
 // record the table points at. Derived values are checked by name below.
-void ExpectRoundTrip(const MergRecord &r, const MergLayout &layout, void *record) {
+void ExpectRoundTrip(const DiMergRecord &r, const MergLayout &layout, void *record) {
     SCOPED_TRACE("record type " + std::to_string(r.type) + " on line " + std::to_string(r.line));
     ASSERT_NE(r.ids, nullptr) << "undeclared";
     EXPECT_EQ(static_cast<int>(r.values.size()), layout.width());
@@ -176,7 +176,7 @@ class MergLayoutTest : public IntegratorTest {
         }
     }
 
-    bool Write(const std::string &name, MergFile *file) {
+    bool Write(const std::string &name, DiMergFile *file) {
         request_.merg_filename = static_cast<char *>(LibValloc(DI_PATH_SIZE));
         std::snprintf(request_.merg_filename, DI_PATH_SIZE, "%s", name.c_str());
         request_.start_seconds = 1000;
@@ -196,7 +196,7 @@ class MergLayoutTest : public IntegratorTest {
 TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     Model();
     vtest::TempDir dir;
-    MergFile file;
+    DiMergFile file;
     ASSERT_TRUE(Write(dir.file("delta.merg"), &file));
     EXPECT_EQ(file.major, MERG_FORMAT_MAJOR);
     EXPECT_EQ(file.minor, MERG_FORMAT_MINOR);
@@ -208,9 +208,9 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
         EXPECT_EQ(*file.declarations[layout->type], layout->declared_ids()) << layout->name;
     }
 
-    std::vector<const MergRecord *> cpus, disks, per_disk;
-    std::map<int, const MergRecord *> first;
-    for (const MergRecord &r : file.records) {
+    std::vector<const DiMergRecord *> cpus, disks, per_disk;
+    std::map<int, const DiMergRecord *> first;
+    for (const DiMergRecord &r : file.records) {
         first.emplace(r.type, &r);
         if (r.type == 4) cpus.push_back(&r);
         if (r.type == 7) disks.push_back(&r);
@@ -247,11 +247,11 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     ExpectRoundTrip(*per_disk[0], *MergLayoutOf(23), ppd);
 
     // The identifiers name the members Part 5.108 gives them.
-    const MergRecord &fid = *first[1];
+    const DiMergRecord &fid = *first[1];
     EXPECT_EQ(fid.integer(106), 2);
     EXPECT_EQ(fid.integer(119), 3600);    // elapsed, set by the writer
     EXPECT_EQ(fid.text(117), merg_fid_rec.os_word);
-    const MergRecord &host = *first[3];
+    const DiMergRecord &host = *first[3];
     EXPECT_EQ(host.integer(174), 10);
     EXPECT_DOUBLE_EQ(host.real(177), merg_host_rec.mem_free);
     EXPECT_DOUBLE_EQ(host.real(186), merg_host_rec.legacy_rates[5]);
@@ -271,7 +271,7 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     EXPECT_EQ(disks[1]->integer(331), 2);
     EXPECT_EQ(disks[1]->integer(342), sd2->disk_words[9]);
     EXPECT_EQ(disks[1]->integer(343, 1), sd2->disk_words[11]);
-    const MergRecord &proc = *first[8];
+    const DiMergRecord &proc = *first[8];
     EXPECT_EQ(proc.integer(401), 42);
     EXPECT_EQ(proc.integer(405), 1);        // per-disk records
     EXPECT_DOUBLE_EQ(proc.real(414), p->cpu_seconds);
@@ -282,7 +282,7 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     EXPECT_EQ(proc.integer(456), 501);
     EXPECT_EQ(proc.integer(457), 0);        // the group has its name
     EXPECT_DOUBLE_EQ(proc.real(461), p->first_seen);
-    const MergRecord &dd = *per_disk[0];
+    const DiMergRecord &dd = *per_disk[0];
     EXPECT_EQ(dd.integer(470), 42);
     EXPECT_EQ(dd.integer(477), p->proc_number);
     EXPECT_EQ(dd.integer(478), 2);           // sd2's number in this file
@@ -298,7 +298,8 @@ TEST_F(MergLayoutTest, TablesMatchTheDeclarationsOfPart5108) {
         EXPECT_EQ(MergLayoutOf(type, type != 8)->width(), width) << type;
     }
     EXPECT_EQ(MergLayoutOf(8, true)->width(), 49);
-    EXPECT_EQ(MergLayoutOf(36), nullptr);
+    EXPECT_EQ(MergLayoutOf(36)->width(), 5);   // the planner's device types: never declared by the writer
+    EXPECT_EQ(MergLayoutOf(37), nullptr);
     std::vector<int> order;
     for (const MergLayout *l : MergDeclaredLayouts(false)) order.push_back(l->type);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9, 20, 8, 23, 25, 26, 27, 28, 22, 29, 30}));
@@ -321,7 +322,7 @@ TEST(MergReader, MapsValuesThroughTheFilesOwnDeclarations) {
         "36~disk model~3\n"
         "21~4~251~252\n"
         "4~3\n";
-    MergFile file;
+    DiMergFile file;
     std::string error;
     ASSERT_TRUE(MergReadText(text, &file, &error)) << error;
     ASSERT_EQ(file.records.size(), 3u);

@@ -77,14 +77,15 @@ inline constexpr int MERG_DECLARATION_TYPE = 21;
 // (vPROC) for type 8. Null for a type no table describes.
 const MergLayout *MergLayoutOf(int type, bool vms = false);
 // Every layout in the order the writer declares them (Part 5.108, step 4);
-// the OpenVMS file-server types only for `vms`.
+// the OpenVMS file-server types only for `vms`. Not the planner's
+// device-type record 36, which the planner declares when it appends one.
 std::vector<const MergLayout *> MergDeclaredLayouts(bool vms);
 
 // --- Reading ------------------------------------------------------------------
 
 // One data record: its type and its values (the type itself not among them),
 // mapped to identifiers through the declaration the file gave for the type.
-struct MergRecord {
+struct DiMergRecord {
     int type = 0;
     int line = 0;                               // physical line it starts on
     std::vector<std::string> values;
@@ -100,19 +101,19 @@ struct MergRecord {
     std::string text(int id, int occurrence = 0) const;
 };
 
-struct MergFile {
+struct DiMergFile {
     int major = 0, minor = 0;
     std::string node;
     std::map<int, std::shared_ptr<const std::vector<int>>> declarations;
-    std::vector<MergRecord> records;   // data records in file order
+    std::vector<DiMergRecord> records;   // data records in file order
 };
 
 // Reads the text of a MERG file. False with a message in *error (naming the
 // line) when the header is missing or malformed, or a declaration names a
 // type or identifier that is not a number; records of undeclared types are
 // kept without identifiers.
-bool MergReadText(const std::string &text, MergFile *file, std::string *error);
-bool MergReadFile(const char *path, MergFile *file, std::string *error);
+bool MergReadText(const std::string &text, DiMergFile *file, std::string *error);
+bool MergReadFile(const char *path, DiMergFile *file, std::string *error);
 
 // True when the text is a value of the kind ("%lld", "%f", any text).
 bool MergValueIsKind(const std::string &text, MergKind kind);

@@ -15,6 +15,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -401,19 +402,17 @@ std::string ProcReportName(const DiCmdLine *request) {
 int buildProcReport(DiCmdLine *request) {
     if (!request) return 0;
     const std::string name = ProcReportName(request);
-    const std::string temp = name + ".tmp";
-    ProcReportOut out{std::fopen(temp.c_str(), "w"), ""};
-    if (!out.file) {
+    LibWholeFile whole;
+    if (!whole.Open(name)) {
         LibMessage("NOOPEN", name.c_str());
         return 0;
     }
+    ProcReportOut out{whole.file(), ""};
     if (!request->gui_mode) LibMessage("WRITING_DATA", "report", name.c_str());
     const bool unix_variant = request->platform == 1 || request->platform == 4 || request->platform == 17 ||
                               merg_host_rec.os_code != DI_OS_INTNT;
     const int result = unix_variant ? ReportProcUnix(request, &out) : ReportProcWindows(request, &out);
-    const bool ok = std::ferror(out.file) == 0;
-    if (std::fclose(out.file) != 0 || !ok || std::rename(temp.c_str(), name.c_str()) != 0) {
-        std::remove(temp.c_str());
+    if (!whole.Commit()) {
         LibMessage("DI_REPORT_WRITE", name.c_str());
         return 0;
     }

@@ -94,9 +94,9 @@ class SumOutput {
 // records, the context itself goes with the object.
 struct SumData {
     ZkdDataContext *ctx = nullptr;
-    int platform = 0;
+    const ZkdPlatform *platform = nullptr;
     bool opened = false;
-    SumData(const char *path, std::time_t start, std::time_t end, int p) : platform(p) {
+    SumData(const char *path, std::time_t start, std::time_t end, const ZkdPlatform *p) : platform(p) {
         ctx = static_cast<ZkdDataContext *>(LibValloc(sizeof(ZkdDataContext)));
         ctx->dataPath = static_cast<char *>(LibValloc(ZKD_CTX_PATH_SIZE));
         std::snprintf(ctx->dataPath, ZKD_CTX_PATH_SIZE, "%s", path);
@@ -130,7 +130,7 @@ bool sum_has_data(const ZkdDataContext *d) {
 }
 
 // Reads the next interval that holds data; the reader's answer.
-int sum_read_data(ZkdDataContext *d, int platform) {
+int sum_read_data(ZkdDataContext *d, const ZkdPlatform *platform) {
     int status = unixReadDataContext(d, platform);
     while (status >= 1 && !sum_has_data(d)) status = unixReadDataContext(d, platform);
     return status;
@@ -180,8 +180,8 @@ int GetProcessorCount(const ZkdDataContext *data) {
     return std::max({count, static_cast<int>(ids.size()), 1});
 }
 
-int unixCreatePerfFile(DiCmdLine *request, int platform) {
-    if (!request) return 0;
+int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
+    if (!request || !platform) return 0;
     const bool verbose = request->verbose != 0;
     const std::string start_text = request->start_time_str ? request->start_time_str : "";
     const std::string end_text = request->end_time_str ? request->end_time_str : "";
@@ -215,7 +215,7 @@ int unixCreatePerfFile(DiCmdLine *request, int platform) {
         workload_path = std::string(request->root_dir ? request->root_dir : "") + "/settings/nevu_" + host + ".memory";
 
     PerfSummaryContext ctx;
-    ctx.platform = platform;
+    ctx.platform = platform->perfCode;
     ctx.host_name = host;
     if (verbose) {
         std::fputs("Processing Data file...\n", stdout);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "di_cmdline.h"
+#include "zkd_platform.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
@@ -255,8 +256,9 @@ void cmd_summary_defaults(DiCmdLine *request) {
         char root_dir[LIB_ROOT_SIZE] = {};
         LibGetLibrary64Unix(root_dir, request->companion_root == 1 ? "grubel" : "vantrel");
         request->zkdunix_path = static_cast<char *>(LibValloc(DI_PATH_SIZE));
-        std::snprintf(request->zkdunix_path, DI_PATH_SIZE, "%sdata/wqhsx_%s_%s.%s-1", root_dir, host.c_str(),
-                      day.c_str(), request->companion_root == 1 ? "qvb" : "zkd");
+        std::snprintf(request->zkdunix_path, DI_PATH_SIZE, "%sdata/%s_%s_%s.%s-1", root_dir,
+                      ZkdPlatformStem(*ZkdOwnCollectorPlatform()).c_str(), host.c_str(), day.c_str(),
+                      request->companion_root == 1 ? "qvb" : "zkd");
         request->flags |= DI_FLAG_ZKDUNIX;
     }
     if (!request->perf_dir) {

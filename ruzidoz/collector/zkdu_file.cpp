@@ -139,9 +139,9 @@ int GenerateFilename(dc_cmdline *cmd, char *base) {
     localtime_r(&now, &local);
     const int year = local.tm_year + 1900;
     const char *month = kFileMonths[local.tm_mon];
-    daemon_format(base, DC_PATH_SIZE, "%s/%s_%s_%d%s%02d.zkd", cmd->data_dir, ZKDU_FILE_PREFIX, cmd->hostname, year,
+    daemon_format(base, DC_PATH_SIZE, "%s/%s_%s_%d%s%02d.zkd", cmd->data_dir, ZkduFilePrefix(), cmd->hostname, year,
                   month, local.tm_mday);
-    daemon_format(cmd->logfile, sizeof cmd->logfile, "%s/%s_%s_%d%s%02d.log", cmd->log_dir, ZKDU_FILE_PREFIX,
+    daemon_format(cmd->logfile, sizeof cmd->logfile, "%s/%s_%s_%d%s%02d.log", cmd->log_dir, ZkduFilePrefix(),
                   cmd->hostname, year, month, local.tm_mday);
     if (base != file_base_name) daemon_copy(file_base_name, sizeof file_base_name, base);
     Purge(cmd->data_dir, cmd->log_dir, cmd->retain);

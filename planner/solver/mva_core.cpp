@@ -223,11 +223,12 @@ void CsCoreRelease() {
     s.prefix_u.Release();
 }
 
-int CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
+CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
     assert(core_scratch.open_util.size() > ncen && core_scratch.by_priority.size() > nch);
     core_prepare(nch, ncl, ncen);
 
     int iterations = 0;
+    bool converged = false;
     for (;;) {
         for (int k = 1; k <= nch; ++k) ch_rt[k] = 0.0;
         for (int j = 1; j <= ncen; ++j) {
@@ -241,11 +242,13 @@ int CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
 
         const bool last = iterations > 1000;
         ++iterations;
-        if (largest <= tolerance || last) break;
+        converged = largest <= tolerance;
+        if (converged || last) break;
     }
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;
-    return iterations;
+    if (!converged) ++cs_solver_stats.unconverged_cores;
+    return {iterations, converged};
 }
 
 double CsComputePm(double rate, double service, int m) {

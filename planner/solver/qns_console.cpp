@@ -285,7 +285,11 @@ void qns_solve() {
     CsModelAlloc(ncenter, nclass, nchain, model_last_centers, last_nmodelclass, model_last_classes);
     CsRaiseHighWaterMarks();
     sat_flag = 0;
-    CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+    const CsConvergence solved = CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+    if (!solved.converged)
+        qns_say("WARNING: the solution stopped at its iteration limit before it converged (%ld core iterations); "
+                "its figures are not settled\n",
+                solved.iterations);
 }
 
 // Solves and writes the report to the named file (the console for none or

@@ -201,6 +201,10 @@ int CsQnsCommand(const char *word);
 int CsQnsReadFile(const char *name);
 // Writes the model file: the name without its suffix, then ".mod".
 int CsQnsWriteFile(const char *name);
+// Makes the console's classes the chains of a solution (every class its own
+// chain, the closed ones first) and sizes the arrays: what the
+// "performance" command does before it calls CsTransform.
+void CsQnsPrepareSolution();
 // Writes the class and centre table of the last solution.
 void CsQnsReport(FILE *file, int classes, int centers);
 void CsQnsHelp();

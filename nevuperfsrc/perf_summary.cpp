@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -59,6 +60,9 @@ class SumOutput {
             unlink(pattern.c_str());
             return false;
         }
+        // The summary goes out in blocks of 1 MiB.
+        buffer_.resize(1 << 20);
+        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
         temp_ = pattern;
         return true;
     }
@@ -87,6 +91,7 @@ class SumOutput {
   private:
     std::string target_;
     std::string temp_;
+    std::vector<char> buffer_;   // the stream's buffer, which it outlives
     FILE *file_ = nullptr;
 };
 

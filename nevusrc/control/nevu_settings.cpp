@@ -120,8 +120,9 @@ const NevuRow kNevuOptions[] = {
              n.usage = 1;
              return 0;
          }
+         if (!option_store_text(n.nevuserver, sizeof n.nevuserver, "-server", value)) return 0;
          n.nevuserver_given = 1;
-         return option_store_text(n.nevuserver, sizeof n.nevuserver, "-server", value);
+         return 1;
      }},
     {"-write_config", 10, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.write_config, 1); }},
     {"-rootdir", 7,
@@ -226,7 +227,7 @@ const NevuKey kNevuKeys[] = {
      }},
     {"SETTINGS_SERVER~", false,
      [](nevu_cmdline &n, const DaemonKeyLine &l) {
-         daemon_set_text(n.settings_server, sizeof n.settings_server, l);
+         if (daemon_set_text(n.settings_server, sizeof n.settings_server, l)) n.settings_server_given = 1;
      }},
     {"PRIORITY~", false, [](nevu_cmdline &n, const DaemonKeyLine &l) { n.priority = l.number; }},
     {"USER~", false,

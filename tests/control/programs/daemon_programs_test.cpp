@@ -15,6 +15,8 @@
 
 #include "../unit/control_fixture.h"
 #include "daemon_rules.h"
+#include "agent_client.h"
+#include "rta_client.h"
 #include "zkdu_start.h"
 
 using ctest_support::HostName;
@@ -365,7 +367,7 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAgentBanner + "\nStopping nevuagent (pid " + pid + ")\n");
     EXPECT_EQ(agent.Wait(), 0);
-    EXPECT_FALSE(vtest::FileExists(lock));
+    EXPECT_TRUE(vtest::FileExists(lock));   // the agent leaves it; the next start removes it
 }
 
 TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {

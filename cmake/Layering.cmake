@@ -23,6 +23,7 @@ set(VANTREL_HEADER_OWNERS
   di_readers.h=vantrel_integrator
   di_reduce.h=vantrel_integrator
   di_refdb.h=vantrel_integrator
+  di_merg_layout.h=vantrel_integrator
   di_wip.h=vantrel_integrator
   di_workload.h=vantrel_integrator
   di_reports.h=vantrel_reports

@@ -1,8 +1,12 @@
 // Assigning the sample's users to classes and classifying them.
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cs_classify.h"
 #include "di_refdb.h"
+#include "lib_settings.h"
 #include "model_fixture.h"
 #include "test_support.h"
 
@@ -133,6 +137,104 @@ TEST_F(ClassifyTest, ClassesTotalTheProcessPage) {
     const double measured = node->cpu_util / 100.0 * 4 * node->elapsed_time / 1000.0;
     EXPECT_NEAR(total, measured, 0.5);
     EXPECT_GE(rest_after, rest);
+}
+
+}  // namespace
+
+namespace {
+
+// The working directory for the duration of a test (class files are
+// written there).
+class ScopedCwd {
+  public:
+    explicit ScopedCwd(const std::string &dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd() { std::filesystem::current_path(old_); }
+
+  private:
+    std::filesystem::path old_;
+};
+
+TEST_F(ClassifyTest, LoadingWritesAndReadsTheClassFile) {
+    vtest::TempDir work;
+    std::filesystem::copy_file(SampleMerg(), work.file("saturn.merg"));
+    ScopedCwd cwd(work.path());
+    const int auto_class = CpVautoClass;
+    CpVautoClass = 1;
+    std::string file = "saturn.merg";
+    ASSERT_EQ(CsClassLoad(file, 0), 1);
+    CpVautoClass = auto_class;
+    const std::string text = vtest::ReadFile(work.file("saturn.clas"));
+    EXPECT_EQ(text.rfind("merg_file  saturn.merg\n", 0), 0u) << text;
+    std::vector<int> counts;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("user_class", 0) == 0) {
+            std::istringstream words(line);
+            std::string word;
+            int n = -2;
+            while (words >> word) ++n;
+            counts.push_back(n);
+        }
+    EXPECT_EQ(counts, (std::vector<int>{11, 1}));
+    CsNode *node = CsFind(global_list->nodes, "saturn");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(CsNodeEntry(node_list, 1), "saturn");
+    std::vector<int> first;
+    for (int u = 1; u <= 12; ++u) first.push_back(cdm_procs[static_cast<std::size_t>(u)].class_number);
+
+    // Read back from the class file into a fresh session.
+    CsModelReset();
+    CsMeasuredReset();
+    LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+    cur_list = global_list;
+    auto *def = static_cast<CsClassDef *>(
+        LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, "CLASS1", 0, 0, nullptr));
+    def->class_type = 7;
+    nclass = 1;
+    std::string clas = "saturn.clas";
+    ASSERT_EQ(CsClassLoad(clas, 1), 1);
+    EXPECT_TRUE(clas.empty());
+    for (int u = 1; u <= 12; ++u) EXPECT_EQ(cdm_procs[static_cast<std::size_t>(u)].class_number, first[static_cast<std::size_t>(u - 1)]) << u;
+}
+
+TEST_F(ClassifyTest, ClassFileStatements) {
+    vtest::TempDir work;
+    Define("Batch", "batch");
+    Define("Other", "");
+    ASSERT_EQ(CsReadCdm(SampleMerg().c_str(), 0), 1);
+    CsNode *node = CsFind(global_list->nodes, "saturn");
+    node_ptr = node;
+    measclass = global_list->class_defs;
+    const int batch = CsFind(global_list->class_defs, "Batch")->number;
+    vtest::WriteFile(work.file("a.clas"), "merg_file  saturn.merg\n; a comment\nuser_class Batch 3 7 [10-12] $ 99\n");
+    ASSERT_EQ(CsReadCls(work.file("a.clas").c_str()), 1);
+    for (int u = 1; u <= 12; ++u) {
+        const bool listed = u == 3 || u == 7 || u >= 10;
+        EXPECT_EQ(cdm_procs[static_cast<std::size_t>(u)].class_number == batch, listed) << u;
+    }
+    struct Bad {
+        const char *text;
+        const char *key;
+    };
+    for (const Bad &bad : {Bad{"user_class Batch 0\n", "USER_OUT_RANGE"}, Bad{"user_class Batch 13\n", "USER_OUT_RANGE"},
+                           Bad{"user_class Nobody 1\n", "UNKNOWN_CLASS"}, Bad{"class_type Batch 1\n", "ILGL_CLS_VAR"},
+                           Bad{"user_class Batch [4-]\n", "INVLD_RANGE"}}) {
+        mtest::Messages().clear();
+        vtest::WriteFile(work.file("b.clas"), bad.text);
+        EXPECT_EQ(CsReadCls(work.file("b.clas").c_str()), 0) << bad.text;
+        EXPECT_TRUE(mtest::Reported(bad.key)) << bad.text;
+    }
+    std::string merg;
+    vtest::WriteFile(work.file("c.clas"), "merg_file  x.merg\nuser_class Batch 1\nuser_class Other 2\n");
+    EXPECT_EQ(CsReadCLASValid(work.file("c.clas").c_str(), merg), 1);
+    EXPECT_EQ(merg, "x.merg");
+    EXPECT_EQ(CsReadCLASValid(work.file("none.clas").c_str(), merg), 3);
+    char uic1[] = " [1,2] ", uic2[] = "[12]";
+    EXPECT_EQ(LibValidUIC(uic1), 1);
+    EXPECT_STREQ(uic1, "[1,2]");
+    EXPECT_EQ(LibValidUIC(uic2), 0);
 }
 
 }  // namespace

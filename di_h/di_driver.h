@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "di_cmdline.h"
+#include "zkd_platform.h"
 
 struct DiReqInfo {
     std::uint64_t flags;
@@ -42,23 +43,18 @@ struct DiDriverHooks {
 };
 extern DiDriverHooks di_hooks;
 
-// Platform flags, set from the data file's name before a Unix reduction and
-// read by the reports afterwards.
+// The platform of the model's data: the row of the data file the last
+// reduction read (null before one ran), and the flags other parts read,
+// set from that row's family.
+extern const ZkdPlatform *di_platform;
 extern int solaris, hpux, aix, is_linux, is_esx;
 
-// The collector platform of a data file, by the prefix of its base name
-// (either case): wqhs_ and wqhsx_ Solaris, wqhh_ HP-UX, wqha_ AIX, wqhl_
-// Linux, wqhv_ ESX; anything else the generic Unix (Tru64) reader.
-enum : int {
-    DI_READER_UNIX = 0,
-    DI_READER_SOLARIS = 1,
-    DI_READER_HPUX = 2,
-    DI_READER_AIX = 3,
-    DI_READER_LINUX = 4,
-    DI_READER_ESX = 5,
-};
+// The id of the platform row a collector data file is read by: the row of
+// its base name's prefix (zkd_platform.h), the Tru64 row for any other.
 int DiReaderForPath(const char *path);
-// DiReaderForPath, then the five platform flags set to match.
+// Makes `row` the model's platform (null: none) and sets the flags to match.
+void DiSetPlatform(const ZkdPlatform *row);
+// DiSetPlatform with the row of `path`; answers its id.
 int DiSetPlatformFlags(const char *path);
 // 1 when the name is a Windows NT collector file: it ends in ".zkd" or
 // ".ZKD", or holds ".zkd;" or ".ZKD;".

@@ -1,7 +1,7 @@
-// The collector-file readers as the driver's reductions see them: one table
-// of operations per collector platform (DI_READER_* of di_driver.h). The
-// reader library fills the table through DiRegisterReaders; a platform
-// without a reader has an empty entry, and its files are refused.
+// The collector-file readers as the driver's reductions see them: the
+// operations of each platform row (zkd_platform.h), by row id, made from the
+// row's reader when the readers are registered; a platform without a reader
+// has an empty entry, and its files are refused.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "di_cmdline.h"
 #include "di_model.h"
+#include "zkd_platform.h"
 
 struct ZkdDataContext;
 
@@ -34,11 +35,11 @@ struct DiReaderOps {
     const int *per_interval_disks;
 };
 
-inline constexpr int DI_READER_COUNT = 6;
+inline constexpr int DI_READER_COUNT = ZKD_PLATFORM_MAX;
 extern DiReaderOps di_readers[DI_READER_COUNT];
 
-// Fills di_readers with the readers that are built, and registers the
+// Fills di_readers from the platform rows present, and registers the
 // reductions and the MERG writer where no other is registered.
 void DiRegisterReaders();
-// The reader library's part of it: fills the entries of the readers built.
+// The reader library's part of it: one entry per platform row with a reader.
 void DiRegisterBuiltReaders();

@@ -14,6 +14,7 @@
 #include "lib_strings.h"
 
 struct MergAdapterRec;
+struct ZkdPlatform;
 
 // One column of a table, or one row of a label list. Arrays end with an
 // entry without label and width 0.
@@ -79,21 +80,23 @@ void tabreportWriteLine(std::FILE *file, const char *line);
 int tabreportFormatByLabel(LibStrList names, const char *label, const TabValue &value);
 
 // --- Pages ------------------------------------------------------------------
+// The platform row whose pages the model's report gets: the Windows NT row
+// for an NT node, else the row of the reduction that made the model, else
+// that of the model's data file.
+const ZkdPlatform *tabreportPlatform();
+// The pages: each a table of rows per platform (label, format, units,
+// value) walked by one loop, the table chosen by the platform row.
 int tabreportCpu(std::FILE *file);
 int tabreportCpuStats(TabTableCtx *context);
-int tabreportCpuExclude(const char *label);
 int tabreportMem(std::FILE *file);
-int tabreportMemMemStats(TabTableCtx *context);
-int tabreport_memory_windows(TabTableCtx *context);
-int tabreportMemFltStats(TabTableCtx *context);
-int tabreportDiskIOStats(TabTableCtx *context, int swap);
-int tabreportMemFltExclude(const char *label);
 int tabreportDisk(std::FILE *file);
 int tabreportDiskStats(Tnode *node, void *context);
 int tabreportProc1(std::FILE *file);
 int tabreportProc2(std::FILE *file);
 int tabreportProc1Stats(Tnode *node, void *context);
 int tabreportProc2Stats(Tnode *node, void *context);
+// The network page of the platform row's page set.
+int tabreportNetwork(std::FILE *file);
 // Network pages, one per collector platform.
 int tabreport_network_windows(std::FILE *file);
 int tabreport_network_linux(std::FILE *file);

@@ -23,6 +23,7 @@ enum : std::int32_t {
     MWA_PLATFORM_HPUX = 1,
     MWA_PLATFORM_AIX = 2,
     MWA_PLATFORM_SUN = 3,
+    MWA_PLATFORM_LINUX = 4,   // named by file prefix only: no export is converted from it
 };
 
 inline constexpr int MWA_NAME_SIZE = 1024; // file names are built in buffers of this size
@@ -346,16 +347,16 @@ int writeZKDIntervalDataFromMWA_SUN(MWA_CONTEXT *ctx, FILE *out);
 int writeZKDIntervalDataFromMWA_AIX(MWA_CONTEXT *ctx, FILE *out);
 
 // The family a configuration's operating-system name selects (MWA_PLATFORM_*),
-// 0 for none; and the collector file prefix it writes ("wqhh", "wqhs",
-// "wqha"), null for none.
+// 0 for none; and the collector file prefix it writes (its platform row's,
+// without the '_'), null for none.
 int MwaFamilyOfSystem(const char *osName);
 const char *MwaFamilyPrefix(int platform);
 
 // ---- Conversion run ----------------------------------------------------------------
 
 // Converts the export of host over the period into one collector data file
-// per day in outputDir, named by the family written ("wqhs_<host>_<day>.zkd-1",
-// "wqhh_...", "wqha_..."). 1 with the first day's file name in `result`
+// per day in outputDir, named by the family written ("<prefix>_<host>_<day>.zkd-1"
+// with the family's platform-row prefix). 1 with the first day's file name in `result`
 // (of `resultSize` bytes); 0 on failure, with a message on standard error and
 // no file left. `unused` is not read. `result` may be the buffer that holds
 // outputDir.

@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <cstring>
 
-// Byte order of the numbers in a file. It belongs to the file-name prefix:
-// wqhs_, wqhh_ and wqha_ files are big-endian; wqhsx_, wqhl_, wqhv_ and every
-// other prefix little-endian. Upper-case prefixes follow their twins.
+// Byte order of the numbers in a file. It belongs to the file-name prefix,
+// as the platform table (zkd_platform.h) gives it.
 enum ZkdByteOrder : int { ZKD_BIG_ENDIAN = 0, ZKD_LITTLE_ENDIAN = 1 };
 
-// The order of a file by the prefix of its base name (the path's directories
-// play no part). A null path gives little-endian.
+// The order of a file: its platform row's (zkd_platform.h), found by the
+// prefix of its base name (the path's directories play no part). A null path
+// gives little-endian.
 ZkdByteOrder ZkdByteOrderOfPath(const char *path);
 
 // The order of the machine running the program.

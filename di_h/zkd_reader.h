@@ -39,7 +39,7 @@ void zkdsolResetReader();
 
 // ---- AIX -------------------------------------------------------------------------
 
-// As their Solaris counterparts, for "wqha_" files. An unknown collector
+// As their Solaris counterparts, for the AIX collector's files. An unknown collector
 // version is reported on standard output and reading goes on.
 int zkdaixGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
 int zkdaixGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
@@ -53,7 +53,7 @@ void zkdaixResetReader();
 
 // ---- HP-UX -----------------------------------------------------------------------
 
-// As their Solaris counterparts, for "wqhh_" files. An unknown collector
+// As their Solaris counterparts, for the HP-UX collector's files. An unknown collector
 // version ends the program with status 1.
 int zkdhpuxGetFileDataBasic(const char *path, char *nodeName, std::time_t *firstTime);
 int zkdhpuxGetFileDataAll(const char *path, int mode, std::tm *start, std::tm *end);
@@ -69,7 +69,7 @@ void zkdhpuxResetReader();
 
 // ---- Linux -------------------------------------------------------------------
 //
-// Files whose name carries "wqhl_" (little-endian). The calls and answers are
+// Files of the Linux collector (little-endian). The calls and answers are
 // those of the Solaris reader; the period's last interval (ending exactly at
 // the period's end) is read, and so is a file whose first interval time equals
 // the period's end. An unknown collector version ends the program (status 1).
@@ -111,7 +111,7 @@ extern int tru64_50;
 [[noreturn]] void zkdUnknownVersionExit(const char *version);
 
 // ---- VMware ESX --------------------------------------------------------------
-// Files of the ESX collector ("wqhv_"), always little-endian. The entry points
+// Files of the ESX collector, always little-endian. The entry points
 // answer as their Solaris counterparts; rates divide by the interval of the
 // file's configuration, and the context's processorCount takes its CPU count.
 

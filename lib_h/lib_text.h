@@ -2,7 +2,9 @@
 // catalogue itself rests on. They allocate nothing and report nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 // Upper- or lower-cases a text in place (ASCII). 1, or 0 for a null text.
 int LibUCase(char *text);
@@ -11,6 +13,10 @@ int LibLCase(char *text);
 // Removes leading blanks and tabs and trailing blanks, tabs, line feeds and
 // carriage returns in place; answers the new length (0 for a null text).
 int LibTrim(char *text);
+
+// Copies `text` into `dest`, which has room for `room` bytes, cutting it at
+// room - 1 characters; `dest` is always ended. Answers the characters copied.
+std::size_t LibCopyText(char *dest, std::size_t room, std::string_view text);
 
 // Copies the first word of `text` (words are separated by runs of any of the
 // `delimiters`) into `dest`, a 1024-byte buffer that is cleared first.

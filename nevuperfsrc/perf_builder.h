@@ -9,21 +9,21 @@
 #include "perf_context.h"
 #include "zkd_context.h"
 
-// The platform code of a collector data file name, by the prefix its base
-// name begins with; 0 when none.
+// The summary builder's platform code of a collector data file name, by its
+// platform row (zkd_platform.h); 0 when it has none.
 int PerfPlatformOfName(std::string_view name);
 // Chooses the platform and runs unixCreatePerfFile; 1 when a platform was
 // found and the summary was written, else 0.
 int CreatePerfFile(DiCmdLine *request);
 // The summary of the request's period: 1 when the summary file was written
 // whole, 0 on any failure (no summary file is left behind).
-int unixCreatePerfFile(DiCmdLine *request, int platform);
+int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *row);
 
-// The platform readers by platform code; 0 for an unknown code.
-int unixOpenDataContext(ZkdDataContext *data, int platform);
-int unixReadDataContext(ZkdDataContext *data, int platform);
-int unixCloseDataContext(ZkdDataContext *data, int platform);
-int unixCheckArg(DiCmdLine *request, int platform);
+// The reader of a platform row; 0 for a row without one.
+int unixOpenDataContext(ZkdDataContext *data, const ZkdPlatform *row);
+int unixReadDataContext(ZkdDataContext *data, const ZkdPlatform *row);
+int unixCloseDataContext(ZkdDataContext *data, const ZkdPlatform *row);
+int unixCheckArg(DiCmdLine *request, const ZkdPlatform *row);
 // The end of the data: a hole seven slots after the last interval looked at,
 // then a slot of zeros; every run of eight or more empty slots gets one hole,
 // on its eighth slot.

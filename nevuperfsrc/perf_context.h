@@ -21,16 +21,8 @@
 
 #include "di_classes.h"
 #include "zkd_context.h"
+#include "zkd_platform.h"
 
-// Platform codes of the summary builder.
-enum : int {
-    PERF_TRU64 = 1,
-    PERF_SOLARIS = 2,
-    PERF_AIX = 3,
-    PERF_HPUX = 4,
-    PERF_LINUX = 5,
-    PERF_ESX = 6,
-};
 
 inline constexpr float PERF_NO_SAMPLE = -1.0f;   // a series slot without data
 inline constexpr float PERF_HOLE = -2.0f;        // slot marker: written as a hole

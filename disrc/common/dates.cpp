@@ -347,9 +347,8 @@ char *LibDateFileFullPath(const char *prefix, const char *suffix, const struct t
     if (!time) return nullptr;
     struct tm copy = *time;
     char *stamp = LibGetFileStr(mktime(&copy));
-    std::string cwd(4096, '\0');
-    if (!getcwd(cwd.data(), cwd.size())) cwd = ".";
-    std::string path(cwd.c_str());
+    char cwd[4096];
+    std::string path = getcwd(cwd, sizeof cwd) ? cwd : ".";
     path += '/';
     if (prefix && *prefix) path.append(prefix).append("_");
     path.append(stamp).append(suffix ? suffix : "");

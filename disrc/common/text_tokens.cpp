@@ -15,6 +15,14 @@ bool is_trailing_space(char c) {
 
 }  // namespace
 
+std::size_t LibCopyText(char *dest, std::size_t room, std::string_view text) {
+    if (!dest || room == 0) return 0;
+    const std::size_t n = std::min(text.size(), room - 1);
+    if (n) std::memcpy(dest, text.data(), n);
+    dest[n] = '\0';
+    return n;
+}
+
 void LibChompCarriageReturn(char *line) {
     if (!line) return;
     std::size_t len = std::strlen(line);

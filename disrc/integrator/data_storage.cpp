@@ -1,6 +1,7 @@
 // The analysis model's global records and their reset.
 #include <cstring>
 
+#include "di_driver.h"
 #include "di_model.h"
 #include "lib_memory.h"
 
@@ -45,6 +46,7 @@ void storage_free_process(void **data) {
 }  // namespace
 
 void initDI() {
+    di_platform = nullptr;
     merg_fid_rec = MergFidRec{};
     merg_host_rec = MergHostRec{};
     systotals = DiIntervalTotals{};

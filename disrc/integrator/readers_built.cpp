@@ -48,31 +48,15 @@ std::int64_t built_current_time(ZkdDataContext *context) { return static_cast<st
 }  // namespace
 
 void DiRegisterBuiltReaders() {
-    di_readers[DI_READER_SOLARIS] = DiReaderOps{
-        "Solaris",       zkdsolGetFileDataAll,  built_create,   zkdsolOpenDataContext,
-        zkdsolReadDataContext, zkdsolCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
-    };
-    di_readers[DI_READER_HPUX] = DiReaderOps{
-        "HP-UX",          zkdhpuxGetFileDataAll,  built_create,   zkdhpuxOpenDataContext,
-        zkdhpuxReadDataContext, zkdhpuxCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
-    };
-    di_readers[DI_READER_AIX] = DiReaderOps{
-        "AIX",           zkdaixGetFileDataAll,  built_create,   zkdaixOpenDataContext,
-        zkdaixReadDataContext, zkdaixCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
-    };
-    di_readers[DI_READER_LINUX] = DiReaderOps{
-        "Linux",           zkdlinuxGetFileDataAll,  built_create,   zkdlinuxOpenDataContext,
-        zkdlinuxReadDataContext, zkdlinuxCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
-    };
-    di_readers[DI_READER_ESX] = DiReaderOps{
-        "VMware ESX",    zkdesxGetFileDataAll,  built_create,   zkdesxOpenDataContext,
-        zkdesxReadDataContext, zkdesxCloseDataContext, built_destroy, built_interval, built_current_time, nullptr,
-    };
-    // Tru64 V5.0 files give their disk figures per interval.
-    di_readers[DI_READER_UNIX] = DiReaderOps{
-        "Tru64",          zkdunixGetFileDataAll,  built_create,   zkdunixOpenDataContext,
-        zkdunixReadDataContext, zkdunixCloseDataContext, built_destroy, built_interval, built_current_time, &tru64_50,
-    };
+    for (DiReaderOps &ops : di_readers) ops = DiReaderOps{};
+    for (int i = 0; const ZkdPlatform *row = ZkdPlatformAt(i); ++i) {
+        const ZkdReaderOps &r = row->reader;
+        if (!r.open || !r.read || row->id < 0 || row->id >= DI_READER_COUNT) continue;
+        DiReaderOps &ops = di_readers[row->id];
+        if (ops.open) continue;   // the first row of an id holds its reader
+        ops = DiReaderOps{row->name, r.check, built_create, r.open, r.read, r.close, built_destroy,
+                          built_interval, built_current_time, row->perIntervalDisks};
+    }
     di_nt_reader = DiNtReaderOps{zkdNTGetCtxDataBasic, zkdNTOpenDataContext, zkdNTReadDataContext,
                                  zkdNTCloseDataContext};
 }

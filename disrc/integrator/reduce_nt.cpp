@@ -189,6 +189,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         LibMessage("DI_NO_READER", request->zkdunix_path);
         return 0;
     }
+    DiSetPlatform(ZkdPlatformById(ZKD_PLATFORM_NT));
     ZkdDataContext *ctx = nt_new_context(request->zkdunix_path);
     DiReduceSetPeriod(request);
     DiIntervalTotals totals = DiReduceFreshTotals();

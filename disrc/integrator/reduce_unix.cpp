@@ -33,7 +33,7 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     // The planner knows an ESX node only by its code (its disks' busy is a
     // percentage there): an ESX file whose system name names no known system
     // is an ESX node all the same.
-    if (cfg->systemName) DiReduceOsName(cfg->systemName, is_esx ? DI_OS_ESX : 0);
+    if (cfg->systemName) DiReduceOsName(cfg->systemName, di_platform ? di_platform->osCode : 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
     if (cfg->platform) {
@@ -359,13 +359,7 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
 
 // --- Network -------------------------------------------------------------------------
 
-int unix_net_slots() {
-    if (solaris) return 120;
-    if (aix) return 99;
-    if (is_linux || is_esx) return 61;
-    if (hpux) return 67;
-    return 77;
-}
+int unix_net_slots() { return di_platform ? di_platform->netSlots : ZkdPlatformById(ZKD_PLATFORM_TRU64)->netSlots; }
 
 void unix_net_rec(const ZkdCtxNet *net) {
     if (!net) return;

@@ -14,6 +14,7 @@
 #include "lib_memory.h"
 #include "mwa_convert.h"
 #include "zkd_format.h"
+#include "zkd_platform.h"
 
 namespace {
 
@@ -24,17 +25,17 @@ char *ctx_copy(const char *text) {
     return copy;
 }
 
-// The export and output prefixes the platform flags choose.
+// The export and output prefixes of the family the platform flags choose.
 struct CtxPrefixes {
-    const char *exportPrefix;
-    const char *outputPrefix;
+    std::string exportPrefix;
+    std::string outputPrefix;
 };
 
 CtxPrefixes ctx_prefixes() {
-    if (solaris) return {"wqhs_mwa", "wqhs"};
-    if (aix) return {"wqha_mwa", "wqha"};
-    if (is_linux) return {"wqhl_mwa", "wqhl"};
-    return {"wqhh_mwa", "wqhh"};
+    const int code = solaris ? MWA_PLATFORM_SUN : aix ? MWA_PLATFORM_AIX : is_linux ? MWA_PLATFORM_LINUX : MWA_PLATFORM_HPUX;
+    const ZkdPlatform *row = ZkdPlatformByMwaCode(code);
+    const std::string stem = row ? ZkdPlatformStem(*row) : "";
+    return {stem + "_mwa", stem};
 }
 
 // A name of the day's set; null when it does not fit the name buffer.
@@ -89,10 +90,10 @@ MWA_FILE_SET *ctx_new_set(const MWA_CONTEXT *ctx, const char *outputDir, std::ti
                           {&set->processor, "cpu"}, {&set->gmt, "gmt"}};
     bool ok = true;
     for (const Slot &s : slots) {
-        *s.name = ctx_name(ctx->exportDir, p.exportPrefix, ctx->host, set->day, s.extension);
+        *s.name = ctx_name(ctx->exportDir, p.exportPrefix.c_str(), ctx->host, set->day, s.extension);
         ok = ok && *s.name;
     }
-    set->output = ctx_name(outputDir, p.outputPrefix, ctx->host, set->day, "zkd-1");
+    set->output = ctx_name(outputDir, p.outputPrefix.c_str(), ctx->host, set->day, "zkd-1");
     if (!ok || !set->output) {
         ctx_free_set(set);
         return nullptr;
@@ -337,27 +338,11 @@ int MwaInitializeReaderRoutines(void **table, const std::int32_t *platform) {
 }
 
 int MwaDetermineDatafilePlatform(const char *fileName, std::int32_t *platform, std::int32_t *byteOrder) {
-    struct Rule {
-        const char *prefix;
-        std::int32_t platform, order;
-    };
-    // The prefix is that of the base name (a directory may hold any of these
-    // letters); "wqhsx" files of our own collector on x86-64 are Solaris
-    // files in little-endian order.
-    static const Rule rules[] = {
-        {"wqhh", 1, 1}, {"wqha", 2, 1}, {"wqhsx", 3, 0}, {"wqhs", 3, 1}, {"wqhl", 4, 0}};
-    const char *slash = fileName ? std::strrchr(fileName, '/') : nullptr;
-    const char *base = slash ? slash + 1 : fileName;
-    std::int32_t p = 0, o = 0;
-    for (const Rule &r : rules) {
-        if (base && std::strncmp(base, r.prefix, std::strlen(r.prefix)) == 0) {
-            p = r.platform;
-            o = r.order;
-            break;
-        }
-    }
-    if (platform) *platform = p;
-    if (byteOrder) *byteOrder = o;
+    // The platform row of the base name; the order is 1 for big-endian files.
+    const ZkdPlatform *row = ZkdPlatformOfName(fileName);
+    const bool known = row && row->mwaCode != 0;
+    if (platform) *platform = known ? row->mwaCode : 0;
+    if (byteOrder) *byteOrder = known && row->order == ZKD_BIG_ENDIAN ? 1 : 0;
     return 1;
 }
 

@@ -1,11 +1,16 @@
-// The AIX family: "wqha_" files of the P720_64 layout.
+// The AIX family: files of the P720_64 layout.
 #include "mwa_zkd.h"
+
+#include <string>
+
+#include "zkd_platform.h"
 
 const MwaFamily &mwa_family_aix() {
     static const MwaFamily family = [] {
         MwaFamily f{};
         f.platform = MWA_PLATFORM_AIX;
-        f.prefix = "wqha";
+        static const std::string stem = ZkdPlatformStem(*ZkdPlatformByMwaCode(f.platform));
+        f.prefix = stem.c_str();
         f.version = "P720_64";
         f.config = {5, ConfigClass_AIX};
         f.interval = {6, IntervalClass_AIX};

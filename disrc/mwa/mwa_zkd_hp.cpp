@@ -1,11 +1,16 @@
-// The HP-UX family: "wqhh_" files of the P720_64 layout.
+// The HP-UX family: files of the P720_64 layout.
 #include "mwa_zkd.h"
+
+#include <string>
+
+#include "zkd_platform.h"
 
 const MwaFamily &mwa_family_hpux() {
     static const MwaFamily family = [] {
         MwaFamily f{};
         f.platform = MWA_PLATFORM_HPUX;
-        f.prefix = "wqhh";
+        static const std::string stem = ZkdPlatformStem(*ZkdPlatformByMwaCode(f.platform));
+        f.prefix = stem.c_str();
         f.version = "P720_64";
         f.config = {5, ConfigClass_HPUX};
         f.interval = {6, IntervalClass_HPUX};

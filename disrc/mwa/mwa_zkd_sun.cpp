@@ -1,11 +1,16 @@
-// The Solaris family: "wqhs_" files of the P720 layout.
+// The Solaris family: files of the P720 layout.
 #include "mwa_zkd.h"
+
+#include <string>
+
+#include "zkd_platform.h"
 
 const MwaFamily &mwa_family_sun() {
     static const MwaFamily family = [] {
         MwaFamily f{};
         f.platform = MWA_PLATFORM_SUN;
-        f.prefix = "wqhs";
+        static const std::string stem = ZkdPlatformStem(*ZkdPlatformByMwaCode(f.platform));
+        f.prefix = stem.c_str();
         f.version = "P720";
         f.config = {5, ConfigClass_SUN};
         f.interval = {7, IntervalClass_SUN};

@@ -479,7 +479,7 @@ void dump_nt_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
 
 int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions *options) {
     if (!file || !request || !request->zkdunix_path) return 0;
-    const DiReaderOps &ops = di_readers[DI_READER_SOLARIS];
+    const DiReaderOps &ops = di_readers[ZKD_PLATFORM_SOLARIS];
     if (!ops.get_file_data_all || !ops.create || !ops.open || !ops.read) return 0;
     if (ops.get_file_data_all(request->zkdunix_path, 1, nullptr, nullptr) <= 0) return 0;
     const std::int64_t start = request->start_time ? static_cast<std::int64_t>(LibMktime(request->start_time)) : 0;
@@ -540,16 +540,16 @@ int diDump(DiCmdLine *request, DiOptions *options) {
     int result = 0;
     if (options->data_source == 5) {
         // The layout follows the prefix of the file's base name, as for the
-        // reduction: our own collector's wqhsx_ files are Solaris layout.
+        // reduction: the family of the file's platform row.
         const char *path = request->zkdunix_path ? request->zkdunix_path : "";
         if (DiIsNtDataFile(path)) {
             result = diProcessDumpZKDNTselective(file, request, options);
         } else {
-            switch (DiReaderForPath(path)) {
-            case DI_READER_SOLARIS: result = diProcessDumpZKDSOLselective(file, request, options); break;
-            case DI_READER_HPUX: result = diProcessDumpZKDHPUXselective(file, request, options); break;
-            case DI_READER_AIX: result = diProcessDumpZKDAIXselective(file, request, options); break;
-            case DI_READER_LINUX: result = diProcessDumpZKDLINUXselective(file, request, options); break;
+            switch (ZkdPlatformOfFile(path)->family) {
+            case ZKD_PLATFORM_SOLARIS: result = diProcessDumpZKDSOLselective(file, request, options); break;
+            case ZKD_PLATFORM_HPUX: result = diProcessDumpZKDHPUXselective(file, request, options); break;
+            case ZKD_PLATFORM_AIX: result = diProcessDumpZKDAIXselective(file, request, options); break;
+            case ZKD_PLATFORM_LINUX: result = diProcessDumpZKDLINUXselective(file, request, options); break;
             default: result = diProcessDumpZKDTRUselective(file, request, options); break;
             }
         }

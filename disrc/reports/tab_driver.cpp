@@ -78,7 +78,7 @@ std::string drv_safe_host(const char *host) {
     return s;
 }
 
-int drv_write_report(DiCmdLine *request, const char *title, bool windows) {
+int drv_write_report(DiCmdLine *request, const char *title) {
     if (!request || !request->start_time) return 0;
     const std::string host = drv_safe_host(request->host);
     char *path = LibDateFileFullPath(host.c_str(), ".log", request->start_time);
@@ -96,13 +96,7 @@ int drv_write_report(DiCmdLine *request, const char *title, bool windows) {
     tabreportOverview(file, title);
     tabreportCpu(file);
     tabreportMem(file);
-    if (windows) tabreport_network_windows(file);
-    else if (std::strstr(tr_dc_name, "SOLARIS") || std::strstr(tr_dc_name, "SUNOS")) tabreport_network_solaris(file);
-    else if (std::strstr(tr_dc_name, "LINUX")) tabreport_network_linux(file);
-    else if (std::strstr(tr_dc_name, "AIX")) tabreport_network_aix(file);
-    else if (std::strstr(tr_dc_name, "HP UNIX") || std::strstr(tr_dc_name, "HP-UX")) tabreport_network_hpux(file);
-    else if (std::strstr(tr_dc_name, "WINDOWS")) tabreport_network_windows(file);
-    else tabreport_network_tru64(file);
+    tabreportNetwork(file);
     tabreportDisk(file);
     tabreportProc1(file);
     tabreportProc2(file);
@@ -175,8 +169,8 @@ int tabreportOverview(std::FILE *file, const char *title) {
     return 1;
 }
 
-int TabReportUnix(DiCmdLine *request) { return drv_write_report(request, "UNIX Report", false); }
-int TabReportWindows(DiCmdLine *request) { return drv_write_report(request, "WINDOWS Report", true); }
+int TabReportUnix(DiCmdLine *request) { return drv_write_report(request, "UNIX Report"); }
+int TabReportWindows(DiCmdLine *request) { return drv_write_report(request, "WINDOWS Report"); }
 
 int buildTabReport(DiCmdLine *request) {
     if (!request) return 0;

@@ -9,6 +9,7 @@
 
 #include "di_reports.h"
 #include "lib_memory.h"
+#include "lib_text.h"
 
 TabTableCtx tr_file_info;
 LibStrList tr_data_list = nullptr;
@@ -206,7 +207,7 @@ int tabreportTableLine(char *const *texts, const int *widths, int spacing, char 
         out[0] = '\0';
         return 0;
     }
-    std::snprintf(out, room, "%s", raw);
+    LibCopyText(out, room, raw);
     int length = 0;
     for (const char *p = out; *p; ++p, ++length)
         if (p[0] == '%' && p[1] == '%') ++p;

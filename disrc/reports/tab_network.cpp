@@ -9,6 +9,7 @@
 
 #include "di_model.h"
 #include "di_reports.h"
+#include "zkd_platform.h"
 #include "lib_memory.h"
 
 namespace {
@@ -536,6 +537,16 @@ int tabreport_network_tru64(std::FILE *file) {
                                     tabreport_tcp_connestab_tru64, tabreport_tcp_connclosed_tru64,
                                     tabreport_tcp_datarate_tru64, tabreport_ip_tru64, tabreport_ip_rcvd_tru64,
                                     tabreport_ip_sent_tru64, tabreport_udp_tru64});
+}
+
+int tabreportNetwork(std::FILE *file) {
+    // By ZKD_PAGES_*.
+    static int (*const pages[])(std::FILE *) = {tabreport_network_tru64, tabreport_network_solaris,
+                                                tabreport_network_hpux,  tabreport_network_aix,
+                                                tabreport_network_linux, tabreport_network_windows};
+    const ZkdPlatform *row = tabreportPlatform();
+    const int set = row ? row->pages : ZKD_PAGES_TRU64;
+    return pages[set >= 0 && set < static_cast<int>(std::size(pages)) ? set : ZKD_PAGES_TRU64](file);
 }
 
 // --- Tables that no section prints ---------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "di_driver.h"
 #include "di_model.h"
@@ -15,12 +16,43 @@ namespace {
 
 // Column definitions that a report changes while it runs; each report starts
 // from the constant originals (tabreportResetDefinitions).
-constexpr TabColumnDef sect_disk_const[] = {
-    {"^Disk Name", "%-10s", "", 10},   {"  Pct^ Busy", "%3.2f", "", 5},  {" Avg Q^Length", "%5.1f", "", 6},
-    {"   IOs^    /s", "%5.1f", "", 6}, {"Kbytes^    /s", "%5.1f", "", 6}, {"  Pcnt^ Reads", "%5.1f", "", 6},
-    {"SrvTim^  (ms)", "%5.1f", "", 6}, {"RspTim^  (ms)", "%5.1f", "", 6}, {nullptr, nullptr, nullptr, 0},
+// One disk's figures as the reductions leave them: transfers over the period
+// (the paging transfers are a part of them), the mean busy fraction, the
+// mean queue length and the bytes moved.
+struct SectDiskFigures {
+    double transfers, reads, busy, queue, rate, kbytes;
 };
-TabColumnDef sect_disk_defs[std::size(sect_disk_const)];
+
+float sect_f(double v) { return static_cast<float>(v); }
+
+// A column of the disk table: its definition, whether collector data hides
+// it, and its value.
+struct SectDiskColumn {
+    TabColumnDef def;
+    bool maskable;
+    TabValue (*value)(const MergDiskRec &d, const SectDiskFigures &f);
+};
+
+// Milliseconds per transfer: busy seconds per second, and by Little's law
+// the queue, over the transfer rate.
+const SectDiskColumn sect_disk_columns[] = {
+    {{"^Disk Name", "%-10s", "", 10}, false, [](const MergDiskRec &d, const SectDiskFigures &) { return TabText(d.disk_name); }},
+    {{"  Pct^ Busy", "%3.2f", "", 5}, true,
+     [](const MergDiskRec &, const SectDiskFigures &f) { return TabFloat(std::min(100.0f, sect_f(f.busy * 100.0))); }},
+    {{" Avg Q^Length", "%5.1f", "", 6}, true, [](const MergDiskRec &, const SectDiskFigures &f) { return TabFloat(sect_f(f.queue)); }},
+    {{"   IOs^    /s", "%5.1f", "", 6}, false, [](const MergDiskRec &, const SectDiskFigures &f) { return TabFloat(sect_f(f.rate)); }},
+    {{"Kbytes^    /s", "%5.1f", "", 6}, false, [](const MergDiskRec &, const SectDiskFigures &f) { return TabFloat(sect_f(f.kbytes)); }},
+    {{"  Pcnt^ Reads", "%5.1f", "", 6}, false,
+     [](const MergDiskRec &, const SectDiskFigures &f) {
+         return TabFloat(f.transfers > 0 ? sect_f(f.reads * 100 / f.transfers) : 0.0f);
+     }},
+    {{"SrvTim^  (ms)", "%5.1f", "", 6}, true,
+     [](const MergDiskRec &, const SectDiskFigures &f) { return TabFloat(f.rate > 0 ? sect_f(f.busy * 1000 / f.rate) : 0.0f); }},
+    {{"RspTim^  (ms)", "%5.1f", "", 6}, true,
+     [](const MergDiskRec &, const SectDiskFigures &f) { return TabFloat(f.rate > 0 ? sect_f(f.queue * 1000 / f.rate) : 0.0f); }},
+};
+constexpr std::size_t sect_disk_count = std::size(sect_disk_columns);
+TabColumnDef sect_disk_defs[sect_disk_count + 1];
 
 constexpr TabColumnDef sect_proc1_const[] = {
     {"User", "%s", "", 16}, {"Pid", "%d", "", 8},      {"Ppid", "%d", "", 8},
@@ -36,8 +68,6 @@ constexpr TabColumnDef sect_proc2_const[] = {
     {"RSS", "%6.1f", "M", 8},      {"VSS", "%6.1f", "M", 8},         {nullptr, nullptr, nullptr, 0},
 };
 TabColumnDef sect_proc2_defs[std::size(sect_proc2_const)];
-
-bool sect_dc_has(const char *word) { return std::strstr(tr_dc_name, word) != nullptr; }
 
 // Label list, widths and data texts of one block.
 LibStrList sect_begin_block(std::FILE *file, TabColumnDef *columns, int spacing, int units_flag, int length) {
@@ -67,13 +97,242 @@ void sect_underline(std::FILE *file, const char *title) {
     tr_line_no += 2;
 }
 
-// Rows of a label list with their shares of `total` ("Total" rows none).
-void sect_print_shares(std::FILE *file, LibStrList names, float total) {
+}   // namespace
+
+void tabreportResetDefinitions() {
+    for (std::size_t i = 0; i < sect_disk_count; ++i) sect_disk_defs[i] = sect_disk_columns[i].def;
+    sect_disk_defs[sect_disk_count] = TabColumnDef{nullptr, nullptr, nullptr, 0};
+    std::copy(std::begin(sect_proc1_const), std::end(sect_proc1_const), sect_proc1_defs);
+    std::copy(std::begin(sect_proc2_const), std::end(sect_proc2_const), sect_proc2_defs);
+    std::strcpy(sect_rss_unit, "M");
+    std::strcpy(sect_vss_unit, "M");
+}
+
+// --- The model's platform -----------------------------------------------------
+
+const ZkdPlatform *tabreportPlatform() {
+    if (merg_host_rec.os_code == DI_OS_INTNT) return ZkdPlatformById(ZKD_PLATFORM_NT);
+    if (di_platform) return di_platform;
+    // A model made without a reduction: the platform of its data file.
+    return ZkdPlatformOfFile(merg_dc[0].data_file);
+}
+
+// --- Label-list pages ------------------------------------------------------------
+
+namespace {
+
+// Where a row's value comes from: the node, and on the CPU page the
+// processor and the scale that makes its times percentages.
+struct SectSource {
+    const MergHostRec &host;
+    const MergCpuRec *cpu;
+    float cpu_scale;
+};
+
+// One row of a label-list page. A row without a value is the page's total.
+struct SectRow {
+    const char *label;
+    const char *format;
+    const char *units;
+    float (*value)(const SectSource &source);
+};
+
+// How a page's total row is made and what its shares are of.
+enum class SectTotal {
+    None,        // no total row; shares of the sum of the figures shown
+    SumShown,    // the sum of the figures shown, and the shares of it
+    SumValues,   // the sum of the values; the shares of the total shown
+    Own,         // the row's own value; the shares of the total shown
+    Physical,    // the row's own value; the shares of that value
+    NoShares,    // no total row and no shares
+};
+
+struct SectPage {
+    const SectRow *rows;
+    std::size_t count;
+    SectTotal total;
+};
+
+template <std::size_t N>
+constexpr SectPage sect_page(const SectRow (&rows)[N], SectTotal total) {
+    return SectPage{rows, N, total};
+}
+
+// The CPU page: a processor's times as shares of their sum.
+float sect_cpu_pct(const SectSource &s, double MergCpuRec::*field) {
+    return static_cast<float>(s.cpu->*field * s.cpu_scale);
+}
+#define SECT_CPU(label, field) \
+    {label, "%6.2f", "%", [](const SectSource &s) { return sect_cpu_pct(s, &MergCpuRec::field); }}
+const SectRow sect_cpu_total{"Total", "%6.2f", "%",
+                             [](const SectSource &s) { return static_cast<float>(100 - s.cpu->idle * s.cpu_scale); }};
+const SectRow sect_cpu_windows[] = {SECT_CPU("System", system), SECT_CPU("User", user),
+                                    SECT_CPU("Interrupt Time", interrupt), SECT_CPU("DPC", dpc), sect_cpu_total};
+const SectRow sect_cpu_unix[] = {SECT_CPU("System", system), SECT_CPU("Nice", nice), SECT_CPU("User", user),
+                                 sect_cpu_total};
+#undef SECT_CPU
+
+// Memory in MB from pages of the node's page size.
+float sect_pages_mb(const SectSource &s, double MergHostRec::*field) {
+    const float m = static_cast<float>(s.host.page_size / 1048576.0);
+    return sect_f(s.host.*field) * m;
+}
+// Linux: pages of 512 bytes when the page size is not known.
+float sect_linux_mb(const SectSource &s, double MergHostRec::*field) {
+    const double page = s.host.page_size != 0 ? s.host.page_size : 512.0;
+    const float k = static_cast<float>(1.0 / (1024.0 / page));
+    return sect_f(s.host.*field) * k / 1024.0f;
+}
+// The Windows NT reader counts memory in pages of 4096 bytes.
+float sect_nt_mb(const SectSource &s, double MergHostRec::*field) {
+    return sect_f(s.host.*field) * (4096.0f / 1048576.0f);
+}
+float sect_host(const SectSource &s, double MergHostRec::*field) { return sect_f(s.host.*field); }
+
+#define SECT_ROW(label, format, units, how, field) \
+    {label, format, units, [](const SectSource &s) { return how(s, &MergHostRec::field); }}
+#define SECT_MB(label, field) SECT_ROW(label, "%7.1f", "MBytes", sect_pages_mb, field)
+#define SECT_RATE(label, field) SECT_ROW(label, "%7.1f", "/sec", sect_host, field)
+const SectRow sect_mem_total{"Total", "%7.1f", "MBytes", [](const SectSource &) { return tr_total_physmem; }};
+const SectRow sect_rate_total{"Total", "%7.1f", "/sec", nullptr};
+
+const SectRow sect_mem_linux[] = {SECT_ROW("System Buffers", "%7.1f", "MBytes", sect_linux_mb, mem_system_buffers),
+                                  SECT_ROW("File Cache", "%7.1f", "MBytes", sect_linux_mb, mem_buffer_cache),
+                                  SECT_ROW("Shared", "%7.1f", "MBytes", sect_linux_mb, mem_shared),
+                                  SECT_ROW("Applications", "%7.1f", "MBytes", sect_linux_mb, mem_active),
+                                  SECT_ROW("Free", "%7.1f", "MBytes", sect_linux_mb, mem_free),
+                                  sect_mem_total};
+const SectRow sect_mem_solaris[] = {SECT_MB("Unmapped", mem_unmapped), SECT_MB("Free", mem_free), sect_mem_total};
+const SectRow sect_mem_aix[] = {SECT_MB("Free", mem_free), SECT_MB("Procs", mem_procs), SECT_MB("Files", mem_files),
+                                sect_mem_total};
+const SectRow sect_mem_hpux[] = {SECT_MB("Free", mem_free), SECT_MB("Active", mem_active),
+                                 SECT_MB("Unmapped", mem_unmapped), sect_mem_total};
+const SectRow sect_mem_tru64[] = {SECT_MB("Kernel", mem_kernel),     SECT_MB("Wired", mem_wired),
+                                  SECT_MB("Buffer Cache", mem_buffer_cache), SECT_MB("Active", mem_active),
+                                  SECT_MB("Inactive", mem_inactive), SECT_MB("Free", mem_free),
+                                  SECT_MB("Unmapped", mem_unmapped), SECT_MB("Unknown", mem_unknown),
+                                  sect_mem_total};
+const SectRow sect_mem_windows[] = {SECT_ROW("Committed in Use", "%7.1f", "%", sect_host, mem_committed_in_use),
+                                    SECT_ROW("Available", "%7.1f", "MBytes", sect_nt_mb, mem_free),
+                                    SECT_ROW("Committed", "%7.1f", "MBytes", sect_nt_mb, mem_committed),
+                                    SECT_ROW("Cache", "%7.1f", "MBytes", sect_nt_mb, mem_buffer_cache),
+                                    SECT_ROW("Paged Pool", "%7.1f", "MBytes", sect_nt_mb, mem_paged_pool),
+                                    SECT_ROW("Non-Paged Pool", "%7.1f", "MBytes", sect_nt_mb, mem_nonpaged_pool),
+                                    SECT_ROW("Wired", "%7.1f", "MBytes", sect_nt_mb, mem_wired)};
+
+const SectRow sect_flt_solaris[] = {SECT_RATE("COW Faults", flt_cow),          SECT_RATE("ZFOD Faults", flt_zfod),
+                                    SECT_RATE("Major Faults", flt_major),      SECT_RATE("Protection Faults", flt_protection),
+                                    SECT_RATE("Software Lock", flt_software_lock), SECT_RATE("Kernel AsFaults", flt_kernel_as),
+                                    SECT_RATE("Hat Faults", flt_hat),          SECT_RATE("AsFaults", flt_as)};
+const SectRow sect_flt_hpux[] = {SECT_RATE("Major Faults", flt_major), SECT_RATE("COW", flt_cow),
+                                 SECT_RATE("ZFOD", flt_zfod), sect_rate_total};
+const SectRow sect_flt_aix[] = {SECT_RATE("ZFOD", flt_zfod), SECT_RATE("EXEC", flt_major), SECT_RATE("OTHER", flt_cow),
+                                sect_rate_total};
+const SectRow sect_flt_linux[] = {SECT_RATE("Major Faults", flt_major), sect_rate_total};
+const SectRow sect_flt_windows[] = {SECT_RATE("Cache Faults", flt_cache), SECT_RATE("Demand Zero Faults", flt_zfod),
+                                    SECT_RATE("Transition Faults", flt_cow_steal), SECT_RATE("Write Copies", flt_cow),
+                                    sect_rate_total};
+const SectRow sect_flt_tru64[] = {SECT_RATE("COW", flt_cow),     SECT_RATE("COW Steal", flt_cow_steal),
+                                  SECT_RATE("ZFOD", flt_zfod),   SECT_RATE("KZFOD", flt_kzfod),
+                                  SECT_RATE("Kernel", flt_kernel), SECT_RATE("Buffer Cache", flt_cache),
+                                  SECT_RATE("Read", flt_read),   SECT_RATE("Total", flt_total)};
+const SectRow sect_dio_swap[] = {SECT_RATE("User I/O", io_user_rate), SECT_RATE("Paging I/O", io_paging_rate),
+                                 SECT_RATE("Swap I/O", io_swap_rate), sect_rate_total};
+const SectRow sect_dio_noswap[] = {SECT_RATE("User I/O", io_user_rate), SECT_RATE("Paging I/O", io_paging_rate),
+                                   sect_rate_total};
+#undef SECT_ROW
+#undef SECT_MB
+#undef SECT_RATE
+
+// The pages a platform's data gets, by its row's page set (ZKD_PAGES_*).
+struct SectPageSet {
+    const SectRow *cpu;
+    std::size_t cpu_count;
+    SectPage memory, faults, disk_io;   // disk_io without rows: no such page
+};
+
+const SectPageSet &sect_pages_of(const ZkdPlatform *row) {
+    static const SectPageSet sets[] = {
+        // ZKD_PAGES_TRU64
+        {sect_cpu_unix, std::size(sect_cpu_unix), sect_page(sect_mem_tru64, SectTotal::Physical),
+         sect_page(sect_flt_tru64, SectTotal::Own), sect_page(sect_dio_swap, SectTotal::SumShown)},
+        // ZKD_PAGES_SOLARIS
+        {sect_cpu_unix, std::size(sect_cpu_unix), sect_page(sect_mem_solaris, SectTotal::Physical),
+         sect_page(sect_flt_solaris, SectTotal::None), sect_page(sect_dio_swap, SectTotal::SumShown)},
+        // ZKD_PAGES_HPUX
+        {sect_cpu_unix, std::size(sect_cpu_unix), sect_page(sect_mem_hpux, SectTotal::Physical),
+         sect_page(sect_flt_hpux, SectTotal::SumValues), sect_page(sect_dio_swap, SectTotal::SumShown)},
+        // ZKD_PAGES_AIX
+        {sect_cpu_unix, std::size(sect_cpu_unix), sect_page(sect_mem_aix, SectTotal::Physical),
+         sect_page(sect_flt_aix, SectTotal::SumValues), sect_page(sect_dio_noswap, SectTotal::SumShown)},
+        // ZKD_PAGES_LINUX
+        {sect_cpu_unix, std::size(sect_cpu_unix), sect_page(sect_mem_linux, SectTotal::Physical),
+         sect_page(sect_flt_linux, SectTotal::SumValues), SectPage{nullptr, 0, SectTotal::None}},
+        // ZKD_PAGES_WINDOWS
+        {sect_cpu_windows, std::size(sect_cpu_windows), sect_page(sect_mem_windows, SectTotal::NoShares),
+         sect_page(sect_flt_windows, SectTotal::SumShown), SectPage{nullptr, 0, SectTotal::None}},
+    };
+    const int pages = row ? row->pages : ZKD_PAGES_TRU64;
+    return sets[pages >= 0 && pages < static_cast<int>(std::size(sets)) ? pages : ZKD_PAGES_TRU64];
+}
+
+// Column definitions of rows, ending with the empty entry.
+std::vector<TabColumnDef> sect_columns(const SectRow *rows, std::size_t count, int width) {
+    std::vector<TabColumnDef> columns;
+    for (std::size_t i = 0; i < count; ++i) columns.push_back({rows[i].label, rows[i].format, rows[i].units, width});
+    columns.push_back({nullptr, nullptr, nullptr, 0});
+    return columns;
+}
+
+// Formats a value into text `index` and answers the number the text shows.
+float sect_format(int index, float value) {
+    const TabValue v = TabFloat(value);
+    tabreportFormatDataToList(&v, index, &tr_file_info);
+    return sect_read_back(tr_data_list[index]);
+}
+
+// One label-list page under its title: every row formatted, then printed with
+// its share of the page's total.
+void sect_write_page(std::FILE *file, const char *title, const SectPage &page) {
+    sect_underline(file, title);
+    std::vector<TabColumnDef> columns = sect_columns(page.rows, page.count, 16);
+    LibStrList names = sect_begin_block(file, columns.data(), 0, 1, 16);
+    const SectSource source{merg_host_rec, nullptr, 0.0f};
+    int total_index = -1;
+    float shown = 0, values = 0;
+    // The total is a row without a value, or the last when it has its own.
+    const bool own_total = page.total == SectTotal::Own || page.total == SectTotal::Physical;
+    for (std::size_t i = 0; i < page.count; ++i) {
+        if (!page.rows[i].value || (own_total && i + 1 == page.count)) {
+            total_index = static_cast<int>(i);
+            continue;
+        }
+        const float value = page.rows[i].value(source);
+        values += value;
+        shown += sect_format(static_cast<int>(i), value);
+    }
+    float base = shown;
+    if (total_index >= 0) {
+        const SectRow &row = page.rows[total_index];
+        switch (page.total) {
+        case SectTotal::SumShown: sect_format(total_index, shown); break;
+        case SectTotal::SumValues: base = sect_format(total_index, values); break;
+        case SectTotal::Own: base = sect_format(total_index, row.value(source)); break;
+        case SectTotal::Physical:
+            base = row.value(source);
+            sect_format(total_index, base);
+            break;
+        default: break;
+        }
+    }
     for (int i = 0; names && names[i]; ++i) {
         char share[64] = "";
-        if (std::strcmp(names[i], "Total") != 0) {
+        if (page.total == SectTotal::NoShares) {
+            // The first figure of such a page stands apart.
+            if (i == 0) std::snprintf(share, sizeof share, "%s", "\n");
+        } else if (i != total_index) {
             float value = 0;
-            if (total > 0 && !std::strstr(tr_data_list[i], "***")) value = sect_read_back(tr_data_list[i]) * 100 / total;
+            if (base > 0 && !std::strstr(tr_data_list[i], "***")) value = sect_read_back(tr_data_list[i]) * 100 / base;
             std::snprintf(share, sizeof share, "(%5.1f%s of Total)", static_cast<double>(value), "%");
         }
         std::fprintf(file, "%-20s: %s %s\n", names[i], tr_data_list[i], share);
@@ -81,92 +340,33 @@ void sect_print_shares(std::FILE *file, LibStrList names, float total) {
     }
     std::fputc('\n', file);
     ++tr_line_no;
+    sect_end_block(&names);
 }
 
 }   // namespace
-
-void tabreportResetDefinitions() {
-    std::copy(std::begin(sect_disk_const), std::end(sect_disk_const), sect_disk_defs);
-    std::copy(std::begin(sect_proc1_const), std::end(sect_proc1_const), sect_proc1_defs);
-    std::copy(std::begin(sect_proc2_const), std::end(sect_proc2_const), sect_proc2_defs);
-    std::strcpy(sect_rss_unit, "M");
-    std::strcpy(sect_vss_unit, "M");
-}
 
 // --- CPU ----------------------------------------------------------------------
-
-namespace {
-
-TabColumnDef sect_cpu_windows[] = {
-    {"System", "%6.2f", "%", 16}, {"User", "%6.2f", "%", 16}, {"Interrupt Time", "%6.2f", "%", 16},
-    {"DPC", "%6.2f", "%", 16},    {"Total", "%6.2f", "%", 16}, {nullptr, nullptr, nullptr, 0},
-};
-TabColumnDef sect_cpu_unix[] = {
-    {"System", "%6.2f", "%", 16}, {"Interrupt", "%6.2f", "%", 16}, {"Context Switch", "%6.2f", "%", 16},
-    {"Nice", "%6.2f", "%", 16},   {"Real", "%6.2f", "%", 16},      {"User", "%6.2f", "%", 16},
-    {"Normal", "%6.2f", "%", 16}, {"Total", "%6.2f", "%", 16},     {nullptr, nullptr, nullptr, 0},
-};
-const char *const sect_cpu_list_a[] = {"Interrupt", "Context Switch", "Real", "Normal", nullptr};
-const char *const sect_cpu_list_b[] = {"Normal", nullptr};
-
-int sect_index_in(const char *const *list, const char *label) {
-    for (int i = 0; list[i]; ++i)
-        if (std::strcmp(list[i], label) == 0) return i;
-    return -1;
-}
-
-LibStrList sect_cpu_names = nullptr;
-
-}   // namespace
-
-int tabreportCpuExclude(const char *label) {
-    if (!label) return 1;
-    if (sect_dc_has("WINDOWS")) return -1;
-    if (sect_dc_has("ASI")) return sect_index_in(sect_cpu_list_a, label);
-    if (sect_dc_has("ZULV/COLLECT") || sect_dc_has("VANTREL PERFORMANCE RUZIDOZ") || sect_dc_has("TEZO RUZIDOZ"))
-        return sect_index_in(sect_cpu_list_a, label);
-    if (sect_dc_has("HSTPS")) return sect_index_in(sect_cpu_list_a, label);
-    if (sect_dc_has("SCOPE/UX")) return sect_index_in(sect_cpu_list_b, label);
-    return 1;
-}
 
 int tabreportCpuStats(TabTableCtx *context) {
     if (!context) return 0;
     const std::int64_t span = merg_fid_rec.period_end - merg_fid_rec.period_start;
     tr_elapse = static_cast<float>(span);
     if (static_cast<long long>(tr_elapse) < 1) tr_elapse = 1;
-    const bool windows = sect_dc_has("WINDOWS");
+    const SectPageSet &pages = sect_pages_of(tabreportPlatform());
     for (int n = 0; n < sect_cpu_count(); ++n) {
         const MergCpuRec &c = merg_cpu_rec[n];
         const float sum = static_cast<float>(c.idle) + static_cast<float>(c.interrupt) + static_cast<float>(c.system) +
                           static_cast<float>(c.user) + static_cast<float>(c.nice) +
                           static_cast<float>(c.context_switch) + static_cast<float>(c.real) +
                           static_cast<float>(c.normal);
-        const float scale = sum != 0 ? static_cast<float>(100.0 / sum) : 0.0f;
-        auto pct = [scale](double v) { return TabFloat(static_cast<float>(v * scale)); };
-        const TabValue total = TabFloat(static_cast<float>(100 - c.idle * scale));
-        if (windows) {
-            tabreportFormatByLabel(sect_cpu_names, "System", pct(c.system));
-            tabreportFormatByLabel(sect_cpu_names, "User", pct(c.user));
-            tabreportFormatByLabel(sect_cpu_names, "Interrupt Time", pct(c.interrupt));
-            tabreportFormatByLabel(sect_cpu_names, "DPC", pct(c.dpc));
-        } else {
-            tabreportFormatByLabel(sect_cpu_names, "System", pct(c.system));
-            tabreportFormatByLabel(sect_cpu_names, "Interrupt", pct(c.interrupt));
-            tabreportFormatByLabel(sect_cpu_names, "Context Switch", pct(c.context_switch));
-            tabreportFormatByLabel(sect_cpu_names, "Nice", pct(c.nice));
-            tabreportFormatByLabel(sect_cpu_names, "Real", pct(c.real));
-            tabreportFormatByLabel(sect_cpu_names, "User", pct(c.user));
-            tabreportFormatByLabel(sect_cpu_names, "Normal", pct(c.normal));
-        }
-        tabreportFormatByLabel(sect_cpu_names, "Total", total);
+        const SectSource source{merg_host_rec, &c, sum != 0 ? static_cast<float>(100.0 / sum) : 0.0f};
+        for (std::size_t i = 0; i < pages.cpu_count; ++i) sect_format(static_cast<int>(i), pages.cpu[i].value(source));
         char title[96];
         const int length = std::snprintf(title, sizeof title, "Average CPU-%ld Utilization", static_cast<long>(c.cpu_id));
         std::fprintf(context->file, "%s\n+%s+\n", title, std::string(static_cast<std::size_t>(length - 2), '-').c_str());
         tr_line_no += 2;
-        for (int i = 0; sect_cpu_names && sect_cpu_names[i]; ++i) {
-            if (tabreportCpuExclude(sect_cpu_names[i]) != -1) continue;
-            std::fprintf(context->file, "%-20s: %s\n", sect_cpu_names[i], tr_data_list[i]);
+        for (std::size_t i = 0; i < pages.cpu_count; ++i) {
+            std::fprintf(context->file, "%-20s: %s\n", pages.cpu[i].label, tr_data_list[i]);
             ++tr_line_no;
         }
         std::fputc('\n', context->file);
@@ -179,253 +379,25 @@ int tabreportCpu(std::FILE *file) {
     if (!file) return 0;
     tabreportNewPage(file);
     tabreportGroupSepar(file, 80, "CPU Performance Metrics", 0);
-    sect_cpu_names = sect_begin_block(file, sect_dc_has("WINDOWS") ? sect_cpu_windows : sect_cpu_unix, 0, 1, 16);
+    const SectPageSet &pages = sect_pages_of(tabreportPlatform());
+    std::vector<TabColumnDef> columns = sect_columns(pages.cpu, pages.cpu_count, 16);
+    LibStrList names = sect_begin_block(file, columns.data(), 0, 1, 16);
     tabreportCpuStats(&tr_file_info);
-    sect_end_block(&sect_cpu_names);
+    sect_end_block(&names);
     tabreportGroupSepar(file, 80, "CPU Performance Metrics", 1);
     return 1;
 }
 
 // --- Memory -------------------------------------------------------------------
 
-namespace {
-
-#define SECT_MB(label) {label, "%7.1f", "MBytes", 16}
-#define SECT_RATE(label) {label, "%7.1f", "/sec", 16}
-constexpr TabColumnDef sect_end_def{nullptr, nullptr, nullptr, 0};
-
-TabColumnDef sect_mem_linux[] = {SECT_MB("System Buffers"), SECT_MB("File Cache"), SECT_MB("Shared"),
-                                 SECT_MB("Applications"),   SECT_MB("Free"),       SECT_MB("Total"),
-                                 sect_end_def};
-TabColumnDef sect_mem_solaris[] = {SECT_MB("Unmapped"), SECT_MB("Free"), SECT_MB("Total"), sect_end_def};
-TabColumnDef sect_mem_aix[] = {SECT_MB("Free"), SECT_MB("Procs"), SECT_MB("Files"), SECT_MB("Total"), sect_end_def};
-TabColumnDef sect_mem_windows[] = {{"Committed in Use", "%7.1f", "%", 16},
-                                   SECT_MB("Available"),
-                                   SECT_MB("Committed"),
-                                   SECT_MB("Cache"),
-                                   SECT_MB("Paged Pool"),
-                                   SECT_MB("Non-Paged Pool"),
-                                   SECT_MB("Wired"),
-                                   sect_end_def};
-TabColumnDef sect_mem_hpux[] = {SECT_MB("Free"), SECT_MB("Active"), SECT_MB("Unmapped"), SECT_MB("Total"),
-                                sect_end_def};
-TabColumnDef sect_mem_tru64[] = {SECT_MB("Kernel"),   SECT_MB("Wired"),    SECT_MB("Buffer Cache"),
-                                 SECT_MB("Active"),   SECT_MB("Inactive"), SECT_MB("Free"),
-                                 SECT_MB("Unmapped"), SECT_MB("Unknown"),  SECT_MB("Total"),
-                                 sect_end_def};
-TabColumnDef sect_flt_solaris[] = {SECT_RATE("COW Faults"),        SECT_RATE("ZFOD Faults"),
-                                   SECT_RATE("Major Faults"),      SECT_RATE("Protection Faults"),
-                                   SECT_RATE("Software Lock"),     SECT_RATE("Kernel AsFaults"),
-                                   SECT_RATE("Hat Faults"),        SECT_RATE("AsFaults"),
-                                   sect_end_def};
-TabColumnDef sect_flt_hpux[] = {SECT_RATE("Major Faults"), SECT_RATE("COW"), SECT_RATE("ZFOD"), SECT_RATE("Total"),
-                                sect_end_def};
-TabColumnDef sect_flt_aix[] = {SECT_RATE("ZFOD"), SECT_RATE("EXEC"), SECT_RATE("OTHER"), SECT_RATE("Total"),
-                               sect_end_def};
-TabColumnDef sect_flt_linux[] = {SECT_RATE("Major Faults"), SECT_RATE("Total"), sect_end_def};
-TabColumnDef sect_flt_windows[] = {SECT_RATE("Cache Faults"),      SECT_RATE("Demand Zero Faults"),
-                                   SECT_RATE("Transition Faults"), SECT_RATE("Write Copies"),
-                                   SECT_RATE("Total"),             sect_end_def};
-TabColumnDef sect_flt_tru64[] = {SECT_RATE("COW"),    SECT_RATE("COW Steal"),    SECT_RATE("ZFOD"),
-                                 SECT_RATE("KZFOD"),  SECT_RATE("Kernel"),       SECT_RATE("Buffer Cache"),
-                                 SECT_RATE("Read"),   SECT_RATE("Total"),        sect_end_def};
-TabColumnDef sect_dio_swap[] = {SECT_RATE("User I/O"), SECT_RATE("Paging I/O"), SECT_RATE("Swap I/O"),
-                                SECT_RATE("Total"), sect_end_def};
-TabColumnDef sect_dio_noswap[] = {SECT_RATE("User I/O"), SECT_RATE("Paging I/O"), SECT_RATE("Total"), sect_end_def};
-#undef SECT_MB
-#undef SECT_RATE
-
-const char *const sect_flt_list_c[] = {"COW", "COW Steal", "ZFOD", "KZFOD", "Kernel", "Buffer Cache", "Read", nullptr};
-const char *const sect_flt_list_d[] = {"Minor", "Major", nullptr};
-
-LibStrList sect_mem_names = nullptr;
-LibStrList sect_dio_names = nullptr;
-
-float sect_f(double v) { return static_cast<float>(v); }
-TabValue sect_mb(double pages, float m) { return TabFloat(sect_f(pages) * m); }
-
-// Formats a row and answers the number its text shows.
-float sect_row(LibStrList names, const char *label, float value) {
-    const int index = LibStrListFindItem(names, label, 0);
-    if (index < 0) return 0;
-    const TabValue v = TabFloat(value);
-    tabreportFormatDataToList(&v, index, &tr_file_info);
-    return sect_read_back(tr_data_list[index]);
-}
-
-}   // namespace
-
-int tabreportMemFltExclude(const char *label) {
-    if (!label) return 1;
-    if (sect_dc_has("ASI")) return sect_index_in(sect_flt_list_c, label);
-    if (sect_dc_has("ZULV/COLLECT") || sect_dc_has("VANTREL PERFORMANCE RUZIDOZ") || sect_dc_has("TEZO RUZIDOZ"))
-        return sect_index_in(sect_flt_list_d, label);
-    if (sect_dc_has("HSTPS")) return sect_index_in(sect_flt_list_d, label);
-    if (sect_dc_has("SCOPE/UX")) return sect_index_in(sect_flt_list_c, label);
-    return 1;
-}
-
-int tabreport_memory_windows(TabTableCtx *context) {
-    if (!context) return 0;
-    // The Windows NT reader counts memory in pages of 4096 bytes.
-    const float k = 4096.0f / 1048576.0f;
-    const MergHostRec &h = merg_host_rec;
-    tabreportFormatByLabel(sect_mem_names, "Committed in Use", TabFloat(sect_f(h.mem_committed_in_use)));
-    if (sect_mem_names && sect_mem_names[0])
-        std::fprintf(context->file, "%-20s: %s %s\n", sect_mem_names[0], tr_data_list[0], "\n");
-    tabreportFormatByLabel(sect_mem_names, "Available", sect_mb(h.mem_free, k));
-    tabreportFormatByLabel(sect_mem_names, "Committed", sect_mb(h.mem_committed, k));
-    tabreportFormatByLabel(sect_mem_names, "Cache", sect_mb(h.mem_buffer_cache, k));
-    tabreportFormatByLabel(sect_mem_names, "Paged Pool", sect_mb(h.mem_paged_pool, k));
-    tabreportFormatByLabel(sect_mem_names, "Non-Paged Pool", sect_mb(h.mem_nonpaged_pool, k));
-    tabreportFormatByLabel(sect_mem_names, "Wired", sect_mb(h.mem_wired, k));
-    for (int i = 1; sect_mem_names && sect_mem_names[i]; ++i) {
-        std::fprintf(context->file, "%-20s: %s %s\n", sect_mem_names[i], tr_data_list[i], "");
-        ++tr_line_no;
-    }
-    std::fputc('\n', context->file);
-    ++tr_line_no;
-    return 1;
-}
-
-int tabreportMemMemStats(TabTableCtx *context) {
-    if (!context) return 0;
-    if (sect_dc_has("SCOPE")) std::printf("Tabrpt %s  mwa\n", tr_dc_name);
-    const MergHostRec &h = merg_host_rec;
-    const float m = static_cast<float>(h.page_size / 1048576.0);
-    if (sect_dc_has("LINUX")) {
-        const double page = h.page_size != 0 ? h.page_size : 512.0;
-        const float k = static_cast<float>(1.0 / (1024.0 / page));
-        auto row = [k](double pages) { return TabFloat(sect_f(pages) * k / 1024.0f); };
-        tabreportFormatByLabel(sect_mem_names, "System Buffers", row(h.mem_system_buffers));
-        tabreportFormatByLabel(sect_mem_names, "File Cache", row(h.mem_buffer_cache));
-        tabreportFormatByLabel(sect_mem_names, "Shared", row(h.mem_shared));
-        tabreportFormatByLabel(sect_mem_names, "Applications", row(h.mem_active));
-        tabreportFormatByLabel(sect_mem_names, "Free", row(h.mem_free));
-    } else if (sect_dc_has("SOLARIS") || sect_dc_has("SUNOS")) {
-        tabreportFormatByLabel(sect_mem_names, "Unmapped", sect_mb(h.mem_unmapped, m));
-        tabreportFormatByLabel(sect_mem_names, "Free", sect_mb(h.mem_free, m));
-    } else if (sect_dc_has("AIX")) {
-        tabreportFormatByLabel(sect_mem_names, "Free", sect_mb(h.mem_free, m));
-        tabreportFormatByLabel(sect_mem_names, "Files", sect_mb(h.mem_files, m));
-        tabreportFormatByLabel(sect_mem_names, "Procs", sect_mb(h.mem_procs, m));
-    } else if (sect_dc_has("HP UNIX") || sect_dc_has("HP-UX")) {
-        tabreportFormatByLabel(sect_mem_names, "Free", sect_mb(h.mem_free, m));
-        tabreportFormatByLabel(sect_mem_names, "Active", sect_mb(h.mem_active, m));
-        tabreportFormatByLabel(sect_mem_names, "Unmapped", sect_mb(h.mem_unmapped, m));
-    } else if (sect_dc_has("WINDOWS")) {
-        return tabreport_memory_windows(context);
-    } else {
-        tabreportFormatByLabel(sect_mem_names, "Unmapped", sect_mb(h.mem_unmapped, m));
-        tabreportFormatByLabel(sect_mem_names, "Unknown", sect_mb(h.mem_unknown, m));
-        tabreportFormatByLabel(sect_mem_names, "Kernel", sect_mb(h.mem_kernel, m));
-        tabreportFormatByLabel(sect_mem_names, "Wired", sect_mb(h.mem_wired, m));
-        tabreportFormatByLabel(sect_mem_names, "Buffer Cache", sect_mb(h.mem_buffer_cache, m));
-        tabreportFormatByLabel(sect_mem_names, "Active", sect_mb(h.mem_active, m));
-        tabreportFormatByLabel(sect_mem_names, "Inactive", sect_mb(h.mem_inactive, m));
-        tabreportFormatByLabel(sect_mem_names, "Free", sect_mb(h.mem_free, m));
-    }
-    tabreportFormatByLabel(sect_mem_names, "Total", TabFloat(tr_total_physmem));
-    sect_print_shares(context->file, sect_mem_names, tr_total_physmem);
-    return 1;
-}
-
-int tabreportMemFltStats(TabTableCtx *context) {
-    if (!context) return 0;
-    const MergHostRec &h = merg_host_rec;
-    LibStrList n = sect_mem_names;
-    float total = 0;
-    if (sect_dc_has("SOLARIS") || sect_dc_has("SUNOS")) {
-        total += sect_row(n, "COW Faults", sect_f(h.flt_cow));
-        total += sect_row(n, "ZFOD Faults", sect_f(h.flt_zfod));
-        total += sect_row(n, "Major Faults", sect_f(h.flt_major));
-        total += sect_row(n, "Protection Faults", sect_f(h.flt_protection));
-        total += sect_row(n, "Software Lock", sect_f(h.flt_software_lock));
-        total += sect_row(n, "Kernel AsFaults", sect_f(h.flt_kernel_as));
-        total += sect_row(n, "Hat Faults", sect_f(h.flt_hat));
-        total += sect_row(n, "AsFaults", sect_f(h.flt_as));
-    } else if (sect_dc_has("AIX") || sect_dc_has("HP UNIX") || sect_dc_has("HP-UX") || sect_dc_has("LINUX")) {
-        if (sect_dc_has("AIX")) {
-            sect_row(n, "ZFOD", sect_f(h.flt_zfod));
-            sect_row(n, "EXEC", sect_f(h.flt_major));
-            sect_row(n, "OTHER", sect_f(h.flt_cow));
-            total = sect_f(h.flt_zfod) + sect_f(h.flt_major) + sect_f(h.flt_cow);
-        } else if (sect_dc_has("LINUX") && !(sect_dc_has("HP UNIX") || sect_dc_has("HP-UX"))) {
-            sect_row(n, "Major Faults", sect_f(h.flt_major));
-            total = sect_f(h.flt_major);
-        } else {
-            sect_row(n, "Major Faults", sect_f(h.flt_major));
-            sect_row(n, "COW", sect_f(h.flt_cow));
-            sect_row(n, "ZFOD", sect_f(h.flt_zfod));
-            total = sect_f(h.flt_major) + sect_f(h.flt_cow) + sect_f(h.flt_zfod);
-        }
-        total = sect_row(n, "Total", total);
-    } else if (sect_dc_has("WINDOWS")) {
-        total += sect_row(n, "Cache Faults", sect_f(h.flt_cache));
-        total += sect_row(n, "Demand Zero Faults", sect_f(h.flt_zfod));
-        total += sect_row(n, "Transition Faults", sect_f(h.flt_cow_steal));
-        total += sect_row(n, "Write Copies", sect_f(h.flt_cow));
-        sect_row(n, "Total", total);
-    } else {
-        total = sect_row(n, "Total", sect_f(h.flt_total));
-        sect_row(n, "COW", sect_f(h.flt_cow));
-        sect_row(n, "COW Steal", sect_f(h.flt_cow_steal));
-        sect_row(n, "ZFOD", sect_f(h.flt_zfod));
-        sect_row(n, "KZFOD", sect_f(h.flt_kzfod));
-        sect_row(n, "Kernel", sect_f(h.flt_kernel));
-        sect_row(n, "Buffer Cache", sect_f(h.flt_cache));
-        sect_row(n, "Read", sect_f(h.flt_read));
-    }
-    sect_print_shares(context->file, n, total);
-    return 1;
-}
-
-int tabreportDiskIOStats(TabTableCtx *context, int swap) {
-    if (!context) return 0;
-    const MergHostRec &h = merg_host_rec;
-    float total = sect_row(sect_dio_names, "User I/O", sect_f(h.io_user_rate));
-    total += sect_row(sect_dio_names, "Paging I/O", sect_f(h.io_paging_rate));
-    if (swap == 1) total += sect_row(sect_dio_names, "Swap I/O", sect_f(h.io_swap_rate));
-    sect_row(sect_dio_names, "Total", total);
-    sect_print_shares(context->file, sect_dio_names, total);
-    return 1;
-}
-
 int tabreportMem(std::FILE *file) {
     if (!file) return 0;
     tabreportNewPage(file);
     tabreportGroupSepar(file, 80, "Memory Performance Metrics", 0);
-    sect_underline(file, "Average Memory");
-    TabColumnDef *mem = sect_mem_tru64;
-    TabColumnDef *dio = sect_dio_swap;
-    if (sect_dc_has("LINUX")) mem = sect_mem_linux, dio = nullptr;
-    else if (sect_dc_has("SOLARIS") || sect_dc_has("SUNOS")) mem = sect_mem_solaris;
-    else if (sect_dc_has("AIX")) mem = sect_mem_aix, dio = sect_dio_noswap;
-    else if (sect_dc_has("WINDOWS")) mem = sect_mem_windows, dio = nullptr;
-    else if (sect_dc_has("HP UNIX") || sect_dc_has("HP-UX")) mem = sect_mem_hpux;
-    sect_mem_names = sect_begin_block(file, mem, 0, 1, 16);
-    tabreportMemMemStats(&tr_file_info);
-    sect_end_block(&sect_mem_names);
-
-    if (!sect_dc_has("ZULV/COLLECT") && !sect_dc_has("HSTPS") && !sect_dc_has("TEZO RUZIDOZ") &&
-        !sect_dc_has("VANTREL PERFORMANCE RUZIDOZ"))
-        return 1;
-    TabColumnDef *flt = sect_flt_tru64;
-    if (sect_dc_has("SOLARIS") || sect_dc_has("SUNOS")) flt = sect_flt_solaris;
-    else if (sect_dc_has("HP UNIX") || sect_dc_has("HP-UX")) flt = sect_flt_hpux;
-    else if (sect_dc_has("AIX")) flt = sect_flt_aix;
-    else if (sect_dc_has("LINUX")) flt = sect_flt_linux;
-    else if (sect_dc_has("WINDOWS")) flt = sect_flt_windows;
-    sect_underline(file, "Average Faults");
-    sect_mem_names = sect_begin_block(file, flt, 0, 1, 16);
-    tabreportMemFltStats(&tr_file_info);
-    sect_end_block(&sect_mem_names);
-    if (dio) {
-        sect_underline(file, "Average Disk I/O Breakdown");
-        sect_dio_names = sect_begin_block(file, dio, 0, 1, 16);
-        tabreportDiskIOStats(&tr_file_info, 1);
-        sect_end_block(&sect_dio_names);
-    }
+    const SectPageSet &pages = sect_pages_of(tabreportPlatform());
+    sect_write_page(file, "Average Memory", pages.memory);
+    sect_write_page(file, "Average Faults", pages.faults);
+    if (pages.disk_io.rows) sect_write_page(file, "Average Disk I/O Breakdown", pages.disk_io);
     tabreportGroupSepar(file, 80, "Memory Performance Metrics", 1);
     return 1;
 }
@@ -455,22 +427,14 @@ void sect_write_table_line(TabTableCtx *context, LibStrList *rows, bool page_bre
     ++tr_line_no;
 }
 
-}   // namespace
-
-namespace {
-
-// One disk's figures as the reductions leave them: transfers over the period
-// (the paging transfers are a part of them), the mean busy fraction (ESX: a
-// percentage), the mean queue length and the bytes moved.
-struct SectDiskFigures {
-    double transfers, reads, busy, queue, rate, kbytes;
-};
-
+// The figures of a disk; the busy of a platform that keeps it as a
+// percentage made a fraction.
 SectDiskFigures sect_disk_figures(const MergDiskRec &d, bool v50) {
     SectDiskFigures f{};
+    const ZkdPlatform *platform = tabreportPlatform();
     f.transfers = d.io_total;
     f.reads = d.reads_total;
-    f.busy = is_esx ? d.busy_sum / 100.0 : d.busy_sum;
+    f.busy = platform && platform->diskBusyPercent ? d.busy_sum / 100.0 : d.busy_sum;
     f.queue = d.samples > 0 ? d.queue_sum / d.samples : 0;
     if (v50) {
         // The V5.0 reduction adds each interval's rates: their mean.
@@ -491,34 +455,22 @@ int tabreportDiskStats(Tnode *node, void *arg) {
     const MergDiskRec &d = *static_cast<const MergDiskRec *>(node->data);
     const bool masked = sect_masked();
     const SectDiskFigures f = sect_disk_figures(d, tru64_50 == 1);
-    LibStrList n = sect_disk_names;
-    const TabValue stars = TabText("***");
-    const double x = f.rate;
-
-    tabreportFormatByLabel(n, "^Disk Name", TabText(d.disk_name));
-    tabreportFormatByLabel(n, "  Pct^ Busy", masked ? stars : TabFloat(std::min(100.0f, sect_f(f.busy * 100.0))));
-    tabreportFormatByLabel(n, " Avg Q^Length", masked ? stars : TabFloat(sect_f(f.queue)));
-    tabreportFormatByLabel(n, "   IOs^    /s", TabFloat(sect_f(x)));
-    tabreportFormatByLabel(n, "Kbytes^    /s", TabFloat(sect_f(f.kbytes)));
-    tabreportFormatByLabel(n, "  Pcnt^ Reads", TabFloat(f.transfers > 0 ? sect_f(f.reads * 100 / f.transfers) : 0.0f));
-    // Milliseconds per transfer: busy seconds per second, and by Little's
-    // law the queue, over the transfer rate.
-    tabreportFormatByLabel(n, "SrvTim^  (ms)", masked ? stars : TabFloat(x > 0 ? sect_f(f.busy * 1000 / x) : 0.0f));
-    tabreportFormatByLabel(n, "RspTim^  (ms)", masked ? stars : TabFloat(x > 0 ? sect_f(f.queue * 1000 / x) : 0.0f));
+    for (std::size_t i = 0; i < sect_disk_count; ++i) {
+        const SectDiskColumn &column = sect_disk_columns[i];
+        const TabValue value = masked && column.maskable ? TabText("***") : column.value(d, f);
+        tabreportFormatDataToList(&value, static_cast<int>(i), context);
+    }
     sect_write_table_line(context, nullptr, false);
     return 1;
 }
 
 int tabreportDisk(std::FILE *file) {
+    // Collector data hides the columns it cannot give.
     if (sect_masked()) {
-        for (TabColumnDef &c : sect_disk_defs) {
-            if (!c.label) continue;
-            const std::string label = c.label;
-            if (label == "  Pct^ Busy" || label == " Avg Q^Length" || label == "SrvTim^  (ms)" ||
-                label == "RspTim^  (ms)") {
-                c.format = "%s";
-                c.width = 8;
-            }
+        for (std::size_t i = 0; i < sect_disk_count; ++i) {
+            if (!sect_disk_columns[i].maskable) continue;
+            sect_disk_defs[i].format = "%s";
+            sect_disk_defs[i].width = 8;
         }
     }
     if (!file) return 0;

@@ -2,30 +2,12 @@
 #include "zkd_format.h"
 
 #include <cstring>
-#include <strings.h>
 
-namespace {
-
-struct FormatPrefixOrder {
-    const char *prefix;
-    ZkdByteOrder order;
-};
-
-// Longest prefixes first: wqhsx_ must win over wqhs_.
-constexpr FormatPrefixOrder kFormatPrefixes[] = {
-    {"wqhsx_", ZKD_LITTLE_ENDIAN}, {"wqhs_", ZKD_BIG_ENDIAN},    {"wqhh_", ZKD_BIG_ENDIAN},
-    {"wqha_", ZKD_BIG_ENDIAN},     {"wqhl_", ZKD_LITTLE_ENDIAN}, {"wqhv_", ZKD_LITTLE_ENDIAN},
-};
-
-}  // namespace
+#include "zkd_platform.h"
 
 ZkdByteOrder ZkdByteOrderOfPath(const char *path) {
-    if (!path) return ZKD_LITTLE_ENDIAN;
-    const char *slash = std::strrchr(path, '/');
-    const char *base = slash ? slash + 1 : path;
-    for (const FormatPrefixOrder &p : kFormatPrefixes)
-        if (strncasecmp(base, p.prefix, std::strlen(p.prefix)) == 0) return p.order;
-    return ZKD_LITTLE_ENDIAN;
+    const ZkdPlatform *row = ZkdPlatformOfFile(path);
+    return row ? row->order : ZKD_LITTLE_ENDIAN;
 }
 
 int test_byte_order() {

@@ -225,10 +225,7 @@ int daemon_resolve_softlink(const char *path, char *out, std::size_t room, int v
     return answer;
 }
 
-int delete_file(const char *path) {
-    ::unlink(path);
-    return 1;
-}
+int delete_file(const char *path) { return ::unlink(path); }
 
 int daemon_relinquish_root(const char *account, const char *failure_format) {
     errno = 0;

@@ -129,6 +129,7 @@ std::string daemon_today();
 // path). With verbose "%s ->    %s \n" for 0 and 1.
 int daemon_resolve_softlink(const char *path, char *out, std::size_t room, int verbose);
 
+// Removes the file: 0 done, -1 failed (errno set).
 int delete_file(const char *path);
 
 // The user switch and the am-I check for one daemon's messages.

@@ -120,7 +120,9 @@ const NevuRow kNevuOptions[] = {
              n.usage = 1;
              return 0;
          }
-         return option_store_text(n.nevuserver, sizeof n.nevuserver, "-server", value);
+         if (!option_store_text(n.nevuserver, sizeof n.nevuserver, "-server", value)) return 0;
+         n.nevuserver_given = 1;
+         return 1;
      }},
     {"-write_config", 10, [](nevu_cmdline &n, OptionCursor &) { return option_flag(n.write_config, 1); }},
     {"-rootdir", 7,
@@ -220,10 +222,12 @@ const NevuKey kNevuKeys[] = {
     {"NEVUAGENT_PORT~", false,
      [](nevu_cmdline &n, const DaemonKeyLine &l) { daemon_set_number(n.port, l, 1, 65535); }},
     {"NEVUSERVER~", false,
-     [](nevu_cmdline &n, const DaemonKeyLine &l) { daemon_set_text(n.nevuserver, sizeof n.nevuserver, l); }},
+     [](nevu_cmdline &n, const DaemonKeyLine &l) {
+         if (daemon_set_text(n.nevuserver, sizeof n.nevuserver, l)) n.nevuserver_given = 1;
+     }},
     {"SETTINGS_SERVER~", false,
      [](nevu_cmdline &n, const DaemonKeyLine &l) {
-         daemon_set_text(n.settings_server, sizeof n.settings_server, l);
+         if (daemon_set_text(n.settings_server, sizeof n.settings_server, l)) n.settings_server_given = 1;
      }},
     {"PRIORITY~", false, [](nevu_cmdline &n, const DaemonKeyLine &l) { n.priority = l.number; }},
     {"USER~", false,
@@ -317,7 +321,9 @@ int nevu_write_settings_file(nevu_cmdline *cmd) {
     daemon_line(text, "VERBOSE", cmd->verbose);
     daemon_line(text, "USER", cmd->user);
     daemon_line(text, "NEVUAGENT_PORT", cmd->port);
-    daemon_line(text, "NEVUSERVER", cmd->nevuserver);
+    // The built-in "0.0.0.0" would read back as an administrator admitting
+    // every peer: the key is written only when it was set.
+    if (cmd->nevuserver_given) daemon_line(text, "NEVUSERVER", cmd->nevuserver);
     daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
     daemon_line(text, "KEEP_PERF", cmd->keep_perf);
     daemon_line(text, "APP_DATA_DIR", cmd->appdata_dir);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hba_api.h"
+#include "lib_text.h"
 #include "zkd_samples.h"
 #include "zkd_writer.h"
 #include "zkdu_file.h"
@@ -41,7 +42,7 @@ HbaCounters *hba_next_entry(const char *name) {
     if (hba_entries > kHbaMax) return nullptr;
     HbaCounters *entry = &hba_current[hba_entries++];
     *entry = HbaCounters{};
-    std::snprintf(entry->name, sizeof entry->name, "%s", name);
+    LibCopyText(entry->name, sizeof entry->name, name);
     return entry;
 }
 
@@ -135,7 +136,7 @@ int GetHbaClassInfo() {
     for (int i = 0; i < hba_entries; ++i) {
         HbaCounters &cur = hba_current[i];
         HBASample_UNIX sample{};
-        std::snprintf(sample.name, sizeof sample.name, "%s", cur.name);
+        LibCopyText(sample.name, sizeof sample.name, cur.name);
         if (cur.failed) {
             // Written as 0; the last reading stays for the next difference.
             HbaCounters kept = hba_last[i];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sol_platform.h"
+#include "lib_text.h"
 #include "zkd_samples.h"
 #include "zkd_writer.h"
 #include "zkdu_file.h"
@@ -109,7 +110,7 @@ int GetNICdata() {
         const NicCounters &cur = nic_current[p];
         const NicCounters &last = nic_last[p];
         NICSample_UNIX sample{};
-        std::snprintf(sample.name, sizeof sample.name, "%s", cur.name);
+        LibCopyText(sample.name, sizeof sample.name, cur.name);
         sample.values[0] = cur.ipackets - last.ipackets;
         sample.values[1] = cur.rbytes64 - last.rbytes64;
         sample.values[2] = cur.ierrors - last.ierrors;

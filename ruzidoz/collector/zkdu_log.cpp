@@ -11,6 +11,7 @@
 #include <string>
 
 #include "daemon_rules.h"
+#include "zkd_platform.h"
 #include "zkdu_globals.h"
 
 namespace {
@@ -100,10 +101,15 @@ int Purge(const char *data_dir, const char *log_dir, int retain) {
     return PurgeDataFile(cutoff, host, log_dir);
 }
 
+const char *ZkduFilePrefix() {
+    static const std::string stem = ZkdPlatformStem(*ZkdOwnCollectorPlatform());
+    return stem.c_str();
+}
+
 int PurgeDataFile(std::time_t cutoff, const char *host, const char *dir) {
     // Only this host's files: the prefix, the host name and the "_" that
     // ends it, so that a host whose name extends this one keeps its files.
-    const std::string prefix = std::string(ZKDU_FILE_PREFIX) + "_" + host + "_";
+    const std::string prefix = std::string(ZkduFilePrefix()) + "_" + host + "_";
     DIR *d = opendir(dir);
     if (!d) {
         if (errno == ENOTDIR || errno == ENOENT || errno == EACCES)

@@ -21,9 +21,9 @@ int write_log_header(const dc_cmdline *cmd);
 // handled, 0 on failure.
 int Purge(const char *data_dir, const char *log_dir, int retain);
 // Deletes the files of one directory whose names begin with
-// "wqhsx_<host>_" and that were last changed before `cutoff`. 1 done, 0 when
+// "<prefix>_<host>_" (the collector's own prefix) and that were last changed before `cutoff`. 1 done, 0 when
 // the directory cannot be opened.
 int PurgeDataFile(std::time_t cutoff, const char *host, const char *dir);
 
-// The prefix of the collector's own files.
-inline constexpr const char *ZKDU_FILE_PREFIX = "wqhsx";
+// The prefix of the collector's own files, as the platform table gives it.
+const char *ZkduFilePrefix();

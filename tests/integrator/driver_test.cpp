@@ -101,18 +101,18 @@ TEST_F(DriverTest, ReaderAndReductionByTheFileName) {
         int reader;
     };
     const Case cases[] = {
-        {"/data/wqhsx_alpha_2026Dec01.zkd-1", DI_READER_SOLARIS}, {"wqhs_alpha_2026Dec01.zkd-2", DI_READER_SOLARIS},
-        {"/d/WQHSX_ALPHA_2026Dec01.zkd-1", DI_READER_SOLARIS},     {"wqhh_hp_2026Dec01.zkd-1", DI_READER_HPUX},
-        {"WQHA_aix_2026Dec01.zkd-1", DI_READER_AIX},               {"wqhl_lin_2026Dec01.zkd-1", DI_READER_LINUX},
-        {"/x/wqhv_esx_2026Dec01.zkd-1", DI_READER_ESX},            {"tru64_2026Dec01.zkd-1", DI_READER_UNIX},
-        {"/data/wqhs_dir/tru64.zkd-1", DI_READER_UNIX},            {"/data/x_wqhsx_a.zkd-1", DI_READER_UNIX},
-        {"Wqhs_mixed.zkd-1", DI_READER_UNIX},
+        {"/data/wqhsx_alpha_2026Dec01.zkd-1", ZKD_PLATFORM_SOLARIS}, {"wqhs_alpha_2026Dec01.zkd-2", ZKD_PLATFORM_SOLARIS},
+        {"/d/WQHSX_ALPHA_2026Dec01.zkd-1", ZKD_PLATFORM_SOLARIS},     {"wqhh_hp_2026Dec01.zkd-1", ZKD_PLATFORM_HPUX},
+        {"WQHA_aix_2026Dec01.zkd-1", ZKD_PLATFORM_AIX},               {"wqhl_lin_2026Dec01.zkd-1", ZKD_PLATFORM_LINUX},
+        {"/x/wqhv_esx_2026Dec01.zkd-1", ZKD_PLATFORM_ESX},            {"tru64_2026Dec01.zkd-1", ZKD_PLATFORM_TRU64},
+        {"/data/wqhs_dir/tru64.zkd-1", ZKD_PLATFORM_TRU64},            {"/data/x_wqhsx_a.zkd-1", ZKD_PLATFORM_TRU64},
+        {"Wqhs_mixed.zkd-1", ZKD_PLATFORM_TRU64},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(DiSetPlatformFlags(c.path), c.reader);
-        EXPECT_EQ(solaris, c.reader == DI_READER_SOLARIS);
-        EXPECT_EQ(is_esx, c.reader == DI_READER_ESX);
+        EXPECT_EQ(solaris, c.reader == ZKD_PLATFORM_SOLARIS);
+        EXPECT_EQ(is_esx, c.reader == ZKD_PLATFORM_ESX);
     }
     for (const char *nt : {"a.zkd", "A.ZKD", "dir/a.zkd;3", "x.ZKD;1"}) EXPECT_EQ(DiIsNtDataFile(nt), 1) << nt;
     for (const char *unix_name : {"a.zkd-1", "zkd", "a.zkdx", ".zk"}) EXPECT_EQ(DiIsNtDataFile(unix_name), 0) << unix_name;
@@ -240,7 +240,7 @@ TEST(WipTest, PercentOfThePeriod) {
 }
 
 TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
-    di_readers[DI_READER_HPUX] = DiReaderOps{
+    di_readers[ZKD_PLATFORM_HPUX] = DiReaderOps{
         "stub",
         [](const char *path, int, std::tm *, std::tm *) { return std::strstr(path, "empty") ? 0 : 1; },
         [](const char *, std::int64_t start, std::int64_t end) {
@@ -288,7 +288,7 @@ TEST_F(DriverTest, SeriesWalkThroughAStubReader) {
     Request("/data/wqhh_empty_2026Dec01.zkd-1");
     EXPECT_EQ(Run(), 0);
     EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
-    di_readers[DI_READER_AIX] = DiReaderOps{};   // a platform without a reader
+    di_readers[ZKD_PLATFORM_AIX] = DiReaderOps{};   // a platform without a reader
     Request("/data/wqha_aix_2026Dec01.zkd-1");
     EXPECT_EQ(Run(), 0);
     EXPECT_NE(err_.find("No reader is available for the data file /data/wqha_aix_2026Dec01.zkd-1"), std::string::npos);

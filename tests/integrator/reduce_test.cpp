@@ -198,10 +198,10 @@ TEST_F(ReduceTest, EmptyPeriodsAndMissingReadersFail) {
     EXPECT_EQ(Reduce(zkdunixProcessZKDUNIXData), 0);
     EXPECT_NE(err_.find("no data for the requested period"), std::string::npos);
     Request(dir.file("wqha_aix_2026Dec01.zkd-1"), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
-    const DiReaderOps saved = di_readers[DI_READER_AIX];
-    di_readers[DI_READER_AIX] = DiReaderOps{};
+    const DiReaderOps saved = di_readers[ZKD_PLATFORM_AIX];
+    di_readers[ZKD_PLATFORM_AIX] = DiReaderOps{};
     EXPECT_EQ(Reduce(zkdunixProcessZKDUNIXData), 0);
-    di_readers[DI_READER_AIX] = saved;
+    di_readers[ZKD_PLATFORM_AIX] = saved;
     EXPECT_NE(err_.find("No reader is available"), std::string::npos);
     // A Windows NT file that cannot be read, then no NT reader at all.
     Request(dir.file("wqh_node_2026Dec01_1.zkd"), "01-Dec-2026:10:00", "01-Dec-2026:11:00");
@@ -442,8 +442,8 @@ int tru64_stub_v50;
 }  // namespace
 
 TEST_F(ReduceTest, Tru64V50DisksAreTakenPerInterval) {
-    const DiReaderOps saved = di_readers[DI_READER_UNIX];
-    di_readers[DI_READER_UNIX] = DiReaderOps{
+    const DiReaderOps saved = di_readers[ZKD_PLATFORM_TRU64];
+    di_readers[ZKD_PLATFORM_TRU64] = DiReaderOps{
         "stub",
         [](const char *, int, std::tm *, std::tm *) { return 1; },
         [](const char *, std::int64_t, std::int64_t) {
@@ -494,7 +494,7 @@ TEST_F(ReduceTest, Tru64V50DisksAreTakenPerInterval) {
         EXPECT_NEAR(d->reads_total, 2 * 9 * scale, 1e-6);
         EXPECT_NEAR(d->xfer_size, 8192, 1e-6);
     }
-    di_readers[DI_READER_UNIX] = saved;
+    di_readers[ZKD_PLATFORM_TRU64] = saved;
 }
 
 namespace {
@@ -565,11 +565,11 @@ TEST_F(ReduceTest, MemoryOfTheMetricRecordByPlatform) {
     // Linux counts kilobytes: a quarter of a 4096-byte page each; its active
     // memory is the rest of the node's 65536 KB.
     const Case cases[] = {
-        {DI_READER_LINUX, "/d/wqhl_node_2026Dec01.zkd-1", 250, 0.25 * (65536 - 1600), 0, 75, 0, 0, 25, 50, 0, 0},
-        {DI_READER_SOLARIS, "/d/wqhs_node_2026Dec01.zkd-1", 1000, 0, 0, 0, 0, 16384 - 1000, 0, 0, 0, 0},
-        {DI_READER_HPUX, "/d/wqhh_node_2026Dec01.zkd-1", 1000, 600, 0, 0, 0, 16384 - 1600, 0, 0, 0, 0},
-        {DI_READER_AIX, "/d/wqha_node_2026Dec01.zkd-1", 1000, 0, 0, 0, 0, 16384 - 1900, 0, 0, 400, 500},
-        {DI_READER_UNIX, "/d/node_2026Dec01.zkd-1", 1000, 600, 700, 800, 900, 16384 - 4000, 0, 0, 0, 0},
+        {ZKD_PLATFORM_LINUX, "/d/wqhl_node_2026Dec01.zkd-1", 250, 0.25 * (65536 - 1600), 0, 75, 0, 0, 25, 50, 0, 0},
+        {ZKD_PLATFORM_SOLARIS, "/d/wqhs_node_2026Dec01.zkd-1", 1000, 0, 0, 0, 0, 16384 - 1000, 0, 0, 0, 0},
+        {ZKD_PLATFORM_HPUX, "/d/wqhh_node_2026Dec01.zkd-1", 1000, 600, 0, 0, 0, 16384 - 1600, 0, 0, 0, 0},
+        {ZKD_PLATFORM_AIX, "/d/wqha_node_2026Dec01.zkd-1", 1000, 0, 0, 0, 0, 16384 - 1900, 0, 0, 400, 500},
+        {ZKD_PLATFORM_TRU64, "/d/node_2026Dec01.zkd-1", 1000, 600, 700, 800, 900, 16384 - 4000, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "di_driver.h"
 #include "di_model.h"
 #include "di_reports.h"
 #include "report_model.h"
@@ -94,19 +95,28 @@ TEST(Network, ComputedRowsAndTheirLimits) {
     rtest::ClearModel();
 }
 
-TEST(Network, DriverPicksTheSectionByCollectorName) {
+// The page follows the platform row of the model's data, never the
+// collector's name: the row of the reduction that made the model, else that
+// of the data file the model names.
+TEST(Network, DriverPicksTheSectionByPlatform) {
     struct Case {
         const char *collector;
+        const char *data_file;
+        int reduced;   // the row a reduction left, -1 none
         const char *title;
     } cases[] = {
-        {"Tezo Ruzidoz for Solaris", "Other UDP Statistics"},
-        {"Tezo Ruzidoz LINUX AIX", "TCP Connection Attempt Failures"},
-        {"Tezo Ruzidoz for AIX", "Average UDP Statistics"},
-        {"Tezo Ruzidoz for HP-UX", "Average IP Statistics"},
-        {"Some Other Collector", "TCP Data Tranfer Rate"},
+        {"Tezo Ruzidoz for Solaris", "/data/wqhs_host1_20120201.zkd-1", -1, "Other UDP Statistics"},
+        {"Tezo Ruzidoz for AIX", "/data/wqhl_host1_20120201.zkd-1", -1, "TCP Connection Attempt Failures"},
+        {"Tezo Ruzidoz for Solaris", "/data/WQHA_host1_20120201.zkd-1", -1, "Average UDP Statistics"},
+        {"Tezo Ruzidoz for Solaris", "/wqhs_dir/wqhh_host1_20120201.zkd-1", -1, "Average IP Statistics"},
+        {"Tezo Ruzidoz for Solaris", "/data/Wqhs_host1_20120201.zkd-1", -1, "TCP Data Tranfer Rate"},
+        {"Some Other Collector", "/data", ZKD_PLATFORM_SOLARIS, "Other UDP Statistics"},
+        {"Tezo Ruzidoz for Solaris", "/data/wqhs_host1_20120201.zkd-1", ZKD_PLATFORM_HPUX, "Average IP Statistics"},
     };
     for (const Case &c : cases) {
         rtest::SolarisModel(c.collector);
+        RTEST_SET(merg_dc[0].data_file, c.data_file);
+        if (c.reduced >= 0) DiSetPlatform(ZkdPlatformById(c.reduced));
         vtest::TempDir dir;
         DiCmdLine cmd{};
         struct tm start {};
@@ -120,7 +130,7 @@ TEST(Network, DriverPicksTheSectionByCollectorName) {
         EXPECT_EQ(1, ReportProc(&cmd));
         ASSERT_EQ(0, chdir(old));
         const std::string report = vtest::ReadFile(cmd.tabular_path);
-        EXPECT_NE(std::string::npos, report.find(c.title)) << c.collector;
+        EXPECT_NE(std::string::npos, report.find(c.title)) << c.data_file;
         LibVfree(&cmd.tabular_path);
     }
     rtest::ClearModel();

@@ -1,0 +1,96 @@
+// Programs started by fork and exec: default signal dispositions and mask,
+// standard input from /dev/null, every descriptor of the agent closed on
+// exec, the exec failure reported back through a close-on-exec pipe.
+#include "agent_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+constexpr std::size_t kRunKeep = 1024;
+
+// In the child: plain signals, the streams, then the program.
+[[noreturn]] void run_exec(const std::vector<std::string> &argv, int out_fd, int report_fd) {
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = ::open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(out_fd >= 0 ? out_fd : null, 1);
+    dup2(out_fd >= 0 ? out_fd : null, 2);
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    const int error = errno;
+    ssize_t ignored = ::write(report_fd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+// Starts the program; its output goes into `output` when `capture`.
+int run_program(const std::vector<std::string> &argv, std::string *output) {
+    if (output) output->clear();
+    if (argv.empty()) return 0;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return 0;
+    int out[2] = {-1, -1};
+    if (output && pipe2(out, O_CLOEXEC) != 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return 0;
+    }
+    const pid_t child = fork();
+    if (child == 0) run_exec(argv, out[1], report[1]);
+    ::close(report[1]);
+    if (out[1] >= 0) ::close(out[1]);
+    if (child < 0) {
+        ::close(report[0]);
+        if (out[0] >= 0) ::close(out[0]);
+        return 0;
+    }
+    if (out[0] >= 0) {
+        char chunk[4096];
+        ssize_t n = 0;
+        while ((n = ::read(out[0], chunk, sizeof chunk)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (output->size() < kRunKeep)
+                output->append(chunk, std::min(static_cast<std::size_t>(n), kRunKeep - output->size()));
+        }
+        ::close(out[0]);
+    }
+    int error = 0;
+    ssize_t n = -1;
+    do n = ::read(report[0], &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return n == static_cast<ssize_t>(sizeof error) ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string> &argv, std::string &output) { return run_program(argv, &output); }
+
+int agent_run_quiet(const std::vector<std::string> &argv) { return run_program(argv, nullptr); }
+
+std::string agent_command_text(const std::vector<std::string> &argv) {
+    std::string text;
+    for (const std::string &a : argv) {
+        if (!text.empty()) text += ' ';
+        text += a;
+    }
+    return text;
+}

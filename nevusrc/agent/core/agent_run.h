@@ -1,0 +1,15 @@
+// Running outside programs from the agent: fork and exec with separate
+// arguments, never a shell (the administrator's compression command aside).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starts the program with its standard output and error into a pipe, keeps
+// the first 1024 bytes of that output, reads the rest to its end and waits
+// for the program. 1 started; 0 it could not be started (output empty).
+int RunCommand(const std::vector<std::string> &argv, std::string &output);
+// The same with the output thrown away.
+int agent_run_quiet(const std::vector<std::string> &argv);
+// argv joined by blanks, for log lines.
+std::string agent_command_text(const std::vector<std::string> &argv);

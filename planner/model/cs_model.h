@@ -569,6 +569,21 @@ int LibDeleteClass(CsScenarioList *list, const char *name);
 int LibDeleteSubClass(CsScenarioList *list, const char *name);
 int LibIsCatchallClass(const CsClassDef *def, int os_type);
 
+// What-if adjustments of disks and workloads (GlobalScope: every node, else
+// node_ptr). Note the order: old before new for the disk I/O, new before old
+// for the page-fault I/O.
+int LibAdjustDiskServ(double service, const char *disk);
+int LibAdjustIOSize(double now, double before, const char *disk);
+int LibAdjustPFIOSize(double now, double before, const char *disk);
+int LibAdjustReadIO(double now, double before, const char *disk);
+int LibAdjustDiskVzt(CsNode *node, CsClass *cls, double before, double now);
+int LibAdjustSubclassDiskVzt(CsNode *node, CsSubclass *sub, double before, double now);
+int LibAdjustPF(CsNode *node, CsClass *cls, double now, double before);
+int LibAdjustSubclassPF(CsNode *node, CsSubclass *sub, double now, double before);
+// Turns a disk into a disk set "DS_<name>" with a new member of the old name
+// on node_ptr. 1; 0 for type 0 or when the member cannot be made.
+int LibAdjustDiskSetType(int type, CsDisk *disk);
+
 // --- Figures, totals, copies -----------------------------------------------------------
 
 int LibCalcWandOutput(CsScenarioList *list, CsNode *node);

@@ -1,0 +1,109 @@
+// What-if adjustments of disks and workloads.
+#include <string>
+
+#include "model_fixture.h"
+
+namespace {
+
+using mtest::ModelTest;
+
+TEST_F(ModelTest, ClassDiskIo) {
+    CsNode *node = Node("alpha");
+    ClassDef("Online");
+    CsClass *cls = ClassOn(node, "Online");
+    DiskOn(node, "d1");
+    DiskOn(node, "d2");
+    DiskOn(node, "d3");
+    CsIoBlock *io = CsFind(cls->disks, "d1")->Io();
+    io->io_visits = 6;
+    io->pf_visits = 2;
+    io->read_fraction = 0.75;
+    LibAdjustDiskVzt(node, cls, 10.0, 20.0);
+    EXPECT_DOUBLE_EQ(io->io_visits, 12.0);
+    EXPECT_DOUBLE_EQ(io->pf_visits, 2.0);
+    EXPECT_DOUBLE_EQ(io->read_fraction, 10.0 / 14.0);
+
+    // No I/O before: the new total spread over the node's three disks.
+    ClassDef("Batch");
+    CsClass *batch = ClassOn(node, "Batch");
+    CsEqualizeDisks(&batch->disks, node->disks, 0, 1);
+    LibAdjustDiskVzt(node, batch, 0.0, 9.0);
+    for (CsNodeDisk *d = batch->disks; d; d = d->Next()) {
+        EXPECT_DOUBLE_EQ(d->Io()->io_visits, 3.0);
+        EXPECT_DOUBLE_EQ(d->Io()->io_size, 4.0);
+        EXPECT_DOUBLE_EQ(d->Io()->read_fraction, 1.0);
+    }
+    LibAdjustPF(node, cls, 4.0, 2.0);
+    EXPECT_DOUBLE_EQ(io->pf_visits, 4.0);
+}
+
+TEST_F(ModelTest, TransferSizes) {
+    CsNode *a = Node("alpha");
+    CsNode *b = Node("beta");
+    ClassDef("Online");
+    ClassOn(a, "Online");
+    DiskOn(a, "d");
+    DiskOn(b, "d");
+    CsNodeDisk *ea = CsFind(a->disks, "d");
+    CsNodeDisk *eb = CsFind(b->disks, "d");
+    ea->Io()->io_size = 8;
+    CsFind(CsFind(a->classes, "Online")->disks, "d")->Io()->io_size = 6;
+    LibAdjustIOSize(16, 8, "d");   // whole list: scaled
+    EXPECT_DOUBLE_EQ(ea->Io()->io_size, 16.0);
+    EXPECT_DOUBLE_EQ(CsFind(CsFind(a->classes, "Online")->disks, "d")->Io()->io_size, 12.0);
+    EXPECT_DOUBLE_EQ(CsFind(cur_list->disks, "d")->Io()->io_size, 16.0);
+    LibAdjustIOSize(5, 0, "d");    // no old size: set
+    EXPECT_DOUBLE_EQ(ea->Io()->io_size, 5.0);
+    EXPECT_DOUBLE_EQ(eb->Io()->io_size, 5.0);
+
+    // Node scope: the list disk takes the I/O-weighted mean of the nodes.
+    CpVglobalScope = 0;
+    node_ptr = b;
+    ea->Io()->io_visits = 1;
+    eb->Io()->io_visits = 3;
+    LibAdjustIOSize(9, 5, "d");
+    EXPECT_DOUBLE_EQ(eb->Io()->io_size, 9.0);
+    EXPECT_DOUBLE_EQ(CsFind(cur_list->disks, "d")->Io()->io_size, (5.0 * 1 + 9.0 * 3) / 4.0);
+    ea->Io()->io_visits = eb->Io()->io_visits = 0;
+    LibAdjustReadIO(0.5, 0.0, "d");
+    // No I/O on the disk anywhere: the weights sum to 0, which counts as 1.
+    EXPECT_DOUBLE_EQ(CsFind(cur_list->disks, "d")->Io()->read_fraction, 0.0);
+}
+
+TEST_F(ModelTest, DiskServiceTimes) {
+    CsNode *a = Node("alpha");
+    DiskOn(a, "d");
+    CsSolverCalls calls{};
+    calls.get_disk_serv = [](CsDeviceRecord *, CsDisk *) { return 20.0; };
+    calls.internalize_disk_serv = [](double time, CsDisk *disk) { disk->Disk()->io.seek_time = time > 100 ? 0.0 : time; };
+    CsSetSolverCalls(&calls);
+    EXPECT_EQ(LibAdjustDiskServ(12.0, "d"), 1);
+    EXPECT_DOUBLE_EQ(CsFind(a->disks, "d")->Io()->seek_time, 12.0);
+    EXPECT_EQ(LibAdjustDiskServ(500.0, "d"), 0);
+    EXPECT_TRUE(mtest::Reported("MIN_DISK_SVT"));
+    EXPECT_DOUBLE_EQ(CsFind(cur_list->disks, "d")->Disk()->io.seek_time, 20.0);
+    EXPECT_DOUBLE_EQ(CsFind(a->disks, "d")->Io()->seek_time, 12.0);
+    EXPECT_EQ(LibAdjustDiskServ(12.0, "nothing"), 0);
+    EXPECT_TRUE(mtest::Reported("INVLD_DISK_SVT"));
+    CsSetSolverCalls(nullptr);
+}
+
+TEST_F(ModelTest, DiskBecomesADiskSet) {
+    CsNode *a = Node("alpha");
+    DiskOn(a, "dka0");
+    node_ptr = a;
+    CsDisk *disk = CsFind(cur_list->disks, "dka0");
+    EXPECT_EQ(LibAdjustDiskSetType(0, disk), 0);
+    ASSERT_EQ(LibAdjustDiskSetType(4, disk), 1);
+    EXPECT_STREQ(disk->name, "DS_dka0");
+    EXPECT_STREQ(CsFind(a->disks, "DS_dka0")->name, "DS_dka0");
+    CsDisk *member = CsFind(cur_list->disks, "dka0");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->attach, disk);
+    EXPECT_EQ(member->Disk()->diskset_size, -1);
+    EXPECT_EQ(disk->Disk()->diskset_type, 4);
+    EXPECT_EQ(LibAdjustDiskSetType(6, disk), 1);   // already a set: the type only
+    EXPECT_EQ(disk->Disk()->diskset_type, 6);
+}
+
+}  // namespace

@@ -584,6 +584,16 @@ int LibAdjustSubclassPF(CsNode *node, CsSubclass *sub, double now, double before
 // on node_ptr. 1; 0 for type 0 or when the member cannot be made.
 int LibAdjustDiskSetType(int type, CsDisk *disk);
 
+// Moves U users of class number c from one node (by number) to another, or
+// with `move` 0 grows the class on one node by U (the same node twice).
+// 1; 0 after "FATBUG" when a node is missing.
+int CsMoveUser(int from, int to, int class_number, double users, int move);
+// Scales every class of the node to a new number of users; 0 when the node
+// has none.
+int CsDistributeUsers(CsNode *node, double users);
+// Moves transactions between two subclasses of node_ptr's class at a position.
+void CsMoveWorkload(int from_subclass, int to_subclass, int position, int amount);
+
 // --- Figures, totals, copies -----------------------------------------------------------
 
 int LibCalcWandOutput(CsScenarioList *list, CsNode *node);

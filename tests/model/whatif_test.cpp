@@ -106,4 +106,50 @@ TEST_F(ModelTest, DiskBecomesADiskSet) {
     EXPECT_EQ(disk->Disk()->diskset_type, 6);
 }
 
+TEST_F(ModelTest, DistributingAndMovingUsers) {
+    CsNode *a = Node("alpha");
+    CsNode *b = Node("beta");
+    ClassDef("Online");
+    ClassOn(a, "Online");
+    CsClass *ca = CsFind(a->classes, "Online");
+    CsClass *cb = CsFind(b->classes, "Online");
+    ca->w.user_count = 4;
+    ca->w.mpl = 2;
+    ca->w.transactions = 100;
+    ca->arrival_rate = 1;
+    ca->w.cpu_time = 30;
+    ca->w.mem_a = 7;
+    a->node_users = 4;
+    a->total_class->w.user_count = 4;
+    a->total_class->w.transactions = 100;
+    a->total_class->w.cpu_time = 30;
+
+    EXPECT_EQ(CsDistributeUsers(a, 4), 1);   // the same number: nothing changes
+    EXPECT_DOUBLE_EQ(ca->w.user_count, 4.0);
+    EXPECT_DOUBLE_EQ(ca->w.transactions, 100.0);
+    EXPECT_EQ(CsDistributeUsers(a, 8), 1);
+    EXPECT_DOUBLE_EQ(ca->w.user_count, 8.0);
+    EXPECT_DOUBLE_EQ(ca->w.mpl, 4.0);
+    EXPECT_DOUBLE_EQ(ca->w.transactions, 200.0);
+    EXPECT_DOUBLE_EQ(ca->arrival_rate, 2.0);
+    EXPECT_DOUBLE_EQ(ca->w.cpu_time, 30.0);   // per transaction: unchanged
+    EXPECT_DOUBLE_EQ(a->node_users, 8.0);
+    EXPECT_EQ(CsDistributeUsers(b, 3), 0);
+
+    // All users to a node whose class is empty: it takes the per-transaction
+    // figures, and the from class keeps its own.
+    ASSERT_EQ(CsMoveUser(a->number, b->number, ca->number, 20, 1), 1);
+    EXPECT_DOUBLE_EQ(ca->w.user_count, 0.0);
+    EXPECT_DOUBLE_EQ(ca->w.mpl, 0.0);
+    EXPECT_DOUBLE_EQ(ca->w.transactions, 0.0);
+    EXPECT_DOUBLE_EQ(ca->w.cpu_time, 30.0);
+    EXPECT_DOUBLE_EQ(cb->w.user_count, 8.0);   // 20 asked, the 8 there are moved
+    EXPECT_DOUBLE_EQ(cb->w.transactions, 200.0);
+    EXPECT_DOUBLE_EQ(cb->w.cpu_time, 30.0);
+    EXPECT_DOUBLE_EQ(cb->w.mem_a, 7.0);
+    EXPECT_EQ(a->node_users, 0.0);
+    EXPECT_EQ(CsMoveUser(a->number, 99, ca->number, 1, 1), 0);
+    EXPECT_TRUE(mtest::Reported("FATBUG"));
+}
+
 }  // namespace

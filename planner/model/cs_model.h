@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "cs_model_counts.h"
 #include "lib_records.h"
@@ -593,6 +595,15 @@ int CsMoveUser(int from, int to, int class_number, double users, int move);
 int CsDistributeUsers(CsNode *node, double users);
 // Moves transactions between two subclasses of node_ptr's class at a position.
 void CsMoveWorkload(int from_subclass, int to_subclass, int position, int amount);
+
+// Moves the share p of class c's (subclass s's, 0 for the class as a
+// whole) I/O of a kind (0 all, 1 paging, 2 other) from one disk to another
+// at every level (GlobalScope: every node, else node_ptr). 1; 0 after a
+// message, nothing changed when a node is missing what the move needs.
+int CsMoveDisk(const char *from, const char *to, int class_number, int subclass_number, double &p, int kind);
+void _BalanceDisks(CsNode *node, int class_number, int subclass_number, const std::vector<std::string> &disks);
+void CsBalanceDisks(const char *node, const std::vector<std::string> &classes, const std::vector<std::string> &disks);
+void CsAddAndBalanceDisks(const std::vector<std::string> &new_disks);
 
 // --- Figures, totals, copies -----------------------------------------------------------
 

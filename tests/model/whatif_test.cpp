@@ -1,5 +1,6 @@
 // What-if adjustments of disks and workloads.
 #include <string>
+#include <vector>
 
 #include "model_fixture.h"
 
@@ -150,6 +151,73 @@ TEST_F(ModelTest, DistributingAndMovingUsers) {
     EXPECT_EQ(a->node_users, 0.0);
     EXPECT_EQ(CsMoveUser(a->number, 99, ca->number, 1, 1), 0);
     EXPECT_TRUE(mtest::Reported("FATBUG"));
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes whose class "Online" (10 transactions each, TOTAL_CLASS too)
+// does the given I/O counts on disks d0, d1, d2.
+class DiskLoadTest : public mtest::ModelTest {
+  protected:
+    void Build(const std::vector<double> &io) {
+        CsNode *a = Node("alpha");
+        ClassDef("Online");
+        ClassOn(a, "Online");
+        for (std::size_t i = 0; i < io.size(); ++i) DiskOn(a, ("d" + std::to_string(i)).c_str());
+        CsClass *cls = CsFind(a->classes, "Online");
+        cls->w.transactions = 10;
+        a->total_class->w.transactions = 10;
+        CsFind(cur_list->total_node_record->classes, "Online")->w.transactions = 10;
+        cur_list->total_node_record->total_class->w.transactions = 10;
+        for (std::size_t i = 0; i < io.size(); ++i) {
+            const std::string name = "d" + std::to_string(i);
+            for (CsNodeDisk *e : {CsFind(cls->disks, name.c_str()), CsFind(a->disks, name.c_str()),
+                                  CsFind(CsFind(cur_list->total_node_record->classes, "Online")->disks, name.c_str())}) {
+                e->Io()->io_visits = io[i] / 10.0;
+                e->Io()->io_size = 8;
+            }
+            CsFind(cur_list->disks, name.c_str())->Io()->io_visits = io[i] / 10.0;
+        }
+        node = a;
+        online = cls;
+    }
+    double Count(const char *disk) { return CsFind(online->disks, disk)->Io()->io_visits * 10.0; }
+
+    CsNode *node = nullptr;
+    CsClass *online = nullptr;
+};
+
+TEST_F(DiskLoadTest, BalancingEvensTheLoad) {
+    Build({30, 0, 60});
+    _BalanceDisks(node, online->number, 0, {"d0", "d1", "d2"});
+    for (const char *d : {"d0", "d1", "d2"}) EXPECT_NEAR(Count(d), 30.0, 1e-9) << d;
+    EXPECT_NEAR(CsFind(node->disks, "d1")->Io()->io_visits * 10.0, 30.0, 1e-9);
+}
+
+TEST_F(DiskLoadTest, MovingAllOfADisk) {
+    Build({40, 10});
+    CsFind(online->disks, "d1")->Io()->io_size = 0;
+    double all = 1.0;
+    ASSERT_EQ(CsMoveDisk("d0", "d1", online->number, 0, all, 0), 1);
+    EXPECT_NEAR(Count("d0"), 0.0, 1e-9);
+    EXPECT_NEAR(Count("d1"), 50.0, 1e-9);
+    EXPECT_NEAR(CsFind(online->disks, "d1")->Io()->io_size, 40.0 * 8 / 50.0, 1e-9);
+    EXPECT_NEAR(CsFind(node->disks, "d0")->Io()->io_visits, 0.0, 1e-9);
+    double half = 0.5;
+    EXPECT_EQ(CsMoveDisk("d0", "nothing", online->number, 0, half, 0), 0);
+    EXPECT_TRUE(mtest::Reported("CANT_FIND_DISK"));
+    EXPECT_EQ(CsMoveDisk("d0", "d1", 99, 0, half, 0), 0);
+    EXPECT_TRUE(mtest::Reported("CANT_FIND_CLS"));
+}
+
+TEST_F(DiskLoadTest, NewDisksTakeTheirShare) {
+    Build({40, 40, 40});
+    CsAddAndBalanceDisks({"dnew"});
+    for (const char *d : {"d0", "d1", "d2"}) EXPECT_NEAR(Count(d), 30.0, 1e-4) << d;
+    EXPECT_NEAR(Count("dnew"), 30.0, 1e-4);
+    for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Io()->io_rate, 0.0);
 }
 
 }  // namespace

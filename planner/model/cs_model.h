@@ -605,6 +605,11 @@ void _BalanceDisks(CsNode *node, int class_number, int subclass_number, const st
 void CsBalanceDisks(const char *node, const std::vector<std::string> &classes, const std::vector<std::string> &disks);
 void CsAddAndBalanceDisks(const std::vector<std::string> &new_disks);
 
+// Makes the guest node a virtual machine on the host: a virtual-CPU class
+// "vCPU_<guest>" on the host, served to the guest's classes by the software
+// server "<host>$vCPU_<guest>". 1, or 0 after "ERROR_ADD".
+int CsVirtualize(CsNode *guest, CsNode *host, int vcpu, double entitlement, int capped);
+
 // --- Figures, totals, copies -----------------------------------------------------------
 
 int LibCalcWandOutput(CsScenarioList *list, CsNode *node);

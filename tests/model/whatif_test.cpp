@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "di_refdb.h"
 #include "model_fixture.h"
 
 namespace {
@@ -218,6 +219,44 @@ TEST_F(DiskLoadTest, NewDisksTakeTheirShare) {
     for (const char *d : {"d0", "d1", "d2"}) EXPECT_NEAR(Count(d), 30.0, 1e-4) << d;
     EXPECT_NEAR(Count("dnew"), 30.0, 1e-4);
     for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Io()->io_rate, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+using VirtualTest = mtest::ModelTest;
+
+TEST_F(VirtualTest, VirtualMachineOnAHost) {
+    CsNode *host = Node("esx1", 18);
+    CsNode *guest = Node("vm1", 11);
+    ClassDef("Online");
+    ClassOn(host, "Online");
+    CsClass *online = CsFind(guest->classes, "Online");
+    online->w.cpu_time = 50.0;
+    online->w.system_load = 2.0;
+    ASSERT_EQ(CsVirtualize(guest, host, 2, 25.0, 1), 1);
+    EXPECT_EQ(nclass, 2);
+    EXPECT_EQ(nsservers, 1);
+    CsClass *vcpu = CsFind(host->classes, "vCPU_vm1");
+    ASSERT_NE(vcpu, nullptr);
+    EXPECT_EQ(vcpu->w.user_count, 2.0);
+    const CsCpuNode cpu{host->os_type, host->cpu_model};
+    const double f = static_cast<float>(LibNormalizeCpu(&cpu, 1.0));
+    EXPECT_NEAR(vcpu->w.system_load, 0.75 * LibNormalizeCpu(&cpu, 1.0), 1e-9);
+    CsNodeSserver *entry = CsFind(online->sservers, "esx1$vCPU_vm1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NEAR(entry->Call()->sync_visits, 50.0 / f, 1e-9);
+    EXPECT_NEAR(online->w.cpu_time, 50.0 * 1e-11, 1e-20);
+    CsSserver *server = CsFind(cur_list->sservers, "esx1$vCPU_vm1");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->attach, vcpu);
+    // Again: nothing new is made.
+    ASSERT_EQ(CsVirtualize(guest, host, 2, 25.0, 0), 1);
+    EXPECT_EQ(nclass, 2);
+    EXPECT_EQ(nsservers, 1);
+    EXPECT_EQ(LibCount(online->sservers), 1);
+    EXPECT_EQ(vcpu->w.system_load, 0.0);
 }
 
 }  // namespace

@@ -77,7 +77,12 @@ bool cls_write_whole(const std::string &path, const std::string &text) {
     return true;
 }
 
+// While a class file is only checked (against a MERG file not yet loaded),
+// the user count to check against; -1 otherwise.
+int cls_check_users = -1;
+
 int cls_users(const CsNode *node) {
+    if (cls_check_users >= 0) return cls_check_users;
     return node ? std::min(node->process_count, static_cast<int>(cdm_procs.size()) - 1) : 0;
 }
 
@@ -92,8 +97,8 @@ bool cls_user(int v, int n, const CsNode *node, bool assign, bool force) {
         LibMessage("USER_OUT_RANGE", v);
         return false;
     }
+    if (!assign || cls_check_users >= 0) return true;
     CdmProc &p = cdm_procs[static_cast<std::size_t>(v)];
-    if (!assign) return true;
     if (p.class_number >= 1) {
         LibMessage("USER_ASSIGNED", v, cls_class_name(p.class_number));
         if (!force) return true;
@@ -161,7 +166,9 @@ int CsWriteCls(const char *path, int /*unused*/) {
     return cls_write_whole(target, text) ? 1 : 0;
 }
 
-int CsReadCls(const char *path) {
+namespace {
+
+int cls_read(const char *path) {
     CsNode *node = node_ptr;
     if (!measclass && global_list) measclass = global_list->class_defs;
     if (!measclass) {
@@ -180,7 +187,7 @@ int CsReadCls(const char *path) {
         if (l.comment) continue;
         const std::string keyword = cls_lower(l.keyword);
         if (keyword == "merg_file") {
-            CsNodeEntry(merg_list, cur_node) = l.name;
+            if (cls_check_users < 0) CsNodeEntry(merg_list, cur_node) = l.name;
             continue;
         }
         last_name = l.name;
@@ -208,7 +215,7 @@ int CsReadCls(const char *path) {
             }
         } else if (keyword == "class_name") {
             auto *named = const_cast<CsClassDef *>(def);
-            std::snprintf(named->name, CS_LIST_NAME_ROOM, "%s", l.rest.c_str());
+            if (cls_check_users < 0) std::snprintf(named->name, CS_LIST_NAME_ROOM, "%s", l.rest.c_str());
         } else if (keyword == "class_load") {
             if (n < 0 || n > limit) {
                 LibMessage("CLS_OUT_RANGE", n, limit);
@@ -224,8 +231,19 @@ int CsReadCls(const char *path) {
         LibMessage("UNKNOWN_CLASS", last_name.c_str());
         return 0;
     }
-    if (nworkload > 0) CsAssignSubClass(node);
+    if (nworkload > 0 && cls_check_users < 0) CsAssignSubClass(node);
     return 1;
+}
+
+}  // namespace
+
+int CsReadCls(const char *path) { return cls_read(path); }
+
+int CsCheckCls(const char *path, int users) {
+    cls_check_users = std::max(users, 0);
+    const int result = cls_read(path);
+    cls_check_users = -1;
+    return result;
 }
 
 int CsReadCLASValid(const char *path, std::string &merg) {

@@ -39,6 +39,9 @@ int CsWriteCls(const char *path, int unused);
 // Reads the current node's class numbers from a class file. 1, or 0 after a
 // message; the numbers set before an error stay set.
 int CsReadCls(const char *path);
+// Checks a class file as CsReadCls reads it, against a node of `users`
+// users, without assigning anything. 1, or 0 after the same messages.
+int CsCheckCls(const char *path, int users);
 // 1 valid, 2 no class definitions, 3 cannot be opened, 4 a class not
 // defined (named in `merg`), 5 more classes than defined; the merg_file
 // name is stored in `merg`.

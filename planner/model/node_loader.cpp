@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <algorithm>
 #include <string>
 
 #include "cs_classify.h"
@@ -49,6 +50,9 @@ int processMergFile(const std::string &merg, const std::string &clas, const std:
                     int use_class_file) {
     std::string named;
     if (use_class_file && !LibValidCLASFile(clas.c_str(), named)) return 0;
+    // The class file is checked against the MERG file before either changes
+    // the scenario.
+    if (use_class_file && !CsCheckCls(clas.c_str(), std::max(CsMergUserCount(merg.c_str()), 0))) return 0;
     const std::int16_t saved_node = cur_node;
     const int saved_hosts = nhosts;
     if (!CsReadCdm(merg.c_str(), 0)) {

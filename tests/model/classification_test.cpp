@@ -238,3 +238,26 @@ TEST_F(ClassifyTest, ClassFileStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassifyTest, ABadClassFileLeavesTheScenarioAsItWas) {
+    vtest::TempDir work;
+    std::filesystem::copy_file(SampleMerg(), work.file("saturn.merg"));
+    ScopedCwd cwd(work.path());
+    LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+    cur_list = global_list;
+    auto *def = static_cast<CsClassDef *>(
+        LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, "CLASS1", 0, 0, nullptr));
+    def->class_type = 7;
+    nclass = 1;
+    vtest::WriteFile(work.file("saturn.clas"), "merg_file  saturn.merg\nuser_class CLASS1 1 2 40\n");
+    std::string clas = "saturn.clas";
+    EXPECT_EQ(CsClassLoad(clas, 1), 0);
+    EXPECT_TRUE(mtest::Reported("USER_OUT_RANGE"));
+    EXPECT_EQ(global_list->nodes, nullptr);
+    EXPECT_EQ(nhosts, 0);
+    EXPECT_EQ(cur_node, 0);
+}
+
+}  // namespace

@@ -153,6 +153,7 @@ struct CsDiskBlock {
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
+    int has_members;             // `attach` holds member cells (owned), not a set
 };
 
 // A software server's block and a software-server entry's call block.

@@ -213,6 +213,7 @@ int LibAdjustDiskSetType(int type, CsDisk *disk) {
     }
     CsDisk *member = CsFind(cur_list->disks, name.c_str());
     member->attach = set;
+    member->Disk()->has_members = 0;
     member->owner = set->owner;
     member->Disk()->disk_type = set->Disk()->disk_type;
     member->Disk()->channel = set->Disk()->channel;

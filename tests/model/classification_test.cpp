@@ -6,6 +6,7 @@
 
 #include "cs_classify.h"
 #include "di_refdb.h"
+#include "lib_memory.h"
 #include "lib_settings.h"
 #include "model_fixture.h"
 #include "test_support.h"
@@ -258,6 +259,48 @@ TEST_F(ClassifyTest, ABadClassFileLeavesTheScenarioAsItWas) {
     EXPECT_EQ(global_list->nodes, nullptr);
     EXPECT_EQ(nhosts, 0);
     EXPECT_EQ(cur_node, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An OpenVMS node with image data: the image pass adds each image's load
+// to the subclass its image belongs to.
+TEST_F(ClassifyTest, ImageRecordsFillSubclasses) {
+    vtest::TempDir work;
+    std::string text = "10~5~4~vax1\n";
+    text += "21~1~106~108~111~112~113~119\n21~3~174~204~175~176\n";
+    text += "21~8~401~402~404~406~410~411~413~414~427\n21~20~651~650\n21~22~670~671~672\n";
+    text += "21~29~701~702~710~711~712~713~714~715\n";
+    text += "1~1~0~1~1~1~3600\n3~1~vax1~65536~32768\n";
+    text += "8~1~1~4~1~3600000~10~1000~5000~SMITH\n20~1~PAYROLL.EXE\n22~0~1~1\n";
+    text += "29~1~1~3600000~5~100~200~2500~10~0~0~0~0\n";
+    vtest::WriteFile(work.file("vax1.merg"), text);
+    ScopedCwd cwd(work.path());
+    Define("Online", "");
+    auto *sdef = static_cast<CsSubclassDef *>(
+        LibAdd(&global_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "pay", 0, 0, nullptr));
+    sdef->images = static_cast<char **>(LibValloc(sizeof(char *) * 2));
+    sdef->images[1] = static_cast<char *>(LibValloc(CS_SELECTION_ROOM));
+    std::snprintf(sdef->images[1], CS_SELECTION_ROOM, "*");
+    sdef->image_count = 1;
+    nworkload = 1;
+    std::string file = "vax1.merg";
+    ASSERT_EQ(CsClassLoad(file, 0), 1);
+    CsNode *node = CsFind(global_list->nodes, "vax1");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(username[1], "SMITH");
+    EXPECT_EQ(cdm_procs[1].images[1].subclass, sdef->number);
+    CsClass *online = CsFind(node->classes, "Online");
+    ASSERT_NE(online, nullptr);
+    CsSubclass *pay = CsFind(online->subclasses, "pay");
+    ASSERT_NE(pay, nullptr);
+    EXPECT_DOUBLE_EQ(pay->w.user_count, 1.0);
+    EXPECT_DOUBLE_EQ(pay->w.transactions, 5.0);
+    EXPECT_DOUBLE_EQ(pay->response_time, 200.0 / 5.0);
+    EXPECT_DOUBLE_EQ(pay->w.page_faults, 10.0 / 5.0);
+    EXPECT_EQ(nworkload, 1);   // the only subclass takes every image: no automatic one
 }
 
 }  // namespace

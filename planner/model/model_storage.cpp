@@ -238,7 +238,8 @@ void LibFreeRecord(LibStorageRecord *record, int kind) {
         case SUBCLASSDEF_RECORD: {
             auto *def = static_cast<CsSubclassDef *>(record);
             if (def->images) {
-                for (int i = 0; i < def->image_count; ++i) LibVfree(&def->images[i]);
+                // Patterns run from 1 to image_count; entry 0 is freed too when set.
+                for (int i = 0; i <= def->image_count; ++i) LibVfree(&def->images[i]);
                 LibVfree(&def->images);
             }
             LibVfree(&def->name);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cs_classify.h"
+#include "di_refdb.h"
+#include "lib_settings.h"
 #include "cs_model_internal.h"
 #include "lib_message.h"
 
@@ -319,4 +321,60 @@ int LibValidUIC(char *text) {
                    trimmed.find(',') != std::string::npos
                ? 1
                : 0;
+}
+
+namespace {
+
+bool cls_in_table(const DevModelEntry *table, std::int64_t count, int first, const std::string &model, int *index) {
+    if (!table) return false;
+    for (std::int64_t i = first; i <= count; ++i)
+        if (CsSameName(table[i].model, model.c_str())) {
+            if (index) *index = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int LibValidMaxCpu(char *text, const char *model, int os_type) {
+    if (!text || !LibValidNumber(text)) {
+        LibMessage("INT_EXPECT");
+        return 0;
+    }
+    const int index = LibFindCpuInDatabase(model, 0, os_type);
+    int maximum = 0;
+    if (index > 0) LibGetCpuDbData(os_type, index, CPUDB_NCPU, &maximum);
+    if (maximum >= 1 && LibValidRange(text, 1, maximum)) return 1;
+    LibMessage("INVLD_NUM_CPU", maximum);
+    return 0;
+}
+
+int LibValidDiskServerType(std::string &name, const char *type) {
+    if (!cur_list || !type) return 0;
+    const std::string kind = type;
+    if (CsFind(cur_list->nodes, name.c_str())) return kind == "VAX" ? 1 : 0;
+    CsServer *server = CsFind(cur_list->servers, name.c_str());
+    if (server && std::string(server->Server()->server_model) == "VAX") return kind == "VAX" ? 1 : 0;
+    if (!server) return 0;
+    CsServerBlock *block = server->Server();
+    const bool was_controller = cls_in_table(dec_hsc_info, no_dec_hsc, 0, block->server_model, nullptr);
+    if (kind.rfind("HS", 0) == 0) {
+        if (!cls_in_table(dec_hsc_info, no_dec_hsc, 1, kind, nullptr)) return 0;
+        if (!was_controller)
+            for (CsNode *node = cur_list->nodes; node; node = node->Next())
+                if (!server->owner || node->number != server->owner->number) ++node->server_count;
+    } else {
+        int index = 0;
+        if (!cls_in_table(dec_disk_server, no_dec_disk_server, 0, kind, &index) || index <= 0) return 0;
+        if (was_controller) {
+            for (CsNode *node = cur_list->nodes; node; node = node->Next())
+                if (node != node_ptr) --node->server_count;
+        } else if (node_ptr) {
+            server->owner = node_ptr;
+        }
+        name = server->name;
+    }
+    std::snprintf(block->server_model, sizeof block->server_model, "%s", kind.c_str());
+    return 1;
 }

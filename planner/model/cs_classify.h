@@ -49,6 +49,12 @@ int CsReadCLASValid(const char *path, std::string &merg);
 // A new copy of the MERG file name a class file names, or null.
 char *LibGetMergFromCls(const char *path);
 int LibValidCLASFile(const char *path, std::string &merg);
+// 1 when the CPU count text is a whole number from 1 to the CPU model's
+// maximum; 0 after INT_EXPECT or INVLD_NUM_CPU.
+int LibValidMaxCpu(char *text, const char *model, int os_type);
+// Checks and stores a disk server's new type (a storage controller "HS..."
+// or a disk-server model); the node's own controller takes only "VAX".
+int LibValidDiskServerType(std::string &name, const char *type);
 // Trims the text in place; 1 for "[group,member]" forms.
 int LibValidUIC(char *text);
 

@@ -6,6 +6,7 @@
 
 #include "cs_classify.h"
 #include "di_refdb.h"
+#include "lib_codes.h"
 #include "lib_memory.h"
 #include "lib_settings.h"
 #include "model_fixture.h"
@@ -301,6 +302,36 @@ TEST_F(ClassifyTest, ImageRecordsFillSubclasses) {
     EXPECT_DOUBLE_EQ(pay->response_time, 200.0 / 5.0);
     EXPECT_DOUBLE_EQ(pay->w.page_faults, 10.0 / 5.0);
     EXPECT_EQ(nworkload, 1);   // the only subclass takes every image: no automatic one
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassifyTest, CpuCountsAndDiskServerTypes) {
+    char two[] = " 2 ", many[] = "64", text[] = "two";
+    EXPECT_EQ(LibValidMaxCpu(two, "Sun-Fire-V440", 11), 1);   // at most 4
+    EXPECT_EQ(LibValidMaxCpu(many, "Sun-Fire-V440", 11), 0);
+    EXPECT_TRUE(mtest::Reported("INVLD_NUM_CPU"));
+    EXPECT_EQ(LibValidMaxCpu(text, "Sun-Fire-V440", 11), 0);
+    EXPECT_TRUE(mtest::Reported("INT_EXPECT"));
+
+    ASSERT_EQ(CsReadDB(), 1);
+    LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+    cur_list = global_list;
+    auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, "alpha", 0, 1, nullptr));
+    auto *server = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
+    std::string own = "alpha";
+    EXPECT_EQ(LibValidDiskServerType(own, "VAX"), 1);
+    EXPECT_EQ(LibValidDiskServerType(own, "HSC50"), 0);
+    std::string name = "hsc0";
+    const std::string controller = dec_hsc_info && no_dec_hsc >= 1 ? dec_hsc_info[1].model : "";
+    ASSERT_FALSE(controller.empty());
+    EXPECT_EQ(LibValidDiskServerType(name, controller.c_str()), 1);
+    EXPECT_EQ(std::string(server->Server()->server_model), controller);
+    EXPECT_EQ(node->server_count, 1);
+    EXPECT_EQ(LibValidDiskServerType(name, "HS-NO-SUCH"), 0);
+    LibResetDeviceTables();
 }
 
 }  // namespace

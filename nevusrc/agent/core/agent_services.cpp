@@ -3,6 +3,7 @@
 #include "agent_control.h"
 #include "agent_dispatch.h"
 #include "agent_log.h"
+#include "agent_node.h"
 #include "agent_purge.h"
 #include "agent_server.h"
 #include "agent_state.h"
@@ -42,6 +43,15 @@ void agent_register_services() {
     s.check_grubel = [](AgentRequest &) { return CheckGRUBEL_UNIX(); };
     s.merg = process_merg_request;
     s.perf_node = process_perf_node_request;
+    s.config_request = process_config_request;
+    s.config_node = process_config_node_request;
+    s.getversion = process_getversion_request;
+    s.getrelease = process_getrelease_request;
+    s.getos = process_getos_request;
+    s.diskspace = process_getdiskspace_request;
+    s.dcstatus_node = process_dcstatus_node_request;
+    s.dcstop_node = process_dcstop_node_request;
+    s.dcstart_node = process_dcstart_node_request;
     s.purge_after_summary = [](AgentRequest &) {
         agent_purge_host_data(agent.zkdAge, false);
         return 0;
@@ -49,6 +59,7 @@ void agent_register_services() {
 
     AgentStartup &start = agent_startup;
     start.determine_dc_version = nevu_determine_dc_version;
+    start.write_config_report = [] { nevu_getconfig(&nevu_cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, nullptr); };
     start.delete_growth_tempfile = nevu_delete_existing_filesize_tempfile;
     start.purge_only = [](int days) { return agent_purge_host_data(days, true) ? 0 : 1; };
     start.purge_logs = [](const char *log_dir, const char *host) {

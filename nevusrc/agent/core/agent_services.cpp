@@ -1,5 +1,6 @@
 // The agent's work registered in the dispatcher's table and the start-up
 // steps.
+#include "agent_appdata.h"
 #include "agent_control.h"
 #include "agent_dispatch.h"
 #include "agent_log.h"
@@ -42,6 +43,7 @@ void agent_register_services() {
     s.stop_grubel = services_grubel_root_stop;
     s.check_grubel = [](AgentRequest &) { return CheckGRUBEL_UNIX(); };
     s.merg = process_merg_request;
+    s.appdata = process_appdata_request;
     s.perf_node = process_perf_node_request;
     s.config_request = process_config_request;
     s.config_node = process_config_node_request;
@@ -58,6 +60,7 @@ void agent_register_services() {
     };
 
     AgentStartup &start = agent_startup;
+    start.read_formats = [] { appdata_read_formats(nevu_cmd.install_dir); };
     start.determine_dc_version = nevu_determine_dc_version;
     start.write_config_report = [] { nevu_getconfig(&nevu_cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, nullptr); };
     start.delete_growth_tempfile = nevu_delete_existing_filesize_tempfile;

@@ -9,6 +9,7 @@
 #include "agent_server.h"
 #include "agent_state.h"
 #include "agent_summary.h"
+#include "agent_update.h"
 #include "lib_root.h"
 
 namespace {
@@ -51,6 +52,7 @@ void agent_register_services() {
     s.getrelease = process_getrelease_request;
     s.getos = process_getos_request;
     s.diskspace = process_getdiskspace_request;
+    s.update = process_update_request;
     s.dcstatus_node = process_dcstatus_node_request;
     s.dcstop_node = process_dcstop_node_request;
     s.dcstart_node = process_dcstart_node_request;
@@ -63,6 +65,7 @@ void agent_register_services() {
     start.read_formats = [] { appdata_read_formats(nevu_cmd.install_dir); };
     start.determine_dc_version = nevu_determine_dc_version;
     start.write_config_report = [] { nevu_getconfig(&nevu_cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, nullptr); };
+    start.protect_settings = agent_update_protect_settings;
     start.delete_growth_tempfile = nevu_delete_existing_filesize_tempfile;
     start.purge_only = [](int days) { return agent_purge_host_data(days, true) ? 0 : 1; };
     start.purge_logs = [](const char *log_dir, const char *host) {

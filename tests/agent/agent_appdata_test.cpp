@@ -58,6 +58,15 @@ std::string Request(const std::string &start, int purge, int append_time, int ap
     return p + s + spec;
 }
 
+// One file of the reply: its String packet and the file behind it. False
+// when the framing is cut.
+bool ReadNamedFile(AgentClient &client, std::string &name, std::string &content) {
+    const std::string head = client.Read(8);
+    if (head.size() != 8 || Hex(head.substr(0, 2)) != "0C 00") return false;
+    name = client.Read(static_cast<unsigned char>(head[2]));
+    return client.ReadInfFile(content);
+}
+
 TEST(AgentAppdata, FilesOfTheDayAreSent) {
     AgentRoot root;
     const std::string apps = root.at("apps");
@@ -77,12 +86,8 @@ TEST(AgentAppdata, FilesOfTheDayAreSent) {
     EXPECT_EQ(Hex(client.Read(8)), "05 00 00 00 02 00 00 00");
     std::map<std::string, std::string> got;
     for (int i = 0; i < 2; ++i) {
-        const std::string head = client.Read(8);
-        ASSERT_EQ(head.size(), 8u);
-        EXPECT_EQ(Hex(head.substr(0, 2)), "0C 00");
-        const std::string name = client.Read(static_cast<unsigned char>(head[2]));
-        std::string content;
-        ASSERT_TRUE(client.ReadInfFile(content));
+        std::string name, content;
+        ASSERT_TRUE(ReadNamedFile(client, name, content));
         got[name] = content;
     }
     EXPECT_EQ(got, (std::map<std::string, std::string>{{"app_20120205.txt", "first file\n"},
@@ -116,11 +121,9 @@ TEST(AgentAppdata, CompressedFilesAndAnOutputInTheWay) {
         AgentClient client(agent.port());
         client.SendExtended("<APPDATA>", Request("05-Feb-2012:00:00", -1, 0, 1, ".log", apps + "/app*.log"));
         EXPECT_EQ(Hex(client.Read(8)), "05 00 00 00 01 00 00 00");
-        const std::string head = client.Read(8);
-        ASSERT_EQ(head.size(), 8u);
-        EXPECT_EQ(client.Read(static_cast<unsigned char>(head[2])), "app one.log.gz");
-        std::string content;
-        ASSERT_TRUE(client.ReadInfFile(content));
+        std::string name, content;
+        ASSERT_TRUE(ReadNamedFile(client, name, content));
+        EXPECT_EQ(name, "app one.log.gz");
         vtest::WriteFile(root.at("got.gz"), content);
         EXPECT_EQ(vtest::Run({"/bin/gzip", "-dc", root.at("got.gz")}).out, "application log\n");
         client.ReadToClose();

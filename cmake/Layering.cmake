@@ -8,6 +8,7 @@
 set(VANTREL_HEADER_OWNERS
   zkd_context.h=vantrel_zkd
   zkd_format.h=vantrel_zkd
+  zkd_platform.h=vantrel_zkd
   zkd_reader.h=vantrel_zkd
   zkd_reader_framework.h=vantrel_zkd
   zkd_reader_kit.h=vantrel_zkd

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "lib_files.h"
 
@@ -21,7 +22,12 @@ enum : std::uint64_t {
     DI_FLAG_GRAPH = 0x2000,
     DI_FLAG_CSV = 0x4000,
     DI_FLAG_DUMP = 0x10000,
+    DI_FLAG_GRAPH_FILE = 0x40000,   // the graph generator's output file named
 };
+
+// Graph generator: size units and output types.
+enum : int { DI_GRAPH_INCH = 0, DI_GRAPH_CM = 1, DI_GRAPH_PIXEL = 3 };
+enum : int { DI_GRAPH_CSV = 0, DI_GRAPH_PS = 1, DI_GRAPH_GIF = 2, DI_GRAPH_JPEG = 3, DI_GRAPH_NO_TYPE = -1 };
 
 // CSV table codes carried by the csv_files elements.
 enum : std::int64_t {
@@ -70,6 +76,15 @@ struct DiCmdLine {
     std::int32_t root_known;
     char *perf_dir;
     char *class_list;         // DI_PATH_SIZE buffer
+    // The graph generator's request: output file, page size and its unit,
+    // output type, the graph's title and the overlay ("title@trace").
+    std::string graph_file;
+    double graph_width = 0;
+    double graph_height = 0;
+    int graph_unit = DI_GRAPH_INCH;
+    int graph_type = DI_GRAPH_NO_TYPE;
+    std::string graph_item;
+    std::string graph_overlay;
 };
 
 struct DiOptions {

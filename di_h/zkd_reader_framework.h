@@ -185,6 +185,12 @@ class ZkdReader {
     void SelectVersion(const char *text);
     int CheckBasic(bool shift);
     int ReportErrors(const char *path, int code);
+    // Whether the dump being read holds every kind of record the file's
+    // earlier dumps all held.
+    bool DumpComplete();
+    // An interval record begins the next dump: the kinds of the one before
+    // join the file's.
+    void CloseDump();
     int Damaged(const std::string &detail);
     int NextFile(ZkdDataContext *ctx);
     void StoreBasic(ZkdDataContext *ctx);
@@ -209,11 +215,22 @@ class ZkdReader {
     std::vector<std::string> files_;
     std::size_t index_ = 0;
     std::time_t savedEnd_ = 0;
+    // Where the next file's reading begins: the end of the last interval
+    // delivered (the period start before any), so that a file that gave
+    // nothing does not move the next file's start past its data.
+    std::time_t resumeAt_ = 0;
     bool rereadSize_ = true;
     std::int64_t cachedSize_ = 0;
     std::vector<unsigned char> buffer_;
     std::time_t stampTime_ = 0;
     int dataTaken_ = 0;
+    // The record kinds of a dump, to know a dump cut short: the kinds taken
+    // since the last interval record, and the kinds that every earlier dump
+    // of the open file held (unknown until its first).
+    std::vector<int> dumpKinds_;
+    std::vector<int> fileKinds_;
+    bool fileKindsKnown_ = false;
+    bool sawInterval_ = false;   // the open file's first interval record was read
     bool damaged_ = false;
     std::string damage_;
     std::string versionRecord_;

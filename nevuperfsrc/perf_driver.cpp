@@ -1,10 +1,14 @@
 // The platform of a collector data file name and the dispatch of the reading
 // operations to that platform's reader, both through the platform table.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lib_dates.h"
 #include "perf_builder.h"
+#include "zkd_reader_framework.h"
 
 namespace {
 
@@ -48,5 +52,16 @@ int unixCheckArg(DiCmdLine *request, const ZkdPlatform *row) {
     if (!request || !request->zkdunix_path || !request->start_time_str || !request->end_time_str) return 0;
     if (!row || !row->reader.check) return 0;
     // A negative answer is a file that cannot be read (missing, damaged).
-    return row->reader.check(request->zkdunix_path, 1, nullptr, nullptr) > 0 ? 1 : 0;
+    if (row->reader.check(request->zkdunix_path, 1, nullptr, nullptr) > 0) return 1;
+    // A collector stopped before its second dump leaves a file of head
+    // records only: the series goes on with the period's next files.
+    // The files after the named one in the period's list, when it is there.
+    if (!request->start_time || !request->end_time) return 0;
+    const std::vector<std::string> files =
+        ZkdPeriodFileList(request->zkdunix_path, LibMktime(request->start_time), LibMktime(request->end_time));
+    auto named = std::find(files.begin(), files.end(), std::string(request->zkdunix_path));
+    if (named == files.end()) return 0;
+    for (auto file = named + 1; file != files.end(); ++file)
+        if (row->reader.check(file->c_str(), 1, nullptr, nullptr) > 0) return 1;
+    return 0;
 }

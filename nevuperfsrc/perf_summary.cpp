@@ -121,6 +121,21 @@ long long sum_slot(std::time_t t, std::time_t start) {
     return static_cast<long long>(t / 60) - static_cast<long long>(start / 60);
 }
 
+// Whether the reader's interval holds any sample: a collector stopped before
+// its second dump leaves a file of head records only, whose interval carries
+// nothing to summarise (nor a processor count or an interval length).
+bool sum_has_data(const ZkdDataContext *d) {
+    return d->machineList || d->cpuList || d->diskList || d->metric || d->net || d->fileSysList || d->nicList ||
+           d->hbaList || d->lparList || d->processList || d->guestList || d->sysStat || d->vmwareHostList;
+}
+
+// Reads the next interval that holds data; the reader's answer.
+int sum_read_data(ZkdDataContext *d, int platform) {
+    int status = unixReadDataContext(d, platform);
+    while (status >= 1 && !sum_has_data(d)) status = unixReadDataContext(d, platform);
+    return status;
+}
+
 // Reports a failure of the run; the message line ends the text.
 void sum_fail(std::string_view text) {
     while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -230,7 +245,9 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
     ctx.slot_count = static_cast<int>(slots);
     const int classes = PerfReadWorkloadFile(&ctx, workload_path.c_str(), verbose);
 
-    int status = unixReadDataContext(data.ctx, platform);
+    // The interval length, processor count and page size come from the first
+    // interval that holds data.
+    int status = sum_read_data(data.ctx, platform);
     if (status < 1) {
         sum_fail(status == -1206 ? "CreatePerf: no data in specified interval\n"
                                  : "CreatePerf: Unable to read .zkd file\n");
@@ -268,9 +285,20 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
     bool config_written = false;
     long long last_accumulated = -1, last_seen = -1;
     int fold_counter = 0, count = 0;
+    std::string file_read = data.ctx->dataPath ? data.ctx->dataPath : "";
+    std::time_t previous_end = data.ctx->intervalStart;
     while (status >= 1) {
         const long long s = sum_slot(data.ctx->intervalStart, start);
         last_seen = s;
+        // Dumps shorter than a minute are thinned to one a minute; the count
+        // starts again with each file and after each gap, so that the first
+        // dump after a restart is kept and no minute goes missing.
+        const char *path = data.ctx->dataPath ? data.ctx->dataPath : "";
+        if (file_read != path || data.ctx->intervalStart > previous_end) {
+            file_read = path;
+            fold_counter = 0;
+        }
+        previous_end = data.ctx->intervalEnd;
         if (s >= ctx.slot_count) break;
         bool counted = true;
         if (s < 0) {
@@ -297,7 +325,7 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
             }
         }
         if (counted) ++count;
-        status = unixReadDataContext(data.ctx, platform);
+        status = sum_read_data(data.ctx, platform);
     }
     data.release();
     if (verbose) std::printf("Compute top %d  process   %d disk...\n", ctx.top_proc_count, ctx.top_disk_count);

@@ -1,7 +1,5 @@
-// nevurta: settings, -update, -write_config, -status, -stop and the
-// start-up checks. The sampling and request threads join the start path
-// later; until then a started real-time agent holds its lock file until it
-// is stopped.
+// nevurta: settings, -update, -write_config, -status, -stop and the start
+// of the real-time agent.
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +7,7 @@
 #include "daemon_rules.h"
 #include "findproc.h"
 #include "lib_message.h"
+#include "rta_agent.h"
 #include "rta_start.h"
 #include "sol_platform.h"
 
@@ -16,33 +15,23 @@ namespace {
 
 rta_cmdline rta_cmd;
 
-int rta_priv(priv_op_t op) {
-    return priv_set(op, PRIV_EFFECTIVE, PRIV_FILE_DAC_READ, PRIV_FILE_DAC_SEARCH, PRIV_PROC_SETID, nullptr);
-}
-int rta_priv_on() { return rta_priv(PRIV_ON); }
-int rta_priv_off() { return rta_priv(PRIV_OFF); }
-
 int rta_start_instance(rta_cmdline &cmd) {
+    nevurta::priv_on();
+    nevurta::priv_on_proc();
+    verbose_flag = cmd.verbose;
+    scan_intvl = cmd.scan_rate;
+    start_rtal = cmd.alerts ? 1 : 0;
     if (!daemon_user_allowed("nevurta", cmd.user)) return 1;
-    int pid = -1;
-    if (is_rta_running(&cmd, &pid) == 1) {
-        rta_status(cmd.lockfile, 1, 0, 0);
-        return 0;
-    }
-    if (cmd.fork && !daemon_detach()) {
-        LibMessage("DAEMON_NOFORK", "nevurta");
-        return 1;
-    }
-    if (cmd.lock && rta_write_lockfile(&cmd) != 1) return 1;
-    daemon_wait_for_stop();
-    if (cmd.lock) delete_file(cmd.lockfile);
-    return 0;
+    if (getuid() == 0 && !rta_relinquish_root(cmd.user)) return 1;
+    nevurta::priv_init();
+    nevurta::priv_off();
+    StartRTAgent(&cmd);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    FindprocSetHooks({rta_priv_on, rta_priv_off, nullptr});
+    FindprocSetHooks({nevurta::priv_on, nevurta::priv_off, nullptr});
     if (!daemon_load_settings(argv, argc, rta_cmd,
                               {rta_init_command_line, rta_parse_cmdline_for_rootdir, rta_parse_startup_file,
                                rta_parse_command_line, rta_print_usage}))

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "agent_client.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -138,7 +139,7 @@ BenchAgent bench_start() {
     for (const char *sub : {"bin", "settings", "tmp", "logs", "data"}) fs::create_directories(a.root + "/" + sub);
     fs::create_directory_symlink(VANTREL_DB_DIR, a.root + "/db");
     a.host = bench_host();
-    a.port = vtest::FreePort();
+    a.port = vtest::FreeLoopbackPort();
     std::ofstream(a.root + "/settings/nevu_" + a.host + ".config")
         << "NEVUAGENT_PORT~" << a.port << "\nNEVUSERVER~127.0.0.1\n";
     setenv("VANTREL_LIBRARY", a.root.c_str(), 1);

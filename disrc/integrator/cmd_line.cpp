@@ -30,10 +30,34 @@ namespace {
     LibFatalExit(status);
 }
 
+bool cmd_is_summary() { return di_program_kind == DI_KIND_SUMMARY || di_program_kind == DI_KIND_METER; }
+
+// The usage text of the program that runs: the summary builder's own
+// options, or the analyzer's.
+void cmd_usage() {
+    if (!cmd_is_summary()) {
+        unix_show_cmd_line_opts();
+        return;
+    }
+    static const char *const lines[] = {
+        "\nnevuperf builds the performance summary of a collector data file series and accepts\n"
+        "the following command line options:\n\n",
+        "-zkdunix <filename>\t\t(Tezo Ruzidoz data file)\n",
+        "-begin <DD-MMM-YYYY:HH:MM>\t(period start; default yesterday 00:00)\n",
+        "-end   <DD-MMM-YYYY:HH:MM>\t(period end; default yesterday 23:59)\n",
+        "-perf <filename>\t\t(summary file)\n",
+        "-memory_file <filename>\t\t(workload memory file)\n",
+        "-rootdir <install path>\t\t(installation path)\n",
+        "-verbose\n",
+        "-version\n",
+    };
+    for (const char *line : lines) std::fputs(line, stdout);
+}
+
 // An error of the command line: its message, the usage text, a failed run.
 [[noreturn]] void cmd_refuse(const char *format, const char *argument) {
     std::fprintf(stderr, format, argument);
-    unix_show_cmd_line_opts();
+    cmd_usage();
     cmd_exit(1);
 }
 
@@ -319,19 +343,10 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
         const CmdOption *match = nullptr;
         for (std::size_t k = 0; k < count && !match; ++k)
             if (unix_option_compare(argument, options[k].name, options[k].minimum)) match = &options[k];
-        if (!match) {
-            if (summary) showPerfCmdLineOptions(argument);
-            cmd_refuse("WQH-E-CMD: unknown command line argument %s \n\n", argument);
-        }
+        if (!match) cmd_refuse("WQH-E-CMD: unknown command line argument %s \n\n", argument);
         const char *value = nullptr;
         if (match->takes_value) {
-            if (i + 1 >= argc) {
-                if (summary) {
-                    std::fprintf(stderr, "WQH-E-NOVALUE: %s requires an argument\n", match->name);
-                    showPerfCmdLineOptions(argument);
-                }
-                cmd_refuse("WQH-E-NOVALUE: %s requires an argument\n\n", match->name);
-            }
+            if (i + 1 >= argc) cmd_refuse("WQH-E-NOVALUE: %s requires an argument\n\n", match->name);
             value = argv[++i];
         }
         cmd_apply(request, *match, value);
@@ -423,7 +438,9 @@ void unix_show_cmd_line_opts() {
     std::fflush(stdout);
 }
 
-void showPerfCmdLineOptions(const char * /*argument*/) { cmd_exit(1); }
+void showPerfCmdLineOptions(const char *argument) {
+    cmd_refuse("WQH-E-CMD: unknown command line argument %s \n\n", argument ? argument : "");
+}
 
 int CLIARGtoDIOPT(DiCmdLine *request, DiOptions *options) {
     if (!request || !options) return 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -199,9 +200,45 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
         }
     }
     if (atEnd) rereadSize_ = true;
+    if (mode != 0 || basic_.status != ZKD_OK) return result;
     // The last dump of a file: the file ended after records of this window.
-    if (atEnd && mode == 0 && dataTaken_ > 0 && basic_.status == ZKD_OK) result = ZKD_OK;
+    // A dump cut short (its collector killed or out of disk space) is not a
+    // sample: it is dropped with a warning and the series goes on.
+    if (atEnd && dataTaken_ > 0) {
+        // Records of this window that came before its last interval record
+        // belong to dumps already closed.
+        if (dumpKinds_.empty() || DumpComplete()) return ZKD_OK;
+        char detail[160];
+        std::snprintf(detail, sizeof detail, "%d of its %d kinds of records", static_cast<int>(dumpKinds_.size()),
+                      static_cast<int>(fileKinds_.size()));
+        LibMessage("ZKD_PARTIAL_DUMP", path, detail);
+        return ZKD_END;
+    }
     return result;
+}
+
+bool ZkdReader::DumpComplete() {
+    std::sort(dumpKinds_.begin(), dumpKinds_.end());
+    dumpKinds_.erase(std::unique(dumpKinds_.begin(), dumpKinds_.end()), dumpKinds_.end());
+    return !fileKindsKnown_ ||
+           std::includes(dumpKinds_.begin(), dumpKinds_.end(), fileKinds_.begin(), fileKinds_.end());
+}
+
+void ZkdReader::CloseDump() {
+    if (dumpKinds_.empty()) return;   // the interval record alone is not a dump
+    std::sort(dumpKinds_.begin(), dumpKinds_.end());
+    dumpKinds_.erase(std::unique(dumpKinds_.begin(), dumpKinds_.end()), dumpKinds_.end());
+    if (!fileKindsKnown_) {
+        fileKinds_.swap(dumpKinds_);
+        fileKindsKnown_ = true;
+    } else {
+        // The kinds every dump held so far.
+        std::vector<int> common;
+        std::set_intersection(fileKinds_.begin(), fileKinds_.end(), dumpKinds_.begin(), dumpKinds_.end(),
+                              std::back_inserter(common));
+        fileKinds_.swap(common);
+    }
+    dumpKinds_.clear();
 }
 
 int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
@@ -289,7 +326,11 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
     if (set_[row].kind == 1) return DecodeList(row, body, length);
     const int answer = DecodeData(row, type, body, length);
     if (answer < 1 || basic_.basicMode == 1 || basic_.status != ZKD_OK) return answer;
-    if (type != traits_.intervalType && type != traits_.configType) ++dataTaken_;
+    if (type != traits_.intervalType && type != traits_.configType) {
+        ++dataTaken_;
+        // The head records of a file come before its first interval record.
+        if (sawInterval_) dumpKinds_.push_back(type);
+    }
     if (ZkdStoreFn store = StoreOf(type); store && ctx_) {
         const int storeRow = zkdProcDataFindListRecItem(set_, type);
         if (storeRow != ZKD_NOT_FOUND) store(*this, ctx_, storeRow);
@@ -447,6 +488,8 @@ int ZkdReader::KeepInterval(const prm_info &field) {
         basic_.interval = spacing > 0 ? static_cast<int>(std::min<std::time_t>(spacing, 0x7fffffff)) : defaultInterval_;
     }
     basic_.prevRawTime = raw;
+    CloseDump();
+    sawInterval_ = true;
     basic_.recordTime = traits_.localIntervalTimes ? LibDateAdjustTime(raw, static_cast<long>(basic_.gmtOffset), basic_.summerTime) : raw;
     stampTime_ = basic_.recordTime;
     if (basic_.recordTime > basic_.windowEnd) {
@@ -626,6 +669,7 @@ int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
         ctxMemAlloc_ = false;
     }
     files_ = ZkdPeriodFileList(ctx->dataPath, ctx->intervalStart, ctx->intervalEnd);
+    resumeAt_ = ctx->intervalStart;
     index_ = 0;
     damaged_ = false;
     ctx_ = ctx;
@@ -638,6 +682,7 @@ int ZkdReader::NextFile(ZkdDataContext *ctx) {
         return damaged_ ? ZKD_ERR_DAMAGED : ZKD_END;
     }
     ++index_;
+    ctx->intervalStart = resumeAt_;
     ctx->intervalEnd = savedEnd_;
     return ZKD_OK;
 }
@@ -666,6 +711,10 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             if (after) return ZKD_ERR_OUTSIDE;
             order_ = ZkdByteOrderOfPath(path.c_str());
             file_.reset(framework_open(path.c_str(), fileBuffer_));   // none is open here
+            fileKinds_.clear();
+            dumpKinds_.clear();
+            fileKindsKnown_ = false;
+            sawInterval_ = false;
             if (!file_) {
                 LibMessage("NOOPEN", path.c_str());
                 const int next = NextFile(ctx);
@@ -687,7 +736,10 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             localtime_r(&ctx->intervalEnd, &end);
             result = GetFileDataAll(files_[index_].c_str(), 0, &start, &end);
         }
-        if (result == ZKD_OK) return ZKD_OK;
+        if (result == ZKD_OK) {
+            resumeAt_ = ctx->intervalEnd;
+            return ZKD_OK;
+        }
         file_.reset();
         const int next = NextFile(ctx);
         if (next != ZKD_OK) return next;

@@ -80,8 +80,8 @@ bool dc_collect_word(dc_cmdline &cmd, const std::string &word) {
         return false;
     }
     if (!w->flag) {
-        cmd.cpu = cmd.disk = cmd.memory = cmd.process = cmd.sysstat = cmd.network = cmd.nic = 1;
-        cmd.hba = cmd.lpar = 0;
+        // "all" is the default selection: every class the collector samples.
+        dc_default_selection(cmd);
     } else {
         cmd.*(w->flag) = w->value;
     }

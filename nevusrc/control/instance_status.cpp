@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char *kStatusNevu = "nevuagent";
 constexpr const char *kStatusDc = "tezo_ruzidoz";
+constexpr const char *kStatusDcKmem = "tezo_ruzidoz_kmem";
 constexpr const char *kStatusRta = "nevurta";
 
 bool status_file_exists(const char *path) {
@@ -140,102 +141,107 @@ void status_rta_table(const char *program, const rta_lock_record &rec) {
     std::printf("Processes\t\t\t:\t%s\n", rec.PROCESSES != 0 ? "On" : "Off");
 }
 
-// Whether an instance runs: through the lock file's process id, or by
-// name when there is no lock file.
-template <typename Record>
-int status_is_running(const char *lockfile, const char *program, int (*reader)(const char *, Record *, int, int),
-                      int *pid) {
-    *pid = -1;
-    if (!status_file_exists(lockfile)) {
-        const int found = find_process_by_name(program, static_cast<int>(getpid()), 0);
-        if (found < 1) return 0;
-        *pid = found;
-        return 1;
+// The programs that may hold a daemon's lock file. The collector's two
+// builds share one lock file, so each sees the other; a name is compared as
+// the system keeps it (cut to 15 characters), which is why the memory-reading
+// build cannot be found under the plain collector's name.
+struct StatusNames {
+    const char *own;           // printed when nothing runs
+    const char *programs[2];   // a null entry ends the list
+};
+
+const StatusNames kNevuNames{kStatusNevu, {kStatusNevu, nullptr}};
+const StatusNames kRtaNames{kStatusRta, {kStatusRta, nullptr}};
+
+const char *status_dc_own = kStatusDc;
+StatusNames status_dc_names() { return {status_dc_own, {kStatusDc, kStatusDcKmem}}; }
+
+// Whether the recorded pid runs one of the programs: 1 (the program's name
+// in *found), 0 not, -1 /proc cannot be read.
+int status_confirm(const StatusNames &names, int pid, const char **found) {
+    int answer = 0;
+    for (const char *program : names.programs) {
+        if (!program) break;
+        const int r = findproc(program, pid, 0);
+        if (r == 1) {
+            *found = program;
+            return 1;
+        }
+        if (r < 0) answer = -1;
     }
+    return answer;
+}
+
+// Whether an instance of this install root runs: only the process that the
+// root's own lock file records counts. Without a lock file nothing runs here,
+// whatever other installations run on the machine.
+template <typename Record>
+int status_is_running(const char *lockfile, const StatusNames &names,
+                      int (*reader)(const char *, Record *, int, int), int *pid) {
+    *pid = -1;
+    if (!status_file_exists(lockfile)) return 0;
     Record rec{};
     const int r = reader(lockfile, &rec, 0, 0);
     if (r != 1) return r;
-    const int running = findproc(program, rec.PID, 0);
+    const char *found = names.own;
+    const int running = status_confirm(names, rec.PID, &found);
     if (running > 0) *pid = rec.PID;
     return running;
 }
 
-// What a status does when the lock file names a process that no longer
-// runs: look for another process of the program, say it is not running, or
-// say nothing (a start that checks before writing its own lock file).
-enum class StaleLock { LookByName, NotRunning, Quiet };
-
-// The status of one daemon: its table when it runs, a line saying why not
-// otherwise. 1 running; 0 not (or the lock file cannot be read). A stale
-// lock file is deleted when delete_flag is 1.
+// The status of one daemon: its table when the process its lock file
+// records runs, a line saying it does not otherwise. 1 running; 0 not (or
+// the lock file cannot be read). A stale lock file is deleted when
+// delete_flag is 1; `quiet` (a start checking before it writes its own lock
+// file) says nothing of a stale one.
 template <typename Record, typename Table>
-int status_show(const char *lockfile, const char *program, int (*reader)(const char *, Record *, int, int),
-                int delete_flag, StaleLock stale, Table table) {
+int status_show(const char *lockfile, const StatusNames &names, int (*reader)(const char *, Record *, int, int),
+                int delete_flag, bool quiet, Table table) {
     Record rec{};
     const int r = reader(lockfile, &rec, 0, 0);
-    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", program, lockfile);
+    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", names.own, lockfile);
     if (r == -2) {
-        std::fprintf(stderr, "%s , unable to read lockfile, %s, permission denied\n", program, lockfile);
+        std::fprintf(stderr, "%s , unable to read lockfile, %s, permission denied\n", names.own, lockfile);
         return 0;
     }
-    const int own = static_cast<int>(getpid());
     if (r == 1) {
-        const int running = findproc(program, rec.PID, 0);
+        const char *found = names.own;
+        const int running = status_confirm(names, rec.PID, &found);
         if (running == 1) {
-            table(rec);
+            table(found, rec);
             return 1;
         }
         // -1: /proc cannot be read, so nothing is known of the process and
         // its lock file stays.
         if (running == 0) {
             if (delete_flag == 1) delete_file(lockfile);
-            if (stale == StaleLock::LookByName) {
-                if (const int other = find_process_by_name(program, own, 0); other > 0) {
-                    std::fprintf(stderr, "%s: unable to get statistics, lockfile missing, %s\n", program, lockfile);
-                    std::fprintf(stderr, "%s: running as pid %d \n", program, other);
-                    return 1;
-                }
-            }
-            if (stale == StaleLock::Quiet) return 0;
+            if (quiet) return 0;
         }
-        status_not_running(program);
-        return 0;
     }
-    const int by_name = find_process_by_name(program, own, 0);
-    if (by_name <= 0) {
-        status_not_running(program);
-        return 0;
-    }
-    std::fprintf(stderr, "%s: unable to open lockfile, %s\n", program, lockfile);
-    std::fprintf(stderr, "%s: running as pid %d \n", program, by_name);
-    return 1;
+    status_not_running(names.own);
+    return 0;
 }
 
-// The target of a stop: 1 running (target set), 0 not.
+// Stops the instance that the lock file records, when that process still
+// runs the daemon: 1 signalled or nothing to stop, 0 the signal failed.
+// Nothing is ever signalled for its name alone.
 template <typename Record>
-int status_stop(const char *lockfile, const char *program, int (*reader)(const char *, Record *, int, int),
+int status_stop(const char *lockfile, const StatusNames &names, int (*reader)(const char *, Record *, int, int),
                 bool announce) {
     Record rec{};
     const int r = reader(lockfile, &rec, 0, 0);
-    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", program, lockfile);
-    int target = -1;
-    int running = 0;
-    if (r == 1) {
-        running = findproc(program, rec.PID, 0);
-        target = rec.PID;
-    } else {
-        target = find_process_by_name(program, static_cast<int>(getpid()), 0);
-        running = target > 0 ? 1 : 0;
-    }
-    if (running == 1 && target > 0) {
-        if (announce) std::printf("\nStopping %s (pid %d)\n", program, target);
+    if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", names.own, lockfile);
+    const char *found = names.own;
+    const int running = r == 1 && rec.PID > 0 ? status_confirm(names, rec.PID, &found) : 0;
+    if (running == 1) {
+        if (announce) std::printf("\nStopping %s (pid %d)\n", found, rec.PID);
         std::fflush(stdout);
-        if (kill(target, SIGINT) != 0) {
-            std::fprintf(stderr, "Fatal: Unable to kill pid %d \n", target);
+        if (kill(rec.PID, SIGINT) != 0) {
+            std::fprintf(stderr, "Fatal: Unable to kill pid %d \n", rec.PID);
             return 0;
         }
     } else {
-        std::printf("\n%s is not running\n", program);
+        std::printf("\n%s is not running\n", names.own);
     }
     return 1;
 }
@@ -298,48 +304,51 @@ int dc_start() {
 
 // ---- Is it running -----------------------------------------------------------------------
 
+void dc_set_program_name(const char *name) { status_dc_own = name && *name ? name : kStatusDc; }
+
 int is_nevu_running(nevu_cmdline *cmd, int *pid) {
-    return status_is_running<nevu_lock_record>(cmd->nevu_lockfile, kStatusNevu, nevu_read_lockfile, pid);
+    return status_is_running<nevu_lock_record>(cmd->nevu_lockfile, kNevuNames, nevu_read_lockfile, pid);
 }
 
 int is_dc_running(dc_cmdline *cmd, int *pid) {
-    return status_is_running<dc_lock_record>(cmd->lockfile, kStatusDc, dc_read_lockfile, pid);
+    return status_is_running<dc_lock_record>(cmd->lockfile, status_dc_names(), dc_read_lockfile, pid);
 }
 
 int is_rta_running(rta_cmdline *cmd, int *pid) {
-    return status_is_running<rta_lock_record>(cmd->lockfile, kStatusRta, rta_read_lockfile, pid);
+    return status_is_running<rta_lock_record>(cmd->lockfile, kRtaNames, rta_read_lockfile, pid);
 }
 
 // ---- Status --------------------------------------------------------------------------------
 
 int nevu_status(const char *, const char *lockfile, int, int, int delete_flag) {
-    return status_show<nevu_lock_record>(lockfile, kStatusNevu, nevu_read_lockfile, delete_flag, StaleLock::LookByName,
-                                         status_nevu_table);
+    return status_show<nevu_lock_record>(lockfile, kNevuNames, nevu_read_lockfile, delete_flag, false,
+                                         [](const char *, const nevu_lock_record &rec) { status_nevu_table(rec); });
 }
 
 int dc_status(const char *, const char *lockfile, int mode, int verbose, int delete_flag, int kb) {
-    const StaleLock stale = mode == 2 ? StaleLock::Quiet : StaleLock::NotRunning;
-    return status_show<dc_lock_record>(lockfile, kStatusDc, dc_read_lockfile, delete_flag, stale,
-                                       [&](const dc_lock_record &rec) {
-                                           status_dc_table(kStatusDc, rec, mode, verbose, kb);
+    return status_show<dc_lock_record>(lockfile, status_dc_names(), dc_read_lockfile, delete_flag, mode == 2,
+                                       [&](const char *program, const dc_lock_record &rec) {
+                                           status_dc_table(program, rec, mode, verbose, kb);
                                        });
 }
 
 int rta_status(const char *lockfile, int, int, int delete_flag) {
-    return status_show<rta_lock_record>(lockfile, kStatusRta, rta_read_lockfile, delete_flag, StaleLock::LookByName,
-                                        [](const rta_lock_record &rec) { status_rta_table(kStatusRta, rec); });
+    return status_show<rta_lock_record>(lockfile, kRtaNames, rta_read_lockfile, delete_flag, false,
+                                        [](const char *program, const rta_lock_record &rec) {
+                                            status_rta_table(program, rec);
+                                        });
 }
 
 // ---- Stop ------------------------------------------------------------------------------------
 
 int nevu_stop(const char *lockfile, int verbose) {
-    return status_stop<nevu_lock_record>(lockfile, kStatusNevu, nevu_read_lockfile, verbose == 1);
+    return status_stop<nevu_lock_record>(lockfile, kNevuNames, nevu_read_lockfile, verbose == 1);
 }
 
 int dc_stop(const char *lockfile, int verbose) {
-    return status_stop<dc_lock_record>(lockfile, kStatusDc, dc_read_lockfile, verbose == 1);
+    return status_stop<dc_lock_record>(lockfile, status_dc_names(), dc_read_lockfile, verbose == 1);
 }
 
 int rta_stop(const char *lockfile, int) {
-    return status_stop<rta_lock_record>(lockfile, kStatusRta, rta_read_lockfile, true);
+    return status_stop<rta_lock_record>(lockfile, kRtaNames, rta_read_lockfile, true);
 }

@@ -25,7 +25,10 @@ struct nevu_cmdline {
     int growth_interval;
     int check_growth;
     int user_given;
-    int nevuserver_given, settings_server_given;   // written by an administrator
+    // NEVUSERVER~ came from -server or the settings file, not the built-in
+    // default: only then does -write_config write it.
+    int nevuserver_given;
+    int settings_server_given;   // SETTINGS_SERVER~ written by an administrator
     char nevuserver[NEVU_TEXT_SIZE];
     char settings_server[NEVU_TEXT_SIZE];
     char hostname[256];

@@ -81,5 +81,9 @@ int dc_get_filename_from_lockfile(const char *path, char *out, int unused = 0);
 
 // Status and stop.
 int is_dc_running(dc_cmdline *cmd, int *pid);
+// The collector's own program name ("tezo_ruzidoz" unless set), printed by
+// its status and stop. Either collector build is found running through the
+// lock file, whichever of the two asks.
+void dc_set_program_name(const char *name);
 int dc_status(const char *root, const char *lockfile, int mode, int verbose, int delete_flag, int kb);
 int dc_stop(const char *lockfile, int verbose);

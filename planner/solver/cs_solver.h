@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cs_model_counts.h"
 #include "cs_tables.h"
 
 // center_type
@@ -27,10 +28,7 @@ inline constexpr int CS_SPEED_ENTRIES = 10;     // speed row: entries 1 to 9 by 
 inline constexpr int CS_PRIORITY_LEVELS = 33;   // priorities 0 to 32 (32 most urgent)
 
 // ---------------------------------------------------------------------------
-// Counts of the model store (its record lists). Defined with the solver state
-// until the model store holds them.
-extern int nhosts, nclass, nworkload;
-extern int max_clu_adapter, max_clu_net, max_clu_server, max_clu_drives, nsservers, max_brouters;
+// Counts of the model store (its record lists): cs_model_counts.h.
 
 // Counts of the solver.
 extern int max_channel, ncenter, nmodelclass, nchain, nclosed;

@@ -4,9 +4,6 @@
 
 #include "cs_solver.h"
 
-int nhosts = 0, nclass = 0, nworkload = 0;
-int max_clu_adapter = 0, max_clu_net = 0, max_clu_server = 0, max_clu_drives = 0, nsservers = 0, max_brouters = 0;
-
 int max_channel = 0, ncenter = 0, nmodelclass = 0, nchain = 0, nclosed = 0;
 int model_last_centers = 0, last_nmodelclass = 0, model_last_classes = 0, last_nclosed = 0, omax_clu_server = 0;
 int sat_flag = 0;

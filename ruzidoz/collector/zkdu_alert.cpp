@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "rta_start.h"
 #include "zkdu_events.h"
+#include "zkdu_globals.h"
 #include "zkdu_log.h"
 
 namespace {
@@ -22,6 +26,20 @@ constexpr int kAlertTimeoutSeconds = 5;
 sockaddr_in srvr_sock;
 
 }  // namespace
+
+int event_rta_port() {
+    // The real-time agent of this install root listens on the port of its
+    // settings file (RTA_PORT~), read at each alert so that a restarted agent
+    // on another port is found; its built-in default otherwise.
+    rta_cmdline rta{};
+    rta_init_command_line(&rta);
+    const std::string path = std::string(cmdline.settings_dir) + "/rta_" + cmdline.hostname + ".config";
+    if (path.size() < sizeof rta.settings_file) {
+        std::memcpy(rta.settings_file, path.c_str(), path.size() + 1);
+        rta_parse_startup_file(&rta);
+    }
+    return rta.port > 0 ? rta.port : std::atoi(EVENT_RTA_PORT);
+}
 
 int CreateRTconnect(const char *address, int port) {
     in_addr converted{};
@@ -86,7 +104,7 @@ int SendData(int sock, const char *text, int /*flags*/) {
 }
 
 int event_send_alert_To_rta(const char *alert) {
-    const int port = std::atoi(EVENT_RTA_PORT);
+    const int port = event_rta_port();
     const int sock = CreateRTconnect(EVENT_RTA_ADDRESS, port);
     if (sock == -1) {
         ZkduLog(1, "SendAlertToRta:  error connecting to nevurta\n");

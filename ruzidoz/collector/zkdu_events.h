@@ -102,9 +102,11 @@ bool ZkduReadMountTable(std::vector<ZkduMount> &mounts);
 std::string event_alert_line(const evntdef_record *record, const evntdef_record *def, std::time_t start,
                              const char *state);
 
-// Sending to the real-time agent on 127.0.0.1:2101.
+// Sending to the real-time agent on 127.0.0.1, at the port of RTA_PORT~ in
+// the agent's settings file of this install root (default 2101).
 inline constexpr const char *EVENT_RTA_ADDRESS = "127.0.0.1";
 inline constexpr const char *EVENT_RTA_PORT = "2101";
+int event_rta_port();
 int event_send_alert_To_rta(const char *alert);
 int CreateRTconnect(const char *address, int port);
 int SendData(int sock, const char *text, int flags);

@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,9 +88,22 @@ const FileClassRecord kFileScales[] = {
     {290, &HBAClass_UNIX},    {260, &SysStatClass},
 };
 
+// The dump being written: where it began in the data file and whether a
+// record of it could not be written (a full disk). A failed dump is cut
+// from the file at its end, so the file holds whole dumps only, and it is
+// logged once, however many of its records failed.
+off_t file_dump_start = -1;
+bool file_dump_failed = false;
+
 void file_log_writer_failure() {
-    const char *text = ZkdWriterLastError();
-    if (text && text[0]) WriteToLog(text, 1);
+    if (file_dump_failed) return;
+    file_dump_failed = true;
+    std::string text = ZkdWriterLastError();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.empty()) text = "a record could not be written";
+    text += "; this dump is left out of the data file, the collector goes on and writes the next dump when "
+            "there is room\n";
+    WriteToLog(text.c_str(), 1);
 }
 
 }  // namespace
@@ -142,6 +157,7 @@ int OpenFile(dc_cmdline *cmd, const char *base) {
     struct tm local {};
     localtime_r(&now, &local);
     current_mday = local.tm_mday;
+    file_dump_failed = false;   // the head records: one failure line at most
     if (base != file_base_name) daemon_copy(file_base_name, sizeof file_base_name, base);
 
     std::string name = std::string(base) + "-1";
@@ -203,6 +219,24 @@ int CheckEndOfDay(dc_cmdline *cmd) {
 
 void FlushData() {
     if (data_file) std::fflush(data_file);
+}
+
+void ZkduBeginDump() {
+    file_dump_failed = false;
+    file_dump_start = -1;
+    if (!data_file || std::fflush(data_file) != 0) return;
+    file_dump_start = ftello(data_file);
+}
+
+void ZkduEndDump() {
+    if (!data_file) return;
+    if (std::fflush(data_file) != 0) file_log_writer_failure();
+    if (!file_dump_failed || file_dump_start < 0) return;
+    // Whatever of the dump reached the file goes: a reader then never meets
+    // a dump cut short in the middle of a file.
+    __fpurge(data_file);
+    std::clearerr(data_file);
+    if (ftruncate(fileno(data_file), file_dump_start) == 0) fseeko(data_file, file_dump_start, SEEK_SET);
 }
 
 void CloseFile() {

@@ -25,6 +25,10 @@ int OpenFile(dc_cmdline *cmd, const char *base);
 int CheckEndOfDay(dc_cmdline *cmd);
 void FlushData();
 void CloseFile();
+// The bounds of one dump: a dump a record of which could not be written is
+// cut from the file at its end and logged once.
+void ZkduBeginDump();
+void ZkduEndDump();
 
 int WriteHeader();
 int WriteScale();

@@ -101,13 +101,14 @@ int DumpData2file(std::time_t now) {
     if (event_flag) event_checkEvents(ninterval - 1, now);
     ZkduVerbose(1, "Write Data to File...\n");
     if (cmdline.verbose == 1) ZkduLog(1, "INTERVAL time: %d \n", static_cast<int>(now));
+    ZkduBeginDump();
     if (!FirstPass) WriteIntervalRecord(now);
     for (const ZkduClass &c : ZkduDumpClasses()) {
         if (!(cmdline.*c.enabled) || !c.sample) continue;
         if (c.verbose_line) ZkduVerbose(1, "%s", c.verbose_line);
         c.sample();
     }
-    FlushData();
+    ZkduEndDump();
     return 1;
 }
 
@@ -178,6 +179,7 @@ void loop_open_kernel_memory() {
 
 int collector_main(int argc, char **argv, bool kmem_build) {
     zkdu_privileged = kmem_build ? 0 : 1;
+    dc_set_program_name(kmem_build ? "tezo_ruzidoz_kmem" : kLoopProgram);
     if (kmem_build) FindprocSetHooks({nullptr, nullptr, loop_log_hook});
     else FindprocSetHooks({priv_on, priv_off, loop_log_hook});
     ZkduSetLogHook(loop_log_hook);
@@ -198,8 +200,7 @@ int collector_main(int argc, char **argv, bool kmem_build) {
     ZkduApplySettings(cmdline);
     if (cmdline.status) {
         lock_db = 0;
-        dc_status(cmdline.install_dir, cmdline.lockfile, 1, cmdline.verbose, 0, cmdline.kb);
-        return 0;
+        return dc_status(cmdline.install_dir, cmdline.lockfile, 1, cmdline.verbose, 0, cmdline.kb);
     }
     ZkduPrivInit();
     ZkduPrivOn();
@@ -233,6 +234,9 @@ int collector_main(int argc, char **argv, bool kmem_build) {
     if (kmem_build) loop_open_kernel_memory();
 
     for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM}) local_sigaction(sig, ZkduRequestStop);
+    // A file-size limit is a full disk to the collector: a failed write, not
+    // its end.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     if (cmdline.fork) {
         std::fflush(nullptr);

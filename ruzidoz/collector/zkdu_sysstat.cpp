@@ -49,8 +49,8 @@ int GetSysStatInfo(int verbose, int first_pass) {
         ZkduLog(1, "SysStat IO rate   avg %f    peak %d\n", io, static_cast<int>(peak[3]));
         ZkduLog(1, "SysStat Process   avg %d    peak %d\n", static_cast<int>(cur[7]), static_cast<int>(peak[7]));
     }
-    if (ZkduWriteDataRecord(16, &current_sysstat, SysStatClass) <= 0)
-        std::printf("error writing systat record , exiting \n");
+    // A failed write is logged once for its dump by the record writer.
+    ZkduWriteDataRecord(16, &current_sysstat, SysStatClass);
     if (peak_intvl > 0) {
         ZkduWriteDataRecord(26, &peak_sysstat, SysStatClass);
         peak_sysstat = SysStatSample{};

@@ -92,7 +92,7 @@ RunningAgent::RunningAgent(AgentRoot &root, bool forking, const std::vector<std:
     environment.push_back("VANTREL_LIBRARY=" + root.path());
     // A port taken between the probe and the agent's bind gets another try.
     for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
-        root.port = vtest::FreePort();
+        root.port = vtest::FreeLoopbackPort();
         vtest::WriteFile(root.SettingsPath(), "NEVUAGENT_PORT~" + std::to_string(root.port) + "\n" + root.settings);
         std::vector<std::string> argv = {vtest::BuiltProgram("nevuagent"), "-rootdir", root.path()};
         if (!forking) argv.push_back("-nofork");

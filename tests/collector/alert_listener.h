@@ -1,5 +1,6 @@
 // A stand-in for the real-time agent's alert port: accepts connections on
-// 127.0.0.1 and keeps what each one carried until it closed.
+// 127.0.0.1 and keeps what each one carried until it closed. Port 0 takes a
+// free port (see port()).
 #pragma once
 
 #include <arpa/inet.h>
@@ -17,7 +18,7 @@
 
 class AlertListener {
   public:
-    explicit AlertListener(int port) {
+    explicit AlertListener(int port = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int on = 1;
         setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -26,6 +27,8 @@ class AlertListener {
         addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ok_ = bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && listen(fd_, 8) == 0;
+        socklen_t len = sizeof addr;
+        if (ok_ && getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) == 0) port_ = ntohs(addr.sin_port);
         if (ok_) thread_ = std::thread([this] { Serve(); });
     }
     ~AlertListener() {
@@ -34,6 +37,7 @@ class AlertListener {
         ::close(fd_);
     }
     bool ok() const { return ok_; }
+    int port() const { return port_; }
     std::vector<std::string> messages() {
         std::lock_guard lock(mutex_);
         return messages_;
@@ -70,6 +74,7 @@ class AlertListener {
         }
     }
     int fd_ = -1;
+    int port_ = 0;
     bool ok_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -73,8 +73,10 @@ bool WaitForIntervals(const std::string &path, std::size_t intervals, int second
 
 TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
     CollectorRoot r;
-    AlertListener rta(2101);
+    AlertListener rta;
     ASSERT_TRUE(rta.ok());
+    vtest::WriteFile(r.root.file("settings/rta_" + HostName() + ".config"),
+                     "RTA_PORT~" + std::to_string(rta.port()) + "\n");
     vtest::WriteFile(r.root.file("settings/eventdef_" + HostName() + ".dat"),
                      "gone::zz_not_running::>=::0::0::0::::PROCESS::DOWN\n");
 
@@ -84,7 +86,7 @@ TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
               std::string::npos);
 
     const auto status = vtest::Run(r.Args({"-status"}));
-    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.status, 1);   // dc_status's answer: running
     EXPECT_NE(status.out.find("Data dump interval\t\t:\t1 seconds.\n"), std::string::npos) << status.out;
     EXPECT_NE(vtest::ReadFile(r.Lock()).find("CURRENT_DATA_FILE~" + r.DataFile(1)), std::string::npos);
 
@@ -151,6 +153,79 @@ TEST(CollectorDaemon, SecondStartOfTheDayWritesTheNextFileAndEndsOnSigterm) {
     EXPECT_FALSE(vtest::FileExists(r.DataFile(3)));
 }
 
+// The dumps of a file: each the record types from its interval record on.
+std::vector<std::vector<int>> DumpsOf(const std::vector<int> &types) {
+    std::vector<std::vector<int>> dumps;
+    for (const int type : types) {
+        if (type == 7) dumps.emplace_back();
+        if (!dumps.empty()) dumps.back().push_back(type);
+    }
+    return dumps;
+}
+
+int CountOf(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A full disk (a file-size limit on the collector): the failure is logged
+// once a dump at most, the collector goes on, and the file keeps the head
+// and whole dumps only.
+TEST(CollectorDaemon, FullDiskLosesWholeDumpsAndTheCollectorGoesOn) {
+    // The sizes of the head and of a dump on this machine.
+    std::size_t head = 0, dump = 0;
+    {
+        CollectorRoot sizes;
+        vtest::Background collector(sizes.Args({"-nofork", "-user", UserName(), "-dump", "1", "-retain", "0"}));
+        ASSERT_TRUE(WaitForIntervals(sizes.DataFile(1), 2)) << collector.err();
+        kill(collector.pid(), SIGINT);
+        EXPECT_EQ(collector.Wait(), 0);
+        const auto records = ReadZkdRecords(sizes.DataFile(1));
+        std::size_t at = 0;
+        int intervals = 0;
+        for (const auto &record : records) {
+            if (record.type == 7 && ++intervals == 1) head = at;
+            if (record.type == 7 && intervals == 2) dump = at - head;
+            at += record.payload.size() + 8;
+        }
+        ASSERT_GT(head, 0u);
+        ASSERT_GT(dump, 0u);
+    }
+    // Room for the head, one dump and half of the next.
+    CollectorRoot r;
+    std::vector<std::string> args = r.Args({"-nofork", "-user", UserName(), "-dump", "1", "-retain", "0"});
+    args.insert(args.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(head + dump * 3 / 2) + ":", "--"});
+    const auto started = std::chrono::steady_clock::now();
+    vtest::Background collector(args);
+    const std::string log_path = r.root.file("logs/wqhsx_" + HostName() + "_" + Today() + ".log");
+    const std::string goes_on = "this dump is left out of the data file, the collector goes on";
+    for (int i = 0; i < 300 && CountOf(vtest::FileExists(log_path) ? vtest::ReadFile(log_path) : "", goes_on) < 3;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto status = vtest::Run(r.Args({"-silent", "-status"}));
+    EXPECT_EQ(status.status, 1) << status.out;   // still running
+    EXPECT_EQ(vtest::Run(r.Args({"-silent", "-stop"})).status, 0);
+    EXPECT_EQ(collector.Wait(), 0);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+
+    const std::string log = vtest::ReadFile(log_path);
+    const int failures = CountOf(log, "fwrite failed");
+    EXPECT_GE(CountOf(log, goes_on), 3) << log;
+    EXPECT_EQ(failures, CountOf(log, goes_on)) << log;
+    EXPECT_LE(failures, seconds + 1) << log;   // one line a dump at most, a dump a second
+    EXPECT_EQ(collector.out().find("exiting"), std::string::npos);
+    // The head and whole dumps, nothing of the lost ones.
+    const auto records = ReadZkdRecords(r.DataFile(1));
+    std::size_t bytes = 0;
+    for (const auto &record : records) bytes += record.payload.size() + 8;
+    EXPECT_EQ(bytes, vtest::ReadFile(r.DataFile(1)).size());
+    const auto dumps = DumpsOf(ZkdTypes(records));
+    ASSERT_GE(dumps.size(), 1u);
+    for (const auto &d : dumps) EXPECT_EQ(d.back(), 16);   // each ends with the system statistics
+}
+
 TEST(CollectorDaemon, OnlyRootOrTheConfiguredUserMayStartOrStop) {
     CollectorRoot r;
     chmod(r.root.path().c_str(), 0755);
@@ -187,7 +262,25 @@ TEST(CollectorDaemon, KernelMemoryBuildWithoutKernelMemoryLeavesTheProtocolsOut)
     args[0] = vtest::BuiltProgram("tezo_ruzidoz_kmem");
     vtest::Background collector(args);
     ASSERT_TRUE(WaitForIntervals(r.DataFile(1), 2)) << collector.out() << collector.err();
-    kill(collector.pid(), SIGINT);
+
+    // It sees itself: -status says it runs, a second start is refused, and
+    // -stop ends it (its kept name "tezo_ruzidoz_km" is not the plain build's).
+    const std::string pid = std::to_string(collector.pid());
+    std::vector<std::string> status = r.Args({"-silent", "-status"});
+    status[0] = args[0];
+    const auto shown = vtest::Run(status);
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.out.rfind("\ntezo_ruzidoz_kmem is running (pid " + pid + ") \n\n", 0), 0u) << shown.out;
+    const auto plain = vtest::Run(r.Args({"-silent", "-status"}));
+    EXPECT_EQ(plain.status, 1) << plain.out;
+    const auto again = vtest::Run(args);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("tezo_ruzidoz_kmem is running (pid " + pid + ")"), std::string::npos) << again.out;
+    EXPECT_EQ(vtest::ReadFile(r.Lock()).rfind(pid + "@", 0), 0u);
+    std::vector<std::string> stop = r.Args({"-silent", "-stop"});
+    stop[0] = args[0];
+    const auto stopped = vtest::Run(stop);
+    EXPECT_EQ(stopped.out, "\nStopping tezo_ruzidoz_kmem (pid " + pid + ")\n");
     EXPECT_EQ(collector.Wait(), 0);
     EXPECT_FALSE(vtest::FileExists(r.Lock()));
 

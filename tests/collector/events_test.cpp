@@ -28,7 +28,12 @@ struct EventFixture : ::testing::Test {
         dump_intvl = 1200;
         verbose_flag = 1;
         mkdir(cmdline.settings_dir, 0755);
+        // The real-time agent of this root listens on a port of its own.
+        rta_port = vtest::FreeLoopbackPort();
+        vtest::WriteFile(std::string(cmdline.settings_dir) + "/rta_testhost.config",
+                         "RTA_PORT~" + std::to_string(rta_port) + "\n");
     }
+    int rta_port = 0;
     void TearDown() override {
         event_reset();
         cmdline = dc_cmdline{};
@@ -158,7 +163,7 @@ TEST_F(EventFixture, AlertLinesInBothForms) {
 }
 
 TEST_F(EventFixture, MissingProcessSendsOneAlertUntilItClears) {
-    AlertListener rta(2101);
+    AlertListener rta(rta_port);
     ASSERT_TRUE(rta.ok());
     Define("nosuch::zz_no_such_prog::>=::0::0::0::::PROCESS::DOWN\n");
     event_load_evntdef(&cmdline);
@@ -186,7 +191,7 @@ TEST_F(EventFixture, DurationCountsConsecutiveDumpsAndAStaleRecordStartsAgain) {
     // Nobody listened: not sent, so the next ready step tries again.
     EXPECT_EQ(def->sent, 0);
     EXPECT_NE(Log().find("SendAlertToRta:  error connecting to nevurta\n"), std::string::npos);
-    AlertListener rta(2101);
+    AlertListener rta(rta_port);
     ASSERT_TRUE(rta.ok());
     for (int dump = 6; dump <= 8; ++dump) event_occured(def, dump, kNow, "DOWN");
     EXPECT_EQ(rta.WaitFor(1, 5).size(), 1u);

@@ -269,9 +269,9 @@ TEST_F(CmdLineTest, TimesAndIntegratorOptions) {
 
 TEST_F(CmdLineTest, SummaryBuilderSetFillsItsDefaults) {
     di_program_kind = DI_KIND_SUMMARY;
-    EXPECT_EQ(Parse({"-tabrpt"}), 1);   // unknown there: no message
-    EXPECT_EQ(err_, "");
-    EXPECT_EQ(out_, "");
+    EXPECT_EQ(Parse({"-tabrpt"}), 1);   // unknown there: its message and the summary builder's usage
+    EXPECT_EQ(err_, "WQH-E-CMD: unknown command line argument -tabrpt \n\n");
+    EXPECT_EQ(out_.rfind("\nnevuperf builds the performance summary", 0), 0u) << out_;
     ASSERT_EQ(Parse({"-vers", "-grubelpath"}), -1);
     EXPECT_EQ(request_.version, 1);
     EXPECT_EQ(request_.companion_root, 1);

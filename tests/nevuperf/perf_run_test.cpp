@@ -290,15 +290,77 @@ TEST(PerfRun, VersionAndUnknownWords) {
     EXPECT_EQ(both.status, 0);
     EXPECT_EQ(both.out, "CommandLine Processing done.... \nnevuperf  Performance summary builder\n"
                         "Build: V10.0-001 (Feb 23 2012)\n");
+    // An unknown word: its message, nevuperf's own usage, a failed run.
+    const std::string usage = vtest::Run({program, "-bogus"}, {}, env).out;
+    EXPECT_EQ(usage.rfind("\nnevuperf builds the performance summary", 0), 0u) << usage;
+    EXPECT_NE(usage.find("-perf <filename>"), std::string::npos) << usage;
+    EXPECT_EQ(usage.find("-report"), std::string::npos) << usage;
     for (const char *word : {"-v", "-m", "-bogus", "extra"}) {
         const auto r = vtest::Run({program, word, "-version"}, {}, env);
         EXPECT_NE(r.status, 0) << word;
-        EXPECT_EQ(r.out, "") << word;
+        EXPECT_EQ(r.err, std::string("WQH-E-CMD: unknown command line argument ") + word + " \n\n");
+        EXPECT_EQ(r.out, usage) << word;
     }
-    // A value missing at the end of the line is refused, not read past argv.
+    // A value missing at the end of the line is refused, not read past argv;
+    // a period that cannot be read names nevuperf's options too.
     const auto missing = vtest::Run({program, "-perf"}, {}, env);
     EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.err.find("-perf requires an argument"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err, "WQH-E-NOVALUE: -perf requires an argument\n\n");
+    EXPECT_EQ(missing.out, usage);
+    const auto bad = vtest::Run({program, "-begin", "01-Dex-2026:10:00"}, {}, env);
+    EXPECT_NE(bad.status, 0);
+    EXPECT_EQ(bad.err, "WQH-E-BADTIME: cannot read the time 01-Dex-2026:10:00 (DD-MMM-YYYY:HH:MM)\n\n");
+    EXPECT_EQ(bad.out, usage);
+}
+
+// A collector stopped before its second dump and started again: the series'
+// first file holds head records only. The summary is the one of the series
+// without that file.
+TEST(PerfRun, AFirstFileOfHeadRecordsOnlyChangesNothing) {
+    vtest::TempDir plain, restarted;
+    std::vector<Interval> ivs;
+    for (int m : {1, 2, 3, 4}) {
+        Interval iv{At(10, m), 50, true, {{100, "/usr/bin/oracle -x", "ora", 6, 120, 60}}};
+        ivs.push_back(iv);
+    }
+    const std::string data = perftest::WriteSolaris(plain, ivs);
+    const auto expected = perftest::RunPerf(plain, data, kBegin, kEnd);
+    ASSERT_EQ(expected.result.status, 0) << expected.result.err;
+    // The first file: head records only, or those and the interval record of
+    // a dump that was cut at once.
+    for (const bool interval_record : {false, true}) {
+        SCOPED_TRACE(interval_record ? "head and an interval record" : "head only");
+        vtest::TempDir restarted;
+        vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+        vtest::SolarisHead(f, {.node = "alpha", .interval = 300, .cpuCount = 1});
+        if (interval_record) f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(At(10, 0, 30))}});
+        const std::string first = restarted.file("wqhsx_alpha_2026Dec01.zkd-1");
+        f.Save(first);
+        perftest::WriteSolaris(restarted, ivs, 60, "wqhsx_alpha_2026Dec01.zkd-2");
+        const auto got = perftest::RunPerf(restarted, first, kBegin, kEnd);
+        ASSERT_EQ(got.result.status, 0) << got.result.err;
+        EXPECT_EQ(got.perf, expected.perf);
+    }
+    EXPECT_NE(LinesWith(expected.perf, {100})[0].find("~60"), std::string::npos);
+}
+
+// Dumps of 20 seconds are thinned to one a minute, the count starting again
+// with each file: the first file leaves the count inside a minute, yet after
+// the restart at 10:05:20 minute 5 keeps its dump.
+TEST(PerfRun, ThinningStartsAgainWithEachFile) {
+    vtest::TempDir dir;
+    std::vector<Interval> before, after;
+    for (int sec : {60, 80, 100, 120, 140, 160}) before.push_back({At(10, 0, sec), 50, true, {}});
+    for (int sec : {320, 340, 360}) after.push_back({At(10, 0, sec), 50, true, {}});
+    const std::string data = perftest::WriteSolaris(dir, before, 20);
+    perftest::WriteSolaris(dir, after, 20, "wqhsx_alpha_2026Dec01.zkd-2");
+    const auto run = perftest::RunPerf(dir, data, kBegin, kEnd);
+    
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    std::vector<std::string> slots;
+    for (const std::string &line : LinesWith(run.perf, {110}))
+        if (line.find("HOLE") == std::string::npos) slots.push_back(line);
+    EXPECT_NE(std::find(slots.begin(), slots.end(), "110~5"), slots.end()) << run.perf;
 }
 
 TEST(PerfRun, FailedRunsLeaveNoSummary) {

@@ -68,7 +68,4 @@ class AgentClient {
     int fd_ = -1;
 };
 
-// A TCP port no one listens on now (bound and released).
-int FreePort();
-
 }  // namespace vtest

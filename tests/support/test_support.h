@@ -48,6 +48,10 @@ std::string DataFile(const std::string &relative);
 // A program built in the build tree, by its target name.
 std::string BuiltProgram(const std::string &name);
 
+// A TCP port of 127.0.0.1 that was free a moment ago (bound to port 0, then
+// let go): for a daemon's -port, never a fixed number.
+int FreeLoopbackPort();
+
 struct RunResult {
     int status = -1;      // exit status, or 128 + signal
     std::string out;      // standard output

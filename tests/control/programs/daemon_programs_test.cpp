@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "../unit/control_fixture.h"
 #include "daemon_rules.h"
 #include "agent_client.h"
+#include "rta_client.h"
 #include "zkdu_start.h"
 
 using ctest_support::HostName;
@@ -32,20 +34,6 @@ vtest::RunResult RunIn(const InstallRoot &root, const std::string &program, std:
     args.insert(args.begin(), Program(program));
     return vtest::Run(args, {}, {"VANTREL_LIBRARY=" + root.path()});
 }
-
-// Runs with an empty process table, for the answers that look for a daemon
-// by name: other instances on this machine then cannot take part.
-class EmptyProcessTable {
-  public:
-    EmptyProcessTable() { std::filesystem::create_directories(dir_.path() + "/proc"); }
-    vtest::RunResult Run(const InstallRoot &root, const std::string &program, std::vector<std::string> args) const {
-        args.insert(args.begin(), Program(program));
-        return vtest::Run(args, {}, {"VANTREL_LIBRARY=" + root.path(), "VANTREL_SOLARIS_ROOT=" + dir_.path()});
-    }
-
-  private:
-    vtest::TempDir dir_;
-};
 
 // A daemon started with -nofork in the background; stopped (and reaped)
 // when the object goes.
@@ -78,6 +66,16 @@ class Started {
         }
     }
     pid_t pid() const { return pid_; }
+    // Still running (not ended, not reaped).
+    bool Running() {
+        if (pid_ <= 0 || reaped_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            return false;
+        }
+        return true;
+    }
     // The exit status, or -1 when it has not ended within the time.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -256,8 +254,7 @@ TEST(CollectorProgram, WriteConfigInTheFixedOrder) {
 
 TEST(CollectorProgram, StatusOfAnInstanceThatIsNotRunning) {
     InstallRoot root;
-    EmptyProcessTable none;
-    auto r = none.Run(root, "tezo_ruzidoz", {"-silent", "-status"});
+    auto r = RunIn(root, "tezo_ruzidoz", {"-silent", "-status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "tezo_ruzidoz is not running.\n");
     EXPECT_EQ(r.err, "");
@@ -266,10 +263,10 @@ TEST(CollectorProgram, StatusOfAnInstanceThatIsNotRunning) {
     // status leaves the file for the next start.
     const std::string lock = root.at("tmp/" + HostName() + "_ruzidoz.lock");
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    r = none.Run(root, "tezo_ruzidoz", {"-silent", "-status"});
+    r = RunIn(root, "tezo_ruzidoz", {"-silent", "-status"});
     EXPECT_EQ(r.out, "tezo_ruzidoz is not running.\n");
     EXPECT_TRUE(vtest::FileExists(lock));
-    r = none.Run(root, "tezo_ruzidoz", {"-silent", "-stop"});
+    r = RunIn(root, "tezo_ruzidoz", {"-silent", "-stop"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\ntezo_ruzidoz is not running\n");
 }
@@ -286,7 +283,7 @@ TEST(CollectorProgram, StartedInstanceIsFoundAndStopped) {
     EXPECT_EQ(vtest::ReadFile(lock).rfind(pid + "@", 0), 0u);
 
     auto r = RunIn(root, "tezo_ruzidoz", {"-silent", "-status"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);   // the collector's status answers 1 while it runs
     EXPECT_EQ(r.out.rfind("\ntezo_ruzidoz is running (pid " + pid + ") \n\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("Data dump interval\t\t:\t300 seconds.\n"), std::string::npos);
     EXPECT_NE(r.out.find("data-collection\n"), std::string::npos);
@@ -343,7 +340,7 @@ TEST(AgentProgram, UsageVersionAndSettings) {
               "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.5\nSETTINGS_SERVER~0.0.0.0\n"
               "KEEP_PERF~0\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~\nDATA_SOURCE~Tezo Ruzidoz\nCHECK_GROWTH~1\n"
               "GROWTH_INTERVAL~900\n");
-    r = EmptyProcessTable().Run(root, "nevuagent", {"-status"});
+    r = RunIn(root, "nevuagent", {"-status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAgentBanner + "nevuagent is not running.\n");
 }
@@ -352,16 +349,14 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     InstallRoot root;
     const std::string lock = root.at("tmp/" + HostName() + "_nevu.lock");
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    auto r = EmptyProcessTable().Run(root, "nevuagent", {"-status"});   // the lock setting deletes a stale file
+    auto r = RunIn(root, "nevuagent", {"-status"});   // the lock setting deletes a stale file
     EXPECT_EQ(r.out, kAgentBanner + "nevuagent is not running.\n");
     EXPECT_FALSE(vtest::FileExists(lock));
 
     // With a stale lock file the start checks its process id only, never
     // the names of other processes on this machine.
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    vtest::WriteFile(root.at("settings/nevu_" + HostName() + ".config"),
-                     "NEVUAGENT_PORT~" + std::to_string(vtest::FreePort()) + "\n");
-    Started agent(root, "nevuagent", {"-nofork"});
+    Started agent(root, "nevuagent", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())});
     ASSERT_TRUE(WaitForFile(lock));
     for (int i = 0; i < 250 && vtest::ReadFile(lock).find("USER~") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -391,7 +386,7 @@ TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {
     EXPECT_EQ(r.err, "error updating paths for new root /no/such/root \n");
     r = RunIn(root, "nevurta", {"-update", root.path()});
     EXPECT_EQ(r.status, 0);
-    r = EmptyProcessTable().Run(root, "nevurta", {"-status"});
+    r = RunIn(root, "nevurta", {"-status"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kRtaBanner + "nevurta is not running.\n");
 }
@@ -400,12 +395,13 @@ TEST(RealTimeAgentProgram, StartedInstanceIsFoundAndStopped) {
     InstallRoot root;
     const std::string lock = root.at("tmp/" + HostName() + "_rtdc.lock");
     vtest::WriteFile(lock, "PID~" + std::to_string(DeadPid()) + "\n");
-    Started rta(root, "nevurta", {"-nofork", "-collectprocess"});
+    const std::string port = std::to_string(vtest::FreeLoopbackPort());
+    Started rta(root, "nevurta", {"-nofork", "-collectprocess", "-port", port});
     ASSERT_TRUE(WaitForFile(lock));
     for (int i = 0; i < 250 && vtest::ReadFile(lock).find("USER~") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string pid = std::to_string(rta.pid());
-    EXPECT_EQ(vtest::ReadFile(lock).rfind(pid + "@-1@2101@", 0), 0u);
+    EXPECT_EQ(vtest::ReadFile(lock).rfind(pid + "@-1@" + port + "@", 0), 0u);
     auto r = RunIn(root, "nevurta", {"-status"});
     EXPECT_NE(r.out.find("\nnevurta is running (pid " + pid + ") \n\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Processes\t\t\t:\tOn\n"), std::string::npos);
@@ -414,6 +410,99 @@ TEST(RealTimeAgentProgram, StartedInstanceIsFoundAndStopped) {
     EXPECT_EQ(r.out, kRtaBanner + "\nStopping nevurta (pid " + pid + ")\n");
     EXPECT_EQ(rta.Wait(), 0);
     EXPECT_FALSE(vtest::FileExists(lock));
+}
+
+// ---- Beside another installation ----------------------------------------------------------
+
+// Another install root's collector, agent and real-time agent run beside
+// every test of this program: nothing a test does under its own root may
+// see or stop them.
+class OtherInstallation : public testing::Environment {
+  public:
+    void SetUp() override {
+        root_ = std::make_unique<InstallRoot>();
+        collector_ = std::make_unique<Started>(*root_, "tezo_ruzidoz", std::vector<std::string>{"-silent", "-nofork", "-dump", "300"});
+        agent_ = std::make_unique<Started>(
+            *root_, "nevuagent", std::vector<std::string>{"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())});
+        rta_ = std::make_unique<Started>(
+            *root_, "nevurta", std::vector<std::string>{"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())});
+        ready_ = WaitForLock("_ruzidoz.lock", "CURRENT_DATA_FILE~") && WaitForLock("_nevu.lock", "USER~") &&
+                 WaitForLock("_rtdc.lock", "USER~");
+    }
+    void TearDown() override {
+        rta_.reset();
+        agent_.reset();
+        collector_.reset();
+        root_.reset();
+    }
+    // All three started and still running.
+    bool Running() const { return ready_ && collector_->Running() && agent_->Running() && rta_->Running(); }
+    const InstallRoot &root() const { return *root_; }
+    pid_t collector_pid() const { return collector_->pid(); }
+
+  private:
+    bool WaitForLock(const std::string &suffix, const std::string &last_key) const {
+        const std::string lock = root_->at("tmp/" + HostName() + suffix);
+        if (!WaitForFile(lock)) return false;
+        for (int i = 0; i < 500; ++i) {
+            if (vtest::ReadFile(lock).find(last_key) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::unique_ptr<InstallRoot> root_;
+    std::unique_ptr<Started> collector_, agent_, rta_;
+    bool ready_ = false;
+};
+
+// gtest owns the environment it is given.
+OtherInstallation *const other_installation =
+    static_cast<OtherInstallation *>(testing::AddGlobalTestEnvironment(new OtherInstallation));
+
+TEST(BesideAnotherInstallation, StatusAndStopKeepToTheirOwnRoot) {
+    ASSERT_TRUE(other_installation->Running());
+    InstallRoot root;
+    // Nothing runs under this root, whatever runs under the other one.
+    struct Case {
+        const char *program;
+        std::vector<std::string> status, stop;
+        std::string not_running, not_stopped;
+    } cases[] = {
+        {"tezo_ruzidoz", {"-silent", "-status"}, {"-silent", "-stop"}, "tezo_ruzidoz is not running.\n",
+         "\ntezo_ruzidoz is not running\n"},
+        {"nevuagent", {"-status"}, {"-stop"}, kAgentBanner + "nevuagent is not running.\n",
+         kAgentBanner + "\nnevuagent is not running\n"},
+        {"nevurta", {"-status"}, {"-stop"}, kRtaBanner + "nevurta is not running.\n",
+         kRtaBanner + "\nnevurta is not running\n"},
+    };
+    for (const Case &c : cases) {
+        auto r = RunIn(root, c.program, c.status);
+        EXPECT_EQ(r.status, 0) << c.program;
+        EXPECT_EQ(r.out, c.not_running);
+        r = RunIn(root, c.program, c.stop);
+        EXPECT_EQ(r.status, 0) << c.program;
+        EXPECT_EQ(r.out, c.not_stopped);
+    }
+    EXPECT_TRUE(other_installation->Running());
+
+    // This root's collector starts beside the other one and is stopped
+    // alone.
+    const std::string lock = root.at("tmp/" + HostName() + "_ruzidoz.lock");
+    Started collector(root, "tezo_ruzidoz", {"-silent", "-nofork", "-dump", "300"});
+    ASSERT_TRUE(WaitForFile(lock));
+    for (int i = 0; i < 250 && vtest::ReadFile(lock).find("CURRENT_DATA_FILE~") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto r = RunIn(root, "tezo_ruzidoz", {"-silent", "-stop"});
+    EXPECT_EQ(r.out, "\nStopping tezo_ruzidoz (pid " + std::to_string(collector.pid()) + ")\n");
+    EXPECT_EQ(collector.Wait(), 0);
+    EXPECT_TRUE(other_installation->Running());
+    const auto theirs = RunIn(other_installation->root(), "tezo_ruzidoz", {"-silent", "-status"});
+    EXPECT_EQ(theirs.status, 1);
+    EXPECT_EQ(theirs.out.rfind("\ntezo_ruzidoz is running (pid " + std::to_string(other_installation->collector_pid()) +
+                                   ") \n\n",
+                               0),
+              0u)
+        << theirs.out;
 }
 
 }  // namespace

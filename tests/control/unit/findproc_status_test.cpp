@@ -167,6 +167,8 @@ TEST_F(FixtureProcesses, CollectorStatusTable) {
               "Priority\t\t\t:\t-3\n");
 }
 
+// An installation sees only its own daemons: without its lock file nothing
+// runs, whatever runs under another install root, on every release.
 TEST_F(FixtureProcesses, CollectorStatusOfStaleAndMissingLockFiles) {
     const std::string lock = dir.file("c.lock");
     vtest::WriteFile(lock, "PID~555\n");
@@ -175,38 +177,77 @@ TEST_F(FixtureProcesses, CollectorStatusOfStaleAndMissingLockFiles) {
     EXPECT_EQ(o.out + o.err, "");
     EXPECT_FALSE(vtest::FileExists(lock));
 
-    // No lock file, but a collector runs.
-    o = Capture([&] { return dc_status("/r", lock.c_str(), 1, 0, 0, 0); });
-    EXPECT_EQ(o.result, 1);
-    EXPECT_EQ(o.err, "tezo_ruzidoz: unable to open lockfile, " + lock + "\ntezo_ruzidoz: running as pid 100 \n");
-
-    std::filesystem::remove_all(dir.path() + "/proc/100");
+    // No lock file: another root's collector (pid 100) is not this one's.
     o = Capture([&] { return dc_status("/r", lock.c_str(), 1, 0, 0, 0); });
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.out, "tezo_ruzidoz is not running.\n");
+    EXPECT_EQ(o.err, "");
+    o = Capture([&] { return dc_stop(lock.c_str(), 1); });
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.out, "\ntezo_ruzidoz is not running\n");
 }
 
-TEST_F(FixtureProcesses, IsRunningLooksByNameOnEveryRelease) {
+TEST_F(FixtureProcesses, IsRunningOnlyThroughTheOwnLockFile) {
+    AddProcess(150, "tezo_ruzidoz_kmem");
     dc_cmdline cmd{};
     dc_init_command_line(&cmd);
     daemon_copy(cmd.lockfile, sizeof cmd.lockfile, dir.file("none.lock"));
-    int pid = 0;
+    struct Case {
+        const char *release;
+        const char *lock;   // null: no lock file
+        int result, pid;
+    } cases[] = {
+        {"5.10", nullptr, 0, -1},       {"5.8", nullptr, 0, -1},   // a collector runs, but not this root's
+        {"5.10", "PID~100\n", 1, 100}, {"5.10", "PID~150\n", 1, 150},   // either collector build
+        {"5.10", "PID~200\n", 0, -1},   // the recorded process runs another program
+    };
+    for (const Case &c : cases) {
+        SolSetRelease(c.release);
+        std::filesystem::remove(cmd.lockfile);
+        if (c.lock) vtest::WriteFile(cmd.lockfile, c.lock);
+        int pid = 0;
+        EXPECT_EQ(is_dc_running(&cmd, &pid), c.result) << c.release << " " << (c.lock ? c.lock : "-");
+        EXPECT_EQ(pid, c.pid);
+    }
     SolSetRelease("5.10");
-    EXPECT_EQ(is_dc_running(&cmd, &pid), 1);
-    EXPECT_EQ(pid, 100);
-    vtest::WriteFile(cmd.lockfile, "PID~200\n");   // the recorded process runs another program
-    EXPECT_EQ(is_dc_running(&cmd, &pid), 0);
-    EXPECT_EQ(pid, -1);
+}
+
+// The memory-reading collector's kept name is "tezo_ruzidoz_km": each build
+// finds it through the shared lock file and names it.
+TEST_F(FixtureProcesses, EitherCollectorBuildIsFoundByTheOther) {
+    AddProcess(150, "tezo_ruzidoz_kmem");
+    const std::string lock = dir.file("c.lock");
+    vtest::WriteFile(lock, "PID~150\nWRITE_RATE~120\n");
+    for (const char *own : {"tezo_ruzidoz", "tezo_ruzidoz_kmem"}) {
+        dc_set_program_name(own);
+        const Output o = Capture([&] { return dc_status("/r", lock.c_str(), 1, 0, 0, 0); });
+        EXPECT_EQ(o.result, 1) << own;
+        EXPECT_EQ(o.out.rfind("\ntezo_ruzidoz_kmem is running (pid 150) \n\n", 0), 0u) << o.out;
+    }
+    std::filesystem::remove_all(dir.path() + "/proc/150");
+    const Output o = Capture([&] { return dc_status("/r", lock.c_str(), 1, 0, 0, 0); });
+    EXPECT_EQ(o.out, "tezo_ruzidoz_kmem is not running.\n");
+    dc_set_program_name(nullptr);
 }
 
 TEST_F(FixtureProcesses, AgentStatusWithAStaleFileAndAnotherAgent) {
     const std::string lock = dir.file("a.lock");
     vtest::WriteFile(lock, "PID~555\nSTARTED~then\n");
-    const Output o = Capture([&] { return nevu_status("/r", lock.c_str(), 1, 0, 1); });
-    EXPECT_EQ(o.result, 1);
+    Output o = Capture([&] { return nevu_status("/r", lock.c_str(), 1, 0, 1); });
+    EXPECT_EQ(o.result, 0);
     EXPECT_FALSE(vtest::FileExists(lock));
-    EXPECT_EQ(o.err, "nevuagent: unable to get statistics, lockfile missing, " + lock +
-                         "\nnevuagent: running as pid 600 \n");
+    EXPECT_EQ(o.out, "nevuagent is not running.\n");
+    EXPECT_EQ(o.err, "");
+    // Nor does a stop signal the other agent (pid 600) for its name.
+    o = Capture([&] { return nevu_stop(lock.c_str(), 1); });
+    EXPECT_EQ(o.out, "\nnevuagent is not running\n");
+    o = Capture([&] { return rta_stop(lock.c_str(), 0); });
+    EXPECT_EQ(o.out, "\nnevurta is not running\n");
+    rta_cmdline rta{};
+    rta_init_command_line(&rta);
+    daemon_copy(rta.lockfile, sizeof rta.lockfile, lock.c_str());
+    int pid = 0;
+    EXPECT_EQ(is_rta_running(&rta, &pid), 0);
 }
 
 TEST_F(FixtureProcesses, AgentAndRealTimeAgentTables) {

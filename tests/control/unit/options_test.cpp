@@ -190,8 +190,10 @@ TEST_F(CollectorOptions, CollectWords) {
     SetUp();
     cmd.filesys = cmd.processor = 0;   // as a settings file may leave them
     EXPECT_EQ(Parse({"-silent", "-collect", "all"}), 1);
+    // "all" is the default selection, file systems and processors included.
     EXPECT_EQ(cmd.cpu + cmd.disk + cmd.memory + cmd.process + cmd.sysstat + cmd.network + cmd.nic, 7);
-    EXPECT_EQ(cmd.filesys + cmd.processor + cmd.hba + cmd.lpar, 0);
+    EXPECT_EQ(cmd.filesys + cmd.processor, 2);
+    EXPECT_EQ(cmd.hba + cmd.lpar, 0);
 
     SetUp();
     EXPECT_EQ(Parse({"-silent", "-collect", "cpu,bogus"}), 0);

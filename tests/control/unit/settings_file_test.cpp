@@ -181,6 +181,7 @@ class AgentSettings : public testing::Test {
 
 TEST_F(AgentSettings, WrittenAndReadBack) {
     daemon_copy(cmd.nevuserver, sizeof cmd.nevuserver, "10.0.0.1");
+    cmd.nevuserver_given = 1;
     cmd.mwa_source = 1;
     testing::internal::CaptureStdout();
     ASSERT_EQ(nevu_write_settings_file(&cmd), 1);
@@ -195,6 +196,20 @@ TEST_F(AgentSettings, WrittenAndReadBack) {
     ASSERT_EQ(nevu_parse_startup_file(&back), 1);
     EXPECT_STREQ(back.nevuserver, "10.0.0.1");
     EXPECT_EQ(back.mwa_source, 1);
+
+    // Read back, the server stays in the file; never set, the built-in
+    // "0.0.0.0" is not written (it would read as admitting every peer).
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(nevu_write_settings_file(&back), 1);
+    Captured(true);
+    EXPECT_NE(vtest::ReadFile(cmd.settings_file).find("NEVUSERVER~10.0.0.1\n"), std::string::npos);
+    nevu_cmdline fresh{};
+    nevu_init_command_line(&fresh);
+    std::memcpy(fresh.settings_file, cmd.settings_file, sizeof fresh.settings_file);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(nevu_write_settings_file(&fresh), 1);
+    Captured(true);
+    EXPECT_EQ(vtest::ReadFile(cmd.settings_file).find("NEVUSERVER~"), std::string::npos);
 }
 
 TEST_F(AgentSettings, KeysAndTheirRules) {

@@ -1,0 +1,153 @@
+// rta_bench stream [passes]   nevurta on a free port at a 1 s scan: CPU time
+//                             per pass (from /proc/<pid>/stat), header and
+//                             data packet sizes.
+// rta_bench classes [passes]  each sampling class's cost per pass in process,
+//                             on a machine of 64 processors and 256 disks and
+//                             on this machine.
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rta_agent.h"
+#include "rta_classes.h"
+#include "rta_client.h"
+#include "sol_machine.h"
+#include "sol_platform.h"
+#include "test_support.h"
+
+namespace {
+
+double BenchCpuSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stoul(f);
+        if (i == 15) stime = std::stoul(f);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string BenchHost() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    if (char *dot = std::strchr(name, '.')) *dot = '\0';
+    return name;
+}
+
+int BenchStream(int passes) {
+    vtest::TempDir root;
+    for (const char *sub : {"bin", "settings", "tmp", "logs", "data"})
+        std::filesystem::create_directories(root.path() + "/" + sub);
+    const int port = vtest::FreeLoopbackPort();
+    vtest::WriteFile(root.file("settings/rta_" + BenchHost() + ".config"),
+                     "RTA_PORT~" + std::to_string(port) + "\nSCAN_RATE~1\n");
+    vtest::Background rta({RTA_BENCH_NEVURTA, "-nofork", "-nolock", "-rootdir", root.path()},
+                          {"VANTREL_LIBRARY=" + root.path()});
+    for (int i = 0; i < 500 && rta.out().find("started (pid") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vtest::RtaClient data(port);
+    data.Send("<DATA>\n1\n");
+    std::string body, size;
+    if (!data.ReadPacket(body, size)) {
+        std::fprintf(stderr, "no header packet\n");
+        return 1;
+    }
+    const std::size_t header = body.size();
+    data.ReadPacket(body, size);
+    data.ReadPacket(body, size);   // the set-up's data lines and the first pass's
+    const double before = BenchCpuSeconds(rta.pid());
+    std::size_t data_total = 0;
+    for (int i = 0; i < passes; ++i) {
+        if (!data.ReadPacket(body, size)) break;
+        data_total += body.size();
+    }
+    const double cpu = BenchCpuSeconds(rta.pid()) - before;
+    kill(rta.pid(), SIGINT);
+    rta.Wait(10000);
+    std::printf("passes %d, CPU per pass %.3f ms, header packet %zu bytes, data packet %.0f bytes\n", passes,
+                cpu * 1000 / passes, header, static_cast<double>(data_total) / passes);
+    return 0;
+}
+
+using BenchClass = int (*)(RtdcBuffers &, int, int);
+
+void BenchClasses(const char *where, int passes) {
+    const struct {
+        const char *name;
+        BenchClass info;
+    } classes[] = {{"cpu", GetCPUClassInfo},   {"machine", GetMachineClassInfo}, {"metric", GetMetricClassInfo},
+                   {"disk", GetDiskClassInfo}, {"net", GetNetClassInfo},       {"fs", GetFsStatClassInfo}};
+    RtaResetState();
+    CreateMetricRoot("bench");
+    start_rtdc = 1;
+    for (const auto &c : classes) {
+        RtdcBuffers buffers;
+        c.info(buffers, 1, 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < passes; ++i) {
+            buffers.Clear();
+            c.info(buffers, 0, 0);
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / passes;
+        std::printf("%-10s %-8s %.3f ms per pass, %ld bytes of data lines\n", where, c.name, ms, buffers.data_len);
+    }
+    RtaResetState();
+}
+
+int BenchAllClasses(int passes) {
+    vtest::TempDir logs;
+    RtaSetLogPlace(logs.path().c_str(), "bench");
+    vtest::TempDir root;
+    vtest::SolarisMachine machine(root.path());
+    for (int i = 0; i < 64; ++i) {
+        vtest::FixtureCpu cpu;
+        cpu.id = i;
+        cpu.user = 1000 + i;
+        cpu.idle = 5000;
+        machine.cpus.push_back(cpu);
+    }
+    for (int i = 0; i < 256; ++i) {
+        vtest::FixtureDisk disk;
+        char name[16];
+        std::snprintf(name, sizeof name, "sd%c%c", 'a' + i / 26, 'a' + i % 26);
+        disk.device = name;
+        disk.reads = static_cast<uint64_t>(i) * 10;
+        machine.disks.push_back(disk);
+    }
+    machine.meminfo_kb = {{"MemTotal", 67108864}, {"MemFree", 1000000}, {"MemAvailable", 2000000}};
+    machine.Write();
+    SolSetRoot(root.path().c_str());
+    BenchClasses("64x256", passes);
+    SolSetRoot("");
+    BenchClasses("this host", passes);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const int passes = argc > 2 ? std::atoi(argv[2]) : 60;
+    if (mode == "stream") return BenchStream(passes > 0 ? passes : 60);
+    if (mode == "classes") return BenchAllClasses(passes > 0 ? passes : 60);
+    std::fprintf(stderr, "usage: rta_bench stream|classes [passes]\n");
+    return 2;
+}

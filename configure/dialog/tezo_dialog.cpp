@@ -1,0 +1,271 @@
+// tezo_configure: the collector's settings in a question-and-answer dialogue.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "config_dialog.h"
+#include "daemon_rules.h"
+
+namespace {
+
+// y/n questions: Enter keeps the default; '?' shows the help; other
+// answers are refused.
+enum class YesNo { Default, Yes, No };
+
+YesNo tezo_yes_no(ConfigInput &in, const std::string &prompt, const char *const *help) {
+    for (;;) {
+        std::printf("\n");
+        const std::string a = in.Ask(prompt);
+        const char c = a.empty() ? '\0' : a[0];
+        if (c == '?') {
+            for (const char *const *h = help; h && *h; ++h) std::fputs(*h, stdout);
+            continue;
+        }
+        if (c == '\0') return YesNo::Default;
+        if (c == 'y' || c == 'Y') return YesNo::Yes;
+        if (c == 'n' || c == 'N') return YesNo::No;
+        std::fputs("yes or no response required. \n", stderr);
+    }
+}
+
+char tezo_yn(int flag) { return flag ? 'y' : 'n'; }
+
+bool tezo_digits(const std::string &a) {
+    for (char c : a)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return !a.empty();
+}
+
+bool tezo_is_dir(const char *path) {
+    struct stat st{};
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The data directory: a link is replaced by its target; a missing
+// directory (or a link to nothing, which stays in place) is offered for
+// creation.
+void tezo_data_directory(dc_cmdline *cmd, ConfigInput &in) {
+    static const char *const help[] = {"\n", "    Enter path for data files. This path typically\n",
+                                       "    resides on a high storage file system other then /usr\n",
+                                       "    The data directory is then softlinked to /opt/vantrel/data\n", "\n",
+                                       nullptr};
+    auto resolve = [cmd] {
+        char out[DC_PATH_SIZE];
+        if (dc_resolve_softlink(cmd->data_dir, out, 0) == 1) std::snprintf(cmd->data_dir, sizeof cmd->data_dir, "%s", out);
+    };
+    resolve();
+    for (;;) {
+        std::printf("\n");
+        const std::string a = in.Ask(ConfigFormat("Data Directory (path,?) [ %s ] : ", cmd->data_dir));
+        if (!a.empty() && a[0] == '?') {
+            for (const char *const *h = help; *h; ++h) std::fputs(*h, stdout);
+            continue;
+        }
+        char previous[DC_PATH_SIZE];
+        std::snprintf(previous, sizeof previous, "%s", cmd->data_dir);
+        if (!a.empty()) std::snprintf(cmd->data_dir, sizeof cmd->data_dir, "%s", a.c_str());
+        if (tezo_is_dir(cmd->data_dir)) break;
+        std::printf("directory %s not found!\n", cmd->data_dir);
+        const std::string c = in.Ask(ConfigFormat("Create %s ? (y/n) [y]:\n", cmd->data_dir));
+        if (!c.empty() && c[0] != 'y' && c[0] != 'Y') {
+            // Declined: the directory stays what it was.
+            std::snprintf(cmd->data_dir, sizeof cmd->data_dir, "%s", previous);
+            continue;
+        }
+        // A link to nothing: its target is made, the link stays.
+        std::string target = cmd->data_dir;
+        char link[DC_PATH_SIZE];
+        const ssize_t n = readlink(cmd->data_dir, link, sizeof link - 1);
+        if (n > 0) {
+            link[n] = '\0';
+            if (link[0] == '/') {
+                target = link;
+            } else {
+                const std::string dir = cmd->data_dir;
+                const auto slash = dir.rfind('/');
+                target = (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + link;
+            }
+        }
+        if (mkdir(target.c_str(), 0755) != 0) {
+            std::fprintf(stderr, "mkdir failed : %s \n", std::strerror(errno));
+            std::snprintf(cmd->data_dir, sizeof cmd->data_dir, "%s", previous);
+            continue;
+        }
+        chmod(target.c_str(), 0755);
+        break;
+    }
+    resolve();
+}
+
+// A rate: the integer value of a non-empty answer (digits only when
+// `digits`), asked again while it is below `minimum`.
+void tezo_rate(ConfigInput &in, int *rate, const char *format, const char *help, bool digits, const char *not_numeric,
+               int minimum, const char *too_small) {
+    for (;;) {
+        std::printf("\n");
+        const std::string a = in.Ask(ConfigFormat(format, *rate));
+        if (!a.empty() && a[0] == '?') {
+            std::printf("\n%s\n", help);
+            continue;
+        }
+        if (!a.empty()) {
+            if (digits && !tezo_digits(a)) std::fputs(not_numeric, stderr);
+            else *rate = std::atoi(a.c_str());
+        }
+        if (*rate >= minimum) return;
+        std::fputs(too_small, stderr);
+    }
+}
+
+}  // namespace
+
+int tezo_query_settings(dc_cmdline *cmd, ConfigInput &in) {
+    static const char *const all_help[] = {"\n", "    Typically all classes of metrics are collected. \n",
+                                           "    All Metrics are : \n", "        CPU \n", "        Disk\n",
+                                           "        Memory\n", "        Processor\n", "        Network\n",
+                                           "        File System\n", "\n", nullptr};
+    const YesNo all = tezo_yes_no(in, ConfigFormat("Collect all metrics? (y,n, ?) [%c] : ", tezo_yn(cmd->collect_all)),
+                                  all_help);
+    if (all == YesNo::Yes || (all == YesNo::Default && cmd->collect_all)) {
+        cmd->collect_all = cmd->cpu = cmd->disk = cmd->process = cmd->memory = cmd->network = cmd->filesys = 1;
+        cmd->processor = 1;
+    } else if (all == YesNo::Default) {
+        cmd->collect_all = 0;
+    } else {
+        cmd->collect_all = 0;
+        struct {
+            const char *prompt;
+            int *flag;
+        } classes[] = {
+            {"Collect CPU metrics? (y/n) [%c] ? ", &cmd->cpu},
+            {"Collect Per-Processor metrics? (y/n) [%c] ? ", &cmd->processor},
+            {"Collect Memory/PF metrics? (y/n) [%c] ? ", &cmd->memory},
+            {"Collect DISK metrics? (y/n) [%c] ? ", &cmd->disk},
+            {"Collect Process metrics? (y/n) [%c] ? ", &cmd->process},
+            {"Collect Networking metrics? (y/n) [%c] ? ", &cmd->network},
+            {"Collect File system metrics? (y/n) [%c] ? ", &cmd->filesys},
+        };
+        for (auto &c : classes) {
+            const std::string a = in.Ask(ConfigFormat(c.prompt, tezo_yn(*c.flag)));
+            *c.flag = !a.empty() && (a[0] == 'y' || a[0] == 'Y');
+        }
+    }
+
+    tezo_data_directory(cmd, in);
+    tezo_rate(in, &cmd->write_rate, "Dump Rate (sec) (n,?) [ %d ] : ",
+              "    The rate to write data to disk in seconds, the default is 120\n", false, "", 1,
+              "Dump Rate must be > 0 \n");
+    tezo_rate(in, &cmd->scan_rate, "Scan Rate (ms) [ %d ] : ",
+              "    The rate to scan process in milliseconds, the default is 2000\n", true,
+              "Scan rate must be numeric \n", 1, "Scan Rate must be > 0 \n");
+    tezo_rate(in, &cmd->peak_rate, "Peak Rate (ms) [ %d ] : ",
+              "    The rate to scan peak values in milliseconds, the default is 0\n", true,
+              "Peak rate must be numeric \n", 0, "Peak Rate must be >= 0 \n");
+
+    static const char *const retain_help[] = {
+        "\n", "    NEVU Server is typically used to manage how long data files\n", "    are retained on the system.  \n\n",
+        "    Answering yes will have tezo_ruzidoz NOT manage retention\n",
+        "    thereby allowing NEVU Server to manage the data retention.\n\n",
+        "    Answering no  will have tezo_ruzidoz manage retention.\n", "\n", nullptr};
+    const YesNo server = tezo_yes_no(in, "Use NEVU Server to manage data file retention? (y,n,?) [y] : ", retain_help);
+    if (server != YesNo::Default) cmd->retain = -1;
+    if (server == YesNo::No) {
+        std::printf("\n");
+        for (;;) {
+            const std::string a = in.Ask(ConfigFormat("Retain days (nn, ?)  [ %d ]  : ", cmd->retain));
+            if (!a.empty() && a[0] == '?') {
+                std::fputs("\n    The number of days to keep .zkd-n files\n    Use -1 to have never purge a zkd-n file\n"
+                           "    The default is 30\n",
+                           stdout);
+                continue;
+            }
+            if (a.empty()) break;
+            const int days = std::atoi(a.c_str());
+            if (days != 0) {
+                cmd->retain = days;
+                break;
+            }
+            std::fputs("retain must be > 0 days \n", stderr);
+        }
+    }
+    static const char *const verbose_help[] = {"\n", "    Enable verbose logging.", nullptr};
+    const YesNo v =
+        tezo_yes_no(in, ConfigFormat("Verbose logging (y/n/?) [%c] : ", tezo_yn(cmd->verbose)), verbose_help);
+    if (v != YesNo::Default) cmd->verbose = v == YesNo::Yes;
+    const YesNo m = tezo_yes_no(
+        in, ConfigFormat("Map Disknames to cXtYdZ format (y/n) [%c]? : ", tezo_yn(cmd->map_disknames)), nullptr);
+    if (m != YesNo::Default) cmd->map_disknames = m == YesNo::Yes;
+    return 1;
+}
+
+void tezo_show_summary(const dc_cmdline &cmd) {
+    std::printf("\nSelected settings are as follows:\n\n");
+    if (cmd.collect_all == 1) {
+        std::printf("    Collect:         %s \n", "Cpu,Disk,Memory,Processor,Network,Process,FileSystem");
+    } else {
+        std::printf("    Collect:         \n");
+        const std::pair<int, const char *> classes[] = {{cmd.cpu, "Cpu"},         {cmd.disk, "Disk"},
+                                                        {cmd.process, "Process"}, {cmd.processor, "Processor"},
+                                                        {cmd.network, "Network"}, {cmd.memory, "Memory"},
+                                                        {cmd.filesys, "File System"}};
+        for (const auto &[flag, name] : classes)
+            if (flag) std::printf("                     %s \n", name);
+    }
+    std::printf("    Data Path:        %s\n", cmd.data_dir);
+    if (cmd.retain == -1) std::printf("    Retain:          No data purge\n");
+    else std::printf("    Retain:          %d  days\n", cmd.retain);
+    std::printf("    Scan Rate        %d  milliseconds\n", cmd.scan_rate);
+    std::printf("    Peak Rate        %d  milliseconds\n", cmd.peak_rate);
+    std::printf("    Dump Rate        %d  seconds\n", cmd.write_rate);
+    std::printf("    Verbose Logging  %s \n", cmd.verbose ? "Yes" : "No");
+}
+
+int TezoConfigureMain(int argc, char **argv, FILE *input) {
+    static dc_cmdline cmd;
+    cmd = dc_cmdline{};
+    dc_init_command_line(&cmd);
+    ConfigOptions options;
+    if (const int bad = ConfigParseOptions(argc, argv, "tezo_configure", &options)) return bad;
+    if (options.in.empty()) options.in = cmd.settings_file;
+    if (options.out.empty()) options.out = cmd.settings_file;
+    std::printf("\n");
+    std::printf("Tezo Ruzidoz configuration:\n\n");
+    if (dc_parse_startup_file(&cmd) && options.verbose)
+        std::printf("Using existing configuration file ...\nConfig: %s  ...\n\n", options.out.c_str());
+    if (options.update) {
+        if (!dc_update_paths(&cmd, options.update_root.c_str())) {
+            std::fprintf(stderr, "error updating paths for new root %s \n", options.update_root.c_str());
+            return 1;
+        }
+        if (!dc_write_settings_file(&cmd)) {
+            std::fprintf(stderr, "error writing output to %s \n", options.out.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::printf("Welcome to the tezo_ruzidoz configuration program.\n");
+    std::printf("For help press ? at any command prompt\n");
+    ConfigInput in(input);
+    try {
+        const bool kept = ConfigDialogueKept(
+            in, "\nKeep these settings? (y/n/q) [y]: ", true, [&] { tezo_query_settings(&cmd, in); }, [&] { tezo_show_summary(cmd); });
+        if (!kept) return 0;
+    } catch (const ConfigInputEnded &) {
+        std::fprintf(stderr, "\ntezo_configure: the input ended before the dialogue was complete; "
+                             "nothing was written.\n");
+        return 1;
+    }
+    if (!dc_write_settings_file(&cmd)) {
+        std::fprintf(stderr, "Failed to write configuration file!\n%s\n", options.out.c_str());
+        std::printf("\nTezo Ruzidoz initialization failed.\n\n");
+        return 1;
+    }
+    std::printf("\nYour settings are stored in the following file:\n\n    %s\n", options.out.c_str());
+    std::printf("\nTo modify these settings, execute image: \n\n    %s/bin/tezo_configure\n", cmd.install_dir);
+    std::printf("\nTezo Ruzidoz initialization completed.\n\n");
+    return 0;
+}

@@ -1,0 +1,228 @@
+// The graph as a picture: PostScript and GIF straight from libplot, JPEG
+// through a raw PPM page compressed with libjpeg.
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "lib_message.h"
+#include "plot_engine.h"
+#include "tezo_graph.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE *f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// The header of a raw PPM file (P6, 8-bit samples); false when it is not one.
+bool ppm_header(FILE *f, int *width, int *height) {
+    auto token = [f](long *value) {
+        int ch = std::fgetc(f);
+        for (;;) {
+            while (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') ch = std::fgetc(f);
+            if (ch != '#') break;
+            while (ch != '\n' && ch != EOF) ch = std::fgetc(f);
+        }
+        if (ch < '0' || ch > '9') return false;
+        long v = 0;
+        while (ch >= '0' && ch <= '9') {
+            v = v * 10 + (ch - '0');
+            if (v > 1000000) return false;
+            ch = std::fgetc(f);
+        }
+        *value = v;
+        return true;   // the one white-space character after the number is consumed
+    };
+    if (std::fgetc(f) != 'P' || std::fgetc(f) != '6') return false;
+    long w = 0, h = 0, maxval = 0;
+    if (!token(&w) || !token(&h) || !token(&maxval)) return false;
+    if (w <= 0 || h <= 0 || maxval != 255) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// The temporary PPM page: made in the temporary folder, readable by its
+// owner only, removed on every path.
+class PpmPage {
+  public:
+    PpmPage() {
+        const char *dir = std::getenv("TMPDIR");
+        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/tezo_graph_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return;
+        name_ = name.data();
+        file_ = fdopen(fd, "w+b");
+        if (!file_) close(fd);
+    }
+    ~PpmPage() {
+        if (file_) std::fclose(file_);
+        if (!name_.empty() && std::remove(name_.c_str()) != 0) std::fprintf(stderr, "Unable to delete the jpeg temp file\n");
+    }
+    FILE *file() const { return file_; }
+    const std::string &name() const { return name_; }
+    void Flush() {
+        if (file_) std::fflush(file_);
+    }
+
+  private:
+    std::string name_;
+    FILE *file_ = nullptr;
+};
+
+}  // namespace
+
+int ClgfPixels(double size, int unit, int dpi) {
+    double pixels = size;
+    if (unit == DI_GRAPH_INCH) pixels = dpi * size;
+    else if (unit == DI_GRAPH_CM) pixels = dpi * 0.394 * size;
+    return static_cast<int>(static_cast<float>(pixels));
+}
+
+bool create_jpeg_image(const std::string &ppm, const std::string &jpeg) {
+    FileHandle in(std::fopen(ppm.c_str(), "rb"));
+    if (!in) {
+        std::fprintf(stderr, "%s: can't open input file\n", "cjpeg");
+        return false;
+    }
+    int width = 0, height = 0;
+    if (!ppm_header(in.get(), &width, &height)) {
+        std::fprintf(stderr, "%s: the page %s is not a raw PPM image\n", "cjpeg", ppm.c_str());
+        return false;
+    }
+    FileHandle out(std::fopen(jpeg.c_str(), "wb"));
+    if (!out) {
+        std::fprintf(stderr, "%s: can't open %s\n", "cjpeg", jpeg.c_str());
+        return false;
+    }
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = 3;
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    jpeg_set_defaults(&cinfo);
+    jpeg_default_colorspace(&cinfo);
+    jpeg_stdio_dest(&cinfo, out.get());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    bool complete = true;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        if (std::fread(row.data(), 1, row.size(), in.get()) != row.size()) {
+            complete = false;
+            std::fill(row.begin(), row.end(), 255);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    if (!complete) std::fprintf(stderr, "%s: the page %s ends early\n", "cjpeg", ppm.c_str());
+    return complete && std::fflush(out.get()) == 0;
+}
+
+int ClgfCreateGraphImage(const GraphStructure &g) {
+    const bool jpeg = g.output_type == DI_GRAPH_JPEG;
+    const char *type = g.output_type == DI_GRAPH_PS ? "ps" : g.output_type == DI_GRAPH_GIF ? "gif" : "pnm";
+    const int dpi = g.output_type == DI_GRAPH_PS ? 72 : 96;
+    char bitmap[64];
+    std::snprintf(bitmap, sizeof bitmap, "%dx%d", ClgfPixels(g.width, g.size_unit, dpi),
+                  ClgfPixels(g.height, g.size_unit, dpi));
+
+    FILE *target = nullptr;
+    const std::string tmp = GraphTemporary(g.output_file, &target);
+    if (tmp.empty()) {
+        std::fprintf(stderr, "%s: error: couldn't open plot device\n", "graph");
+        return CLGF_FAILED;
+    }
+    PpmPage page_file;
+    if (jpeg && !page_file.file()) {
+        std::fclose(target);
+        GraphDiscard(tmp);
+        std::fprintf(stderr, "%s: error: couldn't open plot device\n", "graph");
+        return CLGF_FAILED;
+    }
+
+    for (int k = 0; k < g.main.count && k < 7; ++k)
+        if (!g.main.colors[k].empty()) colorstyle[k] = g.main.colors[k];
+    PlotPage page;
+    bool ok = page.Open(type, jpeg ? page_file.file() : target, bitmap);
+    if (ok) {
+        const double seconds = static_cast<double>(g.period_end - g.period_start);
+        PlotSettings s;
+        s.title = g.main.title;
+        s.x_min = static_cast<double>(g.period_start);
+        s.x_max = static_cast<double>(g.period_end);
+        s.x_step = GraphXStep(seconds);
+        s.y_label = g.main.y_title;
+        s.period_start = g.period_start;
+        s.period_seconds = seconds;
+
+        std::vector<PlotPoint> points;
+        PlotReader reader;
+        reader.x0 = s.x_min;
+        for (int k = 0; k < g.main.count; ++k)
+            read_array(reader, std::vector<float>(g.main.values[k], g.main.values[k] + g.points), g.points, points);
+        PlotBounds b;
+        b.y_max = g.main.y_max;
+        b.y_max_given = true;
+        array_bounds(points, b);
+        s.y_min = std::min(b.y_min, 0.0);
+        s.y_max = g.main.y_max;
+        page.Graph(s, points);
+
+        std::vector<LegendEntry> legend;
+        for (int k = 0; k < g.main.count; ++k) {
+            const std::string colour = g.main.colors[k].empty() ? PlotStyleOf(k + 1).color : g.main.colors[k];
+            legend.push_back({g.main.names[k], colour, false});
+        }
+        if (g.has_overlay) legend.push_back({g.overlay.names[0], "orange", true});
+        page.Legend(legend);
+
+        if (g.has_overlay) {
+            colorstyle[0] = "orange";
+            std::vector<PlotPoint> over;
+            PlotReader r;
+            r.x0 = s.x_min;
+            r.fill_fraction = -1;
+            read_array(r, g.overlay_values, g.points, over);
+            PlotBounds ob;
+            ob.y_max = g.overlay.y_max;
+            ob.y_max_given = true;
+            array_bounds(over, ob);
+            PlotSettings os = s;
+            os.title.clear();
+            os.y_label = g.overlay.y_title;
+            os.y_axis_right = true;
+            os.y_min = std::min(ob.y_min, 0.0);
+            os.y_max = g.overlay.y_max;
+            page.Graph(os, over);
+        }
+        ok = page.Close();
+    }
+    if (jpeg) {
+        page_file.Flush();
+        ok = ok && create_jpeg_image(page_file.name(), tmp);
+    }
+    const bool closed = std::fclose(target) == 0;
+    if (!ok || !closed || !GraphCommit(tmp, g.output_file)) {
+        GraphDiscard(tmp);
+        if (ok) LibMessage("UNDEFINED", "Could not write graph file.");
+        return CLGF_FAILED;
+    }
+    return CLGF_OK;
+}

@@ -1,0 +1,202 @@
+// Graph menus and graph series of collector files, without a display.
+//
+// Every graph the analyzer can draw of a collector data file is one
+// descriptor of a per-platform menu tree. A graph-series builder reads a
+// file series over a period, one interval at a time, and fills the tree of
+// its platform with one-minute series; the batch graph generator then finds
+// a graph by its title, and the analyzer's graph window copies the tree into
+// its menus. The records here are plain: the chart widget and the graph
+// window take them as they are.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "di_cmdline.h"
+
+// ---- Chart data ---------------------------------------------------------------
+
+inline constexpr float DI_GRAPH_HOLE = -1.0f;   // a point without data
+inline constexpr int DI_CHART_GENERAL = 1;      // one x array shared by every set
+
+// The values of one chart: `nsets` sets in use out of `capacity`, each of
+// `npoints` floats over the shared x array. `Set(k)` is null from `nsets` on,
+// so code that walks traces stops there.
+struct DiChartData {
+    int type = DI_CHART_GENERAL;
+    float hole = DI_GRAPH_HOLE;
+    int nsets = 0;
+    int capacity = 0;
+    int npoints = 0;
+    std::shared_ptr<std::vector<float>> x;   // 0, 1, 2 ... npoints - 1, shared by a run's charts
+    std::vector<std::vector<float>> y;       // capacity entries; empty until the set is made
+
+    float *Set(int k) { return k >= 0 && k < nsets && k < static_cast<int>(y.size()) && !y[k].empty() ? y[k].data() : nullptr; }
+    const float *Set(int k) const {
+        return k >= 0 && k < nsets && k < static_cast<int>(y.size()) && !y[k].empty() ? y[k].data() : nullptr;
+    }
+    // Makes set k (capacity permitting) with every point `first` and the last
+    // point `last`; the set count grows to k + 1. Null when k is out of room.
+    float *NewSet(int k, float first, float last);
+};
+
+// `sets` sets of `points` zeroed points over x (capacity sets + 1); null when
+// sets < 0.
+std::unique_ptr<DiChartData> MakeData(int sets, int points, std::shared_ptr<std::vector<float>> x);
+// Room for `sets` sets, none in use; null when sets < 0.
+std::unique_ptr<DiChartData> MakeDataNull(int sets, int points, std::shared_ptr<std::vector<float>> x);
+
+// ---- Data styles ----------------------------------------------------------------
+
+struct DiDataStyle {
+    const char *color;        // X colour name
+    int fill_pattern;         // 0 none, 2 solid
+    int line_pattern;         // 2 solid
+    int line_width;
+    int point_style;          // 1 none
+    const char *point_color;
+};
+
+extern const DiDataStyle DiBlue, DiRed, DiGreen, DiLimeGreen, DiLightBlue, DiDarkBlue, DiPurple, DiCyan, DiOrange,
+    DiHotPink, DiWheat, DiDarkSeaGreen, DiDeepSkyBlue, DiGold, DiSalmon, DiForestGreen, DiMaroon, DiWhite, DiBlack,
+    DiDarkSlateGrey, pDiBlue;
+// The palettes of graphs whose traces come from the data.
+extern const std::array<const DiDataStyle *, 16> DiPalette16;
+extern const std::array<const DiDataStyle *, 11> DiPalette11;
+
+// ---- Menus and descriptors ---------------------------------------------------------
+
+inline constexpr int DI_MAX_TRACES = 128;
+
+struct DiChartData;
+
+struct GraphDescriptor {
+    std::string title;
+    std::array<const char *, 4> subtitles{};
+    std::string y_title;
+    float y_min = 0;
+    float y_max = 0;                     // 0: scale from the data
+    std::string readout_format;          // trace name, then value
+    std::array<std::string, DI_MAX_TRACES> trace_names;   // "" = no name
+    std::array<const DiDataStyle *, DI_MAX_TRACES> trace_styles{};
+    DiChartData *chart_data = nullptr;   // filled by a builder; owned by its DiGraphSet
+    GraphDescriptor *companion = nullptr;
+    int shares_data = 0;
+    int companion_flag = 0;
+    GraphDescriptor *parent = nullptr;
+};
+
+enum class DiItemKind { Push, Toggle };
+using DiMenuCallback = void (*)(void *widget, void *client, void *call);
+
+// One menu entry; an array of them ends with an entry whose code is empty.
+// An entry with a submenu is a cascade; an entry with a descriptor is a graph.
+struct GraphMenu {
+    std::string code;
+    std::string label;
+    DiItemKind widget_class = DiItemKind::Push;
+    DiMenuCallback callback = nullptr;   // the graph window's copies set it
+    GraphDescriptor *descriptor = nullptr;
+    int client_code = 0;                 // an entry that stands for a code, not a graph
+    int toggle_kind = 0;                 // 3: one-of-many toggle
+    GraphMenu *submenu = nullptr;
+};
+
+enum class DiPlatform { Solaris, Aix, Hpux, Linux, Tru64, Nt };
+
+inline constexpr int DI_DISK_ENTRIES = 1024;
+inline constexpr int DI_LAN_SLOTS = 15;
+inline constexpr int DI_NT_CPU_ENTRIES = 32;
+
+// A platform's menu tree with the storage of its arrays and descriptors.
+// The trees live for the process; builders rewrite what depends on the data.
+struct GraphTree {
+    DiPlatform platform{};
+    GraphMenu *root = nullptr;
+    GraphMenu *disks = nullptr;        // DSKN: DI_DISK_ENTRIES entries and a terminator
+    GraphMenu *lan = nullptr;          // LANOVR, the 15 adapter slots, a terminator; null on NT
+    GraphMenu *nt_cpus = nullptr;      // PPCPU of Windows NT: 32 entries and a terminator
+    GraphDescriptor *entitlement[2] = {nullptr, nullptr};   // AIX companions
+    // Graph items in menu order: their key ("CODE" or "CODE#2" for the second
+    // item of a code) and descriptor.
+    std::vector<std::pair<std::string, GraphDescriptor *>> items;
+
+    std::deque<std::vector<GraphMenu>> arrays;
+    std::deque<GraphDescriptor> descriptors;
+    // What a run adds: per-disk submenus and descriptors.
+    std::deque<std::vector<GraphMenu>> run_arrays;
+    std::deque<GraphDescriptor> run_descriptors;
+
+    // The descriptor of a graph item by key, null when the tree has none.
+    GraphDescriptor *Item(std::string_view key) const;
+};
+
+// The platform's tree, built on first use.
+GraphTree &DiGraphTree(DiPlatform platform);
+
+// The first graph, depth first, whose title equals `title` when blanks and
+// quotes are dropped and case ignored; null when none.
+GraphDescriptor *DiFindGraphByTitle(GraphMenu *menu, std::string_view title);
+// Titles compared that way.
+bool DiTitlesEqual(std::string_view a, std::string_view b);
+
+// ---- Graph sets ---------------------------------------------------------------------
+
+inline constexpr int DI_CHART_TABLE_SIZE = 4305;
+inline constexpr int DI_CHART_TABLE_USED = 1232;
+
+// What a builder answers: the period, the filled tree and the charts.
+struct DiGraphSet {
+    std::time_t start_time = 0;
+    std::time_t end_time = 0;
+    std::array<DiChartData *, DI_CHART_TABLE_SIZE> chart_table{};   // 0: Overall CPU; 4304 null
+    int view_option = 0;
+    int stack_mode = 0;            // 0 stacked
+    GraphMenu *menu_root = nullptr;
+    GraphTree *tree = nullptr;
+    std::string host_name;         // the graph window's
+    GraphDescriptor *current = nullptr;
+    GraphDescriptor *overlay = nullptr;
+    DiChartData *overlay_data = nullptr;
+    int intervals_count = 0;       // slots of the run; charts hold one point more
+
+    std::vector<std::unique_ptr<DiChartData>> charts;   // every chart of the run
+    DiChartData *Own(std::unique_ptr<DiChartData> chart);
+};
+
+// ---- Tree operations ------------------------------------------------------------------
+
+// Fills runs of at most max_gap - 1 missing points between two present
+// values on a straight line, in every graph of the tree.
+GraphMenu *correct_drift_bymenus(GraphMenu *tree, int points, int max_gap);
+// Makes every graph's sets cumulative (set 0 the total; missing as 0) and back.
+GraphMenu *stack_bymenus(GraphMenu *tree);
+GraphMenu *unstack_bymenus(GraphMenu *tree);
+// Gap filling over a chart table.
+DiChartData **correctDataDrift(DiChartData **table, int points, int gap);
+
+// ---- Builders --------------------------------------------------------------------------
+
+// Read the request's data file series over its period and fill the
+// platform's tree. Null (after "NO_DATA_IN_INTERVAL") when the request lacks
+// a file or period, the series cannot be opened or no interval lies in the
+// period. The graph window passes a second argument, which is ignored.
+std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int window = 0);
+// Linux disk names that stand for partitions, which are not graphed.
+bool DiLinuxPartitionName(const std::string &name);
+
+// The builder for a data file by its base name's prefix; null when none fits.
+using DiGraphBuilder = std::unique_ptr<DiGraphSet> (*)(DiCmdLine *, int);
+DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform = nullptr);
+
+// Run state shared with the window and the tests: whether workload classes
+// were loaded (once per process), and a reset for tests.
+extern int have_class_def;
+void DiResetGraphRun();

@@ -1,0 +1,236 @@
+// The MERG reader on the analyzer's own file of the shipped sample, on small
+// hand-made files and on damaged copies.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cs_measured.h"
+#include "model_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+class MergTest : public mtest::ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        CsModelReset();   // the reader makes the measured list itself
+        CsMeasuredReset();
+    }
+    void TearDown() override {
+        CsMeasuredReset();
+        ModelTest::TearDown();
+    }
+
+    // The analyzer's MERG file of the sample, 01-Dec-2026 08:00 to 12:00.
+    static const std::string &SampleMerg() {
+        static vtest::TempDir dir;
+        static const std::string path = [] {
+            const std::string merg = dir.file("saturn.merg");
+            auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
+                                   std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1", "-begin",
+                                   "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
+                                  {}, {}, dir.path());
+            EXPECT_EQ(run.status, 0) << run.err;
+            return merg;
+        }();
+        return path;
+    }
+
+    std::string Write(const std::string &name, const std::string &text) {
+        const std::string path = dir_.file(name);
+        vtest::WriteFile(path, text);
+        return path;
+    }
+
+    vtest::TempDir dir_;
+};
+
+// A small Solaris node: file counters, node, one processor, one disk and
+// one process, as the analyzer declares them.
+std::string SmallMerg(const std::string &extra_records = {}, const std::string &disk_name = "/dev/dsk/c0t0d0") {
+    std::string text = "10~5~4~hostA\n";
+    text += "21~1~106~107~108~111~112~113~119\n";
+    text += "21~3~174~204~211~224\n";
+    text += "21~4~251~252~253~254\n";
+    text += "21~7~321~322~323~325~326~327~332~345\n";
+    text += "21~8~402~413~419~424~431~433~455\n";
+    text += "1~1~0~1~1~1~0~100\n";
+    text += "3~11~hostA~262144~8192\n";
+    text += "4~0~50~25~25\n";
+    text += "7~600~200~0.5~0.4~8192~4096~0~" + disk_name + "\n";
+    text += "8~0~5000~0~1048576~batch~12.5~/usr/bin/batch\n";
+    text += extra_records;
+    return text;
+}
+
+TEST_F(MergTest, TheSampleLoads) {
+    const std::string &path = SampleMerg();
+    char name[128] = {};
+    ASSERT_EQ(LibReadCDMNodename(path.c_str(), name), 1);
+    EXPECT_STREQ(name, "saturn");
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    ASSERT_NE(global_list, nullptr);
+    EXPECT_STREQ(global_list->name, "MEASURED");
+    EXPECT_EQ(cur_list, global_list);
+    EXPECT_EQ(global_list->state, 1);
+    CsNode *node = CsFind(global_list->nodes, "saturn");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->ncpu, 4);
+    EXPECT_EQ(node->process_count, 12);
+    EXPECT_EQ(nprocrecs, 12);
+    EXPECT_EQ(node->os_type, 10);   // the analyzer writes Solaris nodes as SunOS
+    EXPECT_DOUBLE_EQ(node->elapsed_time, 14400.0 * 1000.0);
+    EXPECT_EQ(LibCount(node->disks), 3);
+    EXPECT_EQ(max_clu_disk, 3);
+    for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) EXPECT_NE(CsFind(node->disks, disk), nullptr) << disk;
+    CsNodeAdapter *adapter = CsFind(node->adapters, "saturn$scsi0");
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(node->adapter_counts[CS_BUS_SCSI], 1);
+    const auto *net = static_cast<const CsNet *>(static_cast<const CsAdapter *>(adapter->link)->attach);
+    ASSERT_NE(net, nullptr);
+    EXPECT_STREQ(net->name, "saturn_SCSI-0");
+    EXPECT_EQ(net->Net()->net_type, 6);
+    // The disks are reached over the SCSI bus.
+    EXPECT_EQ(CsFind(node->disks, "saturn_sd0")->owner, adapter->attach);
+    EXPECT_GT(node->cpu_util, 0.0);
+    EXPECT_LE(node->cpu_util, 100.0);
+    int users = 0;
+    for (int u = 1; u < max_user; ++u) users += !username[static_cast<std::size_t>(u)].empty();
+    EXPECT_EQ(users, 12);
+    EXPECT_EQ(username[12], "oracle");   // user field 11, plus one
+    EXPECT_STREQ(GetNodeNameInMemory(), "saturn");
+
+    // The same file again keeps one node record.
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    EXPECT_EQ(LibCount(global_list->nodes), 1);
+    EXPECT_EQ(nhosts, 1);
+}
+
+TEST_F(MergTest, DiskFiguresAndNames) {
+    const std::string path = Write("hostA.merg", SmallMerg());
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    CsNode *node = CsFind(global_list->nodes, "hostA");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->bytes_per_page, 8192.0);
+    EXPECT_DOUBLE_EQ(node->total_memory, 262144.0 * 16.0);
+    CsNodeDisk *disk = CsFind(node->disks, "hostA_c0t0d0");
+    ASSERT_NE(disk, nullptr);
+    EXPECT_DOUBLE_EQ(disk->Io()->io_rate, 8.0);
+    EXPECT_DOUBLE_EQ(disk->Io()->seek_time, 50.0);
+    EXPECT_DOUBLE_EQ(disk->stats[0], 40.0);
+    // Half the CPU idle on one processor over 100 s.
+    EXPECT_DOUBLE_EQ(node->cpu_util, 50.0);
+    const CdmProc &p = cdm_procs[1];
+    EXPECT_EQ(username[1], "batch");
+    EXPECT_DOUBLE_EQ(p.working_set, 2048.0);
+    EXPECT_EQ(p.priority, 32);   // nice 0 maps to (20 - 0) x 32 / 20 = 32
+    EXPECT_DOUBLE_EQ(p.response_time, 5000.0);
+    EXPECT_DOUBLE_EQ(p.transactions, 1.0);
+    EXPECT_EQ(image_list[1], "/usr/bin/batch");
+}
+
+TEST_F(MergTest, HeadersOfOtherVersionsAreRefused) {
+    for (const char *header : {"10~5~5~hostA\n", "10~6~1~hostA\n", "10~4~4~hostA\n", "11~5~4~hostA\n"}) {
+        SCOPED_TRACE(header);
+        std::string text = SmallMerg();
+        text.replace(0, text.find('\n') + 1, header);
+        mtest::Messages().clear();
+        EXPECT_EQ(CsReadCdm(Write("v.merg", text).c_str(), 0), 0);
+        EXPECT_TRUE(mtest::Reported("INVLD_MERG"));
+        EXPECT_EQ(global_list, nullptr);
+    }
+    EXPECT_EQ(CsReadCdm(dir_.file("missing.merg").c_str(), 0), 0);
+    EXPECT_TRUE(mtest::Reported("FILE_NOT_FOUND"));
+}
+
+// Every damaged copy fails with a message and leaves the scenario as it was.
+TEST_F(MergTest, DamagedFilesChangeNothing) {
+    std::vector<std::pair<std::string, std::string>> cases;   // label, text
+    const std::string sample = vtest::ReadFile(SampleMerg());
+    for (double share : {0.02, 0.2, 0.35, 0.5, 0.65, 0.8, 0.97}) {
+        std::size_t cut = static_cast<std::size_t>(static_cast<double>(sample.size()) * share);
+        while (cut < sample.size() && (sample[cut - 1] == '\n' || sample[cut] == '\n')) ++cut;
+        cases.emplace_back("cut at " + std::to_string(cut), sample.substr(0, cut));
+    }
+    std::string many_devices = "21~5~";
+    for (int i = 0; i < 33; ++i) many_devices += "287~";
+    many_devices += "284\n";
+    cases.emplace_back("33 attached devices", SmallMerg(many_devices));
+    cases.emplace_back("record type 100 declared", SmallMerg("21~100~401\n"));
+    cases.emplace_back("negative record type", SmallMerg("-4~1~2~3~4\n"));
+    cases.emplace_back("user beyond the count", SmallMerg("8~50~5000~0~1048576~late~1~/bin/late\n"));
+    cases.emplace_back("disk beyond the count", SmallMerg("21~23~477~478~471\n23~0~9~5\n"));
+    cases.emplace_back("image beyond the count", SmallMerg("21~20~651~650\n20~99~/bin/x\n"));
+    std::string long_device = SmallMerg("21~5~283~284~286~287\n5~1~a0~SCSI~" + std::string(40, 'd') + "\n");
+    cases.emplace_back("device name over 32 characters", long_device);
+    std::string no_process = SmallMerg();
+    no_process.erase(no_process.find("8~0~5000"));
+    cases.emplace_back("no process data", no_process);
+    std::string unknown_os = SmallMerg();
+    unknown_os.replace(unknown_os.find("3~11~"), 5, "3~2~");
+    cases.emplace_back("unknown OS", unknown_os);
+    std::string zero = SmallMerg();
+    zero.replace(zero.find("~100\n"), 5, "~0\n");
+    cases.emplace_back("zero elapsed time", zero);
+    std::string no_newline = SmallMerg();
+    no_newline.pop_back();
+    cases.emplace_back("no newline at the end", no_newline);
+
+    // A good file first, so that an unchanged scenario is a loaded one.
+    ASSERT_EQ(CsReadCdm(Write("good.merg", SmallMerg()).c_str(), 0), 1);
+    const int nodes = LibCount(global_list->nodes);
+    const int disks = LibCount(global_list->disks);
+    const std::int16_t node = cur_node;
+    const int users = max_user;
+    for (const auto &[label, text] : cases) {
+        SCOPED_TRACE(label);
+        mtest::Messages().clear();
+        EXPECT_EQ(CsReadCdm(Write("bad.merg", text).c_str(), 0), 0);
+        EXPECT_FALSE(mtest::Messages().empty());
+        EXPECT_EQ(LibCount(global_list->nodes), nodes);
+        EXPECT_EQ(LibCount(global_list->disks), disks);
+        EXPECT_EQ(nhosts, nodes);
+        EXPECT_EQ(cur_node, node);
+        EXPECT_EQ(max_user, users);
+        EXPECT_EQ(CsFind(global_list->nodes, "saturn"), nullptr);
+    }
+}
+
+TEST_F(MergTest, ArraysRepeatsAndExtraWords) {
+    // Field 429 seventeen times fills the process record's 17 reals in order;
+    // 424 declared twice apart keeps the later value; a blank line is a
+    // record of type 0.
+    std::string text = "10~5~4~hostB\n21~1~106~108~111~119\n21~3~174~204~211\n"
+                       "21~8~402~413~424~431~";
+    for (int i = 0; i < 17; ++i) text += "429~";
+    text += "424~433\n1~1~0~1~3600\n3~11~hostB~1000\n\n8~0~100~512~u~";
+    for (int i = 1; i <= 17; ++i) text += std::to_string(i) + "~";
+    text += "1024~1\n";
+    const std::string path = Write("hostB.merg", text);
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    EXPECT_DOUBLE_EQ(cdm_procs[1].working_set, 2.0);   // 1024 / 512: the later 424
+    EXPECT_EQ(username[1], "u");
+}
+
+TEST_F(MergTest, LocatingTheCurrentNodesFiles) {
+    const std::string merg = Write("hostA.merg", SmallMerg());
+    CsNodeEntry(merg_list, 1) = dir_.file("hostA");
+    cur_node = 1;
+    std::string path, node;
+    int number = 0;
+    ASSERT_EQ(LibGetMergFile(path, node, number), 1);
+    EXPECT_EQ(path, merg);
+    EXPECT_EQ(node, "hostA");
+    CsNodeEntry(merg_list, 1) = dir_.file("nothing");
+    EXPECT_EQ(LibGetMergFile(path, node, number), 0);
+    EXPECT_TRUE(mtest::Reported("NOOPEN"));
+
+    CsNodeEntry(clas_list, 1) = merg;   // "x.merg" gets ".clas" added
+    EXPECT_EQ(LibGetClasFile(path), 0);
+    EXPECT_EQ(path, merg + ".clas");
+    Write("hostA.merg.clas", "merg_file  hostA.merg\n");
+    EXPECT_EQ(LibGetClasFile(path), 1);
+}
+
+}  // namespace

@@ -30,6 +30,7 @@ set(VANTREL_HEADER_OWNERS
   mwa_convert.h=vantrel_mwa
   lib_settings.h=vantrel_settings
   mx_lib.h=vantrel_mx
+  di_graphs.h=vantrel_graphs
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

@@ -56,6 +56,9 @@ struct ZkdReaderOps {
     int (*open)(ZkdDataContext *context);    // files of the period; 0 or less: none
     int (*read)(ZkdDataContext *context);    // above 0 while an interval was read
     int (*close)(ZkdDataContext *context);   // accepts null
+    // The host name and first time a file records, without reading its
+    // intervals; null where the reader has none.
+    int (*basic)(const char *path, char *nodeName, std::time_t *firstTime);
 };
 
 inline constexpr int ZKD_PLATFORM_PREFIXES = 3;

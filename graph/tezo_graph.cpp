@@ -8,7 +8,7 @@
 #include "lib_root.h"
 #include "lib_settings.h"
 #include "tezo_graph.h"
-#include "zkd_reader.h"
+#include "zkd_platform.h"
 
 int main(int argc, char **argv) {
     CpInitVersion();
@@ -21,13 +21,8 @@ int main(int argc, char **argv) {
     if ((cmdline.flags & DI_FLAG_ZKDUNIX) && cmdline.zkdunix_path) {
         // The host name the file records wins over -host.
         std::time_t first = 0;
-        switch (DiSetPlatformFlags(cmdline.zkdunix_path)) {
-            case DI_READER_SOLARIS: zkdsolGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case DI_READER_LINUX: zkdlinuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case DI_READER_HPUX: zkdhpuxGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            case DI_READER_AIX: zkdaixGetFileDataBasic(cmdline.zkdunix_path, cmdline.host, &first); break;
-            default: break;
-        }
+        const ZkdPlatform *row = ZkdPlatformById(DiSetPlatformFlags(cmdline.zkdunix_path));
+        if (row && row->reader.basic) row->reader.basic(cmdline.zkdunix_path, cmdline.host, &first);
     }
     LibReadResources(".cprc");
     return ClgfCreateGraph(&cmdline);

@@ -130,7 +130,7 @@ bool sum_has_data(const ZkdDataContext *d) {
 }
 
 // Reads the next interval that holds data; the reader's answer.
-int sum_read_data(ZkdDataContext *d, int platform) {
+int sum_read_data(ZkdDataContext *d, const ZkdPlatform *platform) {
     int status = unixReadDataContext(d, platform);
     while (status >= 1 && !sum_has_data(d)) status = unixReadDataContext(d, platform);
     return status;

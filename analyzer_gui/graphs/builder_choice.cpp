@@ -1,6 +1,7 @@
 // The graph-series builder of a data file, by its name.
 #include "di_driver.h"
 #include "di_graphs.h"
+#include "zkd_platform.h"
 
 DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
     if (!path) return nullptr;
@@ -8,9 +9,10 @@ DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
         if (platform) *platform = p;
         return b;
     };
-    switch (DiSetPlatformFlags(path)) {
-        case DI_READER_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
-        case DI_READER_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
+    const ZkdPlatform *row = ZkdPlatformById(DiSetPlatformFlags(path));
+    switch (row ? row->family : -1) {
+        case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
+        case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
         default: return nullptr;
     }
 }

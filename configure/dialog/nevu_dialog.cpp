@@ -121,6 +121,7 @@ int nevu_query_settings(nevu_cmdline *cmd, ConfigInput &in) {
                 if (c.empty() || (c[0] != 'y' && c[0] != 'Y')) continue;
             }
             std::snprintf(cmd->nevuserver, sizeof cmd->nevuserver, "%s", a.c_str());
+            cmd->nevuserver_given = 1;   // the administrator's answer is written
             std::snprintf(cmd->settings_server, sizeof cmd->settings_server, "%s", "0.0.0.0");
             break;
         }
@@ -210,6 +211,7 @@ int NevuConfigureMain(int argc, char **argv, FILE *input) {
             std::string list = line;
             while (!list.empty() && (list.back() == '\n' || list.back() == '\r')) list.pop_back();
             std::snprintf(cmd.nevuserver, sizeof cmd.nevuserver, "%s", list.c_str());
+            cmd.nevuserver_given = 1;
             seeded = true;
         }
         std::fclose(f);

@@ -154,7 +154,9 @@ TEST(InstalledHelp, EveryLabelHasATopicAndItsPage) {
         const std::size_t close = line.rfind('"');
         std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 1));
         std::string page;
-        if (rest >> page) EXPECT_TRUE(vtest::FileExists(root + "/html/" + page)) << key << " " << page;
+        if (rest >> page) {
+            EXPECT_TRUE(vtest::FileExists(root + "/html/" + page)) << key << " " << page;
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -12,6 +12,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "zkd_format.h"
+#include "zkd_platform.h"
 
 double read_bytes_total = 0;
 
@@ -208,23 +209,18 @@ ZkdExportContext::~ZkdExportContext() {
 // ---- the one place that reads a platform from a file name ---------------------------
 
 int ZkdDetermineDatafilePlatform(const char *name, int *platform, int *byte_order) {
-    struct Prefix {
-        const char *prefix;
-        int platform;
-    };
-    // Our own collector's wqhsx_ files are Solaris records in little-endian order.
-    static constexpr Prefix kPrefixes[] = {{"wqhsx_", EXPORT_SOLARIS}, {"wqhs_", EXPORT_SOLARIS},
-                                           {"wqhh_", EXPORT_HPUX},     {"wqha_", EXPORT_AIX},
-                                           {"wqhl_", EXPORT_LINUX},    {"wqhv_", EXPORT_ESX}};
-    const char *slash = name ? std::strrchr(name, '/') : nullptr;
-    const char *base = slash ? slash + 1 : (name ? name : "");
-    *platform = EXPORT_TRU64;
-    for (const Prefix &p : kPrefixes)
-        if (strncasecmp(base, p.prefix, std::strlen(p.prefix)) == 0) {
-            *platform = p.platform;
-            break;
-        }
-    *byte_order = ZkdByteOrderOfPath(name) == ZKD_BIG_ENDIAN ? 1 : 0;
+    // The platform row of the base name (zkd_platform.h): its family and its
+    // byte order; a name without a row of its own is a Tru64 file.
+    const ZkdPlatform *row = ZkdPlatformOfFile(name);
+    switch (row->family) {
+    case ZKD_PLATFORM_SOLARIS: *platform = EXPORT_SOLARIS; break;
+    case ZKD_PLATFORM_HPUX: *platform = EXPORT_HPUX; break;
+    case ZKD_PLATFORM_AIX: *platform = EXPORT_AIX; break;
+    case ZKD_PLATFORM_LINUX: *platform = EXPORT_LINUX; break;
+    case ZKD_PLATFORM_ESX: *platform = EXPORT_ESX; break;
+    default: *platform = EXPORT_TRU64; break;
+    }
+    *byte_order = row->order == ZKD_BIG_ENDIAN ? 1 : 0;
     return 1;
 }
 

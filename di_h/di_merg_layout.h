@@ -10,7 +10,7 @@
 // to field identifiers through the file's own declarations (MergReadText)
 // and takes each field's kind from these rows.
 //
-// File syntax (Part 5.108): one record per logical line, values separated by
+// File syntax: one record per logical line, values separated by
 // '~', the first value the record type; a physical line ending in '\'
 // continues on the next one. The first line is the header
 // "10~<major>~<minor>~<node name>". Integers are decimal, reals "%f", texts
@@ -56,7 +56,7 @@ struct MergField {
 
 struct MergLayout {
     int type;
-    const char *name;     // Part 5.108's record name ("FIDRecord")
+    const char *name;     // the record name the declarations give ("FIDRecord")
     std::span<const MergField> fields;
 
     // Values a record of this type carries (the declared identifiers).
@@ -76,7 +76,7 @@ inline constexpr int MERG_DECLARATION_TYPE = 21;
 // The layout of a record type; `vms` picks the OpenVMS process layout
 // (vPROC) for type 8. Null for a type no table describes.
 const MergLayout *MergLayoutOf(int type, bool vms = false);
-// Every layout in the order the writer declares them (Part 5.108, step 4);
+// Every layout in the order the writer declares them;
 // the OpenVMS file-server types only for `vms`. Not the planner's
 // device-type record 36, which the planner declares when it appends one.
 std::vector<const MergLayout *> MergDeclaredLayouts(bool vms);

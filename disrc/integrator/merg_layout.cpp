@@ -1,5 +1,5 @@
 // The MERG layout tables (di_merg_layout.h): one table per record type, in the
-// order Part 5.108 gives the fields, and the reader that maps a file's
+// order of their declarations, and the reader that maps a file's
 // values to field identifiers through its declarations.
 #include "di_merg_layout.h"
 

@@ -1,6 +1,6 @@
 // The MERG layout tables: a written file read back by field identifier
 // through its own declarations gives every value of the model, field by
-// field; the tables agree with Part 5.108's declarations; the reader keeps
+// field; the tables agree with the declarations written; the reader keeps
 // to what a file declares.
 #include <cstdint>
 #include <cstdio>
@@ -137,6 +137,7 @@ class MergLayoutTest : public IntegratorTest {
         merg_fid_rec.n_image = 0;
         merg_fid_rec.period_start = 1000;
         merg_fid_rec.period_end = 4600;
+        merg_fid_rec.elapsed = 0;   // no reduction ran: the writer takes the period
         Fill(*MergLayoutOf(3), &merg_host_rec);
         merg_host_rec.os_code = 10;
         std::strcpy(merg_host_rec.node_name, "delta");
@@ -246,7 +247,7 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     ExpectRoundTrip(*first[8], *MergLayoutOf(8), p);
     ExpectRoundTrip(*per_disk[0], *MergLayoutOf(23), ppd);
 
-    // The identifiers name the members Part 5.108 gives them.
+    // The identifiers name the model members the MERG file is made of.
     const DiMergRecord &fid = *first[1];
     EXPECT_EQ(fid.integer(106), 2);
     EXPECT_EQ(fid.integer(119), 3600);    // elapsed, set by the writer

@@ -68,9 +68,8 @@ class PlatformRow : public testing::Test {
         DiCmdLine request{};
         ProcessCommandLine(static_cast<int>(args.size()), argv.data(), &request);
         testing::internal::CaptureStdout();
-        const int done = CreatePerfFile(&cmdline);
+        const int done = CreatePerfFile(&request);
         testing::internal::GetCapturedStdout();
-        DiFreeCmdLine(&cmdline);
         DiFreeCmdLine(&request);
         zkdsolResetReader();
         EXPECT_EQ(1, done) << data;

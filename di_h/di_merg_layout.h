@@ -8,7 +8,7 @@
 // (type 21 records) and the data records from the same rows, so the two
 // cannot drift apart; the planner's MERG reader maps the values of a record
 // to field identifiers through the file's own declarations (MergReadText)
-// and takes each field's kind from these rows.
+// and takes each field's kind and text room from these rows (MergFieldOf).
 //
 // File syntax: one record per logical line, values separated by
 // '~', the first value the record type; a physical line ending in '\'
@@ -52,12 +52,16 @@ struct MergField {
     MergFrom from;
     std::size_t offset;   // of the first value in the model record
     std::size_t stride;   // bytes from one value to the next (a text's room)
+    int room = 0;         // characters of its text a reader keeps (0: all)
 };
 
 struct MergLayout {
     int type;
     const char *name;     // the record name the declarations give ("FIDRecord")
     std::span<const MergField> fields;
+    // Fields a reader accepts in a record of this type that the writer
+    // neither declares nor writes (they read as 0 from its files).
+    std::span<const MergField> read_only = {};
 
     // Values a record of this type carries (the declared identifiers).
     int width() const;
@@ -80,6 +84,11 @@ const MergLayout *MergLayoutOf(int type, bool vms = false);
 // the OpenVMS file-server types only for `vms`. Not the planner's
 // device-type record 36, which the planner declares when it appends one.
 std::vector<const MergLayout *> MergDeclaredLayouts(bool vms);
+// The field of an identifier in whichever record type's layout holds it
+// (no identifier belongs to two types; read-only fields included; the first
+// row of one a table repeats), and that type in *type; null for an
+// identifier no layout knows.
+const MergField *MergFieldOf(int id, int *type = nullptr);
 
 // --- Reading ------------------------------------------------------------------
 

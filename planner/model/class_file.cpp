@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cs_classify.h"
@@ -15,6 +14,7 @@
 #include "lib_settings.h"
 #include "cs_model_internal.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -52,29 +52,6 @@ bool cls_read_lines(const char *path, std::vector<std::string> &lines) {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line.substr(0, 1024));
-    }
-    return true;
-}
-
-// Writes the text to the path whole: a temporary file beside it, renamed
-// over it only when every byte was written.
-bool cls_write_whole(const std::string &path, const std::string &text) {
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    std::FILE *file = fdopen(fd, "w");
-    if (!file) {
-        close(fd);
-        unlink(name.data());
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(name.data(), path.c_str()) != 0) {
-        unlink(name.data());
-        return false;
     }
     return true;
 }
@@ -165,7 +142,7 @@ int CsWriteCls(const char *path, int /*unused*/) {
         }
         if (on_line) text += "\n";
     }
-    return cls_write_whole(target, text) ? 1 : 0;
+    return LibWriteWholeFile(target, text) ? 1 : 0;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // through its own declarations gives every value of the model, field by
 // field; the tables agree with the declarations written; the reader keeps
 // to what a file declares.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -311,6 +312,46 @@ TEST_F(MergLayoutTest, TablesMatchTheDeclarationsOfPart5108) {
     EXPECT_STREQ(MergLayoutOf(8, true)->name, "vPROCRecord");
     const std::vector<int> proc = MergLayoutOf(8)->declared_ids();
     EXPECT_EQ(std::vector<int>(proc.end() - 8, proc.end()), (std::vector<int>{424, 420, 456, 457, 458, 459, 460, 461}));
+}
+
+// The planner's MERG reader finds a field by its identifier alone
+// (MergFieldOf): every field of every layout, read-only ones included, is
+// found as its row with its own record type, so a field added
+// to a table is read by the planner without a change there.
+TEST(MergFieldOf, FindsEveryFieldOfEveryLayoutByIdentifier) {
+    std::map<int, int> type_of;
+    for (int type = 0; type < 100; ++type)
+        for (const bool vms : {false, true}) {
+            const MergLayout *layout = MergLayoutOf(type, vms);
+            if (!layout) continue;
+            for (const auto fields : {layout->fields, layout->read_only})
+                for (const MergField &f : fields) {
+                    const auto [at, fresh] = type_of.emplace(f.id, type);
+                    EXPECT_EQ(at->second, type) << "identifier " << f.id << " in two record types";
+                    // An identifier a table repeats (the process record's
+                    // 420 and 424) is found as its first row.
+                    const MergField *first =
+                        &*std::find_if(fields.begin(), fields.end(), [&](const MergField &g) { return g.id == f.id; });
+                    int found_type = -1;
+                    EXPECT_EQ(MergFieldOf(f.id, &found_type), first) << f.id;
+                    EXPECT_EQ(found_type, type) << f.id;
+                }
+        }
+    // Fields only a reader expects, texts cut to their room, and identifiers
+    // no layout knows.
+    const struct {
+        int id, type, room;
+    } cases[] = {{115, 1, 0}, {221, 3, 0}, {287, 5, 32}, {458, 8, 32}, {672, 22, 0}, {729, 29, 0}, {954, 36, 128}};
+    for (const auto &c : cases) {
+        int type = -1;
+        const MergField *f = MergFieldOf(c.id, &type);
+        ASSERT_NE(f, nullptr) << c.id;
+        EXPECT_EQ(type, c.type) << c.id;
+        EXPECT_EQ(f->room, c.room) << c.id;
+    }
+    for (const int unknown : {0, 99, 1220, 999})
+        EXPECT_EQ(MergFieldOf(unknown), nullptr) << unknown;
+    EXPECT_EQ(MergLayoutOf(3)->find(221), nullptr);   // read-only: never declared or written
 }
 
 TEST(MergReader, MapsValuesThroughTheFilesOwnDeclarations) {

@@ -214,6 +214,21 @@ TEST_F(MergReaderTest, ArraysRepeatsAndExtraWords) {
     EXPECT_EQ(username[1], "u");
 }
 
+TEST_F(MergReaderTest, FieldsReadAsTheLayoutGivesThem) {
+    // The command (458), which the analyzer writes as a number, is read as a
+    // text cut to its room of 32; the field 999, which no layout knows, is
+    // read and dropped.
+    const std::string command(40, 'c');
+    const std::string text = "10~5~4~hostC\n21~1~106~108~111~119\n21~2~156\n21~3~174~204~211\n"
+                             "21~8~402~413~431~999~458\n1~1~0~1~3600\n2~Vantrel\n3~11~hostC~1000\n"
+                             "8~0~100~u~dropped~" +
+                             command + "\n";
+    const std::string path = Write("hostC.merg", text);
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    EXPECT_EQ(cdm_procs[1].command, command.substr(0, 32));
+    EXPECT_EQ(username[1], "u");
+}
+
 TEST_F(MergReaderTest, LocatingTheCurrentNodesFiles) {
     const std::string merg = Write("hostA.merg", SmallMerg());
     CsNodeEntry(merg_list, 1) = dir_.file("hostA");

@@ -291,7 +291,7 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     EXPECT_DOUBLE_EQ(dd.real(471), ppd->io_count);
 }
 
-TEST_F(MergLayoutTest, TablesMatchTheDeclarationsOfPart5108) {
+TEST_F(MergLayoutTest, TablesMatchTheWrittenDeclarations) {
     const std::map<int, int> widths = {{1, 16}, {2, 7},  {3, 54},  {4, 18},  {5, 40},  {6, 7},  {7, 31},  {9, 2},
                                        {20, 2}, {8, 79}, {23, 9},  {25, 73}, {26, 17}, {27, 21}, {28, 5}, {22, 3},
                                        {29, 45}, {30, 9}, {32, 4}, {31, 19}, {33, 5},  {34, 8},  {35, 36}};

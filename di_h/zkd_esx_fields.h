@@ -5,6 +5,8 @@
 // esxMetric<n>); a figure is read only through these tables.
 #pragma once
 
+#include <optional>
+
 #include <cmath>
 
 #include "zkd_context.h"
@@ -58,5 +60,5 @@ struct ZkdEsxMemory {
     double free_kb, active_kb, wired_kb, swap_kb;
 };
 // From the host record (P910 and later) or, for an interval without one,
-// from the metric record; null when the interval has neither.
-bool ZkdEsxMemoryOf(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric, ZkdEsxMemory *out);
+// from the metric record; none when the interval has neither.
+std::optional<ZkdEsxMemory> ZkdEsxMemoryOf(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric);

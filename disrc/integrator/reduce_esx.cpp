@@ -5,6 +5,7 @@
 // What the guest, host and metric fields mean is fixed in the tables of
 // zkd_esx_fields.h, which every reader of ESX data shares; the disk
 // latencies are below.
+#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -134,8 +135,10 @@ void zkdunixProcessHostRec(const ZkdCtxVMwareHost *host, DiIntervalTotals *total
 }
 
 void DiEsxProcessMemory(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric, DiIntervalTotals *totals) {
-    ZkdEsxMemory memory{};
-    if (!totals || !ZkdEsxMemoryOf(host, metric, &memory)) return;
+    if (!totals) return;
+    const std::optional<ZkdEsxMemory> figures = ZkdEsxMemoryOf(host, metric);
+    if (!figures) return;
+    const ZkdEsxMemory memory = *figures;
     MergHostRec &h = merg_host_rec;
     const float p = static_cast<float>(h.page_size);
     if (p > 0) {

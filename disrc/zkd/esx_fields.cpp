@@ -71,8 +71,7 @@ double ZkdEsxGuestVcpus(const ZkdCtxGuest &guest) {
     return std::max(1.0, ZkdEsxGuestFieldsOf(guest).vcpus.of(guest));
 }
 
-bool ZkdEsxMemoryOf(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric, ZkdEsxMemory *out) {
-    if (!out) return false;
+std::optional<ZkdEsxMemory> ZkdEsxMemoryOf(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric) {
     if (host) {
         // Host 25: free memory. Hosts 23 and 29: the two parts of the memory
         // in use that the reader takes out of host 19; what is left of host
@@ -80,15 +79,13 @@ bool ZkdEsxMemoryOf(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric, ZkdEs
         // and out.
         const ZkdEsxFigure<H> free{&H::hostValue25}, active{&H::hostValue23, &H::hostValue29},
             wired{&H::hostRemainder}, swap{&H::hostValue33, &H::hostValue34};
-        *out = {free.of(*host), active.of(*host), wired.of(*host), swap.of(*host)};
-        return true;
+        return ZkdEsxMemory{free.of(*host), active.of(*host), wired.of(*host), swap.of(*host)};
     }
     if (metric) {
         // Files before P910 have no host record: the metric record's m4 is
         // free, m6 + m2 active, m5 wired; nothing tells the swapping.
         const ZkdEsxFigure<M> free{&M::esxMetric4}, active{&M::esxMetric6, &M::esxMetric2}, wired{&M::esxMetric5};
-        *out = {free.of(*metric), active.of(*metric), wired.of(*metric), 0.0};
-        return true;
+        return ZkdEsxMemory{free.of(*metric), active.of(*metric), wired.of(*metric), 0.0};
     }
-    return false;
+    return std::nullopt;
 }

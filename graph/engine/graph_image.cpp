@@ -2,6 +2,8 @@
 // through a raw PPM page compressed with libjpeg.
 #include <unistd.h>
 
+#include <cstdio>   // jpeglib.h needs FILE declared first
+
 #include <jpeglib.h>
 
 #include <cmath>

@@ -191,6 +191,9 @@ DiChartData **correctDataDrift(DiChartData **table, int points, int gap);
 std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int window = 0);
 std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int window = 0);
 std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdunixGetZKDHPUXData(DiCmdLine *request, int window = 0);
+// Tru64, the generic UNIX collector.
+std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int window = 0);
 std::unique_ptr<DiGraphSet> zkdNTGetZKDNTData(DiCmdLine *request, int window = 0);
 // Linux disk names that stand for partitions, which are not graphed.
 bool DiLinuxPartitionName(const std::string &name);

@@ -93,14 +93,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
                 run.PutAll("MPFIO", {m->pageInRate, m->pageOutRate});
             }
 
-            double ops_total = 0, kb_total = 0;
-            for (ZkdCtxDsk *d : digraph::InFileOrder(ctx->diskList)) {
-                if (!d->diskName || !d->diskName[0]) continue;
-                const digraph::DiskValues v = digraph::SolarisDiskValues(*d, d->diskName);
-                ops_total += v.ops;
-                kb_total += v.kbps;
-                run.Disk(v, true, false);
-            }
+            const GraphRun::DiskTotals disks = run.Disks(ctx->diskList, true, false);
             run.FileSystems(ctx->fileSysList, "%s (on %s)");
             for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
 
@@ -117,7 +110,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
                 run.Process(p->userName, p->command, pct);
                 ++processes;
             }
-            run.PutTotals(cpu, ops_total, kb_total, processes);
+            run.PutTotals(cpu, disks.ops, disks.kbps, processes);
         }
     }
     zkdaixCloseDataContext(ctx);

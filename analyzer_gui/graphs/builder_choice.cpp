@@ -15,6 +15,8 @@ DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
         case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
         case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
         case ZKD_PLATFORM_AIX: return answer(DiPlatform::Aix, zkdunixGetZKDAIXData);
+        case ZKD_PLATFORM_HPUX: return answer(DiPlatform::Hpux, zkdunixGetZKDHPUXData);
+        case ZKD_PLATFORM_TRU64: return answer(DiPlatform::Tru64, zkdunixGetZKDUNIXData);
         case ZKD_PLATFORM_NT: return answer(DiPlatform::Nt, zkdNTGetZKDNTData);
         default: return nullptr;
     }

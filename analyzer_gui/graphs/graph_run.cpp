@@ -431,8 +431,10 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces, bo
             if (float *s = g->chart_data->Set(k++)) s[slot_] = static_cast<float>(v);
     };
     if (single_traces) {
-        put("DskOps", {d.reads + d.writes});
-        put("DskData", {d.read_kb + d.write_kb});
+        // The disk's transfers and data rate, also where the record does not
+        // split them into reads and writes.
+        put("DskOps", {d.ops});
+        put("DskData", {d.kbps});
     } else {
         put("DskOps", {d.reads, d.writes});
         put("DskData", {d.read_kb, d.write_kb});
@@ -443,6 +445,30 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces, bo
     if (!plain_wait) wait = wait > d.service ? wait - d.service : 0;
     put("WaitSrvT", {wait, d.service});
     put("RespT", {d.response});
+}
+
+GraphRun::DiskTotals GraphRun::Disks(ZkdCtxDsk *list, bool space_item, bool single_traces) {
+    DiskTotals totals;
+    for (ZkdCtxDsk *d : InFileOrder(list)) {
+        if (!d->diskName || !d->diskName[0]) continue;
+        const DiskValues v = SolarisDiskValues(*d, d->diskName);
+        totals.ops += v.ops;
+        totals.kbps += v.kbps;
+        Disk(v, space_item, single_traces);
+    }
+    return totals;
+}
+
+int GraphRun::ProcessShares(ZkdCtxProc *list, int cpus, double seconds) {
+    int processes = 0;
+    for (ZkdCtxProc *p : InFileOrder(list)) {
+        const double pct = cpus > 0 && seconds > 0
+                               ? (static_cast<double>(p->systemCpuSeconds) + p->userCpuSeconds) * 100.0 / cpus / seconds
+                               : 0.0;
+        Process(p->userName, p->command, pct);
+        ++processes;
+    }
+    return processes;
 }
 
 void GraphRun::FileSystems(ZkdCtxFileSys *list, const char *format) {

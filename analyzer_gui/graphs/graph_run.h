@@ -112,6 +112,15 @@ class GraphRun {
 
     // One disk: workload series, its per-disk menu and values.
     void Disk(const DiskValues &d, bool space_item, bool single_traces, bool plain_wait = false);
+    // The interval's named disks under their record names with the
+    // Solaris-style values; answers the summed operation and data rates.
+    struct DiskTotals {
+        double ops = 0, kbps = 0;
+    };
+    DiskTotals Disks(ZkdCtxDsk *list, bool space_item, bool single_traces);
+    // Each process's CPU seconds as a share of `cpus` processors over
+    // `seconds` (0 without either); answers the number of processes.
+    int ProcessShares(ZkdCtxProc *list, int cpus, double seconds);
     // The interval's file systems, labelled by `format` from the mounted
     // resource and the mount point.
     void FileSystems(ZkdCtxFileSys *list, const char *format);

@@ -85,14 +85,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
             // Processes share out the machine's busy time: divide by the
             // processors seen, else the machine's count.
             const int cpus = modes.count > 0 ? modes.count : (ctx->config ? ctx->config->cpuCount : 0);
-            int processes = 0;
-            for (ZkdCtxProc *p : digraph::InFileOrder(ctx->processList)) {
-                const double pct = cpus > 0 && seconds > 0
-                                       ? (p->systemCpuSeconds + p->userCpuSeconds) * 100.0 / cpus / seconds
-                                       : 0.0;
-                run.Process(p->userName, p->command, pct);
-                ++processes;
-            }
+            const int processes = run.ProcessShares(ctx->processList, cpus, seconds);
 
             run.PutTotals(cpu, ops_total, kb_total, processes);
             run.Put("MUTIL", 0, mem.util);

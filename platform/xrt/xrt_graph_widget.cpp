@@ -17,6 +17,7 @@
 
 #include "xrt_graph.h"
 #include "xrt_graph_draw.h"
+#include "xrt_image.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ XrtGraphClassRec graph_class_rec = {
 }  // namespace
 
 WidgetClass xtXrtGraphWidgetClass = reinterpret_cast<WidgetClass>(&graph_class_rec);
+
+Drawable XrtGraphPixmap(Widget graph) { return graph_part(graph).state->pixmap; }
 
 const XrtLayout &XrtGraphLayout(Widget graph) { return graph_part(graph).state->layout; }
 

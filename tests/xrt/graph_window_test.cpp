@@ -9,12 +9,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "xrt_graph.h"
+#include "xrt_image.h"
 #include "xvfb_display.h"
 
 namespace {
@@ -263,6 +266,45 @@ TEST_F(XrtWindow, BarsStackingBarsAndPie) {
     XtSetValues(g, bad, 1);
     XSync(dpy, False);
     EXPECT_EQ(Pixel(g, 2, 2), 0UL);
+}
+
+TEST_F(XrtWindow, ImagesAndPostScriptPage) {
+    Demo demo;
+    Widget g = Show({A(xrtData, reinterpret_cast<XtArgVal>(demo.data.get())), A(xrtType, XRT_TYPE_AREA),
+                     A(xrtSetLabels, reinterpret_cast<XtArgVal>(demo.labels)),
+                     A(xrtXAnnotationMethod, XRT_ANNO_TIME_LABELS), A(xrtTimeBase, 1796112000)});
+    vtest::TempDir dir;
+    for (int type : {XRT_IMAGE_XWD, XRT_IMAGE_GIF, XRT_IMAGE_JPEG}) XrtEnableImageType(type);
+    struct Case {
+        int type;
+        const char *file;
+        const char *format;
+    } cases[] = {{XRT_IMAGE_JPEG, "chart.jpg", "JPEG"}, {XRT_IMAGE_XWD, "chart.xwd", "XWD"},
+                 {XRT_IMAGE_GIF, "chart.gif", "GIF"}};
+    for (const Case &c : cases) {
+        std::string path = dir.file(c.file);
+        ASSERT_EQ(XrtSaveImageGeneric(g, path.c_str(), c.type), 1) << c.file;
+        // ImageMagick reads it at the widget's size.
+        vtest::RunResult r = vtest::Run({"/usr/bin/identify", "-format", "%m %w %h", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.format) + " 700 460") << c.file;
+        // A missing folder answers failure.
+        EXPECT_EQ(XrtSaveImageGeneric(g, dir.file(std::string("missing/") + c.file).c_str(), c.type), 0);
+    }
+    vtest::RunResult png = vtest::Run({"/usr/bin/convert", dir.file("chart.xwd"), dir.file("chart.png")});
+    EXPECT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(XrtSaveImageGeneric(g, dir.file("chart.bmp").c_str(), 9), 0);
+
+    std::string ps = dir.file("chart.ps");
+    ASSERT_EQ(XrtGraphWritePostScript(g, ps.c_str()), 1);
+    std::ifstream in(ps);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("%!PS-Adobe", 0), 0u) << first;
+    vtest::RunResult gs = vtest::Run({"/usr/bin/gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=nullpage", ps});
+    EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+    EXPECT_EQ(gs.err, "");
+    EXPECT_EQ(XrtGraphWritePostScript(g, dir.file("missing/chart.ps").c_str()), 0);
 }
 
 }  // namespace

@@ -87,34 +87,35 @@ struct DiCmdLine {
     std::string graph_overlay;
 };
 
+// The integrator options that the tabular, CSV and dump writers take: a
+// view of one request, made by DiOptionsOf and nowhere else. It owns
+// nothing: its texts and file list are the request's own, valid while the
+// request is unchanged, and there is nothing to free.
 struct DiOptions {
-    flElement *file_list;
-    char *root_dir;
-    char *hst_ps_path;
-    char *host;
-    char *work_path_a;
-    char *work_path_b;
-    char *work_path_c;
-    char *start_time_str;
-    char *end_time_str;
-    char *work_path_d;
-    char *work_path_e;
-    std::int32_t kind;
-    std::int32_t data_source;    // 2 HSTps or host-based, 3 asi, 4 MeasureWare, 5 collector file
-    std::uint64_t report_flags;  // 1 OpenVMS tabular report, 2 CSV files
-    struct tm start_time;
+    const flElement *file_list;   // the request's csv_files
+    const char *root_dir;         // the request's root_dir
+    const char *hst_ps_path;      // -hstps: the request's hst_ps_path
+    const char *host;             // host-based: the request's host; -hstps: the host, else the HSTps path
+    const char *start_time_str;   // the request's begin and end texts
+    const char *end_time_str;
+    std::int32_t kind;            // 3: made from a request
+    std::int32_t data_source;     // 2 HSTps or host-based, 3 asi, 4 MeasureWare, 5 collector file, 0 none
+    std::uint64_t report_flags;   // 1 OpenVMS tabular report, 2 CSV files
+    struct tm start_time;         // the request's times (zero when it has none)
     struct tm end_time;
 };
 
+// The command-line program's request. The Motif analyzer's windows fill a
+// record of their own and hand it to runDI.
 extern DiCmdLine cmdline;
-extern DiOptions di_initapp;
 // The kind of this program's build: 1 in the analyzer, 3 in the summary
 // builder (set by its main before parsing).
 extern int di_program_kind;
 
-// Clears the request, parses argv into the global cmdline, then either
-// starts the Motif analyzer or validates the request and reads its times.
-// Ends the program itself on every error. Answers 1.
+// Clears the request it is given (the global cmdline when null), parses argv
+// into it, then either starts the Motif analyzer or validates the request and
+// reads its times. Nothing else is touched. Ends the program itself on every
+// error. Answers 1.
 int ProcessCommandLine(int argc, char **argv, DiCmdLine *request);
 int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request);
 int unix_option_compare(const char *argument, const char *option, int minimum);
@@ -126,8 +127,13 @@ int ValUnixCmdLine(DiCmdLine *request);
 int define_tm_time(DiCmdLine *request, int kind);
 void unix_show_cmd_line_opts();
 [[noreturn]] void showPerfCmdLineOptions(const char *argument);
-int CLIARGtoDIOPT(DiCmdLine *request, DiOptions *options);
-int CsSetDataIntegratorDefaults();
+// The one derivation of the integrator options from a request: the data
+// source from the source flags (the collector file winning over MeasureWare,
+// asi and HSTps), the report flags from the OpenVMS-tabular and CSV flags,
+// the request's file list, root, period texts and times.
+DiOptions DiOptionsOf(const DiCmdLine &request);
+// *options = DiOptionsOf(*request); 1, or 0 for a null argument.
+int CLIARGtoDIOPT(const DiCmdLine *request, DiOptions *options);
 
 // Frees what the request owns and zeroes it (tests, the Motif analyzer).
 void DiFreeCmdLine(DiCmdLine *request);

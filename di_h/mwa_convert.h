@@ -164,6 +164,8 @@ struct MWA_FILE_SET {
     std::time_t nextDayStart;
 };
 
+class LibWholeFile;
+
 struct MwaOpenFile {
     char *name;
     FILE *stream;
@@ -182,7 +184,7 @@ struct MWA_CONTEXT {
     void *readerRoutines[3]; // global, disk, process (MwaInitializeReaderRoutines)
     std::int32_t verbose;
     MwaOpenFile global, config, process, disk, volume, network, processor, gmt;
-    MwaOpenFile output; // a temporary file until the day's file is complete
+    LibWholeFile *output; // the day's file, a temporary file until it is complete
     MWA_RECORD_HEAD *globalHeads, *configHeads, *processHeads, *diskHeads, *volumeHeads, *networkHeads, *cpuHeads;
     MWA_FILE_SET *fileSets;
     MWA_FILE_SET *current;

@@ -17,6 +17,7 @@
 #include "export_fields.h"
 #include "lib_dates.h"
 #include "lib_root.h"
+#include "lib_wholefile.h"
 #include "zkd_format.h"
 
 namespace {
@@ -76,56 +77,12 @@ void main_yesterday(char *out, const char *clock) {
     std::snprintf(out, EXPORT_TEXT_SIZE, "%s:%s", date, clock);
 }
 
-// The CSV file under a temporary name beside its target.
-class MainOutput {
-  public:
-    explicit MainOutput(std::string target) : target_(std::move(target)) {}
-    ~MainOutput() { Discard(); }
-    bool Open() {
-        temp_ = target_ + ".XXXXXX";
-        const int fd = mkstemp(temp_.data());
-        if (fd < 0) {
-            temp_.clear();
-            return false;
-        }
-        fchmod(fd, 0644 & ~main_umask());
-        file_ = fdopen(fd, "w");
-        if (!file_) {
-            close(fd);
-            Discard();
-            return false;
-        }
-        std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
-        return true;
-    }
-    std::FILE *file() { return file_; }
-    bool Commit() {
-        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!written || !closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            Discard();
-            return false;
-        }
-        temp_.clear();
-        return true;
-    }
-    void Discard() {
-        if (file_) std::fclose(file_);
-        file_ = nullptr;
-        if (!temp_.empty()) std::remove(temp_.c_str());
-        temp_.clear();
-    }
-
-  private:
-    static mode_t main_umask() {
-        const mode_t m = umask(0);
-        umask(m);
-        return m;
-    }
-    std::string target_, temp_;
-    std::FILE *file_ = nullptr;
-};
+// The CSV file follows the umask, without write rights for others.
+int main_csv_mode() {
+    const mode_t m = umask(0);
+    umask(m);
+    return static_cast<int>(0644 & ~m);
+}
 
 }  // namespace
 
@@ -245,11 +202,12 @@ int export_main(int argc, char **argv) {
 
     std::printf("Open %s for writing...\n", cmd.csv);
     std::fflush(stdout);
-    MainOutput out(cmd.csv);
-    if (!out.Open()) {
-        std::fprintf(stderr, "Error opening %s : %s\n", cmd.csv, std::strerror(errno));
+    LibWholeFile out;
+    if (!out.Open(cmd.csv, main_csv_mode())) {
+        std::fprintf(stderr, "Error opening %s : %s\n", cmd.csv, out.error_text());
         return 1;
     }
+    std::setvbuf(out.file(), nullptr, _IOFBF, 1 << 18);
     if (ZkdOpenContext(ctx.get()) <= 0) {
         std::fputs("Unable to open data collector context \n", stderr);
         return 1;
@@ -265,7 +223,7 @@ int export_main(int argc, char **argv) {
         return 1;
     }
     if (!out.Commit()) {
-        std::fprintf(stderr, "Error writing %s : %s\n", cmd.csv, std::strerror(errno));
+        std::fprintf(stderr, "Error writing %s : %s\n", cmd.csv, out.error_text());
         return 1;
     }
     std::printf("Total records: %d \n", count);

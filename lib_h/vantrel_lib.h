@@ -16,3 +16,4 @@
 #include "lib_strings.h"
 #include "lib_text.h"
 #include "lib_textfile.h"
+#include "lib_wholefile.h"

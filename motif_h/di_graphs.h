@@ -52,6 +52,7 @@ struct GraphTree {
     // Graph items in menu order: their key ("CODE" or "CODE#2" for the second
     // item of a code) and descriptor.
     std::vector<std::pair<std::string, GraphDescriptor *>> items;
+    std::vector<float> item_y_max;   // each item's y maximum as the tree has it, before any run
 
     std::deque<std::vector<GraphMenu>> arrays;
     std::deque<GraphDescriptor> descriptors;
@@ -115,6 +116,8 @@ DiChartData **correctDataDrift(DiChartData **table, int points, int gap);
 // period. The graph window passes a second argument, which is ignored.
 std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int window = 0);
 std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdNTGetZKDNTData(DiCmdLine *request, int window = 0);
 // Linux disk names that stand for partitions, which are not graphed.
 bool DiLinuxPartitionName(const std::string &name);
 

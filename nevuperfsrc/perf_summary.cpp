@@ -5,8 +5,6 @@
 // The file is written under a temporary name in its own folder and renamed
 // over the summary path only when it is complete, so a failed run never
 // leaves a partial summary behind.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +17,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_root.h"
+#include "lib_wholefile.h"
 #include "perf_builder.h"
 
 namespace {
@@ -35,60 +35,6 @@ std::string sum_host_name() {
     if (const auto dot = host.find('.'); dot != std::string::npos) host.resize(dot);
     return host;
 }
-
-// The summary file under construction: a temporary file beside the target,
-// removed unless it was committed.
-class SumOutput {
-  public:
-    explicit SumOutput(std::string target) : target_(std::move(target)) {}
-    ~SumOutput() { discard(); }
-    SumOutput(const SumOutput &) = delete;
-    SumOutput &operator=(const SumOutput &) = delete;
-
-    bool open() {
-        std::string pattern = target_ + ".XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) return false;
-        // The file follows the umask like any output file.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        file_ = fdopen(fd, "w");
-        if (!file_) {
-            close(fd);
-            unlink(pattern.c_str());
-            return false;
-        }
-        temp_ = pattern;
-        return true;
-    }
-    FILE *file() const { return file_; }
-    // Closes and renames the file over the target; false (file removed) when
-    // anything failed.
-    bool commit() {
-        if (!file_) return false;
-        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!written || !closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            discard();
-            return false;
-        }
-        temp_.clear();
-        return true;
-    }
-    void discard() {
-        if (file_) std::fclose(file_);
-        file_ = nullptr;
-        if (!temp_.empty()) unlink(temp_.c_str());
-        temp_.clear();
-    }
-
-  private:
-    std::string target_;
-    std::string temp_;
-    FILE *file_ = nullptr;
-};
 
 // The collector data context of the run; the reader's close frees its
 // records, the context itself goes with the object.
@@ -229,13 +175,16 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
     }
     data.opened = true;
 
-    SumOutput out(perf_path);
-    if (!out.open()) {
+    // The summary goes out in blocks of 1 MiB; the buffer outlives the file.
+    std::vector<char> out_buffer(1 << 20);
+    LibWholeFile out;
+    if (!out.Open(perf_path)) {
         std::printf("unable to open %s \n", perf_path.c_str());
         LibMessage("NO_OPEN", perf_path.c_str());
         return 0;
     }
     FILE *file = out.file();
+    std::setvbuf(file, out_buffer.data(), _IOFBF, out_buffer.size());
 
     const long long slots = sum_slot(end, 0) - sum_slot(start, 0) + 1;
     if (slots < 1 || slots > INT_MAX / 2) {
@@ -358,7 +307,7 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
     writeClosingRecords(file, &ctx);
     std::fputs("DATA_END\n", file);
     PerfCloseContext(&ctx);
-    if (!out.commit()) {
+    if (!out.Commit()) {
         sum_fail("Error writing to perf file!\n");
         LibMessage("NO_OPEN", perf_path.c_str());
         return 0;

@@ -94,18 +94,15 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
                 ++processes;
             }
 
-            run.Put("CPU", 0, cpu);
-            run.Put("DIO", 0, ops_total);
+            run.PutTotals(cpu, ops_total, kb_total, processes);
             run.Put("MUTIL", 0, mem.util);
             double faults = 0;
             for (double f : mem.faults) faults += f;
             run.Put("MPAGE", 0, faults);
             run.Put("MPFIO", 0, mem.paging_io);
-            run.Put("PRCCNT", 0, processes);
             run.PutAll("CPUMD", {modes.user, modes.system});
             run.PutAll("MUSE", {mem.free_mb, mem.used_mb});
             for (int i = 0; i < 8; ++i) run.Put("MPAGD", i, mem.faults[i]);
-            run.PutDiskTotal(kb_total);
             if (ctx->net) sol_protocols(run, ctx->net);
         }
     }

@@ -13,6 +13,7 @@
 #include "lib_strings.h"
 #include "lib_textfile.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 #include "mx_lib.h"
 
 namespace {
@@ -200,21 +201,16 @@ int MxReadIntoBuffer(const char *path, Widget w) { return text_append_file(path,
 
 int MxWriteFromBuffer(const char *path, Widget w) {
     if (!path || !w) return 0;
-    FILE *f = std::fopen(path, "w");
-    if (!f) {
+    LibWholeFile out;
+    if (!out.Open(path)) {
         LibMessage("NOWRITE", path);
         return 0;
     }
-    char *text = MxTextGetString(w);
-    bool ok = true;
-    if (text) {
-        const std::size_t n = std::strlen(text);
-        ok = std::fwrite(text, 1, n, f) == n;
+    if (char *text = MxTextGetString(w)) {
+        out.Write(text);
         XtFree(text);
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
+    if (!out.Commit()) {
         LibMessage("NOWRITE", path);
         return 0;
     }

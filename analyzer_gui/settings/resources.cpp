@@ -18,6 +18,7 @@
 #include "lib_message.h"
 #include "lib_root.h"
 #include "lib_settings.h"
+#include "lib_wholefile.h"
 
 int CpVclickInterval, CpVdisplayDiskSet, CpVeditTransaction, CpVautoClass, CpVshowStatsAfterAdd;
 int CpVdivideTransient, CpVtransientLast;
@@ -599,20 +600,13 @@ const char *LibWriteResources(const char *name) {
         LibMessage("NOOPEN", name);
         return name;
     }
-    // Written whole or not at all: a temporary file beside the target is
-    // renamed over it once complete.
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    FILE *file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-    if (!file) {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-        }
+    // Written whole or not at all (the settings' mode, DECISIONS 18).
+    LibWholeFile out;
+    if (!out.Open(target, 0644)) {
         LibMessage("NOOPEN", name);
         return name;
     }
-    ::fchmod(fd, 0644);
+    FILE *file = out.file();
     for (const auto &g : res_groups)
         for (int i = 0; i < g.count; ++i) {
             const LibResourceEntry &e = g.entries[i];
@@ -639,11 +633,6 @@ const char *LibWriteResources(const char *name) {
                 break;
             }
         }
-    const bool written = std::fflush(file) == 0 && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        LibMessage("NOOPEN", name);
-    }
+    if (!out.Commit()) LibMessage("NOOPEN", name);
     return name;
 }

@@ -19,7 +19,6 @@
 #include "lib_root.h"
 
 DiCmdLine cmdline;
-DiOptions di_initapp;
 int di_program_kind = DI_KIND_ANALYZER;
 
 namespace {
@@ -356,21 +355,20 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
 }
 
 int ProcessCommandLine(int argc, char **argv, DiCmdLine *request) {
-    DiFreeCmdLine(&cmdline);
-    if (request && request != &cmdline) *request = DiCmdLine{};
-    cmdline.flags = 0;
-    cmdline.platform = 2;
-    ProcessUnixCommandLine(argc, argv, &cmdline);
-    if (cmdline.flags & DI_FLAG_GUI) {
-        cmd_start_motif(&cmdline);
+    DiCmdLine &r = request ? *request : cmdline;
+    DiFreeCmdLine(&r);
+    r.platform = 2;
+    ProcessUnixCommandLine(argc, argv, &r);
+    if (r.flags & DI_FLAG_GUI) {
+        cmd_start_motif(&r);
         return 1;
     }
-    if (ValidateCmdLineSelections(&cmdline) != 1) cmd_exit(1);
+    if (ValidateCmdLineSelections(&r) != 1) cmd_exit(1);
     // A period that cannot be read would reduce the wrong data: refused.
-    if (cmdline.start_time_str && !cmd_parse_time(&cmdline.start_time, cmdline.start_time_str, LIB_TIME_DAY_MINUTES))
-        cmd_refuse("WQH-E-BADTIME: cannot read the time %s (DD-MMM-YYYY:HH:MM)\n\n", cmdline.start_time_str);
-    if (cmdline.end_time_str && !cmd_parse_time(&cmdline.end_time, cmdline.end_time_str, LIB_TIME_DAY_MINUTES))
-        cmd_refuse("WQH-E-BADTIME: cannot read the time %s (DD-MMM-YYYY:HH:MM)\n\n", cmdline.end_time_str);
+    if (r.start_time_str && !cmd_parse_time(&r.start_time, r.start_time_str, LIB_TIME_DAY_MINUTES))
+        cmd_refuse("WQH-E-BADTIME: cannot read the time %s (DD-MMM-YYYY:HH:MM)\n\n", r.start_time_str);
+    if (r.end_time_str && !cmd_parse_time(&r.end_time, r.end_time_str, LIB_TIME_DAY_MINUTES))
+        cmd_refuse("WQH-E-BADTIME: cannot read the time %s (DD-MMM-YYYY:HH:MM)\n\n", r.end_time_str);
     return 1;
 }
 
@@ -442,50 +440,36 @@ void showPerfCmdLineOptions(const char *argument) {
     cmd_refuse("WQH-E-CMD: unknown command line argument %s \n\n", argument ? argument : "");
 }
 
-int CLIARGtoDIOPT(DiCmdLine *request, DiOptions *options) {
-    if (!request || !options) return 0;
-    options->kind = 3;
-    const std::uint64_t flags = request->flags;
+DiOptions DiOptionsOf(const DiCmdLine &request) {
+    DiOptions options{};
+    options.kind = 3;
+    options.root_dir = request.root_dir;
+    const std::uint64_t flags = request.flags;
     if (flags & DI_FLAG_HOST_BASED) {
-        options->data_source = 2;
-        if (request->host) cmd_text(&options->host, request->host);
+        options.data_source = 2;
+        options.host = request.host;
     }
     if (flags & DI_FLAG_HSTPS) {
-        options->data_source = 2;
-        if (request->hst_ps_path) {
-            if (!options->hst_ps_path || !*options->hst_ps_path) cmd_text(&options->hst_ps_path, request->hst_ps_path);
-            if (!options->host || !*options->host) cmd_text(&options->host, request->hst_ps_path);
-        }
+        options.data_source = 2;
+        options.hst_ps_path = request.hst_ps_path;
+        if (!options.host || !*options.host) options.host = request.hst_ps_path;
     }
-    if (flags & DI_FLAG_ASI) options->data_source = 3;
-    if (flags & DI_FLAG_MWA) options->data_source = 4;
-    if (flags & DI_FLAG_ZKDUNIX) options->data_source = 5;
-    if (flags & DI_FLAG_VMS_TABULAR) options->report_flags |= 1;
-    if (flags & DI_FLAG_CSV) options->report_flags |= 2;
-    if (request->start_time) LibDateCopyTm(request->start_time, &options->start_time);
-    if (request->end_time) LibDateCopyTm(request->end_time, &options->end_time);
-    if ((!options->start_time_str || !*options->start_time_str) && request->start_time_str)
-        cmd_text(&options->start_time_str, request->start_time_str);
-    if ((!options->end_time_str || !*options->end_time_str) && request->end_time_str)
-        cmd_text(&options->end_time_str, request->end_time_str);
-    options->file_list = request->csv_files;
-    return 1;
+    if (flags & DI_FLAG_ASI) options.data_source = 3;
+    if (flags & DI_FLAG_MWA) options.data_source = 4;
+    if (flags & DI_FLAG_ZKDUNIX) options.data_source = 5;
+    if (flags & DI_FLAG_VMS_TABULAR) options.report_flags |= 1;
+    if (flags & DI_FLAG_CSV) options.report_flags |= 2;
+    if (request.start_time) LibDateCopyTm(request.start_time, &options.start_time);
+    if (request.end_time) LibDateCopyTm(request.end_time, &options.end_time);
+    options.start_time_str = request.start_time_str;
+    options.end_time_str = request.end_time_str;
+    options.file_list = request.csv_files;
+    return options;
 }
 
-int CsSetDataIntegratorDefaults() {
-    DiOptions &o = di_initapp;
-    o.report_flags = 0;
-    for (char **slot : {&o.root_dir, &o.hst_ps_path, &o.work_path_a, &o.work_path_b, &o.work_path_c, &o.work_path_d,
-                        &o.work_path_e}) {
-        LibVfree(slot);
-        *slot = static_cast<char *>(LibValloc(DI_PATH_SIZE));
-    }
-    o.data_source = 5;
-    char root_dir[LIB_ROOT_SIZE] = {};
-    LibGetLibrary64(root_dir);
-    std::string root(root_dir);
-    if (!root.empty() && root.back() == '/') root.pop_back();
-    std::snprintf(o.root_dir, DI_PATH_SIZE, "%s", root.c_str());
+int CLIARGtoDIOPT(const DiCmdLine *request, DiOptions *options) {
+    if (!request || !options) return 0;
+    *options = DiOptionsOf(*request);
     return 1;
 }
 

@@ -151,26 +151,16 @@ int runDI(DiCmdLine *request) {
     }
 
     if (request->flags & (DI_FLAG_VMS_TABULAR | DI_FLAG_CSV | DI_FLAG_DUMP)) {
-        DiOptions options{};
         LibMessage("CPA_PROCESSING");
-        const int converted = CLIARGtoDIOPT(request, &options);
-        int result = converted;
-        if (converted == 1) {
-            // Each output asked for is written; any that fails fails the run.
-            auto written = [&result](int r) {
-                if (r != 1) result = 0;
-            };
-            if ((request->flags & DI_FLAG_VMS_TABULAR) && di_hooks.tabular_vms) written(di_hooks.tabular_vms(&options));
-            if (request->flags & DI_FLAG_CSV) {
-                options.report_flags |= 2;
-                if (di_hooks.csv) written(di_hooks.csv(&options, request));
-            }
-            if ((request->flags & DI_FLAG_DUMP) && di_hooks.dump) written(di_hooks.dump(request, &options));
-        }
-        LibVfree(&options.host);
-        LibVfree(&options.hst_ps_path);
-        LibVfree(&options.start_time_str);
-        LibVfree(&options.end_time_str);
+        DiOptions options = DiOptionsOf(*request);
+        // Each output asked for is written; any that fails fails the run.
+        int result = 1;
+        auto written = [&result](int r) {
+            if (r != 1) result = 0;
+        };
+        if ((request->flags & DI_FLAG_VMS_TABULAR) && di_hooks.tabular_vms) written(di_hooks.tabular_vms(&options));
+        if ((request->flags & DI_FLAG_CSV) && di_hooks.csv) written(di_hooks.csv(&options, request));
+        if ((request->flags & DI_FLAG_DUMP) && di_hooks.dump) written(di_hooks.dump(request, &options));
         return result;
     }
 

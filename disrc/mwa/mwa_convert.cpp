@@ -10,6 +10,7 @@
 #include "di_wip.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 #include "mwa_convert.h"
 #include "zkd_writer.h"
 
@@ -68,7 +69,7 @@ class ConvertRun {
             return false;
         }
         ZkdSetWriteByteOrderForPath(name);
-        FILE *out = ctx_->output.stream;
+        FILE *out = ctx_->output->file();
         if (writeZKDHeaderAndConfigFromMWA(ctx_, out) != 1) return WriteFailed(name);
         while (ctx_->windowStart <= ctx_->periodEnd && ctx_->windowStart < set->nextDayStart) {
             MwaGetNextInterval(ctx_, ctx_->verbose);
@@ -79,16 +80,10 @@ class ConvertRun {
             ctx_->windowEnd += MWA_INTERVAL;
         }
         // The day's file is complete: it takes its name.
-        const int flushed = std::fflush(out);
-        const int closed = std::fclose(out);
-        ctx_->output.stream = nullptr;
-        if (flushed != 0 || closed != 0 || std::rename(ctx_->output.name, name) != 0) {
-            const int error = errno;
-            std::remove(ctx_->output.name);
-            LibMessage("MWA_WRITE_FAILED", name, std::strerror(error));
+        if (!ctx_->output->Commit(name)) {
+            LibMessage("MWA_WRITE_FAILED", name, ctx_->output->error_text());
             return false;
         }
-        LibVfree(&ctx_->output.name);
         finished_.emplace_back(name);
         return true;
     }
@@ -99,7 +94,7 @@ class ConvertRun {
             std::fputs("Unable to open data collector context\n", stderr);
             return false;
         }
-        if (!ctx_->output.stream) {
+        if (!ctx_->output || !ctx_->output->is_open()) {
             std::fputs("Unable to open mwa binary file\n", stderr);
             return false;
         }

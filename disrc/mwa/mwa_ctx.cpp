@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "di_driver.h"
 #include "lib_memory.h"
+#include "lib_wholefile.h"
 #include "mwa_convert.h"
 #include "zkd_format.h"
 #include "zkd_platform.h"
@@ -109,12 +111,8 @@ void ctx_close(MwaOpenFile &file) {
 
 // An output file that was not finished is removed.
 void ctx_drop_output(MWA_CONTEXT *ctx) {
-    if (ctx->output.stream) {
-        std::fclose(ctx->output.stream);
-        ctx->output.stream = nullptr;
-        if (ctx->output.name) std::remove(ctx->output.name);
-    }
-    LibVfree(&ctx->output.name);
+    delete ctx->output;
+    ctx->output = nullptr;
 }
 
 void ctx_open(MwaOpenFile &file, const char *name, bool comma) {
@@ -126,29 +124,14 @@ void ctx_open(MwaOpenFile &file, const char *name, bool comma) {
     std::printf(comma ? "Open Failed, (%s) %s\n" : "Open Failed (%s) %s\n", name ? name : "", std::strerror(errno));
 }
 
-// A temporary file beside the day's output, with the permissions the umask
-// gives a new file.
+// A temporary file beside the day's output (LibWholeFile).
 void ctx_open_output(MWA_CONTEXT *ctx, const char *target) {
-    std::string pattern = std::string(target) + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd >= 0) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0) { /* keeps the private mode */
-        }
-        ctx->output.stream = fdopen(fd, "wb");
-        if (!ctx->output.stream) {
-            const int saved = errno;
-            close(fd);
-            std::remove(pattern.c_str());
-            errno = saved;
-        }
-    }
-    if (ctx->output.stream) {
-        ctx->output.name = ctx_copy(pattern.c_str());
+    auto output = std::make_unique<LibWholeFile>();
+    if (target && output->Open(target)) {
+        ctx->output = output.release();
         return;
     }
-    std::printf("Open Failed, (%s) %s\n", target, std::strerror(errno));
+    std::printf("Open Failed, (%s) %s\n", target ? target : "", output->error_text());
 }
 
 template <typename R> void ctx_free_chain(R **chain) {

@@ -43,7 +43,7 @@ int diCSV(DiOptions *options, DiCmdLine *request) {
     if (!options) return 0;
     CsvTables tables;
     DiTabCsvFile **tail = &tables.total->csv_files;
-    for (flElement *e = options->file_list; e; e = e->next) {
+    for (const flElement *e = options->file_list; e; e = e->next) {
         if (!csv_is_kind(e->value) || !e->name) continue;
         auto *entry = static_cast<DiTabCsvFile *>(LibValloc(sizeof(DiTabCsvFile)));
         entry->element = e;
@@ -78,7 +78,7 @@ int diCSV(DiOptions *options, DiCmdLine *request) {
 int diTabularReportForVMS(DiOptions *options) {
     if (!options) return 0;
     std::string name = "cp_rivovav.rpt";
-    for (flElement *e = options->file_list; e; e = e->next)
+    for (const flElement *e = options->file_list; e; e = e->next)
         if (e->value == csv_vms_report_code && e->name) name = e->name;
     if (std::FILE *file = std::fopen(name.c_str(), "w")) std::fclose(file);
     CsvTables tables;

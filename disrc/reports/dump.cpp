@@ -15,6 +15,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 #include "zkd_context.h"
 
 namespace {
@@ -531,12 +532,12 @@ int diDump(DiCmdLine *request, DiOptions *options) {
     if (!request || !options) return 0;
     const char *name = request->report_filename;
     if (!name || !name[0]) return 0;
-    const std::string temp = std::string(name) + ".tmp";
-    std::FILE *file = std::fopen(temp.c_str(), "w");
-    if (!file) {
+    LibWholeFile whole;
+    if (!whole.Open(name)) {
         LibMessage("NOOPEN", name);
         return 0;
     }
+    std::FILE *file = whole.file();
     int result = 0;
     if (options->data_source == 5) {
         // The layout follows the prefix of the file's base name, as for the
@@ -554,9 +555,7 @@ int diDump(DiCmdLine *request, DiOptions *options) {
             }
         }
     }
-    const bool ok = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !ok || std::rename(temp.c_str(), name) != 0) {
-        std::remove(temp.c_str());
+    if (!whole.Commit()) {
         LibMessage("DI_REPORT_WRITE", name);
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ int reportSystemWide(ProcReportOut *out) {
     return 1;
 }
 
-double ReportSizeK(double size) { return merg_host_rec.os_code == DI_OS_INTNT ? size / 1000 : size; }
+double ReportSizeK(double size) { return merg_host_rec.os_code == DI_OS_INTNT ? size / 1024 : size; }
 
 const char *ReportAdapterModel(const MergAdapterRec &a) {
     const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
@@ -273,11 +274,12 @@ int reportProcessCpuStats(Tnode *node, void *arg) {
     if (p->intervals <= 0) return 0;
     proc_row_break(out, reportProcessCpuHeader);
     if (p->cpu_time < 0) p->cpu_time = 0;
-    // Both sizes in thousands of bytes, each shown in K, M or G.
+    // Both sizes in KB, each shown in K, M or G of 1024, as the tabular
+    // report shows them.
     auto scale = [](double size, char *unit) {
         *unit = 'K';
-        if (size >= 1000000) return *unit = 'G', size / 1000000;
-        if (size >= 1000) return *unit = 'M', size / 1000;
+        if (size >= 1048576) return *unit = 'G', size / 1048576;
+        if (size >= 1024) return *unit = 'M', size / 1024;
         return size;
     };
     char r_unit = 'K', v_unit = 'K';
@@ -400,19 +402,17 @@ std::string ProcReportName(const DiCmdLine *request) {
 int buildProcReport(DiCmdLine *request) {
     if (!request) return 0;
     const std::string name = ProcReportName(request);
-    const std::string temp = name + ".tmp";
-    ProcReportOut out{std::fopen(temp.c_str(), "w"), ""};
-    if (!out.file) {
+    LibWholeFile whole;
+    if (!whole.Open(name)) {
         LibMessage("NOOPEN", name.c_str());
         return 0;
     }
+    ProcReportOut out{whole.file(), ""};
     if (!request->gui_mode) LibMessage("WRITING_DATA", "report", name.c_str());
     const bool unix_variant = request->platform == 1 || request->platform == 4 || request->platform == 17 ||
                               merg_host_rec.os_code != DI_OS_INTNT;
     const int result = unix_variant ? ReportProcUnix(request, &out) : ReportProcWindows(request, &out);
-    const bool ok = std::ferror(out.file) == 0;
-    if (std::fclose(out.file) != 0 || !ok || std::rename(temp.c_str(), name.c_str()) != 0) {
-        std::remove(temp.c_str());
+    if (!whole.Commit()) {
         LibMessage("DI_REPORT_WRITE", name.c_str());
         return 0;
     }

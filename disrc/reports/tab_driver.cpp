@@ -13,6 +13,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 #include "lib_root.h"
 #include "lib_text.h"
 
@@ -87,12 +88,12 @@ int drv_write_report(DiCmdLine *request, const char *title) {
     request->tabular_path = path;
     clarg_flags = request->flags;
     tabreportResetDefinitions();
-    const std::string temp = std::string(path) + ".tmp";
-    std::FILE *file = std::fopen(temp.c_str(), "w");
-    if (!file) {
+    LibWholeFile whole;
+    if (!whole.Open(path)) {
         LibMessage("NOOPEN", path);
         return 0;
     }
+    std::FILE *file = whole.file();
     tabreportOverview(file, title);
     tabreportCpu(file);
     tabreportMem(file);
@@ -100,9 +101,7 @@ int drv_write_report(DiCmdLine *request, const char *title) {
     tabreportDisk(file);
     tabreportProc1(file);
     tabreportProc2(file);
-    const bool ok = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !ok || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
+    if (!whole.Commit()) {
         LibMessage("DI_REPORT_WRITE", path);
         return 0;
     }

@@ -46,9 +46,11 @@ const ZkdPlatform kBuiltInPlatforms[] = {
      {zkdesxGetFileDataAll, zkdesxOpenDataContext, zkdesxReadDataContext, zkdesxCloseDataContext,
       zkdesxGetFileDataBasic}, "VMware ESX",
      18, PERF_ESX, "VMWARE ESX", 0, 61, ZKD_PAGES_TRU64, true, nullptr, false},
-    // Tru64 V5.0 files give their disk figures per interval.
+    // Tru64 V5.0 files give their disk figures per interval. Its basic-data
+    // call gives the first time as 32 bits: no entry of the common form.
     {ZKD_PLATFORM_TRU64, ZKD_PLATFORM_TRU64, {"wqh_", nullptr, nullptr}, ZKD_LITTLE_ENDIAN,
-     {zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext, zkdunixCloseDataContext, nullptr}, "Tru64", 0,
+     {zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext, zkdunixCloseDataContext, nullptr},
+     "Tru64", 0,
      PERF_TRU64, "TRU64", 0, 77, ZKD_PAGES_TRU64, false, &tru64_50, false},
     {ZKD_PLATFORM_NT, ZKD_PLATFORM_NT, {nullptr, nullptr, nullptr}, ZKD_LITTLE_ENDIAN,
      {nullptr, nullptr, nullptr, nullptr, nullptr}, "Windows NT", 15, 0, nullptr, 0, 0, ZKD_PAGES_WINDOWS, false, nullptr, false},

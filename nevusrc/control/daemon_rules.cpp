@@ -15,6 +15,7 @@
 
 #include "lib_message.h"
 #include "lib_text.h"
+#include "lib_wholefile.h"
 #include "sol_platform.h"
 
 namespace {
@@ -129,22 +130,9 @@ bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high) 
 }
 
 int daemon_write_whole(const char *path, std::string_view text) {
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return 0;
-    bool ok = fchmod(fd, 0644) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path) == 0) return 1;
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
+    int error = 0;
+    if (path && LibWriteWholeFile(path, text, 0644, &error)) return 1;
+    errno = path ? error : EINVAL;
     return 0;
 }
 

@@ -408,6 +408,25 @@ int CsReadMerg(FILE *file, int /*pass_on*/, int image_pass, const char *node) {
 
 const char *GetNodeNameInMemory() { return reader_last_node.c_str(); }
 
+int CsMergUserCount(const char *path) {
+    std::string text;
+    if (!path || !reader_read_file(path, text)) return -1;
+    MergFile file;
+    const int saved_old_ver = old_ver;
+    int count = -1;
+    try {
+        if (reader_parse(text, false, file)) {
+            reader_check(file, false);
+            for (const MergRecord &record : file.records)
+                if (record.type == 1) count = static_cast<int>(MergInt(record, 111));
+        }
+    } catch (const ReaderFailure &) {
+        count = -1;
+    }
+    old_ver = saved_old_ver;
+    return count;
+}
+
 void CsSetNodeNameInMemory(const std::string &name) { reader_last_node = name; }
 
 void CsMeasuredReset() {

@@ -18,6 +18,7 @@
 
 #include "cs_solver.h"
 #include "lib_text.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -195,41 +196,28 @@ bool qns_ask(const char *prompt, std::string *reply) {
 
 struct QnsOutput {
     FILE *file = nullptr;
-    std::string target;
-    std::string temp;
+    LibWholeFile whole;   // open unless the output is the console
 };
 
 bool qns_is_console_name(const std::string &name) { return name.empty() || name == "TT:"; }
 
 bool qns_open_output(const std::string &name, QnsOutput *output) {
-    output->target = name;
     if (qns_is_console_name(name)) {
         output->file = qns_out();
         return true;
     }
-    output->temp = name + ".XXXXXX";
-    const int fd = mkstemp(output->temp.data());
-    if (fd < 0) return false;
-    output->file = fdopen(fd, "w");
-    if (!output->file) {
-        close(fd);
-        unlink(output->temp.c_str());
-        return false;
-    }
+    if (!output->whole.Open(name)) return false;
+    output->file = output->whole.file();
     return true;
 }
 
 bool qns_close_output(QnsOutput *output) {
-    if (output->temp.empty()) {
-        std::fflush(output->file);
+    output->file = nullptr;
+    if (!output->whole.is_open()) {
+        std::fflush(qns_out());
         return true;
     }
-    bool ok = std::ferror(output->file) == 0;
-    ok = std::fclose(output->file) == 0 && ok;
-    if (ok) ok = std::rename(output->temp.c_str(), output->target.c_str()) == 0;
-    if (!ok) unlink(output->temp.c_str());
-    output->file = nullptr;
-    return ok;
+    return output->whole.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -273,6 +261,17 @@ void qns_grow(int classes, int centers) {
 
 // Every class its own chain, the closed ones first, and the solution.
 void qns_solve() {
+    CsQnsPrepareSolution();
+    const CsConvergence solved = CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+    if (!solved.converged)
+        qns_say("WARNING: the solution stopped at its iteration limit before it converged (%ld core iterations); "
+                "its figures are not settled\n",
+                solved.iterations);
+}
+
+}  // namespace
+
+void CsQnsPrepareSolution() {
     nmodelclass = nchain = nclass;
     ch_mem.Grow(nclass + 1);
     int chain = 0;
@@ -285,8 +284,9 @@ void qns_solve() {
     CsModelAlloc(ncenter, nclass, nchain, model_last_centers, last_nmodelclass, model_last_classes);
     CsRaiseHighWaterMarks();
     sat_flag = 0;
-    CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
 }
+
+namespace {
 
 // Solves and writes the report to the named file (the console for none or
 // "TT:"). 0 when the file cannot be written.

@@ -261,10 +261,62 @@ TEST_F(CmdLineTest, TimesAndIntegratorOptions) {
     EXPECT_EQ(options.start_time.tm_min, 30);
     EXPECT_STREQ(options.end_time_str, "01-Dec-2026:17:45:10");
     EXPECT_EQ(options.file_list, request_.csv_files);
-    LibVfree(&options.start_time_str);
-    LibVfree(&options.end_time_str);
+    // A view of the request: its texts are the request's own.
+    EXPECT_EQ(options.end_time_str, request_.end_time_str);
+    EXPECT_EQ(options.root_dir, request_.root_dir);
     DiFreeCmdLine(&request_);
     EXPECT_EQ(define_tm_time(&request_, 3), 0);   // no end text
+}
+
+TEST_F(CmdLineTest, ProcessCommandLineFillsTheRecordItIsGiven) {
+    DiFreeCmdLine(&cmdline);
+    auto parse = [](std::vector<std::string> args, DiCmdLine *request) {
+        args.insert(args.begin(), "tezo_rivovav");
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return ProcessCommandLine(static_cast<int>(args.size()), argv.data(), request);
+    };
+    DiCmdLine own{};
+    ASSERT_EQ(parse({"-zkdunix", "f", "-begin", "01-Dec-2026:08:30", "-end", "01-Dec-2026:09:30", "-merg", "x.merg"},
+                    &own),
+              1);
+    EXPECT_STREQ(own.zkdunix_path, "f");
+    EXPECT_STREQ(own.merg_filename, "x.merg");
+    EXPECT_EQ(own.platform, 2);
+    ASSERT_NE(own.start_time, nullptr);
+    EXPECT_EQ(own.start_time->tm_hour, 8);
+    EXPECT_EQ(own.end_time->tm_hour, 9);
+    // The program's own request is left as it was.
+    EXPECT_EQ(cmdline.zkdunix_path, nullptr);
+    EXPECT_EQ(cmdline.flags, 0u);
+    // A second parse starts from a clear record.
+    ASSERT_EQ(parse({"-zkdunix", "g", "-begin", "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00"}, &own), 1);
+    EXPECT_STREQ(own.zkdunix_path, "g");
+    EXPECT_EQ(own.merg_filename, nullptr);
+    // Without a record the program's own is filled.
+    ASSERT_EQ(parse({"-zkdunix", "h", "-begin", "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00"}, nullptr), 1);
+    EXPECT_STREQ(cmdline.zkdunix_path, "h");
+    EXPECT_STREQ(own.zkdunix_path, "g");
+    DiFreeCmdLine(&own);
+    DiFreeCmdLine(&cmdline);
+}
+
+TEST_F(CmdLineTest, OptionsAreAViewOfTheRequest) {
+    DiCmdLine request{};
+    request.flags = DI_FLAG_HSTPS;
+    request.hst_ps_path = Copy("/data/ps");
+    DiOptions options = DiOptionsOf(request);
+    EXPECT_EQ(options.data_source, 2);
+    EXPECT_EQ(options.hst_ps_path, request.hst_ps_path);
+    EXPECT_EQ(options.host, request.hst_ps_path);   // no host of its own
+    request.flags |= DI_FLAG_MWA | DI_FLAG_ZKDUNIX | DI_FLAG_VMS_TABULAR;
+    options = DiOptionsOf(request);
+    EXPECT_EQ(options.data_source, 5);   // the collector file wins
+    EXPECT_EQ(options.report_flags, 1u);
+    EXPECT_EQ(options.start_time.tm_year, 0);
+    EXPECT_EQ(CLIARGtoDIOPT(nullptr, &options), 0);
+    DiFreeCmdLine(&request);
 }
 
 TEST_F(CmdLineTest, SummaryBuilderSetFillsItsDefaults) {

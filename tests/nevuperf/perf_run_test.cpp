@@ -404,6 +404,42 @@ TEST(PerfRun, FailedRunKeepsAnEarlierSummary) {
     EXPECT_EQ(run.perf, "earlier\n");
 }
 
+TEST(PerfRun, RunsWritingOneSummaryAtOnceEachLeaveAWholeFile) {
+    vtest::TempDir data_dir, out_dir;
+    const std::string sample = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1";
+    const std::vector<std::string> env = {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"};
+    auto argv = [&](const std::string &out) {
+        return std::vector<std::string>{vtest::BuiltProgram("nevuperf"), "-zkdunix", sample, "-begin",
+                                        "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-perf", out};
+    };
+    const auto alone = vtest::Run(argv(data_dir.file("alone.perf")), {}, env);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string whole = vtest::ReadFile(data_dir.file("alone.perf"));
+    ASSERT_NE(whole.find("DATA_END"), std::string::npos);
+    const std::string shared = out_dir.file("shared.perf");
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &run : vtest::RunTogether({argv(shared), argv(shared), argv(shared)}, env))
+            EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(DirEntries(out_dir.path()), std::vector<std::string>{"shared.perf"});
+        EXPECT_EQ(vtest::ReadFile(shared), whole);
+    }
+}
+
+TEST(PerfRun, FullDiskLeavesNoSummaryAndNoTemporaryFile) {
+    vtest::TempDir dir;
+    const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
+    vtest::WriteFile(dir.file("out.perf"), "earlier\n");
+    perftest::PerfRun run;
+    {
+        vtest::FileSizeLimit limit(512);
+        run = perftest::RunPerf(dir, data, kBegin, kEnd);
+    }
+    EXPECT_NE(run.result.status, 0);
+    EXPECT_LT(run.result.status, 128) << "ended by a signal";
+    EXPECT_EQ(run.perf, "earlier\n");
+    EXPECT_EQ(DirEntries(dir.path()), (std::vector<std::string>{"out.perf", "wqhsx_alpha_2026Dec01.zkd-1"}));
+}
+
 TEST(PerfRun, IntervalsWithoutProcessorRecordsWriteNoConfiguration) {
     vtest::TempDir dir;
     std::vector<Interval> ivs = ThreeSlots();

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -66,6 +68,33 @@ std::string StageRoot() { return VANTREL_STAGE_DIR; }
 std::string DataFile(const std::string &relative) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/data/" + relative;
 }
+
+std::vector<RunResult> RunTogether(const std::vector<std::vector<std::string>> &argvs,
+                                   const std::vector<std::string> &env, const std::string &cwd) {
+    std::vector<std::future<RunResult>> running;
+    for (const auto &argv : argvs)
+        running.push_back(std::async(std::launch::async, [&argv, &env, &cwd] { return Run(argv, {}, env, cwd); }));
+    std::vector<RunResult> results;
+    for (auto &r : running) results.push_back(r.get());
+    return results;
+}
+
+std::vector<std::string> DirNames(const std::string &path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(path, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+}
+
+FileSizeLimit::~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
 
 std::string BuiltProgram(const std::string &name) {
     // Programs are laid out by folder in the build tree; look them up by name.

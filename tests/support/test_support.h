@@ -2,6 +2,8 @@
 // variables, files and running the suite's programs as a user would.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -62,6 +64,29 @@ struct RunResult {
 // input, with extra environment assignments ("NAME=value") on top of ours.
 RunResult Run(const std::vector<std::string> &argv, const std::string &input = {},
               const std::vector<std::string> &env = {}, const std::string &cwd = {});
+
+// Runs the programs at the same time (each as Run does) and answers their
+// results in the order given.
+std::vector<RunResult> RunTogether(const std::vector<std::vector<std::string>> &argvs,
+                                   const std::vector<std::string> &env = {}, const std::string &cwd = {});
+
+// The names in a folder (no "." or ".."), sorted.
+std::vector<std::string> DirNames(const std::string &path);
+
+// Lowers the file-size limit (RLIMIT_FSIZE) of this process and of every
+// program it starts for the object's lifetime: the full-disk stand-in that
+// works for the superuser too. SIGXFSZ keeps its disposition, so a program
+// that does not guard against it is killed by it, as it would be in use.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+  private:
+    rlimit old_{};
+};
 
 // A program that keeps running (a daemon started in the foreground): started
 // with argv (no shell) and extra environment assignments, its standard

@@ -1,0 +1,141 @@
+// The whole-file writer: a temporary file beside the target, renamed over it
+// when every byte was written, removed otherwise.
+#include "lib_wholefile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+// Longest file name a directory entry takes on the systems we run on.
+constexpr std::size_t whole_name_max = 255;
+
+// The mode a new file gets from the umask.
+mode_t whole_umask_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A write past RLIMIT_FSIZE raises SIGXFSZ, whose default action ends the
+// program before the temporary file can be removed: ignored, the write
+// fails with EFBIG instead. A handler someone installed is left alone.
+void whole_ignore_file_size_signal() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        !(current.sa_flags & SA_SIGINFO))
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The mkstemp pattern beside the target: "<target>.XXXXXX", or a short
+// hidden name in the target's directory when the base name leaves no room.
+std::string whole_pattern(const std::string &target) {
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.size() + 7 <= whole_name_max) return target + ".XXXXXX";
+    return dir + ".vantrel.XXXXXX";
+}
+
+}  // namespace
+
+LibWholeFile::~LibWholeFile() { Discard(); }
+
+bool LibWholeFile::Open(const std::string &target, int mode) {
+    Discard();
+    error_ = 0;
+    target_ = target;
+    if (target.empty() || target.back() == '/') {
+        error_ = target.empty() ? ENOENT : EISDIR;
+        return false;
+    }
+    whole_ignore_file_size_signal();
+    std::string pattern = whole_pattern(target);
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    const mode_t wanted = mode == kUmaskMode ? whole_umask_mode() : static_cast<mode_t>(mode);
+    if (fchmod(fd, wanted) != 0) error_ = errno;   // the file stays private: not a failure
+    file_ = fdopen(fd, "w");
+    if (!file_) {
+        error_ = errno;
+        close(fd);
+        unlink(pattern.c_str());
+        return false;
+    }
+    error_ = 0;
+    temp_ = pattern;
+    return true;
+}
+
+bool LibWholeFile::Write(std::string_view bytes) {
+    if (!file_) {
+        if (!error_) error_ = EBADF;
+        return false;
+    }
+    if (bytes.empty()) return true;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        if (!error_) error_ = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool LibWholeFile::Commit() { return Commit(target_); }
+
+bool LibWholeFile::Commit(const std::string &other_target) {
+    if (!file_) {
+        if (!error_) error_ = EBADF;
+        Discard();
+        return false;
+    }
+    errno = 0;
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    if (!ok && !error_) error_ = errno ? errno : EIO;
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0 && ok) {
+        ok = false;
+        if (!error_) error_ = errno ? errno : EIO;
+    }
+    if (ok && std::rename(temp_.c_str(), other_target.c_str()) != 0) {
+        ok = false;
+        error_ = errno;
+    }
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    error_ = 0;
+    return true;
+}
+
+void LibWholeFile::Discard() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) {
+        const int saved = errno;
+        unlink(temp_.c_str());
+        errno = saved;
+    }
+    temp_.clear();
+}
+
+const char *LibWholeFile::error_text() const { return error_ ? std::strerror(error_) : ""; }
+
+bool LibWriteWholeFile(const std::string &target, std::string_view text, int mode, int *error, bool *opened) {
+    LibWholeFile out;
+    const bool open = out.Open(target, mode);
+    if (opened) *opened = open;
+    const bool ok = open && out.Write(text) && out.Commit();
+    if (!ok) out.Discard();
+    if (error) *error = ok ? 0 : out.error();
+    return ok;
+}

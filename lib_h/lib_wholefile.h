@@ -1,0 +1,75 @@
+// Output files written whole or not at all (DECISIONS 4): every writer of a
+// report, MERG, summary, dump, settings or export file goes through this.
+//
+// Open makes a temporary file beside the target with mkstemp (a new name of
+// its own, created exclusively: two runs writing the same target never share
+// it, and nothing planted at a temporary name redirects the output). The
+// caller writes through file() or Write; Commit flushes, checks that every
+// write succeeded, closes and renames the temporary file over the target.
+// An object that goes away uncommitted, or whose Commit fails, removes its
+// temporary file, so a failed run leaves neither a partial target nor a
+// temporary file. The target is replaced in one step: a reader sees the old
+// file or the new one, never a mixture.
+//
+// The file's mode is 0666 less the umask, or the mode given (0644 or 0600
+// for settings and secrets, DECISIONS 18). While a file is open, SIGXFSZ is
+// ignored if nothing else handles it, so a file-size limit makes the write
+// fail (and the file be removed) rather than kill the program.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class LibWholeFile {
+  public:
+    static constexpr int kUmaskMode = -1;
+
+    LibWholeFile() = default;
+    ~LibWholeFile();
+    LibWholeFile(const LibWholeFile &) = delete;
+    LibWholeFile &operator=(const LibWholeFile &) = delete;
+
+    // Creates the temporary file for `target`. False (with error() set, and
+    // nothing left behind) when it cannot be made: the directory is missing
+    // or not writable, the name too long. An open file is discarded first.
+    bool Open(const std::string &target, int mode = kUmaskMode);
+
+    // The stream to write to; null unless open.
+    FILE *file() const { return file_; }
+    bool is_open() const { return file_ != nullptr; }
+
+    // Writes the bytes; false when the file is not open or the write failed
+    // (Commit then fails too).
+    bool Write(std::string_view bytes);
+
+    // Flushes and closes the file and renames it over the target (or over
+    // `other_target`, which must lie in the same directory). True when every
+    // write, the close and the rename succeeded; otherwise false with
+    // error() set and the temporary file removed.
+    bool Commit();
+    bool Commit(const std::string &other_target);
+
+    // Closes and removes the temporary file; nothing when none is open.
+    void Discard();
+
+    // errno of the first failure, 0 when none.
+    int error() const { return error_; }
+    // strerror of error(), "" when none.
+    const char *error_text() const;
+    const std::string &target() const { return target_; }
+    const std::string &temp_name() const { return temp_; }
+
+  private:
+    std::string target_;
+    std::string temp_;
+    FILE *file_ = nullptr;
+    int error_ = 0;
+};
+
+// The whole text into `target` through a LibWholeFile. True when written;
+// otherwise false and *error (when given) the errno, *opened whether the
+// temporary file could be made at all (to tell "cannot open" from "cannot
+// write").
+bool LibWriteWholeFile(const std::string &target, std::string_view text, int mode = LibWholeFile::kUmaskMode,
+                       int *error = nullptr, bool *opened = nullptr);

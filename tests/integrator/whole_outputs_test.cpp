@@ -1,0 +1,95 @@
+// The analyzer's output files are written whole or not at all: two runs
+// writing the same MERG file, report, tabular report or dump at once each
+// leave a whole file, and a run whose write fails (a file-size limit standing
+// in for a full disk) fails and leaves no file, temporary or not.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const std::string kSample = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1";
+
+std::vector<std::string> Analyzer(const std::vector<std::string> &outputs) {
+    std::vector<std::string> argv = {vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", kSample, "-begin",
+                                     "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00"};
+    argv.insert(argv.end(), outputs.begin(), outputs.end());
+    return argv;
+}
+
+// True when the line holds a time of day and a year ("03:40:07 2026"), as the
+// page heads that carry the time of the run do.
+bool HasClock(const std::string &line) {
+    auto digit = [&](std::size_t i) { return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); };
+    for (std::size_t i = 0; i + 13 <= line.size(); ++i)
+        if (digit(i) && digit(i + 1) && line[i + 2] == ':' && digit(i + 3) && digit(i + 4) && line[i + 5] == ':' &&
+            digit(i + 6) && digit(i + 7) && line[i + 8] == ' ' && digit(i + 9) && digit(i + 10) && digit(i + 11) &&
+            digit(i + 12))
+            return true;
+    return false;
+}
+
+// The file without the lines that carry a clock time.
+std::string Content(const std::string &path) {
+    std::istringstream in(vtest::ReadFile(path));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (!HasClock(line)) kept += line + "\n";
+    return kept;
+}
+
+std::vector<std::string> Env() { return {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"}; }
+
+struct OutputKind {
+    const char *label;
+    std::vector<std::string> options;   // relative names: the runs work in their folder
+};
+
+const OutputKind kKinds[] = {
+    {"MERG and report", {"-merg", "out.merg", "-report", "out.rpt"}},
+    {"tabular report", {"-tabrpt"}},
+    {"dump", {"-dump", "out.dump"}},
+};
+
+}  // namespace
+
+TEST(WholeOutputs, RunsWritingTheSameFilesAtOnceEachLeaveWholeFiles) {
+    for (const OutputKind &kind : kKinds) {
+        SCOPED_TRACE(kind.label);
+        vtest::TempDir alone, shared;
+        const auto reference = vtest::Run(Analyzer(kind.options), {}, Env(), alone.path());
+        ASSERT_EQ(reference.status, 0) << reference.err;
+        const std::vector<std::string> names = vtest::DirNames(alone.path());
+        ASSERT_FALSE(names.empty());
+        for (int round = 0; round < 2; ++round) {
+            const auto runs = vtest::RunTogether({Analyzer(kind.options), Analyzer(kind.options),
+                                                  Analyzer(kind.options)},
+                                                 Env(), shared.path());
+            for (const auto &run : runs) EXPECT_EQ(run.status, 0) << run.err;
+            ASSERT_EQ(vtest::DirNames(shared.path()), names);
+            for (const std::string &name : names)
+                EXPECT_TRUE(Content(shared.file(name)) == Content(alone.file(name))) << name;
+        }
+    }
+}
+
+TEST(WholeOutputs, FailedWritesLeaveNoFile) {
+    for (const OutputKind &kind : kKinds) {
+        SCOPED_TRACE(kind.label);
+        vtest::TempDir dir;
+        vtest::RunResult run;
+        {
+            vtest::FileSizeLimit limit(1024);
+            run = vtest::Run(Analyzer(kind.options), {}, Env(), dir.path());
+        }
+        EXPECT_NE(run.status, 0);
+        EXPECT_LT(run.status, 128) << "ended by a signal";
+        EXPECT_NE(run.err.find("Cannot "), std::string::npos) << run.err;
+        EXPECT_EQ(vtest::DirNames(dir.path()), std::vector<std::string>{});
+    }
+}

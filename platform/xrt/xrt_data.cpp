@@ -33,4 +33,3 @@ const XrtDataStyle *XrtGetNthDataStyle(Widget graph, int group, int n) {
     return XrtGraphStyleOf(XrtGraphViewOf(graph), group == 2 ? 1 : 0, n);
 }
 
-void XrtGraphDrawTextAreas(Widget, plPlotter *, Display *, Colormap) {}

@@ -217,3 +217,27 @@ int XrtPick(Widget graph, int group, int x, int y, XrtPickResult *pick, int dist
 
 // The computed layout of a realized graph, for tests and the image writers.
 const XrtLayout &XrtGraphLayout(Widget graph);
+
+// A text area: lines of text attached to a data point (attach type 1: set
+// and point of group 1) or to axis values (attach type 2: x and y).
+enum { XRT_TEXT_ATTACH_DATA = 1, XRT_TEXT_ATTACH_VALUE = 2 };
+struct XrtTextDesc {
+    int position;       // 2: centred above the place
+    int attach_type;
+    int set, point;     // attach type 1
+    double x, y;        // attach type 2
+    char **strings;     // null-ended lines, copied by XrtTextCreate
+    int anchor;         // kept as given
+    int offset;         // pixels between the place and the text
+    int connected;      // a line from the place to the text
+    int adjust;         // kept as given
+};
+using XrtTextHandle = struct XrtTextArea *;
+
+// Adds a text area to the graph; null without a graph or descriptor.
+XrtTextHandle XrtTextCreate(Widget graph, const XrtTextDesc *desc);
+// The graph's text areas, null-ended, in a list the caller frees with
+// XtFree; null when it has none.
+XrtTextHandle *XrtGetTextHandles(Widget graph);
+// Removes one text area and redraws.
+void XrtTextDestroy(XrtTextHandle handle);

@@ -504,3 +504,31 @@ void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
     if (pl) pl_deletepl_r(pl);
     pl_deleteplparams(params);
 }
+
+void XrtGraphDrawTextAreas(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap) {
+    const XrtLayout &l = XrtGraphLayout(graph);
+    XrtGraphView v = XrtGraphViewOf(graph);
+    Pen pen{pl, l.height, dpy, cmap};
+    for (const XrtGraphText &t : XrtGraphTexts(graph)) {
+        int px = 0, py = 0;
+        const XrtTextDesc &d = *t.desc;
+        if (d.attach_type == XRT_TEXT_ATTACH_DATA) {
+            const XrtData *data = v.xrtData;
+            if (!data || !data->Set(d.set) || d.point < 0 || d.point >= data->Points(d.set)) continue;
+            double base, top;
+            if (!l.DrawnValue(0, d.set, d.point, &base, &top)) continue;
+            const float *xs = data->X(d.set);
+            l.Unmap(0, xs ? xs[d.point] : d.point, top, &px, &py);
+        } else {
+            l.Unmap(0, d.x, d.y, &px, &py);
+        }
+        int n = static_cast<int>(t.lines->size());
+        int widest = 0;
+        for (const std::string &s : *t.lines) widest = std::max(widest, static_cast<int>(s.size()) * kCharWidth);
+        XrtRect box{px - widest / 2 - 3, py - 4 - std::max(0, d.offset) - n * kLineHeight, widest + 6, n * kLineHeight};
+        pen.Fill(box, draw_or(v.xrtGraphBackgroundColor, "white"));
+        pen.Frame(box, draw_or(v.xrtGraphForegroundColor, "black"), 1);
+        pen.Color(draw_or(v.xrtGraphForegroundColor, "black"), false);
+        for (int k = 0; k < n; ++k) pen.Text(px, box.y + kLineHeight * (k + 0.5), 'c', 'c', (*t.lines)[k]);
+    }
+}

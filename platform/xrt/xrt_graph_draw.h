@@ -32,3 +32,12 @@ void XrtGraphDrawChart(Widget graph, plPlotter *plotter, Display *dpy, Colormap 
 void XrtGraphDrawTextAreas(Widget graph, plPlotter *plotter, Display *dpy, Colormap cmap);
 // The style set n of group g (0 main, 1 y2) is drawn with.
 const XrtDataStyle *XrtGraphStyleOf(const XrtGraphView &view, int g, int n);
+
+#include <string>
+#include <vector>
+// The text areas of a graph: descriptor and lines.
+struct XrtGraphText {
+    const XrtTextDesc *desc;
+    const std::vector<std::string> *lines;
+};
+std::vector<XrtGraphText> XrtGraphTexts(Widget graph);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xrt_graph.h"
 #include "xrt_graph_draw.h"
@@ -21,7 +22,18 @@
 
 namespace {
 
+}  // namespace
+
+struct XrtTextArea {
+    Widget graph;
+    XrtTextDesc desc;
+    std::vector<std::string> lines;
+};
+
+namespace {
+
 struct GraphState {
+    std::vector<std::unique_ptr<XrtTextArea>> texts;
     XrtLayout layout;
     Pixmap pixmap = 0;
     int pixmap_w = 0, pixmap_h = 0;
@@ -275,4 +287,41 @@ int XrtUnmap(Widget graph, int group, XrtMapResult *map) {
 
 int XrtPick(Widget graph, int group, int x, int y, XrtPickResult *pick, int distance_method) {
     return XrtLayoutPick(XrtGraphLayout(graph), group == 2 ? 1 : 0, x, y, distance_method, pick);
+}
+
+XrtTextHandle XrtTextCreate(Widget graph, const XrtTextDesc *desc) {
+    if (!graph || !desc || XtClass(graph) != xtXrtGraphWidgetClass) return nullptr;
+    auto area = std::make_unique<XrtTextArea>();
+    area->graph = graph;
+    area->desc = *desc;
+    for (int k = 0; desc->strings && desc->strings[k]; ++k) area->lines.emplace_back(desc->strings[k]);
+    area->desc.strings = nullptr;
+    XrtTextArea *handle = area.get();
+    graph_part(graph).state->texts.push_back(std::move(area));
+    if (graph_part(graph).xrtRepaint) graph_redraw(graph);
+    return handle;
+}
+
+XrtTextHandle *XrtGetTextHandles(Widget graph) {
+    if (!graph || XtClass(graph) != xtXrtGraphWidgetClass) return nullptr;
+    auto &texts = graph_part(graph).state->texts;
+    if (texts.empty()) return nullptr;
+    auto *list = reinterpret_cast<XrtTextHandle *>(XtMalloc(sizeof(XrtTextHandle) * (texts.size() + 1)));
+    for (std::size_t k = 0; k < texts.size(); ++k) list[k] = texts[k].get();
+    list[texts.size()] = nullptr;
+    return list;
+}
+
+void XrtTextDestroy(XrtTextHandle handle) {
+    if (!handle) return;
+    Widget graph = handle->graph;
+    auto &texts = graph_part(graph).state->texts;
+    std::erase_if(texts, [&](const std::unique_ptr<XrtTextArea> &t) { return t.get() == handle; });
+    if (graph_part(graph).xrtRepaint) graph_redraw(graph);
+}
+
+std::vector<XrtGraphText> XrtGraphTexts(Widget graph) {
+    std::vector<XrtGraphText> out;
+    for (const auto &t : graph_part(graph).state->texts) out.push_back({&t->desc, &t->lines});
+    return out;
 }

@@ -307,4 +307,37 @@ TEST_F(XrtWindow, ImagesAndPostScriptPage) {
     EXPECT_EQ(XrtGraphWritePostScript(g, dir.file("missing/chart.ps").c_str()), 0);
 }
 
+TEST_F(XrtWindow, ProgressBarWithATextAreaOnItsPoint) {
+    auto data = std::unique_ptr<XrtData, void (*)(XrtData *)>(XrtMakeData(1, 1, 1, true),
+                                                             [](XrtData *d) { XrtDestroyData(d, true); });
+    data->y[0][0] = 42;
+    Widget g = Show({A(xrtData, reinterpret_cast<XtArgVal>(data.get())), A(xrtType, XRT_TYPE_BAR),
+                     A(xrtInvertOrientation, 1), F(xrtYAxisMax, 100), A(xrtYAxisMaxUseDefault, 0)});
+    EXPECT_EQ(XrtGetTextHandles(g), nullptr);
+    char line[] = "42 %";
+    char *lines[] = {line, nullptr};
+    XrtTextDesc desc{};
+    desc.position = 2;
+    desc.attach_type = XRT_TEXT_ATTACH_DATA;
+    desc.strings = lines;
+    desc.anchor = 256;
+    desc.connected = 1;
+    desc.adjust = 3;
+    ASSERT_NE(XrtTextCreate(g, &desc), nullptr);
+    XSync(dpy, False);
+    vtest::SharedDisplay().Screenshot("xrt_progress_42", XtWindow(shell));
+    // The bar ends at 42 of 100 across the data area.
+    XrtRect bar;
+    ASSERT_TRUE(XrtGraphLayout(g).BarRect(0, 0, 0, &bar));
+    const XrtRect &plot = XrtGraphLayout(g).plot;
+    EXPECT_NEAR(bar.x + bar.width - plot.x, 0.42 * (plot.width - 1), 1.5);
+    XrtTextHandle *handles = XrtGetTextHandles(g);
+    ASSERT_NE(handles, nullptr);
+    ASSERT_NE(handles[0], nullptr);
+    EXPECT_EQ(handles[1], nullptr);
+    XrtTextDestroy(handles[0]);
+    XtFree(reinterpret_cast<char *>(handles));
+    EXPECT_EQ(XrtGetTextHandles(g), nullptr);
+}
+
 }  // namespace

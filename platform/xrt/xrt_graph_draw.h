@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Intrinsic.h>
+#include <cstdio>  // before plot.h, which uses FILE
 #include <plot.h>
 
 #include "xrt_graph.h"

@@ -3,6 +3,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xutil.h>
+#include <cstdio>  // before plot.h, which uses FILE
 #include <plot.h>
 
 #include <algorithm>

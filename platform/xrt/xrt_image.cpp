@@ -3,6 +3,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/XWDFile.h>
 #include <X11/Xutil.h>
+#include <cstdio>  // before jpeglib.h and plot.h, which use FILE
 #include <jpeglib.h>
 #include <plot.h>
 

@@ -364,16 +364,27 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
     if (v.xrtAxisBoundingBox) pen.Frame(p, fg, 1);
     pen.Color(fg, false);
     int bottom = p.y + p.height - 1, left = p.x, right = p.x + p.width - 1;
+    // The x axis runs along the bottom, or up the left side when inverted.
+    auto x_tick = [&](int px, int py, const std::string &label) {
+        if (!l.inverted) {
+            pen.Line(px, bottom, px, bottom + 4);
+            pen.Text(px, bottom + 6, 'c', 't', label);
+        } else {
+            pen.Line(left, py, left - 4, py);
+            pen.Text(left - 6, py, 'r', 'c', label);
+        }
+    };
     // x axis
     if (v.xrtXAxisShow) {
-        pen.Line(left, bottom, right, bottom);
+        if (l.inverted) pen.Line(left, p.y, left, bottom);
+        else pen.Line(left, bottom, right, bottom);
         const char *const *point_labels = v.xrtPointLabels;
         if (v.xrtXAnnotationMethod == XRT_ANNO_POINT_LABELS && point_labels) {
             for (int k = 0; point_labels[k]; ++k) {
                 if (k < l.xmin || k > l.xmax) continue;
                 int px, py;
                 l.Unmap(0, k, l.y.min, &px, &py);
-                pen.Text(px, bottom + 4, 'c', 't', point_labels[k]);
+                x_tick(px, py, point_labels[k]);
             }
         } else {
             bool time = v.xrtXAnnotationMethod == XRT_ANNO_TIME_LABELS;
@@ -386,10 +397,9 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
             for (double x = first; x <= l.xmax + tick * 1e-9; x += tick) {
                 int px, py;
                 l.Unmap(0, x, l.y.min, &px, &py);
-                pen.Line(px, bottom, px, bottom + 4);
                 std::string label = time ? XrtTimeLabel(v.xrtTimeBase, v.xrtTimeUnit, x, format, l.xmax - l.xmin)
                                          : draw_number(x, precision);
-                pen.Text(px, bottom + 6, 'c', 't', label);
+                x_tick(px, py, label);
             }
         }
         if (v.xrtXTitle) pen.Text(left + p.width / 2.0, bottom + 2 * kLineHeight + 6, 'c', 't', v.xrtXTitle);
@@ -397,11 +407,18 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
     for (int g = 0; g < 2; ++g) {
         if (g == 0 ? !v.xrtYAxisShow : !l.has_y2) continue;
         const XrtScale &s = g == 0 ? l.y : l.y2;
-        int x = g == 0 ? left : right;
-        pen.Line(x, p.y, x, bottom);
+        int x = g == 0 ? left : right, y_edge = g == 0 ? bottom : p.y;
+        if (l.inverted) pen.Line(left, y_edge, right, y_edge);
+        else pen.Line(x, p.y, x, bottom);
         for (double y = s.min; y <= s.max + s.tick * 1e-9; y += s.tick) {
             int px, py;
             l.Unmap(g, l.xmin, y, &px, &py);
+            if (l.inverted) {
+                int dir = g == 0 ? 1 : -1;
+                pen.Line(px, y_edge, px, y_edge + 4 * dir);
+                pen.Text(px, y_edge + 6 * dir, 'c', g == 0 ? 't' : 'b', draw_number(y, s.precision));
+                continue;
+            }
             pen.Line(x, py, g == 0 ? x - 4 : x + 4, py);
             pen.Text(g == 0 ? x - 6 : x + 6, py, g == 0 ? 'r' : 'l', 'c', draw_number(y, s.precision));
         }

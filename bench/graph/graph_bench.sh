@@ -1,6 +1,6 @@
 #!/bin/sh
 # Times the Solaris graph-series builder and tezo_graph's writers, built for
-# speed, on a full day of 60-second dumps (perf_day) and on the shipped
+# speed, on a full day and a week of 60-second dumps (perf_day) and on the shipped
 # sample, beside tezo_rivovav reducing the same files.
 #
 #   bench/graph/graph_bench.sh
@@ -14,6 +14,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C
 day=$("$build/bench/nevuperf/perf_day" "$work")
+mkdir "$work/week"
+week=$("$build/bench/nevuperf/perf_day" "$work/week" 7)
 
 # run NAME FILE BEGIN END
 run() {
@@ -29,4 +31,5 @@ run() {
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 run "full day, 60 s dumps" "$day" 02-Dec-2026:00:00 02-Dec-2026:23:59
+run "7 days, 60 s dumps" "$week" 02-Dec-2026:00:00 08-Dec-2026:23:59
 run "sample saturn (4 h)" "$src/data/sample/wqhsx_saturn_2026Dec01.zkd-1" 01-Dec-2026:08:00 01-Dec-2026:12:00

@@ -1,5 +1,6 @@
 // perf_day: writes 24 hours of a Solaris x86-64 server, "mercury", with a
-// dump every 60 seconds on 2 Dec 2026 (UTC): eight processors, six disks,
+// dump every 60 seconds on 2 Dec 2026 (UTC), or as many days from then as
+// asked, one file a day: eight processors, six disks,
 // four file systems, two interfaces and 120 processes of 30 programs and 12
 // users. The figures follow a fixed pseudo-random sequence.
 //
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -43,22 +45,19 @@ class DayRecord {
     std::vector<char> bytes_;
 };
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: perf_day <folder>\n");
-        return 2;
-    }
-    const std::string path = std::string(argv[1]) + "/wqhsx_mercury_2026Dec02.zkd-1";
+// Writes day `index` (0: 2 Dec 2026) into `folder`; its path, "" on failure.
+std::string day_write(const std::string &folder, int index) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/wqhsx_mercury_2026Dec%02d.zkd-1", 2 + index);
+    const std::string path = folder + name;
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::perror(path.c_str());
-        return 1;
+        return "";
     }
     ZkdSetWriteByteOrderForPath(path.c_str());
     const int interval = 60, cpus = 8, disks = 6, procs = 120, programs = 30, users = 12;
-    const std::time_t start = 1796169600;   // 2 Dec 2026 00:00 UTC
+    const std::time_t start = 1796169600 + index * 86400;   // 2 Dec 2026 00:00 UTC, then the next days
     bool ok = DayRecord(VersionClass_UNIX).Text(1, "P730").Put(99, start, file);
     const struct {
         int header, scale;
@@ -118,8 +117,26 @@ int main(int argc, char **argv) {
     if (!ok) {
         std::fprintf(stderr, "perf_day: cannot write %s: %s\n", path.c_str(), ZkdWriterLastError());
         std::remove(path.c_str());
-        return 1;
+        return "";
     }
-    std::printf("%s\n", path.c_str());
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const int days = argc == 3 ? std::atoi(argv[2]) : 1;
+    if ((argc != 2 && argc != 3) || days < 1 || days > 28) {
+        std::fprintf(stderr, "usage: perf_day <folder> [days, 1 to 28]\n");
+        return 2;
+    }
+    // Consecutive days, one file each; the first file's path is printed.
+    std::string first;
+    for (int d = 0; d < days; ++d) {
+        const std::string path = day_write(argv[1], d);
+        if (path.empty()) return 1;
+        if (d == 0) first = path;
+    }
+    std::printf("%s\n", first.c_str());
     return 0;
 }

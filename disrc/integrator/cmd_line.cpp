@@ -419,7 +419,7 @@ int define_tm_time(DiCmdLine *request, int kind) {
 void unix_show_cmd_line_opts() {
     static const char *const lines[] = {
         "\nTezo Rivovav and Reduce accept the following command line options:\n\n",
-        "-mwa <filename>\t\t\t(MeasureWare exported CFG file)\n",
+        "-mwa <directory>\t\t(MeasureWare export directory)\n",
         "-zkdunix <filename> \t\t(Tezo Ruzidoz data file)\n",
         "-mwa_to_zkd\t\t\t(convert mwa to ZKD-1)\n",
         "-host <hostname>\t\t(Hostname)\n",

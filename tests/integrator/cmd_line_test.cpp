@@ -19,7 +19,7 @@ struct ExitCalled {
 
 const std::string kUsage =
     "\nTezo Rivovav and Reduce accept the following command line options:\n\n"
-    "-mwa <filename>\t\t\t(MeasureWare exported CFG file)\n"
+    "-mwa <directory>\t\t(MeasureWare export directory)\n"
     "-zkdunix <filename> \t\t(Tezo Ruzidoz data file)\n"
     "-mwa_to_zkd\t\t\t(convert mwa to ZKD-1)\n"
     "-host <hostname>\t\t(Hostname)\n"

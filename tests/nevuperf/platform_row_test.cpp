@@ -67,9 +67,8 @@ class PlatformRow : public testing::Test {
         DiCmdLine request{};
         ProcessCommandLine(static_cast<int>(args.size()), argv.data(), &request);
         testing::internal::CaptureStdout();
-        const int done = CreatePerfFile(&cmdline);
+        const int done = CreatePerfFile(&request);   // ProcessCommandLine filled the record it was given
         testing::internal::GetCapturedStdout();
-        DiFreeCmdLine(&cmdline);
         DiFreeCmdLine(&request);
         zkdsolResetReader();
         EXPECT_EQ(1, done) << data;

@@ -39,8 +39,8 @@ void cmd_usage() {
         return;
     }
     static const char *const lines[] = {
-        "\nnevuperf builds the performance summary of a collector data file series and accepts\n"
-        "the following command line options:\n\n",
+        ("\nnevuperf builds the performance summary of a collector data file series and accepts\n"
+         "the following command line options:\n\n"),
         "-zkdunix <filename>\t\t(Tezo Ruzidoz data file)\n",
         "-begin <DD-MMM-YYYY:HH:MM>\t(period start; default yesterday 00:00)\n",
         "-end   <DD-MMM-YYYY:HH:MM>\t(period end; default yesterday 23:59)\n",

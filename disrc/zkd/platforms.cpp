@@ -48,10 +48,11 @@ const ZkdPlatform kBuiltInPlatforms[] = {
      18, PERF_ESX, "VMWARE ESX", 0, 61, ZKD_PAGES_TRU64, true, nullptr, false},
     // Tru64 V5.0 files give their disk figures per interval.
     {ZKD_PLATFORM_TRU64, ZKD_PLATFORM_TRU64, {"wqh_", nullptr, nullptr}, ZKD_LITTLE_ENDIAN,
-     {zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext, zkdunixCloseDataContext}, "Tru64", 0,
+     {zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext, zkdunixCloseDataContext, nullptr},
+     "Tru64", 0,
      PERF_TRU64, "TRU64", 0, 77, ZKD_PAGES_TRU64, false, &tru64_50, false},
     {ZKD_PLATFORM_NT, ZKD_PLATFORM_NT, {nullptr, nullptr, nullptr}, ZKD_LITTLE_ENDIAN,
-     {nullptr, nullptr, nullptr, nullptr}, "Windows NT", 15, 0, nullptr, 0, 0, ZKD_PAGES_WINDOWS, false, nullptr, false},
+     {nullptr, nullptr, nullptr, nullptr, nullptr}, "Windows NT", 15, 0, nullptr, 0, 0, ZKD_PAGES_WINDOWS, false, nullptr, false},
 };
 
 std::deque<ZkdPlatform> &platform_rows() {

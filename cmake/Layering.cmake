@@ -9,6 +9,7 @@ set(VANTREL_HEADER_OWNERS
   zkd_context.h=vantrel_zkd
   zkd_format.h=vantrel_zkd
   zkd_platform.h=vantrel_zkd
+  zkd_esx_fields.h=vantrel_zkd
   zkd_reader.h=vantrel_zkd
   zkd_reader_framework.h=vantrel_zkd
   zkd_reader_kit.h=vantrel_zkd
@@ -23,6 +24,7 @@ set(VANTREL_HEADER_OWNERS
   di_readers.h=vantrel_integrator
   di_reduce.h=vantrel_integrator
   di_refdb.h=vantrel_integrator
+  di_merg_layout.h=vantrel_integrator
   di_wip.h=vantrel_integrator
   di_workload.h=vantrel_integrator
   di_reports.h=vantrel_reports

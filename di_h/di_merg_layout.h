@@ -8,9 +8,9 @@
 // (type 21 records) and the data records from the same rows, so the two
 // cannot drift apart; the planner's MERG reader maps the values of a record
 // to field identifiers through the file's own declarations (MergReadText)
-// and takes each field's kind from these rows.
+// and takes each field's kind and text room from these rows (MergFieldOf).
 //
-// File syntax (Part 5.108): one record per logical line, values separated by
+// File syntax: one record per logical line, values separated by
 // '~', the first value the record type; a physical line ending in '\'
 // continues on the next one. The first line is the header
 // "10~<major>~<minor>~<node name>". Integers are decimal, reals "%f", texts
@@ -52,12 +52,16 @@ struct MergField {
     MergFrom from;
     std::size_t offset;   // of the first value in the model record
     std::size_t stride;   // bytes from one value to the next (a text's room)
+    int room = 0;         // characters of its text a reader keeps (0: all)
 };
 
 struct MergLayout {
     int type;
-    const char *name;     // Part 5.108's record name ("FIDRecord")
+    const char *name;     // the record name the declarations give ("FIDRecord")
     std::span<const MergField> fields;
+    // Fields a reader accepts in a record of this type that the writer
+    // neither declares nor writes (they read as 0 from its files).
+    std::span<const MergField> read_only = {};
 
     // Values a record of this type carries (the declared identifiers).
     int width() const;
@@ -76,10 +80,15 @@ inline constexpr int MERG_DECLARATION_TYPE = 21;
 // The layout of a record type; `vms` picks the OpenVMS process layout
 // (vPROC) for type 8. Null for a type no table describes.
 const MergLayout *MergLayoutOf(int type, bool vms = false);
-// Every layout in the order the writer declares them (Part 5.108, step 4);
+// Every layout in the order the writer declares them;
 // the OpenVMS file-server types only for `vms`. Not the planner's
 // device-type record 36, which the planner declares when it appends one.
 std::vector<const MergLayout *> MergDeclaredLayouts(bool vms);
+// The field of an identifier in whichever record type's layout holds it
+// (no identifier belongs to two types; read-only fields included; the first
+// row of one a table repeats), and that type in *type; null for an
+// identifier no layout knows.
+const MergField *MergFieldOf(int id, int *type = nullptr);
 
 // --- Reading ------------------------------------------------------------------
 

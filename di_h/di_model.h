@@ -339,6 +339,7 @@ struct DiIntervalTotals {
     double totals_spare;
     std::int32_t period_seconds;
     std::int32_t interval_seconds;
+    double covered_seconds;   // the lengths of the intervals delivered, summed
 };
 
 // --- The model's globals ---------------------------------------------------

@@ -40,6 +40,7 @@ void DiRegisterReductions();
 struct ZkdCtxGuest;
 struct ZkdCtxVMwareHost;
 struct ZkdCtxDsk;
+struct ZkdCtxMet;
 
 // Every guest of the list becomes (or adds to) a process record: pid from
 // the guest's identifier text, command = guest name, processor time split by
@@ -50,6 +51,9 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals);
 // node's page size, into the node's sums; counts the interval in
 // metric_intervals. Nothing without a record.
 void zkdunixProcessHostRec(const ZkdCtxVMwareHost *host, DiIntervalTotals *totals);
+// The node's memory of an ESX interval: from the host record, else (files
+// before P910) from the metric record.
+void DiEsxProcessMemory(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric, DiIntervalTotals *totals);
 // The process id of a guest: the first 8 characters of its identifier text
 // read as a hexadecimal number; without one, a number made from the guest's
 // name. 1 with *pid set, 0 when the guest has neither.

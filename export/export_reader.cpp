@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "export_context.h"
@@ -12,6 +13,7 @@
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "zkd_format.h"
+#include "zkd_platform.h"
 
 double read_bytes_total = 0;
 
@@ -205,26 +207,24 @@ ZkdExportContext::~ZkdExportContext() {
     if (file) std::fclose(file);
 }
 
-// ---- the one place that reads a platform from a file name ---------------------------
+// ---- platforms from the collector-platform table ----------------------------------------
+
+// The exporter's code of a platform row.
+int export_platform_code(const ZkdPlatform &row) {
+    switch (row.family) {
+    case ZKD_PLATFORM_HPUX: return EXPORT_HPUX;
+    case ZKD_PLATFORM_AIX: return EXPORT_AIX;
+    case ZKD_PLATFORM_SOLARIS: return EXPORT_SOLARIS;
+    case ZKD_PLATFORM_LINUX: return EXPORT_LINUX;
+    case ZKD_PLATFORM_ESX: return EXPORT_ESX;
+    default: return EXPORT_TRU64;
+    }
+}
 
 int ZkdDetermineDatafilePlatform(const char *name, int *platform, int *byte_order) {
-    struct Prefix {
-        const char *prefix;
-        int platform;
-    };
-    // Our own collector's wqhsx_ files are Solaris records in little-endian order.
-    static constexpr Prefix kPrefixes[] = {{"wqhsx_", EXPORT_SOLARIS}, {"wqhs_", EXPORT_SOLARIS},
-                                           {"wqhh_", EXPORT_HPUX},     {"wqha_", EXPORT_AIX},
-                                           {"wqhl_", EXPORT_LINUX},    {"wqhv_", EXPORT_ESX}};
-    const char *slash = name ? std::strrchr(name, '/') : nullptr;
-    const char *base = slash ? slash + 1 : (name ? name : "");
-    *platform = EXPORT_TRU64;
-    for (const Prefix &p : kPrefixes)
-        if (strncasecmp(base, p.prefix, std::strlen(p.prefix)) == 0) {
-            *platform = p.platform;
-            break;
-        }
-    *byte_order = ZkdByteOrderOfPath(name) == ZKD_BIG_ENDIAN ? 1 : 0;
+    const ZkdPlatform *row = ZkdPlatformOfFile(name);
+    *platform = row ? export_platform_code(*row) : EXPORT_TRU64;
+    *byte_order = row && row->order == ZKD_BIG_ENDIAN ? 1 : 0;
     return 1;
 }
 
@@ -348,18 +348,32 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
     if (ctx->begin_time <= 0 || ctx->end_time <= 0) return nullptr;
     ctx->host_byte_order = test_byte_order();
     ZkdDetermineTimeZone(ctx.get());
-    static constexpr const char *kPrefixes[] = {"wqhl", "wqhsx", "wqhs", "wqhh", "wqha", "wqhv", "wqh"};
     const std::time_t last = reader_noon(ctx->end_time);
     for (std::time_t day = reader_noon(ctx->begin_time); day <= last; day = reader_next_day(day)) {
         const std::string stamp = reader_day_text(day);
+        // The first platform of the table with a file of the day.
         std::string chosen;
-        for (const char *prefix : kPrefixes) {
-            const std::string name = ctx->path + "/" + prefix + "_" + ctx->host + "_" + stamp + ".zkd-1";
-            if (reader_exists(name)) chosen = name;
+        for (int i = 0; chosen.empty() && ZkdPlatformAt(i); ++i) {
+            const ZkdPlatform &row = *ZkdPlatformAt(i);
+            for (const char *prefix : row.prefixes) {
+                if (!prefix || !chosen.empty()) break;
+                // The prefix and its upper-case twin.
+                std::string upper = prefix;
+                for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                for (const std::string &p : {std::string(prefix), upper}) {
+                    const std::string name = ctx->path + "/" + p + ctx->host + "_" + stamp + ".zkd-1";
+                    if (reader_exists(name)) {
+                        chosen = name;
+                        break;
+                    }
+                }
+            }
         }
         if (chosen.empty()) {
             auto entry = std::make_unique<ZkdFileEntry>();
-            entry->name = ctx->path + "/wqh_" + ctx->host + "_" + stamp + ".zkd-1";
+            const ZkdPlatform *plain = ZkdPlatformById(ZKD_PLATFORM_TRU64);
+            const std::string prefix = plain ? ZkdPlatformStem(*plain) + "_" : std::string();
+            entry->name = ctx->path + "/" + prefix + ctx->host + "_" + stamp + ".zkd-1";
             ctx->file_list.push_back(std::move(entry));
             continue;
         }

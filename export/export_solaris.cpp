@@ -260,52 +260,39 @@ int sun_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
     return 1;
 }
 
+// The system calls, the processor's texts and its clock.
+void sun_processor_calls(ExportLine &line, const SunProcessor &p) {
+    line.num(p.sysread).num(p.syswrite).num(p.sysfork).num(p.sysexec).num(p.syscall, ", ");
+    line.text(p.fpu).text(p.proctypes).num(p.clockfreq);
+}
+
 int sun_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
-    return export_each<SunProcessor>(ctx, ctx->processor_list, [&](const SunProcessor &r) {
-        const SunProcessor *p = &r;
-        export_line_head(ctx, "ZKD_PROCESSOR", 14)
-            .num(p->id)
-            .num(p->user)
-            .num(p->sys)
-            .num(p->idle)
-            .num(p->wait)
-            .num(p->user + p->sys)
-            .num(p->user + p->sys + p->idle)
-            .num(p->sysread)
-            .num(p->syswrite)
-            .num(p->sysfork)
-            .num(p->sysexec)
-            .num(p->syscall, ", ")
-            .text(p->fpu)
-            .text(p->proctypes)
-            .num(p->clockfreq)
-            .write(csv);
+    return export_each<SunProcessor>(ctx, ctx->processor_list, [&](const SunProcessor &p) {
+        ExportLine line = export_line_head(ctx, "ZKD_PROCESSOR", 14);
+        line.num(p.id)
+            .num(p.user)
+            .num(p.sys)
+            .num(p.idle)
+            .num(p.wait)
+            .num(p.user + p.sys)
+            .num(p.user + p.sys + p.idle);
+        sun_processor_calls(line, p);
+        line.write(csv);
     });
 }
 
 int sun_p730_write_processors(ZkdExportContext *ctx, std::FILE *csv, const ZkdList &list, const char *prefix) {
-    return export_each<SunProcessor>(ctx, list, [&](const SunProcessor &r) {
-        const SunProcessor *p = &r;
-        ExportLine line = export_line_head(ctx, prefix + std::to_string(p->id), 10);
-        line.num(p->id);
+    return export_each<SunProcessor>(ctx, list, [&](const SunProcessor &p) {
+        ExportLine line = export_line_head(ctx, prefix + std::to_string(p.id), 10);
+        line.num(p.id);
         if (ctx->format != 1) {
-            line.num(p->user)
-                .num(p->sys)
-                .num(p->idle)
-                .num(p->wait)
-                .num(p->sysread)
-                .num(p->syswrite)
-                .num(p->sysfork)
-                .num(p->sysexec)
-                .num(p->syscall, ", ")
-                .text(p->fpu)
-                .text(p->proctypes)
-                .num(p->clockfreq);
+            line.num(p.user).num(p.sys).num(p.idle).num(p.wait);
+            sun_processor_calls(line, p);
         } else {
-            const double total = static_cast<double>(p->user + p->sys + p->idle + p->wait);
-            for (std::int64_t v : {p->user, p->sys, p->idle, p->wait})
+            const double total = static_cast<double>(p.user + p.sys + p.idle + p.wait);
+            for (std::int64_t v : {p.user, p.sys, p.idle, p.wait})
                 line.real(export_ratio(static_cast<double>(v), total) * 100);
-            line.real(total != 0 ? 100 - export_ratio(static_cast<double>(p->idle), total) * 100 : 0);
+            line.real(total != 0 ? 100 - export_ratio(static_cast<double>(p.idle), total) * 100 : 0);
         }
         line.write(csv);
     });
@@ -333,23 +320,22 @@ int sun_export_filesys_record(ZkdExportContext *ctx, std::FILE *csv) {
 }
 
 int sun_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
-    return export_each<SunProcess>(ctx, ctx->process_list, [&](const SunProcess &r) {
-        const SunProcess *p = &r;
+    return export_each<SunProcess>(ctx, ctx->process_list, [&](const SunProcess &p) {
         export_line_head(ctx, "ZKD_PROCESS", 14)
-            .num(p->pid)
-            .num(p->ppid)
-            .num(p->ttyd)
-            .text(p->username)
-            .text(p->command)
-            .real(p->syscpu)
-            .real(p->usercpu)
-            .real(p->usercpu + p->syscpu)
-            .num(p->blockin)
-            .num(p->blockout)
-            .num(p->majfault)
-            .num(p->minfault)
-            .num(p->swap)
-            .num(p->priority)
+            .num(p.pid)
+            .num(p.ppid)
+            .num(p.ttyd)
+            .text(p.username)
+            .text(p.command)
+            .real(p.syscpu)
+            .real(p.usercpu)
+            .real(p.usercpu + p.syscpu)
+            .num(p.blockin)
+            .num(p.blockout)
+            .num(p.majfault)
+            .num(p.minfault)
+            .num(p.swap)
+            .num(p.priority)
             .write(csv);
     });
 }
@@ -363,18 +349,17 @@ int sun_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
             if (const SunProcess *p = export_entry<SunProcess>(e))
                 sum += static_cast<double>(p->usercpu730 + p->syscpu730);
     }
-    return export_each<SunProcess>(ctx, ctx->process_list, [&](const SunProcess &r) {
-        const SunProcess *p = &r;
+    return export_each<SunProcess>(ctx, ctx->process_list, [&](const SunProcess &p) {
         ExportLine line = export_line_head(ctx, "ZKD_PROCESS", 10);
-        line.num(p->pid).num(p->ppid).text(p->username).text(p->command);
+        line.num(p.pid).num(p.ppid).text(p.username).text(p.command);
         if (ctx->format == 1) {
-            line.real(export_ratio(static_cast<double>(p->usercpu730), sum) * util)
-                .real(export_ratio(static_cast<double>(p->syscpu730), sum) * util)
-                .real(export_ratio(static_cast<double>(p->usercpu730 + p->syscpu730), sum) * util);
+            line.real(export_ratio(static_cast<double>(p.usercpu730), sum) * util)
+                .real(export_ratio(static_cast<double>(p.syscpu730), sum) * util)
+                .real(export_ratio(static_cast<double>(p.usercpu730 + p.syscpu730), sum) * util);
         } else {
-            line.num(p->usercpu730).num(p->syscpu730).num(p->usercpu730 + p->syscpu730);
+            line.num(p.usercpu730).num(p.syscpu730).num(p.usercpu730 + p.syscpu730);
         }
-        line.num(p->blockin).num(p->blockout).num(p->majfault).num(p->minfault).num(p->swap).num(p->priority);
+        line.num(p.blockin).num(p.blockout).num(p.majfault).num(p.minfault).num(p.swap).num(p.priority);
         line.write(csv);
     });
 }

@@ -20,31 +20,9 @@
 
 #include "di_cmdline.h"
 
-// ---- Chart data ---------------------------------------------------------------
+#include "di_chart.h"
 
-inline constexpr float DI_GRAPH_HOLE = -1.0f;   // a point without data
-inline constexpr int DI_CHART_GENERAL = 1;      // one x array shared by every set
-
-// The values of one chart: `nsets` sets in use out of `capacity`, each of
-// `npoints` floats over the shared x array. `Set(k)` is null from `nsets` on,
-// so code that walks traces stops there.
-struct DiChartData {
-    int type = DI_CHART_GENERAL;
-    float hole = DI_GRAPH_HOLE;
-    int nsets = 0;
-    int capacity = 0;
-    int npoints = 0;
-    std::shared_ptr<std::vector<float>> x;   // 0, 1, 2 ... npoints - 1, shared by a run's charts
-    std::vector<std::vector<float>> y;       // capacity entries; empty until the set is made
-
-    float *Set(int k) { return k >= 0 && k < nsets && k < static_cast<int>(y.size()) && !y[k].empty() ? y[k].data() : nullptr; }
-    const float *Set(int k) const {
-        return k >= 0 && k < nsets && k < static_cast<int>(y.size()) && !y[k].empty() ? y[k].data() : nullptr;
-    }
-    // Makes set k (capacity permitting) with every point `first` and the last
-    // point `last`; the set count grows to k + 1. Null when k is out of room.
-    float *NewSet(int k, float first, float last);
-};
+// ---- Chart data makers --------------------------------------------------------------
 
 // `sets` sets of `points` zeroed points over x (capacity sets + 1); null when
 // sets < 0.
@@ -52,61 +30,9 @@ std::unique_ptr<DiChartData> MakeData(int sets, int points, std::shared_ptr<std:
 // Room for `sets` sets, none in use; null when sets < 0.
 std::unique_ptr<DiChartData> MakeDataNull(int sets, int points, std::shared_ptr<std::vector<float>> x);
 
-// ---- Data styles ----------------------------------------------------------------
-
-struct DiDataStyle {
-    const char *color;        // X colour name
-    int fill_pattern;         // 0 none, 2 solid
-    int line_pattern;         // 2 solid
-    int line_width;
-    int point_style;          // 1 none
-    const char *point_color;
-};
-
-extern const DiDataStyle DiBlue, DiRed, DiGreen, DiLimeGreen, DiLightBlue, DiDarkBlue, DiPurple, DiCyan, DiOrange,
-    DiHotPink, DiWheat, DiDarkSeaGreen, DiDeepSkyBlue, DiGold, DiSalmon, DiForestGreen, DiMaroon, DiWhite, DiBlack,
-    DiDarkSlateGrey, pDiBlue;
 // The palettes of graphs whose traces come from the data.
 extern const std::array<const DiDataStyle *, 16> DiPalette16;
 extern const std::array<const DiDataStyle *, 11> DiPalette11;
-
-// ---- Menus and descriptors ---------------------------------------------------------
-
-inline constexpr int DI_MAX_TRACES = 128;
-
-struct DiChartData;
-
-struct GraphDescriptor {
-    std::string title;
-    std::array<const char *, 4> subtitles{};
-    std::string y_title;
-    float y_min = 0;
-    float y_max = 0;                     // 0: scale from the data
-    std::string readout_format;          // trace name, then value
-    std::array<std::string, DI_MAX_TRACES> trace_names;   // "" = no name
-    std::array<const DiDataStyle *, DI_MAX_TRACES> trace_styles{};
-    DiChartData *chart_data = nullptr;   // filled by a builder; owned by its DiGraphSet
-    GraphDescriptor *companion = nullptr;
-    int shares_data = 0;
-    int companion_flag = 0;
-    GraphDescriptor *parent = nullptr;
-};
-
-enum class DiItemKind { Push, Toggle };
-using DiMenuCallback = void (*)(void *widget, void *client, void *call);
-
-// One menu entry; an array of them ends with an entry whose code is empty.
-// An entry with a submenu is a cascade; an entry with a descriptor is a graph.
-struct GraphMenu {
-    std::string code;
-    std::string label;
-    DiItemKind widget_class = DiItemKind::Push;
-    DiMenuCallback callback = nullptr;   // the graph window's copies set it
-    GraphDescriptor *descriptor = nullptr;
-    int client_code = 0;                 // an entry that stands for a code, not a graph
-    int toggle_kind = 0;                 // 3: one-of-many toggle
-    GraphMenu *submenu = nullptr;
-};
 
 enum class DiPlatform { Solaris, Aix, Hpux, Linux, Tru64, Nt };
 
@@ -126,6 +52,7 @@ struct GraphTree {
     // Graph items in menu order: their key ("CODE" or "CODE#2" for the second
     // item of a code) and descriptor.
     std::vector<std::pair<std::string, GraphDescriptor *>> items;
+    std::vector<float> item_y_max;   // each item's y maximum as the tree has it, before any run
 
     std::deque<std::vector<GraphMenu>> arrays;
     std::deque<GraphDescriptor> descriptors;
@@ -189,6 +116,11 @@ DiChartData **correctDataDrift(DiChartData **table, int points, int gap);
 // period. The graph window passes a second argument, which is ignored.
 std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int window = 0);
 std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdunixGetZKDHPUXData(DiCmdLine *request, int window = 0);
+// Tru64, the generic UNIX collector.
+std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int window = 0);
+std::unique_ptr<DiGraphSet> zkdNTGetZKDNTData(DiCmdLine *request, int window = 0);
 // Linux disk names that stand for partitions, which are not graphed.
 bool DiLinuxPartitionName(const std::string &name);
 

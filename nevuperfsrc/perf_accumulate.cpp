@@ -8,6 +8,7 @@
 
 #include "perf_builder.h"
 #include "perf_records.h"
+#include "zkd_esx_fields.h"
 
 namespace {
 
@@ -241,20 +242,17 @@ int saveProcessRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int
 }
 
 // The ESX collector's processes are the virtual machines: every guest record
-// of the interval counts as a process under the guest's name. Its CPU is the
-// sum of the two processor fields in the older layout and the single one in
-// the newer, which also gives the guest's disk transfers per second and its
-// memory (kilobytes). A value the collector could not measure (negative)
-// counts as 0.
+// of the interval counts as a process under the guest's name, its CPU,
+// transfers a second and memory (kilobytes) read through the guest field
+// table that the reduction reads too.
 int saveProcessRecord_esx(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s) {
     if (!data || !ctx || !ctx->slot_ok(s)) return 0;
     const int length = acc_series_length(ctx);
-    auto measured = [](float v) { return v > 0 ? v : 0.0f; };
     for (const ZkdCtxGuest *g = data->guestList; g; g = g->next) {
-        const bool newer = g->layoutVersion >= 910;
-        const float cpu = newer ? measured(g->value2) : measured(g->sharedValueA) + measured(g->sharedValueB);
-        const float io = newer ? measured(g->value11) + measured(g->value12) : 0.0f;
-        const float mem = newer ? measured(g->value19Net) : 0.0f;
+        const ZkdEsxGuestFields &f = ZkdEsxGuestFieldsOf(*g);
+        const auto cpu = static_cast<float>(f.cpu.of(*g));
+        const auto io = static_cast<float>(f.reads.of(*g) + f.writes.of(*g));
+        const auto mem = static_cast<float>(f.resident_kb.of(*g));
         const std::string name = g->guestName && g->guestName[0] ? g->guestName : "<unknown>";
         PerfEntity *image = nullptr;
         PerfFindInTree(ctx->image_tree, name, &image, 1, length, PERF_KIND_USER);

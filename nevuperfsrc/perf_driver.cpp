@@ -54,8 +54,8 @@ int unixCheckArg(DiCmdLine *request, const ZkdPlatform *row) {
     // A negative answer is a file that cannot be read (missing, damaged).
     if (row->reader.check(request->zkdunix_path, 1, nullptr, nullptr) > 0) return 1;
     // A collector stopped before its second dump leaves a file of head
-    // records only: the series goes on with the period's next files.
-    // The files after the named one in the period's list, when it is there.
+    // records only: the series goes on with the files after it in the
+    // period's list, when it is there.
     if (!request->start_time || !request->end_time) return 0;
     const std::vector<std::string> files =
         ZkdPeriodFileList(request->zkdunix_path, LibMktime(request->start_time), LibMktime(request->end_time));

@@ -6,6 +6,7 @@
 
 #include "perf_records.h"
 #include "perf_records_util.h"
+#include "zkd_esx_fields.h"
 
 namespace {
 
@@ -27,11 +28,13 @@ void esx_guest_values(const ZkdCtxGuest &g, float *out) {
         g.value34 / 1024, g.value35 / 1024, g.value36 / 1024,
     };
     for (int k = 0; k < PERF_GUEST_DETAIL_VALUES; ++k) out[k] = values[k];
-    out[PERF_GUEST_CPU_UTIL] = g.value2;
-    out[PERF_GUEST_CPU_MHZ] = g.value8;
-    out[PERF_GUEST_CPU_READY] = g.value6;
-    out[PERF_GUEST_SWAP_WAIT] = g.value5;
-    out[PERF_GUEST_BALLOON] = g.value13;
+    // The lists' figures through the guest field table.
+    const ZkdEsxGuestFields &f = ZkdEsxGuestFieldsOf(g);
+    out[PERF_GUEST_CPU_UTIL] = static_cast<float>(f.cpu.of(g));
+    out[PERF_GUEST_CPU_MHZ] = static_cast<float>(f.cpu_mhz.of(g));
+    out[PERF_GUEST_CPU_READY] = static_cast<float>(f.cpu_ready.of(g));
+    out[PERF_GUEST_SWAP_WAIT] = static_cast<float>(f.swap_wait.of(g));
+    out[PERF_GUEST_BALLOON] = static_cast<float>(f.balloon_kb.of(g));
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ int saveLparRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int s)
     return 1;
 }
 
+// Fields 15, 23 and 24 are hundredths that the reader has already divided
+// by 100: they are written as it keeps them.
 int writeLparRecord(FILE *file, PerfSummaryContext *ctx, int s) {
     if (!file || !ctx || s < 0 || static_cast<std::size_t>(s) >= ctx->aix_lpar_slots.size()) return 0;
     const PerfLparSlot &slot = ctx->aix_lpar_slots[s];
@@ -88,8 +90,8 @@ int writeLparRecord(FILE *file, PerfSummaryContext *ctx, int s) {
                  7032, slot.name.c_str(), lpar_int(l.lparField8), l.lparField4, l.lparField5, l.lparField3,
                  lpar_int(l.lparField16), lpar_int(l.lparField18), lpar_int(l.lparField17),
                  static_cast<double>(l.lparField19), static_cast<double>(l.lparField21),
-                 static_cast<double>(l.lparField20), l.lparField15 * 0.01, lpar_int(l.lparField22),
-                 lpar_int(l.lparField24 * 0.01), lpar_int(l.lparField23 * 0.01), lpar_int(l.lparField27),
+                 static_cast<double>(l.lparField20), static_cast<double>(l.lparField15), lpar_int(l.lparField22),
+                 lpar_int(l.lparField24), lpar_int(l.lparField23), lpar_int(l.lparField27),
                  lpar_int(l.lparField28), lpar_int(l.lparField29), static_cast<double>(l.lparField31));
     const LparShares r = lpar_shares(l);
     PerfWriteList(file, 7033, "~%0.2f",

@@ -4,21 +4,78 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <system_error>
 
 #include "perf_context.h"
 #include "zkd_context.h"
 
+// The line being formatted, emptied (one buffer, reused line after line).
+inline std::string &PerfLineBuffer() {
+    thread_local std::string line;
+    line.clear();
+    return line;
+}
+
+// Appends a number as std::to_chars writes it (a double in fixed notation
+// with a precision has printf's "%.Nf" digits).
+template <typename V, typename... How>
+inline void PerfAppend(std::string &line, V value, How... how) {
+    char number[400];   // the widest double in fixed notation with 9 decimals
+    const auto [end, error] = std::to_chars(number, number + sizeof number, value, how...);
+    if (error == std::errc()) line.append(number, end);
+}
+
+// The digits after the point of a conversion "~%.Nf" or "~%0.Nf" (N one
+// digit); -1 for any other conversion.
+inline int PerfFixedPrecision(const char *conv) {
+    if (!conv || conv[0] != '~' || conv[1] != '%') return -1;
+    const char *p = conv + 2;
+    if (*p == '0') ++p;
+    if (p[0] != '.' || p[1] < '0' || p[1] > '9' || p[2] != 'f' || p[3] != '\0') return -1;
+    return p[1] - '0';
+}
+
 // Writes "code~v1~v2...\n", every value with `conv` (a printf conversion for
 // one double, "~" included, e.g. "~%0.3f"). 1 when every piece was written.
+// The common fixed-point conversions are formatted here, with the digits
+// printf gives (std::to_chars is specified as printf in the C locale), and
+// the line goes out in one write.
 template <typename T>
 inline int PerfWriteRow(FILE *file, int code, const char *conv, const T *values, int count) {
     if (!file) return 0;
-    bool ok = std::fprintf(file, "%d", code) > 0;
-    for (int k = 0; k < count; ++k) ok = std::fprintf(file, conv, static_cast<double>(values[k])) > 0 && ok;
-    ok = std::fputc('\n', file) != EOF && ok;
-    return ok ? 1 : 0;
+    const int precision = PerfFixedPrecision(conv);
+    if (precision < 0) {
+        bool ok = std::fprintf(file, "%d", code) > 0;
+        for (int k = 0; k < count; ++k) ok = std::fprintf(file, conv, static_cast<double>(values[k])) > 0 && ok;
+        ok = std::fputc('\n', file) != EOF && ok;
+        return ok ? 1 : 0;
+    }
+    std::string &line = PerfLineBuffer();
+    PerfAppend(line, code);
+    for (int k = 0; k < count; ++k) {
+        line += '~';
+        PerfAppend(line, static_cast<double>(values[k]), std::chars_format::fixed, precision);
+    }
+    line += '\n';
+    return std::fwrite(line.data(), 1, line.size(), file) == line.size() ? 1 : 0;
+}
+
+// "code~name~value\n" with the value as "%.Nf" of `precision` N (the lines
+// of the top lists); 1 when written.
+inline int PerfWriteNamed(FILE *file, int code, const char *name, double value, int precision) {
+    if (!file) return 0;
+    std::string &line = PerfLineBuffer();
+    PerfAppend(line, code);
+    line += '~';
+    line += name ? name : "";
+    line += '~';
+    PerfAppend(line, value, std::chars_format::fixed, precision);
+    line += '\n';
+    return std::fwrite(line.data(), 1, line.size(), file) == line.size() ? 1 : 0;
 }
 
 inline int PerfWriteList(FILE *file, int code, const char *conv, std::initializer_list<double> values) {

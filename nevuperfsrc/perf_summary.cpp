@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -175,6 +176,8 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
     }
     data.opened = true;
 
+    // The summary goes out in blocks of 1 MiB; the buffer outlives the file.
+    std::vector<char> out_buffer(1 << 20);
     LibWholeFile out;
     if (!out.Open(perf_path)) {
         std::printf("unable to open %s \n", perf_path.c_str());
@@ -182,6 +185,7 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
         return 0;
     }
     FILE *file = out.file();
+    std::setvbuf(file, out_buffer.data(), _IOFBF, out_buffer.size());
 
     const long long slots = sum_slot(end, 0) - sum_slot(start, 0) + 1;
     if (slots < 1 || slots > INT_MAX / 2) {

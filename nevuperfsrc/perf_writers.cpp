@@ -10,6 +10,7 @@
 
 #include "perf_builder.h"
 #include "perf_records.h"
+#include "perf_records_util.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ bool wr_line(FILE *file, const char *format, Args... args) {
 
 bool wr_list(FILE *file, const PerfTopList &list, int s, int code) {
     for (const auto &e : list)
-        if (!wr_line(file, "%d~%s~%0.3f\n", code, wr_text(e.name), static_cast<double>(PerfValue(e.series, s))))
-            return false;
+        if (!PerfWriteNamed(file, code, e.name, PerfValue(e.series, s), 3)) return false;
     return true;
 }
 
@@ -165,7 +165,7 @@ int writeTop(FILE *file, const PerfTopList &list, int s, int code, float total) 
     if (total >= 0) {
         const float sum = wr_list_sum(list, s);
         const float others = sum > total ? 0.0f : total - sum;
-        if (!wr_line(file, "%d~%s~%0.3f\n", code, "others", static_cast<double>(others))) return 0;
+        if (!PerfWriteNamed(file, code, "others", others, 3)) return 0;
     }
     return wr_list(file, list, s, code) ? 1 : 0;
 }
@@ -175,20 +175,18 @@ int writeTopWithDivisor(FILE *file, const PerfTopList &list, int s, int code, fl
     if (total >= 0) {
         const float sum = wr_list_sum(list, s) / divisor;
         const float others = sum > total ? 0.0f : total - sum;
-        if (!wr_line(file, "%d~%s~%0.3f\n", code, "others", static_cast<double>(others))) return 0;
+        if (!PerfWriteNamed(file, code, "others", others, 3)) return 0;
     }
     for (const auto &e : list)
-        if (!wr_line(file, "%d~%s~%0.3f\n", code, wr_text(e.name), static_cast<double>(PerfValue(e.series, s) / divisor)))
-            return 0;
+        if (!PerfWriteNamed(file, code, e.name, PerfValue(e.series, s) / divisor, 3)) return 0;
     return 1;
 }
 
 int writeTopMHZ(FILE *file, const PerfTopList &list, int s, int code, float total) {
     const float unused = list.empty() ? total : total - wr_list_sum(list, s);
-    if (!wr_line(file, "%d~%s~%0.1f\n", code, "Unused MHZ", static_cast<double>(unused))) return 0;
+    if (!PerfWriteNamed(file, code, "Unused MHZ", unused, 1)) return 0;
     for (const auto &e : list)
-        if (!wr_line(file, "%d~%s~%0.1f\n", code, wr_text(e.name), static_cast<double>(PerfValue(e.series, s))))
-            return 0;
+        if (!PerfWriteNamed(file, code, e.name, PerfValue(e.series, s), 1)) return 0;
     return 1;
 }
 

@@ -1,4 +1,4 @@
-// The graph-series builder of a data file, by its name.
+// The graph-series builder of a data file, by its platform row.
 #include "di_driver.h"
 #include "di_graphs.h"
 #include "zkd_platform.h"
@@ -9,10 +9,15 @@ DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform) {
         if (platform) *platform = p;
         return b;
     };
-    const ZkdPlatform *row = ZkdPlatformById(DiSetPlatformFlags(path));
+    const int id = DiSetPlatformFlags(path);
+    const ZkdPlatform *row = DiIsNtDataFile(path) ? ZkdPlatformById(ZKD_PLATFORM_NT) : ZkdPlatformById(id);
     switch (row ? row->family : -1) {
         case ZKD_PLATFORM_SOLARIS: return answer(DiPlatform::Solaris, zkdunixGetZKDSOLARISData);
         case ZKD_PLATFORM_LINUX: return answer(DiPlatform::Linux, zkdunixGetZKDLINUXData);
+        case ZKD_PLATFORM_AIX: return answer(DiPlatform::Aix, zkdunixGetZKDAIXData);
+        case ZKD_PLATFORM_HPUX: return answer(DiPlatform::Hpux, zkdunixGetZKDHPUXData);
+        case ZKD_PLATFORM_TRU64: return answer(DiPlatform::Tru64, zkdunixGetZKDUNIXData);
+        case ZKD_PLATFORM_NT: return answer(DiPlatform::Nt, zkdNTGetZKDNTData);
         default: return nullptr;
     }
 }

@@ -7,7 +7,7 @@
 
 // ---- Styles ---------------------------------------------------------------------
 
-#define DI_STYLE(name, colour, fill, width) const DiDataStyle name = {colour, fill, 2, width, 1, "magenta"}
+#define DI_STYLE(name, colour, fill, width) const DiDataStyle name = {colour, fill, 2, width, 1, "magenta", 5}
 DI_STYLE(DiBlue, "Blue", 2, 2);
 DI_STYLE(DiRed, "Red", 2, 2);
 DI_STYLE(DiGreen, "Green", 2, 2);

@@ -112,7 +112,12 @@ void GraphRun::ClearTree() {
         }
     tree_.run_arrays.clear();
     tree_.run_descriptors.clear();
-    for (auto &[key, d] : tree_.items) d->chart_data = nullptr;
+    for (std::size_t i = 0; i < tree_.items.size(); ++i) {
+        tree_.items[i].second->chart_data = nullptr;
+        tree_.items[i].second->y_max = tree_.item_y_max[i];
+    }
+    for (GraphDescriptor *e : tree_.entitlement)
+        if (e) e->y_max = 0;
 }
 
 bool GraphRun::Begin(const std::vector<const char *> &memory_files) {
@@ -168,12 +173,16 @@ bool GraphRun::Begin(const std::vector<const char *> &memory_files) {
     for (int i = 0; i <= intervals_count_; ++i) (*x_)[i] = static_cast<float>(i);
     MakeCharts();
     cpu_util_array = Chart("CPU")->Set(0);
+    cpu_classes_ = Chart("CPUWKLD");
+    count_classes_ = Chart("PRCWKLD");
+    class_of_.clear();
     return true;
 }
 
 void GraphRun::MakeCharts() {
     const int points = intervals_count_ + 1;
     int position = 0;
+    charts_.clear();
     for (auto &[key, d] : tree_.items) {
         std::unique_ptr<DiChartData> chart;
         const std::string code = key.substr(0, key.find('#'));
@@ -200,6 +209,7 @@ void GraphRun::MakeCharts() {
             chart = MakeData(sets, points, x_);
         }
         d->chart_data = set_->Own(std::move(chart));
+        charts_[key] = d->chart_data;
         if (position < DI_CHART_TABLE_USED) set_->chart_table[position] = d->chart_data;
         ++position;
     }
@@ -212,6 +222,27 @@ void GraphRun::MakeCharts() {
     set_->overlay_data = set_->Own(MakeData(1, points, x_));
     for (const auto &c : set_->charts)
         for (auto &y : c->y) std::fill(y.begin(), y.end(), DI_GRAPH_HOLE);
+}
+
+DiChartData *GraphRun::NewChart(int sets) {
+    DiChartData *c = set_->Own(MakeData(sets, intervals_count_ + 1, x_));
+    for (auto &y : c->y) std::fill(y.begin(), y.end(), DI_GRAPH_HOLE);
+    return c;
+}
+
+DiChartData *GraphRun::ReplaceChart(const char *key, int sets) {
+    GraphDescriptor *d = tree_.Item(key);
+    if (!d) return nullptr;
+    DiChartData *old = d->chart_data;
+    d->chart_data = NewChart(sets);
+    charts_[key] = d->chart_data;
+    for (auto &entry : set_->chart_table)
+        if (entry == old) entry = d->chart_data;
+    return d->chart_data;
+}
+
+int GraphRun::SlotNearest(std::time_t end) const {
+    return static_cast<int>(std::lround(static_cast<double>(end - set_->start_time) / 60.0));
 }
 
 bool GraphRun::Accept(int slot) {
@@ -246,8 +277,8 @@ bool GraphRun::Progress() {
 }
 
 DiChartData *GraphRun::Chart(const char *key) const {
-    GraphDescriptor *d = tree_.Item(key);
-    return d ? d->chart_data : nullptr;
+    const auto found = charts_.find(key);
+    return found == charts_.end() ? nullptr : found->second;
 }
 
 void GraphRun::Put(const char *key, int k, double v) const {
@@ -382,7 +413,7 @@ GraphMenu *GraphRun::DiskEntry(const std::string &name, bool space_item, bool si
     return &e;
 }
 
-void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces) {
+void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces, bool plain_wait) {
     const char *name = d.name.c_str();
     DiAssignToDisk(name, slot_, static_cast<float>(d.ops));
     DiAssignToDiskD(name, slot_, static_cast<float>(d.kbps));
@@ -400,8 +431,10 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces) {
             if (float *s = g->chart_data->Set(k++)) s[slot_] = static_cast<float>(v);
     };
     if (single_traces) {
-        put("DskOps", {d.reads + d.writes});
-        put("DskData", {d.read_kb + d.write_kb});
+        // The disk's transfers and data rate, also where the record does not
+        // split them into reads and writes.
+        put("DskOps", {d.ops});
+        put("DskData", {d.kbps});
     } else {
         put("DskOps", {d.reads, d.writes});
         put("DskData", {d.read_kb, d.write_kb});
@@ -409,9 +442,33 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces) {
     put("Qlen", {d.queue});
     put("Util", {d.util});
     double wait = d.response - d.service;
-    wait = wait > d.service ? wait - d.service : 0;
+    if (!plain_wait) wait = wait > d.service ? wait - d.service : 0;
     put("WaitSrvT", {wait, d.service});
     put("RespT", {d.response});
+}
+
+GraphRun::DiskTotals GraphRun::Disks(ZkdCtxDsk *list, bool space_item, bool single_traces) {
+    DiskTotals totals;
+    for (ZkdCtxDsk *d : InFileOrder(list)) {
+        if (!d->diskName || !d->diskName[0]) continue;
+        const DiskValues v = SolarisDiskValues(*d, d->diskName);
+        totals.ops += v.ops;
+        totals.kbps += v.kbps;
+        Disk(v, space_item, single_traces);
+    }
+    return totals;
+}
+
+int GraphRun::ProcessShares(ZkdCtxProc *list, int cpus, double seconds) {
+    int processes = 0;
+    for (ZkdCtxProc *p : InFileOrder(list)) {
+        const double pct = cpus > 0 && seconds > 0
+                               ? (static_cast<double>(p->systemCpuSeconds) + p->userCpuSeconds) * 100.0 / cpus / seconds
+                               : 0.0;
+        Process(p->userName, p->command, pct);
+        ++processes;
+    }
+    return processes;
 }
 
 void GraphRun::FileSystems(ZkdCtxFileSys *list, const char *format) {
@@ -481,14 +538,22 @@ void GraphRun::Adapter(const ZkdCtxNIC &nic) {
 }
 
 void GraphRun::Process(const char *user, const char *command, double cpu_percent, double count) {
-    const int cls = DiAssignToClassUNIX(class_list, other_class, user ? user : "", command ? command : "");
+    // The matching of a user and command does not change within a run.
+    std::string key = user ? user : "";
+    key.push_back('\0');
+    key += command ? command : "";
+    auto found = class_of_.find(key);
+    if (found == class_of_.end())
+        found = class_of_.emplace(key, DiAssignToClassUNIX(class_list, other_class, user ? user : "",
+                                                           command ? command : "")).first;
+    const int cls = found->second;
     if (slot_ >= 0 && slot_ <= intervals_count_) {
         if (aggregate_[slot_] == DI_GRAPH_HOLE) aggregate_[slot_] = 0;
         aggregate_[slot_] += static_cast<float>(cpu_percent);
     }
     if (cls >= 0 && cls < classes_) {
-        Add(Chart("CPUWKLD"), cls, slot_, cpu_percent);
-        Add(Chart("PRCWKLD"), cls, slot_, count);
+        Add(cpu_classes_, cls, slot_, cpu_percent);
+        Add(count_classes_, cls, slot_, count);
     }
     DiAssignToImageUNIX(command ? command : "", slot_, static_cast<float>(cpu_percent));
     DiAssignToUser(user ? user : "", slot_, static_cast<float>(cpu_percent));
@@ -534,8 +599,36 @@ std::unique_ptr<DiGraphSet> GraphRun::End(const EndStyle &style) {
     }
     BtreeTraverse(&ImageRoot, DiTotalAndGetTopTenImages, nullptr);
     TopTen(top10images, "CPUTOP10IMG", style.images, cpu_util_array);
-    BtreeTraverse(&UsersRoot, DiTotalAndGetTopTenUsers, nullptr);
-    TopTen(top10users, "CPUTOP10USR", style.users, cpu_util_array);
+    if (style.dpc_interrupt) {
+        // Others: CPU less the listed images and the DPC and interrupt time.
+        GraphDescriptor *d = tree_.Item("CPUTOP10IMG");
+        DiChartData *mode = Chart("CPUMD");
+        if (d && d->chart_data && mode) {
+            DiChartData &c = *d->chart_data;
+            const int n = style.images.others ? c.nsets - 1 : c.nsets;
+            if (static_cast<int>(c.y.size()) < n + 2) c.y.resize(n + 2);
+            c.capacity = std::max(c.capacity, n + 2);
+            c.y[n].assign(intervals_count_ + 1, DI_GRAPH_HOLE);
+            c.y[n + 1].assign(intervals_count_ + 1, DI_GRAPH_HOLE);
+            for (int j = 0; j < intervals_count_; ++j) {
+                const float cpu = cpu_util_array[j];
+                if (cpu < 0) continue;
+                const float dpc = std::max(mode->Set(2)[j], 0.0f), intr = std::max(mode->Set(3)[j], 0.0f);
+                float others = cpu;
+                for (int k = 0; k < n; ++k) others -= std::max(c.y[k][j], 0.0f);
+                others -= dpc + intr;
+                c.y[n][j] = std::max(others, 0.0f);
+                c.y[n + 1][j] = dpc + intr;
+            }
+            d->trace_names[n] = "Others";
+            d->trace_names[n + 1] = "DPC+Interrupt";
+            c.nsets = n + 2;
+        }
+    }
+    if (style.users_top_ten) {
+        BtreeTraverse(&UsersRoot, DiTotalAndGetTopTenUsers, nullptr);
+        TopTen(top10users, "CPUTOP10USR", style.users, cpu_util_array);
+    }
     BtreeTraverse(&DisksRoot, DiTotalAndGetTopTenDisks, nullptr);
     TopTen(top10disks, "DOP10", style.disks, Chart("DIO")->Set(0));
     if (GraphDescriptor *rt = tree_.Item("DRT10"); rt && rt->chart_data) {
@@ -572,7 +665,8 @@ std::unique_ptr<DiGraphSet> GraphRun::End(const EndStyle &style) {
     for (UserClassDef *c = class_list; c && i < classes_; c = c->next, ++i) {
         if (wk) wk->trace_names[i] = c->name;
         if (pc) pc->trace_names[i] = c->name;
-        if (wk && wk->chart_data && wk->chart_data->Set(i)) CalculatePercentCpu(wk->chart_data->Set(i));
+        if (style.rescale_classes && wk && wk->chart_data && wk->chart_data->Set(i))
+            CalculatePercentCpu(wk->chart_data->Set(i));
     }
 
     correct_drift_bymenus(tree_.root, intervals_count_, drift_gap + 1);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "di_graphs.h"
@@ -41,6 +42,11 @@ struct EndStyle {
     TopTenStyle disks{"#%d  %s", 0, true, false};
     TopTenStyle filesystems{"#%d  %s", 1, false, false};
     bool space_top_ten = false;   // DUS10
+    bool users_top_ten = true;    // CPUTOP10USR
+    bool rescale_classes = true;  // CPUWKLD through CalculatePercentCpu
+    // Windows NT: the images' Others leaves out the DPC and interrupt time,
+    // shown as a trace of its own.
+    bool dpc_interrupt = false;
 };
 
 // One disk's values in an interval.
@@ -65,6 +71,8 @@ class GraphRun {
 
     // The slot of an interval ending at `end`: end/60 - S.
     int SlotOf(std::time_t end) const { return static_cast<int>(end / 60 - start_minute_); }
+    // The nearest whole minute from the period start.
+    int SlotNearest(std::time_t end) const;
     bool InRange(int slot) const { return slot >= 0 && slot < intervals_count_; }
     // Starts an interval at the slot; false when it is to be skipped (same
     // slot as the last one processed, or outside the period).
@@ -82,6 +90,13 @@ class GraphRun {
     void PutAll(const char *key, std::initializer_list<double> values) const;
     // Adds v to set k at this slot, a no-data point counting as 0.
     static void Add(DiChartData *c, int k, int slot, double v);
+    // The interval's CPU, disk operation and data rates and process count.
+    void PutTotals(double cpu, double disk_ops, double disk_kbps, double processes) const {
+        Put("CPU", 0, cpu);
+        Put("DIO", 0, disk_ops);
+        PutDiskTotal(disk_kbps);
+        Put("PRCCNT", 0, processes);
+    }
     // The interval's total disk data rate (the Others of DKB10).
     void PutDiskTotal(double kbps) const {
         if (float *s = disk_kb_total_ ? disk_kb_total_->Set(0) : nullptr; s && slot_ >= 0) s[slot_] = static_cast<float>(kbps);
@@ -96,7 +111,16 @@ class GraphRun {
     double Processors(const std::vector<ZkdCtxMac *> &records, const char *format, Modes *modes, int limit = -1);
 
     // One disk: workload series, its per-disk menu and values.
-    void Disk(const DiskValues &d, bool space_item, bool single_traces);
+    void Disk(const DiskValues &d, bool space_item, bool single_traces, bool plain_wait = false);
+    // The interval's named disks under their record names with the
+    // Solaris-style values; answers the summed operation and data rates.
+    struct DiskTotals {
+        double ops = 0, kbps = 0;
+    };
+    DiskTotals Disks(ZkdCtxDsk *list, bool space_item, bool single_traces);
+    // Each process's CPU seconds as a share of `cpus` processors over
+    // `seconds` (0 without either); answers the number of processes.
+    int ProcessShares(ZkdCtxProc *list, int cpus, double seconds);
     // The interval's file systems, labelled by `format` from the mounted
     // resource and the mount point.
     void FileSystems(ZkdCtxFileSys *list, const char *format);
@@ -109,6 +133,15 @@ class GraphRun {
     // stacking. Null (after "NO_DATA_IN_INTERVAL") when no interval was
     // processed.
     std::unique_ptr<DiGraphSet> End(const EndStyle &style);
+    // A chart of the run with `sets` sets, every point no data.
+    DiChartData *NewChart(int sets);
+    // Gives an item a new chart of `sets` sets (every point no data).
+    DiChartData *ReplaceChart(const char *key, int sets);
+    // The aggregate of process CPU at this slot (Windows NT sets it to 0
+    // before its pass).
+    void ZeroAggregate() {
+        if (slot_ >= 0 && slot_ <= intervals_count_) aggregate_[slot_] = 0;
+    }
 
     GraphTree &tree() { return tree_; }
     DiCmdLine *request() { return request_; }
@@ -136,6 +169,9 @@ class GraphRun {
     std::shared_ptr<std::vector<float>> x_;
     std::vector<float> aggregate_;
     DiChartData *disk_kb_total_ = nullptr;
+    std::unordered_map<std::string, DiChartData *> charts_;   // the items' charts by key
+    std::unordered_map<std::string, int> class_of_;            // class of "user\0command", as matched
+    DiChartData *cpu_classes_ = nullptr, *count_classes_ = nullptr;
 };
 
 // File-system utilisation in percent: the used share of what users can use;

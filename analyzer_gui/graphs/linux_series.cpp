@@ -95,16 +95,13 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int) {
             // Busy time no process accounts for.
             if (cpu > booked) run.Process("<NoProc>", "<NoProc>", cpu - booked, 0);
 
-            run.Put("CPU", 0, cpu);
-            run.Put("DIO", 0, ops_total);
-            run.PutDiskTotal(kb_total);
+            run.PutTotals(cpu, ops_total, kb_total, processes);
             run.Put("MUTIL", 0, mem.util);
             run.PutAll("CPUMD", {modes.wait, modes.nice, modes.user, modes.system});
             run.PutAll("MUSE", {mem.free, mem.apps, mem.shared, mem.cache, mem.buffers});
             run.PutAll("MPAGE", {seconds > 0 ? major / seconds : 0, seconds > 0 ? minor / seconds : 0});
             if (const ZkdCtxMet *m = ctx->metric)
                 run.PutAll("MPFIO", {m->swapOutRate, m->pageOutRate, m->swapInRate, m->pageInRate});
-            run.Put("PRCCNT", 0, processes);
             if (const ZkdCtxNet *net = ctx->net) {
                 run.PutAll("TCPPCKTS", {lnx_net(net, 1156), lnx_net(net, 1155)});
                 run.PutAll("TCPCONNESTBD", {lnx_net(net, 1154)});

@@ -472,6 +472,7 @@ void build_tree(GraphTree &t) {
         t.Item("PCPU")->companion = t.entitlement[0];
         t.Item("PPCPU")->companion = t.entitlement[1];
     }
+    for (const auto &[key, d] : t.items) t.item_y_max.push_back(d->y_max);
 }
 
 }  // namespace

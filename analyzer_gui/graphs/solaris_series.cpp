@@ -85,27 +85,17 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
             // Processes share out the machine's busy time: divide by the
             // processors seen, else the machine's count.
             const int cpus = modes.count > 0 ? modes.count : (ctx->config ? ctx->config->cpuCount : 0);
-            int processes = 0;
-            for (ZkdCtxProc *p : digraph::InFileOrder(ctx->processList)) {
-                const double pct = cpus > 0 && seconds > 0
-                                       ? (p->systemCpuSeconds + p->userCpuSeconds) * 100.0 / cpus / seconds
-                                       : 0.0;
-                run.Process(p->userName, p->command, pct);
-                ++processes;
-            }
+            const int processes = run.ProcessShares(ctx->processList, cpus, seconds);
 
-            run.Put("CPU", 0, cpu);
-            run.Put("DIO", 0, ops_total);
+            run.PutTotals(cpu, ops_total, kb_total, processes);
             run.Put("MUTIL", 0, mem.util);
             double faults = 0;
             for (double f : mem.faults) faults += f;
             run.Put("MPAGE", 0, faults);
             run.Put("MPFIO", 0, mem.paging_io);
-            run.Put("PRCCNT", 0, processes);
             run.PutAll("CPUMD", {modes.user, modes.system});
             run.PutAll("MUSE", {mem.free_mb, mem.used_mb});
             for (int i = 0; i < 8; ++i) run.Put("MPAGD", i, mem.faults[i]);
-            run.PutDiskTotal(kb_total);
             if (ctx->net) sol_protocols(run, ctx->net);
         }
     }

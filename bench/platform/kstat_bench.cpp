@@ -2,6 +2,8 @@
 // read every entry, close) as a collector dump makes it, and a scan of every
 // process's three records as the process class makes it. --smoke runs each
 // once and fails when nothing could be read.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,19 +26,33 @@ int WalkChain() {
     return read;
 }
 
-// Processes whose three records were read.
+// Processes whose records were read: information, usage, first thread and
+// priority, inside the bounds of one scan as the collector's process class
+// reads them.
 int ScanProcesses() {
     std::vector<pid_t> pids;
     if (sol_list_pids(pids) != 0) return -1;
     int read = 0;
+    SolProcScanBegin();
     for (const pid_t pid : pids) {
         psinfo_t info{};
         prusage_t usage{};
         lwpsinfo_t lwp{};
-        if (sol_read_psinfo(pid, &info) == 0 && sol_read_usage(pid, &usage) == 0 && sol_read_lwpsinfo(pid, 1, &lwp) == 0)
+        int nice = 0;
+        if (sol_read_psinfo(pid, &info) == 0 && sol_read_usage(pid, &usage) == 0 &&
+            sol_read_lwpsinfo(pid, 1, &lwp) == 0 && sol_getpriority(pid, &nice) == 0)
             ++read;
     }
+    SolProcScanEnd();
     return read;
+}
+
+// CPU seconds (user and system) this process has used.
+double CpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
 }
 
 template <typename Step>
@@ -54,8 +70,12 @@ int main(int argc, char **argv) {
     const int runs = smoke ? 1 : 200;
     int entries = 0, processes = 0;
     const double walk = MillisecondsPerRun(WalkChain, runs, entries);
-    const double scan = MillisecondsPerRun(ScanProcesses, smoke ? 1 : 20, processes);
+    const int scans = smoke ? 1 : 50;
+    const double cpu0 = CpuSeconds();
+    const double scan = MillisecondsPerRun(ScanProcesses, scans, processes);
+    const double cpu = (CpuSeconds() - cpu0) / scans;
     std::printf("chain walk: %d entries, %.3f ms\n", entries, walk);
-    std::printf("process scan: %d processes, %.3f ms\n", processes, scan);
+    std::printf("process scan: %d processes, %.3f ms, %.3f ms of CPU (%.2f %% of a core at a 2-second scan)\n",
+                processes, scan, cpu * 1e3, cpu / 2.0 * 100.0);
     return entries > 0 && processes > 0 ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 // rta_bench classes [passes]  each sampling class's cost per pass in process,
 //                             on a machine of 64 processors and 256 disks and
 //                             on this machine.
+// rta_bench alerts [checks]   one alert check over 10,000 definitions.
+// rta_bench processes [passes] a process-class pass over 2,000 processes.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "rta_agent.h"
+#include "rta_alerts.h"
+#include "rta_requests.h"
 #include "rta_classes.h"
 #include "rta_client.h"
 #include "sol_machine.h"
@@ -141,6 +146,74 @@ int BenchAllClasses(int passes) {
     return 0;
 }
 
+// One alert check over 10,000 definitions: "Disk->*" on 500 disks (four
+// metric leaves each) from five clients.
+int BenchAlerts(int passes) {
+    vtest::TempDir logs;
+    RtaResetState();
+    RtaSetLogPlace(logs.path().c_str(), "bench");
+    CreateMetricRoot("bench");
+    std::vector<dskrcd> disks(500);
+    std::vector<std::vector<CounterEntry>> tables;
+    for (int i = 0; i < 500; ++i) {
+        tables.push_back(RtaInstanceTable(DiskCounters, "sd%d->%s", i));
+        disks[static_cast<std::size_t>(i)].total_operations = i;
+        AddCounter("Disk", tables.back().data(), &disks[static_cast<std::size_t>(i)], Metric_Tree);
+    }
+    for (int client = 0; client < 5; ++client) {
+        int pair[2];
+        socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+        const std::string body = "D::Disk->*::>::250::0::1::busy\n</EXPDEF>\n";
+        if (write(pair[0], body.data(), body.size()) < 0) return 1;
+        close(pair[0]);
+        RtaLineReader in(pair[1]);
+        const std::string peer = " 10.0.0." + std::to_string(client);
+        rtal_expdef_action(in, peer.c_str());
+        close(pair[1]);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < passes; ++i) rtal_checkexp();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / passes;
+    std::printf("alert check over %zu definitions: %.3f ms\n", Expdef_list.size(), ms);
+    RtaResetState();
+    return 0;
+}
+
+// A process-class data pass over 2,000 processes of a generated machine.
+int BenchProcesses(int passes) {
+    vtest::TempDir logs, root;
+    RtaResetState();
+    RtaSetLogPlace(logs.path().c_str(), "bench");
+    CreateMetricRoot("bench");
+    vtest::SolarisMachine machine(root.path());
+    machine.cpus.resize(1);
+    for (int i = 0; i < 2000; ++i) {
+        vtest::FixtureProcess p;
+        p.pid = 1000 + i;
+        p.name = "proc" + std::to_string(i % 50);
+        p.cmdline = "/usr/bin/" + p.name + " -x";
+        p.utime = static_cast<uint64_t>(i);
+        machine.processes.push_back(p);
+    }
+    machine.Write();
+    SolSetRoot(root.path().c_str());
+    start_rtdc = 1;
+    RtdcBuffers buffers;
+    GetProcessClassInfo(buffers, 1, 0);
+    counter_added = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < passes; ++i) {
+        buffers.Clear();
+        TotalCpuTime = 0;
+        GetProcessClassInfo(buffers, 0, 0);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / passes;
+    std::printf("process pass over 2000 processes: %.3f ms, %ld bytes of data lines\n", ms, buffers.data_len);
+    SolSetRoot("");
+    RtaResetState();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -148,6 +221,8 @@ int main(int argc, char **argv) {
     const int passes = argc > 2 ? std::atoi(argv[2]) : 60;
     if (mode == "stream") return BenchStream(passes > 0 ? passes : 60);
     if (mode == "classes") return BenchAllClasses(passes > 0 ? passes : 60);
-    std::fprintf(stderr, "usage: rta_bench stream|classes [passes]\n");
+    if (mode == "alerts") return BenchAlerts(passes > 0 ? passes : 60);
+    if (mode == "processes") return BenchProcesses(passes > 0 ? passes : 60);
+    std::fprintf(stderr, "usage: rta_bench stream|classes|alerts|processes [passes]\n");
     return 2;
 }

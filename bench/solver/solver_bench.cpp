@@ -6,6 +6,11 @@
 //   solver_bench                 the full table
 //   solver_bench --smoke         one tiny network (for CI)
 //   solver_bench C E N ...       the given sizes (classes, centres, population)
+//   solver_bench --ladder F ...  the console command files F (the ladder
+//                                networks of bench/solver/networks), timing
+//                                CsTransform in process
+//   solver_bench --table F       every class's throughput and response time
+//                                of F's solution, to 17 digits
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -84,7 +89,7 @@ void Load(const GenNet &net) {
     }
 }
 
-void Solve() { CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter); }
+CsConvergence Solve() { return CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter); }
 
 void TimeSize(const Size &size, double min_seconds) {
     const GenNet net = Generate(size, 1000u + size.classes * 31u + size.centres * 7u + size.population);
@@ -174,6 +179,59 @@ void Accuracy(int networks) {
                 cl_qlen[3][1]);
 }
 
+// Reads a console command file into the solver's arrays; false when it
+// cannot be read.
+bool LoadCommandFile(const char *path) {
+    CsSolverReset();
+    CsQnsResetState();
+    FILE *quiet = std::fopen("/dev/null", "w");
+    CsQnsSetStreams(nullptr, quiet);
+    const int read = CsQnsReadFile(path);
+    CsQnsSetStreams(nullptr, nullptr);
+    if (quiet) std::fclose(quiet);
+    if (read != 1) {
+        std::fprintf(stderr, "solver_bench: cannot read %s\n", path);
+        return false;
+    }
+    CsQnsPrepareSolution();
+    return true;
+}
+
+// Times the solution of the network of a command file.
+bool TimeCommandFile(const char *path, double min_seconds) {
+    if (!LoadCommandFile(path)) return false;
+    using Clock = std::chrono::steady_clock;
+    int runs = 0;
+    double seconds = 0.0, best = 0.0;
+    CsConvergence solved;
+    do {
+        cs_solver_stats = CsSolverStats{};
+        const auto start = Clock::now();
+        solved = Solve();
+        const double once = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += once;
+        best = runs == 0 ? once : std::min(best, once);
+        ++runs;
+    } while (seconds < min_seconds);
+    long population = 0;
+    for (int k = 1; k <= nmodelclass; ++k) population = std::max(population, static_cast<long>(cl_mpl[k]));
+    const char *slash = std::strrchr(path, '/');
+    std::printf("%-24s %7d %7d %7ld %9ld %4s %6d %11.3f %11.3f %11.3f\n", slash ? slash + 1 : path, nmodelclass,
+                ncenter, population, solved.iterations, solved.converged ? "yes" : "NO", runs,
+                seconds / runs * 1e3, best * 1e3, solved.iterations > 0 ? best / solved.iterations * 1e6 : 0.0);
+    std::fflush(stdout);
+    return true;
+}
+
+// The solution of a command file, class by class, for the stored table.
+bool TableOfCommandFile(const char *path) {
+    if (!LoadCommandFile(path)) return false;
+    const CsConvergence solved = Solve();
+    std::printf("iterations %ld\n", solved.iterations);
+    for (int k = 1; k <= nmodelclass; ++k) std::printf("%d %.17g %.17g\n", k, cl_tpt[0][k], cl_rt[k]);
+    return true;
+}
+
 void Header() {
     // Times of one solution: the mean and the best of the runs; the time of
     // one core iteration is the best solution time over its core iterations.
@@ -190,6 +248,19 @@ int main(int argc, char **argv) {
         Accuracy(1);
         CsSolverReset();
         return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--ladder") == 0) {
+        std::printf("%-24s %7s %7s %7s %9s %4s %6s %11s %11s %11s\n", "network", "classes", "centres", "pop",
+                    "core its", "conv", "runs", "ms mean", "ms best", "us/core it");
+        bool ok = true;
+        for (int i = 2; i < argc; ++i) ok = TimeCommandFile(argv[i], 1.0) && ok;
+        CsSolverReset();
+        return ok ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--table") == 0) {
+        const bool ok = TableOfCommandFile(argv[2]);
+        CsSolverReset();
+        return ok ? 0 : 1;
     }
     Header();
     if (argc > 1) {

@@ -1,13 +1,15 @@
 // The MERG layout tables (di_merg_layout.h): one table per record type, in the
-// order Part 5.108 gives the fields, and the reader that maps a file's
+// order of their declarations, and the reader that maps a file's
 // values to field identifiers through its declarations.
 #include "di_merg_layout.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 
 #include "di_model.h"
@@ -38,10 +40,16 @@ constexpr MergField merg_fid_fields[] = {
     {113, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergFidRec, image_flag)},
     {114, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergFidRec, fid_spare)},
     {119, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergFidRec, elapsed)},
-    {117, kText, 1, kNone, MergFrom::Text, MERG_AT(MergFidRec, os_word)},
-    {118, kText, 1, kNone, MergFrom::Text, MERG_AT(MergFidRec, os_type_text)},
-    {120, kText, 1, kAfter, MergFrom::Text, MERG_AT(MergFidRec, fid_text_a)},
-    {121, kText, 1, kNone, MergFrom::Text, MERG_AT(MergFidRec, fid_text_b)},
+    {117, kText, 1, kNone, MergFrom::Text, MERG_AT(MergFidRec, os_word), 16},
+    {118, kText, 1, kNone, MergFrom::Text, MERG_AT(MergFidRec, os_type_text), 16},
+    {120, kText, 1, kAfter, MergFrom::Text, MERG_AT(MergFidRec, fid_text_a), 32},
+    {121, kText, 1, kNone, MergFrom::Text, MERG_AT(MergFidRec, fid_text_b), 32},
+};
+
+// Counters a reader accepts after 114 that the writer does not write.
+constexpr MergField merg_fid_read_only[] = {
+    {115, kInt, 1, kNone, MergFrom::None, 0, 0},
+    {116, kInt, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_dc_fields[] = {
@@ -50,8 +58,8 @@ constexpr MergField merg_dc_fields[] = {
     {153, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergDcRec, dc_word_b)},
     {154, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergDcRec, dc_word_c)},
     {155, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergDcRec, dc_word_d)},
-    {156, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDcRec, collector_name)},
-    {157, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDcRec, data_file)},
+    {156, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDcRec, collector_name), 32},
+    {157, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDcRec, data_file), 256},
 };
 
 constexpr MergField merg_host_fields[] = {
@@ -82,13 +90,13 @@ constexpr MergField merg_host_fields[] = {
     {195, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergHostRec, legacy_rates[14])},
     {196, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergHostRec, legacy_rates[15])},
     {197, kReal, 1, kNone, MergFrom::Zero, 0, 0},
-    {198, kText, 1, kAfter, MergFrom::Text, MERG_AT(MergHostRec, cpu_type)},
-    {199, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, host_text_a)},
-    {200, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, os_name)},
-    {201, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, os_version)},
-    {202, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, host_text_b)},
-    {203, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, full_node_name)},
-    {204, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, node_name)},
+    {198, kText, 1, kAfter, MergFrom::Text, MERG_AT(MergHostRec, cpu_type), 32},
+    {199, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, host_text_a), 8},
+    {200, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, os_name), 32},
+    {201, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, os_version), 16},
+    {202, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, host_text_b), 32},
+    {203, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, full_node_name), 32},
+    {204, kText, 1, kNone, MergFrom::Text, MERG_AT(MergHostRec, node_name), 32},
     {205, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergHostRec, host_counts[0])},
     {206, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergHostRec, host_counts[1])},
     {207, kInt, 1, kAfter, MergFrom::I64, MERG_AT(MergHostRec, host_counts[2])},
@@ -109,6 +117,12 @@ constexpr MergField merg_host_fields[] = {
     {224, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergHostRec, page_size)},
     {225, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergHostRec, read_hit_ratio)},
     {226, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergHostRec, write_hit_ratio)},
+};
+
+// Two OpenVMS node figures a reader accepts that the writer does not write.
+constexpr MergField merg_host_read_only[] = {
+    {220, kReal, 1, kNone, MergFrom::None, 0, 0},
+    {221, kReal, 1, kNone, MergFrom::None, 0, 0},
 };
 
 constexpr MergField merg_cpu_fields[] = {
@@ -137,21 +151,21 @@ constexpr MergField merg_adapter_fields[] = {
     {281, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergAdapterRec, adapter_kind)},
     {282, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergAdapterRec, adapter_word_b)},
     {283, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergAdapterRec, adapter_word_c)},
-    {284, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_name)},
-    {285, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_model)},
-    {286, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_type)},
-    {289, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_text)},
-    {287, kText, 32, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, attached[0])},
+    {284, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_name), 16},
+    {285, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_model), 64},
+    {286, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_type), 8},
+    {289, kText, 1, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, adapter_text), 64},
+    {287, kText, 32, kNone, MergFrom::Text, MERG_AT(MergAdapterRec, attached[0]), 32},
 };
 
 constexpr MergField merg_server_fields[] = {
     {301, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergServerRec, server_number)},
     {302, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergServerRec, server_word_a)},
     {303, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergServerRec, server_word_b)},
-    {304, kText, 1, kNone, MergFrom::Text, MERG_AT(MergServerRec, server_type)},
-    {305, kText, 1, kNone, MergFrom::Derived, 0, 0},
+    {304, kText, 1, kNone, MergFrom::Text, MERG_AT(MergServerRec, server_type), 64},
+    {305, kText, 1, kNone, MergFrom::Derived, 0, 0, 32},
     {306, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergServerRec, adapter_number)},
-    {307, kText, 1, kNone, MergFrom::Text, MERG_AT(MergServerRec, server_text)},
+    {307, kText, 1, kNone, MergFrom::Text, MERG_AT(MergServerRec, server_text), 64},
 };
 
 constexpr MergField merg_disk_fields[] = {
@@ -178,13 +192,13 @@ constexpr MergField merg_disk_fields[] = {
     {341, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergDiskRec, disk_words[8])},
     {342, kInt, 1, kNone, MergFrom::I64, MERG_AT(MergDiskRec, disk_words[9])},
     {343, kInt, 2, kAfter, MergFrom::I64, MERG_AT(MergDiskRec, disk_words[10])},
-    {344, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_a)},
-    {345, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_name)},
-    {346, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_desc_a)},
-    {347, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_b)},
-    {348, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_c)},
-    {349, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_d)},
-    {350, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_desc_b)},
+    {344, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_a), 8},
+    {345, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_name), 64},
+    {346, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_desc_a), 64},
+    {347, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_b), 16},
+    {348, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_c), 16},
+    {349, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_text_d), 32},
+    {350, kText, 1, kNone, MergFrom::Text, MERG_AT(MergDiskRec, disk_desc_b), 64},
 };
 
 constexpr MergField merg_diskset_fields[] = {
@@ -194,7 +208,7 @@ constexpr MergField merg_diskset_fields[] = {
 
 constexpr MergField merg_image_name_fields[] = {
     {651, kInt, 1, kNone, MergFrom::Derived, 0, 0},
-    {650, kText, 1, kNone, MergFrom::Derived, 0, 0},
+    {650, kText, 1, kNone, MergFrom::Derived, 0, 0, 64},
 };
 
 // The OpenVMS process record (vPROC) is the first kVmsProcRows rows.
@@ -225,12 +239,12 @@ constexpr MergField merg_proc_fields[] = {
     {424, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergProcRec, rss)},
     {425, kReal, 1, kNone, MergFrom::Zero, 0, 0},
     {426, kReal, 1, kNone, MergFrom::Zero, 0, 0},
-    {427, kText, 1, kBefore, MergFrom::Zero, 0, 0},
-    {428, kText, 1, kNone, MergFrom::Text, MERG_AT(MergProcRec, group_name)},
+    {427, kText, 1, kBefore, MergFrom::Zero, 0, 0, 16},
+    {428, kText, 1, kNone, MergFrom::Text, MERG_AT(MergProcRec, group_name), 16},
     {429, kInt, 17, kNone, MergFrom::Zero, 0, 0},
     {430, kInt, 1, kNone, MergFrom::I32, MERG_AT(MergProcRec, ppid)},
-    {431, kText, 1, kNone, MergFrom::Text, MERG_AT(MergProcRec, user_name)},
-    {455, kText, 1, kNone, MergFrom::Derived, 0, 0},
+    {431, kText, 1, kNone, MergFrom::Text, MERG_AT(MergProcRec, user_name), 32},
+    {455, kText, 1, kNone, MergFrom::Derived, 0, 0, 256},
     {432, kInt, 1, kNone, MergFrom::I32, MERG_AT(MergProcRec, intervals)},
     {433, kReal, 1, kBefore, MergFrom::F64, MERG_AT(MergProcRec, cpu_time)},
     {434, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergProcRec, proc_rate_c)},
@@ -258,7 +272,7 @@ constexpr MergField merg_proc_fields[] = {
     {420, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergProcRec, vss)},
     {456, kInt, 1, kBefore, MergFrom::Derived, 0, 0},
     {457, kInt, 1, kNone, MergFrom::Derived, 0, 0},
-    {458, kInt, 1, kNone, MergFrom::Zero, 0, 0},
+    {458, kInt, 1, kNone, MergFrom::Zero, 0, 0, 32},
     {459, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergProcRec, sys_cpu)},
     {460, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergProcRec, user_cpu)},
     {461, kReal, 1, kNone, MergFrom::F64, MERG_AT(MergProcRec, first_seen)},
@@ -287,7 +301,7 @@ constexpr MergField merg_pwrk_cache_fields[] = {
 
 constexpr MergField merg_pwrk_client_fields[] = {
     {801, kInt, 1, kNone, MergFrom::None, 0, 0},
-    {802, kText, 1, kNone, MergFrom::None, 0, 0},
+    {802, kText, 1, kNone, MergFrom::None, 0, 0, 32},
     {803, kInt, 1, kNone, MergFrom::None, 0, 0},
     {804, kInt, 1, kNone, MergFrom::None, 0, 0},
     {805, kInt, 1, kNone, MergFrom::None, 0, 0},
@@ -464,8 +478,8 @@ constexpr MergField merg_image_stat_fields[] = {
     {724, kReal, 1, kNone, MergFrom::None, 0, 0},
     {725, kReal, 1, kNone, MergFrom::None, 0, 0},
     {726, kReal, 1, kNone, MergFrom::None, 0, 0},
-    {727, kText, 1, kNone, MergFrom::None, 0, 0},
-    {728, kText, 1, kNone, MergFrom::None, 0, 0},
+    {727, kText, 1, kNone, MergFrom::None, 0, 0, 16},
+    {728, kText, 1, kNone, MergFrom::None, 0, 0, 16},
     {729, kInt, 17, kNone, MergFrom::None, 0, 0},
 };
 
@@ -484,19 +498,19 @@ constexpr MergField merg_image_ddest_fields[] = {
 // The planner's device-type record: written by the planner's device-type
 // form, never by the analyzer.
 constexpr MergField merg_device_type_fields[] = {
-    {950, kText, 1, kNone, MergFrom::None, 0, 0},
-    {951, kText, 1, kNone, MergFrom::None, 0, 0},
-    {952, kText, 1, kNone, MergFrom::None, 0, 0},
-    {953, kText, 1, kNone, MergFrom::None, 0, 0},
-    {954, kText, 1, kNone, MergFrom::None, 0, 0},
+    {950, kText, 1, kNone, MergFrom::None, 0, 0, 64},
+    {951, kText, 1, kNone, MergFrom::None, 0, 0, 16},
+    {952, kText, 1, kNone, MergFrom::None, 0, 0, 16},
+    {953, kText, 1, kNone, MergFrom::None, 0, 0, 128},
+    {954, kText, 1, kNone, MergFrom::None, 0, 0, 128},
 };
 
 #undef MERG_AT
 
 constexpr MergLayout merg_layouts[] = {
-    {1, "FIDRecord", merg_fid_fields},
+    {1, "FIDRecord", merg_fid_fields, merg_fid_read_only},
     {2, "DCRecord", merg_dc_fields},
-    {3, "HOSTRecord", merg_host_fields},
+    {3, "HOSTRecord", merg_host_fields, merg_host_read_only},
     {4, "CPURecord", merg_cpu_fields},
     {5, "ADAPRecord", merg_adapter_fields},
     {6, "SERVRecord", merg_server_fields},
@@ -624,6 +638,29 @@ const MergLayout *MergLayoutOf(int type, bool vms) {
     for (const MergLayout &layout : merg_layouts)
         if (layout.type == type) return &layout;
     return nullptr;
+}
+
+const MergField *MergFieldOf(int id, int *type) {
+    struct Entry {
+        int id, type;
+        const MergField *field;
+    };
+    // Every identifier of every layout once, sorted by identifier.
+    static const std::vector<Entry> index = [] {
+        std::vector<Entry> entries;
+        for (const MergLayout &layout : merg_layouts)
+            for (const auto fields : {layout.fields, layout.read_only})
+                for (const MergField &f : fields)
+                    if (std::none_of(entries.begin(), entries.end(), [&](const Entry &e) { return e.id == f.id; }))
+                        entries.push_back({f.id, layout.type, &f});
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
+        return entries;
+    }();
+    const auto it =
+        std::lower_bound(index.begin(), index.end(), id, [](const Entry &e, int key) { return e.id < key; });
+    if (it == index.end() || it->id != id) return nullptr;
+    if (type) *type = it->type;
+    return it->field;
 }
 
 std::vector<const MergLayout *> MergDeclaredLayouts(bool vms) {

@@ -312,7 +312,7 @@ int WriteAscMerg(DiCmdLine *request) {
 
     const bool vms = merg_is_vms();
     merg_fid_rec.image_flag = (request->flags & DI_FLAG_IMAGE) ? 1 : 0;
-    if (!vms) merg_fid_rec.elapsed = merg_fid_rec.period_end - merg_fid_rec.period_start;
+    if (!vms && merg_fid_rec.elapsed <= 0) merg_fid_rec.elapsed = merg_fid_rec.period_end - merg_fid_rec.period_start;
 
     MergOut out;
     out.Add("%d~%d~%d~", MERG_HEADER_TYPE, MERG_FORMAT_MAJOR, MERG_FORMAT_MINOR);

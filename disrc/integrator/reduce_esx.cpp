@@ -2,10 +2,10 @@
 // becomes a process record of the model, and the host record gives the
 // node's memory figures.
 //
-// The ESX reader hands its guest and host values over under the collector's
-// field numbers (value<n>, hostValue<n>). What each number means is fixed in
-// the three tables below and nowhere else: a figure the reduction needs is
-// read only through them.
+// What the guest, host and metric fields mean is fixed in the tables of
+// zkd_esx_fields.h, which every reader of ESX data shares; the disk
+// latencies are below.
+#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,131 +15,13 @@
 
 #include "di_reduce.h"
 #include "zkd_context.h"
+#include "zkd_esx_fields.h"
 
 namespace {
 
-// A figure of an ESX record: one field, the sum of two, or none when the
-// layout does not carry it (then 0). The collector writes -1 for a value it
-// could not measure; such a value, like any negative or non-finite one,
-// counts as 0.
 template <typename R>
-struct EsxFigure {
-    float R::*a = nullptr;
-    float R::*b = nullptr;
-
-    double of(const R &record) const { return esx_part(record, a) + esx_part(record, b); }
-
-    static double esx_part(const R &record, float R::*member) {
-        if (!member) return 0;
-        const double v = record.*member;
-        return std::isfinite(v) && v > 0 ? v : 0;
-    }
-};
-
-using EsxG = ZkdCtxGuest;
-using EsxH = ZkdCtxVMwareHost;
+using EsxFigure = ZkdEsxFigure<R>;
 using EsxD = ZkdCtxDsk;
-
-// --- What the guest fields are ---------------------------------------------------
-
-struct EsxGuestMap {
-    EsxFigure<EsxG> elapsed;         // seconds of the interval the guest was seen
-    EsxFigure<EsxG> user_weight;     // the two parts of the guest's processor time;
-    EsxFigure<EsxG> system_weight;   //   only their ratio is used
-    EsxFigure<EsxG> cpu;             // the guest's processor use in the interval
-    EsxFigure<EsxG> reads;           // disk reads per second
-    EsxFigure<EsxG> writes;          // disk writes per second
-    EsxFigure<EsxG> resident_kb;     // memory the guest holds, kilobytes
-    EsxFigure<EsxG> page_ins_kb;     // memory paged in for the guest, kilobytes
-    EsxFigure<EsxG> page_outs_kb;    // memory paged out of the guest, kilobytes
-    EsxFigure<EsxG> parent;          // goes where a process has its parent: the
-                                     //   guest's number of virtual processors
-    EsxFigure<EsxG> virtual_kb;      // memory the guest has been given, kilobytes
-};
-
-// Guest layout 910 (collector versions P910, P920 and P930).
-constexpr EsxGuestMap kEsxGuestNew = {
-    // The configuration's interval length, which the reader puts into every
-    // guest record.
-    .elapsed = {&EsxG::intervalSeconds},
-    // ESX 3 and 4 as stored: the two processor-time parts. The reader puts
-    // them into the members that also take the two processor fields of the
-    // older layout (ESX 2 and 3), so both layouts are read alike.
-    .user_weight = {&EsxG::sharedValueA},
-    .system_weight = {&EsxG::sharedValueB},
-    // ESX 2 / 100: the single processor figure of the newer layout, the one
-    // the guest detail lists first.
-    .cpu = {&EsxG::value2},
-    // ESX 11 and 12: the only counts the reader turns into per-second rates;
-    // the guest detail shows them as a transfer rate followed by its two
-    // parts, reads first.
-    .reads = {&EsxG::value11},
-    .writes = {&EsxG::value12},
-    // ESX 19 less ESX 23 (at least 0), which the reader derives: the guest's
-    // own memory, in kilobytes like the other memory figures of the record.
-    .resident_kb = {&EsxG::value19Net},
-    // ESX 34 and 35 / 1024: the reader's kilobyte figures, the first two of
-    // them.
-    .page_ins_kb = {&EsxG::value34},
-    .page_outs_kb = {&EsxG::value35},
-    // ESX 48, which the reader sets to 1 for collectors that do not write
-    // it: the guest's number of virtual processors. The planner takes the
-    // parent number of an ESX node's process as the virtual processor count
-    // of the guest's class, and every guest has at least one.
-    .parent = {&EsxG::value48},
-    // ESX 19: the guest's memory before ESX 23 is taken out of it, so never
-    // below the resident size.
-    .virtual_kb = {&EsxG::value19},
-};
-
-// Guest layout 730 (collector versions P820 and P730): of the numbers only
-// the two processor fields have a known meaning; the other figures are not
-// carried.
-constexpr EsxGuestMap kEsxGuestOld = {
-    .elapsed = {&EsxG::intervalSeconds},
-    // ESX 2 and 3: the two processor fields; the processor use is their sum.
-    .user_weight = {&EsxG::sharedValueA},
-    .system_weight = {&EsxG::sharedValueB},
-    .cpu = {&EsxG::sharedValueA, &EsxG::sharedValueB},
-    .reads = {},
-    .writes = {},
-    .resident_kb = {},
-    .page_ins_kb = {},
-    .page_outs_kb = {},
-    // The reader's 1 for every guest record: one virtual processor.
-    .parent = {&EsxG::value48},
-    .virtual_kb = {},
-};
-
-const EsxGuestMap &esx_guest_map(const EsxG &g) { return g.layoutVersion >= 910 ? kEsxGuestNew : kEsxGuestOld; }
-
-// --- What the host fields are ------------------------------------------------------
-
-// Memory figures of the host, in thousands of bytes. Host 35 is the host's
-// memory and host 25 its free part; host 19 is memory in use, of which host
-// 23 and host 29 are taken out and the reader keeps what is left of it.
-struct EsxHostMap {
-    EsxFigure<EsxH> free_kb;
-    EsxFigure<EsxH> active_kb;
-    EsxFigure<EsxH> wired_kb;
-    EsxFigure<EsxH> swap_in_kb;
-    EsxFigure<EsxH> swap_out_kb;
-};
-
-constexpr EsxHostMap kEsxHost = {
-    // Host 25: free memory (memory in use is 100 - host 25 / host 35 percent).
-    .free_kb = {&EsxH::hostValue25},
-    // Host 23 and host 29: the two parts of the memory in use that are taken
-    // out of host 19.
-    .active_kb = {&EsxH::hostValue23, &EsxH::hostValue29},
-    // Host 19 less hosts 23 and 29 (at least 0), as the reader derives it:
-    // memory in use that is neither of the two.
-    .wired_kb = {&EsxH::hostRemainder},
-    // Hosts 33 and 34: the pair that closes the host's memory group in the
-    // record (after free, the remainder, host 35 and host 36).
-    .swap_in_kb = {&EsxH::hostValue33},
-    .swap_out_kb = {&EsxH::hostValue34},
-};
 
 // --- What the disk latencies are -------------------------------------------------
 
@@ -193,7 +75,7 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
     for (const ZkdCtxGuest *g = list; g; g = g->next) {
         std::int32_t pid = 0;
         if (!DiEsxGuestPid(g, &pid)) continue;   // nothing tells this guest apart
-        const EsxGuestMap &m = esx_guest_map(*g);
+        const ZkdEsxGuestFields &m = ZkdEsxGuestFieldsOf(*g);
         MergProcRec *p = nullptr;
         const int found = FindSrcPid(pid, &p, 1);
         if (!p) continue;
@@ -203,7 +85,9 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
             std::snprintf(p->command, sizeof p->command, "%s", name);
             std::snprintf(p->command_full, sizeof p->command_full, "%s", name);
             p->pid = pid;
-            const double parent = m.parent.of(*g);
+            // The planner takes the parent of an ESX node's process as the
+            // guest's virtual processor count.
+            const double parent = ZkdEsxGuestVcpus(*g);
             p->ppid = parent < std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(parent) : 0;
             p->first_seen = totals->proc_intervals * totals->interval_seconds;
         }
@@ -247,15 +131,22 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
 }
 
 void zkdunixProcessHostRec(const ZkdCtxVMwareHost *host, DiIntervalTotals *totals) {
-    if (!host || !totals) return;
+    DiEsxProcessMemory(host, nullptr, totals);
+}
+
+void DiEsxProcessMemory(const ZkdCtxVMwareHost *host, const ZkdCtxMet *metric, DiIntervalTotals *totals) {
+    if (!totals) return;
+    const std::optional<ZkdEsxMemory> figures = ZkdEsxMemoryOf(host, metric);
+    if (!figures) return;
+    const ZkdEsxMemory memory = *figures;
     MergHostRec &h = merg_host_rec;
     const float p = static_cast<float>(h.page_size);
     if (p > 0) {
         const double k = 1000.0 / p;
-        h.mem_free += kEsxHost.free_kb.of(*host) * k;
-        h.mem_active += kEsxHost.active_kb.of(*host) * k;
-        h.mem_wired += kEsxHost.wired_kb.of(*host) * k;
-        h.io_swap_rate += (kEsxHost.swap_in_kb.of(*host) + kEsxHost.swap_out_kb.of(*host)) * k;
+        h.mem_free += memory.free_kb * k;
+        h.mem_active += memory.active_kb * k;
+        h.mem_wired += memory.wired_kb * k;
+        h.io_swap_rate += memory.swap_kb * k;
     }
     totals->metric_intervals += 1;
 }

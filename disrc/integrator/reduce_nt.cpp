@@ -32,11 +32,6 @@ void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_nam
     if (cfg->systemName) DiReduceOsName("INTNT", 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->nodeName);
-    if (cfg->platform) {
-        char text[17] = {};
-        DiReduceCopy(text, sizeof text, cfg->platform);
-        DiReduceCopy(merg_fid_rec.os_type_text, sizeof merg_fid_rec.os_type_text, text);
-    }
     const std::int64_t os = merg_host_rec.os_code;
     if (cfg->pageSize >= 1) merg_host_rec.page_size = cfg->pageSize;
     else merg_host_rec.page_size = (os == DI_OS_IBMAIX || os == DI_OS_HPUX || os == DI_OS_INTNT) ? 4096 : 8192;
@@ -47,22 +42,25 @@ void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_nam
     DiReduceNodeIdentity(cfg, t, file_name);
 }
 
-// The list heads with the machine's total ("_Total"); the processors follow.
+// The list heads with the machine's total ("_Total"); the processors follow,
+// newest first. Each fills the slot of its processor id.
 void nt_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
     if (!list) return;
-    int used = 0;
-    for (const ZkdCtxCpu *r = list->next; r && used < DI_MAX_CPUS; r = r->next, ++used) {
-        MergCpuRec &slot = merg_cpu_rec[used];
+    std::int64_t count = 0;
+    for (const ZkdCtxCpu *r = list->next; r; r = r->next) {
+        if (r->cpuId < 0 || r->cpuId >= DI_MAX_CPUS) continue;
+        MergCpuRec &slot = merg_cpu_rec[r->cpuId];
         slot.user += r->userTime;
         slot.system += r->systemTime;
         slot.interrupt += r->auxRateSum;
         slot.dpc += r->dpcTime;
         slot.idle += 100.0 - (r->userTime + r->systemTime + r->auxRateSum);
-        slot.cpu_id = used;
+        slot.cpu_id = r->cpuId;
         slot.cpu_zero_a = slot.cpu_zero_b = 0;
+        count = std::max<std::int64_t>(count, r->cpuId + 1);
     }
-    merg_fid_rec.n_cpu = std::max<std::int64_t>(merg_fid_rec.n_cpu, used);
-    t->cpu_intervals += 1;
+    merg_fid_rec.n_cpu = std::max(merg_fid_rec.n_cpu, count);
+    DiReduceCountCpuIntervals(t, 1);
 }
 
 void nt_disk_rec(const ZkdCtxDsk *list, const DiIntervalTotals *t) {

@@ -19,6 +19,18 @@ void DiReduceCopy(char *dest, std::size_t room, const char *text) {
 void DiReduceSetPeriod(const DiCmdLine *request) {
     merg_fid_rec.period_start = static_cast<std::int64_t>(LibMktime(request->start_time));
     merg_fid_rec.period_end = static_cast<std::int64_t>(LibMktime(request->end_time));
+    // The data file named on the command line, as given, cut to 255
+    // characters (the MERG writer makes its '~' and '\\' into '^').
+    if (request->zkdunix_path) {
+        char path[256] = {};
+        DiReduceCopy(path, sizeof path, request->zkdunix_path);
+        DiReduceCopy(merg_dc[0].data_file, sizeof merg_dc[0].data_file, path);
+    }
+}
+
+void DiReduceCountCpuIntervals(DiIntervalTotals *t, double sets) {
+    t->cpu_intervals += sets;
+    t->covered_seconds += sets * t->interval_seconds;
 }
 
 DiIntervalTotals DiReduceFreshTotals() {
@@ -47,17 +59,24 @@ void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const 
     merg_host_rec.node_name[0] = '\0';
     DiReduceCopy(merg_host_rec.node_name, sizeof merg_host_rec.node_name, cfg->nodeName);
     if (char *dot = std::strchr(merg_host_rec.node_name, '.')) *dot = '\0';
+    // The node server's type: the configuration's platform text, cut to 16
+    // characters.
+    if (cfg->platform) {
+        char text[17] = {};
+        DiReduceCopy(text, sizeof text, cfg->platform);
+        DiReduceCopy(merg_fid_rec.os_type_text, sizeof merg_fid_rec.os_type_text, text);
+    }
     MergServerRec *server = nullptr;
     if (FindServer(merg_host_rec.node_name, &server, 1) == LIB_TREE_CREATED && server) {
         DiReduceCopy(server->server_name, sizeof server->server_name, merg_host_rec.node_name);
         if (cfg->platform) DiReduceCopy(server->server_type, sizeof server->server_type, merg_fid_rec.os_type_text);
     }
     merg_dc[0].samples += 1;
-    if (file_name) {
-        const std::string path = file_name;
-        const auto slash = path.rfind('/');
-        DiReduceCopy(merg_dc[0].data_file, sizeof merg_dc[0].data_file,
-                     (slash == std::string::npos ? path : path.substr(0, slash)).c_str());
+    // Without a request (a plain walk of the series), the file read.
+    if (file_name && !merg_dc[0].data_file[0]) {
+        char path[256] = {};
+        DiReduceCopy(path, sizeof path, file_name);
+        DiReduceCopy(merg_dc[0].data_file, sizeof merg_dc[0].data_file, path);
     }
 }
 
@@ -171,6 +190,13 @@ void DiReduceClosePeriod(DiIntervalTotals *t, int (*average_process)(Tnode *, vo
     MergHostRec &h = merg_host_rec;
     BtreeTraverse(&root, average_process, t);
     BtreeTraverse(&disk_root, averageDisk, t);
+    // The model covers the measured time: when the delivered intervals cover
+    // less than the period asked for (the collector started late or stopped
+    // early), the node's seconds and the elapsed time are over what they
+    // cover, as the processes' seconds are.
+    if (t->covered_seconds > 0 && t->covered_seconds < t->period_seconds)
+        t->period_seconds = static_cast<std::int32_t>(t->covered_seconds);
+    merg_fid_rec.elapsed = t->period_seconds;
     t->proc_pf = t->proc_reads = t->proc_io = t->disk_reads = t->disk_io = 0;
     BtreeTraverse(&root, getProcessTotals, t);
     averageCpuTimes(t);

@@ -19,6 +19,9 @@
 // Copies a text into a fixed field, cut to fit; a null text leaves the field.
 void DiReduceCopy(char *dest, std::size_t room, const char *text);
 
+// Counts `sets` sets of processor records (each one interval of the
+// configuration's length): their number, and the seconds they cover.
+void DiReduceCountCpuIntervals(DiIntervalTotals *t, double sets);
 // The request's period into the file record.
 void DiReduceSetPeriod(const DiCmdLine *request);
 // The host record and the network report emptied; the period's totals, one

@@ -38,7 +38,9 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     if (cfg->systemName) DiReduceOsName(cfg->systemName, di_platform ? di_platform->osCode : 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
-    if (cfg->platform) {
+    // The CPU type: the configuration's platform text and the processor
+    // count; none without a platform text (converted MeasureWare data).
+    if (cfg->platform && cfg->platform[0]) {
         const char *p = cfg->platform;
         if (std::strncmp(p, "Digital", 7) == 0) p += 7;
         else if (std::strncmp(p, "Compaq", 6) == 0) p += 6;
@@ -126,7 +128,7 @@ void unix_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
         unix_add_cpu(slot, r, t, 1.0);
         ++records;
     }
-    if (distinct > 0) t->cpu_intervals += records / distinct;
+    if (distinct > 0) DiReduceCountCpuIntervals(t, records / distinct);
 }
 
 // System-wide records only (the file has no per-processor records): every
@@ -145,7 +147,7 @@ void unix_cpu_system_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
         }
         unix_add_cpu(nullptr, r, t, static_cast<double>(n));
     }
-    t->cpu_intervals += static_cast<double>(records);
+    DiReduceCountCpuIntervals(t, static_cast<double>(records));
 }
 
 // ESX: logical processors folded into the configured ones.
@@ -184,7 +186,7 @@ void unix_esx_cpu_rec(const ZkdDataContext *ctx, DiIntervalTotals *t) {
         t->int_user_cpu += t->interval_seconds * (times.user + times.user2 + times.nice) / total;
         t->int_sys_cpu += t->interval_seconds * times.system / total;
     }
-    t->cpu_intervals += records / (highest + 1);
+    DiReduceCountCpuIntervals(t, records / (highest + 1));
     for (int i = 0; i < std::min(configured, DI_MAX_CPUS); ++i)
         merg_cpu_rec[i].idle = t->cpu_intervals * 100 - merg_cpu_rec[i].user;
 }
@@ -231,8 +233,9 @@ void unix_disk_rec(const ZkdCtxDsk *list, DiIntervalTotals *t, bool per_interval
             disk->response_sum += latency.latency;
             const double w = iops > 0 ? (latency.write * r->writeRate + latency.read * r->readRate) / iops : 0;
             disk->queue_sum += w;
-            // ESX: a percentage.
-            disk->busy_sum += std::min(100.0, w * 0.001 + iops);
+            // ESX: a percentage, the time the disk was busy: transfers a
+            // second times their mean latency in seconds.
+            disk->busy_sum += std::min(100.0, iops * w * 0.001 * 100.0);
         }
     }
 }
@@ -513,7 +516,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         else unix_cpu_system_rec(ctx->cpuList, &totals);
         unix_disk_rec(ctx->diskList, &totals, per_interval_disks);
         // ESX: the latest host record and the guests.
-        if (is_esx) zkdunixProcessHostRec(ctx->vmwareHostList, &totals);
+        if (is_esx) DiEsxProcessMemory(ctx->vmwareHostList, ctx->metric, &totals);
         else unix_metric_rec(ctx->metric, &totals);
         if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
         else unix_proc_rec(ctx->processList, &totals);

@@ -71,11 +71,17 @@ std::vector<ClassFieldDef> zkd_machine_scales(const MwaFamily &f) {
     return rows;
 }
 
+// The configured memory in KB: "C.04" exports give it in MB, older ones in
+// KB. Free memory, a share of it, follows the same rule.
+std::int64_t zkd_config_kb(const MWA_CONFIG_RECORD &c) {
+    const bool mb = zkd_member(c.cfg_04).find("C.04") != std::string_view::npos;
+    return mb ? c.cfg_15 * 1024 : c.cfg_15;
+}
+
 void zkd_convert_config(const MwaFamily &f, const MWA_CONTEXT *ctx, const MWA_CONFIG_RECORD &c, ZkdSample &s) {
     s.Text(501, f.version, 64, false);
     s.Text(502, zkd_member(c.cfg_04), 22, f.cutTexts);
-    const bool kb = zkd_member(c.cfg_04).find("C.04") != std::string_view::npos;
-    s.Int(503, kb ? c.cfg_15 * 1024 : c.cfg_15);
+    s.Int(503, zkd_config_kb(c));
     s.Int(f.cfgCpus, c.cfg_10);
     s.Text(f.cfgNode, zkd_member(c.cfg_03), 39, true);
     s.Int(f.cfgGmt, ctx->gmtOffset);
@@ -102,7 +108,7 @@ bool zkd_machine(const MwaFamily &f, ZkdSample &s, std::int64_t cpu, std::int64_
 void zkd_convert_metric(const MwaFamily &f, const MWA_GLOBAL_RECORD &g, const MWA_CONFIG_RECORD *c, std::int64_t faults,
                         ZkdSample &s) {
     s.Int(f.metPageSizeId, f.pageSize);
-    const double memory = c ? static_cast<double>(c->cfg_15) / f.pageSize * (g.gbl_48 / 100.0) * 1024 : 0.0;
+    const double memory = c ? static_cast<double>(zkd_config_kb(*c)) / f.pageSize * (g.gbl_48 / 100.0) * 1024 : 0.0;
     s.Int(f.metMemory, zkd_trunc(f, memory));
     s.Int(f.met26, g.gbl_26);
     s.Int(f.met27, g.gbl_27);

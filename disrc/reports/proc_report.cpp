@@ -188,7 +188,7 @@ int reportSystemWide(ProcReportOut *out) {
     return 1;
 }
 
-double ReportSizeK(double size) { return merg_host_rec.os_code == DI_OS_INTNT ? size / 1000 : size; }
+double ReportSizeK(double size) { return merg_host_rec.os_code == DI_OS_INTNT ? size / 1024 : size; }
 
 const char *ReportAdapterModel(const MergAdapterRec &a) {
     const bool ni = std::strcmp(a.adapter_type, "NI") == 0 || std::strcmp(a.adapter_type, "FDDI") == 0;
@@ -274,11 +274,12 @@ int reportProcessCpuStats(Tnode *node, void *arg) {
     if (p->intervals <= 0) return 0;
     proc_row_break(out, reportProcessCpuHeader);
     if (p->cpu_time < 0) p->cpu_time = 0;
-    // Both sizes in thousands of bytes, each shown in K, M or G.
+    // Both sizes in KB, each shown in K, M or G of 1024, as the tabular
+    // report shows them.
     auto scale = [](double size, char *unit) {
         *unit = 'K';
-        if (size >= 1000000) return *unit = 'G', size / 1000000;
-        if (size >= 1000) return *unit = 'M', size / 1000;
+        if (size >= 1048576) return *unit = 'G', size / 1048576;
+        if (size >= 1024) return *unit = 'M', size / 1024;
         return size;
     };
     char r_unit = 'K', v_unit = 'K';

@@ -349,7 +349,10 @@ void sect_write_page(std::FILE *file, const char *title, const SectPage &page) {
 
 int tabreportCpuStats(TabTableCtx *context) {
     if (!context) return 0;
-    const std::int64_t span = merg_fid_rec.period_end - merg_fid_rec.period_start;
+    // Rates are over the time the data covers (the reduction's elapsed time),
+    // as the reduction's own rates are.
+    const std::int64_t span = merg_fid_rec.elapsed > 0 ? merg_fid_rec.elapsed
+                                                       : merg_fid_rec.period_end - merg_fid_rec.period_start;
     tr_elapse = static_cast<float>(span);
     if (static_cast<long long>(tr_elapse) < 1) tr_elapse = 1;
     const SectPageSet &pages = sect_pages_of(tabreportPlatform());

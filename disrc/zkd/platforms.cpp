@@ -46,7 +46,8 @@ const ZkdPlatform kBuiltInPlatforms[] = {
      {zkdesxGetFileDataAll, zkdesxOpenDataContext, zkdesxReadDataContext, zkdesxCloseDataContext,
       zkdesxGetFileDataBasic}, "VMware ESX",
      18, PERF_ESX, "VMWARE ESX", 0, 61, ZKD_PAGES_TRU64, true, nullptr, false},
-    // Tru64 V5.0 files give their disk figures per interval.
+    // Tru64 V5.0 files give their disk figures per interval. Its basic-data
+    // call gives the first time as 32 bits: no entry of the common form.
     {ZKD_PLATFORM_TRU64, ZKD_PLATFORM_TRU64, {"wqh_", nullptr, nullptr}, ZKD_LITTLE_ENDIAN,
      {zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext, zkdunixCloseDataContext, nullptr},
      "Tru64", 0,

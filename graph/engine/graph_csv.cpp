@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "lib_message.h"
+#include "lib_wholefile.h"
 #include "tezo_graph.h"
 
 namespace {
@@ -17,12 +18,12 @@ std::string csv_time(std::time_t t, const char *format) {
 }  // namespace
 
 int ClgfCreateCSV(const GraphStructure &g) {
-    FILE *f = nullptr;
-    const std::string tmp = GraphTemporary(g.output_file, &f);
-    if (tmp.empty()) {
+    LibWholeFile out;
+    if (!out.Open(g.output_file)) {
         LibMessage("UNDEFINED", "Could not open graph file.");
         return CLGF_FAILED;
     }
+    FILE *f = out.file();
     const GraphTraceSet &m = g.main;
     std::fprintf(f, "Vantrel Export Graph V9.2\n");
     std::fprintf(f, "Time Period: From %s To %s\n", csv_time(g.period_start, "%a %b %d %H:%M %Z %Y").c_str(),
@@ -44,9 +45,7 @@ int ClgfCreateCSV(const GraphStructure &g) {
         if (g.has_overlay) std::fprintf(f, ",  %6.2f", static_cast<double>(g.overlay_values[i]));
         std::fprintf(f, "\n");
     }
-    const bool written = std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !written || !GraphCommit(tmp, g.output_file)) {
-        GraphDiscard(tmp);
+    if (!out.Commit()) {
         LibMessage("UNDEFINED", "Could not write graph file.");
         return CLGF_FAILED;
     }

@@ -2,6 +2,8 @@
 // through a raw PPM page compressed with libjpeg.
 #include <unistd.h>
 
+#include <cstdio>   // jpeglib.h needs FILE declared first
+
 #include <jpeglib.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "lib_message.h"
+#include "lib_wholefile.h"
 #include "plot_engine.h"
 #include "tezo_graph.h"
 
@@ -91,7 +94,7 @@ int ClgfPixels(double size, int unit, int dpi) {
     return static_cast<int>(static_cast<float>(pixels));
 }
 
-bool create_jpeg_image(const std::string &ppm, const std::string &jpeg) {
+bool create_jpeg_image(const std::string &ppm, FILE *out) {
     FileHandle in(std::fopen(ppm.c_str(), "rb"));
     if (!in) {
         std::fprintf(stderr, "%s: can't open input file\n", "cjpeg");
@@ -102,9 +105,8 @@ bool create_jpeg_image(const std::string &ppm, const std::string &jpeg) {
         std::fprintf(stderr, "%s: the page %s is not a raw PPM image\n", "cjpeg", ppm.c_str());
         return false;
     }
-    FileHandle out(std::fopen(jpeg.c_str(), "wb"));
     if (!out) {
-        std::fprintf(stderr, "%s: can't open %s\n", "cjpeg", jpeg.c_str());
+        std::fprintf(stderr, "%s: no output file\n", "cjpeg");
         return false;
     }
     jpeg_compress_struct cinfo{};
@@ -117,7 +119,7 @@ bool create_jpeg_image(const std::string &ppm, const std::string &jpeg) {
     cinfo.image_height = static_cast<JDIMENSION>(height);
     jpeg_set_defaults(&cinfo);
     jpeg_default_colorspace(&cinfo);
-    jpeg_stdio_dest(&cinfo, out.get());
+    jpeg_stdio_dest(&cinfo, out);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     bool complete = true;
@@ -132,7 +134,7 @@ bool create_jpeg_image(const std::string &ppm, const std::string &jpeg) {
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     if (!complete) std::fprintf(stderr, "%s: the page %s ends early\n", "cjpeg", ppm.c_str());
-    return complete && std::fflush(out.get()) == 0;
+    return complete && std::fflush(out) == 0;
 }
 
 int ClgfCreateGraphImage(const GraphStructure &g) {
@@ -143,16 +145,9 @@ int ClgfCreateGraphImage(const GraphStructure &g) {
     std::snprintf(bitmap, sizeof bitmap, "%dx%d", ClgfPixels(g.width, g.size_unit, dpi),
                   ClgfPixels(g.height, g.size_unit, dpi));
 
-    FILE *target = nullptr;
-    const std::string tmp = GraphTemporary(g.output_file, &target);
-    if (tmp.empty()) {
-        std::fprintf(stderr, "%s: error: couldn't open plot device\n", "graph");
-        return CLGF_FAILED;
-    }
+    LibWholeFile target;
     PpmPage page_file;
-    if (jpeg && !page_file.file()) {
-        std::fclose(target);
-        GraphDiscard(tmp);
+    if (!target.Open(g.output_file) || (jpeg && !page_file.file())) {
         std::fprintf(stderr, "%s: error: couldn't open plot device\n", "graph");
         return CLGF_FAILED;
     }
@@ -160,7 +155,7 @@ int ClgfCreateGraphImage(const GraphStructure &g) {
     for (int k = 0; k < g.main.count && k < 7; ++k)
         if (!g.main.colors[k].empty()) colorstyle[k] = g.main.colors[k];
     PlotPage page;
-    bool ok = page.Open(type, jpeg ? page_file.file() : target, bitmap);
+    bool ok = page.Open(type, jpeg ? page_file.file() : target.file(), bitmap);
     if (ok) {
         const double seconds = static_cast<double>(g.period_end - g.period_start);
         PlotSettings s;
@@ -216,11 +211,10 @@ int ClgfCreateGraphImage(const GraphStructure &g) {
     }
     if (jpeg) {
         page_file.Flush();
-        ok = ok && create_jpeg_image(page_file.name(), tmp);
+        ok = ok && create_jpeg_image(page_file.name(), target.file());
     }
-    const bool closed = std::fclose(target) == 0;
-    if (!ok || !closed || !GraphCommit(tmp, g.output_file)) {
-        GraphDiscard(tmp);
+    // An output not committed is removed with its object.
+    if (!ok || !target.Commit()) {
         if (ok) LibMessage("UNDEFINED", "Could not write graph file.");
         return CLGF_FAILED;
     }

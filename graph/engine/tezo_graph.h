@@ -64,18 +64,11 @@ int ClgfCreateGraph(DiCmdLine *request);
 // message.
 int GraphSelect(DiGraphSet &set, const DiCmdLine &request, GraphStructure &g);
 
-// Opens a temporary file beside `target` (following the umask); empty
-// when it cannot. GraphCommit renames it over the target, GraphDiscard
-// removes it.
-std::string GraphTemporary(const std::string &target, FILE **file);
-bool GraphCommit(const std::string &temporary, const std::string &target);
-void GraphDiscard(const std::string &temporary);
-
-// Writers, each through a temporary file beside the target renamed on
-// success: CLGF_OK or CLGF_FAILED after a message.
+// Writers, each through a LibWholeFile (the target whole or not at all):
+// CLGF_OK or CLGF_FAILED after a message.
 int ClgfCreateCSV(const GraphStructure &g);
 int ClgfCreateGraphImage(const GraphStructure &g);
 // Pixels of a page dimension at a resolution.
 int ClgfPixels(double size, int unit, int dpi);
-// Compresses a raw PPM file into a JPEG file; false after a message.
-bool create_jpeg_image(const std::string &ppm, const std::string &jpeg);
+// Compresses a raw PPM file into the open output; false after a message.
+bool create_jpeg_image(const std::string &ppm, FILE *out);

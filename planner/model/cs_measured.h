@@ -72,6 +72,9 @@ int CsReadCdm(const char *path, int pass_on);
 // `node` (null: the current node). 1 or 0.
 int CsReadMerg(FILE *file, int pass_on, int image_pass, const char *node = nullptr);
 const char *GetNodeNameInMemory();
+// The process count (file counters, field 111) of a MERG file that reads
+// without damage, or -1; reports nothing.
+int CsMergUserCount(const char *path);
 
 // Reader state of the last file.
 extern int nprocrecs, old_ver, config_desc_exists;

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "cs_model_counts.h"
 #include "lib_records.h"
@@ -151,6 +153,7 @@ struct CsDiskBlock {
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
+    int has_members;             // `attach` holds member cells (owned), not a set
 };
 
 // A software server's block and a software-server entry's call block.
@@ -568,6 +571,45 @@ CsClassDef *LibCreateClass(CsClassDef *def);
 int LibDeleteClass(CsScenarioList *list, const char *name);
 int LibDeleteSubClass(CsScenarioList *list, const char *name);
 int LibIsCatchallClass(const CsClassDef *def, int os_type);
+
+// What-if adjustments of disks and workloads (GlobalScope: every node, else
+// node_ptr). Note the order: old before new for the disk I/O, new before old
+// for the page-fault I/O.
+int LibAdjustDiskServ(double service, const char *disk);
+int LibAdjustIOSize(double now, double before, const char *disk);
+int LibAdjustPFIOSize(double now, double before, const char *disk);
+int LibAdjustReadIO(double now, double before, const char *disk);
+int LibAdjustDiskVzt(CsNode *node, CsClass *cls, double before, double now);
+int LibAdjustSubclassDiskVzt(CsNode *node, CsSubclass *sub, double before, double now);
+int LibAdjustPF(CsNode *node, CsClass *cls, double now, double before);
+int LibAdjustSubclassPF(CsNode *node, CsSubclass *sub, double now, double before);
+// Turns a disk into a disk set "DS_<name>" with a new member of the old name
+// on node_ptr. 1; 0 for type 0 or when the member cannot be made.
+int LibAdjustDiskSetType(int type, CsDisk *disk);
+
+// Moves U users of class number c from one node (by number) to another, or
+// with `move` 0 grows the class on one node by U (the same node twice).
+// 1; 0 after "FATBUG" when a node is missing.
+int CsMoveUser(int from, int to, int class_number, double users, int move);
+// Scales every class of the node to a new number of users; 0 when the node
+// has none.
+int CsDistributeUsers(CsNode *node, double users);
+// Moves transactions between two subclasses of node_ptr's class at a position.
+void CsMoveWorkload(int from_subclass, int to_subclass, int position, int amount);
+
+// Moves the share p of class c's (subclass s's, 0 for the class as a
+// whole) I/O of a kind (0 all, 1 paging, 2 other) from one disk to another
+// at every level (GlobalScope: every node, else node_ptr). 1; 0 after a
+// message, nothing changed when a node is missing what the move needs.
+int CsMoveDisk(const char *from, const char *to, int class_number, int subclass_number, double &p, int kind);
+void _BalanceDisks(CsNode *node, int class_number, int subclass_number, const std::vector<std::string> &disks);
+void CsBalanceDisks(const char *node, const std::vector<std::string> &classes, const std::vector<std::string> &disks);
+void CsAddAndBalanceDisks(const std::vector<std::string> &new_disks);
+
+// Makes the guest node a virtual machine on the host: a virtual-CPU class
+// "vCPU_<guest>" on the host, served to the guest's classes by the software
+// server "<host>$vCPU_<guest>". 1, or 0 after "ERROR_ADD".
+int CsVirtualize(CsNode *guest, CsNode *host, int vcpu, double entitlement, int capped);
 
 // --- Figures, totals, copies -----------------------------------------------------------
 

@@ -57,9 +57,13 @@ void CsSyncAliases(CsScenarioList *list);
 // The member cells of a disk-set master (records whose `link` is the member
 // disk), or null.
 inline CsDeviceRecord *CsDiskMembers(const CsDisk *set) {
-    auto *first = set ? static_cast<CsDeviceRecord *>(set->attach) : nullptr;
-    return first && first->device_code == CS_DEV_MEMBER_CELL ? first : nullptr;
+    if (!set || !set->attach || set->device_code != CS_DEV_DISK || !set->Disk() || !set->Disk()->has_members)
+        return nullptr;
+    return static_cast<CsDeviceRecord *>(set->attach);
 }
+
+// Appends a member cell naming the disk to a set's member list.
+CsDeviceRecord *CsAppendMemberCell(CsDisk *set, CsDisk *member);
 
 // Every class record of the node, and each of their subclass records, gets
 // an entry for each of the node's disk servers and disks.

@@ -437,12 +437,8 @@ int merg_read_diskset(MergBuild &build, const MergRecord &r) {
     int added = 0;
     bool named = false;
     for (CsDeviceRecord *cell = CsDiskMembers(set); cell; cell = cell->Next()) named |= cell->link == disk;
-    if (!named && (!set->attach || CsDiskMembers(set))) {
-        auto *cell = static_cast<CsDeviceRecord *>(LibAllocStorage(&set->attach, AUX_CELL_RECORD, 0, 0));
-        cell->device_code = CS_DEV_MEMBER_CELL;
-        cell->link = disk;
-        cell->name = disk->name;
-        cell->number = LibCount(set->attach);
+    if (!named) {
+        CsAppendMemberCell(set, disk);
         added = 1;
     }
     master->owner = member->owner;
@@ -526,11 +522,7 @@ void mergFinishNode(MergBuild &build) {
             member->Disk()->channel = array->Disk()->channel;
             std::snprintf(member->Disk()->vendor, sizeof member->Disk()->vendor, "%s", array->Disk()->vendor);
             member->Disk()->diskset_size = member->Disk()->diskset_type = 0;
-            auto *cell = static_cast<CsDeviceRecord *>(LibAllocStorage(&array->attach, AUX_CELL_RECORD, 0, 0));
-            cell->device_code = CS_DEV_MEMBER_CELL;
-            cell->link = member;
-            cell->name = member->name;
-            cell->number = i + 1;
+            CsAppendMemberCell(array, member)->number = i + 1;
         }
     }
 }

@@ -1,7 +1,8 @@
 // The MERG reader: the header check, the words of the '~'-separated file,
 // the declarations that say which fields each record type carries, the
-// staging of every value through the field layout, and the checks that a
-// file must pass as a whole before any of it reaches the model.
+// staging of every value through the analyzer's MERG layout (di_merg_layout.h:
+// each identifier's record type, value count and text room), and the checks
+// that a file must pass as a whole before any of it reaches the model.
 #include <initializer_list>
 #include <algorithm>
 #include <array>
@@ -14,9 +15,9 @@
 #include <string_view>
 
 #include "cs_measured.h"
+#include "di_merg_layout.h"
 #include "lib_message.h"
 #include "merg_internal.h"
-#include "merg_layout.h"
 
 int nprocrecs = 0, old_ver = 0, config_desc_exists = 0;
 CsNode *measnode = nullptr;
@@ -67,9 +68,30 @@ class ReaderWords {
 long long reader_integer(const std::string &word) { return std::strtoll(word.c_str(), nullptr, 10); }
 double reader_real(const std::string &word) { return std::strtod(word.c_str(), nullptr); }
 
+// Where a field's values are staged: the layout's field, the staging record
+// (the record type that holds it; image statistics 29 and image disk 30
+// stage in the process and process-disk records 8 and 23) and its place
+// there (the image fields 7xx take the places of 4xx).
+struct ReaderRow {
+    const MergField *field = nullptr;   // null: an identifier no layout knows
+    int record = 0;
+    int place = 0;
+};
+
+ReaderRow reader_row(int id) {
+    int type = 0;
+    const MergField *field = MergFieldOf(id, &type);
+    // The network-layer records 25 to 28 are not read (their tables repeat
+    // identifiers): their values are dropped like unknown ones.
+    if (!field || (type >= 25 && type <= 28)) return {};
+    if (type == 29) return {field, 8, id - 300};
+    if (type == 30) return {field, 23, id - 300};
+    return {field, type, id};
+}
+
 struct ReaderField {
-    const MergFieldDef *row;   // null: read and dropped
-    int index;                 // position within an array field
+    ReaderRow row;   // row.field null: read and dropped
+    int index;       // position within an array field
 };
 
 class ReaderFailure {
@@ -124,12 +146,12 @@ bool reader_parse(std::string_view text, bool image_pass, MergFile &file) {
             while ((more = words.Next(word))) {
                 const long long id = reader_integer(word);
                 if (id < 100) break;
-                const MergFieldDef *row = MergFieldLookup(static_cast<int>(id));
+                const ReaderRow row = reader_row(static_cast<int>(id));
                 int index = 0;
-                if (!chain.empty() && chain.back().row == row && row) index = chain.back().index + 1;
-                if (row && index >= row->capacity)
+                if (row.field && !chain.empty() && chain.back().row.field == row.field) index = chain.back().index + 1;
+                if (row.field && index >= row.field->count)
                     reader_damaged("field " + std::to_string(id) + " declared more than " +
-                                   std::to_string(row->capacity) + " times");
+                                   std::to_string(row.field->count) + " times");
                 chain.push_back({row, index});
             }
             pending = more;
@@ -147,21 +169,23 @@ bool reader_parse(std::string_view text, bool image_pass, MergFile &file) {
         for (const ReaderField &field : chains[static_cast<std::size_t>(type)]) {
             if (!words.Next(word)) return false;
             if (word.size() > READER_WORD_ROOM) reader_damaged("a value longer than 1023 characters");
-            if (!field.row || (image_pass && !image)) continue;
+            const MergField *def = field.row.field;
+            if (!def || (image_pass && !image)) continue;
+            // The value as the field's kind reads it, and its text cut to the
+            // field's room (a value the writer gives as a number may be read
+            // as a text, such as the command, 458).
             MergValue value;
-            switch (field.row->conversion) {
-            case MERG_INTEGER: value.i = reader_integer(word); break;
-            case MERG_REAL: value.r = reader_real(word); break;
-            case MERG_TEXT:
-                if (field.row->id == 287 && word.size() > static_cast<std::size_t>(field.row->length))
-                    reader_damaged("an attached device name longer than 32 characters");
-                value.t = word.substr(0, static_cast<std::size_t>(field.row->length));
-                break;
-            default: value.t = word; break;
+            switch (def->kind) {
+            case MergKind::Int: value.i = reader_integer(word); break;
+            case MergKind::Real: value.r = reader_real(word); break;
+            case MergKind::Text: break;
             }
-            auto &slot = staging[field.row->record][field.row->place];
-            if (slot.size() < static_cast<std::size_t>(field.row->capacity))
-                slot.resize(static_cast<std::size_t>(field.row->capacity));
+            const auto room = static_cast<std::size_t>(def->room);
+            if (def->id == 287 && word.size() > room)
+                reader_damaged("an attached device name longer than 32 characters");
+            value.t = room > 0 ? word.substr(0, room) : word;
+            auto &slot = staging[field.row.record][field.row.place];
+            if (slot.size() < static_cast<std::size_t>(def->count)) slot.resize(static_cast<std::size_t>(def->count));
             slot[static_cast<std::size_t>(field.index)] = std::move(value);
         }
         if (type == 29 && file.major <= 5 && file.minor <= 4)
@@ -298,9 +322,9 @@ int reader_load(const std::string &text, const char *path, int image_pass, const
 }
 
 const MergValue *reader_value(const MergRecord &record, int id, int index) {
-    const MergFieldDef *row = MergFieldLookup(id);
-    if (!row) return nullptr;
-    const auto it = record.values.find(row->place);
+    const ReaderRow row = reader_row(id);
+    if (!row.field) return nullptr;
+    const auto it = record.values.find(row.place);
     if (it == record.values.end() || index < 0 || static_cast<std::size_t>(index) >= it->second.size())
         return nullptr;
     return &it->second[static_cast<std::size_t>(index)];
@@ -324,8 +348,8 @@ std::string MergText(const MergRecord &record, int id, int index) {
 }
 
 int MergCount(const MergRecord &record, int id) {
-    const MergFieldDef *row = MergFieldLookup(id);
-    const auto it = row ? record.values.find(row->place) : record.values.end();
+    const ReaderRow row = reader_row(id);
+    const auto it = row.field ? record.values.find(row.place) : record.values.end();
     return it == record.values.end() ? 0 : static_cast<int>(it->second.size());
 }
 
@@ -407,6 +431,25 @@ int CsReadMerg(FILE *file, int /*pass_on*/, int image_pass, const char *node) {
 }
 
 const char *GetNodeNameInMemory() { return reader_last_node.c_str(); }
+
+int CsMergUserCount(const char *path) {
+    std::string text;
+    if (!path || !reader_read_file(path, text)) return -1;
+    MergFile file;
+    const int saved_old_ver = old_ver;
+    int count = -1;
+    try {
+        if (reader_parse(text, false, file)) {
+            reader_check(file, false);
+            for (const MergRecord &record : file.records)
+                if (record.type == 1) count = static_cast<int>(MergInt(record, 111));
+        }
+    } catch (const ReaderFailure &) {
+        count = -1;
+    }
+    old_ver = saved_old_ver;
+    return count;
+}
 
 void CsSetNodeNameInMemory(const std::string &name) { reader_last_node = name; }
 

@@ -58,9 +58,7 @@ void storage_free_chain(LibStorageRecord *first, int kind) {
 }
 
 void storage_free_device(CsDeviceRecord *device, int kind) {
-    if (kind == DISK_RECORD && device->attach &&
-        static_cast<CsDeviceRecord *>(device->attach)->device_code == CS_DEV_MEMBER_CELL)
-        storage_free_chain(device->attach, AUX_CELL_RECORD);
+    if (kind == DISK_RECORD && CsDiskMembers(device)) storage_free_chain(device->attach, AUX_CELL_RECORD);
     if (kind == BROUTER_RECORD && device->Brouter())
         storage_free_chain(device->Brouter()->brouter_net_cells, BROUTER_NET_CELL_RECORD);
     if (kind == NET_RECORD && device->Net()) {
@@ -110,6 +108,18 @@ char *CsNewName(const char *name, std::size_t room) {
     auto *text = static_cast<char *>(LibValloc(std::max(room, length + 1)));
     if (length) std::memcpy(text, name, length);
     return text;
+}
+
+CsDeviceRecord *CsAppendMemberCell(CsDisk *set, CsDisk *member) {
+    // A member's pointer back to its set is no list of cells: it gives way.
+    if (!CsDiskMembers(set)) set->attach = nullptr;
+    auto *cell = static_cast<CsDeviceRecord *>(LibAllocStorage(&set->attach, AUX_CELL_RECORD, 0, 0));
+    cell->device_code = CS_DEV_MEMBER_CELL;
+    cell->link = member;
+    cell->name = member->name;
+    cell->number = LibCount(set->attach);
+    set->Disk()->has_members = 1;
+    return cell;
 }
 
 bool CsGlobalScope() { return CpVglobalScope != 0; }
@@ -228,7 +238,8 @@ void LibFreeRecord(LibStorageRecord *record, int kind) {
         case SUBCLASSDEF_RECORD: {
             auto *def = static_cast<CsSubclassDef *>(record);
             if (def->images) {
-                for (int i = 0; i < def->image_count; ++i) LibVfree(&def->images[i]);
+                // Patterns run from 1 to image_count; entry 0 is freed too when set.
+                for (int i = 0; i <= def->image_count; ++i) LibVfree(&def->images[i]);
                 LibVfree(&def->images);
             }
             LibVfree(&def->name);

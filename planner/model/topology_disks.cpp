@@ -17,10 +17,6 @@ bool disks_carries_load(const CsDeviceRecord *disk) {
     return io && (io->io_visits > 0.0 || io->pf_visits > 0.0);
 }
 
-bool disks_is_cell(const LibStorageRecord *record) {
-    return record && static_cast<const CsDeviceRecord *>(record)->device_code == CS_DEV_MEMBER_CELL;
-}
-
 CsDeviceRecord *disks_cells(const CsDisk *set) { return CsDiskMembers(set); }
 
 void disks_remove_entry(CsNodeDisk **head, const char *name) {
@@ -189,6 +185,7 @@ int LibDeleteDisk(const char * /*node*/, const char *disk) {
                 }
                 cell = next;
             }
+            if (!d->attach) d->Disk()->has_members = 0;
             if (d->link == record) d->link = nullptr;
         }
         LibDeleteItem(CsHead(&cur_list->disks), record, DISK_RECORD, 1);
@@ -310,12 +307,7 @@ int LibDisksetAdd(CsDisk *set, CsDisk *member) {
     member = CsTopDisk(member);
     if (!set || !member || set == member) return 1;
     CsDeviceRecord *cell = disks_cells(set) ? CsFind(disks_cells(set), member->name) : nullptr;
-    if (!cell) {
-        if (set->attach && !disks_is_cell(set->attach)) set->attach = nullptr;
-        cell = static_cast<CsDeviceRecord *>(LibAllocStorage(&set->attach, AUX_CELL_RECORD, 0, 0));
-        cell->device_code = CS_DEV_MEMBER_CELL;
-        cell->number = LibCount(set->attach);
-    }
+    if (!cell) cell = CsAppendMemberCell(set, member);
     cell->link = member;
     cell->name = member->name;
     ++set->Disk()->diskset_size;
@@ -346,6 +338,7 @@ int LibDisksetDelete(CsDisk *set, CsDisk *member) {
         set->Disk()->diskset_type = 0;
     }
     LibDeleteItem(&set->attach, cell, AUX_CELL_RECORD, 1);
+    if (!set->attach) set->Disk()->has_members = 0;
     initDisk(member, DISK_RECORD);
     auto reset = [&](CsNode *node) {
         initDisk(CsFind(node->disks, member->name), NODE_DISK_RECORD);

@@ -70,12 +70,29 @@ extern CsCube<double> lnzr_Lej, D;
 extern CsCube<int> cl_index;
 extern CsTable<int> channel_index;
 
-// What the solver did since the counters were last cleared.
+// What the solver did since the counters were last cleared. A core call or a
+// solution that stopped at its iteration cap before meeting its tolerance is
+// counted as unconverged; its figures stand (the method's own), but they are
+// not settled.
 struct CsSolverStats {
     long core_calls = 0;
     long core_iterations = 0;
     long linearizer_calls = 0;
     long transform_passes = 0;
+    long unconverged_cores = 0;
+    long unconverged_solutions = 0;
+};
+
+// What a step of the solution did: the core iterations it ran and whether
+// every iteration it ran met its tolerance before the caps.
+struct CsConvergence {
+    long iterations = 0;
+    bool converged = true;
+    CsConvergence &operator+=(const CsConvergence &other) {
+        iterations += other.iterations;
+        converged = converged && other.converged;
+        return *this;
+    }
 };
 extern CsSolverStats cs_solver_stats;
 
@@ -142,8 +159,9 @@ double CsComputePm(double rate, double service, int m);
 
 // Approximate MVA of the mixed network at the populations in ch_mpl, with
 // the deviations D, into the queue-length table Q (its closed columns are
-// the starting estimate). Answers the iterations done (at most 1002).
-int CsCore(int nchain, int nclosed, int ncenter, CsRows<double> Q, double tolerance);
+// the starting estimate). Answers the iterations done (at most 1002) and
+// whether the largest change met the tolerance before that cap.
+CsConvergence CsCore(int nchain, int nclosed, int ncenter, CsRows<double> Q, double tolerance);
 
 // Residence per visit and utilisations of multi-server centre k with m
 // servers: preemptive priority over 33 levels, and first come first served.
@@ -155,12 +173,17 @@ void CsModel_MS(int k, int m, int nchain, const CsTable<double> &tpt, const CsTa
                 const CsVector<int> &type);
 
 // The Linearizer over the chain arrays; leaves the full-population solution.
-void CsLinearizer(FILE *trace, int nchain, int nclosed, int ncenter);
+// Answers the core iterations of its passes, converged when every core call
+// met its tolerance.
+CsConvergence CsLinearizer(FILE *trace, int nchain, int nclosed, int ncenter);
 
 // Folds the model classes into chains, solves them (multi-server centres and
 // SERVER_MT chains by repeated Linearizer passes) and spreads the results
-// back over the model classes.
-void CsTransform(FILE *trace, int nmodelclass, int nchain, int nclosed, int ncenter);
+// back over the model classes. Answers the core iterations of the whole
+// solution, converged when the Linearizer of the last pass (the one whose
+// figures stand) converged and the passes settled before their cap; an
+// unconverged solution is counted in cs_solver_stats.
+CsConvergence CsTransform(FILE *trace, int nmodelclass, int nchain, int nclosed, int ncenter);
 
 // ---------------------------------------------------------------------------
 // Solver console.
@@ -176,6 +199,10 @@ int CsQnsCommand(const char *word);
 int CsQnsReadFile(const char *name);
 // Writes the model file: the name without its suffix, then ".mod".
 int CsQnsWriteFile(const char *name);
+// Makes the console's classes the chains of a solution (every class its own
+// chain, the closed ones first) and sizes the arrays: what the
+// "performance" command does before it calls CsTransform.
+void CsQnsPrepareSolution();
 // Writes the class and centre table of the last solution.
 void CsQnsReport(FILE *file, int classes, int centers);
 void CsQnsHelp();

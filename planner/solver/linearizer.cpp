@@ -74,10 +74,11 @@ void linearizer_renew_deviations(int ncl, int ncen) {
 
 }  // namespace
 
-void CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
+CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
     assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch && (ncl == 0 || lnzr_Lej.planes() > ncl));
     ++cs_solver_stats.linearizer_calls;
-    if (ncen < 1) return;
+    CsConvergence done;
+    if (ncen < 1) return done;
     double population = 0.0;
     for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
     const double full_tolerance = 1.0 / (4000.0 + 16.0 * population);
@@ -87,18 +88,22 @@ void CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
     linearizer_open_saturation(nch, ncl, ncen);
 
     for (int pass = 1; pass <= kLinearizerPasses; ++pass) {
-        const int iterations = CsCore(nch, ncl, ncen, ch_qlen.view(), full_tolerance);
-        if (trace) std::fprintf(trace, "Linearizer pass %d: full population, %d core iterations\n", pass, iterations);
+        const CsConvergence full = CsCore(nch, ncl, ncen, ch_qlen.view(), full_tolerance);
+        done += full;
+        if (trace)
+            std::fprintf(trace, "Linearizer pass %d: full population, %ld core iterations%s\n", pass, full.iterations,
+                         full.converged ? "" : " (not converged)");
         if (ncl == 0) break;
         if (pass == kLinearizerPasses) break;
         for (int c = 1; c <= ncl; ++c) {
             const double keep = ch_mpl[c];
             ch_mpl[c] = keep - 1.0;
-            const int reduced = CsCore(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance);
+            const CsConvergence reduced = CsCore(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance);
             ch_mpl[c] = keep;
+            done += reduced;
             if (trace)
-                std::fprintf(trace, "Linearizer pass %d: chain %d less one, %d core iterations\n", pass, c,
-                             reduced);
+                std::fprintf(trace, "Linearizer pass %d: chain %d less one, %ld core iterations%s\n", pass, c,
+                             reduced.iterations, reduced.converged ? "" : " (not converged)");
         }
         linearizer_renew_deviations(ncl, ncen);
     }
@@ -111,6 +116,7 @@ void CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
             ch_wait[0][k] = 0.0;
         }
     }
+    return done;
 }
 
 namespace {
@@ -253,7 +259,7 @@ void transform_unfold(int nmc, int nch, int ncen) {
 
 }  // namespace
 
-void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
+CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     assert(cl_mpl.size() > nmc && ch_mem.size() > nmc && ch_mpl.size() > nch && center_type.size() > ncen);
     transform_clear(nmc, nch, ncen);
     transform_fold(nmc, nch, ncen);
@@ -280,6 +286,7 @@ void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     for (int c = 0; c <= nch; ++c) old_r[c] = 0.0;
     for (CsTable<double> *t : {&old_X, &old_XH, &old_XL, &old_XLR, &old_XHR}) t->Fill(ncen, nch, 0.0);
 
+    CsConvergence done;
     for (int pass = 0;; ++pass) {
         if (trace) std::fprintf(trace, "Solution pass %d\n", pass);
         for (int c = 1; c <= nch && ncen >= 1; ++c) {
@@ -290,7 +297,11 @@ void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
             if (trace) std::fprintf(trace, "  chain %d think time %g\n", c, think);
         }
         if (transform_multiserver(trace, nch, ncen)) repeat = true;
-        CsLinearizer(trace, nch, ncl, ncen);
+        // Only the last pass's Linearizer gives the figures: an earlier
+        // pass that did not settle is overtaken by the next.
+        const CsConvergence linearizer = CsLinearizer(trace, nch, ncl, ncen);
+        done.iterations += linearizer.iterations;
+        done.converged = linearizer.converged;
         ++cs_solver_stats.transform_passes;
 
         bool converged = true;
@@ -302,8 +313,13 @@ void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
                 old_r[c] = ch_rt[c];
             }
         }
-        if (converged || pass > kTransformPassLimit) break;
+        if (converged) break;
+        if (pass > kTransformPassLimit) {
+            done.converged = false;
+            break;
+        }
     }
+    if (!done.converged) ++cs_solver_stats.unconverged_solutions;
 
     for (int k = 1; k <= ncen; ++k) {
         if (center_xform[k] != 1 && center_xform[k] != 2) continue;
@@ -314,4 +330,5 @@ void CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
         if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
 
     transform_unfold(nmc, nch, ncen);
+    return done;
 }

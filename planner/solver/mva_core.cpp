@@ -32,6 +32,16 @@ struct CoreScratch {
     CsVector<int> count_gt;        // per chain: closed chains of strictly higher priority
     CsVector<double> prefix_a;     // per sorted position: running sums at a priority centre
     CsVector<double> prefix_u;
+    // Reciprocals, so that the loops over centres and chains multiply
+    // instead of divide: per chain 1 / population (per call) and population
+    // / response time (per iteration), per centre 1 / the room the open
+    // chains leave (per call).
+    CsVector<double> inv_mpl;
+    CsVector<double> mpl_per_rt;
+    CsVector<double> inv_room;
+    // Per centre: the closed customers a newcomer sees there before its own
+    // chain is taken off, Σ N(l)·F(j,l) over the chains in their order.
+    CsVector<double> seen_all;
 };
 CoreScratch core_scratch;
 
@@ -65,11 +75,13 @@ void core_prepare(int nch, int ncl, int ncen) {
         s.count_gt[k] = gt;
     }
 
+    for (int k = 1; k <= ncl; ++k) s.inv_mpl[k] = ch_mpl[k] > 0.0 ? 1.0 / ch_mpl[k] : 0.0;
     for (int j = 1; j <= ncen; ++j) {
         const double *u = ch_util[j];
         double uo = 0.0;
         for (int l = ncl + 1; l <= nch; ++l) uo += u[l];
         s.open_util[j] = uo;
+        s.inv_room[j] = uo < 1.0 ? 1.0 / (1.0 - uo) : 0.0;
         if (center_type[j] == CS_DELAY) continue;
 
         double *fixed = s.fixed_seen[j];
@@ -132,42 +144,47 @@ void core_closed_residence(int j, int ncl) {
         }
     } else {
         const double *fixed = s.fixed_seen[j];
-        const double room = 1.0 - s.open_util[j];
-        double all = 0.0;
-        for (int l = 1; l <= ncl; ++l) all += ch_mpl[l] * q_frac[l];
+        const double inv_room = s.inv_room[j];   // 0 when the open chains fill the centre
+        const double all = s.seen_all[j];
         for (int k = 1; k <= ncl; ++k) {
             const double seen = all - q_frac[k] + fixed[k];
-            w[k] = room > 0.0 ? sv[k] * (1.0 + seen) / room : 0.0;
+            w[k] = sv[k] * (1.0 + seen) * inv_room;
         }
     }
     for (int k = 1; k <= ncl; ++k) ch_rt[k] += g[k] * v[k] * w[k];
 }
 
 // New closed values at centre j, then the open chains there, then the queue
-// lengths of every chain. Answers the largest closed change at the centre.
-double core_centre_update(int j, int nch, int ncl, double *q) {
+// lengths of every chain. Answers whether a closed chain's change at the
+// centre (relative to its population) is above the tolerance.
+bool core_centre_update(int j, int nch, int ncl, double *__restrict q, double tolerance) {
     CoreScratch &s = core_scratch;
-    const double *sv = ch_services[j];
-    const double *v = ch_visits[j];
-    const double *g = ch_serial[j];
-    double *w = ch_wait[j];
-    double *x = ch_tpt[j];
-    double *u = ch_util[j];
+    const double *__restrict sv = ch_services[j];
+    const double *__restrict v = ch_visits[j];
+    const double *__restrict g = ch_serial[j];
+    double *__restrict w = ch_wait[j];
+    double *__restrict x = ch_tpt[j];
+    double *__restrict u = ch_util[j];
     const bool priority = center_type[j] != CS_DELAY && core_is_priority(j);
 
-    double largest = 0.0;
-    double closed_q = 0.0;
+    // fresh = n·v·w / R and x = fresh / w = n·v / R, with n / R and 1 / n
+    // taken once (both 0 where the division is not made). The loop has no
+    // running sum, so it runs on whole vectors.
+    const double *__restrict n_per_rt = s.mpl_per_rt.data();
+    const double *__restrict inv_n = s.inv_mpl.data();
+    bool above = false;
     for (int k = 1; k <= ncl; ++k) {
-        const double n = ch_mpl[k];
-        const double fresh = ch_rt[k] > 0.0 ? n * v[k] * w[k] / ch_rt[k] : 0.0;
-        x[k] = w[k] > 0.0 ? fresh / w[k] : 0.0;
+        const double through = n_per_rt[k] * v[k];
+        const double fresh = through * w[k];
+        x[k] = w[k] > 0.0 ? through : 0.0;
         u[k] = x[k] * sv[k];
-        if (n > 0.0) largest = std::max(largest, std::fabs(fresh - q[k]) / n);
+        above |= std::fabs(fresh - q[k]) * inv_n[k] > tolerance;
         q[k] = fresh;
-        closed_q += fresh;
     }
 
     if (nch > ncl) {
+        double closed_q = 0.0;   // in chain order, as ever
+        for (int k = 1; k <= ncl; ++k) closed_q += q[k];
         if (center_type[j] == CS_DELAY) {
             for (int k = ncl + 1; k <= nch; ++k) w[k] = sv[k];
         } else if (priority) {
@@ -186,15 +203,53 @@ double core_centre_update(int j, int nch, int ncl, double *q) {
                 w[k] = capacity > 0.0 ? (sv[k] + s.prefix_a[s.count_ge[k]]) / capacity : 0.0;
             }
         } else {
-            const double room = 1.0 - s.open_util[j];
-            const double factor = room > 0.0 ? (1.0 + closed_q) / room : 99.0;
+            const double factor = s.inv_room[j] > 0.0 ? (1.0 + closed_q) * s.inv_room[j] : 99.0;
             for (int k = ncl + 1; k <= nch; ++k) w[k] = sv[k] * factor;
         }
         for (int k = ncl + 1; k <= nch; ++k) ch_rt[k] += g[k] * v[k] * w[k];
     }
 
     for (int k = 1; k <= nch; ++k) q[k] = x[k] * w[k];
-    return largest;
+    return above;
+}
+
+// The fractions F = Q / N of every centre and its seen_all. Each centre's
+// sum is added up in chain order as ever; four centres are summed side by
+// side, so that the additions of one do not wait for those of another.
+void core_fractions(CsRows<double> Q, int ncen, int ncl) {
+    double *all = core_scratch.seen_all.data();
+    const double *inv_n = core_scratch.inv_mpl.data();
+    const double *n = ch_mpl.data();
+    int j = 1;
+    for (; j + 3 <= ncen; j += 4) {
+        const double *q0 = Q[j], *q1 = Q[j + 1], *q2 = Q[j + 2], *q3 = Q[j + 3];
+        double *f0 = F[j], *f1 = F[j + 1], *f2 = F[j + 2], *f3 = F[j + 3];
+        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        for (int l = 1; l <= ncl; ++l) {
+            f0[l] = q0[l] * inv_n[l];
+            f1[l] = q1[l] * inv_n[l];
+            f2[l] = q2[l] * inv_n[l];
+            f3[l] = q3[l] * inv_n[l];
+            a0 += n[l] * f0[l];
+            a1 += n[l] * f1[l];
+            a2 += n[l] * f2[l];
+            a3 += n[l] * f3[l];
+        }
+        all[j] = a0;
+        all[j + 1] = a1;
+        all[j + 2] = a2;
+        all[j + 3] = a3;
+    }
+    for (; j <= ncen; ++j) {
+        const double *q = Q[j];
+        double *f = F[j];
+        double a = 0.0;
+        for (int l = 1; l <= ncl; ++l) {
+            f[l] = q[l] * inv_n[l];
+            a += n[l] * f[l];
+        }
+        all[j] = a;
+    }
 }
 
 }  // namespace
@@ -209,6 +264,10 @@ void CsCoreReserve(int centers, int chains) {
     s.count_gt.Grow(chains);
     s.prefix_a.Grow(chains + 1);
     s.prefix_u.Grow(chains + 1);
+    s.inv_mpl.Grow(chains);
+    s.mpl_per_rt.Grow(chains);
+    s.inv_room.Grow(centers);
+    s.seen_all.Grow(centers);
 }
 
 void CsCoreRelease() {
@@ -221,31 +280,38 @@ void CsCoreRelease() {
     s.count_gt.Release();
     s.prefix_a.Release();
     s.prefix_u.Release();
+    s.inv_mpl.Release();
+    s.mpl_per_rt.Release();
+    s.inv_room.Release();
+    s.seen_all.Release();
 }
 
-int CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
+CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
     assert(core_scratch.open_util.size() > ncen && core_scratch.by_priority.size() > nch);
     core_prepare(nch, ncl, ncen);
 
     int iterations = 0;
+    bool converged = false;
     for (;;) {
         for (int k = 1; k <= nch; ++k) ch_rt[k] = 0.0;
-        for (int j = 1; j <= ncen; ++j) {
-            const double *q = Q[j];
-            double *frac = F[j];
-            for (int k = 1; k <= ncl; ++k) frac[k] = ch_mpl[k] > 0.0 ? q[k] / ch_mpl[k] : 0.0;
-            core_closed_residence(j, ncl);
-        }
-        double largest = 0.0;
-        for (int j = 1; j <= ncen; ++j) largest = std::max(largest, core_centre_update(j, nch, ncl, Q[j]));
+        core_fractions(Q, ncen, ncl);
+        for (int j = 1; j <= ncen; ++j) core_closed_residence(j, ncl);
+        double *n_per_rt = core_scratch.mpl_per_rt.data();
+        for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
+        // Converged when no closed change anywhere is above the tolerance
+        // (the largest change at most the tolerance).
+        bool above = false;
+        for (int j = 1; j <= ncen; ++j) above |= core_centre_update(j, nch, ncl, Q[j], tolerance);
 
         const bool last = iterations > 1000;
         ++iterations;
-        if (largest <= tolerance || last) break;
+        converged = !above;
+        if (converged || last) break;
     }
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;
-    return iterations;
+    if (!converged) ++cs_solver_stats.unconverged_cores;
+    return {iterations, converged};
 }
 
 double CsComputePm(double rate, double service, int m) {

@@ -261,6 +261,17 @@ void qns_grow(int classes, int centers) {
 
 // Every class its own chain, the closed ones first, and the solution.
 void qns_solve() {
+    CsQnsPrepareSolution();
+    const CsConvergence solved = CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+    if (!solved.converged)
+        qns_say("WARNING: the solution stopped at its iteration limit before it converged (%ld core iterations); "
+                "its figures are not settled\n",
+                solved.iterations);
+}
+
+}  // namespace
+
+void CsQnsPrepareSolution() {
     nmodelclass = nchain = nclass;
     ch_mem.Grow(nclass + 1);
     int chain = 0;
@@ -273,8 +284,9 @@ void qns_solve() {
     CsModelAlloc(ncenter, nclass, nchain, model_last_centers, last_nmodelclass, model_last_classes);
     CsRaiseHighWaterMarks();
     sat_flag = 0;
-    CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
 }
+
+namespace {
 
 // Solves and writes the report to the named file (the console for none or
 // "TT:"). 0 when the file cannot be written.

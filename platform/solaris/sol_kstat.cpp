@@ -226,16 +226,19 @@ bool kstat_read_vminfo(KsEntry &e) {
     const uint64_t swap_free = kb("SwapFree") / page_kb;
     const uint64_t swap_used = kb("SwapTotal") > kb("SwapFree") ? (kb("SwapTotal") - kb("SwapFree")) / page_kb : 0;
     KsSums &sums = kstat_sums_for_root();
+    // The sums grow once a whole second, as the kernel's do: `updates`
+    // counts the seconds summed, so a sum over its growth is an average.
+    const double whole = std::floor(up);
     if (!sums.vm_started) {
         sums.vm_started = true;
-        sums.vm_last = up;
+        sums.vm_last = whole;
     }
-    const double seconds = up > sums.vm_last ? up - sums.vm_last : 0.0;
-    sums.vm_last = std::max(sums.vm_last, up);
+    const double seconds = whole > sums.vm_last ? whole - sums.vm_last : 0.0;
+    sums.vm_last = std::max(sums.vm_last, whole);
     sums.freemem += static_cast<long double>(free_pages) * seconds;
     sums.swap_used += static_cast<long double>(swap_used) * seconds;
     sums.swap_free += static_cast<long double>(swap_free) * seconds;
-    sums.vm.updates = static_cast<uint64_t>(up);
+    sums.vm.updates = static_cast<uint64_t>(sums.vm_last);
     sums.vm.freemem = static_cast<uint64_t>(sums.freemem);
     sums.vm.swap_resv = sums.vm.swap_alloc = static_cast<uint64_t>(sums.swap_used);
     sums.vm.swap_avail = sums.vm.swap_free = static_cast<uint64_t>(sums.swap_free);

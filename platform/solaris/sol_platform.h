@@ -144,6 +144,11 @@ int sol_getpriority(pid_t pid, int *nice);
 // The process ids of /proc, in directory order. 0 done; -1 with errno set
 // when /proc cannot be opened.
 int sol_list_pids(std::vector<pid_t> &pids);
+// The bounds of a scan of every process: in between, each process's stat and
+// status files and the uptime are read once, however many of its records
+// are asked for.
+void SolProcScanBegin();
+void SolProcScanEnd();
 
 // ---- Privileges ----------------------------------------------------------
 

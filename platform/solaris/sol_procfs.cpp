@@ -10,10 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sol_sources.h"
 
@@ -31,59 +30,94 @@ bool procfs_all_digits(const char *text) {
     return true;
 }
 
+bool procfs_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 // The fields of /proc/<pid>/stat: the name is everything between the first
 // '(' and the last ')', so names holding blanks or parentheses read right;
-// field n of the file (from 1) is rest[n - 3].
+// field n of the file (from 1) is the word rest[n - 3] after the name. The
+// words point into `text`, which the record keeps.
 struct ProcfsStat {
+    std::string text;
     std::string name;
-    std::vector<std::string> rest;
+    std::vector<const char *> rest;
     long long field(int n) const {
         const auto i = static_cast<std::size_t>(n - 3);
-        return i < rest.size() ? std::strtoll(rest[i].c_str(), nullptr, 10) : 0;
+        return i < rest.size() ? std::strtoll(rest[i], nullptr, 10) : 0;
     }
     unsigned long long ufield(int n) const {
         const auto i = static_cast<std::size_t>(n - 3);
-        return i < rest.size() ? std::strtoull(rest[i].c_str(), nullptr, 10) : 0;
+        return i < rest.size() ? std::strtoull(rest[i], nullptr, 10) : 0;
     }
+    char state() const { return rest.empty() ? '?' : rest[0][0]; }
 };
 
-bool procfs_parse_stat(const std::string &text, ProcfsStat &stat) {
+// Splits stat.text (read by the caller) into the name and the words after it.
+bool procfs_parse_stat(ProcfsStat &stat) {
+    const std::string &text = stat.text;
     const auto open = text.find('(');
     const auto close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return false;
-    stat.name = text.substr(open + 1, close - open - 1);
-    std::istringstream rest(text.substr(close + 1));
-    std::string word;
+    stat.name.assign(text, open + 1, close - open - 1);
     stat.rest.clear();
-    while (rest >> word) stat.rest.push_back(word);
+    const char *c = text.c_str() + close + 1;
+    for (;;) {
+        while (*c && procfs_blank(*c)) ++c;
+        if (!*c) break;
+        stat.rest.push_back(c);
+        while (*c && !procfs_blank(*c)) ++c;
+    }
     return stat.rest.size() >= 2;   // state and parent at least
 }
 
-// "Key:\tvalue ..." lines of /proc/<pid>/status and "key: value" of io.
-std::map<std::string, std::vector<unsigned long long>> procfs_keyed(const std::string &text) {
-    std::map<std::string, std::vector<unsigned long long>> keyed;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::istringstream values(line.substr(colon + 1));
-        std::vector<unsigned long long> numbers;
-        std::string word;
-        while (values >> word) {
-            if (!std::isdigit(static_cast<unsigned char>(word[0]))) break;
-            numbers.push_back(std::strtoull(word.c_str(), nullptr, 10));
+// The number at `index` of the "Key:\tvalue ..." line of /proc/<pid>/status
+// (or "key: value" of io): the words after the colon that begin with a
+// digit, up to the first that does not; `fallback` when the line or the
+// number is not there.
+unsigned long long procfs_key(std::string_view text, std::string_view key, std::size_t index,
+                              unsigned long long fallback = 0) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || line.substr(0, colon) != key) continue;
+        std::size_t i = colon + 1;
+        for (std::size_t n = 0;; ++n) {
+            while (i < line.size() && procfs_blank(line[i])) ++i;
+            if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return fallback;
+            unsigned long long value = 0;
+            std::size_t j = i;
+            // strtoull's value of the word's leading digits (saturating).
+            for (; j < line.size() && std::isdigit(static_cast<unsigned char>(line[j])); ++j) {
+                const unsigned digit = static_cast<unsigned>(line[j] - '0');
+                value = value > (~0ULL - digit) / 10 ? ~0ULL : value * 10 + digit;
+            }
+            if (n == index) return value;
+            while (j < line.size() && !procfs_blank(line[j])) ++j;
+            i = j;
         }
-        keyed[line.substr(0, colon)] = numbers;
     }
-    return keyed;
+    return fallback;
 }
 
-unsigned long long procfs_key(const std::map<std::string, std::vector<unsigned long long>> &keyed, const char *key,
-                              std::size_t index, unsigned long long fallback = 0) {
-    const auto found = keyed.find(key);
-    if (found == keyed.end() || found->second.size() <= index) return fallback;
-    return found->second[index];
+// A process scan of the collector reads each process's stat and status once
+// and the uptime once: between SolProcScanBegin and SolProcScanEnd the texts
+// read last are kept for the same process id.
+struct ProcfsScan {
+    bool active = false;
+    pid_t pid = -1;
+    bool have_stat = false, have_status = false, have_uptime = false;
+    bool parsed = false;
+    ProcfsStat stat;
+    std::string status;
+    double uptime = 0.0;
+};
+thread_local ProcfsScan procfs_scan;
+
+void procfs_scan_switch(pid_t pid) {
+    if (procfs_scan.pid == pid) return;
+    procfs_scan.pid = pid;
+    procfs_scan.have_stat = procfs_scan.have_status = procfs_scan.parsed = false;
 }
 
 long procfs_ticks_per_second() {
@@ -109,8 +143,7 @@ timestruc_t procfs_seconds_time(double seconds) {
 }
 
 // Linux state letters as the thread states of the record.
-void procfs_state(const std::string &letter, lwpsinfo_t &lwp) {
-    const char c = letter.empty() ? '?' : letter[0];
+void procfs_state(char c, lwpsinfo_t &lwp) {
     switch (c) {
     case 'R': lwp.pr_state = SRUN; lwp.pr_sname = 'R'; break;
     case 'S': case 'D': case 'I': case 'W': case 'P': lwp.pr_state = SSLEEP; lwp.pr_sname = 'S'; break;
@@ -123,7 +156,7 @@ void procfs_state(const std::string &letter, lwpsinfo_t &lwp) {
 void procfs_fill_lwp(const ProcfsStat &stat, int lwpid, unsigned long long boot_time, lwpsinfo_t &lwp) {
     lwp = lwpsinfo_t{};
     lwp.pr_lwpid = lwpid;
-    procfs_state(stat.rest[0], lwp);
+    procfs_state(stat.state(), lwp);
     const long long nice = stat.field(19);
     const long long priority = stat.field(18);
     lwp.pr_nice = static_cast<int>(nice + 20);
@@ -151,13 +184,57 @@ unsigned long long procfs_boot_time() {
 
 // Reads and parses /proc/<pid>/stat; -1 with errno as the record readers answer.
 int procfs_read_stat(const std::string &dir, ProcfsStat &stat) {
-    std::string text;
-    if (!procfs_slurp(dir + "/stat", text)) return -1;
-    if (!procfs_parse_stat(text, stat)) {
+    if (!procfs_slurp(dir + "/stat", stat.text)) return -1;
+    if (!procfs_parse_stat(stat)) {
         errno = EIO;
         return -1;
     }
     return 0;
+}
+
+// The stat record of a process (not of one of its threads): read once a scan.
+int procfs_process_stat(pid_t pid, const std::string &dir, const ProcfsStat *&stat) {
+    thread_local ProcfsStat single;
+    if (!procfs_scan.active) {
+        stat = &single;
+        return procfs_read_stat(dir, single);
+    }
+    procfs_scan_switch(pid);
+    stat = &procfs_scan.stat;
+    if (procfs_scan.have_stat) {
+        if (procfs_scan.parsed) return 0;
+        errno = EIO;
+        return -1;
+    }
+    if (!procfs_slurp(dir + "/stat", procfs_scan.stat.text)) return -1;   // not kept: tried again
+    procfs_scan.have_stat = true;
+    procfs_scan.parsed = procfs_parse_stat(procfs_scan.stat);
+    if (procfs_scan.parsed) return 0;
+    errno = EIO;
+    return -1;
+}
+
+// The status text of a process, read once a scan; null when unreadable.
+const std::string *procfs_process_status(pid_t pid, const std::string &dir) {
+    thread_local std::string single;
+    if (!procfs_scan.active) return procfs_slurp(dir + "/status", single) ? &single : nullptr;
+    procfs_scan_switch(pid);
+    if (!procfs_scan.have_status) {
+        if (!procfs_slurp(dir + "/status", procfs_scan.status)) return nullptr;
+        procfs_scan.have_status = true;
+    }
+    return &procfs_scan.status;
+}
+
+bool procfs_uptime(double &seconds) {
+    if (!procfs_scan.active) return solsrc::Uptime(seconds);
+    if (!procfs_scan.have_uptime) {
+        procfs_scan.uptime = 0.0;
+        solsrc::Uptime(procfs_scan.uptime);
+        procfs_scan.have_uptime = true;
+    }
+    seconds = procfs_scan.uptime;
+    return true;
 }
 
 }  // namespace
@@ -168,8 +245,9 @@ int sol_read_psinfo(pid_t pid, psinfo_t *info) {
         return -1;
     }
     const std::string dir = SolPath("/proc/") + std::to_string(pid);
-    ProcfsStat stat;
-    if (procfs_read_stat(dir, stat) != 0) return -1;
+    const ProcfsStat *read = nullptr;
+    if (procfs_process_stat(pid, dir, read) != 0) return -1;
+    const ProcfsStat &stat = *read;
     psinfo_t record{};
     record.pr_pid = pid;
     record.pr_zoneid = GLOBAL_ZONEID;
@@ -178,9 +256,8 @@ int sol_read_psinfo(pid_t pid, psinfo_t *info) {
     record.pr_nlwp = static_cast<int>(std::max(1LL, stat.field(20)));
     const long long tty = stat.field(7);
     record.pr_ttydev = tty == 0 ? PRNODEV : static_cast<dev_t>(tty);
-    std::string status_text;
-    const auto status = procfs_slurp(dir + "/status", status_text) ? procfs_keyed(status_text)
-                                                                   : std::map<std::string, std::vector<unsigned long long>>{};
+    const std::string *status_text = procfs_process_status(pid, dir);
+    const std::string_view status = status_text ? std::string_view(*status_text) : std::string_view();
     record.pr_uid = static_cast<uid_t>(procfs_key(status, "Uid", 0));
     record.pr_euid = static_cast<uid_t>(procfs_key(status, "Uid", 1, record.pr_uid));
     record.pr_gid = static_cast<gid_t>(procfs_key(status, "Gid", 0));
@@ -196,7 +273,7 @@ int sol_read_psinfo(pid_t pid, psinfo_t *info) {
     // tree may put a process in another zone with a file "zone".
     std::string zone;
     if (*SolGetRoot() && procfs_slurp(dir + "/zone", zone)) record.pr_zoneid = std::atoi(zone.c_str());
-    std::string args;
+    thread_local std::string args;   // kept from process to process
     if (procfs_slurp(dir + "/cmdline", args) && !args.empty()) {
         while (!args.empty() && args.back() == '\0') args.pop_back();
         for (char &c : args)
@@ -231,7 +308,13 @@ int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info) {
         }
         thread_dir = dir + "/task/" + std::to_string(tasks[static_cast<std::size_t>(lwpid - 1)]);
     }
-    ProcfsStat stat;
+    if (lwpid == 1) {
+        const ProcfsStat *stat = nullptr;
+        if (procfs_process_stat(pid, dir, stat) != 0) return -1;
+        procfs_fill_lwp(*stat, lwpid, procfs_boot_time(), *info);
+        return 0;
+    }
+    thread_local ProcfsStat stat;
     if (procfs_read_stat(thread_dir, stat) != 0) return -1;
     procfs_fill_lwp(stat, lwpid, procfs_boot_time(), *info);
     return 0;
@@ -243,12 +326,13 @@ int sol_read_usage(pid_t pid, prusage_t *usage) {
         return -1;
     }
     const std::string dir = SolPath("/proc/") + std::to_string(pid);
-    ProcfsStat stat;
-    if (procfs_read_stat(dir, stat) != 0) return -1;
+    const ProcfsStat *read = nullptr;
+    if (procfs_process_stat(pid, dir, read) != 0) return -1;
+    const ProcfsStat &stat = *read;
     prusage_t record{};
     record.pr_count = static_cast<int>(std::max(1LL, stat.field(20)));
     double up = 0;
-    solsrc::Uptime(up);
+    procfs_uptime(up);
     const timestruc_t created = procfs_ticks_time(stat.ufield(22));
     record.pr_tstamp = procfs_seconds_time(up);
     record.pr_create = created;
@@ -257,16 +341,15 @@ int sol_read_usage(pid_t pid, prusage_t *usage) {
     record.pr_stime = procfs_ticks_time(stat.ufield(15));
     record.pr_minf = stat.ufield(10);
     record.pr_majf = stat.ufield(12);
-    std::string text;
-    if (procfs_slurp(dir + "/status", text)) {
-        const auto status = procfs_keyed(text);
-        record.pr_vctx = procfs_key(status, "voluntary_ctxt_switches", 0);
-        record.pr_ictx = procfs_key(status, "nonvoluntary_ctxt_switches", 0);
+    if (const std::string *status = procfs_process_status(pid, dir)) {
+        record.pr_vctx = procfs_key(*status, "voluntary_ctxt_switches", 0);
+        record.pr_ictx = procfs_key(*status, "nonvoluntary_ctxt_switches", 0);
     }
     // Only the owner (or a privileged reader) may read io: its figures are
     // 0 otherwise, and the record is still good.
+    thread_local std::string text;   // kept from process to process
     if (procfs_slurp(dir + "/io", text)) {
-        const auto io = procfs_keyed(text);
+        const std::string_view io = text;
         record.pr_ioch = procfs_key(io, "rchar", 0) + procfs_key(io, "wchar", 0);
         record.pr_sysc = procfs_key(io, "syscr", 0) + procfs_key(io, "syscw", 0);
         record.pr_inblk = procfs_key(io, "read_bytes", 0) / 512;
@@ -281,20 +364,39 @@ int sol_getpriority(pid_t pid, int *nice) {
         errno = EINVAL;
         return -1;
     }
-    ProcfsStat stat;
-    if (procfs_read_stat(SolPath("/proc/") + std::to_string(pid), stat) != 0) return -1;
-    *nice = static_cast<int>(stat.field(19));
+    const ProcfsStat *stat = nullptr;
+    if (procfs_process_stat(pid, SolPath("/proc/") + std::to_string(pid), stat) != 0) return -1;
+    *nice = static_cast<int>(stat->field(19));
     return 0;
+}
+
+void SolProcScanBegin() {
+    procfs_scan = ProcfsScan{};
+    procfs_scan.active = true;
+}
+
+void SolProcScanEnd() {
+    procfs_scan.active = false;
+    procfs_scan.pid = -1;
 }
 
 int sol_list_pids(std::vector<pid_t> &pids) {
     pids.clear();
+    // The directory of /proc stays open from one list to the next (read
+    // again from its start), while the layer's root stays the same.
+    thread_local std::string open_path;
+    thread_local DIR *dir = nullptr;
     const std::string proc = SolPath("/proc");
-    DIR *dir = opendir(proc.c_str());
-    if (!dir) return -1;
+    if (dir && open_path == proc) {
+        rewinddir(dir);
+    } else {
+        if (dir) closedir(dir);
+        dir = opendir(proc.c_str());
+        open_path = dir ? proc : std::string();
+        if (!dir) return -1;
+    }
     while (const dirent *entry = readdir(dir)) {
         if (procfs_all_digits(entry->d_name)) pids.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
     }
-    closedir(dir);
     return 0;
 }

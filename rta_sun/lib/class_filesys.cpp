@@ -110,10 +110,12 @@ int GenerateFsHeader(RtdcBuffers &buffers) {
 }
 
 int RemoveFsFromTree(const std::string &mountp) {
+    // One hold of tree_mutex, so no definition can take a leaf that goes.
     const std::string path = "FileSystem->" + mountp;
+    std::lock_guard tree(tree_mutex);
     RtaDropExpdefsUnder(path.c_str());
     treeNode *node = nullptr;
-    if (SearchDescription1(path.c_str(), Metric_Tree, &node)) RemoveNode(node);
+    if (SearchDescriptionLocked(path.c_str(), Metric_Tree, &node)) RemoveNodeLocked(node);
     return 1;
 }
 

@@ -222,6 +222,9 @@ treeNode *CreateNode(MetricDescription *desc, treeNode **out);
 void AddChild(treeNode *node, treeNode *parent);
 int SearchChildren(const char *name, treeNode *first, treeNode **out);
 int SearchDescription1(const char *path, treeNode *root, treeNode **out, int trace = 0);
+// The same two with tree_mutex held by the caller.
+int SearchDescriptionLocked(const char *path, treeNode *root, treeNode **out);
+int RemoveNodeLocked(treeNode *node);
 int AddMetricNode(const char *name, treeNode *parent, treeNode **out);
 int AddMetricCounterNode(const CounterEntry *row, treeNode *parent, const void *record, int process, int pid);
 int AddCounter(const char *class_name, const CounterEntry *table, const void *record, treeNode *root);

@@ -218,8 +218,11 @@ void rtal_expdef_action(RtaLineReader &in, const char *client) {
         const AlertFields f = alert_parse(line);
         if (f.metric_name.find('*') == std::string::npos) {
             if (verbose_flag) RTDCAppendLog("%-20s add  '%s' to expdef list\n", "NEVURTA-I-EXPDEF:", f.metric_name.c_str());
+            // The leaf is found and the definition stored under tree_mutex, so
+            // the leaf cannot go in between.
+            std::lock_guard tree(tree_mutex);
             treeNode *node = nullptr;
-            if (!SearchDescription1(f.metric_name.c_str(), Metric_Tree, &node)) {
+            if (!SearchDescriptionLocked(f.metric_name.c_str(), Metric_Tree, &node)) {
                 RTDCAppendLog(" Expdef Action : search for %s failed\n", f.metric_name.c_str());
                 return;   // the rest of the request is not taken
             }
@@ -240,23 +243,21 @@ void rtal_expdef_action(RtaLineReader &in, const char *client) {
                 continue;
             }
             // An empty prefix names the root: every leaf of the tree.
+            std::lock_guard tree(tree_mutex);
             treeNode *node = nullptr;
             if (prefix.empty()) {
                 node = Metric_Tree;
             } else {
                 const std::string path = prefix.rfind("->", 0) == 0 ? prefix.substr(2) : prefix;
-                if (!SearchDescription1(path.c_str(), Metric_Tree, &node)) {
+                if (!SearchDescriptionLocked(path.c_str(), Metric_Tree, &node)) {
                     RTDCAppendLog(" Expdef Action : search for %s failed\n", path.c_str());
                     return;
                 }
             }
             AlertLeafWalk walk{&f, client, {}};
-            {
-                std::lock_guard tree(tree_mutex);
-                if (node) TraverseTree(node->child, alert_leaf, &walk);
-                std::lock_guard lock(expdef_mutex);
-                for (auto &d : walk.made) Expdef_list.push_back(std::move(d));
-            }
+            if (node) TraverseTree(node->child, alert_leaf, &walk);
+            std::lock_guard lock(expdef_mutex);
+            for (auto &d : walk.made) Expdef_list.push_back(std::move(d));
         }
     }
     if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:   Finished Processing <EXPDEF>\n");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rta_agent.h"
+#include "sol_platform.h"
 
 // A copy of a counter table for one instance, each path made from the
 // format with the instance first (for example "%s->%s", "sd0").
@@ -143,3 +144,34 @@ void RtaResetFsClass();
 
 // Drops the alert definitions on the leaves below a tree path.
 void RtaDropExpdefsUnder(const char *path);
+
+// ---- Processes -----------------------------------------------------------------
+
+struct ProcessInfo {
+    int32_t state;   // 0 living, 3 seen as a zombie, 4 zombie reported
+    int64_t utime_s, utime_ns, stime_s, stime_ns, ttime_s, ttime_ns;
+    uint64_t minf, majf, ioch, sysc, nswap, oublk, inblk;
+    double user_cpu, sys_cpu, trap_secs, cpu_secs, pct_cpu;
+    int32_t pid, euid, ppid, priority;
+    int64_t rss;   // KB
+    long start;    // start time: a pid met with another is another process
+    char image[256];
+    char user[64];
+    char tty[16];
+};
+
+// One process of the table: its record (the tree's sample record), its
+// previous report (null before the first) and whether the scan met it.
+struct ProcListEntry {
+    ProcessInfo record;
+    ProcessInfo *previous;
+    int found;
+};
+
+extern CounterEntry ProcessCounters[];
+int PROC_FIELDS();
+int GetProcessClassInfo(RtdcBuffers &buffers, int header_pass, int verbose);
+const char *GetImageName(const char *args, char *name, std::size_t room);
+int RemoveProcessFromTree(const char *image, int pid);
+void RtaResetProcessClass();
+void NewProcessInfo(ProcessInfo *record, const psinfo_t &ps, int header_pass, RtdcBuffers &buffers);

@@ -71,6 +71,7 @@ void RtaResetState() {
     RtaResetMetricClass();
     RtaResetNetClass();
     RtaResetFsClass();
+    RtaResetProcessClass();
     RtaResetEvents();
     RtaResetAlerts();
 }

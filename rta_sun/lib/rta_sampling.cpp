@@ -20,9 +20,7 @@ struct SamplingClass {
     ClassInfo info;
 };
 
-int sampling_not_yet(RtdcBuffers &, int, int) { return 0; }
 
-// Every class in pass order. Classes not built yet answer 0 (no lines).
 const SamplingClass kSamplingClasses[] = {
     {"GetCPUCLassInfo", "GetCPUClassInfo", &RtaClassFlags::cpu, GetCPUClassInfo},
     {"GetMachineClassInfo", nullptr, &RtaClassFlags::machine, GetMachineClassInfo},
@@ -30,7 +28,7 @@ const SamplingClass kSamplingClasses[] = {
     {"GetDiskClassInfo", "GetDiskClassInfo", &RtaClassFlags::disk, GetDiskClassInfo},
     {"GetNetClassInfo", nullptr, &RtaClassFlags::net, GetNetClassInfo},
     {"GetFsClassInfo", nullptr, &RtaClassFlags::fs, GetFsStatClassInfo},
-    {"GetProcessClassInfo", "GetProcessClassInfo", &RtaClassFlags::process, sampling_not_yet},
+    {"GetProcessClassInfo", "GetProcessClassInfo", &RtaClassFlags::process, GetProcessClassInfo},
 };
 
 int sampling_verbose() { return rta_settings ? rta_settings->verbose : verbose_flag.load(); }

@@ -148,6 +148,19 @@ int SearchChildren(const char *name, treeNode *first, treeNode **out) {
     return 0;
 }
 
+int SearchDescriptionLocked(const char *path, treeNode *root, treeNode **out) {
+    *out = nullptr;
+    return root ? tree_search_locked(path, root, out) : 0;
+}
+
+int RemoveNodeLocked(treeNode *node) {
+    if (!node) return 1;
+    if (node->parent) tree_unlink(node);
+    node->next = nullptr;
+    RemoveTree(node);
+    return 1;
+}
+
 int SearchDescription1(const char *path, treeNode *root, treeNode **out, int) {
     *out = nullptr;
     if (!root) return 0;

@@ -63,7 +63,9 @@ std::int64_t &metric_field(MetricSample_SUN &sample, int k) {
     return k == 35 ? sample.swapOut : sample.swapIn;
 }
 
-// Average free pages since the previous reading; 0 within the same second.
+// Average free pages since the previous reading: the growth of the free
+// memory sum over the growth of the seconds it was summed over (vminfo's
+// `updates`); 0 within the same second.
 std::int64_t metric_free_average(std::int64_t freemem, std::int64_t before, std::int64_t now, std::int64_t then) {
     return now != then ? (freemem - before) / (now - then) : 0;
 }
@@ -107,7 +109,7 @@ int GetMetricClassInfo() {
             kstat_read(kc, ks, &vm);
             freemem = static_cast<std::int64_t>(vm.freemem);
             have_freemem = true;
-            const std::int64_t now = ZkduNow();
+            const auto now = static_cast<std::int64_t>(vm.updates);
             sample.freeMemory = metric_free_average(freemem, metric_prev_freemem, now, metric_prev_time);
             SysStatSet(SYSSTAT_FREE_PAGES, sample.freeMemory);
             metric_prev_time = now;
@@ -148,7 +150,7 @@ int ScanPeakMem() {
             vminfo_t vm{};
             kstat_read(kc, ks, &vm);
             const auto freemem = static_cast<std::int64_t>(vm.freemem);
-            const std::int64_t now = ZkduNow();
+            const auto now = static_cast<std::int64_t>(vm.updates);
             if (metric_peak_started && now > metric_peak_time)
                 SysStatRaisePeak(SYSSTAT_FREE_PAGES,
                                  metric_free_average(freemem, metric_peak_freemem, now, metric_peak_time));

@@ -110,6 +110,14 @@ int UpdateProcessInfo(ProcessRecord &rec, const psinfo_t &info, const prusage_t 
     return 1;
 }
 
+// Each process's files read once while the object lives.
+struct ProcScan {
+    ProcScan() { SolProcScanBegin(); }
+    ~ProcScan() { SolProcScanEnd(); }
+    ProcScan(const ProcScan &) = delete;
+    ProcScan &operator=(const ProcScan &) = delete;
+};
+
 }  // namespace
 
 int CreateProcesses() {
@@ -120,6 +128,7 @@ int CreateProcesses() {
         ZkduLog(1, "CreateProcess: Open /proc Directory Failed, %s \n", std::strerror(errno));
         return 0;
     }
+    const ProcScan scan;
     for (const pid_t pid : pids) {
         psinfo_t info{};
         lwpsinfo_t lwp{};
@@ -153,6 +162,7 @@ void ScanProcesses() {
         return;
     }
     std::int64_t count = 0;
+    const ProcScan scan;
     for (const pid_t pid : pids) {
         psinfo_t info{};
         prusage_t usage{};

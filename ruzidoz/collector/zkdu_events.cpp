@@ -673,7 +673,8 @@ int Event_MatchMatricAndSendExceptions(const char *process_name, double value, i
     for (ListItem *item = Evntdef_list->first; item; item = item->next) {
         auto *def = static_cast<evntdef_record *>(item->data);
         if (std::strcmp(def->object, "Process") != 0 || !std::strstr(process_name, def->instance)) continue;
-        event_threshold(def, value * def->unit_factor, dump, now);
+        // A share of the machine's CPU: a rule in "%" compares percentages.
+        event_threshold(def, def->percent ? value * 100.0 : value * def->unit_factor, dump, now);
     }
     return 1;
 }

@@ -69,6 +69,8 @@ int event_check_file_state(evntdef_record *def, int dump, std::time_t now);
 int event_CheckMapDrives(evntdef_record *def, int dump, std::time_t now);
 // The matches the file-system and process classes call while they measure.
 int Event_MatchFSAndSendExceptions(const char *mount_point, const struct statvfs *fs, int dump, std::time_t now);
+// `value` is the process's share of the machine's CPU (0 to 1); a rule in
+// "%" compares it as a percentage.
 int Event_MatchMatricAndSendExceptions(const char *process_name, double value, int dump, std::time_t now);
 // One occurrence of a definition's condition; 0 when no exception record
 // could be had.

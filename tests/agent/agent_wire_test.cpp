@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -13,6 +14,7 @@
 #include "agent_client.h"
 #include "agent_log.h"
 #include "agent_state.h"
+#include "agent_purge.h"
 #include "agent_summary.h"
 #include "agent_wire.h"
 #include "test_support.h"
@@ -221,6 +223,31 @@ TEST(AgentNames, TimeTextsAndDataFileNames) {
     EXPECT_TRUE(agent_host_text_ok("web-2.example_x"));
     EXPECT_FALSE(agent_host_text_ok("../x"));
     EXPECT_FALSE(agent_host_text_ok(""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AgentTransfer, LogPurgeKeepsOtherHostsAndYoungLogs) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 6);
+    struct File {
+        const char *name;
+        bool old;
+        bool kept;
+    };
+    const File files[] = {
+        {"nevu_web_2026Dec01.log", true, false}, {"rta_web_2026Dec01.log", true, false},
+        {"wqhsx_web_2026Dec01.log", true, false}, {"nevu_web2_2026Dec01.log", true, true},
+        {"nevu_web_2026Dec16.log", false, true},  {"nevu_web_2026Dec01.txt", true, true},
+    };
+    for (const File &f : files) {
+        vtest::WriteFile(dir_.file(f.name), "x");
+        if (f.old) std::filesystem::last_write_time(dir_.file(f.name), old);
+    }
+    EXPECT_EQ(purge_log_file(dir_.path().c_str(), "web", ".log", 5, 0), 1);
+    for (const File &f : files) EXPECT_EQ(vtest::FileExists(dir_.file(f.name)), f.kept) << f.name;
+    EXPECT_EQ(purge_log_file(dir_.file("missing").c_str(), "web", ".log", 5, 0), 0);
 }
 
 }  // namespace

@@ -157,10 +157,11 @@ TEST(AgentWork, CollectorStartedCheckedAndStopped) {
     EXPECT_EQ(Hex(Ask(port, AgentPacket(10).bytes())), "08 00 04 00");
 }
 
-TEST(AgentWork, RealCollector) {
+TEST(AgentWork, RealCollectorAndRealTimeAgent) {
     AgentRoot root;
     FakeCleanup cleanup{root};
     root.LinkProgram("tezo_ruzidoz");
+    root.LinkProgram("nevurta");
     root.settings = "SETTINGS_SERVER~127.0.0.1\n";
     RunningAgent agent(root, true);
     ASSERT_TRUE(agent.started()) << agent.failure();
@@ -168,6 +169,10 @@ TEST(AgentWork, RealCollector) {
     EXPECT_EQ(Hex(Ask(port, StartCollector(90, 0))), "08 00 03 00");
     EXPECT_EQ(Hex(Ask(port, AgentPacket(6).bytes())).substr(0, 17), "0B 00 03 00 5A 00");
     EXPECT_EQ(Hex(Ask(port, AgentPacket(4).bytes())), "08 00 04 00");
+    const int rta_port = vtest::FreeLoopbackPort();
+    EXPECT_EQ(Hex(Ask(port, AgentPacket(9).Put16(2, 0).Put32(4, rta_port).Put32(8, 5).bytes())), "08 00 03 00");
+    EXPECT_EQ(SettingOf(root.at("settings/rta_" + HostName() + ".config"), "RTA_PORT"), std::to_string(rta_port));
+    EXPECT_EQ(Hex(Ask(port, AgentPacket(10).bytes())), "08 00 04 00");
 }
 
 TEST(AgentWork, WatchdogStopsACollectorThatDoesNotGrow) {

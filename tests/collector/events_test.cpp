@@ -293,8 +293,9 @@ TEST_F(EventFixture, FileSystemAndProcessThresholds) {
     fs.f_frsize = 4096; // 200 KB free
     Event_MatchFSAndSendExceptions("/data", &fs, 0, kNow);
     Event_MatchFSAndSendExceptions("/other", &fs, 0, kNow);
-    Event_MatchMatricAndSendExceptions("/usr/bin/java", 75.0, 1, kNow);
-    Event_MatchMatricAndSendExceptions("/usr/bin/perl", 99.0, 1, kNow);
+    // Shares of the machine's CPU: 0.75 is 75 %, at or above the rule's 50 %.
+    Event_MatchMatricAndSendExceptions("/usr/bin/java", 0.75, 1, kNow);
+    Event_MatchMatricAndSendExceptions("/usr/bin/perl", 0.99, 1, kNow);
     const std::string log = Log();
     EXPECT_EQ(Count(log, "SendAlertToRTA...: pct::<::10.00::5.00::"), 1) << log;
     EXPECT_EQ(Count(log, "SendAlertToRTA...: kb"), 0);

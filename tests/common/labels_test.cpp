@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "lib_labels.h"
@@ -131,6 +132,34 @@ TEST_F(LabelTest, MissingCatalogue) {
         EXPECT_EQ(err, "VANTREL-ERROR  Cannot read file " + labels_path() + "\n");
     }
     EXPECT_STREQ(buffer, "untouched");
+}
+
+}  // namespace
+
+namespace {
+
+// The installed label catalogue and help text: every label has a help topic,
+// and every help page a label names is installed under <root>/html.
+TEST(InstalledHelp, EveryLabelHasATopicAndItsPage) {
+    const std::string root = vtest::StageRoot();
+    std::istringstream labels(vtest::ReadFile(root + "/db/vantrel_labels.msg"));
+    const std::string help = vtest::ReadFile(root + "/db/vantrel_text.hlp");
+    int checked = 0;
+    for (std::string line; std::getline(labels, line);) {
+        if (line.empty() || line[0] == '!') continue;
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        EXPECT_NE(std::string::npos, help.find("CP_HELP " + key + " ")) << key;
+        const std::size_t close = line.rfind('"');
+        std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 1));
+        std::string page;
+        if (rest >> page) {
+            EXPECT_TRUE(vtest::FileExists(root + "/html/" + page)) << key << " " << page;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

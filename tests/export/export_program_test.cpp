@@ -128,3 +128,36 @@ TEST(ExportProgram, ShippedSampleExports) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of every platform made of records with random types and bodies, and
+// of random bytes: the run ends with 0 or 1 and a message, never a crash.
+TEST(ExportProgram, RandomRecordsNeverCrash) {
+    std::uint64_t state = 42;
+    auto next = [&state](std::uint64_t range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % range;
+    };
+    for (const std::string prefix : {"wqhs_", "wqhsx_", "wqhh_", "wqha_", "wqhl_", "wqhv_", "wqh_"}) {
+        for (int kind = 0; kind < 2; ++kind) {
+            SCOPED_TRACE(prefix + (kind ? " bytes" : " records"));
+            vtest::TempDir dir;
+            const ZkdByteOrder order = ZkdByteOrderOfPath((prefix + "x").c_str());
+            vtest::ZkdFileBuilder f(order);
+            for (int i = 0; i < 400; ++i) {
+                std::string body(next(kind ? 64 : 300), '\0');
+                for (char &c : body) c = static_cast<char>(next(256));
+                if (kind)
+                    f.Bytes(body);
+                else
+                    f.Record(static_cast<int>(next(30)), body);
+            }
+            f.Save(dir.file(prefix + "r_2010Mar01.zkd-1"));
+            const auto run = RunExport(dir, "r", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+            EXPECT_TRUE(run.result.status == 0 || run.result.status == 1) << run.result.status << run.result.err;
+        }
+    }
+}
+
+}  // namespace

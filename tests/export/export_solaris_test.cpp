@@ -55,11 +55,12 @@ TEST(ExportSolaris, P720SeriesGivesTheLinesInEitherByteOrder) {
                                  " ZKD_INTERVAL, Mon Mar  1 00:00:00 2010\n"
                                  " ZKD_CPU, 1, Mon Mar  1 00:00:00 2010, 10, 5, 80, 5, 15, 80, 95\n"
                                  " ZKD_SYSCALL, 0, 0, 0, 0, 0\n";
-    for (const char *name : {"wqhs_h_2010Mar01.zkd-1", "wqhsx_h_2010Mar01.zkd-1"}) {
+    for (const char *name : {"wqhs_h_2010Mar01.zkd-1", "wqhsx_h_2010Mar01.zkd-1", "WQHSX_h_2010Mar01.zkd-1"}) {
         SCOPED_TRACE(name);
         vtest::TempDir dir;
         const std::string base = name;
-        WriteCpuSeries(dir.file(name), base.starts_with("wqhsx_") ? ZKD_LITTLE_ENDIAN : ZKD_BIG_ENDIAN);
+        const bool little = base.starts_with("wqhsx_") || base.starts_with("WQHSX_");
+        WriteCpuSeries(dir.file(name), little ? ZKD_LITTLE_ENDIAN : ZKD_BIG_ENDIAN);
         const auto run = RunExport(dir, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_EQ(run.csv, expected);

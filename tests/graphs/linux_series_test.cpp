@@ -6,6 +6,7 @@
 #include <string>
 
 #include "di_graphs.h"
+#include "graph_fixture.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
 #include "test_support.h"
@@ -14,12 +15,6 @@
 #include "zkd_reader.h"
 
 namespace {
-
-char *LinuxCopy(const std::string &text) {
-    auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size());
-    return copy;
-}
 
 TEST(LinuxSeries, PartitionNames) {
     for (const char *name : {"sda1", "hdb2", "fd0", "cciss/c0d0p1"}) EXPECT_TRUE(DiLinuxPartitionName(name)) << name;
@@ -46,11 +41,7 @@ TEST(LinuxSeries, DisksWithoutPartitionsAndUncoveredCpu) {
     f.Save(path);
 
     DiCmdLine request{};
-    request.flags = DI_FLAG_ZKDUNIX;
-    request.zkdunix_path = LinuxCopy(path);
-    request.start_time_str = LinuxCopy("01-Dec-2026:10:00");
-    request.end_time_str = LinuxCopy("01-Dec-2026:11:00");
-    ASSERT_EQ(define_tm_time(&request, LIB_TIME_DAY_MINUTES), 1);
+    ASSERT_TRUE(graphtest::Request(request, path, "01-Dec-2026:10:00", "01-Dec-2026:11:00"));
     DiPlatform platform{};
     ASSERT_EQ(DiGraphBuilderFor(path.c_str(), &platform), zkdunixGetZKDLINUXData);
     EXPECT_EQ(platform, DiPlatform::Linux);

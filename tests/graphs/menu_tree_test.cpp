@@ -107,11 +107,17 @@ TEST(GraphTrees, RowsCarryTheirTitlesTracesAndStyles) {
     };
     for (const RowCase &r : rows) {
         SCOPED_TRACE(r.key);
-        const GraphDescriptor *d = DiGraphTree(r.platform).Item(r.key);
+        const GraphTree &tree = DiGraphTree(r.platform);
+        const GraphDescriptor *d = tree.Item(r.key);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->title, r.title);
         EXPECT_EQ(d->y_title, r.y_title);
-        EXPECT_EQ(d->y_max, r.y_max);
+        // The tree's own y maximum (a builder's run may have set another).
+        for (std::size_t i = 0; i < tree.items.size(); ++i) {
+            if (tree.items[i].first == r.key) {
+                EXPECT_EQ(tree.item_y_max[i], r.y_max);
+            }
+        }
         EXPECT_EQ(d->readout_format, r.readout);
         for (std::size_t k = 0; k < r.traces.size(); ++k) EXPECT_EQ(d->trace_names[k], r.traces[k]);
         ASSERT_NE(d->trace_styles[0], nullptr);

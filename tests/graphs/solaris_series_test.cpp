@@ -6,6 +6,7 @@
 
 #include "di_classes.h"
 #include "di_graphs.h"
+#include "graph_fixture.h"
 #include "graph_run.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -14,12 +15,6 @@
 #include "zkd_reader.h"
 
 namespace {
-
-char *Copy(const std::string &text) {
-    auto *copy = static_cast<char *>(LibValloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size());
-    return copy;
-}
 
 class SolarisSeriesTest : public ::testing::Test {
   protected:
@@ -34,14 +29,8 @@ class SolarisSeriesTest : public ::testing::Test {
     }
 
     std::unique_ptr<DiGraphSet> Build(const std::string &path, const char *begin, const char *end) {
-        DiFreeCmdLine(&request_);
-        request_.flags = DI_FLAG_ZKDUNIX;
-        request_.zkdunix_path = Copy(path);
-        if (begin) request_.start_time_str = Copy(begin);
-        if (end) request_.end_time_str = Copy(end);
-        if (begin && end) {
-            EXPECT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
-        }
+        const bool period = graphtest::Request(request_, path, begin, end);
+        EXPECT_EQ(period, begin && end);
         testing::internal::CaptureStderr();
         auto set = zkdunixGetZKDSOLARISData(&request_);
         err_ = testing::internal::GetCapturedStderr();
@@ -78,6 +67,11 @@ void Interval(vtest::ZkdFileBuilder &f, std::time_t when, int user0 = 30) {
     f.Data(fs, {{1201, "/empty"}, {1202, "/dev/dsk/c0t1d0s7"}, {1204, 1000}, {1205, 1000}, {1206, 1000}});
     // 600 data segments sent, 120 acknowledgements, 5 established connections.
     f.Data(net, {{815, 600}, {818, 120}, {809, 5}, {829, 300}});
+    // 6000 packets and 600000 bytes in, half that out; "lo0"-like names
+    // without a digit at the end are not graphed.
+    const L nic = vtest::SolarisLayout(15);
+    f.Data(nic, {{1501, "e1000g0"}, {1502, 6000}, {1503, 600000}, {1505, 3000}, {1506, 300000}, {1508, 60}});
+    f.Data(nic, {{1501, "lo"}, {1502, 6000}});
 }
 
 std::string WriteSeries(const vtest::TempDir &dir) {
@@ -170,18 +164,28 @@ TEST_F(SolarisSeriesTest, SlotsAndValuesFollowTheIntervals) {
     EXPECT_EQ(fs->y_max, 200.0f);
     EXPECT_NEAR(Value(fs, 0, 3), 100 - 100.0 * 300 / 900, 1e-3);
     EXPECT_NEAR(Value(fs, 1, 3), 0.0, 1e-3);
-    // No adapters: the LAN menu ends after its summary.
-    EXPECT_TRUE(t.lan[1].code.empty());
+    // One adapter: its slot, its summary pair and its graphs; the adapter's
+    // name finds its "Packet Rates" graph.
+    EXPECT_EQ(t.lan[1].code, "LAN");
+    EXPECT_EQ(t.lan[1].label, "e1000g0");
+    EXPECT_TRUE(t.lan[2].code.empty());
+    const GraphDescriptor *ovr = t.Item("LANOVRPKTS");
+    EXPECT_EQ(ovr->trace_names[0], "e1000g0 Inbound");
+    EXPECT_EQ(ovr->trace_names[1], "e1000g0 Outbound");
+    EXPECT_EQ(ovr->chart_data->nsets, 2);
+    EXPECT_NEAR(Value(ovr, 0, 3), 100, 1e-3);
+    EXPECT_NEAR(Value(t.Item("LANOVRDATA"), 1, 3), 5, 1e-3);   // 5000 bytes a second as thousands
+    GraphDescriptor *packets = t.lan[1].submenu[0].descriptor;
+    EXPECT_EQ(packets->title, "e1000g0");
+    EXPECT_EQ(DiFindGraphByTitle(t.root, "e1000g0"), packets);
+    EXPECT_NEAR(Value(packets, 1, 3), 50, 1e-3);
+    EXPECT_NEAR(Value(t.lan[1].submenu[2].descriptor, 2, 3), 1, 1e-3);   // collisions
 }
 
 TEST_F(SolarisSeriesTest, IntervalsTakeTheSlotOfTheirEndMinuteOnce) {
     vtest::TempDir dir;
     const std::string path = WriteSeries(dir);
-    request_.flags = DI_FLAG_ZKDUNIX;
-    request_.zkdunix_path = Copy(path);
-    request_.start_time_str = Copy("01-Dec-2026:10:00");
-    request_.end_time_str = Copy("01-Dec-2026:11:00");
-    ASSERT_EQ(define_tm_time(&request_, LIB_TIME_DAY_MINUTES), 1);
+    ASSERT_TRUE(graphtest::Request(request_, path, "01-Dec-2026:10:00", "01-Dec-2026:11:00"));
     digraph::GraphRun run(DiPlatform::Solaris, &request_);
     ASSERT_TRUE(run.Begin({}));
     EXPECT_EQ(run.intervals(), 62);

@@ -328,7 +328,8 @@ TEST_F(DriverTest, SolarisFileReducedAsFarAsTheModel) {
     EXPECT_STREQ(merg_host_rec.os_name, "SunOS");
     EXPECT_EQ(merg_fid_rec.n_cpu, 4);
     EXPECT_EQ(merg_fid_rec.n_dc, 1);
-    EXPECT_EQ(std::string(merg_dc[0].data_file), dir.path());
+    // The data file as the command line named it.
+    EXPECT_EQ(std::string(merg_dc[0].data_file), dir.file("wqhsx_alpha_2026Dec01.zkd-1"));
     MergServerRec *server = nullptr;
     EXPECT_EQ(FindServer("alpha", &server, 0), LIB_TREE_OK);
     zkdsolResetReader();

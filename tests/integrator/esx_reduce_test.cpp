@@ -125,6 +125,25 @@ std::string WriteEsxSeries(const vtest::TempDir &dir, int cpu_count = 2) {
     return path;
 }
 
+// Four P820 dumps: two processors, guests "mail" and "print", and when asked
+// the metric record of the node's memory.
+std::string WriteOlderSeries(const vtest::TempDir &dir, bool with_metric) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(f, {.version = "P820", .node = "esx2", .cpuCount = 2, .interval = 60});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        f.Data(EsxLayout(2, "P820"), {{1, static_cast<std::int64_t>(first + i * 60)}});
+        for (int id = 0; id < 2; ++id) f.Data(EsxLayout(4, "P820"), {{1, id}, {2, 1800}, {3, 1800}});
+        if (with_metric)
+            f.Data(EsxLayout(5, "P820"), {{1, 4194304}, {2, 100000}, {4, 1048576}, {5, 50000}, {6, 200000}, {7, 0}});
+        f.Data(EsxLayout(7, "P820"), {{1, 77}, {2, 30}, {3, 10}, {15, "/vmfs/x.vmx"}, {16, "mail"}});
+        f.Data(EsxLayout(7, "P820"), {{1, 78}, {2, 10}, {3, 0}, {15, "/vmfs/y.vmx"}, {16, "print"}});
+    }
+    const std::string path = dir.file("wqhv_esx2_2026Dec01.zkd-1");
+    f.Save(path);
+    return path;
+}
+
 }  // namespace
 
 TEST_F(EsxReduceTest, GuestsHostAndDisksOfAnEsxSeries) {
@@ -238,18 +257,7 @@ TEST_F(EsxReduceTest, GroupOfZeroLogicalProcessorsIsTakenAsOne) {
 // no identifier, and there is no host record.
 TEST_F(EsxReduceTest, OlderGuestsAreToldApartByName) {
     vtest::TempDir dir;
-    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-    vtest::EsxHead(f, {.version = "P820", .node = "esx2", .cpuCount = 2, .interval = 60});
-    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
-    for (int i = 0; i < 4; ++i) {
-        f.Data(EsxLayout(2, "P820"), {{1, static_cast<std::int64_t>(first + i * 60)}});
-        for (int id = 0; id < 2; ++id) f.Data(EsxLayout(4, "P820"), {{1, id}, {2, 1800}, {3, 1800}});
-        f.Data(EsxLayout(7, "P820"), {{1, 77}, {2, 30}, {3, 10}, {15, "/vmfs/x.vmx"}, {16, "mail"}});
-        f.Data(EsxLayout(7, "P820"), {{1, 78}, {2, 10}, {3, 0}, {15, "/vmfs/y.vmx"}, {16, "print"}});
-    }
-    const std::string path = dir.file("wqhv_esx2_2026Dec01.zkd-1");
-    f.Save(path);
-    ASSERT_EQ(Reduce(path), 1) << err_;
+    ASSERT_EQ(Reduce(WriteOlderSeries(dir, false)), 1) << err_;
 
     char mail_name[] = "mail", print_name[] = "print";
     ZkdCtxGuest mail_guest{}, print_guest{};
@@ -277,6 +285,41 @@ TEST_F(EsxReduceTest, OlderGuestsAreToldApartByName) {
     EXPECT_NEAR(merg_host_rec.mem_active, 0, 1e-9);
 }
 
+// Files before P910 carry no host record: the node's memory comes from the
+// metric record (free m4, active m6 + m2, wired m5, no swapping).
+TEST_F(EsxReduceTest, OlderSeriesTakeTheirMemoryFromTheMetricRecord) {
+    vtest::TempDir dir;
+    ASSERT_EQ(Reduce(WriteOlderSeries(dir, true)), 1) << err_;
+    const MergHostRec &h = merg_host_rec;
+    const double k = 1000.0 / h.page_size;
+    EXPECT_NEAR(h.mem_free, 1048576 * k, 1e-6);
+    EXPECT_NEAR(h.mem_active, (200000 + 100000) * k, 1e-6);
+    EXPECT_NEAR(h.mem_wired, 50000 * k, 1e-6);
+    EXPECT_NEAR(h.io_swap_rate, 0, 1e-9);
+}
+
+// Disk busy is the time the disk was busy: 15 transfers a second of 2.6 ms
+// mean latency keep it busy 3.9 % of the time.
+TEST_F(EsxReduceTest, DiskBusyIsRateTimesLatency) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(f, {.node = "esx3", .cpuCount = 2, .interval = 60});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        f.Data(EsxLayout(2), {{1, static_cast<std::int64_t>(first + i * 60)}});
+        for (int id = 0; id < 2; ++id) f.Data(EsxLayout(4), {{1, id}, {2, 1800}, {3, 1800}});
+        // 9 reads a second of 2 + 1 ms, 6 writes of 1 + 1 ms.
+        f.Data(EsxLayout(6), {{1, "vmhba1:0:0"}, {2, 540}, {3, 540 * 8192}, {4, 360}, {5, 360 * 8192},
+                              {6, 2}, {7, 1}, {10, 1}, {11, 1}});
+    }
+    const std::string path = dir.file("wqhv_esx3_2026Dec01.zkd-1");
+    f.Save(path);
+    ASSERT_EQ(Reduce(path), 1) << err_;
+    MergDiskRec *disk = nullptr;
+    ASSERT_EQ(FindDisk("vmhba1:0:0", &disk, 0), LIB_TREE_OK);
+    EXPECT_NEAR(disk->busy_sum, 3.9, 1e-6);
+}
+
 TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     vtest::TempDir dir;
     const std::string path = WriteEsxSeries(dir);
@@ -290,7 +333,8 @@ TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     // An ESX node (174 and 117), its free memory (177) and active memory
     // (222) in pages.
     EXPECT_NE(text.find("\n3~0~0~0~18~"), std::string::npos);
-    EXPECT_NE(text.find("~3600~ESX~"), std::string::npos);
+    // The elapsed time (119) is what the six dumps cover, not the hour.
+    EXPECT_NE(text.find("~300~ESX~"), std::string::npos) << text.substr(0, 700);
     EXPECT_NE(text.find("~0.000000~0.000000~256000.000000~0.000000~"), std::string::npos);
     EXPECT_NE(text.find("~75000.000000~0.000000~4096.000000~"), std::string::npos);
     // One process record per guest, by pid; its virtual processors in the

@@ -1,7 +1,8 @@
 // The MERG layout tables: a written file read back by field identifier
 // through its own declarations gives every value of the model, field by
-// field; the tables agree with Part 5.108's declarations; the reader keeps
+// field; the tables agree with the declarations written; the reader keeps
 // to what a file declares.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,7 @@ class MergLayoutTest : public IntegratorTest {
         merg_fid_rec.n_image = 0;
         merg_fid_rec.period_start = 1000;
         merg_fid_rec.period_end = 4600;
+        merg_fid_rec.elapsed = 0;   // no reduction ran: the writer takes the period
         Fill(*MergLayoutOf(3), &merg_host_rec);
         merg_host_rec.os_code = 10;
         std::strcpy(merg_host_rec.node_name, "delta");
@@ -246,7 +248,7 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     ExpectRoundTrip(*first[8], *MergLayoutOf(8), p);
     ExpectRoundTrip(*per_disk[0], *MergLayoutOf(23), ppd);
 
-    // The identifiers name the members Part 5.108 gives them.
+    // The identifiers name the model members the MERG file is made of.
     const DiMergRecord &fid = *first[1];
     EXPECT_EQ(fid.integer(106), 2);
     EXPECT_EQ(fid.integer(119), 3600);    // elapsed, set by the writer
@@ -289,7 +291,7 @@ TEST_F(MergLayoutTest, WrittenFileReadsBackFieldByField) {
     EXPECT_DOUBLE_EQ(dd.real(471), ppd->io_count);
 }
 
-TEST_F(MergLayoutTest, TablesMatchTheDeclarationsOfPart5108) {
+TEST_F(MergLayoutTest, TablesMatchTheWrittenDeclarations) {
     const std::map<int, int> widths = {{1, 16}, {2, 7},  {3, 54},  {4, 18},  {5, 40},  {6, 7},  {7, 31},  {9, 2},
                                        {20, 2}, {8, 79}, {23, 9},  {25, 73}, {26, 17}, {27, 21}, {28, 5}, {22, 3},
                                        {29, 45}, {30, 9}, {32, 4}, {31, 19}, {33, 5},  {34, 8},  {35, 36}};
@@ -310,6 +312,46 @@ TEST_F(MergLayoutTest, TablesMatchTheDeclarationsOfPart5108) {
     EXPECT_STREQ(MergLayoutOf(8, true)->name, "vPROCRecord");
     const std::vector<int> proc = MergLayoutOf(8)->declared_ids();
     EXPECT_EQ(std::vector<int>(proc.end() - 8, proc.end()), (std::vector<int>{424, 420, 456, 457, 458, 459, 460, 461}));
+}
+
+// The planner's MERG reader finds a field by its identifier alone
+// (MergFieldOf): every field of every layout, read-only ones included, is
+// found as its row with its own record type, so a field added
+// to a table is read by the planner without a change there.
+TEST(MergFieldOf, FindsEveryFieldOfEveryLayoutByIdentifier) {
+    std::map<int, int> type_of;
+    for (int type = 0; type < 100; ++type)
+        for (const bool vms : {false, true}) {
+            const MergLayout *layout = MergLayoutOf(type, vms);
+            if (!layout) continue;
+            for (const auto fields : {layout->fields, layout->read_only})
+                for (const MergField &f : fields) {
+                    const auto [at, fresh] = type_of.emplace(f.id, type);
+                    EXPECT_EQ(at->second, type) << "identifier " << f.id << " in two record types";
+                    // An identifier a table repeats (the process record's
+                    // 420 and 424) is found as its first row.
+                    const MergField *first =
+                        &*std::find_if(fields.begin(), fields.end(), [&](const MergField &g) { return g.id == f.id; });
+                    int found_type = -1;
+                    EXPECT_EQ(MergFieldOf(f.id, &found_type), first) << f.id;
+                    EXPECT_EQ(found_type, type) << f.id;
+                }
+        }
+    // Fields only a reader expects, texts cut to their room, and identifiers
+    // no layout knows.
+    const struct {
+        int id, type, room;
+    } cases[] = {{115, 1, 0}, {221, 3, 0}, {287, 5, 32}, {458, 8, 32}, {672, 22, 0}, {729, 29, 0}, {954, 36, 128}};
+    for (const auto &c : cases) {
+        int type = -1;
+        const MergField *f = MergFieldOf(c.id, &type);
+        ASSERT_NE(f, nullptr) << c.id;
+        EXPECT_EQ(type, c.type) << c.id;
+        EXPECT_EQ(f->room, c.room) << c.id;
+    }
+    for (const int unknown : {0, 99, 1220, 999})
+        EXPECT_EQ(MergFieldOf(unknown), nullptr) << unknown;
+    EXPECT_EQ(MergLayoutOf(3)->find(221), nullptr);   // read-only: never declared or written
 }
 
 TEST(MergReader, MapsValuesThroughTheFilesOwnDeclarations) {

@@ -237,8 +237,23 @@ TEST(AnalyzerProgram, ShippedSampleBecomesAMergFile) {
     const std::string text = vtest::ReadFile(merg);
     EXPECT_EQ(text.rfind("10~5~4~saturn\n", 0), 0u);
     // Four processors, two servers (the node and its disk controller), three
-    // disks, one adapter and twelve processes over four hours.
-    EXPECT_NE(text.find("\n1~512~1~4~2~3~0~1~12~0~0~0~14400~SUNOS~"), std::string::npos) << text.substr(0, 2000);
+    // disks, one adapter and twelve processes over the 14100 s that the
+    // sample's intervals cover of the four hours asked for.
+    EXPECT_NE(text.find("\n1~512~1~4~2~3~0~1~12~0~0~0~14100~SUNOS~"), std::string::npos) << text.substr(0, 2000);
+    // The processes' CPU seconds add up to the node's busy seconds.
+    std::string joined = text;
+    for (std::size_t at; (at = joined.find("\\\n")) != std::string::npos;) joined.erase(at, 2);
+    double busy = 0, processes = 0;
+    std::istringstream lines(joined);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<double> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '~');) f.push_back(std::atof(field.c_str()));
+        if (line.rfind("4~", 0) == 0 && f.size() > 11) busy += f[3] + f[4] + f[9] + f[11];   // interrupt, system, user, nice
+        if (line.rfind("8~", 0) == 0 && f.size() > 14) processes += f[14];
+    }
+    ASSERT_GT(busy, 0);
+    EXPECT_NEAR(processes / busy, 1.0, 0.001);
     EXPECT_NE(text.find("~vi /home/alice/report^draft.txt~"), std::string::npos);
     EXPECT_EQ(text.find("report~draft"), std::string::npos);
     // The sample's disks read more than its processes asked for: no hits,

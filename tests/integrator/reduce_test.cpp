@@ -8,6 +8,7 @@
 #include "di_driver.h"
 #include "di_readers.h"
 #include "di_reduce.h"
+#include "reduce_steps.h"
 #include "integrator_fixture.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
@@ -111,19 +112,35 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     ASSERT_NE(server, nullptr);
     EXPECT_STREQ(server->server_name, "alpha$scsi0");
     EXPECT_STREQ(server->server_type, "LDC");
+    // The node server's type is the configuration's platform text cut to 16
+    // characters; the data file the path the request names.
+    EXPECT_STREQ(merg_fid_rec.os_type_text, "SUNW,Sun-Fire-V2");
+    MergServerRec *node = nullptr;
+    ASSERT_EQ(FindServer("alpha", &node, 0), LIB_TREE_OK);
+    EXPECT_STREQ(node->server_type, "SUNW,Sun-Fire-V2");
+    EXPECT_STREQ(merg_dc[0].data_file, request_.zkdunix_path);
 
     // Two processors from the machine records, their shares as seconds over
-    // the hour: 30 % user is 1080 s.
+    // the time the data covers, not the hour asked for: five sets of
+    // processor records of 60 s (the dumps of 10:02 to 10:06), so 30 % user
+    // is 90 s.
     // (Slots in the order the processors were met.)
     ASSERT_EQ(merg_fid_rec.n_cpu, 2);
     const MergCpuRec &cpu0 = merg_cpu_rec[merg_cpu_rec[0].cpu_id == 0 ? 0 : 1];
     const MergCpuRec &cpu1 = merg_cpu_rec[merg_cpu_rec[0].cpu_id == 0 ? 1 : 0];
     EXPECT_EQ(cpu1.cpu_id, 1);
-    EXPECT_NEAR(cpu0.user, 1080, 1e-6);
-    EXPECT_NEAR(cpu0.system, 360, 1e-6);
-    EXPECT_NEAR(cpu0.idle, 2160, 1e-6);
-    EXPECT_NEAR(cpu1.user, 360, 1e-6);
-    EXPECT_NEAR(cpu1.idle, 2880, 1e-6);
+    EXPECT_NEAR(cpu0.user, 90, 1e-6);
+    EXPECT_NEAR(cpu0.system, 30, 1e-6);
+    EXPECT_NEAR(cpu0.idle, 180, 1e-6);
+    EXPECT_NEAR(cpu1.user, 30, 1e-6);
+    EXPECT_NEAR(cpu1.idle, 240, 1e-6);
+    EXPECT_EQ(merg_fid_rec.elapsed, 300);
+    // The processes share out exactly the node's busy seconds of that time.
+    double busy = 0;
+    for (const MergCpuRec *c : {&cpu0, &cpu1}) busy += c->user + c->system + c->nice + c->interrupt;
+    ASSERT_NE(Process(100), nullptr);
+    ASSERT_NE(Process(200), nullptr);
+    EXPECT_NEAR((Process(100)->cpu_time + Process(200)->cpu_time) / busy, 1.0, 0.001);
 
     // The disk: every transfer counted, its mean size, busy as a fraction.
     EXPECT_NEAR(sd0->io_total, 900 * n, 1e-3);
@@ -163,6 +180,14 @@ TEST_F(ReduceTest, SolarisSeriesMatchesTheHandComputedModel) {
     EXPECT_EQ(sorted_root, root);
 }
 
+TEST_F(ReduceTest, DataFileIsThePathGivenCutTo255) {
+    const std::string path = "/data/" + std::string(300, 'x') + "/wqhs~a.zkd-1";
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    DiReduceSetPeriod(&request_);
+    EXPECT_EQ(std::string(merg_dc[0].data_file), path.substr(0, 255));
+    EXPECT_EQ(DiMergText("/d/wqhs~a\\b.zkd-1"), "/d/wqhs^a^b.zkd-1");
+}
+
 TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {
     vtest::TempDir dir;
     vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
@@ -184,7 +209,7 @@ TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {
     ASSERT_EQ(merg_fid_rec.n_cpu, 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(merg_cpu_rec[i].cpu_id, i);
-        EXPECT_NEAR(merg_cpu_rec[i].user, 25 * 36, 1e-6);
+        EXPECT_NEAR(merg_cpu_rec[i].user, 25 * 1.2, 1e-6);   // of the 120 s covered
     }
     // A quarter of four processors for 60 seconds in user mode: 60 seconds a
     // dump, all the loop's (it reported no system time, so the machine's
@@ -373,8 +398,9 @@ TEST_F(ReduceTest, WindowsNtPercentagesBecomeSeconds) {
     EXPECT_EQ(merg_fid_rec.n_cpu, 2);
     EXPECT_EQ(merg_cpu_rec[0].cpu_id, 0);
     EXPECT_EQ(merg_cpu_rec[1].cpu_id, 1);
-    EXPECT_NEAR(merg_cpu_rec[0].user, 20 * 36, 1e-6);
-    EXPECT_NEAR(merg_cpu_rec[1].user, 30 * 36, 1e-6);
+    // Over the two intervals of 60 s delivered.
+    EXPECT_NEAR(merg_cpu_rec[0].user, 20 * 1.2, 1e-6);
+    EXPECT_NEAR(merg_cpu_rec[1].user, 30 * 1.2, 1e-6);
     EXPECT_STREQ(merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
     EXPECT_STREQ(merg_host_rec.os_name, "INTNT");
     EXPECT_NEAR(merg_host_rec.write_hit_ratio, 1, 1e-12);
@@ -431,6 +457,30 @@ TEST_F(ReduceTest, WindowsNtTextFileThroughItsReader) {
     EXPECT_NEAR(p->sys_cpu, 6.0 * p->intervals, 1e-3);
     EXPECT_STREQ(merg_host_rec.node_name, "winbox");
     EXPECT_EQ(merg_fid_rec.n_cpu, 2);
+    zkdNTResetReader();
+}
+
+// Processor records fill the slot of their processor's id: instance 0 at
+// 60 % stays CPU 0, instance 1 at 20 % CPU 1, whatever the reader's order.
+TEST_F(ReduceTest, WindowsNtProcessorsKeepTheirIds) {
+    zkdNTResetReader();
+    vtest::TempDir dir;
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~2~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute)
+        text += mark(minute) + "2~238~12\n5~6~142~144\n4~0~12\n6~720~720~0\n4~1~12\n6~240~240~0\n"
+                               "4~_Total~12\n6~480~480~0\n3\n";
+    text += mark(5);
+    const std::string path = dir.file("wqh_winbox_2026Dec01_1.zkd");
+    vtest::WriteFile(path, text);
+    Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_EQ(Reduce(zkdunixProcessZKDNTData), 1) << err_;
+    EXPECT_EQ(merg_fid_rec.n_cpu, 2);
+    EXPECT_EQ(merg_cpu_rec[0].cpu_id, 0);
+    EXPECT_EQ(merg_cpu_rec[1].cpu_id, 1);
+    ASSERT_GT(merg_cpu_rec[1].user, 0);
+    EXPECT_NEAR(merg_cpu_rec[0].user / merg_cpu_rec[1].user, 3.0, 1e-9);
     zkdNTResetReader();
 }
 

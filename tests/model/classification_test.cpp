@@ -1,8 +1,14 @@
 // Assigning the sample's users to classes and classifying them.
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cs_classify.h"
 #include "di_refdb.h"
+#include "lib_codes.h"
+#include "lib_memory.h"
+#include "lib_settings.h"
 #include "model_fixture.h"
 #include "test_support.h"
 
@@ -133,6 +139,199 @@ TEST_F(ClassifyTest, ClassesTotalTheProcessPage) {
     const double measured = node->cpu_util / 100.0 * 4 * node->elapsed_time / 1000.0;
     EXPECT_NEAR(total, measured, 0.5);
     EXPECT_GE(rest_after, rest);
+}
+
+}  // namespace
+
+namespace {
+
+// The working directory for the duration of a test (class files are
+// written there).
+class ScopedCwd {
+  public:
+    explicit ScopedCwd(const std::string &dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd() { std::filesystem::current_path(old_); }
+
+  private:
+    std::filesystem::path old_;
+};
+
+TEST_F(ClassifyTest, LoadingWritesAndReadsTheClassFile) {
+    vtest::TempDir work;
+    std::filesystem::copy_file(SampleMerg(), work.file("saturn.merg"));
+    ScopedCwd cwd(work.path());
+    const int auto_class = CpVautoClass;
+    CpVautoClass = 1;
+    std::string file = "saturn.merg";
+    ASSERT_EQ(CsClassLoad(file, 0), 1);
+    CpVautoClass = auto_class;
+    const std::string text = vtest::ReadFile(work.file("saturn.clas"));
+    EXPECT_EQ(text.rfind("merg_file  saturn.merg\n", 0), 0u) << text;
+    std::vector<int> counts;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("user_class", 0) == 0) {
+            std::istringstream words(line);
+            std::string word;
+            int n = -2;
+            while (words >> word) ++n;
+            counts.push_back(n);
+        }
+    EXPECT_EQ(counts, (std::vector<int>{11, 1}));
+    CsNode *node = CsFind(global_list->nodes, "saturn");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(CsNodeEntry(node_list, 1), "saturn");
+    std::vector<int> first;
+    for (int u = 1; u <= 12; ++u) first.push_back(cdm_procs[static_cast<std::size_t>(u)].class_number);
+
+    // Read back from the class file into a fresh session.
+    CsModelReset();
+    CsMeasuredReset();
+    LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+    cur_list = global_list;
+    auto *def = static_cast<CsClassDef *>(
+        LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, "CLASS1", 0, 0, nullptr));
+    def->class_type = 7;
+    nclass = 1;
+    std::string clas = "saturn.clas";
+    ASSERT_EQ(CsClassLoad(clas, 1), 1);
+    EXPECT_TRUE(clas.empty());
+    for (int u = 1; u <= 12; ++u) EXPECT_EQ(cdm_procs[static_cast<std::size_t>(u)].class_number, first[static_cast<std::size_t>(u - 1)]) << u;
+}
+
+TEST_F(ClassifyTest, ClassFileStatements) {
+    vtest::TempDir work;
+    Define("Batch", "batch");
+    Define("Other", "");
+    ASSERT_EQ(CsReadCdm(SampleMerg().c_str(), 0), 1);
+    CsNode *node = CsFind(global_list->nodes, "saturn");
+    node_ptr = node;
+    measclass = global_list->class_defs;
+    const int batch = CsFind(global_list->class_defs, "Batch")->number;
+    vtest::WriteFile(work.file("a.clas"), "merg_file  saturn.merg\n; a comment\nuser_class Batch 3 7 [10-12] $ 99\n");
+    ASSERT_EQ(CsReadCls(work.file("a.clas").c_str()), 1);
+    for (int u = 1; u <= 12; ++u) {
+        const bool listed = u == 3 || u == 7 || u >= 10;
+        EXPECT_EQ(cdm_procs[static_cast<std::size_t>(u)].class_number == batch, listed) << u;
+    }
+    struct Bad {
+        const char *text;
+        const char *key;
+    };
+    for (const Bad &bad : {Bad{"user_class Batch 0\n", "USER_OUT_RANGE"}, Bad{"user_class Batch 13\n", "USER_OUT_RANGE"},
+                           Bad{"user_class Nobody 1\n", "UNKNOWN_CLASS"}, Bad{"class_type Batch 1\n", "ILGL_CLS_VAR"},
+                           Bad{"user_class Batch [4-]\n", "INVLD_RANGE"}}) {
+        mtest::Messages().clear();
+        vtest::WriteFile(work.file("b.clas"), bad.text);
+        EXPECT_EQ(CsReadCls(work.file("b.clas").c_str()), 0) << bad.text;
+        EXPECT_TRUE(mtest::Reported(bad.key)) << bad.text;
+    }
+    std::string merg;
+    vtest::WriteFile(work.file("c.clas"), "merg_file  x.merg\nuser_class Batch 1\nuser_class Other 2\n");
+    EXPECT_EQ(CsReadCLASValid(work.file("c.clas").c_str(), merg), 1);
+    EXPECT_EQ(merg, "x.merg");
+    EXPECT_EQ(CsReadCLASValid(work.file("none.clas").c_str(), merg), 3);
+    char uic1[] = " [1,2] ", uic2[] = "[12]";
+    EXPECT_EQ(LibValidUIC(uic1), 1);
+    EXPECT_STREQ(uic1, "[1,2]");
+    EXPECT_EQ(LibValidUIC(uic2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassifyTest, ABadClassFileLeavesTheScenarioAsItWas) {
+    vtest::TempDir work;
+    std::filesystem::copy_file(SampleMerg(), work.file("saturn.merg"));
+    ScopedCwd cwd(work.path());
+    LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+    cur_list = global_list;
+    auto *def = static_cast<CsClassDef *>(
+        LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, "CLASS1", 0, 0, nullptr));
+    def->class_type = 7;
+    nclass = 1;
+    vtest::WriteFile(work.file("saturn.clas"), "merg_file  saturn.merg\nuser_class CLASS1 1 2 40\n");
+    std::string clas = "saturn.clas";
+    EXPECT_EQ(CsClassLoad(clas, 1), 0);
+    EXPECT_TRUE(mtest::Reported("USER_OUT_RANGE"));
+    EXPECT_EQ(global_list->nodes, nullptr);
+    EXPECT_EQ(nhosts, 0);
+    EXPECT_EQ(cur_node, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An OpenVMS node with image data: the image pass adds each image's load
+// to the subclass its image belongs to.
+TEST_F(ClassifyTest, ImageRecordsFillSubclasses) {
+    vtest::TempDir work;
+    std::string text = "10~5~4~vax1\n";
+    text += "21~1~106~108~111~112~113~119\n21~3~174~204~175~176\n";
+    text += "21~8~401~402~404~406~410~411~413~414~427\n21~20~651~650\n21~22~670~671~672\n";
+    text += "21~29~701~702~710~711~712~713~714~715\n";
+    text += "1~1~0~1~1~1~3600\n3~1~vax1~65536~32768\n";
+    text += "8~1~1~4~1~3600000~10~1000~5000~SMITH\n20~1~PAYROLL.EXE\n22~0~1~1\n";
+    text += "29~1~1~3600000~5~100~200~2500~10~0~0~0~0\n";
+    vtest::WriteFile(work.file("vax1.merg"), text);
+    ScopedCwd cwd(work.path());
+    Define("Online", "");
+    auto *sdef = static_cast<CsSubclassDef *>(
+        LibAdd(&global_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "pay", 0, 0, nullptr));
+    sdef->images = static_cast<char **>(LibValloc(sizeof(char *) * 2));
+    sdef->images[1] = static_cast<char *>(LibValloc(CS_SELECTION_ROOM));
+    std::snprintf(sdef->images[1], CS_SELECTION_ROOM, "*");
+    sdef->image_count = 1;
+    nworkload = 1;
+    std::string file = "vax1.merg";
+    ASSERT_EQ(CsClassLoad(file, 0), 1);
+    CsNode *node = CsFind(global_list->nodes, "vax1");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(username[1], "SMITH");
+    EXPECT_EQ(cdm_procs[1].images[1].subclass, sdef->number);
+    CsClass *online = CsFind(node->classes, "Online");
+    ASSERT_NE(online, nullptr);
+    CsSubclass *pay = CsFind(online->subclasses, "pay");
+    ASSERT_NE(pay, nullptr);
+    EXPECT_DOUBLE_EQ(pay->w.user_count, 1.0);
+    EXPECT_DOUBLE_EQ(pay->w.transactions, 5.0);
+    EXPECT_DOUBLE_EQ(pay->response_time, 200.0 / 5.0);
+    EXPECT_DOUBLE_EQ(pay->w.page_faults, 10.0 / 5.0);
+    EXPECT_EQ(nworkload, 1);   // the only subclass takes every image: no automatic one
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassifyTest, CpuCountsAndDiskServerTypes) {
+    char two[] = " 2 ", many[] = "64", text[] = "two";
+    EXPECT_EQ(LibValidMaxCpu(two, "Sun-Fire-V440", 11), 1);   // at most 4
+    EXPECT_EQ(LibValidMaxCpu(many, "Sun-Fire-V440", 11), 0);
+    EXPECT_TRUE(mtest::Reported("INVLD_NUM_CPU"));
+    EXPECT_EQ(LibValidMaxCpu(text, "Sun-Fire-V440", 11), 0);
+    EXPECT_TRUE(mtest::Reported("INT_EXPECT"));
+
+    ASSERT_EQ(CsReadDB(), 1);
+    LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+    cur_list = global_list;
+    auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, "alpha", 0, 1, nullptr));
+    auto *server = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
+    std::string own = "alpha";
+    EXPECT_EQ(LibValidDiskServerType(own, "VAX"), 1);
+    EXPECT_EQ(LibValidDiskServerType(own, "HSC50"), 0);
+    std::string name = "hsc0";
+    const std::string controller = dec_hsc_info && no_dec_hsc >= 1 ? dec_hsc_info[1].model : "";
+    ASSERT_FALSE(controller.empty());
+    EXPECT_EQ(LibValidDiskServerType(name, controller.c_str()), 1);
+    EXPECT_EQ(std::string(server->Server()->server_model), controller);
+    EXPECT_EQ(node->server_count, 1);
+    EXPECT_EQ(LibValidDiskServerType(name, "HS-NO-SUCH"), 0);
+    LibResetDeviceTables();
 }
 
 }  // namespace

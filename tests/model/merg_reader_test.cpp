@@ -10,7 +10,7 @@
 
 namespace {
 
-class MergTest : public mtest::ModelTest {
+class MergReaderTest : public mtest::ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
@@ -64,7 +64,7 @@ std::string SmallMerg(const std::string &extra_records = {}, const std::string &
     return text;
 }
 
-TEST_F(MergTest, TheSampleLoads) {
+TEST_F(MergReaderTest, TheSampleLoads) {
     const std::string &path = SampleMerg();
     char name[128] = {};
     ASSERT_EQ(LibReadCDMNodename(path.c_str(), name), 1);
@@ -80,7 +80,8 @@ TEST_F(MergTest, TheSampleLoads) {
     EXPECT_EQ(node->process_count, 12);
     EXPECT_EQ(nprocrecs, 12);
     EXPECT_EQ(node->os_type, 10);   // the analyzer writes Solaris nodes as SunOS
-    EXPECT_DOUBLE_EQ(node->elapsed_time, 14400.0 * 1000.0);
+    // The time the sample's intervals cover (14100 s of the four hours).
+    EXPECT_DOUBLE_EQ(node->elapsed_time, 14100.0 * 1000.0);
     EXPECT_EQ(LibCount(node->disks), 3);
     EXPECT_EQ(max_clu_disk, 3);
     for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) EXPECT_NE(CsFind(node->disks, disk), nullptr) << disk;
@@ -107,7 +108,7 @@ TEST_F(MergTest, TheSampleLoads) {
     EXPECT_EQ(nhosts, 1);
 }
 
-TEST_F(MergTest, DiskFiguresAndNames) {
+TEST_F(MergReaderTest, DiskFiguresAndNames) {
     const std::string path = Write("hostA.merg", SmallMerg());
     ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
     CsNode *node = CsFind(global_list->nodes, "hostA");
@@ -130,7 +131,7 @@ TEST_F(MergTest, DiskFiguresAndNames) {
     EXPECT_EQ(image_list[1], "/usr/bin/batch");
 }
 
-TEST_F(MergTest, HeadersOfOtherVersionsAreRefused) {
+TEST_F(MergReaderTest, HeadersOfOtherVersionsAreRefused) {
     for (const char *header : {"10~5~5~hostA\n", "10~6~1~hostA\n", "10~4~4~hostA\n", "11~5~4~hostA\n"}) {
         SCOPED_TRACE(header);
         std::string text = SmallMerg();
@@ -145,7 +146,7 @@ TEST_F(MergTest, HeadersOfOtherVersionsAreRefused) {
 }
 
 // Every damaged copy fails with a message and leaves the scenario as it was.
-TEST_F(MergTest, DamagedFilesChangeNothing) {
+TEST_F(MergReaderTest, DamagedFilesChangeNothing) {
     std::vector<std::pair<std::string, std::string>> cases;   // label, text
     const std::string sample = vtest::ReadFile(SampleMerg());
     for (double share : {0.02, 0.2, 0.35, 0.5, 0.65, 0.8, 0.97}) {
@@ -197,7 +198,7 @@ TEST_F(MergTest, DamagedFilesChangeNothing) {
     }
 }
 
-TEST_F(MergTest, ArraysRepeatsAndExtraWords) {
+TEST_F(MergReaderTest, ArraysRepeatsAndExtraWords) {
     // Field 429 seventeen times fills the process record's 17 reals in order;
     // 424 declared twice apart keeps the later value; a blank line is a
     // record of type 0.
@@ -213,7 +214,22 @@ TEST_F(MergTest, ArraysRepeatsAndExtraWords) {
     EXPECT_EQ(username[1], "u");
 }
 
-TEST_F(MergTest, LocatingTheCurrentNodesFiles) {
+TEST_F(MergReaderTest, FieldsReadAsTheLayoutGivesThem) {
+    // The command (458), which the analyzer writes as a number, is read as a
+    // text cut to its room of 32; the field 999, which no layout knows, is
+    // read and dropped.
+    const std::string command(40, 'c');
+    const std::string text = "10~5~4~hostC\n21~1~106~108~111~119\n21~2~156\n21~3~174~204~211\n"
+                             "21~8~402~413~431~999~458\n1~1~0~1~3600\n2~Vantrel\n3~11~hostC~1000\n"
+                             "8~0~100~u~dropped~" +
+                             command + "\n";
+    const std::string path = Write("hostC.merg", text);
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    EXPECT_EQ(cdm_procs[1].command, command.substr(0, 32));
+    EXPECT_EQ(username[1], "u");
+}
+
+TEST_F(MergReaderTest, LocatingTheCurrentNodesFiles) {
     const std::string merg = Write("hostA.merg", SmallMerg());
     CsNodeEntry(merg_list, 1) = dir_.file("hostA");
     cur_node = 1;

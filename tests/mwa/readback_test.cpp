@@ -212,8 +212,8 @@ TEST_F(MwaReadBack, EveryRecordKindArrivesUnderItsFieldAndScale) {
 }
 
 // The analyzer reduces a converted HP-UX and AIX hour: each processor's
-// CPU seconds of the period (3540 s) are the export's shares, 85 % idle,
-// 5 % system, 10 % user.
+// CPU seconds of the time the converted intervals cover (3000 s of the
+// 3540 s asked for) are the export's shares, 85 % idle, 5 % system, 10 % user.
 TEST_F(MwaReadBack, TheAnalyzerReducesConvertedHpuxAndAixFiles) {
     for (Family f : {Family::Hp, Family::Aix}) {
         SCOPED_TRACE(mwatest::OutputPrefix(f));
@@ -238,7 +238,7 @@ TEST_F(MwaReadBack, TheAnalyzerReducesConvertedHpuxAndAixFiles) {
             p = tilde + 1;
         }
         ASSERT_GT(fields.size(), 9u);
-        const double seconds = 3540 / 100.0;
+        const double seconds = 3000 / 100.0;
         EXPECT_NEAR(fields[2], 85 * seconds, 0.01); // idle
         EXPECT_NEAR(fields[4], 5 * seconds, 0.01);  // system
         EXPECT_NEAR(fields[9], 10 * seconds, 0.01); // user

@@ -149,6 +149,29 @@ TEST_F(MwaWriters, TheHeadingAndTheConfiguration) {
     EXPECT_EQ(config->fields.at(514).number, 300);
 }
 
+// Free memory is a share of the configured memory and takes its unit rule:
+// a "C.04" export gives MB, so a half-used 2048 MB machine has 1024 MB free.
+TEST_F(MwaWriters, FreeMemoryFollowsTheConfiguredMemorysUnit) {
+    for (const char *version : {"C.04.70", "C.03.10"}) {
+        SCOPED_TRACE(version);
+        MWA_CONFIG_RECORD *c = Config(Family::Sun, 1);
+        std::snprintf(c->cfg_04, sizeof c->cfg_04, "%s", version);
+        const bool mb = std::string(version).rfind("C.04", 0) == 0;
+        c->cfg_15 = mb ? 2048 : 2048 * 1024;
+        Add<MWA_GLOBAL_RECORD>(&ctx_->globalHeads)->gbl_48 = 50;
+        const mwatest::ConvertedFile file = Write(Family::Sun);
+        ASSERT_EQ(file.error, "");
+        EXPECT_EQ(file.First(5)->fields.at(503).number, 2097152);   // KB
+        // 1024 MB in pages of 8192 bytes.
+        EXPECT_EQ(file.First(3)->fields.at(341).number, 131072);
+        // A fresh context for the next export.
+        MwaCloseContext(ctx_);
+        ctx_ = static_cast<MWA_CONTEXT *>(LibValloc(sizeof(MWA_CONTEXT)));
+        ctx_->windowStart = 1299456000;
+        ctx_->windowEnd = ctx_->windowStart + 300;
+    }
+}
+
 TEST_F(MwaWriters, DiskProcessAndFileSystemValues) {
     Config(Family::Sun, 1);
     auto *d1 = Add<MWA_DISK_RECORD>(&ctx_->diskHeads);

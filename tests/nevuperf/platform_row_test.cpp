@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ class PlatformRow : public testing::Test {
         DiCmdLine request{};
         ProcessCommandLine(static_cast<int>(args.size()), argv.data(), &request);
         testing::internal::CaptureStdout();
-        const int done = CreatePerfFile(&request);   // ProcessCommandLine filled the record it was given
+        const int done = CreatePerfFile(&request);
         testing::internal::GetCapturedStdout();
         DiFreeCmdLine(&request);
         zkdsolResetReader();
@@ -107,8 +108,13 @@ class PlatformRow : public testing::Test {
         LibVfree(&request.tabular_path);
         LibVfree(&request.start_time);
         LibVfree(&request.end_time);
-        const std::size_t first = report.find('\n', 1);
-        return first == std::string::npos ? report : report.substr(first);
+        // The lines of the time of writing and of the data file left out.
+        std::string kept;
+        std::istringstream lines(report);
+        int n = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (++n != 2 && line.rfind("Data File(s)", 0) != 0) kept += line + "\n";
+        return kept;
     }
 };
 

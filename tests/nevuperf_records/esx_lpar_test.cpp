@@ -60,7 +60,7 @@ TEST(PartitionRecords, CappedPartitionWithinItsEntitlement) {
     // Capacity 100 x 0.5 is below the 100 ticks used: base 100; 1 processor
     // consumed is 200 % of the entitlement.
     EXPECT_EQ(WriteSlot(data),
-              "7032~lpar1~3~0~2~1~16~18~17~40.0~21.5~80.0~1.5~22~2~1~27~28~29~0.5\n"
+              "7032~lpar1~3~0~2~1~16~18~17~40.0~21.5~80.0~150.0~22~250~199~27~28~29~0.5\n"
               "7033~5.00~20.00~60.00~15.00~20.00~10.00~30.00~40.00~1.00~200.00~50.00~4.80~4.70~4.90\n");
 }
 
@@ -75,7 +75,7 @@ TEST(PartitionRecords, SharedPartitionCountsDonatedAndUnusedCapacity) {
     // pu 30 + 8/4 = 32, ps 4 + 10 + 2 = 16, consumed 114 ticks; base 200:
     // pw 20 + 100/4 = 45, pi 40 + 75 = 115.
     EXPECT_EQ(WriteSlot(data),
-              "7032~lpar1~3~1~2~1~16~18~17~40.0~21.5~80.0~1.5~22~2~1~27~28~29~2.0\n"
+              "7032~lpar1~3~1~2~1~16~18~17~40.0~21.5~80.0~150.0~22~250~199~27~28~29~2.0\n"
               "7033~5.00~20.00~60.00~15.00~22.50~8.00~16.00~57.50~1.14~57.00~50.00~4.80~4.70~4.90\n");
 }
 

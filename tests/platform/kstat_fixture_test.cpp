@@ -207,11 +207,23 @@ TEST_F(StatTree, QueueAndFreeMemorySumsGrowEverySecond) {
     EXPECT_EQ(vm.swap_resv, 10240u);
     EXPECT_EQ(vm.swap_free, 10240u);
 
+    // Readings at fractions of a second: the sum grows by whole seconds, as
+    // `updates` does, so its growth over that of `updates` is the free
+    // memory itself, never more.
+    for (const char *uptime : {"120.90 300.00\n", "131.20 300.00\n", "141.95 300.00\n"}) {
+        const vminfo_t before = vm;
+        vtest::WriteFile(root + "/proc/uptime", uptime);
+        ASSERT_GT(kstat_read(kc, Find("vminfo"), &vm), 0);
+        ASSERT_GT(vm.updates, before.updates) << uptime;
+        EXPECT_EQ((vm.freemem - before.freemem) / (vm.updates - before.updates), 10240u) << uptime;
+    }
+
     // The sums live across handles; a reading within the same second adds nothing.
+    const std::uint64_t summed = vm.freemem;
     kstat_close(kc);
     kc = kstat_open();
     ASSERT_GT(kstat_read(kc, Find("vminfo"), &vm), 0);
-    EXPECT_EQ(vm.freemem, 102400u);
+    EXPECT_EQ(vm.freemem, summed);
 }
 
 TEST_F(StatTree, DiskCountersFromDiskstats) {

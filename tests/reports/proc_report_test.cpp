@@ -127,17 +127,17 @@ TEST(ProcReport, NameFromNodeStaysInTheWorkingDirectory) {
 namespace {
 
 // Process sizes: kilobytes from the Unix reductions, bytes from the Windows
-// NT one, each size shown in K, M or G of its own.
+// NT one, each size shown in K, M or G of 1024, as the tabular report does.
 TEST(ProcReport, ProcessSizesInTheirOwnUnits) {
     struct Case {
         bool windows;
         double rss, vss;
         const char *shown;
     } cases[] = {
-        {false, 1500, 200, "   1.5M| 200.0K|"},
-        {false, 200, 1500, " 200.0K|   1.5M|"},
-        {false, 2500000, 999, "   2.5G| 999.0K|"},
-        {true, 1500000, 200000, "   1.5M| 200.0K|"},
+        {false, 1536, 200, "   1.5M| 200.0K|"},
+        {false, 200, 1536, " 200.0K|   1.5M|"},
+        {false, 2621440, 1023, "   2.5G|1023.0K|"},
+        {true, 1536 * 1024, 200 * 1024, "   1.5M| 200.0K|"},
     };
     for (const Case &c : cases) {
         if (c.windows) rtest::WindowsModel();

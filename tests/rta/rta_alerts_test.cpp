@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <thread>
 #include <string>
 
 #include "rta_agent.h"
@@ -147,6 +148,44 @@ TEST_F(RtaAlerts, AVanishedFileSystemTakesItsDefinitionsAlong) {
     ASSERT_EQ(Defined().size(), 2u);
     RtaDropExpdefsUnder("FileSystem->/var");
     EXPECT_EQ(Defined(), std::vector<std::string>{"W@FileSystem->/var/tmp->Total"});
+}
+
+}  // namespace
+
+namespace {
+
+// An <EVENT> body through the store's reader.
+void StoreEvents(const std::string &body) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread writer([&] {
+        std::size_t at = 0;
+        while (at < body.size()) {
+            const ssize_t n = write(pair[0], body.data() + at, body.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        close(pair[0]);
+    });
+    RtaLineReader in(pair[1]);
+    handle_event_request(in, pair[1], " 127.0.0.1");
+    writer.join();
+    close(pair[1]);
+}
+
+TEST_F(RtaAlerts, TheEventStoreHoldsFiveHundredTwelveLines) {
+    std::string many;
+    for (int i = 0; i < 511; ++i) many += "E" + std::to_string(i) + "\n";
+    StoreEvents(many);
+    EXPECT_EQ(RtaEventCount(), 511);
+    StoreEvents("last\nover\n");   // the 512th fills the store, the rest is dropped
+    EXPECT_EQ(RtaEventCount(), 512);
+    StoreEvents("E513\n");
+    EXPECT_EQ(RtaEventCount(), 512);
+    // A line longer than a slot is stored as two events.
+    RtaResetEvents();
+    StoreEvents(std::string(600, 'x') + "\n");
+    EXPECT_EQ(RtaEventCount(), 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sol_kstat.h"
 #include "sol_machine.h"
 #include "sol_platform.h"
+#include "rta_test_lines.h"
 #include "test_support.h"
 
 namespace {
@@ -89,15 +90,7 @@ class RtaClasses : public ::testing::Test {
                 ids_[name] = std::stoi(h.substr(h.find("::") + 2));
             }
         }
-        values_.clear();
-        for (const std::string &text : buffers_.data) {
-            std::size_t at = 0;
-            while (at < text.size()) {
-                const std::size_t end = text.find('\n', at), eq = text.find('=', at);
-                values_[std::stoi(text.substr(at, eq - at))] = text.substr(eq + 1, end - eq - 1);
-                at = end + 1;
-            }
-        }
+        values_ = rtatest::DataLines(buffers_);
     }
     std::string Header(const std::string &start) const {
         for (const std::string &h : buffers_.headers)

@@ -40,6 +40,7 @@ struct RtaOptions {
     std::string solaris_root;            // VANTREL_SOLARIS_ROOT; "" the running system
     std::vector<std::string> args;       // more options
     std::string program;                 // "" the built nevurta
+    int port = 0;                        // 0: a free port
 };
 
 class RtaDaemon {
@@ -56,7 +57,7 @@ class RtaDaemon {
     // Starts on a free port; true once it says it started.
     bool Start() {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            port_ = vtest::FreeLoopbackPort();
+            port_ = options_.port ? options_.port : vtest::FreeLoopbackPort();
             vtest::WriteFile(root_.file("settings/rta_" + HostName() + ".config"),
                              "RTA_PORT~" + std::to_string(port_) + "\nSCAN_RATE~" + std::to_string(options_.scan) +
                                  "\nALERTS~" + std::to_string(options_.alerts) + "\n");
@@ -69,7 +70,7 @@ class RtaDaemon {
                        process_->err().find("FATAL") != std::string::npos || Exited();
             });
             if (started && process_->out().find("nevurta started (pid") != std::string::npos) return true;
-            if (process_->err().find("FATAL: error creating server socket") == std::string::npos) {
+            if (options_.port || process_->err().find("FATAL: error creating server socket") == std::string::npos) {
                 std::fprintf(stderr, "nevurta did not start:\n%s\n%s\n", process_->out().c_str(), process_->err().c_str());
                 return false;
             }

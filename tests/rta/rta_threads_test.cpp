@@ -1,5 +1,5 @@
 // Many clients at once: streams taken over, descriptions, interval changes,
-// stops, alert and event requests, all together for a while. Under
+// stops, alert definitions and checks, the process class, alert and event requests, all together for a while. Under
 // ThreadSanitizer where that build of nevurta exists.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ void RtaThreadsClient(int port, int kind, std::chrono::steady_clock::time_point 
         RtaClient c(port);
         if (!c.connected()) continue;
         std::string text, size;
-        switch (kind % 6) {
+        switch (kind % 7) {
         case 0:   // a stream taken for a few packets, then let go
             c.Send("<DATA>\n1\n");
             for (int i = 0; i < 3 && c.ReadPacket(text, size, 5000); ++i) ++replies;
@@ -43,6 +43,12 @@ void RtaThreadsClient(int port, int kind, std::chrono::steady_clock::time_point 
             c.Send("<ALERT_INTERVAL>\n1\n</ALERT_INTERVAL>\n");
             if (c.ReadToEnd(text) && !text.empty()) ++replies;
             break;
+        case 5:
+            c.Send("<EXPDEF>\nA::Cpu-> Mode Averages->Idle::>=::0::0::0::x\nD::Disk->*::>::0::0::0::d\n"
+                   "P::*->*::>=::0::0::0::p\n</EXPDEF>\n");
+            c.ReadToEnd(text);
+            ++replies;
+            break;
         default:
             c.Send("<EVENT>\nE\n");
             c.ShutdownWrite();
@@ -57,6 +63,7 @@ void RtaThreadsClient(int port, int kind, std::chrono::steady_clock::time_point 
 
 TEST(RtaThreads, EightClientsAtOnce) {
     rtatest::RtaOptions options;
+    options.args = {"-collectprocess"};
 #ifdef RTA_TSAN_PROGRAM
     options.program = RTA_TSAN_PROGRAM;
 #endif

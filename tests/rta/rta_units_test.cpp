@@ -280,3 +280,32 @@ TEST_F(RtaUnit, CpuClassDifferencesEachProcessorModulo32Bits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pass with no class on: what the alert timer does with the rate reported.
+TEST_F(RtaUnit, AlertTimerStepsByTheScanRateWhenTheReportedRateIsZero) {
+    rta_cmdline cmd{};
+    cmd.scan_rate = 2;
+    rta_settings = &cmd;
+    start_rtal = 1;
+    rtal_intvl = 120;
+    rtal_counter = 60;
+    scan_intvl = 10;
+    ASSERT_TRUE(Scanner());
+    EXPECT_EQ(rtal_counter.load(), 50);
+    scan_intvl = 0;   // a <DATA> without a rate
+    ASSERT_TRUE(Scanner());
+    EXPECT_EQ(rtal_counter.load(), 48);
+    std::string packet;
+    rtdc_packetize_data(nullptr, {}, packet, 0);
+    EXPECT_NE(packet.find("<INTERVAL>\n0\n"), std::string::npos);
+    // Run out: the check runs and the timer starts again at the interval.
+    rtal_counter = 1;
+    ASSERT_TRUE(Scanner());
+    EXPECT_EQ(rtal_counter.load(), 120);
+    EXPECT_EQ(collect_started.load(), 1);
+    rta_settings = nullptr;
+}
+
+}  // namespace

@@ -184,7 +184,8 @@ TEST_F(SolverTest, CoreMatchesTheMethodSummedPairByPair) {
         RandomChains(rng, nch, ncl, ncen);
         const double tolerance = 1e-7;
         const LiteralCore want = RunLiteralCore(nch, ncl, ncen, tolerance);
-        const int iterations = CsCore(nch, ncl, ncen, ch_qlen.view(), tolerance);
+        const CsConvergence done = CsCore(nch, ncl, ncen, ch_qlen.view(), tolerance);
+        const long iterations = done.iterations;
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         EXPECT_EQ(iterations, want.iterations);
         for (int j = 1; j <= ncen; ++j) {
@@ -200,6 +201,28 @@ TEST_F(SolverTest, CoreMatchesTheMethodSummedPairByPair) {
         }
         for (int k = 1; k <= nch; ++k) EXPECT_NEAR(ch_rt[k], want.R[k], 1e-9 * (1.0 + want.R[k]));
     }
+}
+
+// A core call that cannot meet its tolerance stops at the cap and says so;
+// the same network with a tolerance it meets says it converged.
+TEST_F(SolverTest, CoreReportsWhetherItMetItsTolerance) {
+    std::mt19937 rng(7);
+    RandomChains(rng, 3, 2, 4);
+    const CsConvergence met = CsCore(3, 2, 4, ch_qlen.view(), 1e-3);
+    EXPECT_TRUE(met.converged);
+    EXPECT_LT(met.iterations, 1002);
+    EXPECT_EQ(cs_solver_stats.unconverged_cores, 0);
+
+    RandomChains(rng, 3, 2, 4);
+    const CsConvergence capped = CsCore(3, 2, 4, ch_qlen.view(), -1.0);   // no change is below -1
+    EXPECT_FALSE(capped.converged);
+    EXPECT_EQ(capped.iterations, 1002);
+    EXPECT_EQ(cs_solver_stats.unconverged_cores, 1);
+
+    CsConvergence both = met;
+    both += capped;
+    EXPECT_FALSE(both.converged);
+    EXPECT_EQ(both.iterations, met.iterations + 1002);
 }
 
 TEST_F(SolverTest, OpenChainsAloneSettleInOneIteration) {
@@ -219,7 +242,9 @@ TEST_F(SolverTest, OpenChainsAloneSettleInOneIteration) {
             ch_util[j][k] = rate[k] * service[j][k];
         }
     }
-    EXPECT_EQ(CsCore(2, 0, 3, ch_qlen.view(), 1e-4), 1);
+    const CsConvergence done = CsCore(2, 0, 3, ch_qlen.view(), 1e-4);
+    EXPECT_EQ(done.iterations, 1);
+    EXPECT_TRUE(done.converged);
     for (int j = 2; j <= 3; ++j) {
         const double u = ch_util[j][1] + ch_util[j][2];
         for (int k = 1; k <= 2; ++k) {

@@ -36,7 +36,10 @@ TEST_F(SolverTest, ReproducesChandyAndNeusesExample) {
     EXPECT_NEAR(e.queue[0][1], 2.773, 0.0005);
 
     Load(net);
-    Solve();
+    const CsConvergence solved = Solve();
+    EXPECT_TRUE(solved.converged);
+    EXPECT_EQ(solved.iterations, cs_solver_stats.core_iterations);
+    EXPECT_EQ(cs_solver_stats.unconverged_solutions + cs_solver_stats.unconverged_cores, 0);
     EXPECT_NEAR(cl_qlen[3][1], 2.769, 0.002);
     EXPECT_LT(RelErr(cl_qlen[3][1], e.queue[0][1]), 0.005);
     EXPECT_LT(RelErr(cl_qlen[3][2], e.queue[1][1]), 0.01);

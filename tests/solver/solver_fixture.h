@@ -63,7 +63,7 @@ inline void Load(const Net &net) {
     }
 }
 
-inline void Solve() { CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter); }
+inline CsConvergence Solve() { return CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter); }
 
 // The same network for the exact solver: centre 1 (the terminal delay) as
 // think time, the other centres as they are.

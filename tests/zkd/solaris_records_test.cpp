@@ -117,8 +117,8 @@ TEST_F(SolarisRecordsTest, EveryClassOfAP730Dump) {
     EXPECT_FLOAT_EQ(busy->readBytesRate, 100);
     EXPECT_NEAR(busy->ioRate, 100.0 / 60, 1e-5);
     EXPECT_NEAR(busy->busyFraction, 3.05 / 60, 1e-6);   // 209 replaces 206
-    EXPECT_FLOAT_EQ(busy->serviceTime, 30);             // 30.5 ms truncated
-    EXPECT_FLOAT_EQ(busy->responseTime, 30);
+    EXPECT_NEAR(busy->serviceTime, 30.5, 1e-4);         // 3.05 s busy over 100 transfers
+    EXPECT_NEAR(busy->responseTime, 30.5, 1e-4);
     EXPECT_NEAR(busy->queueLength, 0.3, 1e-6);
     EXPECT_EQ(busy->recordTime.seconds, At(10, 1, 30));
     EXPECT_STREQ(idle->diskName, "sd1");
@@ -277,6 +277,29 @@ TEST_F(SolarisRecordsTest, P300FileEndsAReadAtARecordItDoesNotKnow) {
     ASSERT_EQ(zkdsolReadDataContext(&ctx_), 1);
     ASSERT_NE(ctx_.cpuList, nullptr);   // and goes on after it
     EXPECT_DOUBLE_EQ(ctx_.cpuList->userTime, 10);
+}
+
+// Service times are computed in floating point from the disk's busy time and
+// its transfers: whole milliseconds stay whole, fractions are kept.
+TEST_F(SolarisRecordsTest, ServiceTimesAreNotTruncated) {
+    for (const double ms : {1.0, 3.0, 12.0, 0.25}) {
+        SCOPED_TRACE(ms);
+        zkdsolResetReader();
+        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+        vtest::SolarisHead(f, {.node = "alpha", .cpuCount = 4, .memoryKB = 2097152});
+        f.Data(SolarisLayout(7), {{701, At(10, 0, 30)}});
+        f.Data(SolarisLayout(7), {{701, At(10, 1, 30)}});
+        // 7 reads and 5 writes in the 60 s interval, each busy `ms`.
+        f.Data(SolarisLayout(2), {{201, "sd0"}, {204, 7}, {205, 5},
+                                  {209, static_cast<std::int64_t>(12 * ms * 1000000)}});
+        f.Data(SolarisLayout(7), {{701, At(10, 2, 30)}});
+        f.Save(Path());
+        ASSERT_EQ(Read(), 1);
+        ASSERT_NE(ctx_.diskList, nullptr);
+        EXPECT_NEAR(ctx_.diskList->serviceTime, ms, 1e-4);
+        zkdsolCloseDataContext(&ctx_);
+        open_ = false;
+    }
 }
 
 }  // namespace

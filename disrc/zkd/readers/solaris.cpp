@@ -152,8 +152,10 @@ int StoreDsk(ZkdReader &r, ZkdDataContext *ctx, int row) {
     d->ioRate = d->readRate + d->writeRate;
     d->busyFraction = static_cast<float>(busy / 1e9 / iv);
     d->queueLength = static_cast<float>((env.scratch[kDskRun210] + env.scratch[kDskWait207]) / 1e9 / iv);
-    d->serviceTime = d->ioRate > 0 ? static_cast<float>(static_cast<long long>(busy * 1000 / 1e9 / (iv * d->ioRate)))
-                                   : 0.0f;
+    // Milliseconds busy per transfer, in floating point: a time is never
+    // truncated to whole milliseconds.
+    const double transfers = iv * (static_cast<double>(d->readRate) + d->writeRate);
+    d->serviceTime = transfers > 0 ? static_cast<float>(busy / 1e9 * 1000.0 / transfers) : 0.0f;
     d->waitTime = 0;
     d->responseTime = d->serviceTime + d->waitTime;
     zkdStoreDataContextDskName(ctx, d);

@@ -13,6 +13,7 @@
 
 #include "agent_log.h"
 #include "agent_state.h"
+#include "zkd_platform.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ int purge_file(const char *directory, const char *prefix, const char *extension,
 }
 
 int purge_data_file(const char *directory, const char *host, const char *extension, int days, int verbose) {
-    return purge_data_file1(directory, host, "wqhsx", extension, days, verbose);
+    return purge_data_file1(directory, host, ZkdPlatformStem(*ZkdOwnCollectorPlatform()).c_str(), extension, days,
+                            verbose);
 }
 
 int purge_data_file1(const char *directory, const char *host, const char *word, const char *extension, int days,
@@ -82,10 +84,12 @@ int purge_log_file(const char *directory, const char *host, const char *extensio
     if (days <= 0) return 0;
     // Each prefix ends with the underscore after the host, so host web
     // keeps web2's logs.
-    static const struct {
+    // The collector's logs are named like its data files.
+    const std::string collector = ZkdPlatformStem(*ZkdOwnCollectorPlatform());
+    const struct {
         const char *word;
         const char *line;
-    } kLogs[] = {{"wqhsx", "purge dc log files..."},
+    } kLogs[] = {{collector.c_str(), "purge dc log files..."},
                  {"nevu", "purge nevuagent log files..."},
                  {"rta", "purge realtime log files..."}};
     int result = 0;

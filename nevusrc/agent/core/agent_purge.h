@@ -12,7 +12,7 @@ std::time_t agent_purge_cutoff(int days);
 // begins with `extension` and which was modified no later than `cutoff`.
 // 1 the directory was read; 0 it could not be opened.
 int purge_file(const char *directory, const char *prefix, const char *extension, std::time_t cutoff, int verbose);
-// Prefix "wqhsx_<host>_"; nothing (0) for days of 0 or less.
+// Prefix: our own collector's file prefix, then "<host>_"; nothing (0) for days of 0 or less.
 int purge_data_file(const char *directory, const char *host, const char *extension, int days, int verbose);
 // Prefix "<word>_<host>_"; nothing (0) for days of 0 or less.
 int purge_data_file1(const char *directory, const char *host, const char *word, const char *extension, int days,

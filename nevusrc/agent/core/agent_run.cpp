@@ -36,7 +36,7 @@ constexpr std::size_t kRunKeep = 1024;
 }
 
 // Starts the program; its output goes into `output` when `capture`.
-int run_program(const std::vector<std::string> &argv, std::string *output) {
+int run_program(const std::vector<std::string> &argv, std::string *output, int *exit_status = nullptr) {
     if (output) output->clear();
     if (argv.empty()) return 0;
     int report[2];
@@ -77,6 +77,7 @@ int run_program(const std::vector<std::string> &argv, std::string *output) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (exit_status) *exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return n == static_cast<ssize_t>(sizeof error) ? 0 : 1;
 }
 
@@ -85,6 +86,11 @@ int run_program(const std::vector<std::string> &argv, std::string *output) {
 int RunCommand(const std::vector<std::string> &argv, std::string &output) { return run_program(argv, &output); }
 
 int agent_run_quiet(const std::vector<std::string> &argv) { return run_program(argv, nullptr); }
+
+int agent_run_checked(const std::vector<std::string> &argv, std::string &output) {
+    int status = -1;
+    return run_program(argv, &output, &status) ? status : -1;
+}
 
 std::string agent_command_text(const std::vector<std::string> &argv) {
     std::string text;

@@ -11,5 +11,8 @@
 int RunCommand(const std::vector<std::string> &argv, std::string &output);
 // The same with the output thrown away.
 int agent_run_quiet(const std::vector<std::string> &argv);
+// RunCommand that answers the program's exit status (128 + signal when a
+// signal ended it), or -1 when it could not be started.
+int agent_run_checked(const std::vector<std::string> &argv, std::string &output);
 // argv joined by blanks, for log lines.
 std::string agent_command_text(const std::vector<std::string> &argv);

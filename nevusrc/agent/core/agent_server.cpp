@@ -219,6 +219,7 @@ int server_start() {
     }
     if (!server_authorised()) return 1;
     server_become_user();
+    agent_startup.protect_settings();
     agent_startup.write_config_report();
     priv_off();
 
@@ -272,6 +273,7 @@ AgentStartup agent_startup = {
     .delete_growth_tempfile = server_do_nothing,
     .purge_only = server_purge_nothing,
     .purge_logs = server_purge_logs_nothing,
+    .protect_settings = server_do_nothing,
 };
 
 int priv_on() { return server_privileges(PRIV_ON); }

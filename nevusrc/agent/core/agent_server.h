@@ -11,6 +11,7 @@ struct AgentStartup {
     void (*delete_growth_tempfile)();     // the growth watchdog's file
     int (*purge_only)(int days);          // -purge N: the exit status
     void (*purge_logs)(const char *log_dir, const char *host);
+    void (*protect_settings)();           // a settings file holding secrets made 0600
 };
 extern AgentStartup agent_startup;
 

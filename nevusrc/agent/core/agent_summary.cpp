@@ -16,6 +16,7 @@
 #include "agent_purge.h"
 #include "agent_run.h"
 #include "agent_state.h"
+#include "zkd_platform.h"
 
 namespace {
 
@@ -123,19 +124,19 @@ void formatFileNameTime(char *out) {
 }
 
 std::string agent_data_file_name(const char *host, const char *date, const char *os) {
-    static const struct {
-        const char *text;
-        const char *prefix;
-    } kPrefixes[] = {
-        {"VMware ESX", "wqhv_"}, {"Linux", "wqhl_"},        {"AIX", "wqha_"},
-        {"HP-UX", "wqhh_"},      {"Solaris x86", "wqhsx_"}, {"Solaris", "wqhs_"},
-    };
     const std::string tail = std::string(host) + "_" + date;
-    if (!os[0]) return "wqhsx_" + tail + ".zkd-1";
-    for (const auto &p : kPrefixes)
-        if (std::strstr(os, p.text)) return p.prefix + tail + ".zkd-1";
     if (std::strstr(os, "VMS")) return tail + ".pmd";
-    return "wqh_" + tail + ".zkd-1";
+    // The platform row the central server's OS text names: our own
+    // collector's for none or for Solaris on x86, else the first row whose
+    // display name the text holds, else the Tru64 row.
+    const ZkdPlatform *row = nullptr;
+    if (!os[0] || std::strstr(os, "Solaris x86")) row = ZkdOwnCollectorPlatform();
+    for (int i = 0; !row && ZkdPlatformAt(i); ++i) {
+        const ZkdPlatform &candidate = *ZkdPlatformAt(i);
+        if (candidate.reader.open && candidate.name && std::strstr(os, candidate.name)) row = &candidate;
+    }
+    if (!row) row = ZkdPlatformById(ZKD_PLATFORM_TRU64);
+    return ZkdPlatformStem(*row) + "_" + tail + ".zkd-1";
 }
 
 int create_perf_file(nevu_cmdline *cmd, const char *peer, const char *host, const char *os, const char *start,

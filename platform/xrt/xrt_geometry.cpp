@@ -1,0 +1,209 @@
+// Axis scales, time labels, pixel conversions, regions and picking.
+#include "xrt_geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+XrtScale XrtNiceScale(double lo, double hi, int ticks) {
+    XrtScale s;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 1;
+    if (lo > hi) std::swap(lo, hi);
+    if (hi == lo) {
+        double pad = lo == 0 ? 1 : std::fabs(lo) * 0.1;
+        lo -= lo == 0 ? 0 : pad;
+        hi += pad;
+    }
+    if (ticks < 1) ticks = 1;
+    double raw = (hi - lo) / ticks;
+    double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = mag;
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        step = m * mag;
+        if (step >= raw * (1 - 1e-9)) break;
+    }
+    s.tick = step;
+    s.min = std::floor(lo / step + 1e-9) * step;
+    s.max = std::ceil(hi / step - 1e-9) * step;
+    if (s.max <= s.min) s.max = s.min + step;
+    s.precision = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    return s;
+}
+
+double XrtTimeUnitSeconds(int unit) {
+    switch (unit) {
+    case XRT_TMUNIT_MINUTES: return 60;
+    case XRT_TMUNIT_HOURS: return 3600;
+    case XRT_TMUNIT_DAYS: return 86400;
+    default: return 1;
+    }
+}
+
+double XrtTimeTick(double lo, double hi, int unit, int ticks) {
+    static constexpr std::array<double, 16> kSteps = {1,    2,    5,    10,    15,    30,    60,     120,
+                                                      300,  600,  900,  1800,  3600,  7200,  10800,  21600};
+    double secs = std::fabs(hi - lo) * XrtTimeUnitSeconds(unit);
+    double step = 0;
+    for (double s : kSteps) {
+        step = s;
+        if (secs / s <= ticks) break;
+    }
+    if (secs / step > ticks) {   // beyond six hours a step: whole days
+        step = 43200;
+        while (secs / step > ticks) step *= 2;
+    }
+    return step / XrtTimeUnitSeconds(unit);
+}
+
+std::string XrtTimeLabel(std::time_t base, int unit, double x, const std::string &format, double span) {
+    double secs = std::floor(x * XrtTimeUnitSeconds(unit) + 0.5);
+    std::time_t t = base + static_cast<std::time_t>(secs);
+    std::string fmt = format;
+    if (fmt.empty()) {
+        double span_secs = span * XrtTimeUnitSeconds(unit);
+        fmt = span_secs <= 86400 ? "%H:%M" : span_secs <= 7 * 86400 ? "%a %H:%M" : "%d %b";
+    }
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::string out(64 + fmt.size() * 8, '\0');
+    std::size_t n = std::strftime(out.data(), out.size(), fmt.c_str(), &tm);
+    out.resize(n);
+    return out;
+}
+
+int XrtLayout::Region(int px, int py) const {
+    if (graph.Contains(px, py)) return XRT_RGN_IN_GRAPH;
+    if (legend.Contains(px, py)) return XRT_RGN_IN_LEGEND;
+    if (header.Contains(px, py)) return XRT_RGN_IN_HEADER;
+    if (footer.Contains(px, py)) return XRT_RGN_IN_FOOTER;
+    return XRT_RGN_NOWHERE;
+}
+
+namespace {
+
+// Fraction of v along [lo, hi].
+double geometry_frac(double v, double lo, double hi) { return hi == lo ? 0 : (v - lo) / (hi - lo); }
+
+}  // namespace
+
+void XrtLayout::Unmap(int g, double xv, double yv, int *px, int *py) const {
+    const XrtScale &ys = g == 1 && has_y2 ? y2 : y;
+    double fx = geometry_frac(xv, xmin, xmax);
+    double fy = geometry_frac(yv, ys.min, ys.max);
+    double hx, hy;
+    if (!inverted) {
+        hx = plot.x + fx * (plot.width - 1);
+        hy = plot.y + (1 - fy) * (plot.height - 1);
+    } else {
+        hx = plot.x + fy * (plot.width - 1);
+        hy = plot.y + (1 - fx) * (plot.height - 1);
+    }
+    if (px) *px = static_cast<int>(std::lround(hx));
+    if (py) *py = static_cast<int>(std::lround(hy));
+}
+
+void XrtLayout::Map(int g, int px, int py, double *xv, double *yv) const {
+    const XrtScale &ys = g == 1 && has_y2 ? y2 : y;
+    double w = std::max(1, plot.width - 1), h = std::max(1, plot.height - 1);
+    double fh = (px - plot.x) / w, fv = 1 - (py - plot.y) / h;
+    double fx = inverted ? fv : fh, fy = inverted ? fh : fv;
+    if (xv) *xv = xmin + fx * (xmax - xmin);
+    if (yv) *yv = ys.min + fy * (ys.max - ys.min);
+}
+
+bool XrtLayout::DrawnValue(int g, int set, int point, double *base, double *top) const {
+    const XrtData *d = group[g].data;
+    if (!d || !d->Set(set) || point < 0 || point >= d->Points(set)) return false;
+    float v = d->Set(set)[point];
+    if (XrtIsHole(*d, v)) return false;
+    double b = 0;
+    if (group[g].type == XRT_TYPE_STACKING_BAR) {
+        for (int k = 0; k < set; ++k) {
+            const float *s = d->Set(k);
+            if (s && point < d->Points(k) && !XrtIsHole(*d, s[point])) b += s[point];
+        }
+    }
+    if (base) *base = b;
+    if (top) *top = b + v;
+    return true;
+}
+
+bool XrtLayout::BarRect(int g, int set, int point, XrtRect *rect) const {
+    const XrtData *d = group[g].data;
+    int type = group[g].type;
+    if (!d || (type != XRT_TYPE_BAR && type != XRT_TYPE_STACKING_BAR)) return false;
+    double base, top;
+    if (!DrawnValue(g, set, point, &base, &top)) return false;
+    const float *xs = d->X(set);
+    double xv = xs ? xs[point] : point;
+    // One column per point: the x step of the set, at least one unit.
+    double step = 1;
+    if (xs && d->Points(set) > 1) step = std::fabs(xs[d->Points(set) - 1] - xs[0]) / (d->Points(set) - 1);
+    if (step <= 0) step = 1;
+    double cluster = step * bar_cluster_width / 100.0;
+    double lo = xv - cluster / 2, hi = xv + cluster / 2;
+    if (type == XRT_TYPE_BAR && d->nsets > 1) {
+        double w = cluster / d->nsets;
+        lo = xv - cluster / 2 + set * w;
+        hi = lo + w;
+    }
+    int x0, y0, x1, y1;
+    Unmap(g, lo, base, &x0, &y0);
+    Unmap(g, hi, top, &x1, &y1);
+    rect->x = std::min(x0, x1);
+    rect->y = std::min(y0, y1);
+    rect->width = std::max(1, std::abs(x1 - x0));
+    rect->height = std::max(1, std::abs(y1 - y0));
+    return true;
+}
+
+int XrtLayoutPick(const XrtLayout &layout, int g, int px, int py, int method, XrtPickResult *pick) {
+    XrtPickResult best;
+    int region = layout.Region(px, py);
+    const XrtData *d = g >= 0 && g < 2 ? layout.group[g].data : nullptr;
+    if (d && region == XRT_RGN_IN_GRAPH) {
+        int type = layout.group[g].type;
+        long best_key = std::numeric_limits<long>::max();
+        double pv_x, pv_y;
+        layout.Map(g, px, py, &pv_x, &pv_y);
+        for (int s = 0; s < d->nsets; ++s) {
+            const float *ys = d->Set(s);
+            if (!ys) continue;
+            const float *xs = d->X(s);
+            for (int p = 0; p < d->Points(s); ++p) {
+                XrtRect r;
+                if (layout.BarRect(g, s, p, &r)) {
+                    if (r.Contains(px, py)) {
+                        best_key = -1;
+                        best = {s, p, 0};
+                    }
+                    continue;
+                }
+                if (XrtIsHole(*d, ys[p])) continue;
+                int qx, qy;
+                layout.Unmap(g, xs ? xs[p] : p, ys[p], &qx, &qy);
+                long dx = std::labs(static_cast<long>(qx) - px), dy = std::labs(static_cast<long>(qy) - py);
+                if (layout.inverted) std::swap(dx, dy);
+                long key;
+                if (type == XRT_TYPE_AREA) {
+                    // An area covers the pointer from the axis up to its value;
+                    // the last set drawn over the pointer's column is the one seen.
+                    bool covers = pv_y >= std::min(0.0, static_cast<double>(ys[p])) &&
+                                  pv_y <= std::max(0.0, static_cast<double>(ys[p]));
+                    key = dx * 4096 + (covers ? 0 : 2048 + std::min(dy, 2047L)) - (covers ? s : 0);
+                } else if (method == XRT_DIST_X_ONLY) {
+                    key = dx * 4096 + std::min(dy, 4095L);
+                } else {
+                    key = dx * dx + dy * dy;
+                }
+                if (key < best_key) {
+                    best_key = key;
+                    best = {s, p, static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy))))};
+                }
+            }
+        }
+    }
+    if (pick) *pick = best;
+    return region;
+}

@@ -1,0 +1,102 @@
+// The chart's layout and its arithmetic, without a display: axis scales,
+// time labels, where each area lies, pixel and value conversions, regions
+// and picking. The widget fills an XrtLayout from its resources and draws
+// from it; the geometry calls answer from the same record.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "di_chart.h"
+
+using XrtData = DiChartData;
+using XrtDataStyle = DiDataStyle;
+
+// Chart types.
+enum { XRT_TYPE_PLOT = 1, XRT_TYPE_BAR = 2, XRT_TYPE_PIE = 3, XRT_TYPE_STACKING_BAR = 4, XRT_TYPE_AREA = 5 };
+// Regions of a pixel.
+enum {
+    XRT_RGN_IN_GRAPH = -100,
+    XRT_RGN_IN_LEGEND = -99,
+    XRT_RGN_IN_HEADER = -98,
+    XRT_RGN_IN_FOOTER = -97,
+    XRT_RGN_NOWHERE = -96,
+};
+// x annotation methods.
+enum { XRT_ANNO_VALUES = 0, XRT_ANNO_POINT_LABELS = 1, XRT_ANNO_TIME_LABELS = 3 };
+// Time units (seconds of one x unit): 1 seconds, 2 minutes, 3 hours, 4 days.
+enum { XRT_TMUNIT_SECONDS = 1, XRT_TMUNIT_MINUTES = 2, XRT_TMUNIT_HOURS = 3, XRT_TMUNIT_DAYS = 4 };
+// Pick distance methods: 3 the point or bar whose column holds the pointer
+// (x first, then y); any other the nearest point in the plane.
+enum { XRT_DIST_XY = 1, XRT_DIST_X_ONLY = 3 };
+
+struct XrtRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// An axis range with its tick step and label precision (digits after the point).
+struct XrtScale {
+    double min = 0, max = 1, tick = 0.1;
+    int precision = 1;
+};
+
+// A round range around [lo, hi] with about `ticks` steps of 1, 2 or 5 times
+// a power of ten. lo == hi widens to a range around the value.
+XrtScale XrtNiceScale(double lo, double hi, int ticks = 10);
+// Tick step in time units for a time axis over [lo, hi] (in `unit`s):
+// whole minutes, hours or days that give at most about `ticks` labels.
+double XrtTimeTick(double lo, double hi, int unit, int ticks = 8);
+// The label of x value `x` on a time axis: the time base plus x units,
+// formatted with strftime in local time ("" format: chosen by the span).
+std::string XrtTimeLabel(std::time_t base, int unit, double x, const std::string &format, double span = 0);
+// Seconds of one time unit.
+double XrtTimeUnitSeconds(int unit);
+
+// What the layout needs to know of one chart group (the main data or the y2
+// overlay).
+struct XrtGroup {
+    const XrtData *data = nullptr;
+    int type = XRT_TYPE_PLOT;
+    bool visible = true;
+};
+
+// The computed layout of one chart.
+struct XrtLayout {
+    int width = 0, height = 0;     // the widget
+    XrtRect graph;                 // graph area (axes and data area)
+    XrtRect plot;                  // data area inside the graph area
+    XrtRect legend, header, footer;
+    double xmin = 0, xmax = 1;     // x axis
+    XrtScale y, y2;                // y axes
+    bool inverted = false;         // x runs up, y across
+    bool has_y2 = false;
+    XrtGroup group[2];
+    int bar_cluster_width = 80;    // percent of a column
+
+    // Region code of a pixel.
+    int Region(int px, int py) const;
+    // Value to pixel and back for group g (0 main, 1 y2).
+    void Unmap(int g, double x, double y, int *px, int *py) const;
+    void Map(int g, int px, int py, double *x, double *y) const;
+    // The pixel rectangle of a bar (bar and stacking bar charts); false for
+    // other types, a hole or a point outside the data.
+    bool BarRect(int g, int set, int point, XrtRect *rect) const;
+    // The y value a point is drawn at (stacked for stacking bars and areas);
+    // false for a hole.
+    bool DrawnValue(int g, int set, int point, double *base, double *top) const;
+};
+
+// Pick result: set -1 and point -1 when nothing is near.
+struct XrtPickResult {
+    int set = -1;
+    int point = -1;
+    int distance = 0;   // pixels
+};
+
+// The nearest set and point of group g to a pixel; answers the region.
+int XrtLayoutPick(const XrtLayout &layout, int g, int px, int py, int method, XrtPickResult *pick);
+
+// True when the value is a hole of the data.
+inline bool XrtIsHole(const XrtData &d, float v) { return v == d.hole; }

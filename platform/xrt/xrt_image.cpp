@@ -1,0 +1,189 @@
+// The chart as a file: JPEG (from a PNM page through libjpeg), XWD (the
+// widget's pixmap as a window dump), GIF, and a PostScript page.
+#include <X11/IntrinsicP.h>
+#include <X11/XWDFile.h>
+#include <X11/Xutil.h>
+#include <cstdio>  // before jpeglib.h and plot.h, which use FILE
+#include <jpeglib.h>
+#include <plot.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xrt_graph.h"
+#include "xrt_graph_draw.h"
+#include "xrt_image.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE *f) const {
+        if (f) std::fclose(f);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Draws the chart on a libplot plotter of the given type writing to `out`.
+bool image_plot(Widget graph, const char *type, std::FILE *out, bool page) {
+    plPlotterParams *params = pl_newplparams();
+    std::string size = std::to_string(graph->core.width) + "x" + std::to_string(graph->core.height);
+    pl_setplparam(params, "BITMAPSIZE", const_cast<char *>(size.c_str()));
+    pl_setplparam(params, "PNM_PORTABLE", const_cast<char *>("no"));
+    pl_setplparam(params, "PAGESIZE", const_cast<char *>("letter"));
+    plPlotter *pl = pl_newpl_r(type, nullptr, out, stderr, params);
+    bool ok = false;
+    if (pl && pl_openpl_r(pl) >= 0) {
+        double side = std::max(graph->core.width, graph->core.height);
+        if (page) pl_fspace_r(pl, 0, -(side - graph->core.height), side, graph->core.height);
+        else pl_fspace_r(pl, 0, 0, graph->core.width, graph->core.height);
+        XrtGraphDrawChart(graph, pl, XtIsRealized(graph) ? XtDisplay(graph) : nullptr, graph->core.colormap);
+        ok = pl_closepl_r(pl) >= 0;
+    }
+    if (pl) pl_deletepl_r(pl);
+    pl_deleteplparams(params);
+    return ok;
+}
+
+bool image_finish(File &f) {
+    bool ok = std::fflush(f.get()) == 0 && !std::ferror(f.get());
+    return std::fclose(f.release()) == 0 && ok;
+}
+
+bool image_jpeg(Widget graph, const char *path) {
+    // The page as binary PNM in memory, then compressed.
+    char *buf = nullptr;
+    std::size_t len = 0;
+    std::FILE *mem = open_memstream(&buf, &len);
+    if (!mem) return false;
+    bool drawn = image_plot(graph, "pnm", mem, false);
+    std::fclose(mem);
+    std::unique_ptr<char, void (*)(void *)> owned(buf, std::free);
+    if (!drawn) return false;
+    // The header: "P6", width, height, maximum, each after blanks and
+    // "#" comments, then one blank before the pixels.
+    std::size_t pos = 2;
+    auto next_number = [&](int *v) {
+        while (pos < len) {
+            if (buf[pos] == '#') {
+                while (pos < len && buf[pos] != '\n') ++pos;
+            } else if (std::isspace(static_cast<unsigned char>(buf[pos]))) {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+        *v = 0;
+        std::size_t start = pos;
+        while (pos < len && std::isdigit(static_cast<unsigned char>(buf[pos])) && *v < 1000000)
+            *v = *v * 10 + (buf[pos++] - '0');
+        return pos > start;
+    };
+    int w = 0, h = 0, maxval = 0;
+    if (len < 2 || std::memcmp(buf, "P6", 2) != 0 || !next_number(&w) || !next_number(&h) || !next_number(&maxval) ||
+        maxval != 255 || w <= 0 || h <= 0)
+        return false;
+    std::size_t offset = pos + 1;
+    if (len < offset + static_cast<std::size_t>(w) * h * 3) return false;
+    File f(std::fopen(path, "wb"));
+    if (!f) return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f.get());
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(buf + offset + static_cast<std::size_t>(cinfo.next_scanline) * w * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return image_finish(f);
+}
+
+void image_put32(std::vector<unsigned char> &out, unsigned long v) {
+    std::uint32_t be = htonl(static_cast<std::uint32_t>(v));
+    const auto *p = reinterpret_cast<const unsigned char *>(&be);
+    out.insert(out.end(), p, p + 4);
+}
+
+// The widget's pixmap as an X window dump of a TrueColor image.
+bool image_xwd(Widget graph, const char *path) {
+    if (!XtIsRealized(graph)) return false;
+    Display *dpy = XtDisplay(graph);
+    Drawable src = XrtGraphPixmap(graph);
+    if (!src) return false;
+    XImage *img = XGetImage(dpy, src, 0, 0, graph->core.width, graph->core.height, AllPlanes, ZPixmap);
+    if (!img) return false;
+    struct ImageFree {
+        void operator()(XImage *i) const { XDestroyImage(i); }
+    };
+    std::unique_ptr<XImage, ImageFree> owned(img);
+    Visual *vis = DefaultVisual(dpy, DefaultScreen(dpy));
+    static const char name[] = "xrt";
+    std::vector<unsigned char> head;
+    unsigned long header_size = sizeof(XWDFileHeader) + sizeof name;
+    const unsigned long fields[] = {
+        header_size, XWD_FILE_VERSION, ZPixmap, static_cast<unsigned long>(img->depth),
+        static_cast<unsigned long>(img->width), static_cast<unsigned long>(img->height), 0,
+        static_cast<unsigned long>(img->byte_order), static_cast<unsigned long>(img->bitmap_unit),
+        static_cast<unsigned long>(img->bitmap_bit_order), static_cast<unsigned long>(img->bitmap_pad),
+        static_cast<unsigned long>(img->bits_per_pixel), static_cast<unsigned long>(img->bytes_per_line),
+        static_cast<unsigned long>(vis->c_class), img->red_mask, img->green_mask, img->blue_mask,
+        static_cast<unsigned long>(vis->bits_per_rgb), static_cast<unsigned long>(vis->map_entries), 0,
+        static_cast<unsigned long>(img->width), static_cast<unsigned long>(img->height), 0, 0, 0};
+    for (unsigned long v : fields) image_put32(head, v);
+    File f(std::fopen(path, "wb"));
+    if (!f) return false;
+    std::fwrite(head.data(), 1, head.size(), f.get());
+    std::fwrite(name, 1, sizeof name, f.get());
+    std::fwrite(img->data, 1, static_cast<std::size_t>(img->bytes_per_line) * img->height, f.get());
+    return image_finish(f);
+}
+
+bool image_plotter_file(Widget graph, const char *type, const char *path, bool page) {
+    File f(std::fopen(path, "wb"));
+    if (!f) return false;
+    if (!image_plot(graph, type, f.get(), page)) return false;
+    return image_finish(f);
+}
+
+unsigned xrt_enabled_types = 0;
+
+}  // namespace
+
+void XrtEnableImageType(int type) {
+    if (type > 0 && type < 32) xrt_enabled_types |= 1u << type;
+}
+
+int XrtSaveImageGeneric(Widget graph, const char *path, int type) {
+    if (!graph || !path || !*path) return 0;
+    switch (type) {
+    case XRT_IMAGE_XWD: return image_xwd(graph, path) ? 1 : 0;
+    case XRT_IMAGE_GIF: return image_plotter_file(graph, "gif", path, false) ? 1 : 0;
+    case XRT_IMAGE_JPEG: return XrtPDSJpegImageUtils(graph, path);
+    default: return 0;
+    }
+}
+
+int XrtPDSJpegImageUtils(Widget graph, const char *path) { return image_jpeg(graph, path) ? 1 : 0; }
+
+int XrtGraphWritePostScript(Widget graph, const char *path) {
+    if (!graph || !path || !*path) return 0;
+    return image_plotter_file(graph, "ps", path, true) ? 1 : 0;
+}

@@ -1,0 +1,68 @@
+// The ladder networks of the solver benchmark (bench/solver/networks): every
+// class's throughput and response time and the core iterations of the whole
+// solution stay as stored, so that work on the solver's speed cannot change
+// a result.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cs_solver.h"
+#include "solver_fixture.h"
+
+namespace {
+
+struct Stored {
+    long iterations = -1;
+    std::vector<double> throughput, response;   // class 1 first
+};
+
+Stored ReadStored(const std::string &path) {
+    Stored s;
+    std::ifstream in(path);
+    std::string word;
+    if (!(in >> word >> s.iterations) || word != "iterations") return Stored{};
+    int k = 0;
+    double x = 0, r = 0;
+    while (in >> k >> x >> r) {
+        s.throughput.push_back(x);
+        s.response.push_back(r);
+    }
+    return s;
+}
+
+class LadderTest : public solver_test::SolverTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(LadderTest, ResultsAndIterationsAsStored) {
+    const std::string stem = std::string(VANTREL_SOURCE_DIR) + "/bench/solver/networks/ladder_" + GetParam();
+    const Stored want = ReadStored(stem + ".expected");
+    ASSERT_GT(want.iterations, 0) << stem;
+
+    CsQnsResetState();
+    FILE *quiet = std::tmpfile();
+    CsQnsSetStreams(nullptr, quiet);
+    ASSERT_EQ(CsQnsReadFile((stem + ".RUN").c_str()), 1);
+    CsQnsSetStreams(nullptr, nullptr);
+    std::fclose(quiet);
+    CsQnsPrepareSolution();
+    const CsConvergence solved = CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+
+    EXPECT_TRUE(solved.converged);
+    EXPECT_EQ(solved.iterations, want.iterations);
+    ASSERT_EQ(static_cast<std::size_t>(nmodelclass), want.throughput.size());
+    for (int k = 1; k <= nmodelclass; ++k) {
+        const double x = want.throughput[static_cast<std::size_t>(k - 1)];
+        const double r = want.response[static_cast<std::size_t>(k - 1)];
+        EXPECT_NEAR(cl_tpt[0][k], x, 1e-9 * std::fabs(x)) << "class " << k;
+        EXPECT_NEAR(cl_rt[k], r, 1e-9 * std::fabs(r)) << "class " << k;
+    }
+}
+
+// The larger networks (200 per class) are the benchmark's; these solve in
+// well under a second even in a sanitizer build.
+INSTANTIATE_TEST_SUITE_P(Ladder, LadderTest, testing::Values("2x10x10", "5x20x5", "10x50x10", "10x50x50"));
+
+}  // namespace

@@ -19,6 +19,7 @@ set(VANTREL_HEADER_OWNERS
   di_classes.h=vantrel_integrator
   di_cmdline.h=vantrel_integrator
   di_driver.h=vantrel_integrator
+  di_merg_layout.h=vantrel_integrator
   di_model.h=vantrel_integrator
   di_readers.h=vantrel_integrator
   di_reduce.h=vantrel_integrator

@@ -36,16 +36,26 @@ struct TabTableCtx {
 
 // The value handed to the formatter; the column's format letters choose
 // which member is read ('s' text, 'd'/'x'/'X' integer, 'f' number).
+// Integers are 64-bit all the way: a long period's totals pass 2^31. A value
+// that its field cannot hold (wider than the format's width, or beyond any
+// integer) prints as the report's overflow mark "***", never wrapped or cut.
 struct TabValue {
     const char *text;
-    std::int32_t integer;
+    std::int64_t integer;
     float number;
 };
-inline TabValue TabText(const char *t) { return TabValue{t, 0, 0.0f}; }
-inline TabValue TabInt(std::int32_t i) { return TabValue{nullptr, i, 0.0f}; }
-inline TabValue TabFloat(float f) { return TabValue{nullptr, 0, f}; }
-
 inline constexpr int TAB_MISSING = -8888;
+inline constexpr std::int64_t TAB_OVERFLOW = INT64_MIN;   // no integer holds the value
+
+inline TabValue TabText(const char *t) { return TabValue{t, 0, 0.0f}; }
+inline TabValue TabInt(std::int64_t i) { return TabValue{nullptr, i, 0.0f}; }
+inline TabValue TabFloat(float f) { return TabValue{nullptr, 0, f}; }
+// A whole number from a real (cut toward zero, as a cast would); TAB_OVERFLOW
+// for one no 64-bit integer holds or that is not a number.
+inline TabValue TabWhole(double v) {
+    if (!(v > -9.2e18 && v < 9.2e18)) return TabInt(TAB_OVERFLOW);
+    return TabInt(static_cast<std::int64_t>(v));
+}
 
 extern TabTableCtx tr_file_info;
 extern LibStrList tr_data_list;

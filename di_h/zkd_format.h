@@ -67,6 +67,7 @@ enum : int {
     ZKD_ERR_OUTSIDE = -1206,        // data before the window, or next file after the period
     ZKD_ERR_NO_CLASS = -1207,       // no record of a class in the interval
     ZKD_ERR_DAMAGED = -1208,        // the file lies about its records (length, field, text)
+    ZKD_HEAD_ONLY = -1209,          // the file holds its head records only (no dump yet): not an error
 };
 
 // Numbers in a given byte order. The readers decode every field through these.

@@ -191,7 +191,13 @@ class ZkdReader {
     // An interval record begins the next dump: the kinds of the one before
     // join the file's.
     void CloseDump();
+    // Damage (DECISIONS 28): the detail, with the record's offset, for the
+    // message; the read fails.
     int Damaged(const std::string &detail);
+    // A torn tail (DECISIONS 28): the last record of the file was cut short
+    // at `at`. The reading of the file ends there (*done is set), with one
+    // warning per file and place.
+    int TornTail(FILE *file, std::int64_t at, bool *done);
     int NextFile(ZkdDataContext *ctx);
     void StoreBasic(ZkdDataContext *ctx);
     void FreeLists(bool headersOnly);
@@ -233,6 +239,11 @@ class ZkdReader {
     bool sawInterval_ = false;   // the open file's first interval record was read
     bool damaged_ = false;
     std::string damage_;
+    std::string readingPath_;        // the file ReadAll reads
+    std::int64_t recordAt_ = 0;      // offset of the record being read
+    bool readToEnd_ = false;         // the last ReadAll reached the file's end
+    std::string tornPath_;           // the torn tail warned of last
+    std::int64_t tornAt_ = -1;
     std::string versionRecord_;
     std::unordered_map<int, TypeIndex> typeIndex_;
     std::map<std::pair<const prm_info *, const ZkdFieldMap *>, MapIndex> mapIndex_;

@@ -75,7 +75,7 @@ struct Cls {
 // shares them with (a peak class and its current twin).
 template <int... Types>
 struct TypeLists {
-    static constexpr int kTypes[] = {Types...};
+    static constexpr int kTypes[sizeof...(Types)] = {Types...};
     ListRow hdr[sizeof...(Types)] = {ListRow{ZkdPrm(100 * Types, 4), ZkdPrmEnd()}...};
     ListRow scl[sizeof...(Types)] = {ListRow{ZkdPrm(10 * Types, 4), ZkdPrmEnd()}...};
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "lib_text.h"
 
@@ -62,3 +63,35 @@ int LibGetNthAsciiWord(const char *text, const char *delimiters, int n, char *de
 int LibGetNthAsciiWordLast(const char *text, char *dest, std::size_t room = LIB_LINE_SIZE);
 // The n-th blank- or tab-separated word as a decimal int; 0 when missing.
 int LibGetNthAsciiInt(const char *text, int n);
+
+// ---- Bounded line reading ----------------------------------------------------
+//
+// Outside text files (memory files, settings, catalogues) are read one line at
+// a time through LibLineReader, which never lets a line decide how much is
+// read: a line longer than the limit, or one holding a NUL byte, is reported
+// as such (its bytes skipped up to its end) instead of being cut or
+// truncated at the NUL into another line.
+
+enum class LibLineStatus { Text, End, Nul, TooLong };
+
+class LibLineReader {
+  public:
+    LibLineReader(FILE *file, std::size_t limit) : file_(file), limit_(limit) {}
+    // The next line without its end (LF, CR LF) in `line`: Text; End at the
+    // end of the file; Nul or TooLong for a line that cannot be taken (line
+    // empty, the file read on past it).
+    LibLineStatus Next(std::string &line);
+    // Number (from 1) of the line Next answered last.
+    long number() const { return number_; }
+
+  private:
+    FILE *file_;
+    std::size_t limit_;
+    long number_ = 0;
+};
+
+// The message for a line that cannot be taken, naming file and line:
+// "TEXT_LINE_REFUSED" with the reason ("holds a NUL byte", "is longer than
+// N characters", or the `other` reason given for Text).
+void LibReportBadLine(const char *path, long number, LibLineStatus status, std::size_t limit,
+                      const char *other = nullptr);

@@ -25,6 +25,7 @@
 #include "lib_root.h"
 #include "lib_wholefile.h"
 #include "perf_builder.h"
+#include "zkd_format.h"
 
 namespace {
 
@@ -198,8 +199,9 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
     // interval that holds data.
     int status = sum_read_data(data.ctx, platform);
     if (status < 1) {
-        sum_fail(status == -1206 ? "CreatePerf: no data in specified interval\n"
-                                 : "CreatePerf: Unable to read .zkd file\n");
+        if (status != ZKD_ERR_DAMAGED)
+            sum_fail(status == -1206 ? "CreatePerf: no data in specified interval\n"
+                                     : "CreatePerf: Unable to read .zkd file\n");
         PerfCloseContext(&ctx);
         return 0;
     }
@@ -277,6 +279,12 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
         status = sum_read_data(data.ctx, platform);
     }
     data.release();
+    // Damage fails the run, with the reader's message (DECISIONS 28); the
+    // temporary file goes with `out`.
+    if (status == ZKD_ERR_DAMAGED) {
+        PerfCloseContext(&ctx);
+        return 0;
+    }
     if (verbose) std::printf("Compute top %d  process   %d disk...\n", ctx.top_proc_count, ctx.top_disk_count);
 
     // Between the passes.

@@ -154,7 +154,7 @@ class GraphRun {
     GraphMenu *DiskEntry(const std::string &name, bool space_item, bool single_traces);
     void TopTen(TopTenEntry *list, const char *key, const TopTenStyle &style, const float *others_from);
 
-    DiPlatform platform_;
+    [[maybe_unused]] DiPlatform platform_;
     DiCmdLine *request_;
     GraphTree &tree_;
     std::unique_ptr<DiGraphSet> set_;

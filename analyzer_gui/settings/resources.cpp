@@ -18,6 +18,7 @@
 #include "lib_message.h"
 #include "lib_root.h"
 #include "lib_settings.h"
+#include "lib_textfile.h"
 #include "lib_wholefile.h"
 
 int CpVclickInterval, CpVdisplayDiskSet, CpVeditTransaction, CpVautoClass, CpVshowStatsAfterAdd;
@@ -536,21 +537,24 @@ const char *LibReadResources(const char *name) {
     // second read replaces rather than doubles.
     std::set<const LibResourceEntry *> seen;
     std::string line;
-    char chunk[256];
-    bool more = true;
-    while (more) {
-        line.clear();
-        for (;;) {
-            if (!std::fgets(chunk, sizeof chunk, file)) {
-                more = false;
-                break;
-            }
-            line += chunk;
-            if (!line.empty() && line.back() == '\n') break;
+    // Lines are read bounded: one with a NUL byte, one longer than any
+    // setting is written, or one without its "group.key:" separator gives a
+    // message and changes nothing.
+    constexpr std::size_t limit = 16384;
+    const std::string path = name;
+    LibLineReader reader(file, limit);
+    for (LibLineStatus status; (status = reader.Next(line)) != LibLineStatus::End;) {
+        if (status != LibLineStatus::Text) {
+            LibReportBadLine(path.c_str(), reader.number(), status, limit);
+            continue;
         }
-        if (line.empty()) continue;
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
         LibResourceLine parts;
-        if (!LibSplitResourceLine(line.data(), &parts)) continue;
+        if (!LibSplitResourceLine(line.data(), &parts)) {
+            LibReportBadLine(path.c_str(), reader.number(), LibLineStatus::Text, limit, "has no \"group.key:\"");
+            continue;
+        }
         LibResourceEntry *e = LibFindResource(parts.group, parts.key);
         if (!e || e->kind == LIB_RES_HANDLE) continue;
         const bool joined = seen.count(e) > 0;

@@ -62,6 +62,11 @@ int LibVMessage(void *parent, const char *key, va_list args) {
     char line[LIB_LINE_SIZE];
     if (!LibfGetKeyWordLine(catalogue.get(), key, line)) return show_fixed(parent, "Cannot find error message %s", key);
     catalogue.reset();
+    // A line without its quoted text (or cut inside it) has no format to
+    // show: it is refused rather than shown as a broken message.
+    const char *open_quote = std::strchr(line, '"');
+    if (!open_quote || !std::strchr(open_quote + 1, '"'))
+        return show_fixed(parent, "The message catalogue's line for %s has no quoted text", key);
 
     char word[LIB_LINE_SIZE], severity_word[LIB_LINE_SIZE], format[LIB_LINE_SIZE];
     char *cursor = line;

@@ -6,7 +6,9 @@
 #include "lib_regex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -29,7 +31,38 @@ enum : unsigned char {
 };
 
 unsigned char regex_expbuf[kRegexBufferSize];
+std::size_t regex_explen = 0;         // bytes of the compiled pattern
+bool regex_backrefs = false;          // the compiled pattern refers back to a group
 int regex_circf = 0;
+
+// Bounded backtracking. Without back-references whether the pattern's rest
+// at `ep` matches the text at `lp` depends on those two places alone, so a
+// place pair that failed once is not tried again: matching takes at most
+// (pattern length x text length) steps. With back-references the answer
+// also depends on the groups' text, so the work is bounded by a step count
+// instead, past which the answer is "no match".
+constexpr long kRegexStepLimit = 1000000;
+struct RegexBounds {
+    const unsigned char *text = nullptr;
+    std::size_t text_length = 0;
+    std::vector<std::uint8_t> failed;   // (ep, lp) pairs known to fail, one bit each
+    bool memo = false;
+    long steps_left = kRegexStepLimit;
+};
+RegexBounds regex_bounds;
+
+bool regex_known_failure(const unsigned char *lp, const unsigned char *ep, bool mark) {
+    RegexBounds &b = regex_bounds;
+    if (!b.memo) return false;
+    const std::size_t e = static_cast<std::size_t>(ep - regex_expbuf);
+    const std::size_t l = static_cast<std::size_t>(lp - b.text);
+    if (e >= regex_explen || l > b.text_length) return false;
+    const std::size_t bit = e * (b.text_length + 1) + l;
+    std::uint8_t &byte = b.failed[bit / 8];
+    const std::uint8_t mask = static_cast<std::uint8_t>(1u << (bit % 8));
+    if (mark) byte |= mask;
+    return (byte & mask) != 0;
+}
 const unsigned char *regex_braslist[kRegexGroups];
 const unsigned char *regex_braelist[kRegexGroups];
 
@@ -129,6 +162,7 @@ class RegexCompiler {
         }
         if (c >= '1' && c <= '9') {
             if (!room(2)) return regex_msg_too_long;
+            backrefs_ = true;
             last_item_ = static_cast<int>(length_);
             emit(kRegexBackRef);
             emit(static_cast<unsigned char>(c - '1'));
@@ -184,6 +218,9 @@ class RegexCompiler {
     int group_count_ = 0;
     unsigned char open_[kRegexGroups] = {};
     int open_count_ = 0;
+
+  public:
+    bool backrefs_ = false;
 };
 
 // Whether `c` is (af 1) or is not (af 0) among the class members; the end of
@@ -217,7 +254,19 @@ int regex_star(const unsigned char *start, const unsigned char *end, std::ptrdif
     }
 }
 
+int regex_advance_here(const unsigned char *lp, const unsigned char *ep);
+
+// One try of the pattern's rest at `ep` on the text at `lp`, within the
+// bounds of the match in progress.
 int regex_advance(const unsigned char *lp, const unsigned char *ep) {
+    if (--regex_bounds.steps_left < 0) return 0;
+    if (regex_known_failure(lp, ep, false)) return 0;
+    const int answer = regex_advance_here(lp, ep);
+    if (answer == 0) regex_known_failure(lp, ep, true);
+    return answer;
+}
+
+int regex_advance_here(const unsigned char *lp, const unsigned char *ep) {
     for (;;) {
         switch (*ep++) {
         case kRegexChar:
@@ -295,15 +344,28 @@ char *_re_comp(const char *pattern) {
     RegexCompiler compiler;
     if (char *error = compiler.compile(sp)) {
         regex_expbuf[0] = 0;
+        regex_explen = 0;
+        regex_backrefs = false;
         return error;
     }
     std::memcpy(regex_expbuf, compiler.data(), compiler.length());
+    regex_explen = compiler.length();
+    regex_backrefs = compiler.backrefs_;
     return nullptr;
 }
 
 int _re_exec(const char *text) {
     const auto *p = reinterpret_cast<const unsigned char *>(text ? text : "");
     for (int i = 0; i < kRegexGroups; ++i) regex_braslist[i] = regex_braelist[i] = nullptr;
+    RegexBounds &b = regex_bounds;
+    b.text = p;
+    b.text_length = std::strlen(reinterpret_cast<const char *>(p));
+    b.steps_left = kRegexStepLimit;
+    // The failure table costs pattern x text bits: kept for what a line
+    // editor matches (up to 4 MB), the step bound alone beyond.
+    const std::size_t bits = regex_explen * (b.text_length + 1);
+    b.memo = !regex_backrefs && bits <= (std::size_t{32} << 20);
+    b.failed.assign(b.memo ? bits / 8 + 1 : 0, 0);
     if (regex_circf) return regex_advance(p, regex_expbuf);
     if (regex_expbuf[0] == kRegexChar) {
         const unsigned char first = regex_expbuf[1];
@@ -320,6 +382,9 @@ int _re_exec(const char *text) {
 
 void LibRegexReset() {
     std::memset(regex_expbuf, 0, sizeof regex_expbuf);
+    regex_explen = 0;
+    regex_backrefs = false;
+    regex_bounds = RegexBounds{};
     regex_circf = 0;
     for (int i = 0; i < kRegexGroups; ++i) regex_braslist[i] = regex_braelist[i] = nullptr;
 }

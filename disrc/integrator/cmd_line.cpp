@@ -39,8 +39,8 @@ void cmd_usage() {
         return;
     }
     static const char *const lines[] = {
-        "\nnevuperf builds the performance summary of a collector data file series and accepts\n"
-        "the following command line options:\n\n",
+        ("\nnevuperf builds the performance summary of a collector data file series and accepts\n"
+         "the following command line options:\n\n"),
         "-zkdunix <filename>\t\t(Tezo Ruzidoz data file)\n",
         "-begin <DD-MMM-YYYY:HH:MM>\t(period start; default yesterday 00:00)\n",
         "-end   <DD-MMM-YYYY:HH:MM>\t(period end; default yesterday 23:59)\n",
@@ -419,7 +419,7 @@ int define_tm_time(DiCmdLine *request, int kind) {
 void unix_show_cmd_line_opts() {
     static const char *const lines[] = {
         "\nTezo Rivovav and Reduce accept the following command line options:\n\n",
-        "-mwa <filename>\t\t\t(MeasureWare exported CFG file)\n",
+        "-mwa <directory>\t\t(MeasureWare export directory)\n",
         "-zkdunix <filename> \t\t(Tezo Ruzidoz data file)\n",
         "-mwa_to_zkd\t\t\t(convert mwa to ZKD-1)\n",
         "-host <hostname>\t\t(Hostname)\n",

@@ -72,12 +72,30 @@ bool dba_read_line(FILE *file, char *line) {
     return true;
 }
 
+// The line number (from 1) of the byte at `offset`; the file's position is
+// kept. Counted only for a message, so the file is read again from its start.
+long dba_line_of(FILE *file, long offset) {
+    const long here = std::ftell(file);
+    long line = 1;
+    if (offset > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        for (long at = 0; at < offset; ++at) {
+            const int c = std::fgetc(file);
+            if (c == EOF) break;
+            if (c == '\n') ++line;
+        }
+    }
+    std::fseek(file, here, SEEK_SET);
+    return line;
+}
+
 }  // namespace
 
-DbaStatus DbaNextRecord(FILE *file, std::vector<std::string> &fields) {
+DbaStatus DbaNextRecord(FILE *file, std::vector<std::string> &fields, const std::string &path) {
     fields.clear();
     char line[LIB_LINE_SIZE];
+    long start = 0;
     do {
+        start = std::ftell(file);
         if (!dba_read_line(file, line)) return DbaStatus::End;
     } while (line[0] == '\0' || line[0] == '!');
     bool continued = false;
@@ -85,6 +103,15 @@ DbaStatus DbaNextRecord(FILE *file, std::vector<std::string> &fields) {
     while (continued) {
         if (!dba_read_line(file, line)) return DbaStatus::Broken;
         if (!dba_split_line(line, fields, &continued)) return DbaStatus::Broken;
+    }
+    // Every record begins with its number.
+    const std::string number = fields.empty() ? std::string() : fields[0];
+    const std::size_t digit = !number.empty() && (number[0] == '-' || number[0] == '+') ? 1 : 0;
+    if (number.size() <= digit || !std::isdigit(static_cast<unsigned char>(number[digit]))) {
+        const std::string where = std::to_string(dba_line_of(file, start));
+        LibMessage("DBA_MALFORMED", where.c_str(), path.c_str());
+        fields.clear();
+        return DbaStatus::Malformed;
     }
     return DbaStatus::Record;
 }

@@ -21,12 +21,16 @@ FILE *DbaOpen(const std::string &path);
 // (held within 0 to DBA_MAX_COUNT), false at the end of the file.
 bool DbaFindCount(FILE *file, const char *key, long *count);
 
-enum class DbaStatus { Record, End, Broken };
+enum class DbaStatus { Record, End, Broken, Malformed };
 
 // The next record: comment and empty lines skipped, fields trimmed, empty
 // fields (runs of ':') dropped, continuation lines joined. Broken when a "\"
-// field is not the last of its line or the file ends after one.
-DbaStatus DbaNextRecord(FILE *file, std::vector<std::string> &fields);
+// field is not the last of its line or the file ends after one. A record
+// whose first field is not a record number (or that has no field at all,
+// ":") is Malformed: "DBA_MALFORMED" names the file (`path`) and the line,
+// the fields are emptied and the caller goes on with the next record. A
+// Record always has at least its number field.
+DbaStatus DbaNextRecord(FILE *file, std::vector<std::string> &fields, const std::string &path = {});
 
 // Number at the start of a text, 0 when it does not begin with one.
 long DbaLong(const std::string &text);

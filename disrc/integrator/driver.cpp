@@ -179,7 +179,8 @@ int runDI(DiCmdLine *request) {
             if (merg != 1) r = 0;
         }
     }
-    if (!driver_gui_request(request)) LibMessage("FINISHED_WRITING_DATA");
+    // Said only after a run that wrote everything it was asked for.
+    if (!driver_gui_request(request) && r == 1) LibMessage("FINISHED_WRITING_DATA");
     direq_info.state = request->repeat_state;
     if (r != 1) initInfoDI(1);
     return r;

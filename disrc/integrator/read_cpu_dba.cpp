@@ -202,8 +202,9 @@ int CsLoadCpuData(int os_code, int /*index*/) {
     std::vector<std::string> fields;
     int result = 1;
     while (table_count > 0) {
-        const DbaStatus status = DbaNextRecord(file, fields);
+        const DbaStatus status = DbaNextRecord(file, fields, path);
         if (status == DbaStatus::End) break;
+        if (status == DbaStatus::Malformed) continue;   // its message named file and line
         if (status == DbaStatus::Broken) {
             LibMessage("DBA_BROKEN_RECORD", path);
             result = 0;

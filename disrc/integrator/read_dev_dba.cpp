@@ -71,8 +71,9 @@ int CsReadDevData(const char *kind, DevModelEntry **table, std::int64_t *count) 
     const std::size_t room = static_cast<std::size_t>(declared) + 1;   // entries 1 to count + 1
     int result = 1;
     for (;;) {
-        const DbaStatus status = DbaNextRecord(file, fields);
+        const DbaStatus status = DbaNextRecord(file, fields, path);
         if (status == DbaStatus::End) break;
+        if (status == DbaStatus::Malformed) continue;   // its message named file and line
         if (status == DbaStatus::Broken) {
             LibMessage("DBA_BROKEN_RECORD", path.c_str());
             result = 0;

@@ -117,8 +117,9 @@ int csLoadDiskData(int index) {
     std::vector<std::string> fields;
     bool found = false;
     for (;;) {
-        const DbaStatus status = DbaNextRecord(file, fields);
+        const DbaStatus status = DbaNextRecord(file, fields, path);
         if (status == DbaStatus::End) break;
+        if (status == DbaStatus::Malformed) continue;   // its message named file and line
         if (status == DbaStatus::Broken) {
             // The record keeps what stood before the missing continuation.
             found = !fields.empty() && DbaLong(fields[0]) == index;

@@ -20,6 +20,8 @@
 #include "lib_text.h"
 #include "reduce_steps.h"
 #include "zkd_context.h"
+#include "zkd_format.h"
+#include "zkd_reader_framework.h"
 
 namespace {
 
@@ -424,6 +426,25 @@ void unix_end_of_period(DiIntervalTotals *t) {
     DiReduceClosePeriod(t, unix_average_process, true);
 }
 
+// Whether the series holds its basic data: the named file's answer, or,
+// when the named file holds only its head records (a collector started just
+// before midnight and stopped, or the day's file begun before its first
+// dump), the first later file of the period that does. Damage answers at
+// once.
+int unix_series_basic(const DiReaderOps &ops, const char *path, std::int64_t start, std::int64_t end) {
+    const int named = ops.get_file_data_all(path, 1, nullptr, nullptr);
+    if (named != ZKD_HEAD_ONLY) return named;
+    const std::vector<std::string> files =
+        ZkdPeriodFileList(path, static_cast<std::time_t>(start), static_cast<std::time_t>(end));
+    auto at = std::find(files.begin(), files.end(), std::string(path));
+    if (at == files.end()) return named;
+    for (++at; at != files.end(); ++at) {
+        const int next = ops.get_file_data_all(at->c_str(), 1, nullptr, nullptr);
+        if (next > 0 || next == ZKD_ERR_DAMAGED) return next;
+    }
+    return named;
+}
+
 }  // namespace
 
 // The per-interval steps after the record handlers, shared with the NT
@@ -456,12 +477,17 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         return 0;
     }
     const bool gui = (request->flags & DI_FLAG_GUI) != 0;
-    if (!gui && ops.get_file_data_all && ops.get_file_data_all(request->zkdunix_path, 1, nullptr, nullptr) <= 0) {
-        if (ops.close) ops.close(nullptr);
-        LibMessage("NO_DATA_IN_INTERVAL");
-        return 0;
-    }
     DiReduceSetPeriod(request);
+    if (!gui && ops.get_file_data_all) {
+        const int basic = unix_series_basic(ops, request->zkdunix_path, merg_fid_rec.period_start,
+                                            merg_fid_rec.period_end);
+        if (basic <= 0) {
+            if (ops.close) ops.close(nullptr);
+            // A damaged file has had its message (DECISIONS 28).
+            if (basic != ZKD_ERR_DAMAGED) LibMessage("NO_DATA_IN_INTERVAL");
+            return 0;
+        }
+    }
     ZkdDataContext *ctx = ops.create(request->zkdunix_path, merg_fid_rec.period_start, merg_fid_rec.period_end);
     if (!ctx) return 0;
 
@@ -472,8 +498,15 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     DiWipState progress{};
     long intervals = 0;
     int status = ops.open(ctx);
+    bool damaged = false;
     while (status > 0) {
-        if (ops.read(ctx) <= 0) break;
+        const int read = ops.read(ctx);
+        if (read <= 0) {
+            // Damage fails the reduction; its message was given (DECISIONS
+            // 28). A torn tail ended its file with a warning and is not seen here.
+            damaged = read == ZKD_ERR_DAMAGED;
+            break;
+        }
         ++intervals;
         BtreeTraverse(&root, zeroProcIntTotals, &totals);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
@@ -501,6 +534,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     if (gui) DiReduceProgressDone(progress, intervals);
     if (ops.close) ops.close(ctx);
     ops.destroy(ctx);
+    if (damaged) return 0;
     if (intervals == 0) {
         LibMessage("NO_DATA_IN_INTERVAL");
         return 0;

@@ -1,6 +1,7 @@
 // Workload classes from the workload memory file, the built-in Unix
 // classes, and the pattern matching that assigns a process to a class.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "lib_memory.h"
 #include "lib_strings.h"
 #include "lib_text.h"
+#include "lib_textfile.h"
 
 UserClassDef *class_list = nullptr;
 UserClassDef *other_class = nullptr;
@@ -115,13 +117,25 @@ void classes_append(char **list, const std::string &value) {
     else LibStrBufferAdd(list, value.c_str(), nullptr);
 }
 
+// One line of a memory file as the class reader takes it: without its end,
+// characters other than letters, digits, punctuation and blanks made blanks.
+std::string classes_clean(std::string line) {
+    for (char &ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!std::isalnum(c) && !std::ispunct(c) && c != ' ') ch = ' ';
+    }
+    return line;
+}
+
 // Reads the class lines; answers the first class made, or null.
-UserClassDef *restoreUserClassDef(FILE *file, int version, UserClassDef **catch_all) {
+UserClassDef *restoreUserClassDef(const std::vector<std::string> &lines, int version, UserClassDef **catch_all) {
     UserClassDef *first = nullptr, *last = nullptr;
-    char buffer[1024];
-    while (readLine(file, buffer)) {
+    for (const std::string &raw : lines) {
+        char buffer[1024];
+        std::snprintf(buffer, sizeof buffer, "%s", raw.c_str());
         LibTrim(buffer);
         const std::string line = buffer;
+        if (line.empty()) continue;
         const std::vector<std::string> words = classes_words(line);
         if (words.empty()) continue;
         std::string keyword = words[0];
@@ -201,25 +215,52 @@ int DiRestoreMemoryFile(const char *path) {
     if (!path) return 0;
     FILE *file = std::fopen(path, "r");
     if (!file) return 0;
-    char buffer[1024];
-    int version = 0;
-    if (!readLine(file, buffer)) {
-        std::fclose(file);
-        return 0;
+    // The file is read whole, bounded, before anything changes: a line that
+    // cannot be taken (a NUL byte, longer than its buffer) or a class line
+    // without its value refuses the file with a message naming the line,
+    // and the classes stay as they were.
+    constexpr std::size_t limit = 1023;
+    LibLineReader reader(file, limit);
+    std::vector<std::string> lines;
+    std::vector<long> numbers;
+    std::string line;
+    LibLineStatus status;
+    bool refused = false;
+    while ((status = reader.Next(line)) != LibLineStatus::End) {
+        if (status != LibLineStatus::Text) {
+            LibReportBadLine(path, reader.number(), status, limit);
+            refused = true;
+            break;
+        }
+        line = classes_clean(line);
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        lines.push_back(line);
+        numbers.push_back(reader.number());
     }
+    std::fclose(file);
+    if (refused || lines.size() < 2) return 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const std::vector<std::string> words = classes_words(lines[i]);
+        std::string keyword = words.empty() ? std::string() : words[0];
+        for (char &c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (keyword.rfind("class_", 0) == 0 && words.size() < 3) {
+            LibReportBadLine(path, numbers[i], LibLineStatus::Text, limit, "has no value");
+            return 0;
+        }
+    }
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, "%s", lines[0].c_str());
+    int version = 0;
     LibTrim(buffer);
     LibUCase(buffer);
     if (std::strncmp(buffer, "WQH_MEMORY_VERSION", 17) == 0) {
         const std::vector<std::string> words = classes_words(buffer);
         version = words.size() > 1 ? std::atoi(words[1].c_str()) : 0;
     }
-    if (!readLine(file, buffer)) {   // the definitions heading
-        std::fclose(file);
-        return 0;
-    }
+    // lines[1] is the definitions heading.
     UserClassDef *catch_all = nullptr;
-    UserClassDef *first = restoreUserClassDef(file, version, &catch_all);
-    std::fclose(file);
+    UserClassDef *first =
+        restoreUserClassDef(std::vector<std::string>(lines.begin() + 2, lines.end()), version, &catch_all);
     if (!first) return 0;
     if (class_list) classes_retired().push_back(class_list);
     class_list = first;

@@ -1,5 +1,7 @@
 // The conversion run: a MeasureWare export file set over a period into one
 // collector data file a day, and its place in the analyzer's driver.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,9 @@
 #include "zkd_writer.h"
 
 namespace {
+
+// The files the last successful conversion wrote, one a day.
+std::vector<std::string> convert_written;
 
 void convert_push_head(MWA_RECORD_HEAD **heads) {
     auto *head = static_cast<MWA_RECORD_HEAD *>(LibValloc(sizeof(MWA_RECORD_HEAD)));
@@ -119,6 +124,7 @@ class ConvertRun {
             return false;
         }
         std::memcpy(result, finished_.front().c_str(), finished_.front().size() + 1);
+        convert_written = finished_;
         done_ = true;
         return true;
     }
@@ -142,7 +148,9 @@ int convert_hook(const char *exportPath, char *zkdPath, const char *host, const 
                  const char *end, char *outPath, std::size_t outSize, int verbose) {
     const int converted =
         ExtractMWAandCreateZkd(exportPath, zkdPath, host, rootDir, begin, end, outPath, outSize, verbose);
-    if (converted == 1) LibMessage("MWA_CONVERTED", outPath);
+    // Every file written is named, not only the first day's.
+    if (converted == 1)
+        for (const std::string &file : convert_written) LibMessage("MWA_CONVERTED", file.c_str());
     return converted;
 }
 
@@ -179,10 +187,24 @@ int MwaGetNextInterval(MWA_CONTEXT *ctx, int verbose) {
 
 int ExtractMWAandCreateZkd(const char *exportDir, const char *outputDir, const char *host, const char * /*unused*/,
                            const char *begin, const char *end, char *result, std::size_t resultSize, int verbose) {
+    convert_written.clear();
     // The result buffer may hold the output directory.
     const std::string directory = outputDir && *outputDir ? outputDir : ".";
+    // The output folder (<root>/mwa by default) is made at need.
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) != 0 && ::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+        LibMessage("MWA_WRITE_FAILED", directory.c_str(), std::strerror(errno));
+        return 0;
+    }
+    // The export directory; the path of one of its files (the CFG file the
+    // usage once asked for) names its folder.
+    std::string exports = exportDir ? exportDir : "";
+    if (::stat(exports.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto slash = exports.rfind('/');
+        exports = slash == std::string::npos ? "." : exports.substr(0, slash == 0 ? 1 : slash);
+    }
     MWA_CONTEXT *ctx = nullptr;
-    if (MwaCreateContext(&ctx, exportDir, directory.c_str(), host ? host : "", begin, end, verbose) != 1) {
+    if (MwaCreateContext(&ctx, exports.c_str(), directory.c_str(), host ? host : "", begin, end, verbose) != 1) {
         std::fputs("error creating MWA_CONTEXT\n", stderr);
         return 0;
     }

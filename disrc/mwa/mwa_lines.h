@@ -9,18 +9,27 @@
 
 #include "mwa_convert.h"
 
-// One whole line without its end; false at the end of the file.
+// One whole line without its end (LF, CR LF); false at the end of the file.
+// Bytes are kept as read: a NUL byte stays in the line (MwaLineHasNul).
 inline bool MwaReadLine(FILE *file, std::string &line) {
     line.clear();
-    char piece[MWA_LINE_SIZE];
-    while (std::fgets(piece, sizeof piece, file)) {
-        line += piece;
-        if (line.back() == '\n') break;
+    int c = 0;
+    bool any = false;
+    while ((c = std::getc(file)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
     }
-    if (line.empty()) return false;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!any) return false;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
+
+inline bool MwaLineHasNul(const std::string &line) { return line.find('\0') != std::string::npos; }
+
+// Whether the last line tokenized held a number too large for its field
+// (reset by every tokenizer call).
+bool MwaTokenOverflow();
 
 // Field 2 of a line as read (empty fields do not count); false without one.
 inline bool MwaLineStamp(std::string_view line, std::int64_t *stamp) {

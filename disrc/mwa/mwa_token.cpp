@@ -7,7 +7,10 @@
 // it. Numbers are read as decimals (a field without digits is 0); texts are
 // cut to their member's room.
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +20,12 @@
 #include <vector>
 
 #include "mwa_convert.h"
+#include "mwa_lines.h"
 
 namespace {
+
+// A field of the line being tokenized held a number its member cannot hold.
+bool token_overflow = false;
 
 enum TokenKind { TOKEN_INT, TOKEN_FLOAT, TOKEN_TEXT };
 
@@ -42,6 +49,7 @@ struct TokenSlot {
 class TokenLine {
   public:
     explicit TokenLine(const char *line) {
+        token_overflow = false;
         std::string_view text = line ? line : "";
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
         if (text.size() > MWA_LINE_SIZE - 1) {
@@ -71,12 +79,21 @@ class TokenLine {
 
 std::int64_t token_int(std::string_view field) {
     const std::string s(field);
-    return std::strtoll(s.c_str(), nullptr, 10);
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (errno == ERANGE) token_overflow = true;
+    return v;
 }
 
 float token_float(std::string_view field) {
     const std::string s(field);
-    return static_cast<float>(std::strtod(s.c_str(), nullptr));
+    const double v = std::strtod(s.c_str(), nullptr);
+    // A value a float cannot hold (1e40) is refused, never turned into inf.
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        token_overflow = true;
+        return 0.0f;
+    }
+    return static_cast<float>(v);
 }
 
 void token_text(char *dest, std::size_t room, std::size_t maxChars, std::string_view field) {
@@ -224,6 +241,8 @@ bool token_digits(std::string_view s) {
 
 } // namespace
 
+bool MwaTokenOverflow() { return token_overflow; }
+
 int mwa_tokenize_global_hp(MWA_CONTEXT *ctx, const char *line_text, MWA_GLOBAL_RECORD *record) {
     const TokenLine line(line_text);
     if (!token_head(line, "GLOB", record)) return 0;
@@ -277,6 +296,8 @@ int mwa_tokenize_disk_hp(MWA_CONTEXT *, const char *line_text, MWA_DISK_RECORD *
     }
     if (!line.has(n)) return 0;
     token_text(record->dsk_05, sizeof record->dsk_05, 38, line.field(n));
+    // A disk without a name (blanks only) cannot be told from the others.
+    if (std::strspn(record->dsk_05, " ") == std::strlen(record->dsk_05)) return 0;
     ++n;
     if (platform == MWA_PLATFORM_HPUX) {
         if (!line.has(n)) return 0;

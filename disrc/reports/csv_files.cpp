@@ -2,13 +2,16 @@
 // file. No data reaches them: the files are created empty, and each is
 // reported as created without content.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "di_driver.h"
 #include "di_reports.h"
 #include "di_tabinterval.h"
 #include "lib_memory.h"
 #include "lib_message.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -42,23 +45,32 @@ struct CsvTables {
 int diCSV(DiOptions *options, DiCmdLine *request) {
     if (!options) return 0;
     CsvTables tables;
+    // Each file is written whole, and only by a run that succeeded.
+    std::vector<std::unique_ptr<LibWholeFile>> outputs;
     DiTabCsvFile **tail = &tables.total->csv_files;
+    int result = 1;
     for (const flElement *e = options->file_list; e; e = e->next) {
         if (!csv_is_kind(e->value) || !e->name) continue;
         auto *entry = static_cast<DiTabCsvFile *>(LibValloc(sizeof(DiTabCsvFile)));
         entry->element = e;
-        entry->file = std::fopen(e->name, "w");
-        if (!entry->file) LibMessage("NOOPEN", e->name);
+        auto output = std::make_unique<LibWholeFile>();
+        if (output->Open(e->name)) {
+            entry->file = output->file();
+            outputs.push_back(std::move(output));
+        } else {
+            LibMessage("NOOPEN", e->name);
+            result = 0;
+        }
         *tail = entry;
         tail = &entry->next;
     }
-    int result = 1;
     switch (options->data_source) {
     case 2:
     case 6:
         break;
     case 5:
-        if (di_hooks.reduce_unix && request) di_hooks.reduce_unix(request);
+        // The reduction reads the input: one that fails fails the run.
+        if (di_hooks.reduce_unix && request && di_hooks.reduce_unix(request) != 1) result = 0;
         break;
     default:
         LibMessage("UNDEFINED", csv_unknown_dataset);
@@ -66,10 +78,16 @@ int diCSV(DiOptions *options, DiCmdLine *request) {
         break;
     }
     // No data reaches the files: each is closed as created, without content.
-    for (DiTabCsvFile *c = tables.total->csv_files; c; c = c->next) {
-        if (!c->file) continue;
-        std::fclose(c->file);
-        c->file = nullptr;
+    for (DiTabCsvFile *c = tables.total->csv_files; c; c = c->next) c->file = nullptr;
+    if (result != 1) return result;   // the files go with `outputs`
+    std::size_t at = 0;
+    for (const DiTabCsvFile *c = tables.total->csv_files; c; c = c->next) {
+        LibWholeFile &output = *outputs[at++];
+        if (!output.Commit()) {
+            LibMessage("DI_WRITE_FAILED", c->element->name, output.error_text());
+            result = 0;
+            continue;
+        }
         LibMessage("DI_CSV_NO_DATA", "CSV", c->element->name);
     }
     return result;
@@ -80,21 +98,19 @@ int diTabularReportForVMS(DiOptions *options) {
     std::string name = "cp_rivovav.rpt";
     for (const flElement *e = options->file_list; e; e = e->next)
         if (e->value == csv_vms_report_code && e->name) name = e->name;
-    if (std::FILE *file = std::fopen(name.c_str(), "w")) std::fclose(file);
-    CsvTables tables;
-    tables.total->report = std::fopen(name.c_str(), "a+");
-    if (!tables.total->report) {
+    LibWholeFile output;
+    if (!output.Open(name)) {
         LibMessage("NOOPEN", name.c_str());
         return 0;
     }
-    int result = 1;
     if (options->data_source != 6) {
         LibMessage("UNDEFINED", csv_unknown_dataset);
-        result = 0;
-    } else {
-        LibMessage("DI_CSV_NO_DATA", "Vantrel/Rivovav report", name.c_str());
+        return 0;
     }
-    std::fclose(tables.total->report);
-    tables.total->report = nullptr;
-    return result;
+    if (!output.Commit()) {
+        LibMessage("DI_WRITE_FAILED", name.c_str(), output.error_text());
+        return 0;
+    }
+    LibMessage("DI_CSV_NO_DATA", "Vantrel/Rivovav report", name.c_str());
+    return 1;
 }

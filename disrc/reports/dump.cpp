@@ -17,6 +17,7 @@
 #include "lib_message.h"
 #include "lib_wholefile.h"
 #include "zkd_context.h"
+#include "zkd_format.h"
 
 namespace {
 
@@ -491,8 +492,20 @@ int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions 
     if (ops.open(ctx) > 0) {
         const unsigned sel = dump_selection(request->class_list);
         dump_sol_headers(file, sel);
-        while (ops.read(ctx) >= 1) dump_sol_interval(file, sel, ctx);
-        result = 1;
+        long intervals = 0;
+        int read = 0;
+        while ((read = ops.read(ctx)) >= 1) {
+            dump_sol_interval(file, sel, ctx);
+            ++intervals;
+        }
+        // Damage fails the dump, with the reader's message (DECISIONS 28);
+        // a period without data says so.
+        if (read != ZKD_ERR_DAMAGED) {
+            if (intervals == 0) LibMessage("NO_DATA_IN_INTERVAL");
+            else result = 1;
+        }
+    } else {
+        LibMessage("NO_DATA_IN_INTERVAL");
     }
     if (ops.close) ops.close(ctx);
     if (ops.destroy) ops.destroy(ctx);
@@ -517,11 +530,19 @@ int diProcessDumpZKDNTselective(std::FILE *file, DiCmdLine *request, DiOptions *
     const std::time_t end = request->end_time ? LibMktime(request->end_time) : 0;
     context.intervalStart = start;
     context.intervalEnd = end;
-    if (di_nt_reader.open(&context) <= 0) return finish(0);
+    if (di_nt_reader.open(&context) <= 0) {
+        LibMessage("NO_DATA_IN_INTERVAL");
+        return finish(0);
+    }
     const unsigned sel = dump_selection(request->class_list) & ~(DUMP_NIC | DUMP_ICMP | DUMP_FS);
     dump_nt_headers(file, sel);
-    while (di_nt_reader.read(&context, start, end) >= 1) dump_nt_interval(file, sel, &context);
-    return finish(1);
+    long intervals = 0;
+    while (di_nt_reader.read(&context, start, end) >= 1) {
+        dump_nt_interval(file, sel, &context);
+        ++intervals;
+    }
+    if (intervals == 0) LibMessage("NO_DATA_IN_INTERVAL");
+    return finish(intervals > 0 ? 1 : 0);
 }
 int diProcessDumpZKDAIXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
 int diProcessDumpZKDHPUXselective(std::FILE *, DiCmdLine *, DiOptions *) { return 1; }
@@ -555,6 +576,9 @@ int diDump(DiCmdLine *request, DiOptions *options) {
             }
         }
     }
+    // A dump that failed leaves no file (its temporary file goes with
+    // `whole`).
+    if (result != 1) return 0;
     if (!whole.Commit()) {
         LibMessage("DI_REPORT_WRITE", name);
         return 0;

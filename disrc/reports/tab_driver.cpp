@@ -146,11 +146,11 @@ int tabreportConfigStats(TabTableCtx *context) {
     drv_set_index(0, TabText(merg_host_rec.full_node_name));
     drv_set_index(1, TabText(merg_host_rec.ip_address));
     drv_set_index(2, TabText(merg_host_rec.cpu_type));
-    drv_set_index(3, TabInt(static_cast<std::int32_t>(merg_fid_rec.n_process)));
+    drv_set_index(3, TabInt(merg_fid_rec.n_process));
     tr_total_physmem = static_cast<float>(merg_host_rec.mem_pages) *
                        static_cast<float>(merg_host_rec.page_size / 1048576.0);
-    drv_set_index(4, TabInt(static_cast<std::int32_t>(LibNint(tr_total_physmem))));
-    drv_set_index(5, TabInt(static_cast<std::int32_t>(LibNint(merg_host_rec.page_size))));
+    drv_set_index(4, TabWhole(LibNint(tr_total_physmem)));
+    drv_set_index(5, TabWhole(LibNint(merg_host_rec.page_size)));
     drv_print_list(context->file, drv_cfg_defs, false);
     return 1;
 }

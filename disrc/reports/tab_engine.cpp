@@ -3,6 +3,7 @@
 // lines and page breaks.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,24 +80,41 @@ int tabreportInitDataList(const char *fill, int length, int count) {
 int tabreportFormatData(const TabValue *value, const char *format, int width, char *target) {
     if (!value || !format || !target) return 0;
     std::string result;
+    bool overflow = false;
     if (engine_has(format, "s")) {
         std::string text = value->text ? std::string(value->text).substr(0, 80) : std::string();
         std::string upper = text;
         for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (upper != "UNKNOWN") result = engine_printf(format, text.c_str());
     } else if (engine_has(format, "dxX")) {
-        if (value->integer != TAB_MISSING) {
+        if (value->integer == TAB_OVERFLOW) {
+            overflow = true;
+        } else if (value->integer != TAB_MISSING) {
+            // The column's format, for a 64-bit integer.
+            std::string wide = format;
+            const auto conversion = wide.find_last_of("dxX");
+            wide.insert(conversion, "ll");
             char buffer[128];
-            std::snprintf(buffer, sizeof buffer, format, value->integer);
+            std::snprintf(buffer, sizeof buffer, wide.c_str(), static_cast<long long>(value->integer));
             result = buffer;
         }
     } else if (engine_has(format, "f")) {
-        if (static_cast<long long>(value->number) != TAB_MISSING) {
-            char buffer[128];
+        if (!std::isfinite(value->number)) {
+            overflow = true;
+        } else if (static_cast<long long>(value->number) != TAB_MISSING) {
+            char buffer[512];
             std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value->number));
             result = buffer;
         }
     }
+    // A number wider than its field cannot be cut to fit: it would print as
+    // another number. The field shows the overflow mark. (A real may lose
+    // decimals to its field, not digits before its point.)
+    if (!result.empty() && !engine_has(format, "s") && width >= 0) {
+        const std::size_t whole = engine_has(format, "f") ? result.find('.') : std::string::npos;
+        if ((whole == std::string::npos ? result.size() : whole) > static_cast<std::size_t>(width)) overflow = true;
+    }
+    if (overflow) result.clear();
     if (result.empty()) {
         char star_format[32];
         std::snprintf(star_format, sizeof star_format, "%s%d%s", "%", engine_format_number(format), "s");

@@ -569,11 +569,11 @@ int tabreportProc2Stats(Tnode *node, void *arg) {
     tabreportFormatByLabel(n, "Pid", TabInt(p.pid));
     tabreportFormatByLabel(n, "CPU Sys^Time", TabFloat(sect_f(p.sys_cpu)));
     tabreportFormatByLabel(n, "CPU User^Time", TabFloat(sect_f(p.user_cpu)));
-    tabreportFormatByLabel(n, "Disk^IOs", TabInt(static_cast<std::int32_t>(p.io_count)));
+    tabreportFormatByLabel(n, "Disk^IOs", TabWhole(p.io_count));
     // The reductions count page-ins and minor faults together in `faults`.
     const float minor = std::max(0.0f, static_cast<float>(p.faults - p.page_ins));
-    tabreportFormatByLabel(n, "Minor^Faults", TabInt(static_cast<std::int32_t>(minor)));
-    tabreportFormatByLabel(n, "Major^Faults", TabInt(static_cast<std::int32_t>(p.faults - minor)));
+    tabreportFormatByLabel(n, "Minor^Faults", TabWhole(minor));
+    tabreportFormatByLabel(n, "Major^Faults", TabWhole(p.faults - minor));
     for (TabColumnDef &c : sect_proc2_defs) {
         if (c.label && std::strcmp(c.label, "RSS") == 0) c.units = sect_rss_unit;
         if (c.label && std::strcmp(c.label, "VSS") == 0) c.units = sect_vss_unit;

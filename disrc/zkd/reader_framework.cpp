@@ -76,6 +76,8 @@ ZkdReader::~ZkdReader() {
 
 void ZkdReader::Reset() {
     file_.reset();
+    tornPath_.clear();
+    tornAt_ = -1;
     FreeLists(false);
     zkdFreeListFree(&procFree, ZKD_KIND_PROC);
     zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
@@ -166,8 +168,24 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
 
 int ZkdReader::Damaged(const std::string &detail) {
     damage_ = detail;
+    if (detail.find("offset") == std::string::npos)
+        damage_ += " (the record at offset " + std::to_string(static_cast<long long>(recordAt_)) + ")";
     basic_.status = ZKD_ERR_DAMAGED;
     return ZKD_ERR_DAMAGED;
+}
+
+int ZkdReader::TornTail(FILE *file, std::int64_t at, bool *done) {
+    *done = true;
+    // The next read of this file begins at the cut record again: the file
+    // ends there, unless its collector has since finished writing it.
+    fseeko(file, at, SEEK_SET);
+    if (readingPath_ != tornPath_ || at != tornAt_) {
+        tornPath_ = readingPath_;
+        tornAt_ = at;
+        const std::string offset = std::to_string(static_cast<long long>(at));
+        LibMessage("ZKD_TORN_TAIL", readingPath_.c_str(), offset.c_str());
+    }
+    return ZKD_END;
 }
 
 std::int64_t ZkdReader::FileSize(FILE *file, const char *path) {
@@ -179,6 +197,7 @@ std::int64_t ZkdReader::FileSize(FILE *file, const char *path) {
 
 int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end) {
     InitBasic(path, mode, start, end);
+    readingPath_ = path ? path : "";
     int result = 0;
     bool atEnd = false;
     for (;;) {
@@ -200,6 +219,7 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
         }
     }
     if (atEnd) rereadSize_ = true;
+    readToEnd_ = atEnd;
     if (mode != 0 || basic_.status != ZKD_OK) return result;
     // The last dump of a file: the file ended after records of this window.
     // A dump cut short (its collector killed or out of disk space) is not a
@@ -243,11 +263,13 @@ void ZkdReader::CloseDump() {
 
 int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     unsigned char head[ZKD_RECORD_HEAD];
+    recordAt_ = start;
     std::size_t got = std::fread(head, 1, sizeof head, file);
     // Files converted from MeasureWare exports begin with the four bytes
     // "P720" ahead of their first record.
     if (start == 0 && got >= 4 && std::memcmp(head, "P720", 4) == 0) {
         start = 4;
+        recordAt_ = start;
         fseeko(file, start, SEEK_SET);
         got = std::fread(head, 1, sizeof head, file);
     }
@@ -256,34 +278,33 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
         return ZKD_END;
     }
     char detail[160];
-    if (got < sizeof head) {
-        std::snprintf(detail, sizeof detail, "the file ends inside the head of the record at offset %lld",
-                      static_cast<long long>(start));
-        *done = true;
-        return Damaged(detail);
-    }
+    // The file ends inside the head of its last record: a torn tail.
+    if (got < sizeof head) return TornTail(file, start, done);
     const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, order_));
     const int type = static_cast<std::int32_t>(ZkdLoad32(head + 4, order_));
-    std::int64_t left = cachedSize_ - start - ZKD_RECORD_HEAD;
-    if (length - ZKD_RECORD_HEAD > left) left = FileSize(file, nullptr) - start - ZKD_RECORD_HEAD;
-    if (length < ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT || length - ZKD_RECORD_HEAD > left) {
-        std::snprintf(detail, sizeof detail, "the record at offset %lld states a length of %lld bytes, %lld are left",
-                      static_cast<long long>(start), static_cast<long long>(length),
-                      static_cast<long long>(left + ZKD_RECORD_HEAD));
+    // A length no record can have is damage wherever it stands: shorter than
+    // its head, longer than any record, or no field at all in a data record
+    // (only a list may be empty).
+    const int row = zkdProcDataFindListRecItem(set_, type);
+    const bool list = row != ZKD_NOT_FOUND && set_[row].kind == 1;
+    if (length < ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT || (length == ZKD_RECORD_HEAD && !list)) {
+        std::snprintf(detail, sizeof detail, "the record at offset %lld states a length of %lld bytes",
+                      static_cast<long long>(start), static_cast<long long>(length));
         *done = true;
         return Damaged(detail);
     }
+    std::int64_t left = cachedSize_ - start - ZKD_RECORD_HEAD;
+    if (length - ZKD_RECORD_HEAD > left) left = FileSize(file, nullptr) - start - ZKD_RECORD_HEAD;
+    // A record of a possible length that runs past the file's end is its
+    // last, cut short: a torn tail.
+    if (length - ZKD_RECORD_HEAD > left) return TornTail(file, start, done);
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
 
     if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
         // A length byte and the collector's version text.
         std::string text(bodyLength, '\0');
-        if (bodyLength > 0 && std::fread(text.data(), 1, bodyLength, file) != bodyLength) {
-            std::snprintf(detail, sizeof detail, "the file ends inside the record at offset %lld",
-                          static_cast<long long>(start));
-            *done = true;
-            return Damaged(detail);
-        }
+        if (bodyLength > 0 && std::fread(text.data(), 1, bodyLength, file) != bodyLength)
+            return TornTail(file, start, done);
         const std::size_t n = bodyLength > 0 ? static_cast<unsigned char>(text[0]) : 0;
         if (bodyLength == 0 || 1 + n > bodyLength) {
             std::snprintf(detail, sizeof detail, "the version record at offset %lld states a text longer than the record",
@@ -308,12 +329,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
         return ZKD_OK;
     }
     if (buffer_.size() < bodyLength) buffer_.resize(bodyLength);
-    if (std::fread(buffer_.data(), 1, bodyLength, file) != bodyLength) {
-        std::snprintf(detail, sizeof detail, "the file ends inside the record at offset %lld",
-                      static_cast<long long>(start));
-        *done = true;
-        return Damaged(detail);
-    }
+    if (std::fread(buffer_.data(), 1, bodyLength, file) != bodyLength) return TornTail(file, start, done);
     const int answer = ProcessRecord(type, buffer_.data(), bodyLength);
     if (basic_.status == 0) basic_.status = ZKD_OK;
     if (answer < 1 || (basic_.basicMode == 1 && CheckBasic(false) == ZKD_OK)) *done = true;
@@ -580,6 +596,12 @@ int ZkdReader::CheckBasic(bool shift) {
 
 int ZkdReader::ReportErrors(const char *path, int code) {
     if (basic_.basicMode == 1 && code != ZKD_ERR_NOOPEN && code != ZKD_ERR_DAMAGED) code = CheckBasic(true);
+    // A collector started shortly before midnight (or stopped before its
+    // first dump) leaves a whole file of head records only: not an error,
+    // the series goes on with its next file.
+    if (basic_.basicMode == 1 && code == ZKD_ERR_BASIC && readToEnd_ && basic_.version[0] && basic_.nodeName[0] &&
+        basic_.firstTime <= 0)
+        return ZKD_HEAD_ONLY;
     if (basic_.basicMode == 0 && code != ZKD_ERR_UNSUPPORTED && code != ZKD_ERR_DAMAGED && code != ZKD_ERR_NOOPEN &&
         basic_.recordTime > 0 && basic_.recordTime < basic_.windowStart)
         code = ZKD_ERR_OUTSIDE;
@@ -704,7 +726,11 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             const std::string &path = files_[index_];
             if (!ctx->dataPath || path != ctx->dataPath) {
                 if (ctx->dataPath) framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, path.data(), path.size());
-                if (GetFileDataAll(path.c_str(), 1, nullptr, nullptr) != ZKD_OK) return NextFile(ctx);
+                const int basic = GetFileDataAll(path.c_str(), 1, nullptr, nullptr);
+                // Damage fails the series (DECISIONS 28); a file that cannot
+                // be read otherwise is passed over.
+                if (basic == ZKD_ERR_DAMAGED) return ZKD_ERR_DAMAGED;
+                if (basic != ZKD_OK) return NextFile(ctx);
             }
             const bool after = traits_.openFileStartingAtPeriodEnd ? basic_.firstTime > ctx->intervalEnd
                                                                    : basic_.firstTime >= ctx->intervalEnd;
@@ -741,6 +767,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             return ZKD_OK;
         }
         file_.reset();
+        if (result == ZKD_ERR_DAMAGED) return ZKD_ERR_DAMAGED;
         const int next = NextFile(ctx);
         if (next != ZKD_OK) return next;
     }

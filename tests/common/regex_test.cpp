@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "lib_regex.h"
@@ -125,6 +126,42 @@ TEST_F(Regex, EmptyPatternReusesThePreviousOne) {
     ASSERT_EQ(_re_comp("b$"), nullptr);
     EXPECT_EQ(_re_exec("ab"), 1);
     EXPECT_EQ(_re_exec(nullptr), 0);
+}
+
+// Matching is bounded: a pattern of many stars against a text that almost
+// matches answers at once, not after exponential backtracking.
+TEST_F(Regex, StarsBacktrackWithinBounds) {
+    ASSERT_EQ(_re_comp("a*a*a*a*a*a*a*b"), nullptr);
+    const std::string text(30, 'a');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(_re_exec(text.c_str()), 0);
+    const auto spent = std::chrono::steady_clock::now() - start;
+#if defined(__SANITIZE_ADDRESS__)
+    const auto bound = std::chrono::milliseconds(20);   // instrumented build
+#else
+    const auto bound = std::chrono::milliseconds(1);
+#endif
+    EXPECT_LT(spent, bound) << std::chrono::duration_cast<std::chrono::microseconds>(spent).count() << " us";
+    EXPECT_EQ(_re_exec((text + "b").c_str()), 1);
+    EXPECT_EQ(_re_exec(("x" + text + "b").c_str()), 1);
+
+    // Many more stars on a longer text.
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "a*";
+    ASSERT_EQ(_re_comp((many + "c").c_str()), nullptr);
+    const auto long_start = std::chrono::steady_clock::now();
+    EXPECT_EQ(_re_exec(std::string(500, 'a').c_str()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - long_start, std::chrono::seconds(1));
+
+    // With back-references the work is bounded by steps: an answer comes.
+    ASSERT_EQ(_re_comp("\\(a*\\)\\1*\\1*\\1*\\1*\\1*b"), nullptr);
+    const auto ref_start = std::chrono::steady_clock::now();
+    EXPECT_EQ(_re_exec(std::string(40, 'a').c_str()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - ref_start, std::chrono::seconds(2));
+    // Groups still give their text back.
+    ASSERT_EQ(_re_comp("\\(ab*\\)x\\1"), nullptr);
+    EXPECT_EQ(_re_exec("zabbxabb"), 1);
+    EXPECT_EQ(_re_exec("zabbxab"), 0);
 }
 
 }  // namespace

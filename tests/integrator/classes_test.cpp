@@ -140,3 +140,25 @@ TEST(WorkloadClasses, VmsMatching) {
     // A class without a type is passed over for typed processes only.
     EXPECT_EQ(DiAssignToClassVMS(class_list, nullptr, 0, 0, 0, "nobody", "", "", "", "", nullptr, 0), 0);
 }
+
+// A memory file with a line that cannot be taken (a NUL byte, longer than
+// its buffer) or a class line without its value is refused with a message
+// naming the line; the classes stay as they were.
+TEST(WorkloadClasses, BadLinesRefuseTheMemoryFile) {
+    vtest::TempDir dir;
+    ASSERT_EQ(DiRestoreMemoryFile(ClassesFile(dir, "heading\nsecond\nclass_name 1 keep\n")), 1);
+    const std::string bad[] = {
+        "heading\nsecond\nclass_name 1 n" + std::string(1, '\0') + "ul\n",
+        "heading\nsecond\nclass_name 1 " + std::string(2000, 'x') + "\n",
+        "heading\nsecond\nclass_name 1\n",
+    };
+    for (const std::string &text : bad) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const char *path = ClassesFile(dir, text);
+        EXPECT_EQ(DiRestoreMemoryFile(path), 0);
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("Line 3 of ") + path), std::string::npos) << said;
+        EXPECT_EQ(Names(), (std::vector<std::string>{"keep"}));
+    }
+}

@@ -19,7 +19,7 @@ struct ExitCalled {
 
 const std::string kUsage =
     "\nTezo Rivovav and Reduce accept the following command line options:\n\n"
-    "-mwa <filename>\t\t\t(MeasureWare exported CFG file)\n"
+    "-mwa <directory>\t\t(MeasureWare export directory)\n"
     "-zkdunix <filename> \t\t(Tezo Ruzidoz data file)\n"
     "-mwa_to_zkd\t\t\t(convert mwa to ZKD-1)\n"
     "-host <hostname>\t\t(Hostname)\n"
@@ -421,7 +421,7 @@ TEST(AnalyzerProgram, RequestsThatProduceNothingFail) {
     auto asi = RunAnalyzer({"-asi", "a", "-host", "n", "-b", "1-Dec-2026:00:00", "-e", "1-Dec-2026:10:00"});
     EXPECT_EQ(asi.status, 1);
     EXPECT_EQ(asi.err, "");
-    EXPECT_NE(asi.out.find("Finished writing the data"), std::string::npos);
+    EXPECT_EQ(asi.out.find("Finished writing the data"), std::string::npos);   // nothing was written
     auto hstps = RunAnalyzer({"-hstps", "-host", "n", "-b", "1-Dec-2026:00:00", "-e", "1-Dec-2026:10:00"});
     EXPECT_EQ(hstps.status, 1);
     EXPECT_NE(hstps.err.find("Unknown Driver!"), std::string::npos);

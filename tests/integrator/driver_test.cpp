@@ -192,7 +192,7 @@ TEST_F(DriverTest, TabularRequestSkipsTheMergFileAndFailuresDropTheModel) {
     di_hooks.reduce_unix = nullptr;
     ASSERT_EQ(Run(), 0);
     EXPECT_NE(err_.find("No reduction is available"), std::string::npos);
-    EXPECT_NE(out_.find("Finished writing the data"), std::string::npos);
+    EXPECT_EQ(out_.find("Finished writing the data"), std::string::npos);   // only after a run that wrote all
 }
 
 TEST_F(DriverTest, OutputOnlyAndMeasureWareRequests) {

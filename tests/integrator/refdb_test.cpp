@@ -1,5 +1,7 @@
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "integrator_fixture.h"
 #include "lib_codes.h"
@@ -338,4 +340,65 @@ TEST_F(CpuDbTest, MissingCpuDatabaseAnswersDefaults) {
     EXPECT_EQ(ncpu, 1);
     EXPECT_EQ(model, nullptr);
     EXPECT_NE(err.find("vantrel_ibmaixcpu.dba"), std::string::npos);
+}
+
+namespace {
+
+// Inserts `text` after the first line of `path` that begins with `after`.
+void InsertAfter(const std::string &path, const std::string &after, const std::string &text) {
+    std::string all = vtest::ReadFile(path);
+    const auto at = all.find("\n" + after);
+    ASSERT_NE(at, std::string::npos) << path;
+    const auto end = all.find('\n', at + 1);
+    all.insert(end + 1, text);
+    vtest::WriteFile(path, all);
+}
+
+}  // namespace
+
+// Records without a number (":" alone) and ones after an over-long number
+// field are skipped with a message naming the file and the line; the
+// analyzer's run completes.
+TEST(AnalyzerProgram, MalformedReferenceRecordsAreSkippedWithTheirLine) {
+    vtest::TempDir root;
+    std::filesystem::copy(vtest::StageRoot(), root.path(), std::filesystem::copy_options::recursive);
+    const std::string db = root.path() + "/db/";
+    InsertAfter(db + "vantrel_scsi.dba", "SCSI_COUNT", ":\n");
+    InsertAfter(db + "vantrel_disk.dba", "DISK_COUNT", " : : \n");
+    InsertAfter(db + "vantrel_sunsolariscpu.dba", "CPU_COUNT",
+                "123456789012345678901234:long:number\n:\n");
+    vtest::TempDir out;
+    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
+                                 std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
+                                 "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg",
+                                 out.file("s.merg"), "-report", out.file("s.rpt")},
+                                {}, {"VANTREL_LIBRARY=" + root.path(), "TZ=UTC", "LC_ALL=C"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string said = run.out + run.err;
+    EXPECT_NE(said.find("The record on line 10 of the reference database " + db + "vantrel_scsi.dba"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(vtest::FileExists(out.file("s.merg")));
+}
+
+// The loaders of one entry's parameters skip a record without a number
+// (the release analyzer took the first field of an empty list there) and go
+// on to the entry asked for.
+TEST_F(DevDbTest, EntryLoadersSkipRecordsWithoutANumber) {
+    WriteDb("disk.dba", "DISK_COUNT 2\n:\n1:ABC:Acme:RPM=6000\n2:DEF:Acme:RPM=7200\n");
+    testing::internal::CaptureStderr();
+    CsResetDiskDb();
+    ASSERT_EQ(CsCreateDiskDbList(), 1);
+    EXPECT_NE(CsGetDiskRecord(2), nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The record on line 2 of the reference database"), std::string::npos) << err;
+    EXPECT_NE(err.find("vantrel_disk.dba"), std::string::npos) << err;
+
+    WriteDb("sunsolariscpu.dba", "CPU_COUNT 2\n1234567890123456789:long:SUN:X\n:\n2:V240:SUN:Sun Fire V240\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CsCreateCpuList(LibEncodeOSName("SUNSOLARIS")), 1);
+    EXPECT_EQ(CsLoadCpuData(LibEncodeOSName("SUNSOLARIS"), 2), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The record on line 3 of the reference database"), std::string::npos) << err;
+    EXPECT_NE(err.find("vantrel_sunsolariscpu.dba"), std::string::npos) << err;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,5 +92,29 @@ TEST(WholeOutputs, FailedWritesLeaveNoFile) {
         EXPECT_LT(run.status, 128) << "ended by a signal";
         EXPECT_NE(run.err.find("Cannot "), std::string::npos) << run.err;
         EXPECT_EQ(vtest::DirNames(dir.path()), std::vector<std::string>{});
+    }
+}
+
+// A symlink planted at a name the writer could use for its temporary file
+// (the fixed "<name>.tmp" of old, or any other) never redirects the output:
+// the temporary file is made with mkstemp, which refuses a name that exists.
+TEST(WholeOutputs, SymlinksAtTemporaryNamesRedirectNothing) {
+    for (const OutputKind &kind : kKinds) {
+        SCOPED_TRACE(kind.label);
+        vtest::TempDir alone, dir;
+        ASSERT_EQ(vtest::Run(Analyzer(kind.options), {}, Env(), alone.path()).status, 0);
+        const std::vector<std::string> names = vtest::DirNames(alone.path());
+        const std::string victim = dir.file("victim");
+        vtest::WriteFile(victim, "must stay\n");
+        for (const std::string &name : names)
+            for (const char *suffix : {".tmp", ".XXXXXX", ".tmp.XXXXXX"})
+                std::filesystem::create_symlink(victim, dir.file(name + suffix));
+        const auto run = vtest::Run(Analyzer(kind.options), {}, Env(), dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(vtest::ReadFile(victim), "must stay\n");
+        for (const std::string &name : names) {
+            EXPECT_FALSE(std::filesystem::is_symlink(dir.file(name))) << name;
+            EXPECT_TRUE(Content(dir.file(name)) == Content(alone.file(name))) << name;
+        }
     }
 }

@@ -419,3 +419,52 @@ TEST_F(ConvertTest, TimeZonesRoundTripThroughTheReaders) {
 }
 
 } // namespace
+
+namespace {
+
+// Inserts lines after the two heading lines of an export file.
+void InsertLines(const std::string &path, const std::string &lines) {
+    std::string text = vtest::ReadFile(path);
+    const auto second = text.find('\n', text.find('\n') + 1);
+    text.insert(second + 1, lines);
+    vtest::WriteFile(path, text);
+}
+
+}  // namespace
+
+// Broken export lines are refused with a warning naming file and line and
+// never become figures: a line that begins with a NUL byte, a GLOB line cut
+// after its seventh field (it once became 100 % system CPU), a value no
+// float holds and a DISK line without a name. The day converts as it would
+// without them.
+TEST_F(ConvertTest, BrokenLinesAreRefusedWithAWarningEach) {
+    mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = 2});
+    ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 1) << stderr_;
+    const std::string path = Output(Family::Sun, "2011Mar07");
+    const std::string clean = vtest::ReadFile(path);
+    std::filesystem::remove(path);
+
+    const std::int64_t t = mwatest::WallStamp(2011, 3, 7, 0, 10);
+    const std::string whole = mwatest::GlobLine(Family::Sun, t, 10, 5, 85);
+    std::string cut;
+    for (int commas = 0, i = 0; i < static_cast<int>(whole.size()); ++i) {
+        if (whole[i] == ',' && ++commas == 7) break;
+        cut += whole[i];
+    }
+    const std::string gbl = mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "gbl");
+    const std::string dsk = mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "dsk");
+    InsertLines(gbl, std::string(1, '\0') + whole + "\n" + cut + "\n" + mwatest::GlobLine(Family::Sun, t, 1e40, 5, 85) +
+                         "\n");
+    InsertLines(dsk, mwatest::DiskLine(Family::Sun, t, 7, "", 100) + "\n");
+
+    ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 1) << stderr_;
+    EXPECT_TRUE(vtest::ReadFile(path) == clean) << "the refused lines changed the figures";
+    const std::string said = stdout_ + stderr_;
+    for (const std::string &warning :
+         {"Line 3 of the export file " + gbl + " holds a NUL byte", "Line 4 of the export file " + gbl + " lacks fields",
+          "Line 5 of the export file " + gbl + " holds a value too large for its field",
+          "Line 3 of the export file " + dsk + " lacks fields"}) {
+        EXPECT_NE(said.find(warning), std::string::npos) << warning << "\n" << said;
+        EXPECT_EQ(said.find(warning, said.find(warning) + 1), std::string::npos) << "warned twice: " << warning;
+    }
+}

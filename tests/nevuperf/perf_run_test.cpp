@@ -425,6 +425,20 @@ TEST(PerfRun, RunsWritingOneSummaryAtOnceEachLeaveAWholeFile) {
     }
 }
 
+TEST(PerfRun, SymlinksAtTemporaryNamesRedirectNothing) {
+    vtest::TempDir dir;
+    const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
+    vtest::WriteFile(dir.file("victim"), "must stay\n");
+    for (const char *suffix : {".tmp", ".XXXXXX"}) symlink(dir.file("victim").c_str(), dir.file(std::string("out.perf") + suffix).c_str());
+    const auto run = perftest::RunPerf(dir, data, kBegin, kEnd);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(vtest::ReadFile(dir.file("victim")), "must stay\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("out.perf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(run.perf.find("DATA_END"), std::string::npos);
+}
+
 TEST(PerfRun, FullDiskLeavesNoSummaryAndNoTemporaryFile) {
     vtest::TempDir dir;
     const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
@@ -682,23 +696,25 @@ TEST(PerfRun, VerboseProgressLines) {
 }  // namespace
 namespace {
 
-// A series whose last record was cut short still gives the summary of what
-// could be read, with the damage reported; one damaged in its head gives none.
+// A series whose last record was cut short (a torn tail, DECISIONS 28) still
+// gives the summary of what could be read, with a warning; one cut inside its
+// head records gives none.
 TEST(PerfRun, DamagedSeries) {
     vtest::TempDir dir;
     const std::string data = perftest::WriteSolaris(dir, ThreeSlots());
     const std::string bytes = vtest::ReadFile(data);
     vtest::WriteFile(data, bytes.substr(0, bytes.size() - 7));
     const auto tail = perftest::RunPerf(dir, data, kBegin, kEnd);
-    EXPECT_EQ(tail.result.status, 0);
-    EXPECT_NE(tail.result.err.find("is damaged"), std::string::npos) << tail.result.err;
+    ASSERT_EQ(tail.result.status, 0) << tail.result.out << tail.result.err;
+    EXPECT_NE(tail.result.err.find("ends inside its last record"), std::string::npos) << tail.result.err;
+    EXPECT_EQ(tail.result.err.find("is damaged"), std::string::npos) << tail.result.err;
     EXPECT_EQ(perftest::Lines(tail.perf).back(), "DATA_END");
     EXPECT_EQ(LinesWith(tail.perf, {110}).front(), "110~2");
     std::remove(dir.file("out.perf").c_str());
     vtest::WriteFile(data, bytes.substr(0, 100));
     const auto head = perftest::RunPerf(dir, data, kBegin, kEnd);
     EXPECT_NE(head.result.status, 0);
-    EXPECT_NE(head.result.err.find("is damaged"), std::string::npos) << head.result.err;
+    EXPECT_NE(head.result.err.find("ends inside its last record (offset"), std::string::npos) << head.result.err;
     EXPECT_FALSE(head.exists);
 }
 

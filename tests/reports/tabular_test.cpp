@@ -2,6 +2,8 @@
 // golden files written from model fixtures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -90,7 +92,38 @@ TEST(TabEngine, ValuesAndMissingMarks) {
     EXPECT_EQ("  ***", Format("%5.1f", 16, TabFloat(-8888.4f)));
     EXPECT_EQ("-8889.0", Format("%5.1f", 16, TabFloat(-8889.0f)));
     EXPECT_EQ(std::string(64, 'a'), Format("%s", 64, TabText(std::string(100, 'a').c_str())));
-    EXPECT_EQ("12345", Format("%d", 5, TabInt(1234567)));
+    // A number its field cannot hold shows the overflow mark, never a cut or
+    // wrapped number; a real may lose decimals, not digits.
+    EXPECT_EQ("***", Format("%d", 5, TabInt(1234567)));
+    EXPECT_EQ("3000000000", Format("%d", 16, TabInt(3000000000LL)));
+    EXPECT_EQ("  3000000000", Format("%12d", 16, TabWhole(3e9)));
+    EXPECT_EQ("***", Format("%d", 16, TabWhole(1e30)));
+    EXPECT_EQ("***", Format("%d", 16, TabWhole(std::nan(""))));
+    EXPECT_EQ("10833.2", Format("%8.4f", 7, TabFloat(10833.2f)));
+    EXPECT_EQ("   ***", Format("%6.1f", 6, TabFloat(1234567.0f)));
+}
+
+// Long-period totals past 2^31 print whole where their field holds them and
+// as the overflow mark where it does not; never as a wrapped number.
+TEST(TabReport, TotalsPast2To31PrintWholeOrAsTheOverflowMark) {
+    rtest::SolarisModel();
+    merg_fid_rec.n_process = 3000000000LL;
+    MergProcRec *p = rtest::AddProcess(4242);
+    RTEST_SET(p->user_name, "batch");
+    RTEST_SET(p->command, "long_job");
+    p->intervals = 10;
+    p->io_count = 2147483648.0 + 5;
+    p->faults = 4294967296.0;
+    vtest::TempDir dir;
+    Request request;
+    const std::string report = WriteTabular(request, dir.path());
+    EXPECT_NE(std::string::npos, report.find("Active Processes    : 3000000000\n")) << report;
+    const auto row = report.find("| 4242 ", report.find("= Performance Metrics ="));
+    ASSERT_NE(std::string::npos, row) << report;
+    const std::string line = report.substr(row, report.find('\n', row) - row);
+    EXPECT_NE(std::string::npos, line.find("***")) << line;
+    EXPECT_EQ(std::string::npos, line.find("-21474")) << line;
+    EXPECT_EQ(std::string::npos, line.find("2147483")) << line;
 }
 
 // A label list of one column: the value and its units as the report shows them.
@@ -280,7 +313,7 @@ TEST(TabEngine, DataListsOfTheCallersOwn) {
     EXPECT_EQ(1, tabreportFormatDataToListWithList(list, &a, 0, &context));
     EXPECT_EQ(1, tabreportFormatDataToListWithList(list, &b, 1, &context));
     EXPECT_STREQ("  123.4 MBytes", list[0]);
-    EXPECT_STREQ("1234", list[1]);
+    EXPECT_STREQ("***", list[1]);   // 123456 does not fit four characters: never cut to 1234
     EXPECT_EQ(0, tabreportFormatDataToListWithList(list, &b, 2, &context));
     EXPECT_EQ(0, tabreportFormatDataToListWithList(list, &b, -1, &context));
     LibStrListMemFree(&list);

@@ -328,3 +328,30 @@ TEST_F(Resources, GetEnv) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines that cannot be taken (a NUL byte, longer than any setting is
+// written, no "group.key:") give a message naming file and line and change
+// nothing; the lines around them are read.
+TEST_F(Resources, BadLinesGiveAMessageAndChangeNothing) {
+    const std::string path = dir_.file("bad.cprc");
+    vtest::WriteFile(path, std::string("Cp.model.cputhreshold: 80\n") + "Cp.model.diskthreshold: 7" +
+                               std::string(1, '\0') + "5\n" + "Cp.model.busthreshold: " + std::string(20000, '9') +
+                               "\n" + "no separator at all\n" + "Cp.model.delaycenter: 1\n");
+    vtest::WriteFile(dir_.file("empty.cprc"), "");
+    LibReadResources(dir_.file("empty.cprc").c_str());   // the defaults
+    const int disk = CpVdiskThreshold, bus = CpVbusThreshold;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    LibReadResources(path.c_str());
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CpVcpuThreshold, 80);
+    EXPECT_EQ(CpVdiskThreshold, disk);
+    EXPECT_EQ(CpVbusThreshold, bus);
+    EXPECT_EQ(CpVdelayCenter, 1);
+    for (const char *line : {"Line 2 of ", "Line 3 of ", "Line 4 of "})
+        EXPECT_NE(said.find(std::string(line) + path), std::string::npos) << line << "\n" << said;
+}
+
+}  // namespace

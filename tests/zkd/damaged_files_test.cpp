@@ -46,8 +46,6 @@ TEST_F(DamagedFilesTest, BasicReadOfALyingHeadFails) {
              f.Record(5, ZkdFileBuilder::Text("P730") + ZkdFileBuilder::Text("x") + f.I32(1));
          }},
         {"list of partial fields", [](ZkdFileBuilder &f) { f.Record(100, std::string(6, '\0')); }},
-        {"cut inside a record head", [](ZkdFileBuilder &f) { f.Bytes(f.I32(12) + "\0"); }},
-        {"cut inside a record", [](ZkdFileBuilder &f) { f.Bytes(f.I32(400) + f.I32(5) + ZkdFileBuilder::Text("P730")); }},
     };
     for (const BasicCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +67,38 @@ TEST_F(DamagedFilesTest, BasicReadOfALyingHeadFails) {
     }
 }
 
-// Five dumps; the file is cut inside the CPU record of the fourth.
-TEST_F(DamagedFilesTest, SeriesCutMidRecordDeliversWhatCameBeforeAndFails) {
+// A file whose head is cut short (a torn tail, DECISIONS 28) is not damaged,
+// but holds no basic data: the read fails with a warning naming the place.
+TEST_F(DamagedFilesTest, BasicReadOfACutHeadFailsWithAWarning) {
+    const std::vector<BasicCase> cases = {
+        {"cut inside a record head", [](ZkdFileBuilder &f) { f.Bytes(f.I32(12) + std::string(1, '\0')); }},
+        {"cut inside a record", [](ZkdFileBuilder &f) { f.Bytes(f.I32(400) + f.I32(5) + ZkdFileBuilder::Text("P730")); }},
+    };
+    for (const BasicCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zkdsolResetReader();
+        ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+        f.Version("P730").Describe(SolarisLayout(5));
+        const std::size_t at = f.size();
+        c.lie(f);
+        f.Save(Path());
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_NE(zkdsolGetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Collector file " + Path() + " ends inside its last record (offset " + std::to_string(at) +
+                           ")"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;
+    }
+}
+
+// Five dumps; the file is cut inside the CPU record of the fourth: a torn
+// tail (DECISIONS 28). What came before is delivered, the cut dump is left
+// out, and the reading ends with a warning, not an error.
+TEST_F(DamagedFilesTest, SeriesCutMidRecordDeliversWhatCameBeforeWithAWarning) {
     ZkdFileBuilder f(ZKD_BIG_ENDIAN);
     vtest::SolarisHead(f);
     std::size_t cut = 0;
@@ -97,8 +125,9 @@ TEST_F(DamagedFilesTest, SeriesCutMidRecordDeliversWhatCameBeforeAndFails) {
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(users, (std::vector<double>{2, 3}));
-    EXPECT_EQ(r, ZKD_ERR_DAMAGED);
-    EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+    EXPECT_EQ(r, ZKD_END);
+    EXPECT_NE(err.find("ends inside its last record"), std::string::npos) << err;
+    EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;
 }
 
 // A field id the reader does not know: its width is unknown, so decoding of

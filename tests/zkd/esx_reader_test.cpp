@@ -302,28 +302,32 @@ TEST_F(EsxReaderTest, DamagedFilesEndWithAnError) {
         }
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(r == ZKD_END || r == ZKD_ERR_DAMAGED || r == ZKD_ERR_BASIC) << r;
+        EXPECT_TRUE(r == ZKD_END || r == ZKD_ERR_DAMAGED || r == ZKD_ERR_BASIC || r == ZKD_HEAD_ONLY) << r;
     }
-    ZkdFileBuilder lying(ZKD_LITTLE_ENDIAN);
-    vtest::EsxHead(lying);
-    lying.Data(EsxLayout(2), {{1, static_cast<std::int64_t>(At(10, 0))}});
-    lying.RecordWithLength(4096, 7, "abc");
-    lying.Save(Path());
-    zkdesxResetReader();
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(zkdesxGetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
-    ZkdDataContext ctx{};
-    ctx.intervalStart = At(9, 0);
-    ctx.intervalEnd = At(11, 0);
-    zkdesxOpenDataContext(&ctx);
-    int r;
-    while ((r = zkdesxReadDataContext(&ctx)) == 1) {}
-    zkdesxCloseDataContext(&ctx);
-    testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(r, ZKD_ERR_DAMAGED);
-    EXPECT_NE(err.find(Path()), std::string::npos) << err;
+    // A last record longer than the file is a torn tail (DECISIONS 28); a
+    // length no record can have is damage.
+    for (const std::int64_t length : {std::int64_t{4096}, std::int64_t{0x7fffffff}}) {
+        ZkdFileBuilder lying(ZKD_LITTLE_ENDIAN);
+        vtest::EsxHead(lying);
+        lying.Data(EsxLayout(2), {{1, static_cast<std::int64_t>(At(10, 0))}});
+        lying.RecordWithLength(length, 7, "abc");
+        lying.Save(Path());
+        zkdesxResetReader();
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(zkdesxGetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
+        ZkdDataContext ctx{};
+        ctx.intervalStart = At(9, 0);
+        ctx.intervalEnd = At(11, 0);
+        zkdesxOpenDataContext(&ctx);
+        int r;
+        while ((r = zkdesxReadDataContext(&ctx)) == 1) {}
+        zkdesxCloseDataContext(&ctx);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r, length == 4096 ? ZKD_END : ZKD_ERR_DAMAGED) << err;
+        EXPECT_NE(err.find(Path()), std::string::npos) << err;
+    }
 }
 
 }  // namespace

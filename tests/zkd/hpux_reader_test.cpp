@@ -179,7 +179,7 @@ TEST_F(HpuxReaderTest, FilesAreBigEndianByTheirName) {
     EXPECT_NE(r, 1);
 }
 
-TEST_F(HpuxReaderTest, TruncatedFileEndsWithAnError) {
+TEST_F(HpuxReaderTest, TruncatedFileEndsWithAWarning) {
     Write(Path(), At(10, 0), 4, {}, [&](ZkdFileBuilder &f, int) {
         f.Data(HpuxLayout(2), {{201, "c0t0d0"}, {202, 600}});
     });
@@ -190,8 +190,10 @@ TEST_F(HpuxReaderTest, TruncatedFileEndsWithAnError) {
         testing::internal::CaptureStderr();
         const int last = ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(last, ZKD_ERR_DAMAGED);
-        EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+        // A torn tail (DECISIONS 28): read up to the cut record.
+        EXPECT_EQ(last, ZKD_END);
+        EXPECT_NE(err.find("ends inside its last record"), std::string::npos) << err;
+        EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;
         zkdhpuxResetReader();
     }
 }

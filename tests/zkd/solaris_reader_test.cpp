@@ -273,9 +273,11 @@ TEST_F(SolarisReaderTest, EqualTimesAndAMissingIntervalFallBackTo120Seconds) {
     EXPECT_EQ(got[0].users.front(), 10);   // 1200 over 120 seconds
 }
 
-TEST_F(SolarisReaderTest, MissingListFileIsPassedOver) {
+// A file of the series that is not a collector file lies about its first
+// record's length: damage, which fails the series there (DECISIONS 28).
+TEST_F(SolarisReaderTest, ForeignFileInTheSeriesFailsIt) {
     WriteDumps(Path("2012Feb22", 1), At(10, 0, 30), 3);
-    vtest::WriteFile(Path("2012Feb22", 2), "not a collector file");   // basic read fails
+    vtest::WriteFile(Path("2012Feb22", 2), "not a collector file");
     WriteDumps(Path("2012Feb22", 3), At(11, 0, 30), 3);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -283,12 +285,11 @@ TEST_F(SolarisReaderTest, MissingListFileIsPassedOver) {
     const auto got = ReadPeriod(Path("2012Feb22", 1), At(9, 0), At(12, 0), &last);
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    // File 2 gives one empty interval; file 3 is read after it.
     std::vector<std::size_t> sizes;
     for (const Delivered &d : got) sizes.push_back(d.users.size());
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1, 0, 1, 1}));
-    EXPECT_EQ(got.back().start, At(11, 2));
-    EXPECT_NE(err.find(Path("2012Feb22", 2)), std::string::npos) << err;
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(last, ZKD_ERR_DAMAGED);
+    EXPECT_NE(err.find("Collector file " + Path("2012Feb22", 2) + " is damaged"), std::string::npos) << err;
 }
 
 }  // namespace

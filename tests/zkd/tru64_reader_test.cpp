@@ -252,7 +252,8 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
         ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         testing::internal::GetCapturedStderr();
     }
-    // A record that states more bytes than the file holds.
+    // A last record that states more bytes than the file holds is a torn tail
+    // (DECISIONS 28): read up to it, with a warning.
     zkdunixResetReader();
     ZkdFileBuilder lying = good;
     lying.RecordWithLength(4096, 2, "dsk");
@@ -262,8 +263,18 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
     ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
     last = ReadSeries(Path(), At(10, 3), At(12, 0), [](const ZkdDataContext &) {});
     const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(last, ZKD_END);
+    EXPECT_NE(err.find("ends inside its last record"), std::string::npos) << err;
+    // A length no record can have is damage.
+    zkdunixResetReader();
+    ZkdFileBuilder huge = good;
+    huge.RecordWithLength(0x7fffffff, 2, "dsk");
+    huge.Save(Path());
+    testing::internal::CaptureStderr();
+    last = ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
+    const std::string damaged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(last, ZKD_ERR_DAMAGED);
-    EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+    EXPECT_NE(damaged.find("is damaged"), std::string::npos) << damaged;
 }
 
 }  // namespace

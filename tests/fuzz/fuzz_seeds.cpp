@@ -1,0 +1,104 @@
+// Writes the seed corpora of the fuzz targets from the test fixtures: a
+// collector file of each platform as the reader tests build them, the NT
+// text file, a MeasureWare export day, and small texts for the other
+// readers. Usage: fuzz_seeds <folder>; makes <folder>/<target>/.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "mwa_fixture.h"
+#include "test_support.h"
+#include "zkd_fixture.h"
+#include "zkd_fixture_esx.h"
+#include "zkd_fixture_unix.h"
+
+namespace {
+
+using vtest::ZkdFileBuilder;
+
+std::string root;
+
+std::string Seed(const std::string &target, const std::string &name) {
+    std::filesystem::create_directories(root + "/" + target);
+    return root + "/" + target + "/" + name;
+}
+
+std::time_t At(int minute) { return vtest::LocalTime(2012, 2, 22, 10, minute, 30); }
+
+void Collectors() {
+    ZkdFileBuilder sol(ZKD_BIG_ENDIAN);
+    vtest::SolarisHead(sol);
+    for (int i = 0; i < 3; ++i) {
+        sol.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(At(i))}});
+        sol.Data(vtest::SolarisLayout(1), {{101, 60 * (i + 1)}, {102, 3}});
+        sol.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000 + i}});
+        sol.Data(vtest::SolarisLayout(4), {{402, 100}, {413, 10 + i}, {415, "db"}, {421, "ora"}, {422, 60}});
+        sol.Data(vtest::SolarisLayout(2), {{201, "sd0"}, {202, 600}});
+    }
+    sol.Save(Seed("fuzz_collector_solaris", "three_dumps"));
+
+    auto unix_body = [](int type, const char *disk) {
+        return [type, disk](ZkdFileBuilder &f, int) { f.Data(type == 0 ? vtest::AixLayout(2) : vtest::HpuxLayout(2),
+                                                             {{201, disk}, {202, 600}}); };
+    };
+    vtest::AixDumps(Seed("fuzz_collector_aix", "three_dumps"), At(0), 3, {}, unix_body(0, "hdisk0"), 60);
+    vtest::HpuxDumps(Seed("fuzz_collector_hpux", "three_dumps"), At(0), 3, {}, unix_body(1, "c0t0d0"), 60);
+    vtest::LinuxDumps({}, At(0), 3, [](ZkdFileBuilder &, int) {}).Save(Seed("fuzz_collector_linux", "three_dumps"));
+    vtest::Tru64Dumps({}, At(0), 3, [](ZkdFileBuilder &, int) {}).Save(Seed("fuzz_collector_tru64", "three_dumps"));
+    ZkdFileBuilder esx(ZKD_LITTLE_ENDIAN);
+    vtest::EsxHead(esx);
+    for (int i = 0; i < 3; ++i) esx.Data(vtest::EsxLayout(2), {{1, static_cast<std::int64_t>(At(i))}});
+    esx.Save(Seed("fuzz_collector_esx", "three_dumps"));
+
+    vtest::TempDir nt;
+    std::filesystem::copy_file(vtest::WriteNtWinboxFile(nt.path()), Seed("fuzz_nt_text", "winbox"),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void Exports() {
+    vtest::TempDir dir;
+    mwatest::WriteDay(dir.path(), {.family = mwatest::Family::Sun, .cpus = 2, .withCpuLines = true});
+    std::string joined;
+    for (const char *ext : {"gbl", "prc", "dsk", "net", "vol", "cfg", "cpu"}) {
+        const std::string file = mwatest::ExportFile(dir.path(), mwatest::Family::Sun, "mwhost", "2011Mar07", ext);
+        std::string text = vtest::FileExists(file) ? vtest::ReadFile(file) : std::string();
+        // The first hours only: the seed stays small.
+        std::size_t cut = 0;
+        for (int lines = 0; lines < 30 && cut != std::string::npos; ++lines) cut = text.find('\n', cut + 1);
+        if (cut != std::string::npos) text.resize(cut + 1);
+        joined += text + "\n@@\n";
+    }
+    vtest::WriteFile(Seed("fuzz_mwa_export", "solaris_day"), joined);
+}
+
+void Texts() {
+    vtest::WriteFile(Seed("fuzz_memory_file", "two_classes"),
+                     "WQH_WORKLOAD_DEFINITIONS\n1\nnode\nnode.merg\nnode.cls\n2\nDB\nUSER\noracle,ora*\nBATCH\n"
+                     "IMAGE\nsort,awk\n");
+    vtest::WriteFile(Seed("fuzz_settings", "resources"),
+                     "Cp.analyzer.verbose:\tTrue\nCp.analyzer.interval:\t300\nCp.analyzer.classes:\tDB,BATCH\n"
+                     "USER~root\nRTA_PORT~2101\n");
+    vtest::WriteFile(Seed("fuzz_regex", "stars"), "a*a*b\naaaab\n");
+    vtest::WriteFile(Seed("fuzz_regex", "groups"), "^\\(ab*\\)x\\1$\nabbxabb\n");
+    vtest::WriteFile(Seed("fuzz_regex", "class"), "[^0-9][a-z]*.\\.c$\nx_file.c\n");
+    vtest::WriteFile(Seed("fuzz_solver_console", "two_classes"),
+                     "NCLASS\n2\nNCENTER\n2\nCLASS\n1\nUSERS\n5\nCENTER\n1\nSERVICE_TIME\n0.1\nVISIT_RATIO\n1\n"
+                     "PERFORMANCE\nTT:\nLIST\nQUIT\n");
+    vtest::WriteFile(Seed("fuzz_mwa_binlog", "empty"), "");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    root = argv[1];
+    Collectors();
+    Exports();
+    Texts();
+    return 0;
+}

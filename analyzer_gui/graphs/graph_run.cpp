@@ -263,9 +263,7 @@ bool GraphRun::Progress() {
             wip_.end = set_->end_time;
             DiCreateWIP(&wip_);
         } else {
-            char text[1100];
-            std::snprintf(text, sizeof text, "Processing %s ...", ctx_.dataPath ? ctx_.dataPath : "");
-            LibMessage("UNDEFINED", text);
+            LibMessage("GRAPH_PROCESSING", ctx_.dataPath ? ctx_.dataPath : "");
         }
     }
     if (!motif) return true;

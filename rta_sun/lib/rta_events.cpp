@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lib_wholefile.h"
 #include "rta_agent.h"
 #include "rta_requests.h"
 
@@ -44,27 +45,12 @@ int handle_event_def_request(RtaLineReader &in, int, const std::string &tag_line
     if (path.empty()) return 0;
     // Written whole under a temporary name and renamed over the file, so the
     // collector never reads half of it.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return 0;
-    ::fchmod(fd, 0644);
-    FILE *out = ::fdopen(fd, "w");
-    if (!out) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return 0;
-    }
-    bool ok = std::fputs(tag_line.c_str(), out) >= 0;
+    LibWholeFile out;
+    if (!out.Open(path, 0644)) return 0;
+    bool ok = out.Write(tag_line);
     std::string line;
-    while (ok && in.ReadLine(line, kEventLine)) ok = std::fputs(line.c_str(), out) >= 0;
-    ok = std::fflush(out) == 0 && ok;
-    ok = ::fsync(::fileno(out)) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return 0;
-    }
-    return 1;
+    while (ok && in.ReadLine(line, kEventLine)) ok = out.Write(line);
+    return ok && out.Commit() ? 1 : 0;
 }
 
 int handle_event_request(RtaLineReader &in, int, const char *) {

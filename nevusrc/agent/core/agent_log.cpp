@@ -1,6 +1,8 @@
 // The daily log and the block file transfers.
 #include "agent_log.h"
 
+#include "lib_wholefile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,20 +213,11 @@ int receive_ascii_file(int sock, const nevu_cmdline *cmd, const char *path, cons
                        unsigned char *reply, int ack, int ack_value) {
     agent_log("I-REQ_RCV", "Receive File request from %s, %s", peer, path);
     // Received beside the target, which it replaces only when complete.
-    std::string temp = std::string(path) + ".XXXXXX";
-    Fd out(mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) {
-        agent_log("E-OPEN", "Unable to open %s : %s", path, std::strerror(errno));
+    LibWholeFile out;
+    if (!out.Open(path, 0644)) {
+        agent_log("E-OPEN", "Unable to open %s : %s", path, out.error_text());
         return AGENT_ERR_OPEN;
     }
-    fchmod(out.get(), 0644);
-    struct TempRemover {
-        std::string path;
-        bool keep = false;
-        ~TempRemover() {
-            if (!keep) ::unlink(path.c_str());
-        }
-    } remover{temp};
     if (ack == 1) {
         std::memset(reply, 0, AGENT_BUFFER_SIZE);
         Packet_CreateMEMACK(reply, ack_value);
@@ -237,9 +230,9 @@ int receive_ascii_file(int sock, const nevu_cmdline *cmd, const char *path, cons
     if (blocks < 0 || last < 0 || last >= AGENT_BUFFER_SIZE) return AGENT_ERR_READ;
     unsigned char block[AGENT_BUFFER_SIZE];
     auto write_block = [&](int count) {
-        if (log_write_all(out.get(), reinterpret_cast<const char *>(block), static_cast<std::size_t>(count)))
+        if (out.Write(std::string_view(reinterpret_cast<const char *>(block), static_cast<std::size_t>(count))))
             return true;
-        agent_log("E-WRITE", "Write to file %s failed : %s", path, std::strerror(errno));
+        agent_log("E-WRITE", "Write to file %s failed : %s", path, out.error_text());
         return false;
     };
     for (int b = 0; b < blocks; ++b) {
@@ -250,11 +243,10 @@ int receive_ascii_file(int sock, const nevu_cmdline *cmd, const char *path, cons
         if (Socket_readn(sock, block, last, verbose) != last) return AGENT_ERR_READ;
         if (!write_block(last)) return AGENT_ERR_WRITE;
     }
-    if (::fsync(out.get()) != 0 || ::close(out.release()) != 0 || ::rename(temp.c_str(), path) != 0) {
-        agent_log("E-WRITE", "Write to file %s failed : %s", path, std::strerror(errno));
+    if (!out.Commit()) {
+        agent_log("E-WRITE", "Write to file %s failed : %s", path, out.error_text());
         return AGENT_ERR_WRITE;
     }
-    remover.keep = true;
     agent_log("I-RECVD", "Received:  %s   %lld bytes\n", path,
               static_cast<long long>(blocks) * AGENT_BUFFER_SIZE + last);
     return 0;

@@ -76,6 +76,7 @@ struct CoreScratch {
     // chain runs over every centre.
     CsTable<int> visit_list;
     CsVector<int> visited;
+    CsVector<double> zero_row;   // per centre, always 0
 };
 CoreScratch core_scratch;
 
@@ -256,9 +257,11 @@ void core_closed_special(int ncl) {
 
 // Σ over centres, in centre order, of serial weight · visits · residence:
 // the response times of chains `first` to `last`. Chains that run over
-// every centre are summed four side by side.
+// every centre are summed four side by side (a short group is filled up
+// with a row of zeros), so that each sum's additions overlap the others'.
 void core_response_times(int first, int last, int ncen, bool skip) {
     CoreScratch &s = core_scratch;
+    const double *zeros = s.zero_row.data();
     int group[4];
     int n = 0;
     for (int k = first; k <= last; ++k) {
@@ -271,27 +274,22 @@ void core_response_times(int first, int last, int ncen, bool skip) {
             continue;
         }
         group[n++] = k;
-        if (n < 4) continue;
-        n = 0;
-        const double *g0 = s.gv[group[0]], *g1 = s.gv[group[1]], *g2 = s.gv[group[2]], *g3 = s.gv[group[3]];
-        const double *w0 = s.w[group[0]], *w1 = s.w[group[1]], *w2 = s.w[group[2]], *w3 = s.w[group[3]];
+        if (n < 4 && k < last) continue;
+        const double *g[4], *w[4];
+        for (int i = 0; i < 4; ++i) {
+            g[i] = i < n ? s.gv[group[i]] : zeros;
+            w[i] = i < n ? s.w[group[i]] : zeros;
+        }
         double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
         for (int j = 1; j <= ncen; ++j) {
-            r0 += g0[j] * w0[j];
-            r1 += g1[j] * w1[j];
-            r2 += g2[j] * w2[j];
-            r3 += g3[j] * w3[j];
+            r0 += g[0][j] * w[0][j];
+            r1 += g[1][j] * w[1][j];
+            r2 += g[2][j] * w[2][j];
+            r3 += g[3][j] * w[3][j];
         }
-        ch_rt[group[0]] = r0;
-        ch_rt[group[1]] = r1;
-        ch_rt[group[2]] = r2;
-        ch_rt[group[3]] = r3;
-    }
-    for (int i = 0; i < n; ++i) {
-        const double *gv = s.gv[group[i]], *w = s.w[group[i]];
-        double r = 0.0;
-        for (int j = 1; j <= ncen; ++j) r += gv[j] * w[j];
-        ch_rt[group[i]] = r;
+        const double r[4] = {r0, r1, r2, r3};
+        for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
+        n = 0;
     }
 }
 
@@ -504,6 +502,7 @@ void CsCoreReserve(int centers, int chains) {
     for (CsTable<double> *t : {&s.q, &s.f, &s.sv, &s.v, &s.gv, &s.w, &s.x, &s.u, &s.fixed}) t->Grow(chains, centers);
     s.visit_list.Grow(chains, centers);
     s.visited.Grow(chains);
+    s.zero_row.Grow(centers);
 }
 
 void CsCoreRelease() {
@@ -525,6 +524,7 @@ void CsCoreRelease() {
     for (CsTable<double> *t : {&s.q, &s.f, &s.sv, &s.v, &s.gv, &s.w, &s.x, &s.u, &s.fixed}) t->Release();
     s.visit_list.Release();
     s.visited.Release();
+    s.zero_row.Release();
 }
 
 CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {

@@ -255,13 +255,32 @@ void core_closed_special(int ncl) {
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_closed(*j, ncl);
 }
 
-// Σ over centres, in centre order, of serial weight · visits · residence:
-// the response times of chains `first` to `last`. Chains that run over
-// every centre are summed four side by side (a short group is filled up
-// with a row of zeros), so that each sum's additions overlap the others'.
+// Σ over centres, in centre order, of serial weight · visits · residence,
+// for the `n` (1 to 4) chains of `group` side by side, so that each sum's
+// additions overlap the others' (a short group is filled up with a row of
+// zeros).
+void core_response_group(const int *group, int n, int ncen) {
+    CoreScratch &s = core_scratch;
+    const double *g[4], *w[4];
+    for (int i = 0; i < 4; ++i) {
+        g[i] = i < n ? s.gv[group[i]] : s.zero_row.data();
+        w[i] = i < n ? s.w[group[i]] : s.zero_row.data();
+    }
+    double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
+    for (int j = 1; j <= ncen; ++j) {
+        r0 += g[0][j] * w[0][j];
+        r1 += g[1][j] * w[1][j];
+        r2 += g[2][j] * w[2][j];
+        r3 += g[3][j] * w[3][j];
+    }
+    const double r[4] = {r0, r1, r2, r3};
+    for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
+}
+
+// The response times of chains `first` to `last`: a chain on its list of
+// centres alone, the others four at a time.
 void core_response_times(int first, int last, int ncen, bool skip) {
     CoreScratch &s = core_scratch;
-    const double *zeros = s.zero_row.data();
     int group[4];
     int n = 0;
     for (int k = first; k <= last; ++k) {
@@ -274,23 +293,12 @@ void core_response_times(int first, int last, int ncen, bool skip) {
             continue;
         }
         group[n++] = k;
-        if (n < 4 && k < last) continue;
-        const double *g[4], *w[4];
-        for (int i = 0; i < 4; ++i) {
-            g[i] = i < n ? s.gv[group[i]] : zeros;
-            w[i] = i < n ? s.w[group[i]] : zeros;
+        if (n == 4) {
+            core_response_group(group, n, ncen);
+            n = 0;
         }
-        double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
-        for (int j = 1; j <= ncen; ++j) {
-            r0 += g[0][j] * w[0][j];
-            r1 += g[1][j] * w[1][j];
-            r2 += g[2][j] * w[2][j];
-            r3 += g[3][j] * w[3][j];
-        }
-        const double r[4] = {r0, r1, r2, r3};
-        for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
-        n = 0;
     }
+    if (n > 0) core_response_group(group, n, ncen);
 }
 
 // The residences of the closed chains and their response times.

@@ -261,6 +261,8 @@ struct MergProcRec {
     std::int32_t ppd_slots;
     std::int32_t ppd_indexed;
     struct MergPpdRec **ppd_by_disk;
+    // The list of busy disks (its number) the process last met in full.
+    std::int64_t ppd_met;
 };
 
 struct MergPpdRec {

@@ -132,10 +132,8 @@ int main(int argc, char **argv) {
     Times read_best, run_best;
     Summary("page-cache read", reads, read_best);
     Summary("tezo_rivovav -merg", reductions, run_best);
-    const double yard = std::max(read_best.cpu, read_best.wall);
-    std::printf("file %.1f MB: analyzer %.0f MB/s (cpu best), read %.0f MB/s (wall best); analyzer / read %.1f "
-                "(cpu best over the read's best time)\n",
-                mb, run_best.cpu > 0 ? mb / run_best.cpu : 0.0, read_best.wall > 0 ? mb / read_best.wall : 0.0,
-                yard > 0 ? run_best.cpu / yard : 0.0);
+    std::printf("file %.1f MB: analyzer %.0f MB/s, read %.0f MB/s (best CPU times); analyzer / read %.1f\n", mb,
+                run_best.cpu > 0 ? mb / run_best.cpu : 0.0, read_best.cpu > 0 ? mb / read_best.cpu : 0.0,
+                read_best.cpu > 0 ? run_best.cpu / read_best.cpu : 0.0);
     return 0;
 }

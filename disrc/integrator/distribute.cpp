@@ -329,17 +329,29 @@ namespace {
 struct DistWalk {
     DiIntervalTotals *totals;
     const std::vector<MergDiskRec *> *active;
+    std::int64_t list_number;   // of `active`: a new number whenever the list changes
 };
 
+// The disks that showed traffic at the last interval, and the number of
+// that list (0: none yet). Per-disk records are never taken away during a
+// reduction, so a process that met every disk of an unchanged list has its
+// records still.
+std::vector<MergDiskRec *> dist_last_active;
+std::int64_t dist_last_number = 0;
+
 // The first walk of an interval: an active process meets every disk that
-// has shown traffic (as equalizeProcessDisk), and every process's interval
-// figures are added to the totals (as getProcessIntTotals).
+// has shown traffic (as equalizeProcessDisk), unless it met that same list
+// in full before, and every process's interval figures are added to the
+// totals (as getProcessIntTotals).
 int dist_meet_and_sum(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     const auto *walk = static_cast<const DistWalk *>(arg);
     if (!p) return 1;
-    if (p->int_io + p->int_reads + p->int_pf + p->int_user_cpu + p->int_sys_cpu != 0)
+    if (p->int_io + p->int_reads + p->int_pf + p->int_user_cpu + p->int_sys_cpu != 0 &&
+        p->ppd_met != walk->list_number) {
         for (MergDiskRec *disk : *walk->active) dist_meet_disk(p, disk);
+        p->ppd_met = walk->list_number;
+    }
     return getProcessIntTotals(node, walk->totals);
 }
 
@@ -361,9 +373,13 @@ int dist_share_out(Tnode *node, void *arg) {
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
     std::vector<MergDiskRec *> active;
     BtreeTraverse(&disk_root, dist_active_disk, &active);
+    if (active != dist_last_active || dist_last_number == 0) {
+        dist_last_active = active;
+        ++dist_last_number;
+    }
     t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
     t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
-    DistWalk walk{t, &active};
+    DistWalk walk{t, &active, dist_last_number};
     BtreeTraverse(&root, dist_meet_and_sum, &walk);
     BtreeTraverse(&disk_root, getDiskIntTotals, t);
     BtreeTraverse(&disk_root, computeDiskFractions, t);

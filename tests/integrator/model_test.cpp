@@ -152,9 +152,10 @@ TEST_F(ModelTest, DeviceNameMapping) {
 }
 
 // Every interval, each active process meets each disk that has shown
-// traffic: its per-disk record is made once and found again by disk number.
-// Records the process got otherwise, and disks numbered again (as the MERG
-// writer numbers them), are still found and walked through the tree.
+// traffic: its per-disk record is made once and found again by disk number
+// (or not looked for while the busy disks stay the same). Records the
+// process got otherwise, and disks numbered again (as the MERG writer
+// numbers them), are still found and walked through the tree.
 TEST_F(ModelTest, ProcessesMeetTheBusyDisksOnceEach) {
     MergDiskRec *disk[3] = {};
     const char *names[3] = {"sd0", "sd1", "sd2"};
@@ -163,7 +164,7 @@ TEST_F(ModelTest, ProcessesMeetTheBusyDisksOnceEach) {
         std::snprintf(disk[d]->disk_name, sizeof disk[d]->disk_name, "%s", names[d]);
     }
     disk[0]->io_total = 10;
-    disk[2]->xfer_size = 8192;   // sd1 has shown no traffic
+    disk[2]->xfer_size = 8192;   // sd1 shows no traffic before the last interval
     MergProcRec *busy = nullptr, *early = nullptr, *idle = nullptr;
     ASSERT_EQ(FindSrcPid(100, &busy, 1), LIB_TREE_CREATED);
     ASSERT_EQ(FindSrcPid(200, &early, 1), LIB_TREE_CREATED);
@@ -172,27 +173,37 @@ TEST_F(ModelTest, ProcessesMeetTheBusyDisksOnceEach) {
     ASSERT_EQ(FindDestDisk(early, "sd2", &premade, 1), LIB_TREE_CREATED);
 
     DiIntervalTotals totals{};
-    for (int interval = 0; interval < 3; ++interval) {
-        if (interval == 2) disk[2]->disk_number = 0;   // numbered again: sd0's slot
+    for (int interval = 0; interval < 4; ++interval) {
+        const bool last = interval == 3;
+        if (last) {
+            disk[2]->disk_number = 0;   // numbered again: sd0's slot
+            disk[1]->io_total = 4;
+        }
         BtreeTraverse(&root, zeroProcIntTotals, nullptr);
-        busy->int_user_cpu = early->int_sys_cpu = 1;
+        busy->int_user_cpu = 1;
+        if (interval != 1) early->int_sys_cpu = 1;   // idle for one interval
         premade->int_reads = 5;
         DiDistributeInterval(&totals, true);
         SCOPED_TRACE(interval);
-        EXPECT_EQ(KeysInOrder(&busy->ppd_root), (std::vector<std::string>{"sd0", "sd2"}));
-        EXPECT_EQ(KeysInOrder(&early->ppd_root), (std::vector<std::string>{"sd0", "sd2"}));
+        const std::vector<std::string> want =
+            last ? std::vector<std::string>{"sd0", "sd1", "sd2"} : std::vector<std::string>{"sd0", "sd2"};
+        EXPECT_EQ(KeysInOrder(&busy->ppd_root), want);
+        EXPECT_EQ(KeysInOrder(&early->ppd_root), want);
         EXPECT_TRUE(KeysInOrder(&idle->ppd_root).empty());
         for (MergProcRec *p : {busy, early}) {
-            MergPpdRec *ppd = nullptr;
-            ASSERT_EQ(FindDestDisk(p, "sd0", &ppd, 0), LIB_TREE_OK);
-            EXPECT_EQ(ppd->disk, disk[0]);
-            EXPECT_EQ(ppd->present, 1);
+            for (int d : {0, 1}) {
+                if (d == 1 && !last) continue;
+                MergPpdRec *ppd = nullptr;
+                ASSERT_EQ(FindDestDisk(p, names[d], &ppd, 0), LIB_TREE_OK);
+                EXPECT_EQ(ppd->disk, disk[d]);
+                EXPECT_EQ(ppd->present, 1);
+            }
         }
         EXPECT_EQ(premade->disk, nullptr);   // not made by the distribution: left as it was
         // Zeroing reaches every per-disk record, indexed or not.
         BtreeTraverse(&root, zeroProcIntTotals, nullptr);
         EXPECT_EQ(premade->int_reads, 0.0f);
     }
-    EXPECT_EQ(busy->ppd_count, 2);
+    EXPECT_EQ(busy->ppd_count, 3);
     EXPECT_EQ(busy->ppd_indexed, -1);   // the index gave way to the tree when sd2 took sd0's number
 }

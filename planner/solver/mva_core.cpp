@@ -256,32 +256,46 @@ void core_closed_special(int ncl) {
 }
 
 // Σ over centres, in centre order, of serial weight · visits · residence,
-// for the `n` (1 to 4) chains of `group` side by side, so that each sum's
-// additions overlap the others' (a short group is filled up with a row of
-// zeros).
+// for the `n` (1 to kCoreGroup) chains of `group` side by side, so that each
+// sum's additions overlap the others' (a short group is filled up with a
+// row of zeros). With SSE2 a register holds the sums of two chains: the
+// products of two centres of each are paired up by centre and added, the
+// first centre's before the second's.
+constexpr int kCoreGroup = 8;
+
 void core_response_group(const int *group, int n, int ncen) {
     CoreScratch &s = core_scratch;
-    const double *g[4], *w[4];
-    for (int i = 0; i < 4; ++i) {
+    const double *g[kCoreGroup], *w[kCoreGroup];
+    for (int i = 0; i < kCoreGroup; ++i) {
         g[i] = i < n ? s.gv[group[i]] : s.zero_row.data();
         w[i] = i < n ? s.w[group[i]] : s.zero_row.data();
     }
-    double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
-    for (int j = 1; j <= ncen; ++j) {
-        r0 += g[0][j] * w[0][j];
-        r1 += g[1][j] * w[1][j];
-        r2 += g[2][j] * w[2][j];
-        r3 += g[3][j] * w[3][j];
+    double r[kCoreGroup] = {};
+    int j = 1;
+#ifdef __SSE2__
+    const int pairs = (n + 1) / 2;
+    __m128d sums[kCoreGroup / 2];
+    for (__m128d &sum : sums) sum = _mm_setzero_pd();
+    for (; j + 1 <= ncen; j += 2) {
+        for (int p = 0; p < pairs; ++p) {
+            const __m128d a = _mm_mul_pd(_mm_loadu_pd(g[2 * p] + j), _mm_loadu_pd(w[2 * p] + j));
+            const __m128d b = _mm_mul_pd(_mm_loadu_pd(g[2 * p + 1] + j), _mm_loadu_pd(w[2 * p + 1] + j));
+            sums[p] = _mm_add_pd(sums[p], _mm_unpacklo_pd(a, b));
+            sums[p] = _mm_add_pd(sums[p], _mm_unpackhi_pd(a, b));
+        }
     }
-    const double r[4] = {r0, r1, r2, r3};
+    for (int p = 0; p < pairs; ++p) _mm_storeu_pd(r + 2 * p, sums[p]);
+#endif
+    for (; j <= ncen; ++j)
+        for (int i = 0; i < n; ++i) r[i] += g[i][j] * w[i][j];
     for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
 }
 
 // The response times of chains `first` to `last`: a chain on its list of
-// centres alone, the others four at a time.
+// centres alone, the others kCoreGroup at a time.
 void core_response_times(int first, int last, int ncen, bool skip) {
     CoreScratch &s = core_scratch;
-    int group[4];
+    int group[kCoreGroup];
     int n = 0;
     for (int k = first; k <= last; ++k) {
         const CoreSpan span = core_span(k, ncen, skip);
@@ -293,7 +307,7 @@ void core_response_times(int first, int last, int ncen, bool skip) {
             continue;
         }
         group[n++] = k;
-        if (n == 4) {
+        if (n == kCoreGroup) {
             core_response_group(group, n, ncen);
             n = 0;
         }

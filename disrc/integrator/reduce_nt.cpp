@@ -212,7 +212,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
     while (status > 0) {
         if (di_nt_reader.read(ctx, start, end) <= 0) break;
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntTotals, &totals);
+        BtreeTraverse(&root, zeroProcIntFigures, &totals);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         if (ctx->config) nt_node_rec(ctx->config, &totals, ctx->dataPath);
         if (ctx->machineList) nt_cpu_rec(ctx->machineList, &totals);

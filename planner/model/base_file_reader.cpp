@@ -116,6 +116,18 @@ void reader_per_transaction(CsClass *cls) {
 
 void CsResetBaseReader() { reader_ignore_cpu_geometry = false; }
 
+void MfAfterRead(CsScenarioList *list) {
+    dirty_model = 1;
+    node_ptr = list->nodes;
+    cur_node = static_cast<std::int16_t>(nhosts);
+    static_classes = nclass;
+    // Members read from DISKSET records are no disks of their own.
+    int logical = 0;
+    for (CsDisk *d = list->disks; d; d = d->Next())
+        if (d->Disk()->diskset_size != -1) ++logical;
+    max_clu_disk = list->disk_count = logical;
+}
+
 CsScenarioList *LibCreateGlobalList() {
     cur_node = 0;
     nclass = nworkload = nhosts = nsservers = 0;
@@ -348,14 +360,7 @@ CsScenarioList *CsReadBase(const char *const *files) {
             register_benchmark(r.benchmark_name.c_str());
         }
     }
-    dirty_model = 1;
-    node_ptr = list->nodes;
-    cur_node = static_cast<std::int16_t>(nhosts);
-    static_classes = nclass;
-    int logical = 0;
-    for (CsDisk *d = list->disks; d; d = d->Next())
-        if (d->Disk()->diskset_size != -1) ++logical;
-    max_clu_disk = list->disk_count = logical;
+    MfAfterRead(list);
     list->node_count = nhosts;
     list->class_count = nclass;
     list->subclass_count = nworkload;

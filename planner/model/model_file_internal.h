@@ -180,5 +180,9 @@ struct MfReader {
     void Fail(const std::string &reason);
 };
 
+// What every read leaves set: the model to be solved again, the current
+// node and counts, the logical disks counted.
+void MfAfterRead(CsScenarioList *list);
+
 // Parses one record (all its lines) into cur_list.
 void MfParseRecord(MfReader &r, const MfRecord &record);

@@ -38,6 +38,16 @@ T *parse_find(T *first, std::string_view name) {
     return CsFind(first, text.c_str());
 }
 
+// A disk or disk entry by name: the files write ":" in disk names as "-",
+// so a name not found as it stands is looked for as written.
+template <typename T>
+T *parse_find_disk(T *first, std::string_view name) {
+    if (T *found = parse_find(first, name)) return found;
+    for (T *d = first; d; d = d->Next())
+        if (d->name && MfDiskName(d->name) == name) return d;
+    return nullptr;
+}
+
 // Finds or adds a list-level record by name; null after "ERROR_ADD".
 template <typename T>
 T *parse_add(MfReader &r, int kind, std::string_view name, const char *label, int *created) {
@@ -344,7 +354,8 @@ void parse_disk(MfReader &r, std::string_view line) {
         }
         if (key->code == 1) {
             int made = 0;
-            r.current = parse_add<CsDisk>(r, DISK_RECORD, value, "Disk", &made);
+            r.current = parse_find_disk(cur_list->disks, value);
+            if (!r.current) r.current = parse_add<CsDisk>(r, DISK_RECORD, value, "Disk", &made);
             r.record_created = made != 0;
             return;
         }
@@ -404,7 +415,7 @@ void parse_diskset(MfReader &r, std::string_view line) {
         auto *set = static_cast<CsDisk *>(r.current);
         if (parse_common(key, value, set, set ? set->Disk()->vendor : nullptr, CS_TEXT_ROOM, geometry)) return;
         if (key->code == 1) {
-            r.current = parse_find(cur_list->disks, value);
+            r.current = parse_find_disk(cur_list->disks, value);
             if (!r.current) {
                 const std::string name(value);
                 LibMessage("ERROR_ADD", "DiskSet", name.c_str());
@@ -423,22 +434,23 @@ void parse_diskset(MfReader &r, std::string_view line) {
         case 6: b->diskset_size = parse_int(parse_number(value)); break;
         case 7: b->chunk_size = parse_int(parse_number(value)); break;
         case 8: {
-            CsDisk *member = parse_find(cur_list->disks, value);
+            CsDisk *member = parse_find_disk(cur_list->disks, value);
             if (!member) return parse_missing(r, "disk", value);
             bool listed = false;
             for (CsDeviceRecord *cell = CsDiskMembers(set); cell && !listed; cell = cell->Next())
                 listed = CsSameName(cell->name, member->name);
             if (listed || member == set) break;
             if (r.config) {
-                // The member's demands become the set's, at every class and subclass.
+                // The member's demands become the set's, at every subclass and
+                // then whatever the class holds beyond its subclasses.
                 if (CsNode *total = cur_list->total_node_record)
                     for (CsClass *cls = total->classes; cls; cls = cls->Next()) {
-                        double share = 1.0;
-                        if (!cls->subclasses) CsMoveDisk(member->name, set->name, cls->number, 0, share, 0);
                         for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) {
-                            share = 1.0;
+                            double share = 1.0;
                             CsMoveDisk(member->name, set->name, cls->number, sub->number, share, 0);
                         }
+                        double share = 1.0;
+                        CsMoveDisk(member->name, set->name, cls->number, 0, share, 0);
                     }
             }
             CsAppendMemberCell(set, member);
@@ -466,7 +478,7 @@ void parse_served_disk(MfReader &r, std::string_view line) {
     });
     CsNode *node = CsFind(cur_list->nodes, node_name.c_str());
     if (!node) return parse_missing(r, "node", node_name);
-    CsDisk *disk = CsFind(cur_list->disks, disk_name.c_str());
+    CsDisk *disk = parse_find_disk(cur_list->disks, disk_name);
     if (!disk) {
         LibMessage("ERROR_ADD", "Served Disk", disk_name.c_str());
         return parse_missing(r, "disk", disk_name);
@@ -651,7 +663,7 @@ void parse_workload(MfReader &r, std::string_view line) {
             return;
         case 3: {
             CsNodeDisk *entries = r.subclass_mode ? (r.sub ? r.sub->disks : nullptr) : (r.cls ? r.cls->disks : nullptr);
-            r.disk = CsFind(entries, text.c_str());
+            r.disk = parse_find_disk(entries, value);
             if (!r.disk) parse_missing(r, "disk", value);
             return;
         }

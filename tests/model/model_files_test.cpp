@@ -1,6 +1,8 @@
-// The base model file: its head and keys, a model classified from the
-// sample written, read into a fresh store and written again, a small file
-// whose totals are known, and damaged files that change nothing.
+// The model files. The base model file: its head and keys, a model
+// classified from the sample written, read into a fresh store and written
+// again, a small file whose totals are known, and damaged files that change
+// nothing. The configuration file: read back it changes nothing; it adds
+// nodes, disks and disk-set members.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -196,6 +198,7 @@ const char *kSmallBase =
     "WIN=1:X=10:Y=20:WIDTH=0:HEIGHT=-3:WIN=3:X=7\n"
     "SERVER:NAME=s1:TYPE=VAX:CPU=n1:NO_CHANNEL=1\n"
     "DISK:NAME=d1:HDA_CACHE=0.250000:SERVER=s1:CHANNEL=0\n"
+    "DISK:NAME=d2:SERVER=s1\n"
     "CLASS:NAME=A:TYPE=Interactive:ATTRIBUTE=Closed:LOAD_LIMIT=0.000000:GROWTH=0.000000:\\\n"
     "GROWTH_TYPE=Linear:USERDEF_CPU=0.000000:USERDEF_IO=0.000000:\\\n"
     "USER:smith,jones\n"
@@ -211,6 +214,7 @@ const char *kSmallBase =
     "USERS=3.000000:MPL=1.000000:ARRIVAL_RATE=3.000000:CPU_TIME=4.000000\n"
     "WORKLOAD:CPU=n1:CLASS=B:DISK=d1:\\\n"
     "IOVZT=2.000000:IOSIZE=8.000000:READ=0.500000:PFIOVZT=0.000000:PFIOSIZE=0.000000\n"
+    "WORKLOAD:CPU=n1:CLASS=B:DISK=d2:IOVZT=1.000000\n"
     "WORKLOAD:CPU=n1:CLASS=B:SUBCLASS=sub1:\\\n"
     "USERS=1.000000:MPL=1.000000:ARRIVAL_RATE=1.000000\n"
     "WORKLOAD:CPU=n1:CLASS=B:SUBCLASS=sub1:SSERVER=n1$A:\\\n"
@@ -346,6 +350,101 @@ TEST_F(BaseFileTest, PuttingTheBaseFileNeedsAModel) {
     CsCopyModel(global_list, 0);
     EXPECT_EQ(LibPutBaseFile(dir_.file("model.base").c_str()), 1);
     EXPECT_TRUE(mtest::Reported("BASE_MODEL_WRITTEN"));
+}
+
+// --- The configuration file ----------------------------------------------------------------
+
+class ConfigFileTest : public BaseFileTest {
+  protected:
+    void SetUp() override {
+        BaseFileTest::SetUp();
+        CsModelReset();
+        ASSERT_NE(Read(File("small.base", kSmallBase)), nullptr);
+        node_ = CsFind(cur_list->nodes, "n1");
+        ASSERT_NE(node_, nullptr);
+    }
+
+    struct Counts {
+        int nodes, nets, servers, disks, adapters, sservers, node_disks, class_disks;
+        bool operator==(const Counts &) const = default;
+    };
+    Counts Count() const {
+        int class_disks = 0;
+        for (CsClass *cls = node_->classes; cls; cls = cls->Next()) class_disks += LibCount(cls->disks);
+        return {LibCount(cur_list->nodes),    LibCount(cur_list->nets),    LibCount(cur_list->servers),
+                LibCount(cur_list->disks),    LibCount(cur_list->adapters), LibCount(cur_list->sservers),
+                LibCount(node_->disks),       class_disks};
+    }
+    double Visits(const char *cls, const char *disk) const {
+        CsNodeDisk *entry = CsFind(CsFind(node_->classes, cls)->disks, disk);
+        return entry ? entry->Io()->io_visits : -1.0;
+    }
+
+    CsNode *node_ = nullptr;
+};
+
+TEST_F(ConfigFileTest, ReadBackItChangesNothing) {
+    const Counts before = Count();
+    const double visits = Visits("B", "d1");
+    const LibStorageRecord *server = CsFind(cur_list->disks, "d1")->owner;
+    const std::string path = dir_.file("model.cfg");
+    ASSERT_EQ(CsWriteCfg(path.c_str()), 1);
+    const std::string text = vtest::ReadFile(path);
+    EXPECT_EQ(text.rfind("!\n! Configuration Version 1.2\n!\n!   Net Records\n", 0), 0u) << text;
+    EXPECT_NE(text.find("OS=SUNSOLARIS:VERSION=5.9:\\\nWIN=1:X=10:Y=20"), std::string::npos) << text;
+    EXPECT_EQ(text.find("WORKLOAD:CPU=n1:CLASS=A:\\"), std::string::npos);
+    ASSERT_EQ(CsReadCfg(path.c_str()), 1);
+    EXPECT_TRUE(Count() == before);
+    EXPECT_DOUBLE_EQ(Visits("B", "d1"), visits);
+    EXPECT_EQ(CsFind(cur_list->disks, "d1")->owner, server);
+    EXPECT_EQ(nhosts, 1);
+}
+
+TEST_F(ConfigFileTest, ADiskSetMemberTakesItsDemandsToTheSet) {
+    ASSERT_DOUBLE_EQ(Visits("B", "d2"), 1.0);
+    ASSERT_DOUBLE_EQ(Visits("B", "d1"), 2.0);
+    ASSERT_EQ(CsReadCfg(File("set.cfg", "DISKSET:NAME=d1:TYPE=Stripe:SIZE=1:MEMBER=d2\n").c_str()), 1);
+    EXPECT_DOUBLE_EQ(Visits("B", "d2"), 0.0);
+    EXPECT_DOUBLE_EQ(Visits("B", "d1"), 3.0);
+    CsDisk *set = CsFind(cur_list->disks, "d1");
+    EXPECT_EQ(set->Disk()->diskset_type, 3);
+    ASSERT_NE(set->attach, nullptr);
+    EXPECT_STREQ(set->attach->name, "d2");
+    EXPECT_EQ(CsFind(cur_list->disks, "d2")->Disk()->io.io_rate, 0.0);
+}
+
+TEST_F(ConfigFileTest, NewNodesAndDisksJoinTheModel) {
+    const std::string text = "CPU:NAME=n2:GROUP=0:OS=SUNSOLARIS:VERSION=5.10:NCPU=64\n"
+                             "DISK:NAME=d9:SERVER=s1:HDA_CACHE=0.35\nDISK:NAME=d1:HDA_CACHE=0.5\n";
+    ASSERT_EQ(CsReadCfg(File("grow.cfg", text).c_str()), 1);
+    EXPECT_EQ(nhosts, 2);
+    CsNode *n2 = CsFind(cur_list->nodes, "n2");
+    ASSERT_NE(n2, nullptr);
+    EXPECT_EQ(n2->ncpu, 0);   // the configuration carries a node's identity only
+    CsServer *own = CsFind(cur_list->servers, "n2");
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->Server()->host_kind, "CPU");
+    EXPECT_EQ(own->owner, n2);
+    CsDisk *d9 = CsFind(cur_list->disks, "d9");
+    ASSERT_NE(d9, nullptr);
+    EXPECT_DOUBLE_EQ(d9->Disk()->io.hda_cache, 0.35);
+    EXPECT_DOUBLE_EQ(CsFind(cur_list->disks, "d1")->Disk()->io.hda_cache, 0.5);
+    EXPECT_NE(CsFind(node_->disks, "d9"), nullptr);
+    EXPECT_NE(CsFind(n2->disks, "d9"), nullptr);
+}
+
+TEST_F(ConfigFileTest, ADamagedFileChangesNothing) {
+    const Counts before = Count();
+    for (const char *text : {"ADAPTER:NAME=a1:TYPE=X:CPU=n1:BUS=nonet\n", "CPU:NAME=n3\nSERVER:NAME=s9:CPU=n4\n",
+                             "NET:NAME=lan2:SPEED=fast\n", "DISKSET:NAME=d1:MEMBER=ghost\n"}) {
+        mtest::Messages().clear();
+        EXPECT_EQ(CsReadCfg(File("bad.cfg", text).c_str()), 0) << text;
+        EXPECT_TRUE(mtest::Reported("MODEL_FILE_DAMAGED")) << text;
+        EXPECT_TRUE(Count() == before) << text;
+        EXPECT_EQ(nhosts, 1) << text;
+    }
+    EXPECT_EQ(CsReadCfg(dir_.file("missing.cfg").c_str()), 0);
+    EXPECT_TRUE(mtest::Reported("NOOPEN"));
 }
 
 }  // namespace

@@ -327,6 +327,19 @@ TEST_F(BaseFileTest, DamagedFilesChangeNothing) {
     EXPECT_TRUE(mtest::Reported("NOOPEN"));
 }
 
+TEST_F(BaseFileTest, NetAndAdapterLinesOfOtherFiles) {
+    Node("n1", 11);
+    CsNet *net = nullptr;
+    ASSERT_EQ(parseNetRecord("NAME=lan2:TYPE=FDDI:SPEED=100:LOAD=20", &net), 1);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->Net()->net_type, LIB_NET_FDDI);
+    EXPECT_DOUBLE_EQ(net->Net()->traffic, 20.0);
+    CsAdapter *adapter = nullptr;
+    ASSERT_EQ(parseAdapterRecords("NAME=fx0:TYPE=NONE:CPU=n1:BUS=lan2", &adapter), 1);
+    EXPECT_EQ(adapter->attach, net);
+    EXPECT_EQ(parseAdapterRecords("NAME=fx1:CPU=n9", &adapter), 0);
+}
+
 TEST_F(BaseFileTest, MeasuredDataBlocksTheRead) {
     Node("n1", 11);
     EXPECT_EQ(Read(File("small.base", kSmallBase)), nullptr);

@@ -14,20 +14,14 @@
 
 namespace {
 
-class ClassifyTest : public mtest::ModelTest {
+class ClassifyTest : public mtest::MeasuredTest {
   protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        CsModelReset();
-        CsMeasuredReset();
+        MeasuredTest::SetUp();
         coef[0] = coef[1] = 1.0;
     }
-    void TearDown() override {
-        CsMeasuredReset();
-        ModelTest::TearDown();
-    }
 
-    static const std::string &SampleMerg() { return mtest::SampleMerg(); }
+    static const std::string &SampleMerg() { return vtest::SampleMerg(); }
 
     CsClassDef *Define(const char *name, const char *users) {
         if (!global_list) LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);

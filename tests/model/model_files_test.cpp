@@ -141,12 +141,12 @@ TEST_F(BaseFileTest, TheSampleModelRoundTrips) {
         std::snprintf(def->users, CS_SELECTION_ROOM, "%s", users.c_str());
     }
     nclass = 4;
-    ASSERT_EQ(CsReadCdm(mtest::SampleMerg().c_str(), 0), 1);
+    ASSERT_EQ(CsReadCdm(vtest::SampleMerg().c_str(), 0), 1);
     CsNode *node = CsFind(global_list->nodes, "saturn");
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(CsAssignClass(node), 1);
     CsInitClass(node);
-    ASSERT_EQ(CsClassify(node, mtest::SampleMerg().c_str()), 1);
+    ASSERT_EQ(CsClassify(node, vtest::SampleMerg().c_str()), 1);
     CsAggregate(global_list);
     ASSERT_EQ(CsCopyModel(global_list, 0), 1);
     cur_list = global_list;

@@ -3,6 +3,7 @@
 // memory submodel, routes through bridges/routers, and the model input on
 // small hand-built scenarios.
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,116 @@ TEST_F(InputTest, MoreThan127NodesAreModelledWhole) {
     EXPECT_EQ(cl_index(130, 1, 0), 130);
     CsModelIn(cur_list);
     EXPECT_DOUBLE_EQ(cl_arr_rate[130], 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes on nets joined by a bridge: "srv" has a controller with a disk
+// and a stripe set of two disks, and serves them to "cli", whose class does
+// I/O to the disk and the set.
+class ServedTest : public InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        srv_ = Node("srv", 11);
+        cli_ = Node("cli", 11);
+        for (CsNode *n : {srv_, cli_}) n->elapsed_time = 1000.0;
+        ASSERT_EQ(LibAddAdapter(srv_, "esrv", nullptr, "LAN1", LIB_NET_ETHERNET), 1);
+        ASSERT_EQ(LibAddAdapter(cli_, "ecli", nullptr, "LAN2", LIB_NET_ETHERNET), 1);
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br", 0, 8, nullptr);
+        int status = 0;
+        ConnectBrouterNet(CsFind(cur_list->brouters, "br"), Net("LAN1"), &status);
+        ConnectBrouterNet(CsFind(cur_list->brouters, "br"), Net("LAN2"), &status);
+        auto *controller = static_cast<CsServer *>(
+            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "srvctl", 0, 0, nullptr));
+        controller->owner = srv_;
+        for (const char *name : {"d1", "set", "m1", "m2"}) LibAddDisk("srv", "srvctl", name, 1);
+        ASSERT_EQ(LibDisksetAdd(ListDisk("set"), ListDisk("m1")), 1);
+        ASSERT_EQ(LibDisksetAdd(ListDisk("set"), ListDisk("m2")), 1);
+        ListDisk("set")->Disk()->diskset_type = 3;
+        Workload(srv_, "work", 4, 16, 0.0);
+        work_ = Workload(cli_, "work", 4, 16, 10.0);
+        work_->w.cpu_time = 100.0;
+        work_->w.total_io = 6.0;
+        Workload(srv_, "mscp", 11, 11, 0.0);
+        Workload(cli_, "mscp", 11, 11, 0.0);
+        // The client reaches every disk through the serving node.
+        for (const char *name : {"d1", "set", "m1", "m2"}) {
+            CsNode *owner = cli_;
+            auto *entry = static_cast<CsNodeDisk *>(LibAdd(&cur_list, &owner, CsHead(&cli_->disks),
+                                                           CsHead(&cli_->classes), NODE_DISK_RECORD, name, 0, 11,
+                                                           nullptr));
+            ASSERT_NE(entry, nullptr);
+            entry->owner = srv_;
+        }
+        CsNodeDisk *d1 = CsFind(work_->disks, "d1");
+        CsNodeDisk *set = CsFind(work_->disks, "set");
+        ASSERT_TRUE(d1 && set);
+        d1->Io()->io_visits = 2.0;
+        d1->Io()->io_size = 16.0;
+        set->Io()->io_visits = 4.0;
+        set->Io()->io_size = 16.0;
+    }
+    CsNode *srv_ = nullptr;
+    CsNode *cli_ = nullptr;
+    CsClass *work_ = nullptr;
+};
+
+TEST_F(ServedTest, EveryHopIsChargedAndNothingElse) {
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    const int m = cl_index(2, 1, 0);
+    ASSERT_GT(m, 0);
+    auto disk = [&](const char *name) { return CsCentreDisk(CsPositionOf(cur_list->disks, ListDisk(name))); };
+    auto adapter = [&](const char *name) {
+        return CsCentreAdapter(CsPositionOf(cur_list->adapters, CsFind(cur_list->adapters, name)));
+    };
+    auto net = [&](const char *name) { return CsPositionOf(cur_list->nets, Net(name)); };
+    const std::set<int> hops = {1,
+                                CsCentreProcessor(2),
+                                CsCentreSystemLoad(),
+                                disk("d1"),
+                                disk("m1"),
+                                disk("m2"),
+                                CsCentreChannel(1),
+                                CsCentreDiskServer(CsPositionOf(cur_list->servers, CsFind(cur_list->servers, "srvctl"))),
+                                CsCentreServing(1),
+                                adapter("ecli"),
+                                adapter("esrv"),
+                                CsCentreNetFirst(net("LAN1")),
+                                CsCentreNetDelay(net("LAN1")),
+                                CsCentreNetFirst(net("LAN2")),
+                                CsCentreNetDelay(net("LAN2")),
+                                CsCentreBrouter(1)};
+    for (int c = 1; c <= ncenter; ++c) {
+        if (hops.count(c))
+            EXPECT_GT(cl_visits[c][m], 0.0) << "centre " << c;
+        else
+            EXPECT_EQ(cl_visits[c][m], 0.0) << "centre " << c;
+    }
+    // The stripe's two members share its four visits; the set itself is
+    // charged nothing.
+    EXPECT_DOUBLE_EQ(cl_visits[disk("m1")][m], 2.0);
+    EXPECT_DOUBLE_EQ(cl_visits[disk("m2")][m], 2.0);
+    EXPECT_DOUBLE_EQ(cl_visits[disk("set")][m], 0.0);
+    // The serving node pays the CPU of each served I/O.
+    EXPECT_DOUBLE_EQ(cl_visits[CsCentreServing(1)][m], 6.0);
+    EXPECT_GT(cl_services[CsCentreServing(1)][m], 0.0);
+    // The route to the serving node was cached on the client's adapter.
+    const auto *route = static_cast<const CsNetRoute *>(CsFind(cur_list->adapters, "ecli")->routes);
+    ASSERT_NE(route, nullptr);
+    EXPECT_STREQ(route->name, "srv");
+    EXPECT_EQ(PathOf(route), (std::vector<std::string>{"LAN2", "br", "LAN1", "esrv"}));
+}
+
+// A chain of serving nodes that leads back to the class's node ends.
+TEST_F(ServedTest, ServingCycleEnds) {
+    CsFind(srv_->disks, "d1")->owner = cli_;
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    EXPECT_GT(cl_visits[CsCentreServing(1)][cl_index(2, 1, 0)], 0.0);
 }
 
 }  // namespace

@@ -657,3 +657,112 @@ TEST_F(InputTest, CalibrationFromUtilisationOrDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, ClassTypesByWorkloadAndModelType) {
+    struct Case {
+        const char *name;
+        int workload, model;
+        bool split;
+        int batch_close;
+        int type, pri;
+    };
+    const Case cases[] = {
+        {"interactive", 1, 0, false, 0, CS_CLOSED, 5},  {"batch", 4, 0, false, 0, CS_OPEN, 5},
+        {"batchclosed", 4, 0, false, 1, CS_SERVER_MT, 5}, {"server", 7, 0, false, 0, CS_OPEN, 5},
+        {"serversplit", 7, 0, true, 0, CS_SERVER_MT, 5}, {"istack", 1, 10, false, 0, CS_OPEN, 32},
+        {"closed", 16, 15, false, 0, CS_CLOSED, 5},       {"txn", 16, 9, false, 0, CS_SERVER_MT, 5},
+    };
+    const int saved = CpVbatchClose;
+    for (const Case &c : cases) {
+        CsModelReset();
+        CsSolverReset();
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+        cur_list = global_list;
+        CpVbatchClose = c.batch_close;
+        CsNode *node = Node("alpha", 11);
+        node->elapsed_time = 2000.0;
+        CsClass *cls = Workload(node, c.name, c.workload, c.model, 4.0);
+        cls->w.priority = 5.0;
+        cls->w.mpl = 2.0;
+        if (c.split) {
+            LibAdd(&cur_list, nullptr, nullptr, CsHead(&cls->subclasses), SUBCLASS_RECORD, "part", 0, 0, nullptr);
+            nworkload = 1;
+            ASSERT_NE(cls->subclasses, nullptr);
+            cls->subclasses->w.transactions = 4.0;
+            cls->subclasses->w.priority = 5.0;
+        }
+        ASSERT_EQ(CsModelDecompose(cur_list), 1) << c.name;
+        CsModelIn(cur_list);
+        const int m = cl_index(1, 1, c.split ? 1 : 0);
+        ASSERT_GT(m, 0) << c.name;
+        EXPECT_EQ(cl_type[m], c.type) << c.name;
+        EXPECT_EQ(cl_pri[m], c.pri) << c.name;
+        EXPECT_DOUBLE_EQ(cl_arr_rate[m], 4.0 / 2000.0) << c.name;
+        EXPECT_DOUBLE_EQ(cl_mpl[m], c.type == CS_OPEN ? 0.0 : 2.0) << c.name;
+    }
+    CpVbatchClose = saved;
+}
+
+TEST_F(InputTest, GroupNodesAndSoftwareServers) {
+    CsNode *home = Node("home", 11);
+    CsNode *cli = Node("cli", 11);
+    home->ncpu = 4;
+    cli->group = 1;
+    for (CsNode *n : {home, cli}) n->elapsed_time = 1000.0;
+    ASSERT_EQ(LibAddAdapter(home, "eh", nullptr, "lan", LIB_NET_ETHERNET), 1);
+    ASSERT_EQ(LibAddAdapter(cli, "ec", nullptr, "lan", LIB_NET_ETHERNET), 1);
+    struct Server {
+        const char *cls;
+        int model;
+        double mpl;
+        int type, disc, servers, server_type;
+    };
+    const Server servers[] = {{"db", 8, 4.0, CS_DELAY, CS_FCFS, 1, 1},
+                              {"vc", 19, 1.0, CS_LI, CS_PRIORITY, 1, 3},
+                              {"st", 0, 2.5, CS_MS, CS_FCFS, 3, 2}};
+    for (const Server &s : servers) {
+        Workload(home, s.cls, 16, s.model, 0.0)->w.mpl = s.mpl;
+        Workload(cli, s.cls, 16, s.model, 0.0);
+        CsNode *owner = home;
+        LibAdd(&cur_list, &owner, nullptr, nullptr, NODE_SSERVER_RECORD, (std::string("home$") + s.cls).c_str(), 0,
+               11, nullptr);
+    }
+    CsClass *work = Workload(cli, "work", 4, 16, 10.0);
+    Workload(home, "work", 4, 16, 0.0);
+    CsNode *owner = cli;
+    auto *call = static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr, CsHead(&work->sservers),
+                                                     NODE_SSERVER_RECORD, "home$st", 0, 11, nullptr));
+    ASSERT_NE(call, nullptr);
+    *call->Call() = CsCallBlock{2, 2.0, 1.0, 1.0, 3.0, 1.0, 0.5, 4};
+    nsservers = LibCount(cur_list->sservers);
+    ASSERT_EQ(nsservers, 3);
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    EXPECT_EQ(center_type[CsCentreProcessor(1)], CS_MS);
+    EXPECT_EQ(nproc[CsCentreProcessor(1)], 4);
+    EXPECT_EQ(center_type[CsCentreProcessor(2)], CS_DELAY);
+    EXPECT_EQ(center_type[CsCentreServing(2)], CS_LI);
+    EXPECT_EQ(center_type[CsCentreAdapter(CsPositionOf(cur_list->adapters, CsFind(cur_list->adapters, "ec")))],
+              CS_DELAY);
+    for (const Server &s : servers) {
+        CsSserver *server = CsFind(cur_list->sservers, (std::string("home$") + s.cls).c_str());
+        ASSERT_NE(server, nullptr) << s.cls;
+        const int c = CsCentreSserver(CsPositionOf(cur_list->sservers, server));
+        EXPECT_EQ(center_type[c], s.type) << s.cls;
+        EXPECT_EQ(qdisc[c], s.disc) << s.cls;
+        EXPECT_EQ(nproc[c], s.servers) << s.cls;
+        EXPECT_EQ(server->Call()->sserver_type, s.server_type) << s.cls;
+    }
+    const int m = cl_index(2, CsPositionOf(cli->classes, work), 0);
+    const int st = CsCentreSserver(CsPositionOf(cur_list->sservers, CsFind(cur_list->sservers, "home$st")));
+    EXPECT_DOUBLE_EQ(cl_visits[st][m], 3.0);
+    EXPECT_DOUBLE_EQ(cl_serial[st][m], 2.0 / 3.0);
+    // Calls to another node cross the LAN: 3 requests of 3.0 are 9 packets
+    // and 9 replies; 3 of 0.5, 3 packets and 3 replies.
+    const int lan = CsCentreNetFirst(CsPositionOf(cur_list->nets, Net("lan")));
+    EXPECT_DOUBLE_EQ(cl_visits[lan][m], 9.0 + 9.0 + 3.0 + 3.0);
+}
+
+}  // namespace

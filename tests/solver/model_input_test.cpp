@@ -766,3 +766,39 @@ TEST_F(InputTest, GroupNodesAndSoftwareServers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two nodes on an Ethernet and an FDDI: the stream goes over the FDDI.
+TEST_F(InputTest, FddiPreferredOverEthernet) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    for (CsNode *n : {a, b}) {
+        const std::string tag = n->name;
+        ASSERT_EQ(LibAddAdapter(n, ("e" + tag).c_str(), nullptr, "eth", LIB_NET_ETHERNET), 1);
+        ASSERT_EQ(LibAddAdapter(n, ("f" + tag).c_str(), nullptr, "fddi", LIB_NET_FDDI), 1);
+    }
+    CsClassDef *def = ClassDef("work");
+    def->class_type = 4;
+    def->model_type = 16;
+    ClassOn(a, "work")->w.transactions = 1.0;
+    ClassOn(b, "work");
+    CsModelDecompose(cur_list);
+    const int m = cl_index(1, 1, 0);
+    CsModelNetwork(cur_list, a, b, m, 4, 1.0, 3.0, 1.0, 0.0, 0.0, cl_services, cl_visits, cl_serial, 0.0);
+    auto adapter = [&](const char *name) {
+        return CsCentreAdapter(CsPositionOf(cur_list->adapters, CsFind(cur_list->adapters, name)));
+    };
+    auto first = [&](const char *name) { return CsCentreNetFirst(CsPositionOf(cur_list->nets, Net(name))); };
+    EXPECT_GT(cl_visits[first("fddi")][m], 0.0);
+    EXPECT_GT(cl_visits[adapter("fa")][m], 0.0);
+    EXPECT_GT(cl_visits[adapter("fb")][m], 0.0);
+    EXPECT_EQ(cl_visits[first("eth")][m], 0.0);
+    EXPECT_EQ(cl_visits[adapter("ea")][m], 0.0);
+    EXPECT_EQ(cl_visits[adapter("eb")][m], 0.0);
+    const auto *route = static_cast<const CsNetRoute *>(CsFind(cur_list->adapters, "fa")->routes);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(PathOf(route), (std::vector<std::string>{"fddi", "fb"}));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include "cs_model_input.h"
 #include "di_refdb.h"
@@ -40,7 +41,12 @@ bool disk_in_chain(const CsDisk *first, const LibStorageRecord *record) {
     return false;
 }
 
+// Every scenario list's disks while a model build or a calibration runs
+// (none of them adds or deletes a disk); otherwise the chains are walked.
+const std::unordered_set<const void *> *disk_index = nullptr;
+
 bool disk_in_lists(const LibStorageRecord *record) {
+    if (disk_index) return disk_index->count(record) != 0;
     for (const CsScenarioList *list = global_list; list; list = list->Next())
         if (disk_in_chain(list->disks, record)) return true;
     return false;
@@ -317,6 +323,17 @@ void disk_add_entry_members(CsScenarioList *list, CsDeviceRecord *entry, CsDevic
 
 // ---------------------------------------------------------------------------
 
+CsDiskIndexScope::CsDiskIndexScope() {
+    if (disk_index) return;
+    for (const CsScenarioList *list = global_list; list; list = list->Next())
+        for (const CsDisk *d = list->disks; d; d = d->Next()) disks_.insert(d);
+    disk_index = &disks_;
+}
+
+CsDiskIndexScope::~CsDiskIndexScope() {
+    if (disk_index == &disks_) disk_index = nullptr;
+}
+
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks) {
     if (!record) return nullptr;
     if ((disks && disk_in_chain(disks, record)) || disk_in_lists(record)) return record;
@@ -518,6 +535,7 @@ void CsAddMemberEntries(CsScenarioList *list) {
 
 CsScenarioList *CsDiskCalibrate(CsScenarioList *target, CsScenarioList *list) {
     if (!list) return target;
+    const CsDiskIndexScope index;
     if (!target) target = list;
     auto prepare = [](CsScenarioList *l) {
         for (CsDisk *d = l->disks; d; d = d->Next()) {

@@ -339,6 +339,7 @@ int CsModelIn(CsScenarioList *list) {
     if (!list) return 1;
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsNodeNet *net = node->nets; net; net = net->Next()) LibAddAllDevicesOnBus(list, net, node);
+    const CsDiskIndexScope index;
     CsCalcDiskServVzt(list);
     input_setup_centres(list);
     input_clear();

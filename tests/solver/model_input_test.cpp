@@ -802,3 +802,55 @@ TEST_F(InputTest, FddiPreferredOverEthernet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Memory pressure: a node without memory is left alone; one short of free
+// memory pages harder; a class that had no disk faults gets its new ones
+// spread over its disks at 4 blocks each.
+TEST_F(InputTest, MemoryPressure) {
+    CsNode *none = Node("none", 11);
+    CsClass *kept = Workload(none, "a", 4, 16, 1.0);
+    kept->w.page_faults = 7.0;
+    kept->w.total_pf_io = 3.0;
+    kept->w.mem_a = 100.0;
+
+    CsNode *node = Node("tight", 11);
+    node->total_memory = 10000.0;
+    node->buffer_cache_size = 1000.0;
+    CsClass *cls = ClassOn(node, "a");
+    cls->w.mpl = 1.0;
+    cls->w.working_set = 2000.0;
+    cls->w.page_faults = 100.0;
+    cls->w.total_pf_io = 0.0;
+    node->total_class->w.mpl = 1.0;
+    node->total_class->w.working_set = 2000.0;
+    DiskOn(node, "d1");
+    DiskOn(node, "d2");
+    for (const char *name : {"d1", "d2"}) {
+        CsNodeDisk *e = CsFind(cls->disks, name);
+        ASSERT_NE(e, nullptr);
+        e->Io()->io_visits = 1.0;
+        e->Io()->read_fraction = 0.5;
+    }
+    CsGetMemoryCoeff(node);
+    cls->w.mem_b = cls->w.mem_c = cls->w.mem_d = 0.5;
+    const double mema = cls->w.mem_a;
+    cls->w.mpl = 6.0;   // 12000 of working sets on 10000 of memory
+    CsModelMemory(cur_list);
+    EXPECT_EQ(kept->w.page_faults, 7.0);
+    EXPECT_EQ(kept->w.total_pf_io, 3.0);
+    EXPECT_GT(cls->w.page_faults, mema * std::exp(-0.0005 * 2000.0));
+    EXPECT_LE(cls->w.page_faults, mema);
+    // The free memory is taken at the floor (2 % of 10000), per process 200.
+    EXPECT_NEAR(cls->w.total_pf_io, 0.5 * std::exp(-0.01 * 200.0) * cls->w.page_faults, 1e-9);
+    for (const char *name : {"d1", "d2"}) {
+        const CsNodeDisk *e = CsFind(cls->disks, name);
+        EXPECT_NEAR(e->Io()->pf_visits, cls->w.total_pf_io / 2.0, 1e-9) << name;
+        EXPECT_DOUBLE_EQ(e->Io()->pf_io_size, 4.0) << name;
+        const double p = e->Io()->pf_visits;
+        EXPECT_NEAR(e->Io()->read_fraction, (0.5 + p) / (1.0 + p), 1e-12) << name;
+    }
+}
+
+}  // namespace

@@ -46,7 +46,6 @@ bool disk_in_chain(const CsDisk *first, const LibStorageRecord *record) {
 const std::unordered_set<const void *> *disk_index = nullptr;
 
 bool disk_in_lists(const LibStorageRecord *record) {
-    if (disk_index) return disk_index->count(record) != 0;
     for (const CsScenarioList *list = global_list; list; list = list->Next())
         if (disk_in_chain(list->disks, record)) return true;
     return false;
@@ -336,10 +335,13 @@ CsDiskIndexScope::~CsDiskIndexScope() {
 
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks) {
     if (!record) return nullptr;
-    if ((disks && disk_in_chain(disks, record)) || disk_in_lists(record)) return record;
+    auto is_disk = [&](const LibStorageRecord *r) {
+        if (disk_index) return disk_index->count(r) != 0;
+        return (disks && disk_in_chain(disks, r)) || disk_in_lists(r);
+    };
+    if (is_disk(record)) return record;
     LibStorageRecord *link = record->link;
-    if (link && ((disks && disk_in_chain(disks, link)) || disk_in_lists(link))) return static_cast<CsDisk *>(link);
-    return nullptr;
+    return link && is_disk(link) ? static_cast<CsDisk *>(link) : nullptr;
 }
 
 double CsGetXferSize(CsDeviceRecord *record, CsScenarioList * /*list*/) {

@@ -346,8 +346,16 @@ int CsModelDecompose(CsScenarioList *list) {
 
 int CsModelIn(CsScenarioList *list) {
     if (!list) return 1;
+    const auto counts = [] {
+        return std::vector<int>{nhosts, max_clu_adapter, max_clu_net, max_clu_server, max_clu_drives, nsservers,
+                                max_brouters};
+    };
+    const std::vector<int> sized = counts();
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsNodeNet *net = node->nets; net; net = net->Next()) LibAddAllDevicesOnBus(list, net, node);
+    // Devices the attachment added (a serving node's controller) move the
+    // centre numbering: number the network again.
+    if (counts() != sized) CsModelDecompose(list);
     const CsDiskIndexScope index;
     CsCalcDiskServVzt(list);
     input_setup_centres(list);

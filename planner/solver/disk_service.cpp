@@ -171,9 +171,9 @@ void disk_spread_load(CsDisk *master, DiskSeen &seen) {
         const double v_share = V * vs, p_share = P * ps;
         mi.io_visits += v_share;
         mi.pf_visits += p_share;
-        if (v_share > 0.0) mi.io_size = (V0 * Z0 + v_share * Z) / (V0 + v_share);
-        if (p_share > 0.0) mi.pf_io_size = (P0 * Y0 + p_share * Y) / (P0 + p_share);
-        if (c > 0.0) mi.read_fraction = (r * c + r0 * (V0 + P0)) / (V0 + P0 + c);
+        if (v_share > 0.0 && V0 + v_share > 0.0) mi.io_size = (V0 * Z0 + v_share * Z) / (V0 + v_share);
+        if (p_share > 0.0 && P0 + p_share > 0.0) mi.pf_io_size = (P0 * Y0 + p_share * Y) / (P0 + p_share);
+        if (c > 0.0 && V0 + P0 + c > 0.0) mi.read_fraction = (r * c + r0 * (V0 + P0)) / (V0 + P0 + c);
         disk_queue(member) += Q * vs;
         disk_set_rate(member, disk_rate(member) + X * vs);
         disk_spread_load(member, seen);

@@ -10,6 +10,7 @@
 #include "../model/model_fixture.h"
 #include "cs_model_input.h"
 #include "lib_codes.h"
+#include "lib_memory.h"
 
 namespace {
 
@@ -851,6 +852,46 @@ TEST_F(InputTest, MemoryPressure) {
         const double p = e->Io()->pf_visits;
         EXPECT_NEAR(e->Io()->read_fraction, (0.5 + p) / (1.0 + p), 1e-12) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A class split by subclass charges its network entries to its last
+// subclass with transactions; an SCS entry is left to the disk path.
+TEST_F(InputTest, TrafficGoesToTheLastSubclass) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    for (CsNode *n : {a, b}) {
+        n->elapsed_time = 1000.0;
+        ASSERT_EQ(LibAddAdapter(n, (std::string("e") + n->name).c_str(), nullptr, "lan", LIB_NET_ETHERNET), 1);
+    }
+    CsClass *cls = Workload(a, "work", 4, 16, 3.0);
+    Workload(b, "work", 4, 16, 0.0);
+    for (const char *name : {"s1", "s2", "s3"})
+        LibAdd(&cur_list, nullptr, nullptr, CsHead(&cls->subclasses), SUBCLASS_RECORD, name, 0, 0, nullptr);
+    nworkload = 3;
+    CsSubclass *s1 = cls->subclasses;
+    CsSubclass *s2 = s1->Next();
+    s1->w.transactions = 1.0;
+    s2->w.transactions = 2.0;   // s3 has none
+    for (int protocol : {4, 1}) {
+        auto *t = static_cast<CsTraffic *>(LibValloc(sizeof(CsTraffic)));
+        t->destination = static_cast<char *>(LibValloc(2));
+        t->destination[0] = 'b';
+        t->protocol = protocol;
+        t->packets = 2.0;
+        t->size = 1.0;
+        t->next = cls->traffic;
+        cls->traffic = t;
+    }
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    const int lan = CsCentreNetFirst(CsPositionOf(cur_list->nets, Net("lan")));
+    EXPECT_EQ(cl_visits[lan][cl_index(1, 1, 1)], 0.0);
+    EXPECT_DOUBLE_EQ(cl_visits[lan][cl_index(1, 1, 2)], 2.0 + 2.0);   // TCP/IP: requests and replies
+    EXPECT_DOUBLE_EQ(tfreq[cl_index(1, 1, 2)], 2.0 / 3.0);
 }
 
 }  // namespace

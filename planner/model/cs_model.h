@@ -143,6 +143,8 @@ struct CsIoBlock {
     double seek_time;
     double read_fraction;
     double figures[4];
+    double serial;       // serial weight: the share of a visit on the response path
+    int member_mark;     // -1 while a member of a typed disk set is set apart, else 0
 };
 
 struct CsDiskBlock {
@@ -155,6 +157,7 @@ struct CsDiskBlock {
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
     int has_members;             // `attach` holds member cells (owned), not a set
+    int chunk_size;              // a stripe's chunk in 512-byte blocks (0 none)
 };
 
 // A software server's block and a software-server entry's call block.
@@ -201,7 +204,7 @@ struct CsDeviceRecord : LibStorageRecord {
     LibStorageRecord *owner;
     LibStorageRecord *attach;
     VwGuiGeometry *geometry;
-    void *reserved;
+    LibStorageRecord *routes;       // a list-level adapter's cached routes (kind 19, owned)
     void *attributes;               // the kind's block
     SpnCell *connections;
     int own_name;                   // 1 when the name text is the record's own
@@ -569,6 +572,14 @@ CsDisk *LibDisksetGetMaster(CsScenarioList *list, CsDeviceRecord *disk);
 int LibDisksetIsMaster(const CsDisk *disk);
 int LibDisksetAreMembersDisksets(const CsDisk *set);
 int LibDisksetIsMasterByName(const char *disk);
+// The member cells of a disk-set master, a list-level disk (records whose
+// `link` is the member disk), or null. Never for an entry: its block is no
+// disk block.
+inline CsDeviceRecord *CsDiskMembers(const CsDisk *set) {
+    if (!set || !set->attach || set->device_code != CS_DEV_DISK || !set->Disk() || !set->Disk()->has_members)
+        return nullptr;
+    return static_cast<CsDeviceRecord *>(set->attach);
+}
 // The disk's top record: `link` followed while set and not the record itself.
 CsDisk *CsTopDisk(CsDeviceRecord *disk);
 // Grows disk_util to the rows and columns, keeping the old rows.
@@ -625,6 +636,9 @@ int CsVirtualize(CsNode *guest, CsNode *host, int vcpu, double entitlement, int 
 // --- Figures, totals, copies -----------------------------------------------------------
 
 int LibCalcWandOutput(CsScenarioList *list, CsNode *node);
+// A normalised processor time of the class (may be null) as time on the
+// node's own processor (LibUnnormalizeCpu of the reference databases).
+double CsUnnormalizeCpu(const CsNode *node, const CsClass *cls, double time);
 CsNode *LibCalcMemoryUtil(CsNode *node);
 int LibCalcIoUtil(CsNode *node);
 

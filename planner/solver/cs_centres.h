@@ -1,29 +1,11 @@
-// Where the records of a scenario list stand in the solver state: the centre
-// of each node, adapter, net, disk server, channel, disk, software server and
-// bridge/router, and the model class of each class and subclass record.
-//
-// Centres follow the scenario's records in a fixed order (H nodes, A
-// adapters, N nets, S disk servers, C channels, D disks, W software servers,
-// B bridges/routers): 1 the terminal delay, 1 + h the processor of node h,
-// H + 1 + h its serving centre, 2H + 1 + a adapter a, 2H + A + 2 the
-// system-load delay centre, then three centres per net (first, delay,
-// third), the disk servers, channels, disks, software servers and
-// bridges/routers. A record's number is its place in its block.
+// Where the records of a scenario list stand in the solver state, for the
+// model run: the cells of the solved arrays and the model class of each
+// class and subclass record (by their positions in their lists). The centre
+// numbers are the model input's (cs_model_input.h).
 #pragma once
 
+#include "cs_model_input.h"
 #include "cs_solver.h"
-
-inline int CsCpuCentre(int h) { return 1 + h; }
-inline int CsServingCentre(int h) { return nhosts + 1 + h; }
-inline int CsAdapterCentre(int a) { return 2 * nhosts + 1 + a; }
-inline int CsSystemLoadCentre() { return 2 * nhosts + max_clu_adapter + 2; }
-// part 0 the first centre, 1 the delay centre, 2 the third centre.
-inline int CsNetCentre(int k, int part) { return CsSystemLoadCentre() + part * max_clu_net + k; }
-inline int CsServerCentre(int s) { return CsSystemLoadCentre() + 3 * max_clu_net + s; }
-inline int CsChannelCentre(int c) { return CsServerCentre(max_clu_server) + c; }
-inline int CsDiskCentre(int d) { return CsChannelCentre(max_channel) + d; }
-inline int CsSserverCentre(int w) { return CsDiskCentre(max_clu_drives) + w; }
-inline int CsBrouterCentre(int b) { return CsSserverCentre(nsservers) + b; }
 
 // Whether (centre, model class) is a cell of the solved arrays.
 inline bool CsSolvedCell(int centre, int k) {

@@ -40,11 +40,6 @@ double calib_normalize(const CsNode *node, double time) {
     const CsCpuNode cpu = CsCpuNodeOf(node);
     return LibNormalizeCpu(&cpu, time);
 }
-double calib_unnormalize(const CsNode *node, const CsClass *cls, double time) {
-    const CsCpuNode cpu = CsCpuNodeOf(node);
-    const CsCpuClass view = CsCpuClassOf(cls);
-    return LibUnnormalizeCpu(&cpu, &view, time);
-}
 
 // A system load raised or lowered by a gap d (ms), never below 0.
 void calib_add_load(const CsNode *node, CsWorkload &w, double d) {
@@ -112,7 +107,7 @@ void calib_subclasses(const CsNode *node, int h, int j, CsClass *c, const CsClas
             }
         } else if (adjust_loads && calib_load_gap(rk)) {
             calib_add_load(node, s->w, dk);
-            A += calib_tpt(m) * s->w.locks * calib_unnormalize(node, c, s->w.system_load);
+            A += calib_tpt(m) * s->w.locks * CsUnnormalizeCpu(node, c, s->w.system_load);
         }
     }
     A = CsShare(A, X);
@@ -128,7 +123,7 @@ void calib_subclasses(const CsNode *node, int h, int j, CsClass *c, const CsClas
 
 // The system-load delay centre and priority of model class m from a record.
 void calib_delay(FILE *trace, int m, int j, int k, double priority, double load) {
-    const int P = CsSystemLoadCentre();
+    const int P = CsCentreSystemLoad();
     if (m == 0 || !CsSolvedCell(P, m) || m >= cl_pri.size()) return;
     cl_pri[m] = calib_solver_priority(priority);
     cl_visits[P][m] = cl_serial[P][m] = 1.0;
@@ -169,14 +164,14 @@ void CsUpdateDelayCenter(FILE *trace, CsScenarioList *list) {
             if (c->w.transactions <= 0.0) continue;
             if (!calib_by_subclass(c)) {
                 calib_delay(trace, CsModelClass(h, j, 0), j, 0, c->w.priority,
-                            calib_unnormalize(n, c, c->w.system_load) * c->w.locks);
+                            CsUnnormalizeCpu(n, c, c->w.system_load) * c->w.locks);
                 continue;
             }
             int k = 1;
             for (CsSubclass *s = c->subclasses; s && k <= nworkload; s = s->Next(), ++k)
                 if (s->w.transactions > 0.0)
                     calib_delay(trace, CsModelClass(h, j, k), j, k, c->w.priority,
-                                calib_unnormalize(n, c, s->w.system_load) * s->w.locks);
+                                CsUnnormalizeCpu(n, c, s->w.system_load) * s->w.locks);
         }
     }
 }

@@ -17,13 +17,16 @@ constexpr int feedback_max_sweeps = 20;
 
 // The position (from 1) of a node in the list; 0 when it is not there.
 int feedback_node_position(const CsScenarioList *list, const LibStorageRecord *node) {
-    int h = 1;
-    for (const CsNode *n = list->nodes; n; n = n->Next(), ++h)
-        if (n == node) return h;
-    return 0;
+    return node ? CsPositionOf(list->nodes, node) : 0;
 }
 
 CsClass *feedback_server_class(const CsSserver *server) { return static_cast<CsClass *>(server->attach); }
+
+// The position of a server's class among its node's class records.
+int feedback_class_position(const CsSserver *server) {
+    const auto *node = static_cast<const CsNode *>(server->owner);
+    return node ? CsPositionOf(node->classes, server->attach) : 0;
+}
 
 // The software server of a usage entry.
 CsSserver *feedback_server_of(const CsNodeSserver *u) {
@@ -115,21 +118,22 @@ int feedback_server_model_class(CsScenarioList *list, const CsSserver *server, c
     const CsClass *c = feedback_server_class(server);
     if (!c) return 0;
     const int h = feedback_node_position(list, server->owner);
+    const int j = feedback_class_position(server);
     if (u && u->name) {
         const char *colon = std::strchr(u->name, ':');
         if (colon)
             if (const CsSubclass *x = CsFind(c->subclasses, colon + 1)) {
-                const int m = CsModelClass(h, c->number, x->number);
+                const int m = CsModelClass(h, j, CsPositionOf(c->subclasses, x));
                 if (m) return m;
             }
     }
-    return CsModelClass(h, c->number, 0);
+    return CsModelClass(h, j, 0);
 }
 
 // The server's own demand without queueing, over centres `from` on, the
 // software-server centres left out.
 double feedback_own_demand(int m, int from) {
-    const int first = CsSserverCentre(1), last = CsSserverCentre(nsservers);
+    const int first = CsCentreSserver(1), last = CsCentreSserver(nsservers);
     double sum = 0.0;
     for (int k = from; k <= ncenter; ++k)
         if ((k < first || k > last) && CsSolvedCell(k, m)) sum += cl_services[k][m] * cl_visits[k][m];
@@ -138,9 +142,10 @@ double feedback_own_demand(int m, int from) {
 
 void feedback_call(CsScenarioList *list, FILE *trace, int i, double x, const CsNodeSserver *u, bool whole) {
     CsSserver *server = feedback_server_of(u);
-    if (!server || server->number < 1 || server->number > nsservers) return;
+    const int w = server ? CsPositionOf(list->sservers, server) : 0;
+    if (w < 1 || w > nsservers) return;
     const int m = feedback_server_model_class(list, server, u);
-    const int c = CsSserverCentre(server->number);
+    const int c = CsCentreSserver(w);
     if (m == 0 || !CsSolvedCell(c, i)) return;
     double &service = cl_services[c][i];
     if (cl_rt[m] > 0.0)
@@ -153,10 +158,9 @@ void feedback_call(CsScenarioList *list, FILE *trace, int i, double x, const CsN
 
 // The model class of a class record for the served-I/O feedback: its last
 // subclass's when it has subclasses.
-int feedback_mscp_class(int h, const CsClass *c) {
-    const CsSubclass *last = nullptr;
-    for (const CsSubclass *s = c->subclasses; s; s = s->Next()) last = s;
-    return CsModelClass(h, c->number, last ? last->number : 0);
+int feedback_mscp_class(int h, int j, const CsClass *c) {
+    const int subclasses = LibCount(c->subclasses);
+    return CsModelClass(h, j, subclasses > nworkload ? nworkload : subclasses);
 }
 
 }  // namespace
@@ -195,10 +199,10 @@ void CsUpdateSserverParams(FILE *trace, CsScenarioList *list) {
     for (CsSserver *s = list->sservers; s; s = s->Next()) {
         const CsClass *c = feedback_server_class(s);
         if (!c) continue;
-        const int h = feedback_node_position(list, s->owner);
-        if (const int m = CsModelClass(h, c->number, 0)) cl_arr_rate[m] = 0.0;
-        for (const CsSubclass *x = c->subclasses; x; x = x->Next())
-            if (const int m = CsModelClass(h, c->number, x->number)) cl_arr_rate[m] = 0.0;
+        const int h = feedback_node_position(list, s->owner), j = feedback_class_position(s);
+        const int subclasses = LibCount(c->subclasses);
+        for (int x = 0; x <= subclasses; ++x)
+            if (const int m = CsModelClass(h, j, x)) cl_arr_rate[m] = 0.0;
     }
     if (trace) std::fprintf(trace, "SOFTWARE SERVER UPDATE \n  Client      Server      Delay\n  ------      ------      -----\n");
     int h = 1;
@@ -225,8 +229,8 @@ void CsUpdateSserverParams(FILE *trace, CsScenarioList *list) {
     if (!trace) return;
     std::fprintf(trace, "Software Server Throughputs\nServer       Target Throughput\n------       -----------------\n");
     for (CsSserver *s = list->sservers; s; s = s->Next())
-        if (const CsClass *c = feedback_server_class(s)) {
-            const int m = CsModelClass(feedback_node_position(list, s->owner), c->number, 0);
+        if (feedback_server_class(s)) {
+            const int m = CsModelClass(feedback_node_position(list, s->owner), feedback_class_position(s), 0);
             std::fprintf(trace, "   %d       %10.4f\n", m, m ? cl_arr_rate[m] : 0.0);
         }
 }
@@ -238,10 +242,10 @@ void CsUpdateMscpParams(FILE * /*trace*/, CsScenarioList *list) {
         int a = 0, b = 0, j = 1;
         for (CsClass *c = n->classes; c && j <= nclass; c = c->Next(), ++j) {
             const int type = c->class_def ? c->class_def->class_type : 0;
-            if (type == 11) b = feedback_mscp_class(i, c);
-            if (type == 10) a = feedback_mscp_class(i, c);
+            if (type == 11) b = feedback_mscp_class(i, j, c);
+            if (type == 10) a = feedback_mscp_class(i, j, c);
         }
-        const int serving = CsServingCentre(i), cpu = CsCpuCentre(i);
+        const int serving = CsCentreServing(i), cpu = CsCentreProcessor(i);
         if (b == 0 || !CsSolvedCell(serving, b) || !CsSolvedCell(cpu, b)) continue;
         const double x = cl_tpt[serving][0];
         if (x > 0.0) {

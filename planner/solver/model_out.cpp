@@ -64,6 +64,13 @@ void out_clear_record(R *r) {
     out_clear_entries(r->disks);
 }
 
+// The position of a list-level record in its list; 0 when it is not there
+// or lies beyond the model's count of such records.
+int out_position(const LibStorageRecord *first, const LibStorageRecord *record, int count) {
+    const int at = record ? CsPositionOf(first, record) : 0;
+    return at <= count ? at : 0;
+}
+
 // The list-level record an entry stands for, when it is of the device code.
 CsDeviceRecord *out_device(const CsDeviceRecord *entry, int code) {
     auto *top = static_cast<CsDeviceRecord *>(entry ? entry->link : nullptr);
@@ -89,9 +96,7 @@ bool out_is_disk_set(const CsDisk *disk) {
 double out_server_qlen(double u) { return u >= 100.0 ? 99.0 : u / (100.0 - u); }
 
 double out_software_delay(const CsNode *node, const CsClass *cls, const CsWorkload &w) {
-    const CsCpuNode cpu = CsCpuNodeOf(node);
-    const CsCpuClass view = CsCpuClassOf(cls);
-    return LibUnnormalizeCpu(&cpu, &view, w.system_load) * w.locks;
+    return CsUnnormalizeCpu(node, cls, w.system_load) * w.locks;
 }
 
 // What the walk of one class record works with.
@@ -99,6 +104,7 @@ struct OutClassWalk {
     CsScenarioList *list;
     CsNode *node;
     int h;
+    int j;               // the class's position
     CsClass *cls;
     CsClass *tnc;        // the TOTAL_NODE class at the same position
     CsClass *tc;         // the node's TOTAL_CLASS
@@ -107,7 +113,7 @@ struct OutClassWalk {
 
 // Faults of a class or subclass, from its model class's processor visits.
 void out_faults(OutClassWalk &cw, int k, const CsWorkload &w) {
-    const int p = CsCpuCentre(cw.h);
+    const int p = CsCentreProcessor(cw.h);
     if (!CsSolvedCell(p, k)) return;
     const double v = cl_visits[p][k] * cl_serial[p][k];
     if (v <= 0.0) return;
@@ -118,7 +124,7 @@ void out_faults(OutClassWalk &cw, int k, const CsWorkload &w) {
 
 double out_serving_delay(int k) {
     double sum = 0.0;
-    for (int i = 1; i <= nhosts; ++i) sum += out_cell(CsServingCentre(i), k).R;
+    for (int i = 1; i <= nhosts; ++i) sum += out_cell(CsCentreServing(i), k).R;
     return sum;
 }
 
@@ -126,10 +132,10 @@ double out_serving_delay(int k) {
 // class's server residence goes to `server`, its channel residence to
 // `channel` (either may be null).
 void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakdown *channel) {
-    for (CsServer *s = list->servers; s; s = s->Next()) {
-        const int n = s->number;
-        if (n < 1 || n > max_clu_server) continue;
-        const OutCell o = out_cell(CsServerCentre(n), k);
+    int n = 0;
+    for (CsServer *s = list->servers; s && n < max_clu_server; s = s->Next()) {
+        ++n;
+        const OutCell o = out_cell(CsCentreDiskServer(n), k);
         s->stats[0] += o.U;
         s->stats[1] += o.Q;
         s->stats[2] += o.T;
@@ -142,7 +148,7 @@ void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakd
         for (int j = 0; j < CS_CHANNEL_PORTS && j < channel_index.cols(); ++j) {
             const int ch = channel_index[n][j];
             if (ch <= 0 || ch > max_channel) continue;
-            const int c = CsChannelCentre(ch);
+            const int c = CsCentreChannel(ch);
             if (CsSolvedCell(c, k) && s->Server()) s->Server()->channel_util[j] += cl_util[c][k];
             const OutCell oc = out_cell(c, k);
             if (channel) {
@@ -156,9 +162,9 @@ void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakd
 // Adapters, networks and bridges/routers of the list at model class k: their
 // residences and cut waits go to every breakdown given.
 void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> to, bool cut_through_counts) {
-    for (CsAdapter *a = cw.list->adapters; a; a = a->Next()) {
-        if (a->number < 1 || a->number > max_clu_adapter) continue;
-        const OutCell o = out_cell(CsAdapterCentre(a->number), k);
+    int n = 0;
+    for (CsAdapter *a = cw.list->adapters; a && n < max_clu_adapter; a = a->Next()) {
+        const OutCell o = out_cell(CsCentreAdapter(++n), k);
         const double w = CsCut(o.W);
         a->stats[0] += o.U;
         a->stats[1] += o.Q;
@@ -171,11 +177,12 @@ void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> t
             b->adapter_wait += w;
         }
     }
-    for (CsNet *net = cw.list->nets; net; net = net->Next()) {
-        if (net->number < 1 || net->number > max_clu_net) continue;
-        const OutCell o1 = out_cell(CsNetCentre(net->number, 0), k);
-        const OutCell o2 = out_cell(CsNetCentre(net->number, 1), k);
-        const OutCell o3 = out_cell(CsNetCentre(net->number, 2), k);
+    n = 0;
+    for (CsNet *net = cw.list->nets; net && n < max_clu_net; net = net->Next()) {
+        ++n;
+        const OutCell o1 = out_cell(CsCentreNetFirst(n), k);
+        const OutCell o2 = out_cell(CsCentreNetDelay(n), k);
+        const OutCell o3 = out_cell(CsCentreNetSecond(n), k);
         const double r = o1.R + o2.R + o3.R;
         const double w = CsCut(o1.W + o2.W + o3.W);
         net->stats[0] += std::max(o1.U, o3.U);
@@ -189,9 +196,9 @@ void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> t
             b->net_wait += w;
         }
     }
-    for (CsBrouter *br = cw.list->brouters; br; br = br->Next()) {
-        if (br->number < 1 || br->number > max_brouters) continue;
-        const OutCell o = out_cell(CsBrouterCentre(br->number), k);
+    n = 0;
+    for (CsBrouter *br = cw.list->brouters; br && n < max_brouters; br = br->Next()) {
+        const OutCell o = out_cell(CsCentreBrouter(++n), k);
         const double w = CsCut(o.W);
         const int model = br->Brouter() ? br->Brouter()->brouter_model : 0;
         if (cut_through_counts || LibGetBrsCutThru(model) == 0) br->stats[0] += o.U;
@@ -209,10 +216,10 @@ void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> t
 
 void out_whole_class(OutClassWalk &cw) {
     CsClass *cls = cw.cls;
-    const int k = CsModelClass(cw.h, cls->number, 0);
+    const int k = CsModelClass(cw.h, cw.j, 0);
     if (k == 0) return;
     const double x = out_system_tpt(k);
-    const int p = CsCpuCentre(cw.h);
+    const int p = CsCentreProcessor(cw.h);
     const int type = cls->class_def ? cls->class_def->class_type : 0;
 
     cls->response_time = k < cl_rt.size() ? cl_rt[k] : 0.0;
@@ -242,8 +249,9 @@ void out_whole_class(OutClassWalk &cw) {
 
     for (CsNodeServer *e = cls->servers; e; e = e->Next()) {
         CsServer *server = out_device(e, CS_DEV_SERVER);
-        if (!server || server->number < 1 || server->number > max_clu_server) continue;
-        const OutCell o = out_cell(CsServerCentre(server->number), k);
+        const int at = out_position(cw.list->servers, server, max_clu_server);
+        if (at == 0) continue;
+        const OutCell o = out_cell(CsCentreDiskServer(at), k);
         CsDeviceRecord *parent = out_parent(e);
         e->stats[0] = o.U;
         e->stats[1] = out_server_qlen(o.U);
@@ -256,8 +264,9 @@ void out_whole_class(OutClassWalk &cw) {
     }
     for (CsNodeSserver *e = cls->sservers; e; e = e->Next()) {
         CsSserver *server = out_device(e, CS_DEV_SSERVER);
-        if (!server || server->number < 1 || server->number > nsservers) continue;
-        const int c = CsSserverCentre(server->number);
+        const int at = out_position(cw.list->sservers, server, nsservers);
+        if (at == 0) continue;
+        const int c = CsCentreSserver(at);
         const OutCell o = out_cell(c, k);
         e->stats[3] = o.R;
         e->stats[4] = o.R - o.D;
@@ -268,8 +277,9 @@ void out_whole_class(OutClassWalk &cw) {
     }
     for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
         CsDisk *disk = out_device(e, CS_DEV_DISK);
-        if (!disk || out_is_disk_set(disk) || disk->number < 1 || disk->number > max_clu_drives) continue;
-        const OutCell o = out_cell(CsDiskCentre(disk->number), k);
+        const int at = out_position(cw.list->disks, disk, max_clu_drives);
+        if (at == 0 || out_is_disk_set(disk)) continue;
+        const OutCell o = out_cell(CsCentreDisk(at), k);
         CsDeviceRecord *parent = out_parent(e);
         e->stats[3] = o.R;
         cw.demand += o.D;
@@ -285,12 +295,12 @@ void out_whole_class(OutClassWalk &cw) {
     cls->stat5 = CsCut(cls->response_time - cw.demand);
 }
 
-void out_subclass(OutClassWalk &cw, CsSubclass *sub, CsSubclass *tsub) {
+void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
     CsClass *cls = cw.cls;
-    const int k = CsModelClass(cw.h, cls->number, sub->number);
+    const int k = CsModelClass(cw.h, cw.j, s);
     if (k == 0) return;
     const double x = out_system_tpt(k);
-    const int p = CsCpuCentre(cw.h);
+    const int p = CsCentreProcessor(cw.h);
     const int type = cls->class_def ? cls->class_def->class_type : 0;
 
     sub->response_time = k < cl_rt.size() ? cl_rt[k] : 0.0;
@@ -337,8 +347,9 @@ void out_subclass(OutClassWalk &cw, CsSubclass *sub, CsSubclass *tsub) {
     CsNodeServer *ce = cls->servers;
     for (CsNodeServer *e = sub->servers; e && ce; e = e->Next(), ce = ce->Next()) {
         CsServer *server = out_device(e, CS_DEV_SERVER);
-        if (!server || server->number < 1 || server->number > max_clu_server) continue;
-        const OutCell o = out_cell(CsServerCentre(server->number), k);
+        const int at = out_position(cw.list->servers, server, max_clu_server);
+        if (at == 0) continue;
+        const OutCell o = out_cell(CsCentreDiskServer(at), k);
         CsNodeServer *tsrv = CsFind(cw.node->servers, e->name);
         e->stats[0] = o.U;
         e->stats[1] = out_server_qlen(o.U);
@@ -357,8 +368,9 @@ void out_subclass(OutClassWalk &cw, CsSubclass *sub, CsSubclass *tsub) {
     }
     for (CsNodeDisk *e = sub->disks; e; e = e->Next()) {
         CsDisk *disk = out_device(e, CS_DEV_DISK);
-        if (!disk || disk->number < 1 || disk->number > max_clu_drives) continue;
-        const OutCell o = out_cell(CsDiskCentre(disk->number), k);
+        const int at = out_position(cw.list->disks, disk, max_clu_drives);
+        if (at == 0) continue;
+        const OutCell o = out_cell(CsCentreDisk(at), k);
         CsNodeDisk *nd = CsFind(cw.node->disks, e->name);
         CsNodeDisk *cd = CsFind(cls->disks, e->name);
         CsNodeDisk *td = tsub ? CsFind(tsub->disks, e->name) : nullptr;
@@ -429,7 +441,7 @@ void out_node(CsScenarioList *list, CsNode *node, int h, std::set<int> &by_subcl
         out_clear_record(cls);
         if (arrival <= 0.0) continue;
 
-        OutClassWalk cw{list, node, h, cls, tnc, tc};
+        OutClassWalk cw{list, node, h, c, cls, tnc, tc};
         if (!any_sub) {
             out_whole_class(cw);
             continue;
@@ -439,7 +451,7 @@ void out_node(CsScenarioList *list, CsNode *node, int h, std::set<int> &by_subcl
         s = 1;
         for (CsSubclass *sub = cls->subclasses; sub && s <= nworkload; sub = sub->Next(), ++s) {
             if (tnc && !tsub) break;
-            if (sub_arrival[s - 1] > 0.0) out_subclass(cw, sub, tsub);
+            if (sub_arrival[s - 1] > 0.0) out_subclass(cw, s, sub, tsub);
             if (tsub) tsub = tsub->Next();
         }
         cls->response_time = CsShare(cls->response_time, cls->arrival_rate / 1000.0);
@@ -476,6 +488,31 @@ void out_total_subclass_disks(CsNode *total, const std::set<int> &by_subclass) {
 }
 
 // --- Totals ---------------------------------------------------------------------
+
+// The disk-set masters among the entries take their members' figures.
+void out_master_entries(CsNodeDisk *entries) {
+    for (CsNodeDisk *e = entries; e; e = e->Next()) {
+        if (!CsDiskMembers(out_device(e, CS_DEV_DISK))) continue;
+        CsAddMemberUtil(e, entries, 0);
+        CsAddMemberTpt(e, entries, 0);
+        CsMemberQlen(e, entries, 0);
+    }
+}
+
+void out_disk_set_masters(CsScenarioList *list) {
+    for (CsNode *node = list->nodes; node; node = node->Next()) {
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (!cls->subclasses) out_master_entries(cls->disks);
+            for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) out_master_entries(sub->disks);
+        }
+        out_master_entries(node->disks);
+    }
+    if (CsNode *total = list->total_node_record)
+        for (CsClass *cls = total->classes; cls; cls = cls->Next()) {
+            if (!cls->subclasses) out_master_entries(cls->disks);
+            for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) out_master_entries(sub->disks);
+        }
+}
 
 void out_node_disks(CsScenarioList *list, CsNode *node) {
     // Members of a disk set count through their set.
@@ -515,9 +552,9 @@ void out_networks(CsScenarioList *list) {
 }
 
 void out_sservers(CsScenarioList *list) {
-    for (CsSserver *s = list->sservers; s; s = s->Next()) {
-        if (s->number < 1 || s->number > nsservers) continue;
-        const int c = CsSserverCentre(s->number);
+    int n = 0;
+    for (CsSserver *s = list->sservers; s && n < nsservers; s = s->Next()) {
+        const int c = CsCentreSserver(++n);
         if (!CsSolvedCell(c, 0)) continue;
         s->stats[0] = cl_util[c][0] * 100.0;
         s->stats[2] = cl_tpt[c][0] * 1000.0;
@@ -547,6 +584,7 @@ void CsModelOut(CsScenarioList *list) {
     out_total_subclass_disks(total, by_subclass);
 
     // Totals.
+    out_disk_set_masters(list);
     h = 1;
     for (CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h) {
         out_node_disks(list, node);

@@ -24,7 +24,7 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     ASSERT_GT(k, 0);
     cl_tpt[0][k] = 0.002;   // 2 per second
     cl_rt[k] = 400.0;
-    const int p = CsCpuCentre(1);
+    const int p = CsCentreProcessor(1);
     Cell(p, k, 0.3, 0.6, 150.0, 100.0, 2.0);
     cl_tpt[p][k] = 0.004;
     a->w.page_faults = 10.0;
@@ -68,10 +68,10 @@ TEST_F(ModelOut, ServerEntryQueueLengthsAndDiskShares) {
     ASSERT_NE(disk, nullptr);
     const int ka = CsModelClass(1, a->number, 0), kb = CsModelClass(1, b->number, 0);
     cl_tpt[0][ka] = cl_tpt[0][kb] = 0.001;
-    Cell(CsServerCentre(server->number), ka, 0.5, 1.0, 2.0, 1.0);
-    Cell(CsServerCentre(server->number), kb, 1.0, 1.0, 2.0, 1.0);
-    Cell(CsDiskCentre(disk->number), ka, 0.2, 0.25, 12.0, 10.0, 3.0);
-    Cell(CsDiskCentre(disk->number), kb, 0.1, 0.125, 12.0, 10.0, 1.0);
+    Cell(CsCentreDiskServer(server->number), ka, 0.5, 1.0, 2.0, 1.0);
+    Cell(CsCentreDiskServer(server->number), kb, 1.0, 1.0, 2.0, 1.0);
+    Cell(CsCentreDisk(disk->number), ka, 0.2, 0.25, 12.0, 10.0, 3.0);
+    Cell(CsCentreDisk(disk->number), kb, 0.1, 0.125, 12.0, 10.0, 1.0);
     CsModelOut(cur_list);
 
     EXPECT_DOUBLE_EQ(CsFind(a->servers, "N1")->stats[1], 1.0);
@@ -113,9 +113,9 @@ TEST_F(ModelOut, NetworksTakeTheirLoadAndRaiseThresholdMessages) {
     const int k = CsModelClass(1, a->number, 0);
     cl_tpt[0][k] = 0.001;
     for (CsNet *net = cur_list->nets; net; net = net->Next()) {
-        Cell(CsNetCentre(net->number, 0), k, 0.4, 0.1, 1.0, 1.0);
-        Cell(CsNetCentre(net->number, 1), k, 0.9, 0.1, 1.0, 1.0);   // the delay centre never counts
-        Cell(CsNetCentre(net->number, 2), k, net == first ? 0.2 : 0.6, 0.1, 1.0, 1.0);
+        Cell(CsCentreNetFirst(net->number), k, 0.4, 0.1, 1.0, 1.0);
+        Cell(CsCentreNetDelay(net->number), k, 0.9, 0.1, 1.0, 1.0);   // the delay centre never counts
+        Cell(CsCentreNetSecond(net->number), k, net == first ? 0.2 : 0.6, 0.1, 1.0, 1.0);
     }
     CsModelOut(cur_list);
 
@@ -149,7 +149,7 @@ TEST_F(ModelOut, TwelveNetsOverThresholdGiveTenMessagesAndOneMore) {
     }
     Decompose();
     const int k = CsModelClass(1, a->number, 0);
-    for (CsNet *net = cur_list->nets; net; net = net->Next()) Cell(CsNetCentre(net->number, 0), k, 0.1, 0, 0, 0);
+    for (CsNet *net = cur_list->nets; net; net = net->Next()) Cell(CsCentreNetFirst(net->number), k, 0.1, 0, 0, 0);
     CsModelOut(cur_list);
     int bus = 0, more = 0;
     for (const mtest::Message &m : mtest::Messages()) {
@@ -185,8 +185,8 @@ TEST_F(ModelOut, ClassMappedBySubclass) {
     cl_tpt[0][k2] = 0.001;
     cl_rt[k1] = 100.0;
     cl_rt[k2] = 500.0;
-    Cell(CsCpuCentre(1), k1, 0.3, 0.3, 50.0, 40.0, 2.0);
-    Cell(CsCpuCentre(1), k2, 0.1, 0.5, 50.0, 40.0, 2.0);
+    Cell(CsCentreProcessor(1), k1, 0.3, 0.3, 50.0, 40.0, 2.0);
+    Cell(CsCentreProcessor(1), k2, 0.1, 0.5, 50.0, 40.0, 2.0);
     CsModelOut(cur_list);
 
     EXPECT_DOUBLE_EQ(s1->arrival_rate, 3.0);

@@ -34,27 +34,7 @@ class RunTest : public mtest::ModelTest {
     // Numbers the current list's centres and model classes from its records.
     static void Decompose() {
         Count();
-        CsDecomposeInput in;
-        for (CsNode *n = cur_list->nodes; n; n = n->Next()) {
-            CsDecomposeNode dn;
-            for (CsClass *c = n->classes; c; c = c->Next()) {
-                CsDecomposeClass dc;
-                dc.trans = c->w.transactions;
-                dc.mpl = c->w.mpl;
-                dc.workload_type = c->class_def ? c->class_def->class_type : 0;
-                dc.model_type = c->class_def ? c->class_def->model_type : 0;
-                for (CsSubclass *s = c->subclasses; s; s = s->Next()) dc.subclass_trans.push_back(s->w.transactions);
-                dn.classes.push_back(dc);
-            }
-            in.nodes.push_back(dn);
-        }
-        for (CsDisk *d = cur_list->disks; d; d = d->Next()) {
-            CsDecomposeDisk dd;
-            const auto *owner = static_cast<const CsDeviceRecord *>(d->owner);
-            if (owner && owner->device_code == CS_DEV_SERVER) dd.server = owner->number;
-            in.disks.push_back(dd);
-        }
-        CsModelDecomposeFrom(in);
+        CsModelDecompose(cur_list);
     }
     // A class with measured transactions and throughput on the node.
     CsClass *Busy(CsNode *node, const char *name, int type = 1, double trans = 100.0) {

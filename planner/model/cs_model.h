@@ -306,6 +306,7 @@ struct CsClassDef : LibStorageRecord {
     int catch_all;
     int spare2;
     char *volumes, *node_names;
+    int virtual_cpus;   // a Virtual Machine definition's CPU count (0 taken as 1)
 
     CsClassDef *Next() const { return static_cast<CsClassDef *>(next); }
 };

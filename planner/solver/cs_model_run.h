@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "cs_model.h"
 
@@ -16,6 +17,15 @@
 // 0 otherwise (also, before anything is solved, for a model without nodes
 // or when a virtual CPU record cannot be added).
 int CsModel(CsScenarioList *list, CsScenarioList *target);
+
+// What the last model run did: the passes it solved, the solutions of each
+// pass (iterations of the feedback loop) and whether it calibrated.
+struct CsModelRunStats {
+    int passes = 0;
+    std::vector<int> solutions;
+    bool calibrated = false;
+};
+extern CsModelRunStats cs_model_run_stats;
 
 // Switches of the solver console and the trace; the planner clears both
 // and nothing sets them (tests may).

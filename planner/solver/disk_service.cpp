@@ -592,10 +592,12 @@ void CsCalcDiskServVzt(CsScenarioList *list) {
             DiskSeen seen;
             disk_clear_members(d, seen);
         }
-    for (CsNode *node = list->nodes; node; node = node->Next())
-        disk_walk_entry_lists(node, [](CsDeviceRecord *e, CsDeviceRecord *siblings, int) {
-            if (CsDiskMembers(CsDiskOf(e))) disk_clear_member_entries(e, siblings);
-        });
+    // The cluster total's entries too: they are spread again below.
+    auto clear = [](CsDeviceRecord *e, CsDeviceRecord *siblings, int) {
+        if (CsDiskMembers(CsDiskOf(e))) disk_clear_member_entries(e, siblings);
+    };
+    for (CsNode *node = list->nodes; node; node = node->Next()) disk_walk_entry_lists(node, clear);
+    if (list->total_node_record) disk_walk_entry_lists(list->total_node_record, clear);
     disk_mark_typed_members(list, -1);
     for (CsDisk *d = list->disks; d; d = d->Next()) {
         if (disk_marked(d)) continue;

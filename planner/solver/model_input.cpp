@@ -117,6 +117,13 @@ void input_add(int c, int m, double svc, double vis, double ser) {
     *cells.ser += ser;
 }
 
+// The think time of a class with less than one process: the elapsed time
+// its transactions do not spend responding, per transaction (never below 0).
+double input_think_of_elapsed(const CsNode *node, const CsClass *cls, double trans) {
+    const double think = (node->elapsed_time - cls->response_time * trans) / trans;
+    return think > 0.0 ? think : 0.0;
+}
+
 double input_rate(double trans, const CsNode *node) {
     return node->elapsed_time > 0.0 ? trans / node->elapsed_time : 0.0;
 }
@@ -183,7 +190,7 @@ void input_whole_class(CsScenarioList *list, int h, int j, CsNode *node, CsClass
     cl_mpl[m] = w.mpl;
     if (w.mpl > 0.0 && w.mpl < 1.0) {
         cl_mpl[m] = population = 1.0;
-        cl_services[1][m] = (node->elapsed_time - cls->response_time * w.transactions) / w.transactions;
+        cl_services[1][m] = input_think_of_elapsed(node, cls, w.transactions);
     }
     const double rate = input_rate(w.transactions, node);
     input_type_by_workload(m, cls, rate, false);
@@ -211,7 +218,7 @@ int input_by_subclass(CsScenarioList *list, int h, int j, CsNode *node, CsClass 
         double population = cls->w.mpl * tfreq[m];
         if (cls->w.mpl > 0.0 && cls->w.mpl < 1.0) {
             population = tfreq[m];
-            cl_services[1][m] = (node->elapsed_time - cls->response_time * total) / total;
+            cl_services[1][m] = input_think_of_elapsed(node, cls, total);
         }
         cl_mpl[m] = population;
         const double rate = input_rate(tk, node);

@@ -3,6 +3,7 @@
 // memory submodel, routes through bridges/routers, and the model input on
 // small hand-built scenarios.
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,271 @@ TEST_F(InputTest, MoreThan127NodesAreModelledWhole) {
     EXPECT_EQ(cl_index(130, 1, 0), 130);
     CsModelIn(cur_list);
     EXPECT_DOUBLE_EQ(cl_arr_rate[130], 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes on nets joined by a bridge: "srv" has a controller with a disk
+// and a stripe set of two disks, and serves them to "cli", whose class does
+// I/O to the disk and the set.
+class ServedTest : public InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        srv_ = Node("srv", 11);
+        cli_ = Node("cli", 11);
+        for (CsNode *n : {srv_, cli_}) n->elapsed_time = 1000.0;
+        ASSERT_EQ(LibAddAdapter(srv_, "esrv", nullptr, "LAN1", LIB_NET_ETHERNET), 1);
+        ASSERT_EQ(LibAddAdapter(cli_, "ecli", nullptr, "LAN2", LIB_NET_ETHERNET), 1);
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br", 0, 8, nullptr);
+        int status = 0;
+        ConnectBrouterNet(CsFind(cur_list->brouters, "br"), Net("LAN1"), &status);
+        ConnectBrouterNet(CsFind(cur_list->brouters, "br"), Net("LAN2"), &status);
+        auto *controller = static_cast<CsServer *>(
+            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "srvctl", 0, 0, nullptr));
+        controller->owner = srv_;
+        for (const char *name : {"d1", "set", "m1", "m2"}) LibAddDisk("srv", "srvctl", name, 1);
+        ASSERT_EQ(LibDisksetAdd(ListDisk("set"), ListDisk("m1")), 1);
+        ASSERT_EQ(LibDisksetAdd(ListDisk("set"), ListDisk("m2")), 1);
+        ListDisk("set")->Disk()->diskset_type = 3;
+        Workload(srv_, "work", 4, 16, 0.0);
+        work_ = Workload(cli_, "work", 4, 16, 10.0);
+        work_->w.cpu_time = 100.0;
+        work_->w.total_io = 6.0;
+        Workload(srv_, "mscp", 11, 11, 0.0);
+        Workload(cli_, "mscp", 11, 11, 0.0);
+        // The client reaches every disk through the serving node.
+        for (const char *name : {"d1", "set", "m1", "m2"}) {
+            CsNode *owner = cli_;
+            auto *entry = static_cast<CsNodeDisk *>(LibAdd(&cur_list, &owner, CsHead(&cli_->disks),
+                                                           CsHead(&cli_->classes), NODE_DISK_RECORD, name, 0, 11,
+                                                           nullptr));
+            ASSERT_NE(entry, nullptr);
+            entry->owner = srv_;
+        }
+        CsNodeDisk *d1 = CsFind(work_->disks, "d1");
+        CsNodeDisk *set = CsFind(work_->disks, "set");
+        ASSERT_TRUE(d1 && set);
+        d1->Io()->io_visits = 2.0;
+        d1->Io()->io_size = 16.0;
+        set->Io()->io_visits = 4.0;
+        set->Io()->io_size = 16.0;
+    }
+    CsNode *srv_ = nullptr;
+    CsNode *cli_ = nullptr;
+    CsClass *work_ = nullptr;
+};
+
+TEST_F(ServedTest, EveryHopIsChargedAndNothingElse) {
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    const int m = cl_index(2, 1, 0);
+    ASSERT_GT(m, 0);
+    auto disk = [&](const char *name) { return CsCentreDisk(CsPositionOf(cur_list->disks, ListDisk(name))); };
+    auto adapter = [&](const char *name) {
+        return CsCentreAdapter(CsPositionOf(cur_list->adapters, CsFind(cur_list->adapters, name)));
+    };
+    auto net = [&](const char *name) { return CsPositionOf(cur_list->nets, Net(name)); };
+    const std::set<int> hops = {1,
+                                CsCentreProcessor(2),
+                                CsCentreSystemLoad(),
+                                disk("d1"),
+                                disk("m1"),
+                                disk("m2"),
+                                CsCentreChannel(1),
+                                CsCentreDiskServer(CsPositionOf(cur_list->servers, CsFind(cur_list->servers, "srvctl"))),
+                                CsCentreServing(1),
+                                adapter("ecli"),
+                                adapter("esrv"),
+                                CsCentreNetFirst(net("LAN1")),
+                                CsCentreNetDelay(net("LAN1")),
+                                CsCentreNetFirst(net("LAN2")),
+                                CsCentreNetDelay(net("LAN2")),
+                                CsCentreBrouter(1)};
+    for (int c = 1; c <= ncenter; ++c) {
+        if (hops.count(c))
+            EXPECT_GT(cl_visits[c][m], 0.0) << "centre " << c;
+        else
+            EXPECT_EQ(cl_visits[c][m], 0.0) << "centre " << c;
+    }
+    // The stripe's two members share its four visits; the set itself is
+    // charged nothing.
+    EXPECT_DOUBLE_EQ(cl_visits[disk("m1")][m], 2.0);
+    EXPECT_DOUBLE_EQ(cl_visits[disk("m2")][m], 2.0);
+    EXPECT_DOUBLE_EQ(cl_visits[disk("set")][m], 0.0);
+    // The serving node pays the CPU of each served I/O.
+    EXPECT_DOUBLE_EQ(cl_visits[CsCentreServing(1)][m], 6.0);
+    EXPECT_GT(cl_services[CsCentreServing(1)][m], 0.0);
+    // The route to the serving node was cached on the client's adapter.
+    const auto *route = static_cast<const CsNetRoute *>(CsFind(cur_list->adapters, "ecli")->routes);
+    ASSERT_NE(route, nullptr);
+    EXPECT_STREQ(route->name, "srv");
+    EXPECT_EQ(PathOf(route), (std::vector<std::string>{"LAN2", "br", "LAN1", "esrv"}));
+}
+
+// A chain of serving nodes that leads back to the class's node ends.
+TEST_F(ServedTest, ServingCycleEnds) {
+    CsFind(srv_->disks, "d1")->owner = cli_;
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    EXPECT_GT(cl_visits[CsCentreServing(1)][cl_index(2, 1, 0)], 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// One model class at four centres: the cells the device tests charge.
+struct Cells {
+    double v[4][3] = {};
+    CsCells at(int i) { return CsCells{&v[i][0], &v[i][1], &v[i][2]}; }
+    double svc(int i) const { return v[i][0]; }
+    double vis(int i) const { return v[i][1]; }
+    double ser(int i) const { return v[i][2]; }
+};
+
+TEST_F(InputTest, BusKinds) {
+    struct Case {
+        const char *name;
+        int type;
+        double M, S;
+        double speed_after, length_after;
+        double visits, demand;   // demand < 0: only finite and positive
+    };
+    const double eth_e = 1.0 / (1.0 + 0.026 / 1.0);
+    const Case cases[] = {
+        {"ci", LIB_NET_CI, 2.0, 1.0, 70.0, 0.0, 2.0, 2.0 * (1.0 / 8.75 + 0.0008 + 0.02 / 8.75)},
+        {"scsi", LIB_NET_SCSI, 2.0, 4.0, 320.0, 0.0, 2.0, 2.0 * 4.0 / 40.0},
+        {"eth", LIB_NET_ETHERNET, 1.0, 3.0, 100.0, 2.5, 3.0, 3.0 * 1.0 / (12.5 * eth_e)},
+        {"fddi", LIB_NET_FDDI, 1.0, 3.0, 100.0, 5.0, 1.0, -1.0},
+        {"ring", LIB_NET_TOKENRING, 1.0, 3.0, 4.0, 5.0, 1.0, -1.0},
+        {"gsmi", LIB_NET_GSMI, 2.0, 3.0, 0.0, 0.0, 2.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        CsNode *node = Node(c.name, 11);
+        ASSERT_EQ(LibAddAdapter(node, (std::string("a") + c.name).c_str(), nullptr, c.name, c.type), 1);
+        CsNet *net = Net(c.name);
+        net->Net()->attached_nodes = 1;
+        Cells cells;
+        CsModelBus(net, c.M, c.S, 0.5, 1.0, cells.at(0), cells.at(1));
+        EXPECT_DOUBLE_EQ(net->Net()->speed, c.speed_after) << c.name;
+        EXPECT_DOUBLE_EQ(net->Net()->length, c.length_after) << c.name;
+        EXPECT_DOUBLE_EQ(cells.vis(0), c.visits) << c.name;
+        EXPECT_DOUBLE_EQ(cells.ser(0), c.visits * 0.5) << c.name;
+        if (c.demand >= 0.0)
+            EXPECT_NEAR(cells.svc(0), c.demand, 1e-12) << c.name;
+        else
+            EXPECT_TRUE(std::isfinite(cells.svc(0)) && cells.svc(0) > 0.0) << c.name;
+    }
+    // The Ethernet's delay centre takes the stream before it is split.
+    Cells eth;
+    CsModelBus(Net("eth"), 1.0, 3.0, 1.0, 1.0, eth.at(0), eth.at(1));
+    EXPECT_DOUBLE_EQ(eth.vis(1), 1.0);
+    EXPECT_NEAR(eth.svc(1), 2.5 / (0.77 * 300.0), 1e-15);
+}
+
+TEST_F(InputTest, LoadsThatWouldDivideByZero) {
+    CsNode *node = Node("alpha", 11);
+    ASSERT_EQ(LibAddAdapter(node, "ar", nullptr, "ring", LIB_NET_TOKENRING), 1);
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "point", 0, 0, nullptr);
+    Net("point")->Net()->net_type = LIB_NET_POINT;
+    // A ring loaded past its efficiency, a point-to-point line without speed
+    // to spare.
+    CsNet *ring = Net("ring");
+    ring->Net()->speed = 4.0;
+    ring->Net()->traffic = 4.0;
+    CsNet *point = Net("point");
+    point->Net()->speed = 10.0;
+    point->Net()->traffic = 10.0;
+    for (CsNet *net : {ring, point}) {
+        Cells cells;
+        CsModelBus(net, 1.0, 3.0, 1.0, 1.0, cells.at(0), cells.at(1));
+        for (int i = 0; i < 2; ++i)
+            for (double x : cells.v[i]) EXPECT_TRUE(std::isfinite(x) && x >= 0.0) << net->name;
+    }
+}
+
+TEST_F(InputTest, AdaptersAndControllers) {
+    CsNode *node = Node("alpha", 11);
+    ASSERT_EQ(LibAddAdapter(node, "af", nullptr, "fddi", LIB_NET_FDDI), 1);
+    ASSERT_EQ(LibAddAdapter(node, "ag", nullptr, "gsmi", LIB_NET_GSMI), 1);
+    Cells cells;
+    CsModelAdapter(CsFind(node->adapters, "af"), 2.0, 1.0, 1.0, cells.at(0), 1, 0.0);
+    const double o = 0.25 / 4.472, h = 0.0034;
+    EXPECT_NEAR(cells.svc(0), 2.0 * (o * (1.0 + 0.026) + h), 1e-12);
+    EXPECT_DOUBLE_EQ(cells.vis(0), 2.0);
+    CsModelAdapter(CsFind(node->adapters, "af"), 1.0, 9.0, 1.0, cells.at(1), 0, 1.0);
+    EXPECT_DOUBLE_EQ(cells.vis(1), 3.0);   // two full frames and a partial one
+    CsModelAdapter(CsFind(node->adapters, "ag"), 2.0, 1.0, 1.0, cells.at(2), 1, 0.0);
+    EXPECT_DOUBLE_EQ(cells.vis(2), 2.0);
+    EXPECT_DOUBLE_EQ(cells.svc(2), 0.0);
+    // A controller model in neither table costs nothing.
+    auto *server = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "ctl", 0, 0, nullptr));
+    std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", "NOSUCH");
+    EXPECT_EQ(CsModelChannel(server, 0, 16.0, 3.0, 1.0), 0.0);
+    EXPECT_EQ(CsModelServer(server, 16.0), 0.0);
+}
+
+TEST_F(InputTest, BridgeSplitsByTheSecondNet) {
+    CsNode *node = Node("alpha", 11);
+    ASSERT_EQ(LibAddAdapter(node, "ae", nullptr, "eth", LIB_NET_ETHERNET), 1);
+    ASSERT_EQ(LibAddAdapter(node, "af", nullptr, "fddi", LIB_NET_FDDI), 1);
+    ASSERT_EQ(LibAddAdapter(node, "as", nullptr, "scsi", LIB_NET_SCSI), 1);
+    auto *br = static_cast<CsBrouter *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br", 0, 8, nullptr));
+    int status = 0;
+    for (const char *net : {"eth", "fddi", "scsi"}) ConnectBrouterNet(br, Net(net), &status);
+    const int eth = Net("eth")->number, fddi = Net("fddi")->number, scsi = Net("scsi")->number;
+    Cells cells;
+    ModelBrouter(br, eth, fddi, 1.0, 9.0, 1.0, 0.0, cells.at(0));
+    EXPECT_DOUBLE_EQ(cells.vis(0), 3.0);   // frames of at most 4.478
+    ModelBrouter(br, fddi, eth, 1.0, 9.0, 1.0, 0.0, cells.at(1));
+    EXPECT_DOUBLE_EQ(cells.vis(1), 7.0);   // frames of at most 1.498
+    ModelBrouter(br, eth, scsi, 1.0, 9.0, 1.0, 0.0, cells.at(2));
+    EXPECT_DOUBLE_EQ(cells.vis(2), 1.0);   // another kind: no splitting
+    ModelBrouter(br, eth, 99, 1.0, 9.0, 1.0, 0.0, cells.at(3));
+    EXPECT_DOUBLE_EQ(cells.vis(3), 0.0);   // a net it does not join
+}
+
+TEST_F(InputTest, Interconnects) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    for (CsNode *n : {a, b}) {
+        const std::string tag = n->name;
+        ASSERT_EQ(LibAddAdapter(n, ("e" + tag).c_str(), nullptr, "eth", LIB_NET_ETHERNET), 1);
+        ASSERT_EQ(LibAddAdapter(n, ("c" + tag).c_str(), nullptr, "ci", LIB_NET_CI), 1);
+    }
+    EXPECT_EQ(LibFindInterconnect(cur_list, a, b), Net("ci"));
+    CsNode *c = Node("c", 11);
+    CsNode *d = Node("d", 11);
+    for (CsNode *n : {c, d}) {
+        const std::string tag = n->name;
+        ASSERT_EQ(LibAddAdapter(n, ("r" + tag).c_str(), nullptr, "ring", LIB_NET_TOKENRING), 1);
+        ASSERT_EQ(LibAddAdapter(n, ("f" + tag).c_str(), nullptr, "fc", LIB_NET_FC), 1);
+    }
+    EXPECT_EQ(LibFindInterconnect(cur_list, c, d), nullptr);
+}
+
+TEST_F(InputTest, CalibrationFromUtilisationOrDatabase) {
+    CsNode *node = Node("alpha", 11);
+    DiskOn(node, "busy");
+    DiskOn(node, "idle");
+    for (const char *name : {"busy", "idle"}) {
+        CsDisk *disk = ListDisk(name);
+        disk->Disk()->disk_type = -1;
+        disk->Disk()->io.io_visits = 1.0;
+        disk->Disk()->io.io_size = 16.0;
+        disk->Disk()->io.io_rate = 50.0;
+    }
+    CsFind(node->disks, "busy")->stats[0] = 40.0;   // 40 % at 50 I/O per second: 8 ms
+    ListDisk("busy")->stats[1] = 3.0;
+    CsCalibrateDiskServ(nullptr, cur_list);
+    EXPECT_NEAR(CsGetDiskServ(ListDisk("busy"), cur_list->disks), 8.0, 1e-9);
+    EXPECT_NEAR(ListDisk("busy")->stats[0], 40.0, 1e-9);
+    // No utilisation and no queue: the database's time (here the default
+    // seek of 1 ms).
+    EXPECT_NEAR(CsGetDiskServ(ListDisk("idle"), cur_list->disks), 1.0, 1e-9);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "di_refdb.h"
+#include "lib_codes.h"
 #include "lib_settings.h"
+#include "test_support.h"
 #include "model_run_fixture.h"
 
 namespace {
@@ -192,6 +195,39 @@ TEST_F(ModelRun, AServerOnAnotherNodeCarriesItsClientsCalls) {
     CsSserver *server = cur_list->sservers;
     EXPECT_GT(server->stats[2], 0.0);
     EXPECT_GT(client->bd.sserver_res, 0.0);
+}
+
+TEST_F(ModelRun, DescribedNetworkTrafficIsChargedAlongItsRoute) {
+    CsNode *a = Host("A");
+    Host("B");
+    CsNode *c = Host("C");
+    CsClass *work = Batch(a, "WORK", 10.0, 100.0);
+    Batch(c, "WORK", 10.0, 100.0);
+    ASSERT_EQ(CsReadDevData("ni", &dec_ni_adapter, &no_dec_ni), 1);
+    vtest::TempDir dir;
+    const std::string path = dir.file("net.cfg");
+    vtest::WriteFile(path, "VERSION=V1.1\n"
+                           "NET:NAME=LAN1:TYPE=ETHERNET:SPEED=10\n"
+                           "NET:NAME=LAN2:TYPE=ETHERNET:SPEED=10\n"
+                           "ADAP:NAME=EA:TYPE=HME:CPU=A:BUS=LAN1\n"
+                           "ADAP:NAME=EB:TYPE=HME:CPU=B:BUS=LAN1\n"
+                           "ADAP:NAME=EC:TYPE=HME:CPU=C:BUS=LAN2\n"
+                           "WORK:SOUR=A:CLAS=WORK:DEST=B:PROTO=TCP:SIZ=1.5:PACK=300\n");
+    ASSERT_EQ(CmdReadNet(path.c_str()), 1);
+    ASSERT_NE(work->traffic, nullptr);
+    EXPECT_DOUBLE_EQ(work->traffic->packets, 3.0);
+    EXPECT_EQ(CsModel(cur_list, nullptr), 1);
+    CsNet *lan1 = CsFind(cur_list->nets, "LAN1"), *lan2 = CsFind(cur_list->nets, "LAN2");
+    EXPECT_GT(lan1->stats[0], 0.0);
+    EXPECT_GT(lan1->stats[2], 0.0);
+    EXPECT_DOUBLE_EQ(lan2->stats[0], 0.0);
+    EXPECT_GT(CsFind(cur_list->adapters, "EA")->stats[0], 0.0);
+    EXPECT_GT(CsFind(cur_list->adapters, "EB")->stats[0], 0.0);
+    EXPECT_DOUBLE_EQ(CsFind(cur_list->adapters, "EC")->stats[0], 0.0);
+    EXPECT_GT(work->bd.net_res, 0.0);
+    EXPECT_GT(work->bd.adapter_res, 0.0);
+    // The node's adapter entry shows its adapter's figures.
+    EXPECT_DOUBLE_EQ(CsFind(a->adapters, "EA")->stats[0], CsFind(cur_list->adapters, "EA")->stats[0]);
 }
 
 // --- Calibration steps on hand-set solutions ---------------------------------

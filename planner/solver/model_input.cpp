@@ -8,6 +8,7 @@
 #include <set>
 
 #include "cs_model_input.h"
+#include "cs_model_run.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 
@@ -347,6 +348,7 @@ int CsModelIn(CsScenarioList *list) {
     input_workloads(list);
     network_change = 0;
     input_per_visit(classes);
+    CsUpdateSserverParams(nullptr, list);
     return 1;
 }
 

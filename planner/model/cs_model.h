@@ -129,6 +129,7 @@ struct CsServerBlock {
     char server_model[9];
     char host_kind[9];
     char vendor[CS_TEXT_ROOM];
+    double channel_util[10];   // model result: utilisation of ports 0 to 9 (fractions)
 };
 
 // The I/O figures of a disk entry; a list-level disk's block begins with them.
@@ -169,6 +170,7 @@ struct CsCallBlock {
     double rx_packets;
     double rx_size;
     int protocol;
+    double service_time;   // a software server's: its service time per call (ms), model result
 };
 
 struct CsBrouterBlock {
@@ -238,6 +240,13 @@ struct CsTraffic {
     double size;
 };
 
+// The model's response-time breakdown of a class or subclass (ms per
+// transaction), in the order the breakdown report prints it.
+struct CsBreakdown {
+    double cpu_res, cpu_wait, adapter_res, adapter_wait, net_res, net_wait, channel_res, channel_wait, disk_res,
+        disk_wait, server_res, server_wait, sserver_res, sserver_wait, serving_delay, software_delay;
+};
+
 // The workload figures of a class or subclass record, per transaction, and
 // the figures the classification and the model keep beside them.
 struct CsWorkload {
@@ -281,6 +290,7 @@ struct CsSubclass : LibStorageRecord {
     CsNodeServer *servers;
     CsNodeSserver *sservers;
     CsWorkload w;
+    CsBreakdown bd;   // model results
 
     CsSubclass *Next() const { return static_cast<CsSubclass *>(next); }
 };
@@ -297,6 +307,7 @@ struct CsClass : LibStorageRecord {
     CsTraffic *traffic;
     CsWorkload w;
     void *client_counters;
+    CsBreakdown bd;   // model results
     int owns_name;                  // TOTAL_CLASS and SWAPPER_CLASS own theirs
 
     CsClass *Next() const { return static_cast<CsClass *>(next); }
@@ -320,6 +331,7 @@ struct CsClassDef : LibStorageRecord {
     int catch_all;
     int spare2;
     char *volumes, *node_names;
+    int virtual_cpus;   // a Virtual Machine definition's CPU count (0 taken as 1)
 
     CsClassDef *Next() const { return static_cast<CsClassDef *>(next); }
 };

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "cs_model_input.h"
+#include "cs_model_run.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 
@@ -365,6 +366,7 @@ int CsModelIn(CsScenarioList *list) {
     input_run_workloads(list);
     network_change = 0;
     input_per_visit(classes);
+    CsUpdateSserverParams(nullptr, list);
     return 1;
 }
 

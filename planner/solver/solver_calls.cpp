@@ -1,6 +1,7 @@
 // The model store's calls into the queueing model: disk service times and
 // their calibration, member queue lengths and the memory coefficients.
 #include "cs_model_input.h"
+#include "cs_model_run.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ CsSolverCalls calls_table() {
     t.get_memory_coeff = calls_fit_memory;
     t.reset_memory_coeff = calls_refit_memory;
     t.add_member_qlen = CsMemberQlen;
+    t.recompute_sserver_txns = CsSolverRecomputeSserverTxns;
     return t;
 }
 

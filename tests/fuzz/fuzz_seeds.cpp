@@ -87,6 +87,11 @@ void Texts() {
                      "NCLASS\n2\nNCENTER\n2\nCLASS\n1\nUSERS\n5\nCENTER\n1\nSERVICE_TIME\n0.1\nVISIT_RATIO\n1\n"
                      "PERFORMANCE\nTT:\nLIST\nQUIT\n");
     vtest::WriteFile(Seed("fuzz_mwa_binlog", "empty"), "");
+    vtest::WriteFile(Seed("fuzz_net_description", "every_record"),
+                     "! a network\nVERSION=V1.1\nNET:NAME=LAN1:TYPE=ETHERNET:\\\nSPEED=10:LOAD=20:THRES=60\n"
+                     "NET:NAME=LAN2:TYPE=FDDI\nBROUT:NAME=BR1:TYPE=BRIDGE:MODEL=X\nCONN:BROUT=BR1:NET=LAN1:NET=LAN2\n"
+                     "ADAP:NAME=EA:TYPE=HME:CPU=NODE1:BUS=LAN1\nADAP:NAME=EB:CPU=NODE2:\\\nBUS=LAN2\n"
+                     "WORK:SOUR=NODE:CLAS=BATCH:DEST=SRV1:PROTO=TCP:SIZ=1.5:PACK=100\nWORK:DEST=SRV2\n");
 }
 
 }  // namespace

@@ -386,6 +386,11 @@ struct CsScenarioList : LibStorageRecord {
 
 extern CsScenarioList *global_list, *cur_list, *measlist, *maplist;
 extern CsNode *node_ptr;
+// The heads of the model a base-model build or a base-file read made.
+extern CsNode *mapnode;
+extern CsDisk *mapdisk;
+extern CsServer *mapserver;
+extern CsClassDef *mapclass;
 extern CsNode *total_node;           // set by CsAggregate
 extern std::int16_t cur_node;
 extern int max_clu_disk;

@@ -114,9 +114,23 @@ TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
 
 TEST_F(PlanProgram, MissingInputFails) {
     EXPECT_NE(Plan({"nothere.merg", "-LOG", "r.log"}).status, 0);
+    EXPECT_NE(Plan({"nothere.clas", "-LOG", "r.log"}).status, 0);
     EXPECT_NE(Plan({"nothere.base", "-LOG", "r.log"}).status, 0);
     EXPECT_NE(Plan({"-SCR", "nothere.scr", "-LOG", "r.log"}).status, 0);
     EXPECT_NE(vtest::ReadFile(File("r.log")).find("nothere.scr"), std::string::npos);
+
+    // A script that stops at an error fails the run; one that ends succeeds.
+    vtest::WriteFile(File("t.scr"), "! a comment\n\nmodify node nowhere ncpu 2\n");
+    EXPECT_NE(Plan({"-SCR", "t.scr", "-LOG", "s.log"}).status, 0);
+    EXPECT_NE(vtest::ReadFile(File("s.log")).find("Node nowhere is not in the model"), std::string::npos);
+    vtest::WriteFile(File("ok.scr"), "! nothing to do\nexit\n");
+    EXPECT_EQ(Plan({"-SCR", "ok.scr", "-LOG", "s.log"}).status, 0);
+
+    // Without its device databases the planner stops with a failure.
+    vtest::TempDir empty_root;
+    std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner"), "-R", "x.memory"};
+    const auto run = vtest::Run(argv, {}, {"HOME=" + home_.path(), "VANTREL_LIBRARY=" + empty_root.path()}, dir_.path());
+    EXPECT_NE(run.status, 0);
 }
 
 }  // namespace

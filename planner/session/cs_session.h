@@ -65,16 +65,22 @@ int CsSetDataIntegratorDefaults();
 const char *CsInitWand(const char *resource_file);
 int init_dc();
 // Saves the memory file (unless -nevu named a central-server output) and
-// ends the program with `status`. In a Motif session the registered quit
-// hook may open the save question instead; CpQuit then answers `status`.
+// ends the program with `status`. In a Motif session with unsaved work it
+// opens the save question instead (whose answer saves and leaves) and
+// answers `status`.
 int CpQuit(int status);
 
 // The Motif planner, registered by the window library; null in a program
 // built without it.
 using CsDoMotifHook = int (*)(const char *display, int argc, char **argv);
-using CsMotifQuitHook = int (*)();   // 1 when it opened the save question
 CsDoMotifHook CsSetDoMotifHook(CsDoMotifHook hook);
-CsMotifQuitHook CsSetMotifQuitHook(CsMotifQuitHook hook);
+// What CpQuit asks of the windows: the save question (flag 1 offers to save
+// the configuration, 0 the model data) and closing the help system.
+struct CsMotifQuitCalls {
+    void (*create_msg_window)(int flag);
+    void (*close_help_system)();
+};
+const CsMotifQuitCalls *CsSetMotifQuitCalls(const CsMotifQuitCalls *calls);
 // Runs the registered Motif planner; without one reports that this program
 // has no window interface and answers 0.
 int DoMotif(const char *display, int argc, char **argv);

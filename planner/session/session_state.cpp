@@ -32,7 +32,7 @@ DiOptions di_initapp{};
 namespace {
 
 CsDoMotifHook state_do_motif = nullptr;
-CsMotifQuitHook state_motif_quit = nullptr;
+const CsMotifQuitCalls *state_quit_calls = nullptr;
 
 void state_reset_command_line() { tavmi_cmdline = TavmiCmdLine{}; }
 
@@ -48,9 +48,9 @@ CsDoMotifHook CsSetDoMotifHook(CsDoMotifHook hook) {
     return old;
 }
 
-CsMotifQuitHook CsSetMotifQuitHook(CsMotifQuitHook hook) {
-    CsMotifQuitHook old = state_motif_quit;
-    state_motif_quit = hook;
+const CsMotifQuitCalls *CsSetMotifQuitCalls(const CsMotifQuitCalls *calls) {
+    const CsMotifQuitCalls *old = state_quit_calls;
+    state_quit_calls = calls;
     return old;
 }
 
@@ -146,7 +146,14 @@ const char *CsInitWand(const char *resource_file) {
 }
 
 int CpQuit(int status) {
-    if (LibGetUI() == LIB_UI_MOTIF && state_motif_quit && state_motif_quit()) return status;
+    if (LibGetUI() == LIB_UI_MOTIF && state_quit_calls) {
+        if ((model_built || CsConfigModified()) && state_quit_calls->create_msg_window) {
+            const bool modeled = cur_list && cur_list->name && std::strcmp(cur_list->name, "MODELED") == 0;
+            state_quit_calls->create_msg_window(!model_built && !modeled ? 1 : 0);
+            return status;
+        }
+        if (state_quit_calls->close_help_system) state_quit_calls->close_help_system();
+    }
     if (nevu_fname.empty()) CsStore("");
     if (!CsCloseBatchLog() && status == 0) status = 1;
     std::fflush(stdout);

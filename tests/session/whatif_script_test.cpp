@@ -95,6 +95,11 @@ TEST_F(PlanScript, CommandsAndTheirErrors) {
     EXPECT_EQ(Run("modify node vm2 ncpu 3 " + std::string(9000, 'x') + "\n"), 0);
     EXPECT_EQ(Node("vm2")->ncpu, 2);
 
+    // Each read names the whole base list anew.
+    EXPECT_EQ(Run("read base a.base b.base c.base\n"), 0);
+    EXPECT_EQ(Run("read base a.base\n"), 0);
+    EXPECT_EQ(base_list, (std::vector<std::string>{"a.base", ""}));
+
     EXPECT_EQ(CsRunScript(dir_.file("missing.scr")), 0);
     EXPECT_TRUE(stest::Reported("NOOPEN"));
 }

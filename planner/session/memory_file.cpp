@@ -30,6 +30,8 @@ namespace {
 // A list shorter than this is written on one line; longer lists in chunks
 // of at most this many characters, cut at commas.
 constexpr std::size_t memory_chunk = 100;
+// Longer lines are no line this format writes: they are left out.
+constexpr std::size_t memory_line_room = 65536;
 
 const char *memory_rule = "; --------------------------------------\n";
 const char *memory_short_rule = "; ----------------------------------\n";
@@ -378,6 +380,7 @@ int CsStoreHeader(FILE *file) {
             if (!CsNodeEntry(merg_list, i).empty()) ++count;
     } else {
         count = std::max(0, std::atoi(CsNodeEntry(node_list, 0).c_str()));
+        count = std::min(count, static_cast<int>(node_list.size()) - 1);
     }
     std::fprintf(file, "WQH_MEMORY_VERSION  %d\n", 1);
     std::fprintf(file, "WQH_WORKLOAD_DEFINITIONS\n%d\n", count);
@@ -463,13 +466,21 @@ int CsReadMemoryLine(FILE *file, std::string &line) {
     for (;;) {
         line.clear();
         int c = 0;
-        bool any = false;
+        bool any = false, too_long = false;
         while ((c = std::fgetc(file)) != EOF) {
             any = true;
             if (c == '\n') break;
+            if (line.size() >= memory_line_room) {
+                too_long = true;
+                continue;
+            }
             line.push_back(std::isprint(c) ? static_cast<char>(c) : ' ');
         }
         if (!any) return 0;
+        if (too_long) {
+            LibMessage("MEMORY_LONG_LINE", static_cast<int>(memory_line_room));
+            continue;
+        }
         if (!line.empty()) return 1;
     }
 }
@@ -514,16 +525,20 @@ int CsRestoreWorkloadFiles(FILE *file, int version) {
     const std::string count_text = memory_trim(line);
     CsNodeEntry(node_list, 0) = count_text;
     const long count = std::strtol(count_text.c_str(), nullptr, 10);
+    int read = 0;
     for (long i = 1; i <= count && i < INT_MAX; ++i) {
         std::string entry[3];
         bool complete = true;
         for (std::string &text : entry)
             if (!(complete = CsReadMemoryLine(file, text) != 0)) break;
         if (!complete) break;
-        CsNodeEntry(node_list, static_cast<int>(i)) = memory_trim(entry[0]);
-        CsNodeEntry(merg_list, static_cast<int>(i)) = memory_trim(entry[1]);
-        CsNodeEntry(clas_list, static_cast<int>(i)) = memory_trim(entry[2]);
+        read = static_cast<int>(i);
+        CsNodeEntry(node_list, read) = memory_trim(entry[0]);
+        CsNodeEntry(merg_list, read) = memory_trim(entry[1]);
+        CsNodeEntry(clas_list, read) = memory_trim(entry[2]);
     }
+    // A count the file does not hold is no count of its entries.
+    if (read < count) CsNodeEntry(node_list, 0) = std::to_string(read);
     return CsRestoreDefinitions(file, version);
 }
 

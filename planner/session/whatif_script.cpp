@@ -72,6 +72,27 @@ void script_zero_load(CsClass *cls) {
     cls->w.mpl = cls->w.locks = cls->w.cpu_time = cls->w.transactions = cls->w.user_count = 0.0;
 }
 
+// Takes a guest class's software-server, disk-server and disk entries away.
+void script_detach_entries(CsClass *cls) {
+    LibFreeStorage(CsHead(&cls->sservers), NODE_SSERVER_RECORD);
+    LibFreeStorage(CsHead(&cls->servers), NODE_SERVER_RECORD);
+    LibFreeStorage(CsHead(&cls->disks), NODE_DISK_RECORD);
+    cls->sservers = nullptr;
+    cls->servers = nullptr;
+    cls->disks = nullptr;
+}
+
+// The workload values and results of a class record; the target keeps its
+// name and its number in its node's list.
+void script_copy_values(CsClass *target, const CsClass *source) {
+    target->cpu_util = source->cpu_util;
+    target->rate2 = source->rate2;
+    target->arrival_rate = source->arrival_rate;
+    target->response_time = source->response_time;
+    target->stat5 = source->stat5;
+    target->w = source->w;
+}
+
 // A class's software-server entry for the virtual CPU V: named V, or the
 // host's server "<host>$V".
 CsNodeSserver *script_vcpu_entry(CsClass *cls, const std::string &v) {
@@ -109,7 +130,7 @@ int script_place_guest(Script &s, CsNode *source, CsClass *guest, CsNode *dest, 
     const double cpu = source_vcpu->w.cpu_time, mpl = source_vcpu->w.mpl;
     if (move) script_zero_load(source_vcpu);
 
-    copyClassRec(target, guest, move ? 1 : 0);
+    script_copy_values(target, guest);
     for (CsNodeDisk *disk = guest->disks; disk; disk = disk->Next()) {
         CsNodeDisk *copy = CsFind(target->disks, disk->name);
         if (copy->Io() && disk->Io()) {
@@ -141,9 +162,7 @@ int script_place_guest(Script &s, CsNode *source, CsClass *guest, CsNode *dest, 
     dest_entry->Call()->sync_visits = syvzt;
     if (move) {
         script_zero_load(guest);
-        guest->sservers = nullptr;
-        guest->servers = nullptr;
-        guest->disks = nullptr;
+        script_detach_entries(guest);
     }
     return 1;
 }
@@ -319,9 +338,7 @@ int script_removeguest(Script &s, Words &words) {
         if (!host.empty() && xstrcasecmp(node->name, host.c_str()) != 0) continue;
         if (CsClass *cls = CsFind(node->classes, vm)) {
             script_zero_load(cls);
-            cls->sservers = nullptr;
-            cls->servers = nullptr;
-            cls->disks = nullptr;
+            script_detach_entries(cls);
         }
         if (CsClass *cls = CsFind(node->classes, vcpu.c_str())) script_zero_load(cls);
     }

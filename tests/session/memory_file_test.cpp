@@ -130,6 +130,21 @@ TEST_F(PlanMemoryFile, ReaderVariants) {
     EXPECT_EQ(CsNodeEntry(merg_list, 1), "given.merg");
     ASSERT_NE(CsFind(global_list->class_defs, "NAMED"), nullptr);
 
+    // A count the file does not hold, an overlong line.
+    Reset();
+    vtest::WriteFile(path, "WQH_MEMORY_VERSION  1\nWQH_WORKLOAD_DEFINITIONS\n2000000000\nnodeA\nnodeA.merg\n"
+                           "nodeA.clas\n");
+    ASSERT_EQ(CsRestoreMemoryFile(name, 0), 1);
+    EXPECT_EQ(CsNodeEntry(node_list, 0), "1");
+    Reset();
+    vtest::WriteFile(path, "WQH_MEMORY_VERSION  1\nWQH_WORKLOAD_DEFINITIONS\n0\nclass_name 1 \"" +
+                               std::string(70000, 'x') + "\"\nclass_name 1 \"OK\"\n");
+    ASSERT_EQ(CsRestoreMemoryFile(name, 0), 1);
+    EXPECT_TRUE(stest::Reported("MEMORY_LONG_LINE"));
+    ASSERT_NE(global_list->class_defs, nullptr);
+    EXPECT_STREQ(global_list->class_defs->name, "OK");
+    EXPECT_EQ(global_list->class_defs->Next(), nullptr);
+
     // A missing or empty file answers 0 and changes nothing.
     Reset();
     std::string missing = dir.file("none.memory");

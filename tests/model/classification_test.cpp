@@ -27,19 +27,7 @@ class ClassifyTest : public mtest::ModelTest {
         ModelTest::TearDown();
     }
 
-    static const std::string &SampleMerg() {
-        static vtest::TempDir dir;
-        static const std::string path = [] {
-            const std::string merg = dir.file("saturn.merg");
-            auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                                   std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                                   "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
-                                  {}, {}, dir.path());
-            EXPECT_EQ(run.status, 0) << run.err;
-            return merg;
-        }();
-        return path;
-    }
+    static const std::string &SampleMerg() { return mtest::SampleMerg(); }
 
     CsClassDef *Define(const char *name, const char *users) {
         if (!global_list) LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);

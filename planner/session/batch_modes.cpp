@@ -29,8 +29,6 @@ std::string batch_without_suffix(const std::string &name) {
 
 std::string batch_or(const std::string &name, const char *fallback) { return name.empty() ? fallback : name; }
 
-CsScenarioList *batch_modeled() { return global_list ? CsFind(global_list, "MODELED") : nullptr; }
-
 }  // namespace
 
 int CsRunRivovav() {
@@ -87,12 +85,25 @@ int CsRunRivovav() {
     return result;
 }
 
-int CsRunModel(int mode) {
-    if (!CsReadBase(base_list)) return 0;
-    if (CsScenarioList *modeled = batch_modeled()) {
-        cur_list = modeled;
-        maplist = modeled;
+CsScenarioList *CsReadBaseFiles(const std::vector<std::string> &names) {
+    std::vector<const char *> files;
+    for (const std::string &name : names) {
+        if (name.empty()) break;
+        files.push_back(name.c_str());
     }
+    files.push_back(nullptr);
+    CsScenarioList *list = CsReadBase(files.data());
+    if (!list) return nullptr;
+    cur_list = maplist = list;
+    mapnode = list->nodes;
+    mapdisk = list->disks;
+    mapserver = list->servers;
+    mapclass = measclass = list->class_defs;
+    return list;
+}
+
+int CsRunModel(int mode) {
+    if (!CsReadBaseFiles(base_list)) return 0;
     const int kept = view_report;
     view_report = 0;
     CsRunAnalyticalModel();
@@ -172,8 +183,7 @@ int CsRunSaturAnalysis() {
 
 int CsGetBase(const std::vector<std::string> &names) {
     base_fname = names.empty() ? std::string() : names.front().substr(0, CS_NAME_MAX);
-    if (!CsReadBase(names)) return 0;
-    if (CsScenarioList *modeled = batch_modeled()) cur_list = modeled;
+    if (!CsReadBaseFiles(names)) return 0;
     VwDisplayConfiguration(cur_list);
     if (cur_list && cur_list->nodes) cur_list->nodes->node_origin = 8;
     int execute = 0;

@@ -120,6 +120,10 @@ int CsRunAnalyticalModel();
 int CsRunSaturAnalysis();
 // `names` ends at its first empty entry (or its end).
 int CsGetBase(const std::vector<std::string> &names);
+// Reads the base model files named (up to the first empty name) into the
+// "MODELED" list and makes it the list that model operations act on and
+// that a model run solves. The list, or null after the reader's message.
+CsScenarioList *CsReadBaseFiles(const std::vector<std::string> &names);
 int CsPutBase(const std::string &name);
 
 // --- What-if script ----------------------------------------------------------------

@@ -1,6 +1,6 @@
-// What the session calls in the model run, the model files and the report
-// writers. Until those land, session_parts_provisional.cpp stands in for
-// them with the same names; it goes when they do.
+// What the session calls in the model run, the saturation analysis and the
+// report writers. Until those land, session_parts_provisional.cpp stands in
+// for them with the same names; it goes when they do.
 #pragma once
 
 #include <cstdio>
@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "cs_model.h"
+#include "cs_model_files.h"
 
 // The model run: 1 when every pass settled, 0 otherwise.
 int CsModel(CsScenarioList *list, CsScenarioList *target);
-// Base model files (names up to the first empty one) into the list "MODELED".
-int CsReadBase(const std::vector<std::string> &names);
-int CsWriteBase(FILE *file, CsScenarioList *list);
-int LibPutBaseFile(const char *name);
-int CsReadCfg(const char *name);
 int CsSaturationAnalysis(void *window, const char *name, int flag);
 
 // Report writers (each reports its own failures).

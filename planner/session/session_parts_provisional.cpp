@@ -1,5 +1,5 @@
-// Stand-ins for the model run, the model files and the report writers the
-// session calls, until they land. Each says that its part is not in this
+// Stand-ins for the model run, the saturation analysis and the report
+// writers the session calls, until they land. Each says that its part is not in this
 // build and answers as a failure, except the report writers, which write a
 // page that names the report.
 #include <cstdio>
@@ -41,10 +41,6 @@ int parts_report(const char *path, const char *title, const CsNode *node) {
 }  // namespace
 
 int CsModel(CsScenarioList *, CsScenarioList *) { return parts_missing("The model run"); }
-int CsReadBase(const std::vector<std::string> &) { return parts_missing("The base model reader"); }
-int CsWriteBase(FILE *, CsScenarioList *) { return parts_missing("The base model writer"); }
-int LibPutBaseFile(const char *) { return parts_missing("The base model writer"); }
-int CsReadCfg(const char *) { return parts_missing("The configuration file reader"); }
 int CsSaturationAnalysis(void *, const char *, int) { return parts_missing("The saturation analysis"); }
 
 int CsWriteUsr(const char *path, void *, int) { return parts_report(path, "User Summary Report", nullptr); }

@@ -173,7 +173,7 @@ int script_read(Script &s, Words &words) {
     while (const char *name = words.Next()) names.emplace_back(name);
     base_list = names;
     base_list.emplace_back();
-    if (!CsReadBase(base_list)) return s.Fail("Model file read error, line %d, of %s");
+    if (!CsReadBaseFiles(base_list)) return s.Fail("Model file read error, line %d, of %s");
     return 1;
 }
 

@@ -656,6 +656,8 @@ void addDiskDemand(CsDeviceRecord *target, const CsDeviceRecord *source, double 
 int CsEqualizeDisks(CsNodeDisk **target, CsNodeDisk *source, int unused, int owner_flag);
 int CsEqualizeServers(CsNodeServer **target, CsNodeServer *source, int owner_flag);
 CsClass *copyClassRec(CsClass *target, const CsClass *source, int copy_name);
+// The workload values and results only: the target keeps its name and number.
+CsClass *copyClassValues(CsClass *target, const CsClass *source);
 CsNode *LibCopyCpuRecord(CsNode *target, const CsNode *source, int copy_name);
 CsDeviceRecord *copyDeviceInfo(CsDeviceRecord *target, const CsDeviceRecord *source, int copy_name,
                                std::size_t attribute_bytes);

@@ -82,17 +82,6 @@ void script_detach_entries(CsClass *cls) {
     cls->disks = nullptr;
 }
 
-// The workload values and results of a class record; the target keeps its
-// name and its number in its node's list.
-void script_copy_values(CsClass *target, const CsClass *source) {
-    target->cpu_util = source->cpu_util;
-    target->rate2 = source->rate2;
-    target->arrival_rate = source->arrival_rate;
-    target->response_time = source->response_time;
-    target->stat5 = source->stat5;
-    target->w = source->w;
-}
-
 // A class's software-server entry for the virtual CPU V: named V, or the
 // host's server "<host>$V".
 CsNodeSserver *script_vcpu_entry(CsClass *cls, const std::string &v) {
@@ -130,7 +119,7 @@ int script_place_guest(Script &s, CsNode *source, CsClass *guest, CsNode *dest, 
     const double cpu = source_vcpu->w.cpu_time, mpl = source_vcpu->w.mpl;
     if (move) script_zero_load(source_vcpu);
 
-    script_copy_values(target, guest);
+    copyClassValues(target, guest);
     for (CsNodeDisk *disk = guest->disks; disk; disk = disk->Next()) {
         CsNodeDisk *copy = CsFind(target->disks, disk->name);
         if (copy->Io() && disk->Io()) {

@@ -96,17 +96,24 @@ CsNodeSserver *script_vcpu_entry(CsClass *cls, const std::string &v) {
 
 // Moves (or, for a clone, copies) a guest's load from a class on its source
 // node to the target class on the destination: the guest's workload and
-// disk figures, and its virtual CPU class and server (V names them).
+// disk figures, and its virtual CPU: the source's vCPU class and entry are
+// named `source_v`, the destination's vCPU class, server and entry
+// `target_v` (the same name when a guest moves).
 int script_place_guest(Script &s, CsNode *source, CsClass *guest, CsNode *dest, CsClass *target,
-                       const std::string &v, bool move) {
-    CsNodeSserver *entry = script_vcpu_entry(guest, v);
-    CsClass *source_vcpu = CsFind(source->classes, v.c_str());
-    if (!entry || !source_vcpu) return s.Fail("Source vCPU node defined, line %d, of %s");
-    CsClass *dest_vcpu = CsFind(dest->classes, v.c_str());
-    CsSserver *server = nullptr;
-    for (CsSserver *candidate = global_list ? global_list->sservers : nullptr; candidate; candidate = candidate->Next())
-        if (entry->link == candidate || xstrcasecmp(candidate->name, entry->name) == 0) server = candidate;
-    if (!dest_vcpu || !server || !entry->Call())
+                       const std::string &source_v, const std::string &target_v, bool move) {
+    CsNodeSserver *entry = script_vcpu_entry(guest, source_v);
+    CsClass *source_vcpu = CsFind(source->classes, source_v.c_str());
+    if (!entry || !source_vcpu || !entry->Call()) return s.Fail("Source vCPU node defined, line %d, of %s");
+    CsClass *dest_vcpu = CsFind(dest->classes, target_v.c_str());
+    // The server named V, or as the model store names a node's servers
+    // "<destination>$V"; a guest placed by virtualize moves the one its
+    // entry stands for ("<host>$V" of its present host).
+    CsSserver *server = CsFind(global_list->sservers, target_v.c_str());
+    if (!server) server = CsFind(global_list->sservers, (std::string(dest->name) + "$" + target_v).c_str());
+    if (!server && move)
+        for (CsSserver *candidate = global_list->sservers; candidate; candidate = candidate->Next())
+            if (entry->link == candidate || xstrcasecmp(candidate->name, entry->name) == 0) server = candidate;
+    if (!dest_vcpu || !server || !server->Call())
         return s.FailText("Guest " + std::string(guest->name) + ": its virtual CPU records are missing on " +
                           dest->name + ", line " + std::to_string(s.line) + ", of " + s.path);
     // Every disk entry of the guest needs its place on the destination.
@@ -138,14 +145,14 @@ int script_place_guest(Script &s, CsNode *source, CsClass *guest, CsNode *dest, 
     dest_vcpu->w.priority = dest_vcpu->w.base_priority = 10.0;
     dest_vcpu->w.locks = 1.0;
 
-    CsNodeSserver *dest_entry = script_vcpu_entry(target, v);
+    CsNodeSserver *dest_entry = script_vcpu_entry(target, target_v);
     if (!dest_entry) {
         CsNode *owner = dest;
         dest_entry = static_cast<CsNodeSserver *>(LibAdd(&global_list, &owner, nullptr, CsHead(&target->sservers),
                                                          NODE_SSERVER_RECORD, server->name, 0, 0, nullptr));
     }
     if (!dest_entry || !dest_entry->Call()) {
-        LibMessage("ERROR_ADD", "Sserver", v.c_str());
+        LibMessage("ERROR_ADD", "Sserver", target_v.c_str());
         return 0;
     }
     dest_entry->Call()->sync_visits = syvzt;
@@ -310,7 +317,8 @@ int script_moveguest(Script &s, Words &words) {
     if (!target)
         return s.FailText("Guest " + std::string(vm) + ": no class of that name on " + dest->name + ", line " +
                           std::to_string(s.line) + ", of " + s.path);
-    return script_place_guest(s, source, guest, dest, target, std::string("vCPU_") + guest->name, true);
+    const std::string v = std::string("vCPU_") + guest->name;
+    return script_place_guest(s, source, guest, dest, target, v, v, true);
 }
 
 int script_removeguest(Script &s, Words &words) {
@@ -374,10 +382,11 @@ int script_cloneguest(Script &s, Words &words) {
     vdef->class_type = 16;
     vdef->model_type = 19;
     CsNode *owner = host;
+    const std::string server_name = std::string(host->name) + "$" + v;
     auto *server = static_cast<CsSserver *>(
-        LibAdd(&global_list, &owner, nullptr, nullptr, SSERVER_RECORD, v.c_str(), 0, 0, &created));
+        LibAdd(&global_list, &owner, nullptr, nullptr, SSERVER_RECORD, server_name.c_str(), 0, 0, &created));
     if (!server) {
-        LibMessage("ERROR_ADD", "Sserver", v.c_str());
+        LibMessage("ERROR_ADD", "Sserver", server_name.c_str());
         return 0;
     }
     if (created) ++nsservers;
@@ -391,8 +400,8 @@ int script_cloneguest(Script &s, Words &words) {
     if (!target) return s.FailText("Class " + std::string(name) + " could not be made on " + host->name);
     for (CsNode *node = global_list->nodes; node; node = node->Next()) {
         CsClass *guest = CsFind(node->classes, class_name);
-        if (!guest || guest->w.user_count == 0.0 || node == host) continue;
-        if (!script_place_guest(s, node, guest, host, target, v, false)) return 0;
+        if (!guest || guest->w.user_count == 0.0) continue;
+        if (!script_place_guest(s, node, guest, host, target, std::string("vCPU_") + class_name, v, false)) return 0;
     }
     return 1;
 }

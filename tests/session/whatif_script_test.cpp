@@ -117,3 +117,87 @@ TEST_F(PlanScript, VirtualizeAndRemoveGuest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A guest GUEST on vm2 with its virtual CPU class and server, and the
+// guest's and the virtual CPU's classes on every node.
+class PlanGuests : public PlanScript {
+  protected:
+    void SetUp() override {
+        PlanScript::SetUp();
+        for (const char *name : {"GUEST", "vCPU_GUEST"}) {
+            auto *def = static_cast<CsClassDef *>(
+                LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
+            def->class_type = name[0] == 'G' ? 6 : 16;
+            for (CsNode *node = global_list->nodes; node; node = node->Next()) {
+                CsNode *at = node;
+                LibAdd(&global_list, &at, nullptr, nullptr, CLASS_RECORD, name, 0, node->os_type, nullptr);
+            }
+        }
+        nclass = 2;
+        CsNode *vm2 = Node("vm2");
+        guest_ = CsFind(vm2->classes, "GUEST");
+        CsClass *vcpu = CsFind(vm2->classes, "vCPU_GUEST");
+        ASSERT_TRUE(guest_ && vcpu);
+        guest_->w.user_count = 2;
+        guest_->w.cpu_time = 5;
+        vcpu->w.mpl = 2;
+        vcpu->w.cpu_time = 7;
+        CsNode *owner = vm2;
+        ASSERT_NE(LibAdd(&global_list, &owner, nullptr, nullptr, SSERVER_RECORD, "vm2$vCPU_GUEST", 0, 0, nullptr),
+                  nullptr);
+        auto *entry = static_cast<CsNodeSserver *>(LibAdd(&global_list, &owner, nullptr, CsHead(&guest_->sservers),
+                                                          NODE_SSERVER_RECORD, "vm2$vCPU_GUEST", 0, 0, nullptr));
+        ASSERT_TRUE(entry && entry->Call());
+        entry->Call()->sync_visits = 0.5;
+    }
+    CsClass *guest_ = nullptr;
+};
+
+TEST_F(PlanGuests, MoveGuest) {
+    ASSERT_EQ(Run("moveguest GUEST from vm2 to host1\n"), 1)
+        << (stest::Messages().empty() ? "" : stest::Messages().back().text);
+    CsNode *host = Node("host1");
+    CsClass *moved = CsFind(host->classes, "GUEST");
+    EXPECT_EQ(moved->w.user_count, 2.0);
+    EXPECT_STREQ(moved->name, "GUEST");
+    EXPECT_EQ(guest_->w.user_count, 0.0);
+    EXPECT_EQ(guest_->sservers, nullptr);
+    CsClass *vcpu = CsFind(host->classes, "vCPU_GUEST");
+    EXPECT_EQ(vcpu->w.mpl, 2.0);
+    EXPECT_EQ(vcpu->w.cpu_time, 7.0);
+    EXPECT_EQ(vcpu->w.priority, 10.0);
+    EXPECT_EQ(CsFind(Node("vm2")->classes, "vCPU_GUEST")->w.mpl, 0.0);
+    CsSserver *server = CsFind(global_list->sservers, "vm2$vCPU_GUEST");
+    EXPECT_EQ(server->owner, host);
+    EXPECT_EQ(server->Call()->sserver_type, 3);
+    ASSERT_NE(moved->sservers, nullptr);
+    EXPECT_EQ(moved->sservers->Call()->sync_visits, 0.5);
+
+    // And back again; a guest without its server entry is an error.
+    ASSERT_EQ(Run("moveguest GUEST to vm2\n"), 1);
+    EXPECT_EQ(guest_->w.user_count, 2.0);
+    LibFreeStorage(CsHead(&guest_->sservers), NODE_SSERVER_RECORD);
+    EXPECT_EQ(Run("moveguest GUEST to host1\n"), 0);
+    EXPECT_TRUE(stest::Reported("UNDEFINED", Error(1, "Source vCPU node defined")));
+}
+
+TEST_F(PlanGuests, CloneGuest) {
+    ASSERT_EQ(Run("cloneguest GUEST as NEW on host1\n"), 1)
+        << (stest::Messages().empty() ? "" : stest::Messages().back().text);
+    CsClassDef *def = CsFind(global_list->class_defs, "NEW");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->class_type, 6);
+    CsClass *clone = CsFind(Node("host1")->classes, "NEW");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(clone->name, "NEW");
+    EXPECT_EQ(clone->w.user_count, 2.0);
+    EXPECT_EQ(guest_->w.user_count, 2.0);   // the source stays
+    EXPECT_EQ(CsFind(Node("host1")->classes, "vCPU_NEW")->w.mpl, 2.0);
+    ASSERT_NE(CsFind(global_list->sservers, "host1$vCPU_NEW"), nullptr);
+    EXPECT_EQ(Run("cloneguest GUEST as NEW on host1\n"), 0);
+    EXPECT_TRUE(stest::Reported("UNDEFINED", Error(1, "VM already define error")));
+}
+
+}  // namespace

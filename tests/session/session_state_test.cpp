@@ -1,5 +1,6 @@
 // Start-up state, the save question on leaving a Motif session, and the
 // base-model build of the batch runs, in process.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +78,54 @@ TEST_F(PlanSession, BaseModelIsBuiltOnce) {
     EXPECT_TRUE(stest::Reported("BASE_MODEL_BLT"));
     EXPECT_EQ(CsBaseModel(), 0);
     EXPECT_TRUE(stest::Reported("HAS_BASE_MODEL"));
+    LibResetDeviceTables();
+    CsResetCpuDb();
+}
+
+// The base model built from the sample, written, read back into a fresh
+// session and solved: the same processor and disk utilisations.
+TEST_F(PlanSession, BaseModelReadBackSolvesAlike) {
+    vtest::TempDir dir;
+    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
+                                 std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
+                                 "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg",
+                                 dir.file("saturn.merg")},
+                                {}, {}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(CsReadDB(), 1);
+    nevu_fname = "central";
+    const int auto_class = CpVautoClass;
+    CpVautoClass = 1;
+    std::string merg = dir.file("saturn.merg");
+    ASSERT_EQ(CsClassLoad(merg, 0), 1);
+    CpVautoClass = auto_class;
+    ASSERT_EQ(CsBaseModel(), 1);
+    if (stest::Reported("PLAN_PART_MISSING")) GTEST_SKIP() << "the model run is not in this build";
+
+    struct Figures {
+        double cpu = 0;
+        std::vector<double> disks;
+    };
+    auto figures = [] {
+        Figures f;
+        CsNode *node = CsFind(cur_list->nodes, "saturn");
+        if (!node) return f;
+        f.cpu = node->cpu_util;
+        for (CsNodeDisk *disk = node->disks; disk; disk = disk->Next()) f.disks.push_back(disk->stats[0]);
+        return f;
+    };
+    const Figures built = figures();
+    EXPECT_GT(built.cpu, 0.0);
+    ASSERT_EQ(CsPutBase(dir.file("_cluster.base")), 1);
+
+    Reset();
+    ASSERT_NE(CsReadBaseFiles({dir.file("_cluster.base"), ""}), nullptr);
+    CsRunAnalyticalModel();
+    const Figures again = figures();
+    EXPECT_NEAR(again.cpu, built.cpu, built.cpu * 0.001);
+    ASSERT_EQ(again.disks.size(), built.disks.size());
+    for (std::size_t i = 0; i < built.disks.size(); ++i)
+        EXPECT_NEAR(again.disks[i], built.disks[i], std::max(built.disks[i] * 0.001, 1e-9)) << i;
     LibResetDeviceTables();
     CsResetCpuDb();
 }

@@ -129,6 +129,7 @@ struct CsServerBlock {
     char server_model[9];
     char host_kind[9];
     char vendor[CS_TEXT_ROOM];
+    double channel_util[10];   // model result: utilisation of ports 0 to 9 (fractions)
 };
 
 // The I/O figures of a disk entry; a list-level disk's block begins with them.
@@ -142,6 +143,8 @@ struct CsIoBlock {
     double seek_time;
     double read_fraction;
     double figures[4];
+    double serial;       // serial weight: the share of a visit on the response path
+    int member_mark;     // -1 while a member of a typed disk set is set apart, else 0
 };
 
 struct CsDiskBlock {
@@ -154,6 +157,7 @@ struct CsDiskBlock {
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
     int has_members;             // `attach` holds member cells (owned), not a set
+    int chunk_size;              // a stripe's chunk in 512-byte blocks (0 none)
 };
 
 // A software server's block and a software-server entry's call block.
@@ -166,6 +170,7 @@ struct CsCallBlock {
     double rx_packets;
     double rx_size;
     int protocol;
+    double service_time;   // a software server's: its service time per call (ms), model result
 };
 
 struct CsBrouterBlock {
@@ -199,7 +204,7 @@ struct CsDeviceRecord : LibStorageRecord {
     LibStorageRecord *owner;
     LibStorageRecord *attach;
     VwGuiGeometry *geometry;
-    void *reserved;
+    LibStorageRecord *routes;       // a list-level adapter's cached routes (kind 19, owned)
     void *attributes;               // the kind's block
     SpnCell *connections;
     int own_name;                   // 1 when the name text is the record's own
@@ -233,6 +238,13 @@ struct CsTraffic {
     int protocol;
     double packets;
     double size;
+};
+
+// The model's response-time breakdown of a class or subclass (ms per
+// transaction), in the order the breakdown report prints it.
+struct CsBreakdown {
+    double cpu_res, cpu_wait, adapter_res, adapter_wait, net_res, net_wait, channel_res, channel_wait, disk_res,
+        disk_wait, server_res, server_wait, sserver_res, sserver_wait, serving_delay, software_delay;
 };
 
 // The workload figures of a class or subclass record, per transaction, and
@@ -278,6 +290,7 @@ struct CsSubclass : LibStorageRecord {
     CsNodeServer *servers;
     CsNodeSserver *sservers;
     CsWorkload w;
+    CsBreakdown bd;   // model results
 
     CsSubclass *Next() const { return static_cast<CsSubclass *>(next); }
 };
@@ -294,6 +307,7 @@ struct CsClass : LibStorageRecord {
     CsTraffic *traffic;
     CsWorkload w;
     void *client_counters;
+    CsBreakdown bd;   // model results
     int owns_name;                  // TOTAL_CLASS and SWAPPER_CLASS own theirs
 
     CsClass *Next() const { return static_cast<CsClass *>(next); }
@@ -317,6 +331,7 @@ struct CsClassDef : LibStorageRecord {
     int catch_all;
     int spare2;
     char *volumes, *node_names;
+    int virtual_cpus;   // a Virtual Machine definition's CPU count (0 taken as 1)
 
     CsClassDef *Next() const { return static_cast<CsClassDef *>(next); }
 };
@@ -588,6 +603,14 @@ CsDisk *LibDisksetGetMaster(CsScenarioList *list, CsDeviceRecord *disk);
 int LibDisksetIsMaster(const CsDisk *disk);
 int LibDisksetAreMembersDisksets(const CsDisk *set);
 int LibDisksetIsMasterByName(const char *disk);
+// The member cells of a disk-set master, a list-level disk (records whose
+// `link` is the member disk), or null. Never for an entry: its block is no
+// disk block.
+inline CsDeviceRecord *CsDiskMembers(const CsDisk *set) {
+    if (!set || !set->attach || set->device_code != CS_DEV_DISK || !set->Disk() || !set->Disk()->has_members)
+        return nullptr;
+    return static_cast<CsDeviceRecord *>(set->attach);
+}
 // The disk's top record: `link` followed while set and not the record itself.
 CsDisk *CsTopDisk(CsDeviceRecord *disk);
 // Grows disk_util to the rows and columns, keeping the old rows.
@@ -644,6 +667,9 @@ int CsVirtualize(CsNode *guest, CsNode *host, int vcpu, double entitlement, int 
 // --- Figures, totals, copies -----------------------------------------------------------
 
 int LibCalcWandOutput(CsScenarioList *list, CsNode *node);
+// A normalised processor time of the class (may be null) as time on the
+// node's own processor (LibUnnormalizeCpu of the reference databases).
+double CsUnnormalizeCpu(const CsNode *node, const CsClass *cls, double time);
 CsNode *LibCalcMemoryUtil(CsNode *node);
 int LibCalcIoUtil(CsNode *node);
 

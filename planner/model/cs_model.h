@@ -151,13 +151,12 @@ struct CsDiskBlock {
     CsIoBlock io;
     int disk_type;
     int diskset_size;   // below 0: not a logical disk
-    int chunk_size;     // a disk set's chunk size
+    int chunk_size;     // a disk set's chunk, in 512-byte blocks (0 none)
     int channel;
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
     int has_members;             // `attach` holds member cells (owned), not a set
-    int chunk_size;              // a stripe's chunk in 512-byte blocks (0 none)
 };
 
 // A software server's block and a software-server entry's call block.

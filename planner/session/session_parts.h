@@ -1,6 +1,7 @@
-// What the session calls in the model run, the saturation analysis and the
-// report writers. Until those land, session_parts_provisional.cpp stands in
-// for them with the same names; it goes when they do.
+// What the session calls in the model files, the model run, the saturation
+// analysis and the report writers. Until the saturation analysis and the
+// report writers land, session_parts_provisional.cpp stands in for them with
+// the same names; it goes when they do.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +10,8 @@
 
 #include "cs_model.h"
 #include "cs_model_files.h"
+#include "cs_model_run.h"
 
-// The model run: 1 when every pass settled, 0 otherwise.
-int CsModel(CsScenarioList *list, CsScenarioList *target);
 int CsSaturationAnalysis(void *window, const char *name, int flag);
 
 // Report writers (each reports its own failures).

@@ -1,5 +1,5 @@
-// Stand-ins for the model run, the saturation analysis and the report
-// writers the session calls, until they land. Each says that its part is not in this
+// Stand-ins for the saturation analysis and the report writers the session
+// calls, until they land. Each says that its part is not in this
 // build and answers as a failure, except the report writers, which write a
 // page that names the report.
 #include <cstdio>
@@ -40,7 +40,6 @@ int parts_report(const char *path, const char *title, const CsNode *node) {
 
 }  // namespace
 
-int CsModel(CsScenarioList *, CsScenarioList *) { return parts_missing("The model run"); }
 int CsSaturationAnalysis(void *, const char *, int) { return parts_missing("The saturation analysis"); }
 
 int CsWriteUsr(const char *path, void *, int) { return parts_report(path, "User Summary Report", nullptr); }

@@ -105,9 +105,15 @@ TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
         GTEST_SKIP() << "the model run and the base model files are not in this build:\n" << log;
     EXPECT_EQ(run.status, 0) << log;
     ASSERT_TRUE(Has("_cluster.base"));
+    const std::string base = vtest::ReadFile(File("_cluster.base"));
+    EXPECT_NE(base.find("CPU:NAME=saturn:"), std::string::npos);
+    EXPECT_NE(base.find("NCPU=4:"), std::string::npos);
+    EXPECT_NE(base.find("WORKLOAD:CPU=saturn:CLASS="), std::string::npos);
+    EXPECT_EQ(log.find("-ERROR"), std::string::npos) << log;
 
     const auto again = Plan({"_cluster.base", "-MS", "m.pred", "-LOG", "m.log"});
     EXPECT_EQ(again.status, 0) << vtest::ReadFile(File("m.log"));
+    EXPECT_EQ(vtest::ReadFile(File("m.log")).find("-ERROR"), std::string::npos) << vtest::ReadFile(File("m.log"));
     EXPECT_TRUE(Has("m.pred"));
     EXPECT_TRUE(Has("saturn.pred"));
 }

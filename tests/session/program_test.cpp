@@ -118,6 +118,25 @@ TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
     EXPECT_TRUE(Has("saturn.pred"));
 }
 
+TEST_F(PlanProgram, ReportNamesFollowTheOptions) {
+    CopySample();
+    const auto run = Plan({"saturn.merg", "-U", "users.txt", "-CD", "detail.txt", "-MD", "model.txt", "-CS", "cs.txt",
+                           "-V", "v.txt", "-MS", "ms.txt", "-B", "b.base", "-LOG", "r.log"});
+    EXPECT_EQ(run.status, 0) << vtest::ReadFile(File("r.log"));
+    for (const char *name : {"users_saturn.usr", "detail_saturn.wand", "model_saturn.pred", "cs.txt", "v.txt",
+                             "ms.txt", "b.base"})
+        EXPECT_TRUE(Has(name)) << name;
+
+    // With -nevu only the base model file is written, named after it.
+    vtest::TempDir other;
+    std::filesystem::copy_file(SampleMerg(), other.file("saturn.merg"));
+    const auto central = vtest::Run({vtest::BuiltProgram("tezo_planner"), "saturn.merg", "-nevu", "central", "-LOG",
+                                     "r.log"},
+                                    {}, {"HOME=" + home_.path()}, other.path());
+    EXPECT_EQ(central.status, 0) << vtest::ReadFile(other.file("r.log"));
+    EXPECT_EQ(vtest::DirNames(other.path()), (std::vector<std::string>{"central.base", "r.log", "saturn.merg"}));
+}
+
 TEST_F(PlanProgram, MissingInputFails) {
     EXPECT_NE(Plan({"nothere.merg", "-LOG", "r.log"}).status, 0);
     EXPECT_NE(Plan({"nothere.clas", "-LOG", "r.log"}).status, 0);

@@ -177,7 +177,7 @@ int script_write(Script &s, Words &words) {
     if (!script_is(words.Next(), "base")) return s.Fail("Script syntax error, line %d, of %s");
     const char *name = words.Next();
     if (!name || !*name) return s.Fail("Script syntax error, line %d, of %s");
-    if (!LibPutBaseFile(name)) return s.Fail("Model write error, line %d, of %s");
+    if (!cur_list || !CsWriteBase(name, cur_list)) return s.Fail("Model write error, line %d, of %s");
     LibMessage("BASE_MODEL_WRITTEN", name);
     return 1;
 }

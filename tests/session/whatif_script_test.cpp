@@ -104,6 +104,28 @@ TEST_F(PlanScript, CommandsAndTheirErrors) {
     EXPECT_TRUE(stest::Reported("NOOPEN"));
 }
 
+TEST_F(PlanScript, AddNodeAndWriteBase) {
+    const std::string out = dir_.file("out.base");
+    // A node is added with the classes of the model: none, none added.
+    EXPECT_EQ(Run("add node new1\n"), 0);
+    EXPECT_TRUE(stest::Reported("UNDEFINED", Error(1, "Node add failure")));
+    LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, "ALL", 0, 0, nullptr);
+    nclass = 1;
+    ASSERT_EQ(Run("add node new1\nmodify node new1 ncpu 8\nwrite base \"" + out + "\"\n"), 1)
+        << (stest::Messages().empty() ? "" : stest::Messages().back().text);
+    ASSERT_NE(Node("new1"), nullptr);
+    EXPECT_EQ(Node("new1")->ncpu, 8);
+    EXPECT_TRUE(stest::Reported("BASE_MODEL_WRITTEN", out));
+    const std::string text = vtest::ReadFile(out);
+    EXPECT_NE(text.find("CPU:NAME=new1:"), std::string::npos) << text;
+    EXPECT_NE(text.find("NCPU=8:"), std::string::npos);
+
+    EXPECT_EQ(Run("write base " + dir_.file("no/such/dir/x.base") + "\n"), 0);
+    EXPECT_TRUE(stest::Reported("UNDEFINED", Error(1, "Model write error")));
+    EXPECT_EQ(Run("write base\n"), 0);
+    EXPECT_TRUE(stest::Reported("UNDEFINED", Error(1, "Script syntax error")));
+}
+
 TEST_F(PlanScript, VirtualizeAndRemoveGuest) {
     EXPECT_EQ(Run("virtualize vm2 on host1 VCPU 0 ENTITLEMENT 0 EMEMORY 1024 CAPPED\n"), 1)
         << (stest::Messages().empty() ? "" : stest::Messages().back().text);

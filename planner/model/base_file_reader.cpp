@@ -5,6 +5,7 @@
 
 #include "di_refdb.h"
 #include "lib_codes.h"
+#include "cs_measured.h"
 #include "lib_message.h"
 #include "model_file_internal.h"
 
@@ -351,6 +352,11 @@ CsScenarioList *CsReadBase(const char *const *files) {
         LibFreeRecord(old, LIST_RECORD);
     }
     global_list = cur_list = list;
+    // What the measured-data reader remembered belonged to the list just freed.
+    measnode = nullptr;
+    measserver = nullptr;
+    measdisk = nullptr;
+    measclass = nullptr;
     if (r.benchmark >= 0) {
         if (r.benchmark == 0) {
             current_benchmark = 4;

@@ -74,6 +74,14 @@ CsScenarioList *LibCreateGlobalList();
 // Resets the reader's lasting state (tests).
 void CsResetBaseReader();
 
+// The NET and ADAPTER record parsers, also for the network description
+// file: the key and value fields of `text` (what follows the keyword, or a
+// continuation line) into the record in *current, which NAME finds or adds.
+// 1; 0 after a message (a name that cannot be added, an adapter's node or
+// net missing).
+int parseNetRecord(const char *text, CsNet **current);
+int parseAdapterRecords(const char *text, CsAdapter **current);
+
 // Gives every node of cur_list a class record per definition and every class
 // record a subclass record per subclass definition, the node entries of
 // adapters, servers and disks, and equalises the class records' entries.

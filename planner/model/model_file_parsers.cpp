@@ -813,3 +813,21 @@ void MfParseRecord(MfReader &r, const MfRecord &record) {
     if (record.code == MF_DISK && r.config && !r.failed && r.current)
         parse_disk_config(static_cast<CsDisk *>(r.current), r.record_created, r.server_changed);
 }
+
+int parseNetRecord(const char *text, CsNet **current) {
+    if (!text || !current) return 0;
+    MfReader r;
+    r.current = *current;
+    parse_net(r, text);
+    *current = static_cast<CsNet *>(r.current);
+    return r.failed ? 0 : 1;
+}
+
+int parseAdapterRecords(const char *text, CsAdapter **current) {
+    if (!text || !current) return 0;
+    MfReader r;
+    r.current = *current;
+    parse_adapter(r, text);
+    *current = static_cast<CsAdapter *>(r.current);
+    return r.failed ? 0 : 1;
+}

@@ -87,6 +87,7 @@ void storage_free_class(CsClass *cls) {
         LibVfree(&t);
         t = next;
     }
+    LibVfree(&cls->client_counters);
     if (cls->owns_name) LibVfree(&cls->name);
 }
 

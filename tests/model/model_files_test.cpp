@@ -3,6 +3,8 @@
 // again, a small file whose totals are known, and damaged files that change
 // nothing. The configuration file: read back it changes nothing; it adds
 // nodes, disks and disk-set members.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "cs_model_files.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
+#include "lib_settings.h"
 #include "model_fixture.h"
 #include "test_support.h"
 #include "vw_geometry.h"
@@ -138,12 +141,12 @@ TEST_F(BaseFileTest, TheSampleModelRoundTrips) {
         std::snprintf(def->users, CS_SELECTION_ROOM, "%s", users.c_str());
     }
     nclass = 4;
-    ASSERT_EQ(CsReadCdm(mtest::SampleMerg().c_str(), 0), 1);
+    ASSERT_EQ(CsReadCdm(vtest::SampleMerg().c_str(), 0), 1);
     CsNode *node = CsFind(global_list->nodes, "saturn");
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(CsAssignClass(node), 1);
     CsInitClass(node);
-    ASSERT_EQ(CsClassify(node, mtest::SampleMerg().c_str()), 1);
+    ASSERT_EQ(CsClassify(node, vtest::SampleMerg().c_str()), 1);
     CsAggregate(global_list);
     ASSERT_EQ(CsCopyModel(global_list, 0), 1);
     cur_list = global_list;
@@ -324,6 +327,19 @@ TEST_F(BaseFileTest, DamagedFilesChangeNothing) {
     EXPECT_TRUE(mtest::Reported("NOOPEN"));
 }
 
+TEST_F(BaseFileTest, NetAndAdapterLinesOfOtherFiles) {
+    Node("n1", 11);
+    CsNet *net = nullptr;
+    ASSERT_EQ(parseNetRecord("NAME=lan2:TYPE=FDDI:SPEED=100:LOAD=20", &net), 1);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->Net()->net_type, LIB_NET_FDDI);
+    EXPECT_DOUBLE_EQ(net->Net()->traffic, 20.0);
+    CsAdapter *adapter = nullptr;
+    ASSERT_EQ(parseAdapterRecords("NAME=fx0:TYPE=NONE:CPU=n1:BUS=lan2", &adapter), 1);
+    EXPECT_EQ(adapter->attach, net);
+    EXPECT_EQ(parseAdapterRecords("NAME=fx1:CPU=n9", &adapter), 0);
+}
+
 TEST_F(BaseFileTest, MeasuredDataBlocksTheRead) {
     Node("n1", 11);
     EXPECT_EQ(Read(File("small.base", kSmallBase)), nullptr);
@@ -444,6 +460,108 @@ TEST_F(ConfigFileTest, ADamagedFileChangesNothing) {
         EXPECT_EQ(nhosts, 1) << text;
     }
     EXPECT_EQ(CsReadCfg(dir_.file("missing.cfg").c_str()), 0);
+    EXPECT_TRUE(mtest::Reported("NOOPEN"));
+}
+
+// --- The DTR results file ------------------------------------------------------------------
+
+class DtrFileTest : public mtest::ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        LibPutResource("Model", "DTRFile", "");
+        satur_fname.clear();
+        // One node: an Interactive class, an Interactive class with three
+        // subclasses and a Batch class; made the modelled list.
+        node_ = Node("n1", 11);
+        for (auto [name, type] : {std::pair{"A", 1}, std::pair{"B", 1}, std::pair{"C", 4}}) {
+            ClassDef(name)->class_type = type;
+            ClassOn(node_, name);
+        }
+        CsClass *b = CsFind(node_->classes, "B");
+        for (const char *name : {"s1", "s2", "s3"}) {
+            auto *second = reinterpret_cast<LibStorageRecord *>(b->subclasses);
+            LibAdd(&cur_list, nullptr, nullptr, &second, SUBCLASS_RECORD, name, 0, 0, nullptr);
+            b->subclasses = static_cast<CsSubclass *>(second);
+        }
+        CsCopyModel(global_list, 0);
+        CsClass *a = CsFind(node_->classes, "A");
+        a->arrival_rate = 2.0;
+        a->response_time = 1500.0;
+        a->cpu_util = 25.0;
+        a->breakdown[CS_RT_CPU] = 300.0;
+        a->breakdown[CS_RT_CPU_WAIT] = 100.0;
+        a->breakdown[CS_RT_DISK] = 50.0;
+        a->breakdown[CS_RT_SERVING_DELAY] = 20.0;
+        a->breakdown[CS_RT_SOFTWARE_DELAY] = 10.0;
+        b->arrival_rate = 99.0;   // a class with subclasses counts by them
+        for (CsSubclass *sub = b->subclasses; sub; sub = sub->Next()) sub->arrival_rate = 1.0;
+        CsFind(node_->classes, "C")->arrival_rate = 7.0;
+        node_->cpu_util = 40.0;
+    }
+    void TearDown() override {
+        FILE *held = nullptr;
+        LibGetResource("Model", "DTRFilePtr", &held);
+        if (held) std::fclose(held);
+        LibPutResource("Model", "DTRFilePtr", static_cast<FILE *>(nullptr));
+        LibPutResource("Model", "DTRFile", "");
+        satur_fname.clear();
+        ModelTest::TearDown();
+    }
+
+    CsNode *node_ = nullptr;
+    vtest::TempDir dir_;
+};
+
+TEST_F(DtrFileTest, TheFirstCallWritesTheHeadAndEachCallOneBlock) {
+    vtest::ScopedEnv env("WQH_DTR_FILE", nullptr);
+    const std::string path = dir_.file("results.dtr");
+    LibPutResource("Model", "DTRFile", path.c_str());
+    ASSERT_EQ(CmdWriteDTR(cur_list, "base", 0.0, "Growth study", "Percent Growth"), 1);
+    ASSERT_EQ(CmdWriteDTR(cur_list, "step1", 10.0, "ignored", "ignored"), 1);
+    const std::vector<std::string> lines = Lines(vtest::ReadFile(path));
+    ASSERT_EQ(lines.size(), 2u + 2u * 6u);
+    EXPECT_EQ(lines[0], "!Growth study");
+    EXPECT_EQ(lines[1], "Scenario,Node,Class/Subclass,Percent Growth,Resp,Util,Throughput,cpuServ,cpuWait,diskServ,"
+                        "diskWait,serverServ,serverWait,channelServ,channelWait,adpServ,adpWait,netServ,netWait,"
+                        "sserverServ,sserverWait,swDelay,mscpDelay");
+    EXPECT_EQ(lines[2].rfind("base,n1,Total,0.000000,0.000000,40.000000,5.000000,", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "base,n1,A,0.000000,1500.000000,25.000000,2.000000,0.200000,0.100000,0.050000,0.000000,"
+                        "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,"
+                        "0.010000,0.020000");
+    EXPECT_EQ(lines[4].rfind("base,n1,B:s1,0.000000,", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[6].rfind("base,n1,B:s3,", 0), 0u) << lines[6];
+    EXPECT_EQ(lines[7].rfind("base,n1,C,0.000000,0.000000,0.000000,7.000000,", 0), 0u) << lines[7];
+    EXPECT_EQ(lines[8].rfind("step1,n1,Total,10.000000,", 0), 0u) << lines[8];
+    EXPECT_STREQ(std::getenv("WQH_DTR_FILE"), path.c_str());
+}
+
+TEST_F(DtrFileTest, TheFileIsNamedAfterTheRun) {
+    vtest::ScopedEnv env("WQH_DTR_FILE", nullptr);
+    struct Cwd {
+        std::filesystem::path old = std::filesystem::current_path();
+        ~Cwd() { std::filesystem::current_path(old); }
+    } cwd;
+    std::filesystem::current_path(dir_.path());
+    ASSERT_EQ(CmdWriteDTR(cur_list, "base", 0.0, "t", "Step"), 1);
+    EXPECT_TRUE(vtest::FileExists(dir_.file("CP.DTR")));
+    TearDown();
+    SetUp();
+    satur_fname = "run1";
+    ASSERT_EQ(CmdWriteDTR(cur_list, "base", 0.0, "t", "Step"), 1);
+    EXPECT_TRUE(vtest::FileExists(dir_.file("run1.csv")));
+    char *setting = nullptr;
+    LibGetResource("Model", "DTRFile", &setting);
+    EXPECT_STREQ(setting, "run1.csv");
+}
+
+TEST_F(DtrFileTest, NothingWithoutABaseModelOrAFile) {
+    node_->node_state = CS_NODE_CHANGED;
+    EXPECT_EQ(CmdWriteDTR(cur_list, "base", 0.0, "t", "Step"), 0);
+    EXPECT_TRUE(mtest::Reported("NO_BASE"));
+    node_->node_state = CS_NODE_MODELED;
+    LibPutResource("Model", "DTRFile", dir_.file("nodir/x.dtr").c_str());
+    EXPECT_EQ(CmdWriteDTR(cur_list, "base", 0.0, "t", "Step"), 0);
     EXPECT_TRUE(mtest::Reported("NOOPEN"));
 }
 

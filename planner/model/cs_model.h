@@ -151,13 +151,12 @@ struct CsDiskBlock {
     CsIoBlock io;
     int disk_type;
     int diskset_size;   // below 0: not a logical disk
-    int chunk_size;     // a disk set's chunk size
+    int chunk_size;     // a disk set's chunk, in 512-byte blocks (0 none)
     int channel;
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
     int has_members;             // `attach` holds member cells (owned), not a set
-    int chunk_size;              // a stripe's chunk in 512-byte blocks (0 none)
 };
 
 // A software server's block and a software-server entry's call block.
@@ -426,6 +425,11 @@ struct CsScenarioList : LibStorageRecord {
 
 extern CsScenarioList *global_list, *cur_list, *measlist, *maplist;
 extern CsNode *node_ptr;
+// The heads of the model a base-model build or a base-file read made.
+extern CsNode *mapnode;
+extern CsDisk *mapdisk;
+extern CsServer *mapserver;
+extern CsClassDef *mapclass;
 extern CsNode *total_node;           // set by CsAggregate
 extern std::int16_t cur_node;
 extern int max_clu_disk;
@@ -677,6 +681,8 @@ void addDiskDemand(CsDeviceRecord *target, const CsDeviceRecord *source, double 
 int CsEqualizeDisks(CsNodeDisk **target, CsNodeDisk *source, int unused, int owner_flag);
 int CsEqualizeServers(CsNodeServer **target, CsNodeServer *source, int owner_flag);
 CsClass *copyClassRec(CsClass *target, const CsClass *source, int copy_name);
+// The workload values and results only: the target keeps its name and number.
+CsClass *copyClassValues(CsClass *target, const CsClass *source);
 CsNode *LibCopyCpuRecord(CsNode *target, const CsNode *source, int copy_name);
 CsDeviceRecord *copyDeviceInfo(CsDeviceRecord *target, const CsDeviceRecord *source, int copy_name,
                                std::size_t attribute_bytes);

@@ -44,3 +44,18 @@ Widget MtBuildMenu(Widget parent, GraphMenu *menu);
 // A warning dialog "MtMessageDialog" over `parent` with one OK button that
 // destroys it; answers the dialog (null without a parent).
 Widget MtDisplayMessageDialog(Widget parent, const char *title, const char *text);
+
+// The styles dialog "XrtStylesDialog" over `parent` for set `set` of group
+// 1 or 2 of `graph`: colour, fill and line pattern, line width, point style
+// and point size, each applied to the graph at once. It closes with its
+// Close button, the window manager or the graph. Answers its shell (null
+// without a graph or for a set the group does not have).
+Widget MtShowStylesDialog(Widget parent, Widget graph, int group, int set);
+Widget XrtShowStylesDialog(Widget parent, Widget graph, int group, int set);
+
+// The print dialog "XrtPrintDialog" of a chart: the file name (given, and
+// editable) to which OK writes the chart as a PostScript page; a failed
+// write says so in a message dialog and the dialog stays. `kind` is the
+// output kind of the callers, "ps". Answers its shell (null without a graph).
+Widget show_cp_graph_print_dialog(Widget graph, const char *kind, const char *file);
+Widget MtShowGraphPrintDialog(Widget graph, const char *kind, const char *file);

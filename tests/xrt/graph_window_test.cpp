@@ -221,13 +221,7 @@ TEST_F(XrtWindow, ImagesAndPostScriptPage) {
 
     std::string ps = dir.file("chart.ps");
     ASSERT_EQ(XrtGraphWritePostScript(g, ps.c_str()), 1);
-    std::ifstream in(ps);
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first.rfind("%!PS-Adobe", 0), 0u) << first;
-    vtest::RunResult gs = vtest::Run({"/usr/bin/gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=nullpage", ps});
-    EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
-    EXPECT_EQ(gs.err, "");
+    xrttest::ExpectRenderablePostScript(ps);
     EXPECT_EQ(XrtGraphWritePostScript(g, dir.file("missing/chart.ps").c_str()), 0);
 }
 

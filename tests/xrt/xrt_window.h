@@ -12,9 +12,12 @@
 #include <X11/extensions/XTest.h>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <vector>
 
+#include "test_support.h"
 #include "xrt_graph.h"
 #include "xvfb_display.h"
 
@@ -114,6 +117,17 @@ class XrtWindow : public ::testing::Test {
 
     Widget shell = nullptr;
 };
+
+// The file is a PostScript document that Ghostscript renders without a word.
+inline void ExpectRenderablePostScript(const std::string &path) {
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("%!PS-Adobe", 0), 0u) << first;
+    vtest::RunResult gs = vtest::Run({"/usr/bin/gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=nullpage", path});
+    EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+    EXPECT_EQ(gs.err, "");
+}
 
 inline Arg A(char *name, XtArgVal v) { return Arg{name, v}; }
 inline Arg F(char *name, float v) { return Arg{name, XrtFloatToArgVal(v)}; }

@@ -77,8 +77,8 @@ struct XrtTblCallbackStruct {
     int row, column;
     const char *old_value;   // validate: the cell's text before the edit
     const char *value;       // validate: the new text; a callback may point it elsewhere (copied at once)
-    Boolean doit;            // validate, enter: False refuses
-    Boolean valid;           // validate: False when an earlier callback refused
+    Boolean doit;            // validate, enter: False refuses (a later callback sees it)
+    Boolean valid;           // validate: True (the kit's own checks passed)
     int select_type;         // select: XRTTBL_SELECT_*
     Widget widget;           // create widget: the context's widget, or the callback's own
     Dimension width, height; // resize

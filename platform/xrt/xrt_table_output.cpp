@@ -124,7 +124,7 @@ bool XrtTblGetGraphData(Widget table, const XrtData *data, const char *format) {
 
 namespace {
 
-constexpr double kOutputPageWidth = 612, kOutputPageHeight = 792, kOutputMargin = 36, kOutputRowHeight = 14, kOutputFontSize = 9,
+constexpr double kOutputPageWidth = 612, kOutputPageHeight = 792, kOutputMargin = 36, kOutputRowHeight = 18, kOutputFontSize = 9,
                  kOutputCharWidth = 5.4;
 
 // The page's rows: a label row and as many cell rows as fit.

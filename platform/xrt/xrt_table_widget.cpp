@@ -231,7 +231,12 @@ void table_apply_sizes(Widget w) {
                 widest = std::max(widest, end - start);
                 start = end + 1;
             }
-            if (cell.widget) widest = std::max<std::size_t>(widest, cell.widget->core.width / char_width + 1);
+            if (cell.widget) {
+                XtWidgetGeometry pref{};
+                XtQueryGeometry(cell.widget, nullptr, &pref);
+                int width = (pref.request_mode & CWWidth) ? pref.width : cell.widget->core.width;
+                widest = std::max<std::size_t>(widest, width / char_width + 1);
+            }
         }
         widths[c] = static_cast<short>(std::min<std::size_t>(pixel ? pixel / char_width : widest + 1, 200));
         widths[c] = std::max<short>(widths[c], 1);
@@ -241,11 +246,28 @@ void table_apply_sizes(Widget w) {
     Arg args[] = {{XmNcolumnWidths, reinterpret_cast<XtArgVal>(widths.data())},
                   {XmNcolumnAlignments, reinterpret_cast<XtArgVal>(align.data())}};
     table_xbae_set(w, args, XtNumber(args));
+    // Row heights: a pixel height given, or room for the cell widgets.
     for (int r = 0; r < table_rows(w); ++r) {
         int height = 0;
-        for (const TableCell &cell : st.cells[r])
+        for (const TableCell &cell : st.cells[r]) {
             if (cell.pixel_height && cell.pixel_height != XRTTBL_VARIABLE) height = std::max(height, cell.pixel_height);
+            if (cell.widget) {
+                XtWidgetGeometry pref{};
+                XtQueryGeometry(cell.widget, nullptr, &pref);
+                int h = (pref.request_mode & CWHeight) ? pref.height : cell.widget->core.height;
+                height = std::max(height, h + 2 * mw->matrix.cell_shadow_thickness + 2);
+            }
+        }
         if (height) XbaeMatrixSetRowHeight(w, r, height);
+    }
+    // The table's size follows the rows and columns it shows: Xbae works
+    // its size out again when the counts change, so they are changed twice.
+    const XrtTablePart &t = table_part(w);
+    for (int step : {1, 0}) {
+        std::vector<Arg> shown;
+        if (t.visible_rows > 0) shown.push_back({XmNvisibleRows, t.visible_rows + step});
+        if (t.visible_columns > 0) shown.push_back({XmNvisibleColumns, t.visible_columns + step});
+        if (!shown.empty()) table_xbae_set(w, shown.data(), static_cast<Cardinal>(shown.size()));
     }
 }
 
@@ -421,7 +443,7 @@ void table_select_call(Widget w, int reason, XEvent *event, int *row, int *colum
 // Button 1 on a cell: begins a range (reason 129), dragging extends it,
 // the release ends it (130). Control adds a range under the multi-range
 // policy.
-void table_button_handler(Widget clip, XtPointer client, XEvent *event, Boolean *) {
+void table_button_handler(Widget, XtPointer client, XEvent *event, Boolean *) {
     Widget w = static_cast<Widget>(client);
     XrtTablePart &t = table_part(w);
     TableState &st = table_state(w);
@@ -451,7 +473,6 @@ void table_button_handler(Widget clip, XtPointer client, XEvent *event, Boolean 
         st.dragging = false;
         table_select_call(w, XRTTBL_REASON_SELECT_END, event, &row, &column, XRTTBL_SELECT_CELLS);
     }
-    (void)clip;
 }
 
 // A click on a label: reason 130 with row -1 (column label) or column -1.
@@ -482,6 +503,8 @@ void table_enter_cb(Widget w, XtPointer, XtPointer call) {
     if (!cb.doit) {
         cbs->doit = False;
         cbs->map = False;
+    } else {
+        cbs->select_text = True;   // typing replaces the cell's text
     }
 }
 
@@ -500,18 +523,12 @@ void table_leave_cb(Widget w, XtPointer, XtPointer call) {
     cb.value = cbs->value;
     cb.doit = True;
     cb.valid = True;
-    // Each callback sees whether one before it refused.
-    XtCallbackList list = table_part(w).validate_cell_callback;
-    for (int k = 0; list && list[k].callback; ++k) {
-        cb.valid = cb.doit;
-        list[k].callback(w, list[k].closure, &cb);
-        if (cb.value != cbs->value) {
-            // Xbae stores and frees what `value` points at.
-            String fresh = XtNewString(cb.value ? cb.value : "");
-            XtFree(cbs->value);
-            cbs->value = fresh;
-            cb.value = fresh;
-        }
+    // A callback sees an earlier one's refusal in `doit`.
+    XtCallCallbackList(w, table_part(w).validate_cell_callback, &cb);
+    if (cb.doit && cb.value != cbs->value) {
+        // Xbae stores the text `value` points at and frees both it and
+        // the text it handed out.
+        cbs->value = XtNewString(cb.value ? cb.value : "");
     }
     cbs->doit = cb.doit;
     if (cb.doit) {
@@ -573,18 +590,20 @@ void table_initialize(Widget request, Widget w, ArgList args, Cardinal *n) {
     XtAddCallback(w, XmNleaveCellCallback, table_leave_cb, nullptr);
     XtAddCallback(w, XmNlabelActivateCallback, table_label_cb, nullptr);
     XtAddCallback(w, XmNresizeCallback, table_resize_cb, nullptr);
-    auto *mw = reinterpret_cast<XbaeMatrixWidget>(w);
-    for (Cardinal k = 0; k < mw->composite.num_children; ++k) {
-        Widget child = mw->composite.children[k];
-        if (child != mw->matrix.text_field && XtIsWidget(child) && !XmIsScrollBar(child))
-            XtAddEventHandler(child, ButtonPressMask | ButtonReleaseMask | Button1MotionMask, False,
-                              table_button_handler, w);
-    }
+    // On the matrix: its scrolled parts pass button events up to it.
+    XtAddEventHandler(w, ButtonPressMask | ButtonReleaseMask | Button1MotionMask, False, table_button_handler, w);
     table_apply_context(w, args, *n);
     table_repaint(w);
 }
 
-void table_destroy(Widget w) { std::unique_ptr<TableState> st(table_part(w).state); }
+// The cell widgets are children of the table and are destroyed before it;
+// Xbae would unmanage them again when it frees its cells, so it forgets them.
+void table_destroy(Widget w) {
+    std::unique_ptr<TableState> st(table_part(w).state);
+    auto *mw = reinterpret_cast<XbaeMatrixWidget>(w);
+    for (int r = 0; mw->matrix.per_cell && r < mw->matrix.rows; ++r)
+        for (int c = 0; mw->matrix.per_cell[r] && c < mw->matrix.columns; ++c) mw->matrix.per_cell[r][c].widget = nullptr;
+}
 
 Boolean table_set_values(Widget old, Widget request, Widget w, ArgList args, Cardinal *n) {
     TableState &st = table_state(w);
@@ -807,7 +826,6 @@ void XrtTblSortRows(Widget table, int column, XrtTblCompareFunc compare) {
         for (int c = 0; c < cols; ++c) {
             all[r].texts.push_back(XrtTblCellText(table, r, c));
             all[r].data.push_back(XbaeMatrixGetCellUserData(table, r, c));
-            XbaeMatrixSetCellWidget(table, r, c, nullptr);
         }
         all[r].cells = st.cells[r];
         if (r < static_cast<int>(st.row_labels.size())) all[r].label = st.row_labels[r];
@@ -821,6 +839,8 @@ void XrtTblSortRows(Widget table, int column, XrtTblCompareFunc compare) {
         for (int c = 0; c < cols; ++c) {
             XbaeMatrixSetCell(table, r, c, all[r].texts[c].data());
             XbaeMatrixSetCellUserData(table, r, c, all[r].data[c]);
+            // The widgets change places; Xbae cannot unlink a cell (a null
+            // widget), so a cell keeps its link until another widget comes.
             if (st.cells[r][c].widget) XbaeMatrixSetCellWidget(table, r, c, st.cells[r][c].widget);
             const TableCell &cell = st.cells[r][c];
             XbaeMatrixSetCellBackground(table, r, c,

@@ -615,13 +615,13 @@ Boolean table_set_values(Widget old, Widget request, Widget w, ArgList args, Car
         table_sync(w, size);
     if (t.row_labels) table_copy_label_list(t.row_labels, st.row_labels, table_rows(w));
     if (t.column_labels) table_copy_label_list(t.column_labels, st.column_labels, table_columns(w));
-    t.row_labels = t.column_labels = nullptr;
     table_apply_context(w, args, *n);
     t.background = t.foreground = nullptr;
-    if (t.repaint && (!o.repaint || size || t.label_function != o.label_function ||
-                      t.value_function != o.value_function))
+    bool labels = t.row_labels || t.column_labels;
+    t.row_labels = t.column_labels = nullptr;
+    if (!o.repaint || size || labels || t.label_function != o.label_function || t.value_function != o.value_function ||
+        t.visible_rows != o.visible_rows || t.visible_columns != o.visible_columns)
         table_repaint(w);
-    else if (t.repaint) table_repaint(w);
     return False;
 }
 

@@ -63,6 +63,31 @@ TEST_F(XrtTableWriters, AsciiEscapesCommasAndLineEnds) {
     EXPECT_EQ(slurp(path), "12.50\t 3 \n-0.5\tq;r\n");
 }
 
+TEST_F(XrtTableWriters, RowsAddedAndDeletedMoveTheirCells) {
+    Widget table = Table3x3();
+    XrtTblSetContext(table, 1, 1);
+    XtVaSetValues(table, xrtTblUserDataContext, reinterpret_cast<XtPointer>(7), nullptr);
+    // Header lines inserted at the top with their text in column 0.
+    const char *header[] = {"Vantrel Rivovav Graph", nullptr, nullptr, "Host: saturn", nullptr, nullptr};
+    XrtTblAddRows(table, 0, 2, header, 3);
+    int rows = 0;
+    XtVaGetValues(table, xrtTblNumRows, &rows, nullptr);
+    EXPECT_EQ(rows, 5);
+    XrtTblSetContext(table, 3, 1);
+    XtPointer data = nullptr;
+    XtVaGetValues(table, xrtTblUserDataContext, &data, nullptr);
+    EXPECT_EQ(data, reinterpret_cast<XtPointer>(7));
+    XrtTblDeleteRows(table, 2, 1);
+    XrtTblAddRows(table, 99, 1, nullptr, 0);   // an empty row at the end
+    vtest::TempDir dir;
+    std::string path = dir.file("table.csv");
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(XrtTblWriteAscii(table, f, 0, 0, 99, 99, ','));
+    std::fclose(f);
+    EXPECT_EQ(slurp(path), "Vantrel Rivovav Graph,,\nHost: saturn,,\nsaturn,12.50, 3 \n,-0.5,q;r\n,,\n");
+}
+
 TEST_F(XrtTableWriters, SylkEqualsTheKeptFile) {
     Widget table = Table3x3();
     vtest::TempDir dir;

@@ -106,7 +106,8 @@ XrtTblCellValueBlock XrtTblGetCellValues(Widget table);
 void XrtTblSetCellValues(Widget table, const XrtTblCellValueBlock &block);
 // The current cell; false (and -1, -1) when there is none.
 bool XrtTblGetCurrentCell(Widget table, int *row, int *column);
-// Makes a cell current and, when it may be edited, starts editing it.
+// Makes a cell current and starts editing it; false (and nothing moves)
+// when the pending edit is refused or the cell may not be entered.
 bool XrtTblTraverseToCell(Widget table, int row, int column);
 // Ends the edit in progress through the validate callback; false when refused.
 bool XrtTblCommitEdit(Widget table);

@@ -485,22 +485,24 @@ void table_label_cb(Widget w, XtPointer, XtPointer call) {
 
 // ---- Editing ----------------------------------------------------------------------------
 
-void table_enter_cb(Widget w, XtPointer, XtPointer call) {
-    auto *cbs = static_cast<XbaeMatrixEnterCellCallbackStruct *>(call);
-    const TableCell *cell = table_cell(w, cbs->row, cbs->column);
-    if (!cell || !cell->editable || !cell->traversable) {
-        cbs->doit = False;
-        cbs->map = False;
-        return;
-    }
+// Whether cell (row, column) may be entered: its settings, then the enter
+// callbacks (reason 108), which may refuse.
+bool table_may_enter(Widget w, int row, int column, XEvent *event) {
+    const TableCell *cell = table_cell(w, row, column);
+    if (!cell || !cell->editable || !cell->traversable) return false;
     XrtTblCallbackStruct cb{};
     cb.reason = XRTTBL_REASON_ENTER_CELL;
-    cb.event = cbs->event;
-    cb.row = cbs->row;
-    cb.column = cbs->column;
+    cb.event = event;
+    cb.row = row;
+    cb.column = column;
     cb.doit = True;
     XtCallCallbackList(w, table_part(w).enter_cell_callback, &cb);
-    if (!cb.doit) {
+    return cb.doit;
+}
+
+void table_enter_cb(Widget w, XtPointer, XtPointer call) {
+    auto *cbs = static_cast<XbaeMatrixEnterCellCallbackStruct *>(call);
+    if (!table_may_enter(w, cbs->row, cbs->column, cbs->event)) {
         cbs->doit = False;
         cbs->map = False;
     } else {
@@ -789,8 +791,11 @@ bool XrtTblGetCurrentCell(Widget table, int *row, int *column) {
 bool XrtTblTraverseToCell(Widget table, int row, int column) {
     if (!table_is(table) || row < 0 || column < 0 || row >= table_rows(table) || column >= table_columns(table))
         return false;
-    XbaeMatrixSetCurrentCellPosition(table, row, column);
+    // A pending edit ends first; a refused one keeps the editor where it is.
+    if (!XbaeMatrixCommitEdit(table, True)) return false;
     XbaeMatrixMakeCellVisible(table, row, column);
+    // Xbae's own call asks no enter callback: the table asks.
+    if (!table_may_enter(table, row, column, nullptr)) return false;
     XbaeMatrixEditCell(table, row, column);
     return true;
 }

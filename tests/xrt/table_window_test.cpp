@@ -25,12 +25,20 @@
 #include "xrt_table.h"
 #include "xrt_window.h"
 
+// Xbae leaks the rendition it makes each time it gives the cell editor the
+// table's font; the leak checker of the sanitizer build is told so, and
+// records whole stacks (Xbae keeps no frame pointers) to see the function.
+extern "C" const char *__lsan_default_suppressions() { return "leak:xbaeUpdateTextFieldFont\n"; }
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 using xrttest::XrtWindow;
 
 struct GrowthSeen {
     std::vector<std::string> refused;   // why each refused edit was refused
+    std::vector<std::pair<int, int>> entered;
+    std::vector<XrtTblCallbackStruct> resizes;
     std::vector<XrtTblCallbackStruct> selects;
     int widgets_made = 0;
     std::string text;                   // the text the validate callback gave
@@ -68,6 +76,16 @@ void validate_cb(Widget, XtPointer, XtPointer call) {
         cb->value = seen.text.c_str();
     }
 }
+
+// Entering is reported; the last row cannot be entered.
+void enter_cb(Widget, XtPointer, XtPointer call) {
+    auto *cb = static_cast<XrtTblCallbackStruct *>(call);
+    if (cb->reason != XRTTBL_REASON_ENTER_CELL) return;
+    seen.entered.emplace_back(cb->row, cb->column);
+    if (cb->row == 39) cb->doit = False;
+}
+
+void resize_cb(Widget, XtPointer, XtPointer call) { seen.resizes.push_back(*static_cast<XrtTblCallbackStruct *>(call)); }
 
 int descending(const char *a, const char *b) {
     double x = std::atof(a), y = std::atof(b);
@@ -112,6 +130,8 @@ class XrtTableWindow : public XrtWindow {
         XtAddCallback(table, xrtTblValidateCellCallback, validate_cb, nullptr);
         XtAddCallback(table, xrtTblSelectCallback, select_cb, nullptr);
         XtAddCallback(table, xrtTblCreateWidgetCallback, create_widget_cb, nullptr);
+        XtAddCallback(table, xrtTblEnterCellCallback, enter_cb, nullptr);
+        XtAddCallback(table, xrtTblResizeCallback, resize_cb, nullptr);
         for (int r = 0; r < 40; ++r) {
             char value[32];
             std::snprintf(value, sizeof value, "%5.2f", r * 1.0);
@@ -239,6 +259,26 @@ TEST_F(XrtTableWindow, UserGrowthTableUnderXTest) {
     Type("\x1b");
     ASSERT_TRUE(Pump([&] { return FieldText() == " 3.00"; }));
 
+    EXPECT_EQ(seen.entered.back(), std::make_pair(3, 1));   // reason 108 for each cell entered
+
+    // The current cell moved by the program, and its edit committed.
+    ASSERT_TRUE(XrtTblTraverseToCell(table, 5, 1));
+    ASSERT_TRUE(Pump([&] { return Editing(5, 1); }));
+    XtVaSetValues(XrtTblGetTextField(table), XmNvalue, "7", nullptr);
+    EXPECT_TRUE(XrtTblCommitEdit(table));
+    EXPECT_EQ(XrtTblCellText(table, 5, 1), " 7.00");
+    XtVaSetValues(XrtTblGetTextField(table), XmNvalue, "-7", nullptr);
+    EXPECT_FALSE(XrtTblCommitEdit(table));
+    EXPECT_EQ(XrtTblCellText(table, 5, 1), " 7.00");
+    XtVaSetValues(XrtTblGetTextField(table), XmNvalue, " 7.00", nullptr);
+    // The enter callback refuses the last row.
+    std::size_t entered = seen.entered.size();
+    EXPECT_FALSE(XrtTblTraverseToCell(table, 39, 1));
+    ASSERT_GT(seen.entered.size(), entered);
+    EXPECT_EQ(seen.entered.back(), std::make_pair(39, 1));
+    EXPECT_TRUE(XrtTblTraverseToCell(table, 0, 1));
+    Pump([] { return false; }, 100);
+
     // The read-only column cannot be entered.
     ClickCell(0, 2);
     Pump([] { return false; }, 200);
@@ -267,7 +307,7 @@ TEST_F(XrtTableWindow, UserGrowthTableUnderXTest) {
         XrtTblSetContext(table, r, 1);
         XtVaGetValues(table, xrtTblUserDataContext, &data, nullptr);
         int id = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
-        EXPECT_DOUBLE_EQ(v, id == 3 ? 12.5 : id - 1.0) << r;
+        EXPECT_DOUBLE_EQ(v, id == 3 ? 12.5 : id == 6 ? 7.0 : id - 1.0) << r;
         EXPECT_EQ(XrtTblCellText(table, r, XRTTBL_LABEL), row_names[id - 1]) << r;
         EXPECT_EQ(std::string(XtName(XbaeMatrixGetCellWidget(table, r, 0))), "growthType" + std::to_string(id - 1));
     }
@@ -293,6 +333,13 @@ TEST_F(XrtTableWindow, UserGrowthTableUnderXTest) {
     EXPECT_TRUE(XbaeMatrixIsCellSelected(table, 11, 0));
     XrtTblClearSelection(table);
     EXPECT_TRUE(XrtTblGetSelectedRanges(table).empty());
+
+    // A new size is reported with reason 126.
+    seen.resizes.clear();
+    XtResizeWidget(table, table->core.width + 40, table->core.height + 20, table->core.border_width);
+    ASSERT_FALSE(seen.resizes.empty());
+    EXPECT_EQ(seen.resizes.back().reason, XRTTBL_REASON_RESIZE);
+    EXPECT_EQ(seen.resizes.back().width, table->core.width);
 }
 
 TEST_F(XrtTableWindow, PrintDialogWritesFiftyRowsOnTwoPages) {

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "di_cmdline.h"
 #include "di_wip.h"
@@ -108,6 +109,29 @@ struct DiHotSpotHooks {
 };
 void DiSetHotSpotHooks(const DiHotSpotHooks &hooks);
 
+// ------------------------------------------------------- hot-spot help
+
+struct DiHotSpotHelp {
+    int window_id = 0;
+    int widget_id = 0;
+    std::vector<std::string> lines;   // the file's lines, in order
+    bool loaded = false;
+    std::string text;                 // the text of the last lookup
+};
+extern DiHotSpotHelp di_hot_spot;
+// The help file: "vantrel_hotspot.msg" at the top of the install root.
+std::string diHotSpotFile();
+// Clears the state and reads the file: 1, or 0 without a state or file.
+int diHotSpotStoreFile(DiHotSpotHelp *state);
+// The text of the state's pair: after the last '|' of the first line that
+// holds "<window>|<widget>|", else "No entry (<window>|<widget>)".
+void diHotSpotLookup(DiHotSpotHelp *state);
+// Shows the pair's text in the field unless it was the pair shown last:
+// 1 when a text was shown.
+int diHotSpotProcess(Widget text, DiHotSpotHelp *state);
+// Fills the main window's hot-spot hooks with the above.
+void DiRegisterHotSpot();
+
 // ------------------------------------------------------------------ runs
 
 void diRunCb(Widget w, int tag);
@@ -128,6 +152,31 @@ struct DiWindowHooks {
     void (*close_graph)();
 };
 void DiSetWindowHooks(const DiWindowHooks &hooks);
+DiWindowHooks DiGetWindowHooks();
+
+// ------------------------------------------------------- report viewer
+
+// Shows a report file for the period: 1 when its text was loaded, 0 for a
+// missing or empty file.
+int diDisplayTabRpt(Widget w, const char *path, struct tm *start, struct tm *end);
+// One search step in the report (Search, or Return in the search field).
+void diTabRptSearchCb(Widget w);
+// Hides the viewer; Close (91, 94) deletes the report the last run wrote
+// unless it was kept. Answers the tag.
+int diCloseTabRpt(int tag);
+// Keeps the report (it is no longer deleted on closing): 1, 0 for no name.
+int diSaveTabRpt(int tag, const char *path);
+// Copies the report to the file named (nothing when it is the report
+// itself) and keeps it: 1; a failed copy says NOWRITE and keeps nothing.
+int diSaveAsTabRpt(int tag, const char *path);
+// The viewer's window (null before the first report).
+Widget diTabRptDialog();
+// The report on show ("" when none).
+const std::string &diCurrentReport();
+// Marks the window's report (tabrpt_path) as the one the last run wrote.
+void diNoteRunReport();
+// Fills the window hooks of the report viewer.
+void DiRegisterReportViewer();
 // 1 while a run, an extraction or a graph build is under way.
 int DiWorkUnderWay();
 // Registers the "saving" message shown at the end of a reduction.

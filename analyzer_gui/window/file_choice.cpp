@@ -263,6 +263,7 @@ void diFileSelectedCb(Widget, MxFileSelectData *request, XtPointer) {
     diUpdateSensitivity(nullptr);
     if (stays) return;
     diFileSelectClose(nullptr);
+    if (selected == 93) diSaveAsTabRpt(93, path.c_str());
     if (selected == 65 || selected == 71) diSetDefaultOutputNames(&di_opt, nullptr, 1);
 }
 

@@ -229,7 +229,15 @@ void DiActivateCb(Widget w, XtPointer tag_address, XtPointer) {
         diOpenDataSelection(w, tag);
         MxStopWatchCursor(w);
         break;
+    case 91:
+    case 94:
+        MxStartWatchCursor(w);
+        diCloseTabRpt(tag);
+        MxStopWatchCursor(w);
+        break;
+    case 92: diSaveTabRpt(tag, diCurrentReport().c_str()); break;
     case 93: diOpenDataSelection(w, tag); break;
+    case 98: diTabRptSearchCb(w); break;
     case 138:
     case 139:
         MxStartWatchCursor(w);
@@ -344,6 +352,7 @@ int diProcessEvents(Widget w, int tag, XEvent *event) {
     case KeyRelease:
     case ButtonPress:
     case ButtonRelease:
+        if (tag == 99) MxProcessKeyEvent(w, event, [] { diTabRptSearchCb(nullptr); });
         if (Widget top = MxFindTopLevelWidget(w); top && XtWindow(top)) XRaiseWindow(XtDisplay(top), XtWindow(top));
         [[fallthrough]];
     case MotionNotify:

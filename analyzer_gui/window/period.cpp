@@ -14,6 +14,7 @@
 #include "lib_dates.h"
 #include "mx_lib.h"
 #include "window_internal.h"
+#include "xrt_tools.h"
 
 Widget di_start_time, di_end_time;
 int di_period_follows = 1;
@@ -77,13 +78,8 @@ bool period_digits(const std::string &text) {
 }
 
 void period_warn_file_name() {
-    MxMsgDialogData request{};
-    request.kind = XmDIALOG_WARNING;
-    std::snprintf(request.title, sizeof request.title, "%s", "Selection Time Period WARNING");
-    std::snprintf(request.message, sizeof request.message, "%s%s", "Error Setting Time Period from Filename\n",
-                  "     filename format: yyyymmmdd\n");
-    std::snprintf(request.ok_label, sizeof request.ok_label, "%s", "OK");
-    MxPopMsgGenDialog(component[0].main_window, &request);
+    MtDisplayMessageDialog(component[0].main_window, "Selection Time Period WARNING",
+                           "Error Setting Time Period from Filename\n     filename format: yyyymmmdd\n");
 }
 
 // A host name from a data file becomes part of a file name: it must not

@@ -2,9 +2,7 @@
 // read, the file being read, and a Stop button. Its updates pump the input
 // events, which keeps the windows alive during a long read and lets the
 // user stop it.
-#include <Xm/Form.h>
-#include <Xm/PushB.h>
-#include <Xm/RowColumn.h>
+#include <Xm/Protocols.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "lib_message.h"
 #include "mx_lib.h"
 #include "xrt_graph.h"
+#include "xrt_tools.h"
 
 namespace {
 
@@ -86,33 +85,25 @@ void DiCreateWIPDialog(DiWipState *state) {
         wip_close(wip_dialog.state);
     }
     Widget main = component[0].main_window;
-    Widget parent = main ? MxFindTopLevelWidget(main) : nullptr;
-    if (!parent) return;
+    if (!main) return;
     wip_dialog.state = state;
-    wip_dialog.shell = XtVaCreatePopupShell("DiWIPDialog_shell", topLevelShellWidgetClass, parent, XmNtitle,
-                                            "Work In Progress", XmNallowShellResize, True, XmNdeleteResponse,
-                                            XmDO_NOTHING, nullptr);
-    Widget form = XtVaCreateManagedWidget("DiWIPDialog", xmFormWidgetClass, wip_dialog.shell, XmNmarginWidth, 6,
-                                          XmNmarginHeight, 6, nullptr);
-    Widget buttons = XtVaCreateManagedWidget("buttons", xmRowColumnWidgetClass, form, XmNorientation, XmHORIZONTAL,
-                                             XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                                             XmNrightAttachment, XmATTACH_FORM, XmNentryAlignment,
-                                             XmALIGNMENT_CENTER, nullptr);
-    XmString stop_label = XmStringCreateLocalized(const_cast<char *>("Stop"));
-    wip_dialog.stop = XtVaCreateManagedWidget("stop", xmPushButtonWidgetClass, buttons, XmNlabelString, stop_label,
-                                              nullptr);
-    XmStringFree(stop_label);
-    XtAddCallback(wip_dialog.stop, XmNactivateCallback, diWipCancelCb, &wip_dialog);
-    Widget work = XtVaCreateManagedWidget("work_area", xmFormWidgetClass, form, XmNtopAttachment, XmATTACH_FORM,
-                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                                          XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons, nullptr);
-    diWipCreateGraph(work);
+    static const XrtButton buttons[] = {{"stop", "Stop", diWipCancelCb, &wip_dialog}, {}};
+    wip_dialog.shell = XrtCreateShell(main, "DiWIPDialog", "Work In Progress", diWipCreateGraph, nullptr, buttons, 0);
+    if (!wip_dialog.shell) {
+        wip_dialog.state = nullptr;
+        return;
+    }
+    wip_dialog.stop = XtNameToWidget(wip_dialog.shell, "*stop_button");
+    // The window manager's close stops the work, as Stop does.
+    Atom wm_delete = XmInternAtom(XtDisplay(wip_dialog.shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmRemoveWMProtocolCallback(wip_dialog.shell, wm_delete, XrtCloseDialogCB, nullptr);
+    XmAddWMProtocolCallback(wip_dialog.shell, wm_delete, diWipCancelCb, &wip_dialog);
     state->finished = 0;
     state->chart = nullptr;
     XtRealizeWidget(wip_dialog.shell);
-    MxPlaceWidgetCenter(parent, wip_dialog.shell);
     XmProcessTraversal(wip_dialog.stop, XmTRAVERSE_HOME);
     XtPopup(wip_dialog.shell, XtGrabNone);
+    MxPlaceWidgetCenter(MxFindTopLevelWidget(main), wip_dialog.shell);
     wip_dialog.opened = XtLastTimestampProcessed(XtDisplay(wip_dialog.shell));
     MxStartWatchCursor(main);
 }

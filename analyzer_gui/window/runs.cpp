@@ -84,6 +84,8 @@ struct RunsRequest {
 
 void DiSetWindowHooks(const DiWindowHooks &hooks) { runs_hooks = hooks; }
 
+DiWindowHooks DiGetWindowHooks() { return runs_hooks; }
+
 int DiWorkUnderWay() { return runs_busy ? 1 : 0; }
 
 void diCloseWindowParts() {
@@ -144,11 +146,14 @@ int RunDataIntegratorUnix(DiWinOptions *options) {
     if (!options->merg_filename.empty()) ok = ok && runs_buffer(&r.merg_filename, options->merg_filename);
     if (!options->report_filename.empty()) ok = ok && runs_buffer(&r.report_filename, options->report_filename);
     if (!ok) return 1;
+    // A tabular run names its report only when it wrote one.
+    if (r.tabrpt) options->tabrpt_path.clear();
+    int result = 0;
     {
         RunsBusy busy;
-        runDI(&r);
+        result = runDI(&r);
     }
-    if (r.tabrpt && r.tabular_path) options->tabrpt_path = r.tabular_path;
+    if (r.tabrpt && result == 1 && r.tabular_path && *r.tabular_path) options->tabrpt_path = r.tabular_path;
     return 1;
 }
 

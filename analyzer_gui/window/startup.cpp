@@ -190,6 +190,8 @@ void DiOpenWindow(const char *display_name, int argc, char **argv) {
     LibSetUI(LIB_UI_MOTIF);
     DiRegisterWip();
     DiRegisterDoneMessage();
+    DiRegisterHotSpot();
+    DiRegisterReportViewer();
 
     int init_tag = 0;
     DiActivateCb(nullptr, &init_tag, nullptr);

@@ -40,7 +40,7 @@ void runs_spy_update(DiWipState *state) {
     }
     if (spy.stop_at_third && !spy.stop_clicked && percent > 33) {
         spy.stop_clicked = true;
-        ditest::Click(XtNameToWidget(DiWipShell(), "*stop"));
+        ditest::Click(XtNameToWidget(DiWipShell(), "*stop_button"));
         XSync(display, False);
     }
 }

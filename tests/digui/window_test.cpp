@@ -160,12 +160,12 @@ TEST_F(AnalyzerWindow, FileNamesWithABadDayAndMeasureWareNames) {
     EXPECT_EQ(diSetPeriodFromFileName("nounderscore", &di_opt), 0);
     EXPECT_EQ(diSetPeriodFromFileName("_2026Mon01", &di_opt), 0);
     ASSERT_TRUE(mxtest::PumpUntil([] {
-        Widget d = XtNameToWidget(component[0].main_window, "*MessageDialog");
+        Widget d = XtNameToWidget(component[0].main_window, "*MtMessageDialog");
         return d && mxtest::IsShown(d);
     }));
-    Widget warning = XtNameToWidget(component[0].main_window, "*MessageDialog");
+    Widget warning = XtNameToWidget(component[0].main_window, "*MtMessageDialog");
     EXPECT_EQ(mxtest::ShellTitle(warning), "Selection Time Period WARNING");
-    MxRemoveMsgGenDialog(warning);
+    XtDestroyWidget(XtParent(warning));
 
     struct Case {
         const char *path;

@@ -204,6 +204,10 @@ void DiOpenWindow(const char *display_name, int argc, char **argv) {
 
     Widget shell = component[3].shell;
     component[3].main_window = component[3].widget;
+    component[0].main_window = component[3].widget;
+    // The command line's file and names are in place before the window
+    // shows: what the user sees can be run at once.
+    DiApplyStartupPresets();
     XtVaSetValues(shell, XmNtitle, di_full_name, XmNiconName, "Tezo Rivovav", nullptr);
     start_take_wm_close(shell);
     MxManageChild(component[3].widget);
@@ -221,8 +225,6 @@ void DiOpenWindow(const char *display_name, int argc, char **argv) {
                                         reinterpret_cast<const char *>(bits.data()), kStartIconSize, kStartIconSize);
     XtVaSetValues(shell, XmNiconPixmap, icon, nullptr);
     watch_cursor = XCreateFontCursor(display, 150);
-
-    DiApplyStartupPresets();
 }
 
 void diLeaveProgram() {

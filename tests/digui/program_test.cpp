@@ -108,52 +108,102 @@ TEST(MotifProgram, WithoutMotifTheRequestRunsInBatch) {
     EXPECT_EQ(vtest::ReadFile(dir.file("motif.merg")), vtest::ReadFile(dir.file("batch.merg")));
 }
 
-TEST(MotifProgram, ControlRReducesFromTheWindowAndControlQLeaves) {
-    vtest::XvfbDisplay &x = vtest::SharedDisplay();
-    ASSERT_TRUE(x.ok()) << x.error();
-    vtest::TempDir dir, batch_dir;
-    std::optional<vtest::Background> program;
-    {
-        // Its names are made in its working directory: an empty folder.
-        ditest::InDirectory in(dir.path());
-        program.emplace(std::vector<std::string>{Motif(), "-motif", "-zkdunix", ditest::SampleFile(), "-begin",
-                                                 "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00"},
-                        std::vector<std::string>{"DISPLAY=" + x.name()});
+// The program started on the sample for 08:00 to 12:00 in an empty folder,
+// its window found and the pointer over it.
+class MotifSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vtest::XvfbDisplay &x = vtest::SharedDisplay();
+        ASSERT_TRUE(x.ok()) << x.error();
+        {
+            // Its names are made in its working directory.
+            ditest::InDirectory in(dir_.path());
+            program_.emplace(std::vector<std::string>{Motif(), "-motif", "-zkdunix", ditest::SampleFile(), "-begin",
+                                                      "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00"},
+                             std::vector<std::string>{"DISPLAY=" + x.name()});
+        }
+        d_ = XOpenDisplay(x.name().c_str());
+        ASSERT_NE(d_, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindow(d_, "Tezo Rivovav and")) != 0; }, 60))
+            << program_->err();
+        PointerOverWindow();
     }
-    Display *d = XOpenDisplay(x.name().c_str());
-    ASSERT_NE(d, nullptr);
-    Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(d, "Tezo Rivovav")) != 0; }, 60)) << program->err();
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(d, window, &a));
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, window, DefaultRootWindow(d), a.width / 2, a.height / 3, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-    XSync(d, False);
-    x.Screenshot("digui_program_window", window);
+    void TearDown() override {
+        if (d_) XCloseDisplay(d_);
+    }
+    void PointerOverWindow() {
+        XRaiseWindow(d_, window_);
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(d_, window_, &a));
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(d_, window_, DefaultRootWindow(d_), a.width / 2, a.height / 3, &rx, &ry, &child);
+        XTestFakeMotionEvent(d_, DefaultScreen(d_), rx, ry, CurrentTime);
+        XSync(d_, False);
+    }
+    // Ctrl+<key> over the window until the program shows that it took it: a
+    // window that has only just appeared may not take keys yet.
+    template <class Condition>
+    bool KeyUntil(KeySym key, Condition took, int tries = 20) {
+        for (int i = 0; i < tries; ++i) {
+            KeyWithControl(d_, key);
+            if (WaitFor(took, 3)) return true;
+        }
+        return false;
+    }
+    void Leave() {
+        int status = -1;
+        EXPECT_TRUE(KeyUntil(XK_q, [&] { return (status = program_->Wait(100)) != -1; })) << program_->err();
+        EXPECT_EQ(status, 0) << program_->err();
+    }
+    // The batch analyzer's outputs of the same request, in a folder of their own.
+    vtest::RunResult Batch(const std::vector<std::string> &options) {
+        std::vector<std::string> argv{::Batch(), "-zkdunix", ditest::SampleFile(), "-begin", "01-Dec-2026:08:00",
+                                      "-end", "01-Dec-2026:12:00"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return vtest::Run(argv, "", {"DISPLAY="}, batch_dir_.path());
+    }
+    vtest::TempDir dir_, batch_dir_;
+    std::optional<vtest::Background> program_;
+    Display *d_ = nullptr;
+    Window window_ = 0;
+};
 
-    KeyWithControl(d, XK_r);
-    const std::string merg = dir.file("saturn_2026Dec01_0800.merg");
-    const std::string report = dir.file("saturn_2026Dec01_0800.proc");
+TEST_F(MotifSession, ControlRReducesFromTheWindowAndControlQLeaves) {
+    vtest::SharedDisplay().Screenshot("digui_program_window", window_);
+    const std::string merg = dir_.file("saturn_2026Dec01_0800.merg");
+    const std::string report = dir_.file("saturn_2026Dec01_0800.proc");
+    ASSERT_TRUE(KeyUntil(XK_r, [&] {
+        return FindWindow(d_, "Work In Progress") != 0 || (vtest::FileExists(merg) && vtest::FileExists(report));
+    })) << program_->err();
     ASSERT_TRUE(WaitFor([&] { return vtest::FileExists(merg) && vtest::FileExists(report); }, 120))
-        << vtest::DirNames(dir.path()).size() << program->err();
+        << program_->err();
     // The saving message goes when the run is over.
-    EXPECT_TRUE(WaitFor([&] { return FindWindow(d, "Work In Progress") == 0; }, 60));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow(d_, "Work In Progress") == 0; }, 60));
 
-    const std::string batch_merg = batch_dir.file("saturn_2026Dec01_0800.merg");
-    const std::string batch_report = batch_dir.file("saturn_2026Dec01_0800.proc");
-    vtest::RunResult batch = vtest::Run({Batch(), "-zkdunix", ditest::SampleFile(), "-begin", "01-Dec-2026:08:00",
-                                         "-end", "01-Dec-2026:12:00", "-merg", batch_merg, "-report",
-                                         batch_report},
-                                        "", {"DISPLAY="}, batch_dir.path());
+    const std::string batch_merg = batch_dir_.file("saturn_2026Dec01_0800.merg");
+    const std::string batch_report = batch_dir_.file("saturn_2026Dec01_0800.proc");
+    vtest::RunResult batch = Batch({"-merg", batch_merg, "-report", batch_report});
     ASSERT_EQ(batch.status, 0) << batch.err;
     EXPECT_EQ(vtest::ReadFile(merg), vtest::ReadFile(batch_merg));
     EXPECT_EQ(WithoutHeadings(vtest::ReadFile(report)), WithoutHeadings(vtest::ReadFile(batch_report)));
 
-    KeyWithControl(d, XK_q);
-    EXPECT_EQ(program->Wait(30000), 0) << program->err();
-    XCloseDisplay(d);
+    Leave();
+}
+
+TEST_F(MotifSession, ControlTShowsTheReportAndControlQLeavesNoneUnsaved) {
+    ASSERT_TRUE(KeyUntil(XK_t, [&] { return FindWindow(d_, "Tezo Rivovav Report") != 0; })) << program_->err();
+    const std::string log = dir_.file("saturn_2026Dec01_0800.log");
+    ASSERT_TRUE(vtest::FileExists(log));
+    vtest::RunResult batch = Batch({"-tabrpt"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const std::vector<std::string> written = vtest::DirNames(batch_dir_.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(ditest::WithoutLine(vtest::ReadFile(log), 2), ditest::WithoutLine(vtest::ReadFile(batch_dir_.file(written[0])), 2));
+
+    PointerOverWindow();
+    Leave();
+    EXPECT_FALSE(vtest::FileExists(log));
 }
 
 }  // namespace

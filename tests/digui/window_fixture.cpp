@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sstream>
 
 #include "di_readers.h"
 #include "di_reports.h"
@@ -145,6 +146,14 @@ std::string ChooserText(Widget chooser) {
     char text[64];
     std::strftime(text, sizeof text, "%d-%b-%Y %H:%M", &t);
     return text;
+}
+
+std::string WithoutLine(const std::string &text, int drop) {
+    std::istringstream in(text);
+    std::string line, out;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (n != drop) out += line + "\n";
+    return out;
 }
 
 bool ChooseByTyping(const std::string &path) {

@@ -41,6 +41,10 @@ bool Sensitive(int tag);
 std::string FieldText(int tag);
 std::string ChooserText(Widget chooser);
 
+// The text without its line `drop` (from 1): a report's line that holds
+// the time of its run.
+std::string WithoutLine(const std::string &text, int drop);
+
 // Chooses a file in the shared file-selection dialog by typing its path.
 bool ChooseByTyping(const std::string &path);
 

@@ -202,7 +202,9 @@ int diSaveAsTabRpt(int tag, const char *path) {
         viewer_raise();
         return 0;
     }
-    if (!viewer_current.empty() && !viewer_same_file(viewer_current, path) && !viewer_copy(viewer_current, path)) {
+    // Without a report on show there is nothing to copy or keep.
+    if (viewer_current.empty()) return 0;
+    if (!viewer_same_file(viewer_current, path) && !viewer_copy(viewer_current, path)) {
         // The report stays as it was: deleted on closing unless kept.
         LibMessage("NOWRITE", path);
         viewer_raise();

@@ -182,6 +182,14 @@ TEST_F(ReportViewer, SearchWalksTheMatchesThenStartsAgain) {
     EXPECT_EQ(steps, (std::vector<XmTextPosition>{first, second, third, third, first})) << three;
     EXPECT_TRUE(ditest::said.empty());
 
+    // Return in the search field searches too.
+    MxTextSetString(di_win_widgets[99], three.c_str());
+    ditest::PointerTo(di_win_widgets[99]);
+    XmProcessTraversal(di_win_widgets[99], XmTRAVERSE_CURRENT);
+    mxtest::PumpPending();
+    ditest::PressKey("Return");
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return Cursor() == second; }, 5000)) << Cursor();
+
     Search("no-such-text-in-any-report");
     EXPECT_TRUE(ditest::SaidKey("NOT_FOUND"));
     Search("");
@@ -224,11 +232,37 @@ TEST_F(ReportViewer, SaveAsCopiesBytesModeAndTimes) {
     ASSERT_EQ(::stat(dir_.file("kept.log").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
-    // A copy that cannot be written says so and keeps nothing.
+    // A copy that cannot be written says so and keeps nothing: closing
+    // still deletes the run's report.
+    ditest::Activate(91);
+    EXPECT_TRUE(vtest::FileExists(report_));   // kept by the Save As
+    std::remove(report_.c_str());
+    ShowReport();
     ditest::ClearSaid();
     EXPECT_EQ(diSaveAsTabRpt(93, dir_.file("missing/kept.log").c_str()), 0);
     EXPECT_TRUE(ditest::SaidKey("NOWRITE"));
     EXPECT_FALSE(ditest::SaidKey("FILE_WRITTEN"));
+    ditest::Activate(91);
+    EXPECT_FALSE(vtest::FileExists(report_));
+    // With no report on show, a log named in the options dialog keeps nothing.
+    ditest::ClearSaid();
+    EXPECT_EQ(diSaveAsTabRpt(93, dir_.file("other.log").c_str()), 0);
+    EXPECT_FALSE(ditest::SaidKey("FILE_WRITTEN"));
+}
+
+TEST_F(ReportViewer, AReportNamedInTheOptionsDialogIsNeverDeleted) {
+    const std::string named = dir_.file("named.rpt");
+    vtest::WriteFile(named, "a report of my own\n");
+    ditest::Activate(138);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return di_win_widgets[134] && mxtest::IsShown(di_win_widgets[134]); }));
+    ditest::Activate(151);
+    ASSERT_TRUE(ditest::ChooseByTyping(named));
+    EXPECT_EQ(ditest::FieldText(150), named);
+    EXPECT_EQ(di_opt.tabrpt_path, named);
+    ditest::Activate(136);
+    diDisplayTabRpt(nullptr, named.c_str(), &di_opt.start_time, &di_opt.end_time);
+    ditest::Activate(91);
+    EXPECT_TRUE(vtest::FileExists(named));
 }
 
 }  // namespace

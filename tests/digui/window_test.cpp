@@ -2,6 +2,7 @@
 // collector file, the data sources and their periods, Reset.
 #include "window_fixture.h"
 
+#include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "di_driver.h"
+#include "di_shared.h"
 #include "test_support.h"
 #include "zkd_platform.h"
 
@@ -195,6 +197,28 @@ TEST_F(AnalyzerWindow, FileNamesWithABadDayAndMeasureWareNames) {
     EXPECT_EQ(o.start_time_str, "29-Feb-2012:00:00:00");
     EXPECT_EQ(o.end_time.tm_hour, 23);
     EXPECT_EQ(o.end_time.tm_mday, 29);
+}
+
+TEST_F(AnalyzerWindow, AnUnknownLabelFontIsSaidAndTheNextOneUsed) {
+    vtest::ScopedEnv font("VANTREL_LABEL_FONT", "-nobody-nofont-medium-r-normal--99-*");
+    ASSERT_EQ(diInitFonts(), 1);
+    std::string text;
+    EXPECT_TRUE(ditest::SaidKey("UNDEFINED", &text));
+    EXPECT_EQ(text.find("Unable to get VANTREL_LABEL_FONT") != std::string::npos, true) << text;
+    EXPECT_NE(label_fontstruct, nullptr);
+    EXPECT_NE(report_fontlist, nullptr);
+}
+
+TEST_F(AnalyzerWindow, CloseHidesTheWindowOfTheButton) {
+    Widget shell = XtVaAppCreateShell("separate", nullptr, applicationShellWidgetClass, display, XmNwidth, 120,
+                                      XmNheight, 60, nullptr);
+    Widget button = XtVaCreateManagedWidget("close", xmPushButtonWidgetClass, shell, nullptr);
+    XtRealizeWidget(shell);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(shell); }));
+    CloseCb(button, nullptr, nullptr);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(shell); }));
+    EXPECT_TRUE(mxtest::IsShown(component[3].shell));
+    XtDestroyWidget(shell);
 }
 
 TEST_F(AnalyzerWindow, NamesFromAHostStayInTheWorkingDirectory) {

@@ -27,7 +27,12 @@ constexpr FontsChoice fonts_report{"VANTREL_REPORT_FONT", "-Adobe-Courier-Medium
 
 // The first candidate the server accepts, as a font list; the program ends
 // when none does (a window without fonts cannot show anything).
-XmFontList fonts_load(const FontsChoice &choice, XFontStruct **loaded) {
+XmFontList fonts_load(const FontsChoice &choice, XFontStruct **loaded, XmFontList *list) {
+    // Loaded again: the fonts of before go.
+    if (*list) XmFontListFree(*list);
+    if (*loaded) XFreeFont(display, *loaded);
+    *list = nullptr;
+    *loaded = nullptr;
     XFontStruct *font = nullptr;
     if (const char *name = std::getenv(choice.variable); name && *name) {
         font = XLoadQueryFont(display, name);
@@ -46,9 +51,9 @@ XmFontList fonts_load(const FontsChoice &choice, XFontStruct **loaded) {
 }  // namespace
 
 int diInitFonts() {
-    label_fontlist = fonts_load(fonts_label, &label_fontstruct);
+    label_fontlist = fonts_load(fonts_label, &label_fontstruct, &label_fontlist);
     label_font_width = XTextWidth(label_fontstruct, "M", 1);
     font_dpi = MxGetFontDpi(display);
-    report_fontlist = fonts_load(fonts_report, &report_fontstruct);
+    report_fontlist = fonts_load(fonts_report, &report_fontstruct, &report_fontlist);
     return 1;
 }

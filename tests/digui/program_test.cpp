@@ -120,7 +120,7 @@ class MotifSession : public ::testing::Test {
             ditest::InDirectory in(dir_.path());
             program_.emplace(std::vector<std::string>{Motif(), "-motif", "-zkdunix", ditest::SampleFile(), "-begin",
                                                       "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00"},
-                             std::vector<std::string>{"DISPLAY=" + x.name()});
+                             std::vector<std::string>{"DISPLAY=" + x.name(), ditest::ChildAsanOptions()});
         }
         d_ = XOpenDisplay(x.name().c_str());
         ASSERT_NE(d_, nullptr);

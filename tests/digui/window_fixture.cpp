@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -20,9 +21,19 @@
 #include "mx_lib.h"
 #include "test_support.h"
 
+// libX11's quark table compares names with memcmp over the length of the
+// name looked up, which may run past a shorter name it holds although the
+// first bytes already differ: the sanitizer's strict memcmp would report it.
+extern "C" const char *__asan_default_options() { return "strict_memcmp=0"; }
+
 namespace ditest {
 
 std::vector<Said> said;
+
+std::string ChildAsanOptions() {
+    const char *given = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") + "strict_memcmp=0";
+}
 
 namespace {
 

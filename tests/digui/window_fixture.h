@@ -23,6 +23,9 @@ extern std::vector<Said> said;
 void ClearSaid();
 bool SaidKey(const std::string &key, std::string *text = nullptr);
 
+// ASAN_OPTIONS for the programs the tests start (see __asan_default_options).
+std::string ChildAsanOptions();
+
 // The sample collector file of the repository.
 std::string SampleFile();
 

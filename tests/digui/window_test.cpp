@@ -199,6 +199,30 @@ TEST_F(AnalyzerWindow, FileNamesWithABadDayAndMeasureWareNames) {
     EXPECT_EQ(o.end_time.tm_mday, 29);
 }
 
+TEST_F(AnalyzerWindow, TheDefaultPeriodFromTheCommandLine) {
+    struct Case {
+        const char *begin;
+        const char *end;
+        const char *start_text;
+        const char *end_text;
+    };
+    const Case cases[] = {
+        {"01-Dec-2026:08:00", "01-Dec-2026:12:00", "01-Dec-2026:08:00:00", "01-Dec-2026:12:00:00"},
+        {"01-Dec-2026:08:00:30", "", "01-Dec-2026:08:00:30", "01-Dec-2026:08:00:30"},   // only a start
+    };
+    for (const Case &c : cases) {
+        DiWinOptions startup, defaults;
+        startup.start_time_str = c.begin;
+        startup.end_time_str = c.end;
+        startup.data_source = DI_SOURCE_ZKD;
+        diBuildDefaults(startup, &defaults);
+        EXPECT_EQ(defaults.start_time_str, c.start_text) << c.begin;
+        EXPECT_EQ(defaults.end_time_str, c.end_text) << c.begin;
+        EXPECT_EQ(defaults.zkd_file, " ");
+        EXPECT_EQ(defaults.data_source, DI_SOURCE_ZKD);
+    }
+}
+
 TEST_F(AnalyzerWindow, AnUnknownLabelFontIsSaidAndTheNextOneUsed) {
     vtest::ScopedEnv font("VANTREL_LABEL_FONT", "-nobody-nofont-medium-r-normal--99-*");
     ASSERT_EQ(diInitFonts(), 1);

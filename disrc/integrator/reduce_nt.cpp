@@ -221,7 +221,10 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         if (ctx->processList) nt_proc_rec(ctx->processList, &totals);
         if (ctx->net) nt_net_rec(ctx->net);
         DiDistributeInterval(&totals, false);
-        if (gui && !DiReduceProgress(progress, intervals, ctx->dataPath, start, end, ctx->intervalStart)) break;
+        if (gui && !DiReduceProgress(progress, intervals, ctx->dataPath, start, end, ctx->intervalStart)) {
+            request->repeat_state = 0;   // stopped: the model is not kept for a repeat
+            break;
+        }
     }
     if (gui) DiReduceProgressDone(progress, intervals);
     finish();

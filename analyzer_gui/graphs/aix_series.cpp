@@ -57,8 +57,9 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
     if (!run.Begin({"WQH.memory"})) return nullptr;
     ZkdDataContext *ctx = run.Context();
     AixMemory mem;
-    if (zkdaixGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr) > 0 && zkdaixOpenDataContext(ctx) > 0) {
-        while (zkdaixReadDataContext(ctx) > 0) {
+    if (run.Delivered(zkdaixGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr)) &&
+        run.Delivered(zkdaixOpenDataContext(ctx))) {
+        while (run.Delivered(zkdaixReadDataContext(ctx))) {
             const int slot = run.SlotNearest(ctx->intervalEnd);
             if (slot == 0 || !run.Accept(slot)) continue;
             if (!run.Progress()) break;

@@ -18,6 +18,7 @@
 #include "lib_dates.h"
 #include "lib_files.h"
 #include "lib_memory.h"
+#include "lib_message.h"
 #include "lib_strings.h"
 #include "zkd_reader.h"
 
@@ -48,6 +49,10 @@ struct State {
     double instanceCount = 0;
     int samples = 1;
     bool linesInInterval = false;   // lines read since the last interval mark
+    std::string reading;            // the file being read
+    std::string tornPath;           // the last torn tail reported
+    long long tornAt = -1;
+    bool tornInterval = false;      // the interval being read lost its last line
 
     // Basic data of the file opened last.
     std::string node;
@@ -76,6 +81,21 @@ State &St() {
 
 // ---- Lines and fields ------------------------------------------------------------
 
+// A last line without its line end: the collector is still writing it, or
+// was stopped while writing it. The file ends before that line, with a
+// warning (once for a file and offset). A torn value line leaves its interval
+// incomplete; a torn interval mark ends the whole interval before it.
+void TornTail(long long at) {
+    State &s = St();
+    s.file.reset();
+    const std::string_view torn(s.line);
+    s.tornInterval = !(torn == "1" || torn.starts_with("1~"));
+    if (s.reading == s.tornPath && at == s.tornAt) return;
+    s.tornPath = s.reading;
+    s.tornAt = at;
+    LibMessage("ZKD_TORN_TAIL", s.reading.c_str(), std::to_string(at).c_str());
+}
+
 // The next line with a visible character into St().line, split into fields;
 // -1 at the end of the file (which is then closed).
 int ReadLine() {
@@ -83,6 +103,7 @@ int ReadLine() {
     if (!s.file) return ZKD_END;
     for (;;) {
         s.line.clear();
+        const long long at = ftello(s.file.get());
         int c;
         bool any = false;
         while ((c = std::fgetc(s.file.get())) != EOF && c != '\n') {
@@ -91,6 +112,10 @@ int ReadLine() {
         }
         if (c == EOF && !any) {
             s.file.reset();
+            return ZKD_END;
+        }
+        if (c == EOF) {
+            TornTail(at);
             return ZKD_END;
         }
         if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
@@ -535,6 +560,7 @@ int zkdNTGetCtxDataBasic(const char *path, ZkdDataContext *ctx, char *nodeName, 
     s.counters.clear();
     if (!path) return ZKD_END;
     s.file.reset(std::fopen(path, "r"));
+    s.reading = path;
     if (!s.file) return ZKD_END;
     while (ReadLine() == 1) {
         if (Kind("<HEADER>")) {
@@ -625,10 +651,15 @@ int zkdNTReadDataContext(ZkdDataContext *ctx, std::time_t periodStart, std::time
         }
         // The interval about to be read ends at the last mark read.
         if (periodEnd < s.nextInterval) return Finish(0);
+        s.tornInterval = false;
         if (GetCtxDataAll(ctx) == 1) return 1;
         // The file ended: its last interval is delivered when it has lines,
-        // also at the end of the last file.
-        if (s.linesInInterval) {
+        // also at the end of the last file; an interval cut short by a torn
+        // tail is no sample and is dropped.
+        if (s.tornInterval) {
+            zkdFreeListAdd(ctx, &s.procFree);
+            zkdMemFreeDataContext(ctx, 0);
+        } else if (s.linesInInterval) {
             if (!NextFile()) {
                 s.finished = true;
                 s.finalAnswer = ZKD_END;
@@ -669,4 +700,8 @@ void zkdNTResetReader() {
     s.counters.clear();
     s.instanceName.clear();
     std::fill(std::begin(s.tcpPrev), std::end(s.tcpPrev), 0.0);
+    s.reading.clear();
+    s.tornPath.clear();
+    s.tornAt = -1;
+    s.tornInterval = false;
 }

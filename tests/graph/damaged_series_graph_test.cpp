@@ -69,17 +69,6 @@ TEST(DamagedSeriesGraph, CollectorFilesTornOrDamaged) {
     }
 }
 
-// The Windows NT collector's text file: one processor at 30 % user and 10 %
-// privileged time through four intervals, then `tail`.
-std::string NtText(const std::string &tail) {
-    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
-    const std::string cpu = "2~238\n5~142~144~696~698\n4~0~12\n6~360~120~24~12\n3\n";
-    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
-                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~1~1023\n<ENDCONFIG>\n";
-    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + cpu;
-    return text + tail;
-}
-
 TEST(DamagedSeriesGraph, NtTextFileWithATornLastLine) {
     const char *const kCpu = "Overall CPU Utilization";
     struct Case {
@@ -97,10 +86,10 @@ TEST(DamagedSeriesGraph, NtTextFileWithATornLastLine) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         vtest::TempDir torn_dir, whole_dir, out;
-        const std::string name = "/wqh_winbox_2026Dec01_1.zkd";
-        const std::string torn_text = NtText(c.torn);
+        const std::string name = std::string("/") + vtest::kNtSeriesName;
+        const std::string torn_text = vtest::NtSeriesText(c.torn);
         vtest::WriteFile(torn_dir.path() + name, torn_text);
-        vtest::WriteFile(whole_dir.path() + name, NtText(c.whole));
+        vtest::WriteFile(whole_dir.path() + name, vtest::NtSeriesText(c.whole));
         const auto torn = GraphOf(torn_dir.path() + name, "01-Dec-2026:10:00", "01-Dec-2026:11:00", kCpu, out.file("t.csv"));
         const auto whole = GraphOf(whole_dir.path() + name, "01-Dec-2026:10:00", "01-Dec-2026:11:00", kCpu, out.file("w.csv"));
         ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
@@ -108,9 +97,27 @@ TEST(DamagedSeriesGraph, NtTextFileWithATornLastLine) {
         const auto offset = static_cast<long long>(torn_text.rfind('\n') + 1);
         EXPECT_NE((torn.out + torn.err).find(TornWarning(torn_dir.path() + name, offset)), std::string::npos)
             << torn.out << torn.err;
-        EXPECT_EQ((torn.out + torn.err).find("Corrupt"), std::string::npos);
+        EXPECT_EQ((torn.out + torn.err).find("is damaged"), std::string::npos);
         EXPECT_EQ(vtest::ReadFile(out.file("t.csv")), vtest::ReadFile(out.file("w.csv")));
     }
+}
+
+// A line of no known kind inside an NT file is damage, not a torn tail.
+TEST(DamagedSeriesGraph, NtTextFileWithALineOfAnUnknownKind) {
+    vtest::TempDir data, out;
+    const std::string head = vtest::NtSeriesText("1~x~10~5~0\n");
+    const std::string path = data.path() + "/" + vtest::kNtSeriesName;
+    vtest::WriteFile(path, head + "8~1\n2~238\n");
+    const auto run = GraphOf(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00", "Overall CPU Utilization",
+                             out.file("g.csv"));
+    const std::string said = run.out + run.err;
+    EXPECT_NE(run.status, 0) << said;
+    EXPECT_LT(run.status, 128) << "ended by a signal";
+    EXPECT_NE(said.find("Collector file " + path + " is damaged: a line of an unknown kind (offset " +
+                        std::to_string(head.size()) + ")"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(vtest::DirNames(out.path()), std::vector<std::string>{});
 }
 
 }  // namespace

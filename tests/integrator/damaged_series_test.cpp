@@ -120,6 +120,54 @@ TEST(DamagedSeries, UndamagedSeriesWritesEveryOutput) {
     }
 }
 
+// The Windows NT text file through the reduction and the dump: a last line
+// cut short warns and the outputs are written; a line of an unknown kind
+// fails the run with the file and the offset and leaves nothing.
+TEST(DamagedSeries, NtTextFilesTornOrDamaged) {
+    const std::string fifth = "1~x~10~5~0\n2~238\n";
+    struct Case {
+        const char *what;
+        std::string tail;
+        bool torn;
+    };
+    const Case cases[] = {
+        {"a torn last line", fifth + "5~142~14", true},
+        {"a line of an unknown kind", fifth + "8~1\n5~142~144~696~698\n", false},
+    };
+    for (const Case &c : cases) {
+        vtest::TempDir data;
+        const std::string path = data.path() + "/" + vtest::kNtSeriesName;
+        const std::string text = vtest::NtSeriesText(c.tail);
+        vtest::WriteFile(path, text);
+        const std::string offset = std::to_string(c.torn ? text.rfind('\n') + 1 : text.find("8~1"));
+        for (const Output &output : {kOutputs[0], kOutputs[2]}) {
+            SCOPED_TRACE(std::string(output.label) + ", " + c.what);
+            vtest::TempDir out;
+            const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin",
+                                         "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", output.options[0],
+                                         output.options[1]},
+                                        {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"},
+                                        out.path());
+            const std::string said = run.out + run.err;
+            if (c.torn) {
+                EXPECT_EQ(run.status, 0) << said;
+                EXPECT_NE(said.find("Collector file " + path + " ends inside its last record (offset " + offset),
+                          std::string::npos)
+                    << said;
+                EXPECT_FALSE(vtest::DirNames(out.path()).empty());
+            } else {
+                EXPECT_NE(run.status, 0) << said;
+                EXPECT_LT(run.status, 128) << "ended by a signal";
+                EXPECT_NE(said.find("Collector file " + path + " is damaged: a line of an unknown kind (offset " +
+                                    offset + ")"),
+                          std::string::npos)
+                    << said;
+                EXPECT_EQ(vtest::DirNames(out.path()), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
 namespace {
 
 // A collector started just before midnight: the day's file holds its head

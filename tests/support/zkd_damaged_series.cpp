@@ -67,4 +67,13 @@ DamagedSeries WriteDamagedSeries(const std::string &dir, SeriesDamage damage) {
     return s;
 }
 
+std::string NtSeriesText(const std::string &tail) {
+    auto mark = [](int minute) { return "1~x~10~" + std::to_string(minute) + "~0\n"; };
+    const std::string cpu = "2~238\n5~142~144~696~698\n4~0~12\n6~360~120~24~12\n3\n";
+    std::string text = "<HEADER>~x~x~winbox~60~5000~x~2026~12~1~10~0~0\n<CONFIG>\n"
+                       "<SYS>~winbox~Windows~5.2~x~x~x86~x~x~1~1023\n<ENDCONFIG>\n";
+    for (int minute = 1; minute <= 4; ++minute) text += mark(minute) + cpu;
+    return text + tail;
+}
+
 }  // namespace vtest

@@ -34,4 +34,10 @@ void DamagedSeriesDump(ZkdFileBuilder &f, std::time_t when, int i, std::int64_t 
 // The series in `dir`, damaged as asked.
 DamagedSeries WriteDamagedSeries(const std::string &dir, SeriesDamage damage);
 
+// A Windows NT collector text file (wqh_winbox_2026Dec01_1.zkd, from 10:00
+// on 1 Dec 2026): one processor at 30 % user and 10 % privileged time
+// through four intervals, then `tail`, as it stands.
+inline constexpr const char *kNtSeriesName = "wqh_winbox_2026Dec01_1.zkd";
+std::string NtSeriesText(const std::string &tail);
+
 }  // namespace vtest

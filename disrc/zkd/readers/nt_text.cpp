@@ -53,6 +53,7 @@ struct State {
     std::string tornPath;           // the last torn tail reported
     long long tornAt = -1;
     bool tornInterval = false;      // the interval being read lost its last line
+    long long lineAt = 0;           // offset of the line read last
 
     // Basic data of the file opened last.
     std::string node;
@@ -104,6 +105,7 @@ int ReadLine() {
     for (;;) {
         s.line.clear();
         const long long at = ftello(s.file.get());
+        s.lineAt = at;
         int c;
         bool any = false;
         while ((c = std::fgetc(s.file.get())) != EOF && c != '\n') {
@@ -449,14 +451,17 @@ void ProcessValues(ZkdDataContext *ctx) {
     }
 }
 
-[[noreturn]] void Corrupt() {
-    std::fputs("Corrupt File\n", stdout);
-    std::fflush(stdout);
-    LibFatalExit(1);
+// A line of no kind the format knows between interval marks: the file is
+// damaged; the series fails with the file and the line's offset.
+int Damaged() {
+    State &s = St();
+    const std::string detail = "a line of an unknown kind (offset " + std::to_string(s.lineAt) + ")";
+    LibMessage("ZKD_DAMAGED", s.reading.c_str(), detail.c_str());
+    return ZKD_ERR_DAMAGED;
 }
 
 // The lines up to the next interval mark: 1 at the mark, -1 at the end of
-// the file.
+// the file, ZKD_ERR_DAMAGED at a line of an unknown kind.
 int GetCtxDataAll(ZkdDataContext *ctx) {
     State &s = St();
     s.linesInInterval = false;
@@ -483,7 +488,7 @@ int GetCtxDataAll(ZkdDataContext *ctx) {
             s.objectIndex = -1;
             s.instanceName.clear();
         } else if (!Kind("9")) {
-            Corrupt();
+            return Damaged();
         }
     }
     SetInterval(ctx, s.nextInterval);
@@ -652,7 +657,9 @@ int zkdNTReadDataContext(ZkdDataContext *ctx, std::time_t periodStart, std::time
         // The interval about to be read ends at the last mark read.
         if (periodEnd < s.nextInterval) return Finish(0);
         s.tornInterval = false;
-        if (GetCtxDataAll(ctx) == 1) return 1;
+        const int got = GetCtxDataAll(ctx);
+        if (got == 1) return 1;
+        if (got == ZKD_ERR_DAMAGED) return Finish(ZKD_ERR_DAMAGED);
         // The file ended: its last interval is delivered when it has lines,
         // also at the end of the last file; an interval cut short by a torn
         // tail is no sample and is dropped.

@@ -93,6 +93,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
                 run.PutAll("MPAGD", {0, m->zfodRate, m->execFillRate});
                 run.PutAll("MPFIO", {m->pageInRate, m->pageOutRate});
             }
+            if (ctx->net) digraph::PutBsdProtocols(run, *ctx->net, digraph::BsdNetLayout::Aix);
 
             const GraphRun::DiskTotals disks = run.Disks(ctx->diskList, true, false);
             run.FileSystems(ctx->fileSysList, "%s (on %s)");

@@ -187,6 +187,11 @@ class GraphRun {
     DiChartData *cpu_classes_ = nullptr, *count_classes_ = nullptr;
 };
 
+// The network records of BSD-style protocol statistics.
+enum class BsdNetLayout { Tru64, Hpux1020, Hpux11, Aix };
+// The TCP, IP and UDP graphs of such a record at the run's slot.
+void PutBsdProtocols(const GraphRun &run, const ZkdCtxNet &net, BsdNetLayout layout);
+
 // File-system utilisation in percent: the used share of what users can use;
 // 0 without blocks or with nothing used.
 double DiFileSystemUtilisation(const ZkdCtxFileSys &fs);

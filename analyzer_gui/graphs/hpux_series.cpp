@@ -64,6 +64,10 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDHPUXData(DiCmdLine *request, int) {
                 run.PutAll("MPAGD", {m->majorFaultRate, m->cowFaultRate, m->zfodRate});
                 run.Put("MPFIO", 0, static_cast<double>(m->pageInRate) + m->pageOutRate);
             }
+            if (const ZkdCtxNet *net = ctx->net)
+                digraph::PutBsdProtocols(run, *net,
+                                         ZkdNet1020Form(net) ? digraph::BsdNetLayout::Hpux1020
+                                                             : digraph::BsdNetLayout::Hpux11);
         }
     }
     if (reader.close) reader.close(ctx);

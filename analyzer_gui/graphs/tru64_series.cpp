@@ -2,7 +2,6 @@
 // in seconds shared out at the end, busy time no process accounts for booked
 // to "<NoProc>", no LAN adapters.
 #include <cstdio>
-#include <iterator>
 #include <cstring>
 
 #include "graph_run.h"
@@ -31,54 +30,6 @@ TruMemory tru_memory(const ZkdDataContext &ctx, const ZkdCtxMet &m) {
     t.unmapped = physical - t.free - t.inactive - t.active - t.cache - t.wired;
     t.util = physical > 0 ? (1 - t.free / physical) * 100 : -1.0;
     return t;
-}
-
-// The protocol record's counters by their place in the collector's network
-// record (1 to 77; slot n - 1): the TCP counters of the BSD statistics from
-// 1, IP from 47, UDP from 68.
-enum TruNet {
-    kTruConnAttempts = 1, kTruAccepts, kTruConnects, kTruDrops, kTruConnDrops, kTruClosed,
-    kTruSentTotal = 16, kTruSentPackets, kTruSentBytes, kTruRexmitPackets, kTruRexmitBytes, kTruSentAcks,
-    kTruSentProbes, kTruSentUrgent, kTruSentWinUpdates, kTruSentControls,
-    kTruRcvdTotal = 26, kTruRcvdPackets, kTruRcvdBytes, kTruRcvdBadSum, kTruRcvdBadOffset, kTruRcvdShort,
-    kTruDupPackets, kTruDupBytes, kTruPartDupPackets, kTruPartDupBytes, kTruOutOfOrderPackets,
-    kTruOutOfOrderBytes, kTruAfterWinPackets, kTruAfterWinBytes, kTruAfterClose, kTruRcvdWinProbes,
-    kTruRcvdWinUpdates = 46,
-    kTruIpTotal = 47, kTruIpForward = 56, kTruIpCantForward = 57,
-    // 58 redirects sent and 59 unknown protocols (the column names leave the
-    // latter out), then 60 delivered and 61 sent from this host.
-    kTruIpDelivered = 60, kTruIpLocalOut = 61,
-    kTruUdpIn = 68, kTruUdpOut = 77,
-};
-
-double tru_net(const ZkdCtxNet &net, TruNet n) { return net.slots[n - 1]; }
-
-void tru_protocols(const GraphRun &run, const ZkdCtxNet &net) {
-    auto v = [&net](TruNet n) { return tru_net(net, n); };
-    run.PutAll("TCPPCKTS", {v(kTruSentTotal), v(kTruRcvdTotal)});
-    run.PutAll("TCPKB", {(v(kTruSentBytes) + v(kTruRexmitBytes)) / 1000,
-                         (v(kTruRcvdBytes) + v(kTruDupBytes) + v(kTruPartDupBytes) + v(kTruOutOfOrderBytes)) / 1000});
-    run.PutAll("TCPPCKTSSENT", {v(kTruSentPackets), v(kTruRexmitPackets), v(kTruSentAcks), v(kTruSentUrgent),
-                                v(kTruSentProbes), v(kTruSentWinUpdates), v(kTruSentControls)});
-    const TruNet received[] = {kTruRcvdPackets,     kTruDupPackets,      kTruPartDupPackets, kTruOutOfOrderPackets,
-                               kTruAfterWinPackets, kTruRcvdWinProbes,   kTruRcvdWinUpdates, kTruAfterClose,
-                               kTruRcvdBadSum,      kTruRcvdBadOffset,   kTruRcvdShort};
-    double counted = 0;
-    for (std::size_t k = 0; k < std::size(received); ++k) {
-        run.Put("TCPPCKTSRCVD", static_cast<int>(k), v(received[k]));
-        counted += v(received[k]);
-    }
-    // ACK-only packets: what the counters above leave of the total.
-    run.Put("TCPPCKTSRCVD", static_cast<int>(std::size(received)), v(kTruRcvdTotal) - counted);
-    const double unsuccessful = v(kTruConnAttempts) + v(kTruAccepts) - v(kTruConnects);
-    run.PutAll("TCPCONNESTBD", {unsuccessful, v(kTruConnAttempts) - unsuccessful, v(kTruAccepts)});
-    run.PutAll("TCPCONNESTBD#2", {v(kTruDrops), v(kTruConnDrops), v(kTruClosed) - v(kTruDrops)});
-    const double sent = v(kTruIpLocalOut) + v(kTruIpForward);
-    run.PutAll("IPPCKTS", {sent, v(kTruIpTotal)});
-    run.PutAll("IPPCKTSSENT", {v(kTruIpLocalOut), v(kTruIpForward)});
-    run.PutAll("IPPCKTSRCVD", {v(kTruIpTotal) - v(kTruIpCantForward) - v(kTruIpForward) - v(kTruIpDelivered),
-                               v(kTruIpCantForward), v(kTruIpForward), v(kTruIpDelivered)});
-    run.PutAll("UDPPCKTS", {v(kTruUdpOut), v(kTruUdpIn)});
 }
 
 }  // namespace
@@ -130,7 +81,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int) {
                 run.PutAll("MPAGD", {kernel, cow, steals, zfod, 0.0, m->faultRate - kernel - cow - steals - zfod});
                 run.Put("MPFIO", 0, static_cast<double>(m->pageInRate) + m->pageOutRate);
             }
-            if (ctx->net) tru_protocols(run, *ctx->net);
+            if (ctx->net) digraph::PutBsdProtocols(run, *ctx->net, digraph::BsdNetLayout::Tru64);
         }
     }
     reader.close(ctx);

@@ -89,11 +89,11 @@ TEST(ProtocolSeries, Tru64TcpIpAndUdp) {
                        {1122, 60}, {1123, 120}, {1124, 180}, {1125, 240},
                        // received: total, in sequence (packets, bytes), bad sum, bad offset, short,
                        // duplicates (packets, bytes), part duplicates (packets, bytes: a level),
-                       // out of order (packets, bytes), after window, after close, window probes
-                       // and updates
+                       // out of order (packets, bytes), after window (packets, bytes), after
+                       // close, window probes and updates
                        {1126, 9000}, {1127, 4800}, {1128, 1200000}, {1129, 60}, {1130, 60}, {1131, 60},
                        {1132, 120}, {1133, 120000}, {1134, 60}, {1135, 3000}, {1136, 180}, {1137, 60000},
-                       {1138, 60}, {1140, 60}, {1141, 60}, {1146, 120},
+                       {1138, 60}, {1139, 60000}, {1140, 60}, {1141, 60}, {1146, 120},
                        // IP: total received, forwarded, not forwardable, delivered, sent from here
                        {1147, 12000}, {1156, 600}, {1157, 120}, {1160, 9000}, {1161, 6000},
                        // UDP in and out
@@ -103,8 +103,10 @@ TEST(ProtocolSeries, Tru64TcpIpAndUdp) {
     f.Save(path);
     ExpectSteadyGraphs(path, {
         {"TCPPCKTS", {100, 150}},
-        // (10000 + 1000) and (20000 + 2000 + 3000 + 1000) bytes a second
-        {"TCPKB", {11, 26}},
+        // sent (10000 + 1000) bytes a second; received in sequence, part
+        // duplicates, out of order and after the window (20000 + 3000 + 1000 +
+        // 1000): whole duplicates are not data
+        {"TCPKB", {11, 25}},
         {"TCPPCKTSSENT", {50, 1, 20, 2, 1, 3, 4}},
         // the eleven counters, then the ACKs: 150 - 94
         {"TCPPCKTSRCVD", {80, 2, 1, 3, 1, 1, 2, 1, 1, 1, 1, 56}},
@@ -118,6 +120,103 @@ TEST(ProtocolSeries, Tru64TcpIpAndUdp) {
         {"IPPCKTSRCVD", {38, 2, 10, 150}},
         {"UDPPCKTS", {20, 30}},
     });
+}
+
+// HP-UX in both network layouts and AIX: one minute's counts of each
+// record's fields (rates are counts / 60), and the graphs they give.
+TEST(ProtocolSeries, HpuxAndAixTcpIpAndUdp) {
+    using Fields = std::initializer_list<std::pair<int, vtest::ZkdValue>>;
+    // The TCP figures the three BSD-style layouts share: connections 10
+    // attempted, 5 accepted, 13 established, 2 dropped, 1 embryonic, 7
+    // closed; 100 packets sent, 150 received.
+    const Expected tcp = {
+        {"TCPPCKTS", {100, 150}},
+        {"TCPCONNESTBD", {2, 8, 5}},
+        {"TCPCONNESTBD#2", {2, 1, 5}},
+    };
+    struct Case {
+        const char *what;
+        const char *file;
+        int type;        // of the network record
+        Fields fields;
+        Expected expected;
+    };
+    const Case cases[] = {
+        {"HP-UX 10.20", "wqhh_hnode_2026Dec01.zkd-1", 7,
+         {{701, 600}, {702, 300}, {703, 780}, {704, 120}, {705, 60}, {706, 420},
+          {716, 6000}, {717, 3000}, {718, 600000}, {719, 60}, {720, 60000}, {721, 1200}, {722, 60}, {723, 120},
+          {724, 180}, {725, 240},
+          {726, 9000}, {727, 4800}, {728, 1200000}, {729, 60}, {730, 60}, {731, 60}, {732, 120}, {733, 120000},
+          {734, 60}, {735, 180000}, {736, 180}, {737, 60000}, {738, 60}, {739, 60000}, {740, 60}, {741, 60},
+          {746, 120},
+          // IP: received, forwarded, not forwardable, and the further sent count
+          {747, 12000}, {758, 600}, {759, 120}, {760, 6000}},
+         {{"TCPKB", {11, 25}},
+          {"TCPPCKTSSENT", {50, 1, 20, 2, 1, 3, 4}},
+          {"TCPPCKTSRCVD", {80, 2, 1, 3, 1, 1, 2, 1, 1, 1, 1, 56}},
+          {"IPPCKTS", {110, 200}},
+          {"IPPCKTSSENT", {110, 0}},
+          {"IPPCKTSRCVD", {188, 2, 10, 0}},
+          {"UDPPCKTS", {0, 0}}}},
+        {"HP-UX 11", "wqhh_hnode_2026Dec01.zkd-1", 11,
+         {{1031, 9000}, {1032, 6000}, {1033, 60}, {1034, 3000}, {1035, 660000}, {1036, 1200}, {1038, 120},
+          {1039, 180}, {1040, 60}, {1041, 240}, {1044, 1200000}, {1045, 4800}, {1046, 180}, {1047, 60000},
+          {1048, 60000}, {1049, 120}, {1050, 60000}, {1053, 60}, {1055, 60}, {1056, 120},
+          {1003, 12000}, {1009, 600}},
+         {{"TCPPCKTS", {100, 150}},
+          {"TCPKB", {11, 23}},
+          {"TCPPCKTSSENT", {50, 1, 20, 2, 1, 3, 4}},
+          // no part-duplicate, after-close or error counts: ACKs 150 - 89
+          {"TCPPCKTSRCVD", {80, 2, 0, 3, 1, 1, 2, 0, 0, 0, 0, 61}},
+          {"TCPCONNESTBD", {0, 0, 0}},
+          {"IPPCKTS", {10, 200}},
+          {"IPPCKTSRCVD", {190, 0, 10, 0}},
+          {"UDPPCKTS", {0, 0}}}},
+        {"AIX", "wqha_anode_2026Dec01.zkd-1", 7,
+         {{701, 600}, {702, 300}, {703, 780}, {704, 120}, {705, 60}, {706, 420},
+          {716, 6000}, {717, 3000}, {718, 600000}, {719, 60}, {720, 60000}, {721, 1200}, {722, 60}, {723, 120},
+          {724, 240},
+          {725, 9000}, {726, 4800}, {727, 1200000}, {728, 60}, {729, 60}, {730, 60}, {731, 120}, {732, 120000},
+          {733, 60}, {734, 180000}, {735, 180}, {736, 60000}, {737, 60}, {738, 60000}, {739, 60}, {740, 60},
+          {745, 120},
+          // IP: received, forwarded, not forwardable, delivered, sent from here
+          {754, 12000}, {763, 600}, {764, 120}, {767, 9000}, {768, 6000},
+          {789, 1800}, {797, 1200}},
+         {{"TCPKB", {11, 25}},
+          // no count of window updates sent
+          {"TCPPCKTSSENT", {50, 1, 20, 2, 1, 0, 4}},
+          {"TCPPCKTSRCVD", {80, 2, 1, 3, 1, 1, 2, 1, 1, 1, 1, 56}},
+          {"IPPCKTS", {110, 200}},
+          {"IPPCKTSSENT", {100, 10}},
+          {"IPPCKTSRCVD", {38, 2, 10, 150}},
+          {"UDPPCKTS", {20, 30}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        zkdResetAllDataCtx();
+        zkdhpuxResetReader();
+        DiResetGraphRun();
+        vtest::TempDir dir;
+        const std::string path = dir.file(c.file);
+        const bool aix = std::string(c.file).starts_with("wqha_");
+        const auto layout = [aix](int type) { return aix ? vtest::AixLayout(type) : vtest::HpuxLayout(type); };
+        const auto dump = [&](vtest::ZkdFileBuilder &f, int) {
+            if (aix) {
+                f.Data(layout(1), {{101, 3000}, {102, 1000}, {103, 5000}, {104, 1000}});
+                f.Data(layout(8), {{801, 0}, {802, 30}, {803, 10}, {804, 60}});
+                f.Data(layout(3), {{301, 1000}});
+            } else {
+                f.Data(layout(8), {{801, 0}, {802, 2400}, {803, 3000}, {805, 600}, {812, 100}});
+                f.Data(layout(3), {{301, 5000}, {305, 4096}});
+            }
+            f.Data(layout(c.type), c.fields);
+        };
+        const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1);
+        if (aix) vtest::AixDumps(path, first, 6, {.node = "anode", .cpuCount = 1}, dump, 60);
+        else vtest::HpuxDumps(path, first, 6, {.node = "hnode", .cpuCount = 1}, dump, 60);
+        ExpectSteadyGraphs(path, c.expected);
+        if (c.type != 11) ExpectSteadyGraphs(path, tcp);
+    }
 }
 
 // Windows NT: the IP, TCP and UDP objects with an object count of 1; the

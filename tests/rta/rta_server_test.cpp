@@ -317,17 +317,13 @@ std::uint64_t DiskstatsOperations() {
     return operations;
 }
 
-// The sum of a packet's data lines whose id is one of `ids` (a packet may
-// carry the lines of more than one pass).
+// The sum over `ids` of the packet's own pass: the last line of each id
+// (the first data packet after a set-up carries the set-up's lines again
+// ahead of its own).
 double SumOf(const std::string &body, const std::set<int> &ids) {
-    const std::size_t from = body.find("<DATA>\n"), to = body.find("</DATA>");
-    if (from == std::string::npos || to == std::string::npos) return 0;
-    std::istringstream lines(body.substr(from + 7, to - from - 7));
     double sum = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t eq = line.find('=');
-        if (eq != std::string::npos && ids.count(std::stoi(line.substr(0, eq)))) sum += std::stod(line.substr(eq + 1));
-    }
+    for (const auto &[id, value] : DataValues(body))
+        if (ids.count(id)) sum += value;
     return sum;
 }
 

@@ -517,8 +517,12 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
             if (ops.current_time) current = static_cast<std::time_t>(ops.current_time(ctx));
             if (!DiReduceProgress(progress, intervals, ctx->dataPath ? ctx->dataPath : request->zkdunix_path,
                                   static_cast<std::time_t>(merg_fid_rec.period_start),
-                                  static_cast<std::time_t>(merg_fid_rec.period_end), current))
+                                  static_cast<std::time_t>(merg_fid_rec.period_end), current)) {
+                // Stopped by the user: the model of what was read is not
+                // the model of the request, so it is not kept for a repeat.
+                request->repeat_state = 0;
                 break;
+            }
         }
     }
     if (gui) DiReduceProgressDone(progress, intervals);

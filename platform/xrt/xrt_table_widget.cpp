@@ -629,13 +629,11 @@ Boolean table_set_values(Widget old, Widget request, Widget w, ArgList args, Car
 }
 
 void table_get_values_hook(Widget w, ArgList args, Cardinal *n) {
-    XrtTablePart &t = table_part(w);
     for (Cardinal i = 0; i < *n; ++i) {
         std::string_view name = args[i].name;
         if (name == xrtTblNumRows) *reinterpret_cast<int *>(args[i].value) = table_rows(w);
         else if (name == xrtTblNumColumns) *reinterpret_cast<int *>(args[i].value) = table_columns(w);
     }
-    (void)t;
     table_read_context(w, args, *n);
 }
 

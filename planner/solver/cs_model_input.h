@@ -11,6 +11,7 @@
 // message sizes in kilobytes (blocks x 0.512).
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "cs_model.h"
@@ -96,6 +97,19 @@ void CsSplitFrames(double M, double S, double F, double *frames, double *mean);
 // of `disks` (or, with none, of a scenario list's disks), else the disk its
 // entry links to.
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks = nullptr);
+// While one lives, CsDiskOf looks disks up in an index of every list's
+// disks made when the first scope began; no disk may be added or deleted
+// meanwhile.
+class CsDiskIndexScope {
+  public:
+    CsDiskIndexScope();
+    ~CsDiskIndexScope();
+    CsDiskIndexScope(const CsDiskIndexScope &) = delete;
+    CsDiskIndexScope &operator=(const CsDiskIndexScope &) = delete;
+
+  private:
+    std::unordered_set<const void *> disks_;
+};
 
 double CsGetXferSize(CsDeviceRecord *record, CsScenarioList *list);
 double CsGetXferSizeWeighted(CsDeviceRecord *record, CsScenarioList *list, double a, double b, double c);

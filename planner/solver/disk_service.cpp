@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include "cs_model_input.h"
 #include "di_refdb.h"
@@ -39,6 +40,10 @@ bool disk_in_chain(const CsDisk *first, const LibStorageRecord *record) {
         if (d == record) return true;
     return false;
 }
+
+// Every scenario list's disks while a model build or a calibration runs
+// (none of them adds or deletes a disk); otherwise the chains are walked.
+const std::unordered_set<const void *> *disk_index = nullptr;
 
 bool disk_in_lists(const LibStorageRecord *record) {
     for (const CsScenarioList *list = global_list; list; list = list->Next())
@@ -166,9 +171,9 @@ void disk_spread_load(CsDisk *master, DiskSeen &seen) {
         const double v_share = V * vs, p_share = P * ps;
         mi.io_visits += v_share;
         mi.pf_visits += p_share;
-        if (v_share > 0.0) mi.io_size = (V0 * Z0 + v_share * Z) / (V0 + v_share);
-        if (p_share > 0.0) mi.pf_io_size = (P0 * Y0 + p_share * Y) / (P0 + p_share);
-        if (c > 0.0) mi.read_fraction = (r * c + r0 * (V0 + P0)) / (V0 + P0 + c);
+        if (v_share > 0.0 && V0 + v_share > 0.0) mi.io_size = (V0 * Z0 + v_share * Z) / (V0 + v_share);
+        if (p_share > 0.0 && P0 + p_share > 0.0) mi.pf_io_size = (P0 * Y0 + p_share * Y) / (P0 + p_share);
+        if (c > 0.0 && V0 + P0 + c > 0.0) mi.read_fraction = (r * c + r0 * (V0 + P0)) / (V0 + P0 + c);
         disk_queue(member) += Q * vs;
         disk_set_rate(member, disk_rate(member) + X * vs);
         disk_spread_load(member, seen);
@@ -317,12 +322,26 @@ void disk_add_entry_members(CsScenarioList *list, CsDeviceRecord *entry, CsDevic
 
 // ---------------------------------------------------------------------------
 
+CsDiskIndexScope::CsDiskIndexScope() {
+    if (disk_index) return;
+    for (const CsScenarioList *list = global_list; list; list = list->Next())
+        for (const CsDisk *d = list->disks; d; d = d->Next()) disks_.insert(d);
+    disk_index = &disks_;
+}
+
+CsDiskIndexScope::~CsDiskIndexScope() {
+    if (disk_index == &disks_) disk_index = nullptr;
+}
+
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks) {
     if (!record) return nullptr;
-    if ((disks && disk_in_chain(disks, record)) || disk_in_lists(record)) return record;
+    auto is_disk = [&](const LibStorageRecord *r) {
+        if (disk_index) return disk_index->count(r) != 0;
+        return (disks && disk_in_chain(disks, r)) || disk_in_lists(r);
+    };
+    if (is_disk(record)) return record;
     LibStorageRecord *link = record->link;
-    if (link && ((disks && disk_in_chain(disks, link)) || disk_in_lists(link))) return static_cast<CsDisk *>(link);
-    return nullptr;
+    return link && is_disk(link) ? static_cast<CsDisk *>(link) : nullptr;
 }
 
 double CsGetXferSize(CsDeviceRecord *record, CsScenarioList * /*list*/) {
@@ -518,6 +537,7 @@ void CsAddMemberEntries(CsScenarioList *list) {
 
 CsScenarioList *CsDiskCalibrate(CsScenarioList *target, CsScenarioList *list) {
     if (!list) return target;
+    const CsDiskIndexScope index;
     if (!target) target = list;
     auto prepare = [](CsScenarioList *l) {
         for (CsDisk *d = l->disks; d; d = d->Next()) {

@@ -5,13 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cs_model_input.h"
+#include "cs_model_run.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 
 namespace {
+
+struct InputDiskIndex;
+// The disk index of the build in progress (CsModelIn), and its list.
+const InputDiskIndex *input_disk_index = nullptr;
+const CsScenarioList *input_disk_index_list = nullptr;
+void input_run_workloads(CsScenarioList *list);
 
 // The first `count` records of a chain, in order.
 template <typename T>
@@ -337,16 +347,26 @@ int CsModelDecompose(CsScenarioList *list) {
 
 int CsModelIn(CsScenarioList *list) {
     if (!list) return 1;
+    const auto counts = [] {
+        return std::vector<int>{nhosts, max_clu_adapter, max_clu_net, max_clu_server, max_clu_drives, nsservers,
+                                max_brouters};
+    };
+    const std::vector<int> sized = counts();
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsNodeNet *net = node->nets; net; net = net->Next()) LibAddAllDevicesOnBus(list, net, node);
+    // Devices the attachment added (a serving node's controller) move the
+    // centre numbering: number the network again.
+    if (counts() != sized) CsModelDecompose(list);
+    const CsDiskIndexScope index;
     CsCalcDiskServVzt(list);
     input_setup_centres(list);
     input_clear();
     if (network_change) CsDropNetRoutes(list);
     const int classes = nmodelclass;
-    input_workloads(list);
+    input_run_workloads(list);
     network_change = 0;
     input_per_visit(classes);
+    CsUpdateSserverParams(nullptr, list);
     return 1;
 }
 
@@ -378,15 +398,21 @@ bool input_host_based_or_stripe(int type) {
     return type == 1 || type == 3 || type == 4 || type == 6 || type == 8 || type == 10 || type == 12;
 }
 
-// Whether a disk is a member of one of the list's controller-based sets.
-bool input_in_controller_set(const CsScenarioList *list, const CsDisk *disk) {
-    for (const CsDisk *set = list->disks; set; set = set->Next()) {
-        if (!set->Disk() || !input_controller_based(set->Disk()->diskset_type)) continue;
-        for (const CsDeviceRecord *cell = CsDiskMembers(set); cell; cell = cell->Next())
-            if (cell->link == disk) return true;
+// What the disk path asks of every entry, found once per build: each disk's
+// position and the members of controller-based sets.
+struct InputDiskIndex {
+    std::unordered_map<const CsDisk *, int> position;
+    std::unordered_set<const LibStorageRecord *> in_controller_set;
+    explicit InputDiskIndex(const CsScenarioList *list) {
+        int i = 0;
+        for (const CsDisk *d = list->disks; d; d = d->Next()) {
+            position.emplace(d, ++i);
+            if (!d->Disk() || !input_controller_based(d->Disk()->diskset_type)) continue;
+            for (const CsDeviceRecord *cell = CsDiskMembers(d); cell; cell = cell->Next())
+                in_controller_set.insert(cell->link);
+        }
     }
-    return false;
-}
+};
 
 CsNet *input_list_net(const CsScenarioList *list, const LibStorageRecord *net) {
     return net && net->name ? CsFind(list->nets, net->name) : nullptr;
@@ -483,6 +509,9 @@ void input_served_path(const InputStream &s, const LibStorageRecord *link, const
 
 void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass *sub, int m, int flag) {
     if (!list || !node || !cls || (flag && !sub)) return;
+    std::optional<InputDiskIndex> own;
+    if (!input_disk_index || input_disk_index_list != list) own.emplace(list);
+    const InputDiskIndex &index = own ? *own : *input_disk_index;
     const CsWorkload &w = flag ? sub->w : cls->w;
     CsNodeDisk *entries = flag ? sub->disks : cls->disks;
     const double io = w.total_io + w.total_pf_io;
@@ -499,7 +528,8 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
         double y = e->Io()->serial;
         if (v <= 0.0) continue;
         const int set_type = d->Disk()->diskset_type;
-        const CsCells disk_cells = CsCellsAt(CsCentreDisk(CsPositionOf(list->disks, d)), m);
+        const auto at = index.position.find(d);
+        const CsCells disk_cells = CsCellsAt(CsCentreDisk(at == index.position.end() ? 0 : at->second), m);
         CsNodeDisk *carrier = e;
         if (set_type == 0) {
             if (disk_cells.valid()) {
@@ -516,7 +546,7 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
                     input_add(CsCentreChannel(c), m,
                               CsModelChannel(static_cast<CsServer *>(d->owner), port, z, v, 1.0), v, v * y);
             }
-            if (input_in_controller_set(list, d)) continue;
+            if (index.in_controller_set.count(d)) continue;
         } else {
             if (disk_cells.valid()) *disk_cells.vis = *disk_cells.svc = *disk_cells.ser = 0.0;
             if (input_host_based_or_stripe(set_type)) continue;
@@ -599,3 +629,17 @@ void CsModelInTraffic(CsScenarioList *list, CsNode *node, CsClass *cls, int m, C
                            serial, 0.0);
     }
 }
+
+namespace {
+
+// The workloads of a build with its disk index.
+void input_run_workloads(CsScenarioList *list) {
+    const InputDiskIndex index(list);
+    input_disk_index = &index;
+    input_disk_index_list = list;
+    input_workloads(list);
+    input_disk_index = nullptr;
+    input_disk_index_list = nullptr;
+}
+
+}  // namespace

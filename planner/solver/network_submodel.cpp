@@ -139,14 +139,26 @@ struct NetTables {
     }
 };
 
+// What a path element is, by the list chain that holds it (an adapter's
+// device code is its net's type, not a kind of its own).
+enum class NetElement { None, Net, Brouter, Adapter };
+
+NetElement net_element_kind(const CsScenarioList *list, const LibStorageRecord *e) {
+    if (!e) return NetElement::None;
+    if (CsPositionOf(list->nets, e)) return NetElement::Net;
+    if (CsPositionOf(list->brouters, e)) return NetElement::Brouter;
+    if (CsPositionOf(list->adapters, e)) return NetElement::Adapter;
+    return NetElement::None;
+}
+
 // Route cost: the speeds of its nets and the bandwidths of its adapters.
-void net_route_cost(const CsNetRoute *route, double *cost, int *types) {
+void net_route_cost(const CsScenarioList *list, const CsNetRoute *route, double *cost, int *types) {
     *cost = 0.0;
     *types = 0;
     for (const SpnCell *c = route->connections; c; c = c->next) {
         const auto *e = static_cast<const CsDeviceRecord *>(c->peer);
-        if (!e) continue;
-        if (e->device_code == CS_DEV_NET && e->Net()) {
+        const NetElement kind = net_element_kind(list, e);
+        if (kind == NetElement::Net && e->Net()) {
             const double speed = e->Net()->speed;
             if (speed > 0.0) {
                 *cost += speed;
@@ -159,10 +171,10 @@ void net_route_cost(const CsNetRoute *route, double *cost, int *types) {
                 default: *cost -= 1000.0; break;
                 }
             }
-        } else if (e->device_code == CS_DEV_ADAPTER && e->Adapter()) {
+        } else if (kind == NetElement::Adapter && e->Adapter()) {
             const int type = e->Adapter()->adapter_type;
             if (dec_ni_adapter && type >= 0 && type <= no_dec_ni) *cost += dec_ni_adapter[type].bandwidth;
-        } else if (e->device_code == CS_DEV_BROUTER && e->Brouter()) {
+        } else if (kind == NetElement::Brouter && e->Brouter()) {
             *types += e->Brouter()->brouter_type;
         }
     }
@@ -260,9 +272,8 @@ int CsFindBrouterPath(CsScenarioList *list, int cur, int prev, int source_net, i
     CsBrouter *brouter = net_at(list->brouters, cur);
     if (!brouter || cur < 1 || cur > max_brouters) return 0;
     for (const SpnCell *c = brouter->connections; c; c = c->next) {
-        const auto *peer = static_cast<const CsDeviceRecord *>(c->peer);
-        if (!peer || peer->device_code != CS_DEV_NET) continue;
-        const int number = CsPositionOf(list->nets, peer);
+        const int number = CsPositionOf(list->nets, c->peer);
+        if (!number) continue;
         if (number == source_net && cur != prev) {
             net_m(0, cur) = -1;
             return 0;
@@ -293,8 +304,7 @@ int CsBuildBrouterRoute(CsScenarioList *list, CsNode *b, CsNode *a) {
             CsNet *nb = net_net_of(net_adapter_of(eb));
             const int nb_number = CsPositionOf(list->nets, nb);
             for (const SpnCell *c = na ? na->connections : nullptr; c; c = c->next) {
-                const auto *peer = static_cast<const CsDeviceRecord *>(c->peer);
-                const int s = peer && peer->device_code == CS_DEV_BROUTER ? CsPositionOf(list->brouters, peer) : 0;
+                const int s = CsPositionOf(list->brouters, c->peer);
                 if (s < 1 || s > max_brouters) continue;
                 for (int i = 1; i <= max_brouters; ++i) net_m(0, i) = net_m(i, 0) = 0;
                 net_m(0, s) = s;
@@ -349,7 +359,7 @@ void CsChargeNetworkRoute(CsScenarioList *list, CsNode *b, CsNode *a, int m, int
                 if (!net_route_to(route, b) || route->number < 0 || route->number > 99) continue;
                 double cost = 0.0;
                 int types = 0;
-                net_route_cost(route, &cost, &types);
+                net_route_cost(list, route, &cost, &types);
                 const bool better = !chosen || route->number < chosen->number ||
                                     (route->number == chosen->number &&
                                      (cost > best_cost || (cost == best_cost && types < best_types)));
@@ -376,13 +386,14 @@ void CsChargeNetworkRoute(CsScenarioList *list, CsNode *b, CsNode *a, int m, int
     for (const SpnCell *c = chosen->connections; c; c = c->next) {
         auto *e = static_cast<CsDeviceRecord *>(c->peer);
         const auto *after = c->next ? static_cast<const LibStorageRecord *>(c->next->peer) : nullptr;
-        if (!e) continue;
-        if (e->device_code == CS_DEV_BROUTER) {
+        const NetElement kind = net_element_kind(list, e);
+        if (kind == NetElement::None) continue;
+        if (kind == NetElement::Brouter) {
             const CsCells at = cells.at(CsCentreBrouter(CsPositionOf(list->brouters, e)));
             const int from = before ? before->number : 0, to = after ? after->number : 0;
             ModelBrouter(e, from, to, pk, ps, Y, 0.0, at);
             ModelBrouter(e, from, to, rpk, rps, Y, 0.0, at);
-        } else if (e->device_code == CS_DEV_NET) {
+        } else if (kind == NetElement::Net) {
             const int k = CsPositionOf(list->nets, e);
             const CsCells first = cells.at(CsCentreNetFirst(k)), second = cells.at(CsCentreNetSecond(k));
             const CsCells delay = cells.at(CsCentreNetDelay(k));
@@ -399,7 +410,7 @@ void CsChargeNetworkRoute(CsScenarioList *list, CsNode *b, CsNode *a, int m, int
                 CsModelBus(e, pk, ps, Y, g, first, delay);
                 CsModelBus(e, rpk, rps, Y, g, first, delay);
             }
-        } else if (e->device_code == CS_DEV_ADAPTER) {
+        } else if (kind == NetElement::Adapter) {
             // The destination's adapter, as the far end; when the route's
             // adapter is none of the destination's, its last LAN adapter.
             const std::vector<CsNodeAdapter *> lan = net_lan_entries(b);

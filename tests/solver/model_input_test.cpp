@@ -10,6 +10,7 @@
 #include "../model/model_fixture.h"
 #include "cs_model_input.h"
 #include "lib_codes.h"
+#include "lib_memory.h"
 
 namespace {
 
@@ -654,6 +655,243 @@ TEST_F(InputTest, CalibrationFromUtilisationOrDatabase) {
     // No utilisation and no queue: the database's time (here the default
     // seek of 1 ms).
     EXPECT_NEAR(CsGetDiskServ(ListDisk("idle"), cur_list->disks), 1.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, ClassTypesByWorkloadAndModelType) {
+    struct Case {
+        const char *name;
+        int workload, model;
+        bool split;
+        int batch_close;
+        int type, pri;
+    };
+    const Case cases[] = {
+        {"interactive", 1, 0, false, 0, CS_CLOSED, 5},  {"batch", 4, 0, false, 0, CS_OPEN, 5},
+        {"batchclosed", 4, 0, false, 1, CS_SERVER_MT, 5}, {"server", 7, 0, false, 0, CS_OPEN, 5},
+        {"serversplit", 7, 0, true, 0, CS_SERVER_MT, 5}, {"istack", 1, 10, false, 0, CS_OPEN, 32},
+        {"closed", 16, 15, false, 0, CS_CLOSED, 5},       {"txn", 16, 9, false, 0, CS_SERVER_MT, 5},
+    };
+    const int saved = CpVbatchClose;
+    for (const Case &c : cases) {
+        CsModelReset();
+        CsSolverReset();
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
+        cur_list = global_list;
+        CpVbatchClose = c.batch_close;
+        CsNode *node = Node("alpha", 11);
+        node->elapsed_time = 2000.0;
+        CsClass *cls = Workload(node, c.name, c.workload, c.model, 4.0);
+        cls->w.priority = 5.0;
+        cls->w.mpl = 2.0;
+        if (c.split) {
+            LibAdd(&cur_list, nullptr, nullptr, CsHead(&cls->subclasses), SUBCLASS_RECORD, "part", 0, 0, nullptr);
+            nworkload = 1;
+            ASSERT_NE(cls->subclasses, nullptr);
+            cls->subclasses->w.transactions = 4.0;
+            cls->subclasses->w.priority = 5.0;
+        }
+        ASSERT_EQ(CsModelDecompose(cur_list), 1) << c.name;
+        CsModelIn(cur_list);
+        const int m = cl_index(1, 1, c.split ? 1 : 0);
+        ASSERT_GT(m, 0) << c.name;
+        EXPECT_EQ(cl_type[m], c.type) << c.name;
+        EXPECT_EQ(cl_pri[m], c.pri) << c.name;
+        EXPECT_DOUBLE_EQ(cl_arr_rate[m], 4.0 / 2000.0) << c.name;
+        EXPECT_DOUBLE_EQ(cl_mpl[m], c.type == CS_OPEN ? 0.0 : 2.0) << c.name;
+    }
+    CpVbatchClose = saved;
+}
+
+TEST_F(InputTest, GroupNodesAndSoftwareServers) {
+    CsNode *home = Node("home", 11);
+    CsNode *cli = Node("cli", 11);
+    home->ncpu = 4;
+    cli->group = 1;
+    for (CsNode *n : {home, cli}) n->elapsed_time = 1000.0;
+    ASSERT_EQ(LibAddAdapter(home, "eh", nullptr, "lan", LIB_NET_ETHERNET), 1);
+    ASSERT_EQ(LibAddAdapter(cli, "ec", nullptr, "lan", LIB_NET_ETHERNET), 1);
+    struct Server {
+        const char *cls;
+        int model;
+        double mpl;
+        int type, disc, servers, server_type;
+    };
+    const Server servers[] = {{"db", 8, 4.0, CS_DELAY, CS_FCFS, 1, 1},
+                              {"vc", 19, 1.0, CS_LI, CS_PRIORITY, 1, 3},
+                              {"st", 0, 2.5, CS_MS, CS_FCFS, 3, 2}};
+    for (const Server &s : servers) {
+        Workload(home, s.cls, 16, s.model, 0.0)->w.mpl = s.mpl;
+        Workload(cli, s.cls, 16, s.model, 0.0);
+        CsNode *owner = home;
+        LibAdd(&cur_list, &owner, nullptr, nullptr, NODE_SSERVER_RECORD, (std::string("home$") + s.cls).c_str(), 0,
+               11, nullptr);
+    }
+    CsClass *work = Workload(cli, "work", 4, 16, 10.0);
+    Workload(home, "work", 4, 16, 0.0);
+    CsNode *owner = cli;
+    auto *call = static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr, CsHead(&work->sservers),
+                                                     NODE_SSERVER_RECORD, "home$st", 0, 11, nullptr));
+    ASSERT_NE(call, nullptr);
+    *call->Call() = CsCallBlock{2, 2.0, 1.0, 1.0, 3.0, 1.0, 0.5, 4};
+    nsservers = LibCount(cur_list->sservers);
+    ASSERT_EQ(nsservers, 3);
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    EXPECT_EQ(center_type[CsCentreProcessor(1)], CS_MS);
+    EXPECT_EQ(nproc[CsCentreProcessor(1)], 4);
+    EXPECT_EQ(center_type[CsCentreProcessor(2)], CS_DELAY);
+    EXPECT_EQ(center_type[CsCentreServing(2)], CS_LI);
+    EXPECT_EQ(center_type[CsCentreAdapter(CsPositionOf(cur_list->adapters, CsFind(cur_list->adapters, "ec")))],
+              CS_DELAY);
+    for (const Server &s : servers) {
+        CsSserver *server = CsFind(cur_list->sservers, (std::string("home$") + s.cls).c_str());
+        ASSERT_NE(server, nullptr) << s.cls;
+        const int c = CsCentreSserver(CsPositionOf(cur_list->sservers, server));
+        EXPECT_EQ(center_type[c], s.type) << s.cls;
+        EXPECT_EQ(qdisc[c], s.disc) << s.cls;
+        EXPECT_EQ(nproc[c], s.servers) << s.cls;
+        EXPECT_EQ(server->Call()->sserver_type, s.server_type) << s.cls;
+    }
+    const int m = cl_index(2, CsPositionOf(cli->classes, work), 0);
+    const int st = CsCentreSserver(CsPositionOf(cur_list->sservers, CsFind(cur_list->sservers, "home$st")));
+    EXPECT_DOUBLE_EQ(cl_visits[st][m], 3.0);
+    EXPECT_DOUBLE_EQ(cl_serial[st][m], 2.0 / 3.0);
+    // Calls to another node cross the LAN: 3 requests of 3.0 are 9 packets
+    // and 9 replies; 3 of 0.5, 3 packets and 3 replies.
+    const int lan = CsCentreNetFirst(CsPositionOf(cur_list->nets, Net("lan")));
+    EXPECT_DOUBLE_EQ(cl_visits[lan][m], 9.0 + 9.0 + 3.0 + 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes on an Ethernet and an FDDI: the stream goes over the FDDI.
+TEST_F(InputTest, FddiPreferredOverEthernet) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    for (CsNode *n : {a, b}) {
+        const std::string tag = n->name;
+        ASSERT_EQ(LibAddAdapter(n, ("e" + tag).c_str(), nullptr, "eth", LIB_NET_ETHERNET), 1);
+        ASSERT_EQ(LibAddAdapter(n, ("f" + tag).c_str(), nullptr, "fddi", LIB_NET_FDDI), 1);
+    }
+    CsClassDef *def = ClassDef("work");
+    def->class_type = 4;
+    def->model_type = 16;
+    ClassOn(a, "work")->w.transactions = 1.0;
+    ClassOn(b, "work");
+    CsModelDecompose(cur_list);
+    const int m = cl_index(1, 1, 0);
+    CsModelNetwork(cur_list, a, b, m, 4, 1.0, 3.0, 1.0, 0.0, 0.0, cl_services, cl_visits, cl_serial, 0.0);
+    auto adapter = [&](const char *name) {
+        return CsCentreAdapter(CsPositionOf(cur_list->adapters, CsFind(cur_list->adapters, name)));
+    };
+    auto first = [&](const char *name) { return CsCentreNetFirst(CsPositionOf(cur_list->nets, Net(name))); };
+    EXPECT_GT(cl_visits[first("fddi")][m], 0.0);
+    EXPECT_GT(cl_visits[adapter("fa")][m], 0.0);
+    EXPECT_GT(cl_visits[adapter("fb")][m], 0.0);
+    EXPECT_EQ(cl_visits[first("eth")][m], 0.0);
+    EXPECT_EQ(cl_visits[adapter("ea")][m], 0.0);
+    EXPECT_EQ(cl_visits[adapter("eb")][m], 0.0);
+    const auto *route = static_cast<const CsNetRoute *>(CsFind(cur_list->adapters, "fa")->routes);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(PathOf(route), (std::vector<std::string>{"fddi", "fb"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Memory pressure: a node without memory is left alone; one short of free
+// memory pages harder; a class that had no disk faults gets its new ones
+// spread over its disks at 4 blocks each.
+TEST_F(InputTest, MemoryPressure) {
+    CsNode *none = Node("none", 11);
+    CsClass *kept = Workload(none, "a", 4, 16, 1.0);
+    kept->w.page_faults = 7.0;
+    kept->w.total_pf_io = 3.0;
+    kept->w.mem_a = 100.0;
+
+    CsNode *node = Node("tight", 11);
+    node->total_memory = 10000.0;
+    node->buffer_cache_size = 1000.0;
+    CsClass *cls = ClassOn(node, "a");
+    cls->w.mpl = 1.0;
+    cls->w.working_set = 2000.0;
+    cls->w.page_faults = 100.0;
+    cls->w.total_pf_io = 0.0;
+    node->total_class->w.mpl = 1.0;
+    node->total_class->w.working_set = 2000.0;
+    DiskOn(node, "d1");
+    DiskOn(node, "d2");
+    for (const char *name : {"d1", "d2"}) {
+        CsNodeDisk *e = CsFind(cls->disks, name);
+        ASSERT_NE(e, nullptr);
+        e->Io()->io_visits = 1.0;
+        e->Io()->read_fraction = 0.5;
+    }
+    CsGetMemoryCoeff(node);
+    cls->w.mem_b = cls->w.mem_c = cls->w.mem_d = 0.5;
+    const double mema = cls->w.mem_a;
+    cls->w.mpl = 6.0;   // 12000 of working sets on 10000 of memory
+    CsModelMemory(cur_list);
+    EXPECT_EQ(kept->w.page_faults, 7.0);
+    EXPECT_EQ(kept->w.total_pf_io, 3.0);
+    EXPECT_GT(cls->w.page_faults, mema * std::exp(-0.0005 * 2000.0));
+    EXPECT_LE(cls->w.page_faults, mema);
+    // The free memory is taken at the floor (2 % of 10000), per process 200.
+    EXPECT_NEAR(cls->w.total_pf_io, 0.5 * std::exp(-0.01 * 200.0) * cls->w.page_faults, 1e-9);
+    for (const char *name : {"d1", "d2"}) {
+        const CsNodeDisk *e = CsFind(cls->disks, name);
+        EXPECT_NEAR(e->Io()->pf_visits, cls->w.total_pf_io / 2.0, 1e-9) << name;
+        EXPECT_DOUBLE_EQ(e->Io()->pf_io_size, 4.0) << name;
+        const double p = e->Io()->pf_visits;
+        EXPECT_NEAR(e->Io()->read_fraction, (0.5 + p) / (1.0 + p), 1e-12) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A class split by subclass charges its network entries to its last
+// subclass with transactions; an SCS entry is left to the disk path.
+TEST_F(InputTest, TrafficGoesToTheLastSubclass) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    for (CsNode *n : {a, b}) {
+        n->elapsed_time = 1000.0;
+        ASSERT_EQ(LibAddAdapter(n, (std::string("e") + n->name).c_str(), nullptr, "lan", LIB_NET_ETHERNET), 1);
+    }
+    CsClass *cls = Workload(a, "work", 4, 16, 3.0);
+    Workload(b, "work", 4, 16, 0.0);
+    for (const char *name : {"s1", "s2", "s3"})
+        LibAdd(&cur_list, nullptr, nullptr, CsHead(&cls->subclasses), SUBCLASS_RECORD, name, 0, 0, nullptr);
+    nworkload = 3;
+    CsSubclass *s1 = cls->subclasses;
+    CsSubclass *s2 = s1->Next();
+    s1->w.transactions = 1.0;
+    s2->w.transactions = 2.0;   // s3 has none
+    for (int protocol : {4, 1}) {
+        auto *t = static_cast<CsTraffic *>(LibValloc(sizeof(CsTraffic)));
+        t->destination = static_cast<char *>(LibValloc(2));
+        t->destination[0] = 'b';
+        t->protocol = protocol;
+        t->packets = 2.0;
+        t->size = 1.0;
+        t->next = cls->traffic;
+        cls->traffic = t;
+    }
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    ASSERT_EQ(CsModelIn(cur_list), 1);
+    const int lan = CsCentreNetFirst(CsPositionOf(cur_list->nets, Net("lan")));
+    EXPECT_EQ(cl_visits[lan][cl_index(1, 1, 1)], 0.0);
+    EXPECT_DOUBLE_EQ(cl_visits[lan][cl_index(1, 1, 2)], 2.0 + 2.0);   // TCP/IP: requests and replies
+    EXPECT_DOUBLE_EQ(tfreq[cl_index(1, 1, 2)], 2.0 / 3.0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "di_refdb.h"
@@ -228,6 +229,33 @@ TEST_F(ModelRun, DescribedNetworkTrafficIsChargedAlongItsRoute) {
     EXPECT_GT(work->bd.adapter_res, 0.0);
     // The node's adapter entry shows its adapter's figures.
     EXPECT_DOUBLE_EQ(CsFind(a->adapters, "EA")->stats[0], CsFind(cur_list->adapters, "EA")->stats[0]);
+}
+
+TEST_F(ModelRun, TraceSwitchWritesTheRunsSteps) {
+    CsNode *a = Host("A");
+    a->node_state = CS_NODE_CHANGED;
+    CsClass *client = Interactive(a, "CLIENT", 2.0, 1000.0, 20.0, 100.0);
+    client->response_time = 200.0;
+    CsClass *srv = Busy(a, "SRV", 8, 100.0);
+    srv->class_def->model_type = 8;
+    srv->w.mpl = 1.0;
+    CsNode *owner = a;
+    auto *use = static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr, CsHead(&client->sservers),
+                                                    NODE_SSERVER_RECORD, "A$SRV", 0, 0, nullptr));
+    use->Call()->sync_visits = 1.0;
+    RunTest::Count();
+    vtest::TempDir dir;
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    dump_model = 1;
+    dirty_model = 1;
+    CsModel(cur_list, cur_list);
+    dump_model = 0;
+    std::filesystem::current_path(here);
+    const std::string trace = vtest::ReadFile(dir.file("model.trace"));
+    for (const char *heading : {"SOFTWARE SERVER UPDATE", "Software Server Throughputs",
+                                "SYSTEMLOAD: COMPARE RESPONSE TIMES", "UPDATE DELAY CENTER"})
+        EXPECT_NE(trace.find(heading), std::string::npos) << heading;
 }
 
 // --- Calibration steps on hand-set solutions ---------------------------------

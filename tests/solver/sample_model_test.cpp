@@ -78,6 +78,14 @@ TEST_F(SampleModelTest, SolvedModelHoldsTheMeasuredProcessorTime) {
             ++calibrated;
         }
     EXPECT_GT(calibrated, 0);
+    // ... and fitted the classes' paging coefficients.
+    int fitted = 0;
+    for (const CsClass *cls = node->classes; cls; cls = cls->Next())
+        if (cls->w.page_faults > 0.0) {
+            EXPECT_GT(cls->w.mem_a, 0.0) << cls->name;
+            ++fitted;
+        }
+    EXPECT_GT(fitted, 0);
     double seconds = 0.0;
     for (const CsClass *cls = node->classes; cls; cls = cls->Next()) seconds += CpuSeconds(node, cls);
     ASSERT_GT(seconds, 0.0);

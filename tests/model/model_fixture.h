@@ -16,21 +16,9 @@
 
 namespace mtest {
 
-// The analyzer's MERG file of the shipped sample, 01-Dec-2026 08:00 to
-// 12:00, written once per test program.
-inline const std::string &SampleMerg() {
-    static vtest::TempDir dir;
-    static const std::string path = [] {
-        const std::string merg = dir.file("saturn.merg");
-        auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                               std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                               "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
-                              {}, {}, dir.path());
-        EXPECT_EQ(run.status, 0) << run.err;
-        return merg;
-    }();
-    return path;
-}
+// The shipped sample's MERG file (tests/support), under the name the model
+// and solver tests use.
+using vtest::SampleMerg;
 
 struct Message {
     std::string key;

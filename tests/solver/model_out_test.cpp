@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cs_model_internal.h"
+#include "di_refdb.h"
+#include "lib_codes.h"
 #include "model_run_fixture.h"
 
 namespace {
@@ -201,6 +203,41 @@ TEST_F(ModelOut, ClassMappedBySubclass) {
     ASSERT_NE(t1, nullptr);
     EXPECT_DOUBLE_EQ(t1->arrival_rate, 3.0);
     EXPECT_DOUBLE_EQ(n->arrival_rate, 4.0);
+}
+
+// A cut-through switch shows no utilisation of classes mapped whole, but
+// does of classes mapped per subclass; a Pc_Client class counts in its
+// node's interactive throughput only when mapped whole.
+TEST_F(ModelOut, CutThroughSwitchAndPcClients) {
+    ASSERT_EQ(CsReadDevData("brs", &dec_brs_device, &no_dec_brs), 1);
+    CsNode *n = Node("N1", 2);
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "S1", 0, 0, nullptr);
+    CsClass *whole = Busy(n, "WHOLE", 17);
+    CsClass *split = Busy(n, "SPLIT", 17);
+    for (CsClass *c : {whole, split})
+        LibAdd(&cur_list, nullptr, nullptr, reinterpret_cast<LibStorageRecord **>(&c->subclasses), SUBCLASS_RECORD,
+               "S1", 0, 0, nullptr);
+    CsSubclass *s1 = CsFind(split->subclasses, "S1");
+    s1->w.transactions = 100.0;
+    s1->arrival_rate = 1.0;
+    auto *sw = static_cast<CsBrouter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "SW", 0, 0, nullptr));
+    sw->Brouter()->brouter_model = LibMapBridgeRouterSwitch(0, nullptr, "C6509");
+    ASSERT_EQ(LibGetBrsCutThru(sw->Brouter()->brouter_model), 1);
+    Decompose();
+    const int kw = CsModelClass(1, 1, 0), ks = CsModelClass(1, 2, 1);
+    ASSERT_GT(kw, 0);
+    ASSERT_GT(ks, 0);
+    cl_tpt[0][kw] = cl_tpt[0][ks] = 0.001;
+    Cell(CsCentreBrouter(1), kw, 0.2, 0.1, 1.0, 1.0);
+    Cell(CsCentreBrouter(1), ks, 0.3, 0.1, 1.0, 1.0);
+    CsModelOut(cur_list);
+    EXPECT_DOUBLE_EQ(sw->stats[0], 30.0);
+    EXPECT_DOUBLE_EQ(sw->stats[1], 0.2);
+    EXPECT_DOUBLE_EQ(whole->bd.net_res, 1.0);
+    EXPECT_DOUBLE_EQ(s1->bd.net_res, 1.0);
+    EXPECT_DOUBLE_EQ(n->arrival_rate, 1.0);
+    EXPECT_DOUBLE_EQ(split->arrival_rate, 1.0);
 }
 
 }  // namespace

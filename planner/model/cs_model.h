@@ -89,7 +89,7 @@ inline constexpr int CS_DEVICE_NAME_ROOM = 128;  // device and node names (at le
 inline constexpr int CS_TEXT_ROOM = 64;          // vendor texts
 inline constexpr int CS_BROUTER_NET_LIMIT = 200; // shared-net count that refuses a connection
 
-struct VwGuiGeometry;   // the configuration view's (never read or freed here)
+struct VwGuiGeometry;   // vw_geometry.h; released with its record
 
 // --- Connection cells ----------------------------------------------------------
 
@@ -151,13 +151,12 @@ struct CsDiskBlock {
     CsIoBlock io;
     int disk_type;
     int diskset_size;   // below 0: not a logical disk
-    int spare;
+    int chunk_size;     // a disk set's chunk, in 512-byte blocks (0 none)
     int channel;
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
     int has_members;             // `attach` holds member cells (owned), not a set
-    int chunk_size;              // a stripe's chunk in 512-byte blocks (0 none)
 };
 
 // A software server's block and a software-server entry's call block.
@@ -258,8 +257,32 @@ struct CsWorkload {
     double results[8];   // model results added to the figures
 };
 
+// Where a class's (subclass's) response time goes, in milliseconds per
+// transaction: residence and waiting part at each kind of centre, then the
+// serving and software delays. The model run fills it.
+enum : int {
+    CS_RT_CPU = 0,
+    CS_RT_CPU_WAIT,
+    CS_RT_ADAPTER,
+    CS_RT_ADAPTER_WAIT,
+    CS_RT_NET,
+    CS_RT_NET_WAIT,
+    CS_RT_CHANNEL,
+    CS_RT_CHANNEL_WAIT,
+    CS_RT_DISK,
+    CS_RT_DISK_WAIT,
+    CS_RT_SERVER,
+    CS_RT_SERVER_WAIT,
+    CS_RT_SSERVER,
+    CS_RT_SSERVER_WAIT,
+    CS_RT_SERVING_DELAY,
+    CS_RT_SOFTWARE_DELAY,
+    CS_RT_COUNT,
+};
+
 struct CsSubclass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
+    double breakdown[CS_RT_COUNT];
     CsSubclassDef *subclass_def;
     CsClass *owning_class;
     CsNodeDisk *disks;
@@ -273,6 +296,7 @@ struct CsSubclass : LibStorageRecord {
 
 struct CsClass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
+    double breakdown[CS_RT_COUNT];
     CsClassDef *class_def;          // null for TOTAL_CLASS and SWAPPER_CLASS
     CsSubclass *subclasses;
     CsNode *home_node;
@@ -401,6 +425,11 @@ struct CsScenarioList : LibStorageRecord {
 
 extern CsScenarioList *global_list, *cur_list, *measlist, *maplist;
 extern CsNode *node_ptr;
+// The heads of the model a base-model build or a base-file read made.
+extern CsNode *mapnode;
+extern CsDisk *mapdisk;
+extern CsServer *mapserver;
+extern CsClassDef *mapclass;
 extern CsNode *total_node;           // set by CsAggregate
 extern std::int16_t cur_node;
 extern int max_clu_disk;
@@ -652,6 +681,8 @@ void addDiskDemand(CsDeviceRecord *target, const CsDeviceRecord *source, double 
 int CsEqualizeDisks(CsNodeDisk **target, CsNodeDisk *source, int unused, int owner_flag);
 int CsEqualizeServers(CsNodeServer **target, CsNodeServer *source, int owner_flag);
 CsClass *copyClassRec(CsClass *target, const CsClass *source, int copy_name);
+// The workload values and results only: the target keeps its name and number.
+CsClass *copyClassValues(CsClass *target, const CsClass *source);
 CsNode *LibCopyCpuRecord(CsNode *target, const CsNode *source, int copy_name);
 CsDeviceRecord *copyDeviceInfo(CsDeviceRecord *target, const CsDeviceRecord *source, int copy_name,
                                std::size_t attribute_bytes);

@@ -12,6 +12,7 @@
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_settings.h"
+#include "vw_geometry.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void storage_free_device(CsDeviceRecord *device, int kind) {
         LibVfree(&device->Net()->node_names);
     }
     storage_free_cells(&device->connections);
+    VwFreeGeometry(&device->geometry);
     if (device->own_name) LibVfree(&device->name);
     LibVfree(&device->attributes);
 }
@@ -85,6 +87,7 @@ void storage_free_class(CsClass *cls) {
         LibVfree(&t);
         t = next;
     }
+    LibVfree(&cls->client_counters);
     if (cls->owns_name) LibVfree(&cls->name);
 }
 
@@ -209,6 +212,7 @@ void CsFreeNodeRecord(CsNode *node, bool owns_device_lists) {
     LibDeleteTotalClass(&node->total_class);
     LibDeleteTotalClass(&node->swapper_class);
     LibVfree(&node->memory_block);
+    VwFreeGeometry(&node->geometry);
     LibVfree(&node->name);
     LibVfree(&node);
 }

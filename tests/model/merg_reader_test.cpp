@@ -10,19 +10,9 @@
 
 namespace {
 
-class MergReaderTest : public mtest::ModelTest {
+class MergReaderTest : public mtest::MeasuredTest {
   protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        CsModelReset();   // the reader makes the measured list itself
-        CsMeasuredReset();
-    }
-    void TearDown() override {
-        CsMeasuredReset();
-        ModelTest::TearDown();
-    }
-
-    static const std::string &SampleMerg() { return mtest::SampleMerg(); }
+    static const std::string &SampleMerg() { return vtest::SampleMerg(); }
 
     std::string Write(const std::string &name, const std::string &text) {
         const std::string path = dir_.file(name);

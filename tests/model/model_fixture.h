@@ -10,25 +10,15 @@
 #include "cs_model.h"
 #include "lib_message.h"
 #include "lib_settings.h"
+#include "cs_measured.h"
+#include "sample_files.h"
 #include "test_support.h"
 
 namespace mtest {
 
-// The analyzer's MERG file of the shipped sample, 01-Dec-2026 08:00 to
-// 12:00, written once per test program.
-inline const std::string &SampleMerg() {
-    static vtest::TempDir dir;
-    static const std::string path = [] {
-        const std::string merg = dir.file("saturn.merg");
-        auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                               std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                               "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
-                              {}, {}, dir.path());
-        EXPECT_EQ(run.status, 0) << run.err;
-        return merg;
-    }();
-    return path;
-}
+// The shipped sample's MERG file (tests/support), under the name the model
+// and solver tests use.
+using vtest::SampleMerg;
 
 struct Message {
     std::string key;
@@ -100,6 +90,21 @@ class ModelTest : public ::testing::Test {
   private:
     LibMessageRouter old_router_ = nullptr;
     int old_scope_ = 0;
+};
+
+// A model test whose store starts empty (the measured-data reader makes its
+// list itself) with the measured tables reset.
+class MeasuredTest : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        CsModelReset();
+        CsMeasuredReset();
+    }
+    void TearDown() override {
+        CsMeasuredReset();
+        ModelTest::TearDown();
+    }
 };
 
 }  // namespace mtest

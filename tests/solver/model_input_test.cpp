@@ -895,3 +895,40 @@ TEST_F(InputTest, TrafficGoesToTheLastSubclass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point-to-point line between two bridges: the request stream loads the
+// side its neighbours' names choose, the other way round the other side.
+TEST_F(InputTest, PointToPointSides) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    ASSERT_EQ(LibAddAdapter(a, "ea", nullptr, "X", LIB_NET_ETHERNET), 1);
+    ASSERT_EQ(LibAddAdapter(b, "eb", nullptr, "Y", LIB_NET_ETHERNET), 1);
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "P", 0, 0, nullptr);
+    Net("P")->Net()->net_type = LIB_NET_POINT;
+    for (const char *name : {"br1", "br2"}) LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, name, 0, 8, nullptr);
+    int status = 0;
+    const std::pair<const char *, const char *> links[] = {{"br1", "X"}, {"br1", "P"}, {"br2", "P"}, {"br2", "Y"}};
+    for (const auto &[br, net] : links) ConnectBrouterNet(CsFind(cur_list->brouters, br), Net(net), &status);
+    CsClassDef *def = ClassDef("work");
+    def->class_type = 4;
+    def->model_type = 16;
+    ClassOn(a, "work")->w.transactions = 1.0;
+    ClassOn(b, "work")->w.transactions = 1.0;
+    ASSERT_EQ(CsModelDecompose(cur_list), 1);
+    const int k = CsPositionOf(cur_list->nets, Net("P"));
+    const int from_a = cl_index(1, 1, 0), from_b = cl_index(2, 1, 0);
+    // UDP/IP: 3 request packets of a 3.0 message, no replies.
+    CsModelNetwork(cur_list, a, b, from_a, 5, 1.0, 3.0, 1.0, 0.0, 0.0, cl_services, cl_visits, cl_serial, 0.0);
+    CsModelNetwork(cur_list, b, a, from_b, 5, 1.0, 3.0, 1.0, 0.0, 0.0, cl_services, cl_visits, cl_serial, 0.0);
+    EXPECT_DOUBLE_EQ(cl_visits[CsCentreNetFirst(k)][from_a], 3.0);
+    EXPECT_DOUBLE_EQ(cl_visits[CsCentreNetSecond(k)][from_a], 0.0);
+    EXPECT_DOUBLE_EQ(cl_visits[CsCentreNetFirst(k)][from_b], 0.0);
+    EXPECT_DOUBLE_EQ(cl_visits[CsCentreNetSecond(k)][from_b], 3.0);
+    // Both bridges are crossed each way.
+    for (int m : {from_a, from_b})
+        for (int br : {1, 2}) EXPECT_DOUBLE_EQ(cl_visits[CsCentreBrouter(br)][m], 3.0) << m << " " << br;
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     CsClass *idle = Busy(n, "IDLE");
     idle->arrival_rate = 0.0;
     idle->response_time = 55.0;   // a previous run's
-    idle->bd.cpu_res = 3.0;
+    idle->breakdown[CS_RT_CPU] = 3.0;
     Decompose();
     const int k = CsModelClass(1, a->number, 0);
     ASSERT_GT(k, 0);
@@ -37,8 +37,8 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     EXPECT_DOUBLE_EQ(a->arrival_rate, 2.0);
     EXPECT_DOUBLE_EQ(a->cpu_util, 30.0);
     EXPECT_DOUBLE_EQ(a->rate2, 0.6);
-    EXPECT_DOUBLE_EQ(a->bd.cpu_res, 300.0);
-    EXPECT_DOUBLE_EQ(a->bd.cpu_wait, 100.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_CPU], 300.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_CPU_WAIT], 100.0);
     EXPECT_DOUBLE_EQ(a->stat5, 200.0);   // 400 - the demand 200
     // Interactive: into the node's TOTAL_CLASS and so the node.
     EXPECT_DOUBLE_EQ(n->total_class->arrival_rate, 2.0);
@@ -50,7 +50,7 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     EXPECT_DOUBLE_EQ(n->paging_io_rate, 8.0);
     // A class without arrivals keeps nothing of an earlier run.
     EXPECT_DOUBLE_EQ(idle->response_time, 0.0);
-    EXPECT_DOUBLE_EQ(idle->bd.cpu_res, 0.0);
+    EXPECT_DOUBLE_EQ(idle->breakdown[CS_RT_CPU], 0.0);
     CsClass *t = CsFind(cur_list->total_node_record->classes, "A");
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->cpu_util, 30.0);
@@ -84,8 +84,8 @@ TEST_F(ModelOut, ServerEntryQueueLengthsAndDiskShares) {
     CsNodeDisk *da = CsFind(a->disks, "D1"), *nd = CsFind(n->disks, "D1");
     EXPECT_DOUBLE_EQ(da->stats[2], 3.0);
     EXPECT_DOUBLE_EQ(da->stats[3], 36.0);
-    EXPECT_DOUBLE_EQ(a->bd.disk_res, 36.0);
-    EXPECT_DOUBLE_EQ(a->bd.disk_wait, 6.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_DISK], 36.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_DISK_WAIT], 6.0);
     EXPECT_DOUBLE_EQ(nd->stats[0], 30.0);
     EXPECT_DOUBLE_EQ(nd->stats[2], 4.0);
     // The list-level disk gets the node entries' sum from the aggregate, the
@@ -134,7 +134,7 @@ TEST_F(ModelOut, NetworksTakeTheirLoadAndRaiseThresholdMessages) {
     EXPECT_EQ(keys[1], "LINK_EXCEED_THRES");
     EXPECT_EQ(keys[2], "BUS_EXCEED_THRES");
     EXPECT_EQ(keys[10], "MBUS_EXCEED_THRES");
-    EXPECT_DOUBLE_EQ(a->bd.net_res, 36.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_NET], 36.0);
 }
 
 TEST_F(ModelOut, TwelveNetsOverThresholdGiveTenMessagesAndOneMore) {
@@ -196,9 +196,9 @@ TEST_F(ModelOut, ClassMappedBySubclass) {
     // The class's response time is its subclasses' throughput-weighted mean.
     EXPECT_DOUBLE_EQ(a->response_time, (100.0 * 3 + 500.0 * 1) / 4);
     EXPECT_DOUBLE_EQ(a->cpu_util, 40.0);
-    EXPECT_DOUBLE_EQ(s1->bd.cpu_res, 50.0);
-    EXPECT_DOUBLE_EQ(s1->bd.cpu_wait, 20.0);
-    EXPECT_DOUBLE_EQ(a->bd.cpu_res, 100.0);
+    EXPECT_DOUBLE_EQ(s1->breakdown[CS_RT_CPU], 50.0);
+    EXPECT_DOUBLE_EQ(s1->breakdown[CS_RT_CPU_WAIT], 20.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_CPU], 100.0);
     CsSubclass *t1 = CsFind(CsFind(cur_list->total_node_record->classes, "A")->subclasses, "S1");
     ASSERT_NE(t1, nullptr);
     EXPECT_DOUBLE_EQ(t1->arrival_rate, 3.0);
@@ -234,8 +234,8 @@ TEST_F(ModelOut, CutThroughSwitchAndPcClients) {
     CsModelOut(cur_list);
     EXPECT_DOUBLE_EQ(sw->stats[0], 30.0);
     EXPECT_DOUBLE_EQ(sw->stats[1], 0.2);
-    EXPECT_DOUBLE_EQ(whole->bd.net_res, 1.0);
-    EXPECT_DOUBLE_EQ(s1->bd.net_res, 1.0);
+    EXPECT_DOUBLE_EQ(whole->breakdown[CS_RT_NET], 1.0);
+    EXPECT_DOUBLE_EQ(s1->breakdown[CS_RT_NET], 1.0);
     EXPECT_DOUBLE_EQ(n->arrival_rate, 1.0);
     EXPECT_DOUBLE_EQ(split->arrival_rate, 1.0);
 }

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_model_internal.h"
 #include "cs_model_run.h"
 #include "di_refdb.h"

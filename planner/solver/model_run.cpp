@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_model_files.h"
 #include "cs_model_internal.h"
 #include "cs_model_run.h"

@@ -203,7 +203,7 @@ int netfile_version(const char *line, const std::string &first, const char *path
         rest.remove_prefix(1);
     const std::string word(rest.substr(0, rest.find_first_of(" \t")));
     if (!netfile_contains(netfile_lower(word), "v1.1")) {
-        LibMessage("UNKN_BASE_VERS", "v1.1");
+        LibMessage("UNKN_BASE_VERS", path);
         return 0;
     }
     return 1;

@@ -12,6 +12,7 @@
 
 #include "cs_model_input.h"
 #include "cs_model_run.h"
+#include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 

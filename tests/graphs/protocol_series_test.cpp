@@ -191,11 +191,11 @@ TEST(ProtocolSeries, HpuxAndAixTcpIpAndUdp) {
           {"IPPCKTSRCVD", {38, 2, 10, 150}},
           {"UDPPCKTS", {20, 30}}}},
     };
+    DiResetGraphRun();   // once: the runs share the default workload classes
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         zkdResetAllDataCtx();
         zkdhpuxResetReader();
-        DiResetGraphRun();
         vtest::TempDir dir;
         const std::string path = dir.file(c.file);
         const bool aix = std::string(c.file).starts_with("wqha_");

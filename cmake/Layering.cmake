@@ -34,6 +34,8 @@ set(VANTREL_HEADER_OWNERS
   lib_settings.h=vantrel_settings
   mx_lib.h=vantrel_mx
   di_graphs.h=vantrel_graphs
+  di_shared.h=vantrel_dishared
+  di_window.h=vantrel_digui
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

@@ -117,6 +117,10 @@ extern int di_program_kind;
 // reads its times. Nothing else is touched. Ends the program itself on every
 // error. Answers 1.
 int ProcessCommandLine(int argc, char **argv, DiCmdLine *request);
+// In the Motif analyzer itself (1): a request for the windows is left to the
+// caller, which opens them in this process, instead of starting the
+// Motif analyzer as a program of its own.
+void DiSetMotifInProcess(int in_process);
 int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request);
 int unix_option_compare(const char *argument, const char *option, int minimum);
 int ValidateCmdLineSelections(DiCmdLine *request);

@@ -40,6 +40,9 @@ struct DiDriverHooks {
     // name in out_path (out_size bytes, may be the zkd_path buffer).
     int (*mwa_extract)(const char *export_path, char *zkd_path, const char *host, const char *root_dir,
                        const char *begin, const char *end, char *out_path, std::size_t out_size, int verbose);
+    // The end-of-reduction step of a program with windows (the "saving"
+    // message); doneMsgDI calls it.
+    void (*done_message)(DiCmdLine *request);
 };
 extern DiDriverHooks di_hooks;
 
@@ -60,6 +63,9 @@ int DiSetPlatformFlags(const char *path);
 // ".ZKD", or holds ".zkd;" or ".ZKD;".
 int DiIsNtDataFile(const char *path);
 
+// Runs one request. A request from the windows (GUI flag or interactive
+// field) that cannot be run (its device databases unreadable) answers 0
+// instead of ending the program.
 int runDI(DiCmdLine *request);
 int UnixDriver(DiCmdLine *request);
 void checkInfoDI(DiCmdLine *request);
@@ -67,3 +73,8 @@ void copyInfoDI(DiCmdLine *request);
 void initSoftwareStrings();
 int InitIntegratorAppl();
 void doneMsgDI(DiCmdLine *request);
+
+// The analyzer programs' start: version texts, the request parsed into
+// `cmdline`, the install-root check and -version. Answers -1 when the
+// request is to be run, else the status to exit with.
+int DiStartAnalyzer(int argc, char **argv);

@@ -269,6 +269,8 @@ void cmd_summary_defaults(DiCmdLine *request) {
     if (!request->end_time_str) cmd_yesterday_buffer(&request->end_time_str, "%d-%b-%Y:23:59");
 }
 
+bool cmd_motif_in_process;   // this program is the Motif analyzer
+
 // Runs the Motif analyzer from the install root's bin folder, without a
 // command interpreter and without arguments, and waits for it.
 void cmd_start_motif(const DiCmdLine *request) {
@@ -354,13 +356,15 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
     return 1;
 }
 
+void DiSetMotifInProcess(int in_process) { cmd_motif_in_process = in_process != 0; }
+
 int ProcessCommandLine(int argc, char **argv, DiCmdLine *request) {
     DiCmdLine &r = request ? *request : cmdline;
     DiFreeCmdLine(&r);
     r.platform = 2;
     ProcessUnixCommandLine(argc, argv, &r);
     if (r.flags & DI_FLAG_GUI) {
-        cmd_start_motif(&r);
+        if (!cmd_motif_in_process) cmd_start_motif(&r);
         return 1;
     }
     if (ValidateCmdLineSelections(&r) != 1) cmd_exit(1);

@@ -66,7 +66,9 @@ void initSoftwareStrings() {
 
 int InitIntegratorAppl() { return 1; }
 
-void doneMsgDI(DiCmdLine * /*request*/) {}
+void doneMsgDI(DiCmdLine *request) {
+    if (di_hooks.done_message) di_hooks.done_message(request);
+}
 
 void checkInfoDI(DiCmdLine *request) {
     if (!request) return;
@@ -140,8 +142,12 @@ int UnixDriver(DiCmdLine *request) {
 int runDI(DiCmdLine *request) {
     if (!request) return 0;
     if (driver_gui_request(request) && ValidateCmdLineSelections(request) != 1) LibFatalExit(1);
-    // Without the device databases no request can be described.
-    if (CsReadDB() != 1) LibFatalExit(1);
+    // Without the device databases no request can be described; a program
+    // with windows keeps its window and says so.
+    if (CsReadDB() != 1) {
+        if (driver_gui_request(request)) return 0;
+        LibFatalExit(1);
+    }
 
     checkInfoDI(request);
     if (direq_info.state == 1) copyInfoDI(request);

@@ -62,6 +62,10 @@ void storage_free_device(CsDeviceRecord *device, int kind) {
     if (kind == DISK_RECORD && CsDiskMembers(device)) storage_free_chain(device->attach, AUX_CELL_RECORD);
     if (kind == BROUTER_RECORD && device->Brouter())
         storage_free_chain(device->Brouter()->brouter_net_cells, BROUTER_NET_CELL_RECORD);
+    if (kind == ADAPTER_RECORD) {
+        storage_free_chain(device->routes, NET_CELL_RECORD);
+        device->routes = nullptr;
+    }
     if (kind == NET_RECORD && device->Net()) {
         LibVfree(&device->Net()->device_text);
         LibVfree(&device->Net()->node_names);

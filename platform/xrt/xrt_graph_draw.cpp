@@ -36,6 +36,21 @@ int draw_count(char **strings) {
 
 const XrtData *draw_data(const XrtGraphView &v, int g) { return g == 0 ? v.xrtData : v.xrtData2; }
 
+// Fill pattern 1 draws bars and areas as outlines; any other fills them.
+constexpr int kDrawNoFill = 1;
+
+// The libplot line mode of a line pattern: 3 long dash, 4 dotted, 5 short
+// dash, 6 dash-dot; any other is solid.
+const char *draw_line_mode(int pattern) {
+    switch (pattern) {
+    case 3: return "longdashed";
+    case 4: return "dotted";
+    case 5: return "shortdashed";
+    case 6: return "dotdashed";
+    default: return "solid";
+    }
+}
+
 // The style of set n of group g.
 const XrtDataStyle *draw_style(const XrtGraphView &v, int g, int n) {
     const XrtDataStyle **styles = g == 0 ? v.xrtDataStyles : v.xrtDataStyles2;
@@ -307,6 +322,10 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
             for (int p = 0; p < n; ++p) {
                 XrtRect rc;
                 if (!l.BarRect(g, s, p, &rc)) continue;
+                if (st->fill_pattern == kDrawNoFill) {
+                    pen.Frame(rc, st->color, std::max(1, st->line_width));
+                    continue;
+                }
                 pen.Fill(rc, st->color);
                 pen.Frame(rc, draw_or(v.xrtGraphForegroundColor, "black"), 1);
             }
@@ -324,7 +343,7 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
             if (p == first) break;
             int px, py, bx, by;
             if (type == XRT_TYPE_AREA) {
-                pl_filltype_r(pl, 1);
+                pl_filltype_r(pl, st->fill_pattern == kDrawNoFill ? 0 : 1);
                 l.Unmap(g, xs ? xs[first] : first, std::max(0.0, l.y.min), &bx, &by);
                 pl_fmove_r(pl, bx, pen.Y(by));
                 for (int k = first; k < p; ++k) {
@@ -337,12 +356,14 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
                 pl_endpath_r(pl);
                 pl_filltype_r(pl, 0);
             } else {
+                pl_linemod_r(pl, draw_line_mode(st->line_pattern));
                 for (int k = first; k < p; ++k) {
                     l.Unmap(g, xs ? xs[k] : k, ys[k], &px, &py);
                     if (k == first) pl_fmove_r(pl, px, pen.Y(py));
                     else pl_fcont_r(pl, px, pen.Y(py));
                 }
                 pl_endpath_r(pl);
+                pl_linemod_r(pl, "solid");
                 if (st->point_style > 1) {
                     pen.Color(st->point_color, false);
                     for (int k = first; k < p; ++k) {

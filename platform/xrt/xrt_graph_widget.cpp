@@ -21,10 +21,6 @@
 #include "xrt_graph_draw.h"
 #include "xrt_image.h"
 
-namespace {
-
-}  // namespace
-
 struct XrtTextArea {
     Widget graph;
     XrtTextDesc desc;
@@ -33,8 +29,23 @@ struct XrtTextArea {
 
 namespace {
 
+// A data style the widget keeps, with its own colour names.
+struct GraphOwnedStyle {
+    std::string color, point_color;
+    XrtDataStyle style{};
+};
+
+// A style list the widget keeps: the styles and the null-ended pointer list
+// the resource points at.
+struct GraphStyleList {
+    std::vector<std::unique_ptr<GraphOwnedStyle>> styles;
+    std::vector<const XrtDataStyle *> list;
+};
+
 struct GraphState {
     std::vector<std::unique_ptr<XrtTextArea>> texts;
+    GraphStyleList data_styles[2];
+    GraphStyleList marker_style;
     XrtLayout layout;
     Pixmap pixmap = 0;
     int pixmap_w = 0, pixmap_h = 0;
@@ -135,6 +146,41 @@ void graph_copy_strings(Widget w) {
     }
 }
 
+std::unique_ptr<GraphOwnedStyle> graph_own_style(const XrtDataStyle &from) {
+    auto o = std::make_unique<GraphOwnedStyle>();
+    o->color = from.color ? from.color : "";
+    o->point_color = from.point_color ? from.point_color : "";
+    o->style = from;
+    o->style.color = from.color ? o->color.c_str() : nullptr;
+    o->style.point_color = from.point_color ? o->point_color.c_str() : nullptr;
+    return o;
+}
+
+// Keeps a copy of a style list the caller set (callers free theirs after
+// setting it) and points the resource at the copy.
+void graph_keep_styles(const XrtDataStyle **&field, GraphStyleList &kept) {
+    if (!field || (!kept.list.empty() && field == kept.list.data())) return;
+    GraphStyleList copy;
+    for (int k = 0; field[k]; ++k) copy.styles.push_back(graph_own_style(*field[k]));
+    for (const auto &o : copy.styles) copy.list.push_back(&o->style);
+    copy.list.push_back(nullptr);
+    kept = std::move(copy);
+    field = kept.list.data();
+}
+
+void graph_copy_styles(Widget w) {
+    XrtGraphPart &g = graph_part(w);
+    graph_keep_styles(g.xrtDataStyles, g.state->data_styles[0]);
+    graph_keep_styles(g.xrtDataStyles2, g.state->data_styles[1]);
+    GraphStyleList &marker = g.state->marker_style;
+    if (g.xrtMarkerDataStyle && (marker.styles.empty() || g.xrtMarkerDataStyle != &marker.styles[0]->style)) {
+        GraphStyleList copy;
+        copy.styles.push_back(graph_own_style(*g.xrtMarkerDataStyle));
+        marker = std::move(copy);
+        g.xrtMarkerDataStyle = &marker.styles[0]->style;
+    }
+}
+
 void graph_redraw(Widget w) {
     XrtGraphPart &g = graph_part(w);
     GraphState &st = *g.state;
@@ -157,6 +203,7 @@ void graph_initialize(Widget request, Widget w, ArgList args, Cardinal *n) {
     g.state = std::make_unique<GraphState>().release();   // freed in graph_destroy
     graph_apply_flags(w, args, *n);
     graph_copy_strings(w);
+    graph_copy_styles(w);
     if (w->core.width == 0) w->core.width = 600;
     if (w->core.height == 0) w->core.height = 400;
     XrtGraphComputeLayout(w, &g.state->layout);
@@ -189,6 +236,7 @@ void graph_expose(Widget w, XEvent *event, Region) {
 Boolean graph_set_values(Widget old, Widget request, Widget w, ArgList args, Cardinal *n) {
     graph_apply_flags(w, args, *n);
     graph_copy_strings(w);
+    graph_copy_styles(w);
     if (graph_part(w).xrtRepaint) graph_redraw(w);
     return False;
 }

@@ -16,6 +16,10 @@
 
 namespace mtest {
 
+// The shipped sample's MERG file (tests/support), under the name the model
+// and solver tests use.
+using vtest::SampleMerg;
+
 struct Message {
     std::string key;
     std::string text;

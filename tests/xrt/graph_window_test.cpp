@@ -18,90 +18,14 @@
 #include "test_support.h"
 #include "xrt_graph.h"
 #include "xrt_image.h"
+#include "xrt_window.h"
 #include "xvfb_display.h"
 
 namespace {
 
-class XrtWindow : public ::testing::Test {
-  protected:
-    static XtAppContext app;
-    static Display *dpy;
-
-    static void SetUpTestSuite() {
-        if (!vtest::SharedDisplay().ok()) return;
-        XtToolkitInitialize();
-        app = XtCreateApplicationContext();
-        int argc = 0;
-        dpy = XtOpenDisplay(app, vtest::SharedDisplay().name().c_str(), "xrt_test", "XrtTest", nullptr, 0, &argc,
-                            nullptr);
-    }
-
-    void SetUp() override {
-        if (!dpy) GTEST_SKIP() << "no X server: " << vtest::SharedDisplay().error();
-        shell = XtVaAppCreateShell("xrt_test", "XrtTest", applicationShellWidgetClass, dpy, XtNwidth, 700,
-                                   XtNheight, 460, nullptr);
-    }
-    void TearDown() override {
-        if (shell) XtDestroyWidget(shell);
-        Pump([] { return false; }, 50);
-    }
-
-    static bool Pump(const std::function<bool()> &done, int timeout_ms = 10000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < end) {
-            while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
-            if (done()) return true;
-            XSync(dpy, False);
-            if (!XtAppPending(app)) {
-                struct timespec ts{0, 5'000'000};
-                nanosleep(&ts, nullptr);
-            }
-        }
-        return done();
-    }
-
-    Widget Show(std::vector<Arg> args) {
-        args.push_back({XtNwidth, 700});
-        args.push_back({XtNheight, 460});
-        Widget g = XtCreateManagedWidget("graph", xtXrtGraphWidgetClass, shell, args.data(),
-                                         static_cast<Cardinal>(args.size()));
-        int exposed = 0;
-        XtAddCallback(g, xrtExposeCallback, [](Widget, XtPointer n, XtPointer) { ++*static_cast<int *>(n); },
-                      &exposed);
-        XtRealizeWidget(shell);
-        bool shown = Pump([&] { return exposed > 0; });
-        XtRemoveAllCallbacks(g, xrtExposeCallback);
-        EXPECT_TRUE(shown);
-        XSync(dpy, False);
-        return g;
-    }
-
-    // The colour of a window pixel as 0xRRGGBB.
-    unsigned long Pixel(Widget g, int x, int y) {
-        XImage *img = XGetImage(dpy, XtWindow(g), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return ~0UL;
-        unsigned long p = XGetPixel(img, 0, 0);
-        XDestroyImage(img);
-        XColor c;
-        c.pixel = p;
-        XQueryColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &c);
-        return ((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8);
-    }
-
-    unsigned long Rgb(const char *name) {
-        XColor c;
-        if (!XParseColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &c)) return ~0UL;
-        return ((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8);
-    }
-
-    Widget shell = nullptr;
-};
-
-XtAppContext XrtWindow::app = nullptr;
-Display *XrtWindow::dpy = nullptr;
-
-Arg A(char *name, XtArgVal v) { return Arg{name, v}; }
-Arg F(char *name, float v) { return Arg{name, XrtFloatToArgVal(v)}; }
+using xrttest::A;
+using xrttest::F;
+using xrttest::XrtWindow;
 
 // Three cumulative sets over four hours of minutes and a y2 overlay.
 struct Demo {
@@ -297,13 +221,7 @@ TEST_F(XrtWindow, ImagesAndPostScriptPage) {
 
     std::string ps = dir.file("chart.ps");
     ASSERT_EQ(XrtGraphWritePostScript(g, ps.c_str()), 1);
-    std::ifstream in(ps);
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first.rfind("%!PS-Adobe", 0), 0u) << first;
-    vtest::RunResult gs = vtest::Run({"/usr/bin/gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=nullpage", ps});
-    EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
-    EXPECT_EQ(gs.err, "");
+    xrttest::ExpectRenderablePostScript(ps);
     EXPECT_EQ(XrtGraphWritePostScript(g, dir.file("missing/chart.ps").c_str()), 0);
 }
 

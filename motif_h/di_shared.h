@@ -1,0 +1,27 @@
+// What the analyzer's windows and the planner's windows share: the label
+// and report fonts, the close callback of top-level windows and the wait
+// for a dialog's answer. Needs the Motif support library only.
+#pragma once
+
+#include <Xm/Xm.h>
+
+// The fonts diInitFonts loads (label_fontlist and font_dpi live in the
+// Motif support library, mx_lib.h).
+extern XFontStruct *label_fontstruct;
+extern XFontStruct *report_fontstruct;
+extern XmFontList report_fontlist;
+// The label font's width in pixels of "M", 0 before the fonts are loaded.
+extern int label_font_width;
+
+// Loads the label font (VANTREL_LABEL_FONT, a helvetica, "Fixed") and the
+// report font (VANTREL_REPORT_FONT, a courier, "Fixed") and builds their
+// font lists: 1. Without any usable label or report font the program ends
+// with status 1 after its message.
+int diInitFonts();
+
+// Registered callback: hides (unmaps) the top-level window that holds the
+// widget; the window and its widgets stay.
+void CloseCb(Widget w, XtPointer client_data, XtPointer call_data);
+
+// Dispatches events until *answer is non-zero (at once when it already is).
+void diWaitForAnswer(int *answer);

@@ -1,0 +1,263 @@
+// The main window in this process: its state at start, the choice of a
+// collector file, the data sources and their periods, Reset.
+#include "window_fixture.h"
+
+#include <Xm/PushB.h>
+#include <Xm/ToggleB.h>
+#include <unistd.h>
+
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "di_driver.h"
+#include "di_shared.h"
+#include "test_support.h"
+#include "zkd_platform.h"
+
+namespace {
+
+using ditest::ChooserText;
+using ditest::FieldText;
+using ditest::Sensitive;
+
+std::string TodayAt(const char *time_of_day) {
+    const std::time_t now = std::time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    char day[32];
+    std::strftime(day, sizeof day, "%d-%b-%Y ", &t);
+    return std::string(day) + time_of_day;
+}
+
+std::string Cwd() {
+    char here[PATH_MAX] = {};
+    return getcwd(here, sizeof here) ? here : "";
+}
+
+void ChooseSource(int toggle) {
+    XmToggleButtonSetState(di_win_widgets[toggle], True, True);
+    mxtest::PumpPending();
+}
+
+class AnalyzerWindow : public ditest::WindowTest {};
+
+TEST_F(AnalyzerWindow, StartsOnTheCollectorFileWithNothingToRun) {
+    EXPECT_EQ(mxtest::ShellTitle(component[3].shell).rfind("Tezo Rivovav", 0), 0u);
+    EXPECT_TRUE(XtIsManaged(di_win_widgets[74]));
+    for (int panel : {39, 62, 68, 80}) EXPECT_FALSE(XtIsManaged(di_win_widgets[panel])) << panel;
+    EXPECT_FALSE(XtIsManaged(di_win_widgets[144]));
+    EXPECT_TRUE(XmToggleButtonGetState(di_win_widgets[73]));
+    EXPECT_EQ(FieldText(72), " ");
+    EXPECT_EQ(ChooserText(di_start_time), TodayAt("00:00"));
+    EXPECT_EQ(ChooserText(di_end_time), TodayAt("23:59"));
+    for (int tag : {3, 4, 25, 29, 5, 6, 27, 28, 16}) EXPECT_FALSE(Sensitive(tag)) << tag;
+    EXPECT_EQ(di_opt.data_source, DI_SOURCE_ZKD);
+    // A second initialisation changes nothing.
+    Widget window = di_win_widgets[0];
+    ditest::Activate(0);
+    int zero = 0;
+    DiActivateCb(nullptr, &zero, nullptr);
+    EXPECT_EQ(di_win_widgets[0], window);
+    mxtest::Snap(component[3].widget, "digui_main_window");
+}
+
+TEST_F(AnalyzerWindow, ChoosingTheSampleTakesItsHostDayAndNames) {
+    ditest::Activate(71);
+    ASSERT_TRUE(ditest::ChooseByTyping(ditest::SampleFile()));
+    EXPECT_EQ(FieldText(76), "saturn");
+    EXPECT_EQ(FieldText(72), ditest::SampleFile());
+    EXPECT_EQ(di_opt.zkd_host, "saturn");
+    EXPECT_EQ(ChooserText(di_start_time), "01-Dec-2026 00:00");
+    EXPECT_EQ(ChooserText(di_end_time), "01-Dec-2026 23:59");
+    EXPECT_EQ(di_opt.report_filename, Cwd() + "/saturn_2026Dec01_0000.proc");
+    EXPECT_EQ(di_opt.merg_filename, Cwd() + "/saturn_2026Dec01_0000.merg");
+    for (int tag : {3, 4, 25, 29, 5, 27, 28}) EXPECT_TRUE(Sensitive(tag)) << tag;
+    EXPECT_FALSE(Sensitive(16));
+    EXPECT_EQ(solaris, 1);
+
+    // The reduce-options dialog shows the names; a start time chosen in the
+    // chooser remakes them.
+    ditest::Activate(139);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return di_win_widgets[133] && mxtest::IsShown(di_win_widgets[133]); }));
+    EXPECT_EQ(FieldText(22), di_opt.report_filename);
+    EXPECT_EQ(FieldText(24), di_opt.merg_filename);
+    mxtest::Snap(di_win_widgets[133], "digui_reduce_options");
+    struct tm nine = di_opt.start_time;
+    nine.tm_hour = 9;
+    DiSetTime(di_start_time, &nine, 1);
+    EXPECT_EQ(FieldText(24), Cwd() + "/saturn_2026Dec01_0900.merg");
+    ditest::Activate(120);
+    EXPECT_FALSE(XtIsManaged(di_win_widgets[133]));
+
+    // Reset: the record is the default again; the file stays accepted.
+    ditest::Activate(15);
+    EXPECT_EQ(di_opt.zkd_file, " ");
+    EXPECT_TRUE(di_opt.merg_filename.empty());
+    EXPECT_TRUE(Sensitive(4));
+}
+
+TEST_F(AnalyzerWindow, ThePlatformFollowsTheBaseNameNotTheFolder) {
+    vtest::TempDir dir;
+    const std::string folder = dir.file("wqha_x");
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(ditest::SampleFile(), folder + "/saturn.zkd-1");
+    diAcceptZkdFile((folder + "/saturn.zkd-1").c_str());
+    ASSERT_NE(di_platform, nullptr);
+    EXPECT_EQ(di_platform->id, ZKD_PLATFORM_TRU64);
+    EXPECT_EQ(aix, 0);
+    // The AIX prefix in its own name does choose the AIX reader.
+    std::filesystem::copy_file(ditest::SampleFile(), dir.file("wqha_saturn_2026Dec01.zkd-1"));
+    diAcceptZkdFile(dir.file("wqha_saturn_2026Dec01.zkd-1").c_str());
+    EXPECT_EQ(aix, 1);
+}
+
+TEST_F(AnalyzerWindow, EachSourceKeepsItsPeriodAndResetRestoresTheDefaults) {
+    ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
+    struct tm start = di_opt.start_time, end = di_opt.end_time;
+    start.tm_hour = 8;
+    end.tm_hour = 12, end.tm_min = 0;
+    DiSetTime(di_start_time, &start, 0);
+    DiSetTime(di_end_time, &end, 0);
+
+    ChooseSource(67);
+    EXPECT_TRUE(XtIsManaged(di_win_widgets[68]));
+    EXPECT_FALSE(XtIsManaged(di_win_widgets[74]));
+    EXPECT_EQ(di_opt.data_source, DI_SOURCE_MWA);
+    EXPECT_FALSE(Sensitive(4));
+    const std::string mwa_start = ChooserText(di_start_time);
+    EXPECT_EQ(mwa_start, TodayAt("00:00"));
+    struct tm other = start;
+    other.tm_mday = 3;
+    DiSetTime(di_start_time, &other, 0);
+
+    ChooseSource(73);
+    EXPECT_EQ(ChooserText(di_start_time), "01-Dec-2026 08:00");
+    EXPECT_EQ(ChooserText(di_end_time), "01-Dec-2026 12:00");
+    EXPECT_TRUE(Sensitive(4));
+    ChooseSource(67);
+    EXPECT_EQ(ChooserText(di_start_time), "03-Dec-2026 08:00");
+    ChooseSource(73);
+
+    // Host data: views only, no run (its request has no data source).
+    ChooseSource(38);
+    EXPECT_FALSE(Sensitive(4));
+    EXPECT_FALSE(Sensitive(27));
+    EXPECT_TRUE(Sensitive(25));
+    ChooseSource(73);
+
+    // Reset Period puts the file's day back.
+    ditest::Activate(5);
+    EXPECT_EQ(ChooserText(di_start_time), "01-Dec-2026 00:00");
+    EXPECT_EQ(ChooserText(di_end_time), "01-Dec-2026 23:59");
+    ditest::Activate(15);
+    EXPECT_EQ(di_opt.data_source, DI_SOURCE_ZKD);
+    EXPECT_EQ(di_opt.start_time_str, di_default_opt.start_time_str);
+    EXPECT_EQ(di_opt.zkd_host, "");
+}
+
+TEST_F(AnalyzerWindow, FileNamesWithABadDayAndMeasureWareNames) {
+    // A text without '_' says nothing; a month that is no month warns.
+    EXPECT_EQ(diSetPeriodFromFileName("nounderscore", &di_opt), 0);
+    EXPECT_EQ(diSetPeriodFromFileName("_2026Mon01", &di_opt), 0);
+    ASSERT_TRUE(mxtest::PumpUntil([] {
+        Widget d = XtNameToWidget(component[0].main_window, "*MtMessageDialog");
+        return d && mxtest::IsShown(d);
+    }));
+    Widget warning = XtNameToWidget(component[0].main_window, "*MtMessageDialog");
+    EXPECT_EQ(mxtest::ShellTitle(warning), "Selection Time Period WARNING");
+    XtDestroyWidget(XtParent(warning));
+
+    struct Case {
+        const char *path;
+        int accepted;
+        const char *host;
+        const char *dir;
+        int platform;
+    };
+    const Case cases[] = {
+        {"/mw/wqhs_mwa_beta_2012Feb29.cfg", 1, "beta", "/mw", ZKD_PLATFORM_SOLARIS},
+        {"wqhh_mwa_gamma_2026Dec01.cfg", 1, "gamma", ".", ZKD_PLATFORM_HPUX},
+        {"/mw/wqhs_mwa_x/plain.cfg", 0, "", "", -1},
+        {"/mw/wqhl_mwa_nodate.cfg", 0, "", "", -1},
+    };
+    for (const Case &c : cases) {
+        DiWinOptions o;
+        std::string host;
+        EXPECT_EQ(diParseMwaFileName(&o, c.path, &host), c.accepted) << c.path;
+        if (!c.accepted) continue;
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(o.mwa_dir, c.dir);
+        EXPECT_EQ(di_platform->id, c.platform);
+    }
+    DiWinOptions o;
+    std::string host;
+    ASSERT_EQ(diParseMwaFileName(&o, "/mw/wqhs_mwa_beta_2012Feb29.cfg", &host), 1);
+    EXPECT_EQ(o.start_time_str, "29-Feb-2012:00:00:00");
+    EXPECT_EQ(o.end_time.tm_hour, 23);
+    EXPECT_EQ(o.end_time.tm_mday, 29);
+}
+
+TEST_F(AnalyzerWindow, TheDefaultPeriodFromTheCommandLine) {
+    struct Case {
+        const char *begin;
+        const char *end;
+        const char *start_text;
+        const char *end_text;
+    };
+    const Case cases[] = {
+        {"01-Dec-2026:08:00", "01-Dec-2026:12:00", "01-Dec-2026:08:00:00", "01-Dec-2026:12:00:00"},
+        {"01-Dec-2026:08:00:30", "", "01-Dec-2026:08:00:30", "01-Dec-2026:08:00:30"},   // only a start
+    };
+    for (const Case &c : cases) {
+        DiWinOptions startup, defaults;
+        startup.start_time_str = c.begin;
+        startup.end_time_str = c.end;
+        startup.data_source = DI_SOURCE_ZKD;
+        diBuildDefaults(startup, &defaults);
+        EXPECT_EQ(defaults.start_time_str, c.start_text) << c.begin;
+        EXPECT_EQ(defaults.end_time_str, c.end_text) << c.begin;
+        EXPECT_EQ(defaults.zkd_file, " ");
+        EXPECT_EQ(defaults.data_source, DI_SOURCE_ZKD);
+    }
+}
+
+TEST_F(AnalyzerWindow, AnUnknownLabelFontIsSaidAndTheNextOneUsed) {
+    vtest::ScopedEnv font("VANTREL_LABEL_FONT", "-nobody-nofont-medium-r-normal--99-*");
+    ASSERT_EQ(diInitFonts(), 1);
+    std::string text;
+    EXPECT_TRUE(ditest::SaidKey("UNDEFINED", &text));
+    EXPECT_EQ(text.find("Unable to get VANTREL_LABEL_FONT") != std::string::npos, true) << text;
+    EXPECT_NE(label_fontstruct, nullptr);
+    EXPECT_NE(report_fontlist, nullptr);
+}
+
+TEST_F(AnalyzerWindow, CloseHidesTheWindowOfTheButton) {
+    Widget shell = XtVaAppCreateShell("separate", nullptr, applicationShellWidgetClass, display, XmNwidth, 120,
+                                      XmNheight, 60, nullptr);
+    Widget button = XtVaCreateManagedWidget("close", xmPushButtonWidgetClass, shell, nullptr);
+    XtRealizeWidget(shell);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(shell); }));
+    CloseCb(button, nullptr, nullptr);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(shell); }));
+    EXPECT_TRUE(mxtest::IsShown(component[3].shell));
+    XtDestroyWidget(shell);
+}
+
+TEST_F(AnalyzerWindow, NamesFromAHostStayInTheWorkingDirectory) {
+    DiWinOptions o;
+    o.data_source = DI_SOURCE_ZKD;
+    o.zkd_host = "../../etc/x";
+    struct tm t {};
+    t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 1, t.tm_isdst = -1;
+    ASSERT_EQ(diSetDefaultOutputNames(&o, &t, 1), 1);
+    EXPECT_EQ(o.merg_filename, Cwd() + "/.._.._etc_x_2026Dec01_0000.merg");
+    // No host: no names.
+    DiWinOptions none;
+    none.data_source = DI_SOURCE_ZKD;
+    EXPECT_EQ(diSetDefaultOutputNames(&none, &t, 1), 0);
+    EXPECT_TRUE(none.merg_filename.empty());
+}
+
+}  // namespace

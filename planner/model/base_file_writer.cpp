@@ -436,8 +436,9 @@ void writeWorkloadData(FILE *file, CsScenarioList *list) {
             std::fprintf(file, "WORKLOAD:CPU=%s:CLASS=%s:\\\n", writer_name(node), writer_name(cls));
             writer_workload_lines(file, cls->w, cls->arrival_rate, cls->arrival_rate, istack, false);
             if (!CsIsVms(node->os_type)) {
-                // Figures for the reader of the file; the planner skips them.
-                std::fprintf(file, "READSYS=%f:WRITESYS=%f:OTHERSYS=%f:\\\n", cls->w.cache_hits, cls->w.cache_misses, 0.0);
+                // Figures for the reader of the file; the planner skips them. The
+                // model keeps no system-call, NFS or terminal counts: they read 0.
+                std::fprintf(file, "READSYS=%f:WRITESYS=%f:OTHERSYS=%f:\\\n", 0.0, 0.0, 0.0);
                 std::fprintf(file, "NFS_OPS=%f:TERMINAL_READS=%f:CACHE_HIT_RATIO=%f\n", 0.0, 0.0, cls->w.cache_hit_ratio);
             }
         }

@@ -250,8 +250,32 @@ struct CsWorkload {
     double results[8];   // model results added to the figures
 };
 
+// Where a class's (subclass's) response time goes, in milliseconds per
+// transaction: residence and waiting part at each kind of centre, then the
+// serving and software delays. The model run fills it.
+enum : int {
+    CS_RT_CPU = 0,
+    CS_RT_CPU_WAIT,
+    CS_RT_ADAPTER,
+    CS_RT_ADAPTER_WAIT,
+    CS_RT_NET,
+    CS_RT_NET_WAIT,
+    CS_RT_CHANNEL,
+    CS_RT_CHANNEL_WAIT,
+    CS_RT_DISK,
+    CS_RT_DISK_WAIT,
+    CS_RT_SERVER,
+    CS_RT_SERVER_WAIT,
+    CS_RT_SSERVER,
+    CS_RT_SSERVER_WAIT,
+    CS_RT_SERVING_DELAY,
+    CS_RT_SOFTWARE_DELAY,
+    CS_RT_COUNT,
+};
+
 struct CsSubclass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
+    double breakdown[CS_RT_COUNT];
     CsSubclassDef *subclass_def;
     CsClass *owning_class;
     CsNodeDisk *disks;
@@ -264,6 +288,7 @@ struct CsSubclass : LibStorageRecord {
 
 struct CsClass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
+    double breakdown[CS_RT_COUNT];
     CsClassDef *class_def;          // null for TOTAL_CLASS and SWAPPER_CLASS
     CsSubclass *subclasses;
     CsNode *home_node;

@@ -19,16 +19,16 @@ namespace {
 // One row: the scenario, node and class texts, the step, then the results
 // of the record, times in seconds.
 void dtr_row(FILE *file, const char *scenario, const char *node, const std::string &name, double step, double resp,
-             double util, double throughput, const CsBreakdown &b) {
+             double util, double throughput, const double *b) {
     auto sec = [](double ms) { return static_cast<double>(static_cast<float>(ms / 1000.0)); };
     auto serv = [&](double residence, double wait) { return sec(residence - wait); };
     std::fprintf(file, "%s,%s,%s,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", scenario, node,
                  name.c_str(), step, static_cast<double>(static_cast<float>(resp)), util, throughput,
-                 serv(b.cpu_res, b.cpu_wait), sec(b.cpu_wait), serv(b.disk_res, b.disk_wait), sec(b.disk_wait),
-                 serv(b.server_res, b.server_wait), sec(b.server_wait), serv(b.channel_res, b.channel_wait),
-                 sec(b.channel_wait), serv(b.adapter_res, b.adapter_wait), sec(b.adapter_wait),
-                 serv(b.net_res, b.net_wait), sec(b.net_wait), serv(b.sserver_res, b.sserver_wait), sec(b.sserver_wait),
-                 sec(b.software_delay), sec(b.serving_delay));
+                 serv(b[CS_RT_CPU], b[CS_RT_CPU_WAIT]), sec(b[CS_RT_CPU_WAIT]), serv(b[CS_RT_DISK], b[CS_RT_DISK_WAIT]), sec(b[CS_RT_DISK_WAIT]),
+                 serv(b[CS_RT_SERVER], b[CS_RT_SERVER_WAIT]), sec(b[CS_RT_SERVER_WAIT]), serv(b[CS_RT_CHANNEL], b[CS_RT_CHANNEL_WAIT]),
+                 sec(b[CS_RT_CHANNEL_WAIT]), serv(b[CS_RT_ADAPTER], b[CS_RT_ADAPTER_WAIT]), sec(b[CS_RT_ADAPTER_WAIT]),
+                 serv(b[CS_RT_NET], b[CS_RT_NET_WAIT]), sec(b[CS_RT_NET_WAIT]), serv(b[CS_RT_SSERVER], b[CS_RT_SSERVER_WAIT]), sec(b[CS_RT_SSERVER_WAIT]),
+                 sec(b[CS_RT_SOFTWARE_DELAY]), sec(b[CS_RT_SERVING_DELAY]));
 }
 
 // Interactive transactions per second of a node: a class with subclasses
@@ -86,20 +86,20 @@ int CmdWriteDTR(CsScenarioList *list, const char *scenario, double step, const c
     }
     LibSetLogical("WQH_DTR_FILE", name.c_str());
     const char *run = scenario ? scenario : "";
-    static const CsBreakdown no_results{};
+    static const double no_results[CS_RT_COUNT] = {};
     for (const CsNode *node = list->nodes; node; node = node->Next()) {
         const CsClass *total = node->total_class;
         dtr_row(file, run, CsNameOf(node), "Total", step, total ? total->response_time : 0.0, node->cpu_util,
-                dtr_throughput(node), total ? total->bd : no_results);
+                dtr_throughput(node), total ? total->breakdown : no_results);
         for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
             if (!cls->subclasses) {
                 dtr_row(file, run, CsNameOf(node), CsNameOf(cls), step, cls->response_time, cls->cpu_util,
-                        cls->arrival_rate, cls->bd);
+                        cls->arrival_rate, cls->breakdown);
                 continue;
             }
             for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
                 dtr_row(file, run, CsNameOf(node), std::string(CsNameOf(cls)) + ":" + CsNameOf(sub), step,
-                        sub->response_time, sub->cpu_util, sub->arrival_rate, sub->bd);
+                        sub->response_time, sub->cpu_util, sub->arrival_rate, sub->breakdown);
         }
     }
     // Each block reaches the file whole before the graph reads it back.

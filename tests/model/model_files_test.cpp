@@ -489,11 +489,11 @@ class DtrFileTest : public mtest::ModelTest {
         a->arrival_rate = 2.0;
         a->response_time = 1500.0;
         a->cpu_util = 25.0;
-        a->bd.cpu_res = 300.0;
-        a->bd.cpu_wait = 100.0;
-        a->bd.disk_res = 50.0;
-        a->bd.serving_delay = 20.0;
-        a->bd.software_delay = 10.0;
+        a->breakdown[CS_RT_CPU] = 300.0;
+        a->breakdown[CS_RT_CPU_WAIT] = 100.0;
+        a->breakdown[CS_RT_DISK] = 50.0;
+        a->breakdown[CS_RT_SERVING_DELAY] = 20.0;
+        a->breakdown[CS_RT_SOFTWARE_DELAY] = 10.0;
         b->arrival_rate = 99.0;   // a class with subclasses counts by them
         for (CsSubclass *sub = b->subclasses; sub; sub = sub->Next()) sub->arrival_rate = 1.0;
         CsFind(node_->classes, "C")->arrival_rate = 7.0;

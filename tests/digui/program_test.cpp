@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -23,8 +24,24 @@ namespace {
 std::string Motif() { return vtest::BuiltProgram("tezo_rivovav_motif"); }
 std::string Batch() { return vtest::BuiltProgram("tezo_rivovav"); }
 
+// The program makes and destroys its windows while the test walks the
+// tree: a window gone between the query and the fetch is not an error.
+int IgnoreVanishedWindow(Display *, XErrorEvent *error) {
+    return error->error_code == BadWindow ? 0 : (std::abort(), 0);
+}
+
 // A top-level window under the root whose title begins with `title`.
 Window FindWindow(Display *d, const std::string &title) {
+    XSync(d, False);
+    const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindow);
+    struct Restore {
+        Display *d;
+        XErrorHandler previous;
+        ~Restore() {
+            XSync(d, False);
+            XSetErrorHandler(previous);
+        }
+    } restore{d, previous};
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;

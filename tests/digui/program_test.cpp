@@ -23,8 +23,13 @@ namespace {
 std::string Motif() { return vtest::BuiltProgram("tezo_rivovav_motif"); }
 std::string Batch() { return vtest::BuiltProgram("tezo_rivovav"); }
 
+// The program's windows come and go while the tests look at them: a window
+// gone between the listing and the question is no failure of the test.
+int IgnoreGoneWindows(Display *, XErrorEvent *) { return 0; }
+
 // A top-level window under the root whose title begins with `title`.
 Window FindWindow(Display *d, const std::string &title) {
+    XSetErrorHandler(IgnoreGoneWindows);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;

@@ -60,6 +60,8 @@ bool SaidKey(const std::string &key, std::string *text) {
 
 std::string SampleFile() { return std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1"; }
 
+bool WindowOpened() { return window_opened; }
+
 bool OpenWindow(std::string *error) {
     if (window_opened) {
         if (error) *error = window_error;

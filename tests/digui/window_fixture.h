@@ -31,6 +31,8 @@ std::string SampleFile();
 
 // Opens the window once per test program; false with the reason.
 bool OpenWindow(std::string *error);
+// True once OpenWindow was called in this program.
+bool WindowOpened();
 
 // Pointer and keyboard through XTest.
 void PointerTo(Widget w);

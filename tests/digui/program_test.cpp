@@ -212,15 +212,7 @@ TEST_F(MotifSession, ControlTShowsTheReportAndControlQLeavesNoneUnsaved) {
 }
 
 TEST_F(MotifSession, TheWindowManagersCloseLeavesAsExitDoes) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window_;
-    close.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d_, window_, False, NoEventMask, &close);
-    XSync(d_, False);
+    ditest::SendWmDelete(d_, window_);
     EXPECT_EQ(program_->Wait(30000), 0) << program_->err();
 }
 

@@ -223,15 +223,7 @@ TEST_F(ReportViewer, CloseDeletesOnlyAReportNobodyKept) {
 
     // The window manager's close is Close.
     ShowReport();
-    Widget shell = XtParent(diTabRptDialog());
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = XtWindow(shell);
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, XtWindow(shell), False, NoEventMask, &close);
+    ditest::SendWmDelete(display, XtWindow(XtParent(diTabRptDialog())));
     EXPECT_TRUE(mxtest::PumpUntil([&] { return !vtest::FileExists(report_); }));
 
     ShowReport();

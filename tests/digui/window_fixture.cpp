@@ -138,6 +138,18 @@ void PressKey(const char *keysym_name, bool control) {
     XFlush(display);
 }
 
+void SendWmDelete(Display *d, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+}
+
 void Activate(int tag) {
     Widget w = di_win_widgets[tag];
     ASSERT_NE(w, nullptr) << tag;

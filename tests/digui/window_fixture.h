@@ -40,6 +40,9 @@ void Click(Widget w);
 void TypeText(const std::string &text);
 void PressKey(const char *keysym_name, bool control = false);
 
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+void SendWmDelete(Display *d, Window window);
+
 // Calls a button's activate callbacks as a click would (no pointer).
 void Activate(int tag);
 bool Sensitive(int tag);

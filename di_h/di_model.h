@@ -253,6 +253,16 @@ struct MergProcRec {
     Tnode *image_root;
     std::int32_t uic_group, uic_member;
     char image_name[64];
+    // Per-disk records in ppd_root: how many FindDestDisk made, and those of
+    // the interval distribution by disk number (`ppd_slots` entries, owned
+    // with the record; `ppd_indexed` of them set), so that an interval
+    // finds them without a search by name.
+    std::int32_t ppd_count;
+    std::int32_t ppd_slots;
+    std::int32_t ppd_indexed;
+    struct MergPpdRec **ppd_by_disk;
+    // The list of busy disks (its number) the process last met in full.
+    std::int64_t ppd_met;
 };
 
 struct MergPpdRec {

@@ -139,8 +139,11 @@ int zkdNTGetCtxDataBasic(const char *path, ZkdDataContext *ctx, char *nodeName, 
 int zkdNTOpenDataContext(ZkdDataContext *ctx);
 // 1 an interval was read (or the list moved on to its next file); 0 the
 // period end was reached; -1 the last file ended; -1206 the next file begins
-// after the period end. A line of an unknown kind between interval marks
-// prints "Corrupt File" and ends the program with status 1.
+// after the period end. A last line without its line end (a torn tail) ends
+// its file with the warning ZKD_TORN_TAIL, and the interval it belongs to is
+// dropped. A line of an unknown kind between interval marks is damage: the
+// message ZKD_DAMAGED with the file and the line's offset, and this and every
+// further read answer ZKD_ERR_DAMAGED.
 int zkdNTReadDataContext(ZkdDataContext *ctx, std::time_t periodStart, std::time_t periodEnd);
 int zkdNTCloseDataContext(ZkdDataContext *ctx);
 // Back to the state of start-up (tests).

@@ -172,8 +172,12 @@ class ZkdReader {
         std::vector<int> fieldAt;
         std::vector<std::int32_t> scaleOf;
     };
-    // The field ids and map ids a map index was made from, and its rows.
+    // The field ids and map ids a map index was made from, and its rows;
+    // the table set and count of list changes it was last checked under
+    // (while both stay, so do the field tables, as for TypeIndex).
     struct MapIndex {
+        const rec_info *set = nullptr;
+        std::uint64_t generation = 0;
         std::vector<std::int32_t> fieldIds;
         std::vector<std::int32_t> mapIds;
         std::vector<const ZkdFieldMap *> rows;

@@ -31,14 +31,14 @@ int cpu_rows(const PerfSummaryContext *ctx, const std::vector<PerfFloatSlots> &t
 // One busy value per processor. 0 when the code could not be written.
 int cpu_write_busy(FILE *file, int code, const char *conv, const PerfSummaryContext *ctx,
                    const std::vector<PerfFloatSlots> &table, int s, CpuBusy how) {
-    if (std::fprintf(file, "%d", code) < 1) return 0;
+    thread_local std::vector<double> busy;
+    busy.clear();
     const int n = cpu_rows(ctx, table);
     for (int p = 0; p < n; ++p) {
         const float *row = PerfRow(table[p], s, how == CpuBusy::FirstValue ? 1 : PERF_CPU_SYSTEM + 1);
-        std::fprintf(file, conv, row ? cpu_busy_of(row, how) : 0.0);
+        busy.push_back(row ? cpu_busy_of(row, how) : 0.0);
     }
-    std::fputc('\n', file);
-    return 1;
+    return PerfWriteRow(file, code, conv, busy.data(), n);
 }
 
 // 350 and 351 of a platform; 0 when its tables are missing or 350's code

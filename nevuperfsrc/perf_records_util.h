@@ -64,18 +64,28 @@ inline int PerfWriteRow(FILE *file, int code, const char *conv, const T *values,
     return std::fwrite(line.data(), 1, line.size(), file) == line.size() ? 1 : 0;
 }
 
-// "code~name~value\n" with the value as "%.Nf" of `precision` N (the lines
-// of the top lists); 1 when written.
-inline int PerfWriteNamed(FILE *file, int code, const char *name, double value, int precision) {
+// "code~text1~text2...~v1~v2...\n" with every value as "%.Nf" of
+// `precision` N (a missing text is empty); 1 when written.
+inline int PerfWriteTexts(FILE *file, int code, std::initializer_list<const char *> texts, int precision,
+                          std::initializer_list<double> values) {
     if (!file) return 0;
     std::string &line = PerfLineBuffer();
     PerfAppend(line, code);
-    line += '~';
-    line += name ? name : "";
-    line += '~';
-    PerfAppend(line, value, std::chars_format::fixed, precision);
+    for (const char *text : texts) {
+        line += '~';
+        line += text ? text : "";
+    }
+    for (double value : values) {
+        line += '~';
+        PerfAppend(line, value, std::chars_format::fixed, precision);
+    }
     line += '\n';
     return std::fwrite(line.data(), 1, line.size(), file) == line.size() ? 1 : 0;
+}
+
+// "code~name~value\n" (the lines of the top lists); 1 when written.
+inline int PerfWriteNamed(FILE *file, int code, const char *name, double value, int precision) {
+    return PerfWriteTexts(file, code, {name}, precision, {value});
 }
 
 inline int PerfWriteList(FILE *file, int code, const char *conv, std::initializer_list<double> values) {

@@ -283,12 +283,13 @@ int writeClassRecord(FILE *file, PerfSummaryContext *ctx, int s) {
             return static_cast<std::size_t>(s) < cls.arrays[k].size() ? static_cast<double>(cls.arrays[k][s]) : 0.0;
         };
         const char *name = cls.def ? cls.def->name : "";
-        wr_line(file, "%d~%s~%0.3f~%0.3f~%0.3f~%0.3f\n", code, name, value(PERF_CLASS_CPU), value(PERF_CLASS_IO),
-                value(PERF_CLASS_MEM) / 1024.0, value(PERF_CLASS_PROCS));
+        PerfWriteTexts(file, code, {name}, 3,
+                       {value(PERF_CLASS_CPU), value(PERF_CLASS_IO), value(PERF_CLASS_MEM) / 1024.0,
+                        value(PERF_CLASS_PROCS)});
         for (const auto &disk : cls.disks)
             if (disk.active)
-                wr_line(file, "%d~%s~%s~%0.3f\n", 888, disk.name.c_str(), name,
-                        static_cast<std::size_t>(s) < disk.totals.size() ? disk.totals[s] : 0.0);
+                PerfWriteTexts(file, 888, {disk.name.c_str(), name}, 3,
+                               {static_cast<std::size_t>(s) < disk.totals.size() ? disk.totals[s] : 0.0});
     }
     return 1;
 }

@@ -57,8 +57,9 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
     if (!run.Begin({"WQH.memory"})) return nullptr;
     ZkdDataContext *ctx = run.Context();
     AixMemory mem;
-    if (zkdaixGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr) > 0 && zkdaixOpenDataContext(ctx) > 0) {
-        while (zkdaixReadDataContext(ctx) > 0) {
+    if (run.Delivered(zkdaixGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr)) &&
+        run.Delivered(zkdaixOpenDataContext(ctx))) {
+        while (run.Delivered(zkdaixReadDataContext(ctx))) {
             const int slot = run.SlotNearest(ctx->intervalEnd);
             if (slot == 0 || !run.Accept(slot)) continue;
             if (!run.Progress()) break;
@@ -92,6 +93,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
                 run.PutAll("MPAGD", {0, m->zfodRate, m->execFillRate});
                 run.PutAll("MPFIO", {m->pageInRate, m->pageOutRate});
             }
+            if (ctx->net) digraph::PutBsdProtocols(run, *ctx->net, digraph::BsdNetLayout::Aix);
 
             const GraphRun::DiskTotals disks = run.Disks(ctx->diskList, true, false);
             run.FileSystems(ctx->fileSysList, "%s (on %s)");

@@ -443,6 +443,7 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces, bo
     if (!plain_wait) wait = wait > d.service ? wait - d.service : 0;
     put("WaitSrvT", {wait, d.service});
     put("RespT", {d.response});
+    put("Space", {d.space_free_gb, d.space_used_gb});
 }
 
 GraphRun::DiskTotals GraphRun::Disks(ZkdCtxDsk *list, bool space_item, bool single_traces) {
@@ -591,6 +592,9 @@ std::unique_ptr<DiGraphSet> GraphRun::End(const EndStyle &style) {
         wip_.finished = 1;
         DiUpdateWIP(&wip_);
     }
+    // A damaged series draws nothing; its message named the file and the
+    // offset.
+    if (damaged_) return nullptr;
     if (processed_ == 0) {
         LibMessage("NO_DATA_IN_INTERVAL");
         return nullptr;
@@ -693,7 +697,13 @@ DiskValues SolarisDiskValues(const ZkdCtxDsk &r, std::string name) {
     d.service = d.ops > 0 ? r.busyFraction * 1000.0 / d.ops : 0;
     d.response = d.ops > 0 ? d.queue * 1000.0 / d.ops : 0;
     if (d.response < d.service) d.response = d.service;
-    d.space = r.spaceTotal > 0 ? static_cast<double>(r.spaceUsed / r.spaceTotal) : 0;
+    // Space in use of the space allocated, in percent (bytes).
+    if (r.spaceTotal > 0) {
+        d.space = 100.0 * r.spaceUsed / r.spaceTotal;
+        constexpr double kGb = 1024.0 * 1024.0 * 1024.0;
+        d.space_used_gb = r.spaceUsed / kGb;
+        d.space_free_gb = static_cast<double>(std::max<std::int64_t>(0, std::int64_t{r.spaceTotal} - r.spaceUsed)) / kGb;
+    }
     if (r.readRate + r.writeRate > 0) {
         d.reads = r.readRate;
         d.writes = r.writeRate;

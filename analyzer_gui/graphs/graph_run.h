@@ -14,6 +14,7 @@
 #include "di_wip.h"
 #include "di_workload.h"
 #include "zkd_context.h"
+#include "zkd_format.h"
 
 namespace digraph {
 
@@ -55,6 +56,7 @@ struct DiskValues {
     std::string tree_name;    // as handed to the response-time series
     double ops = 0, read_kb = 0, write_kb = 0, kbps = 0, util = 0, queue = 0, service = 0, response = 0, space = 0;
     double reads = 0, writes = 0;
+    double space_free_gb = 0, space_used_gb = 0;   // the per-disk Space graph
 };
 
 class GraphRun {
@@ -79,6 +81,16 @@ class GraphRun {
     bool Accept(int slot);
     int slot() const { return slot_; }
     int intervals() const { return intervals_count_; }
+
+    // A reader's answer to an open or a read: true when it delivered (above
+    // 0). Damage (the reader has named the file and the offset) fails the
+    // run: reading stops and End answers none. A torn tail has ended its
+    // file with a warning and is no answer of its own.
+    bool Delivered(int answer) {
+        if (answer == ZKD_ERR_DAMAGED) damaged_ = true;
+        return answer > 0 && !damaged_;
+    }
+    bool damaged() const { return damaged_; }
 
     // Progress and the drift gap at the first interval; false when the user
     // cancelled.
@@ -131,7 +143,7 @@ class GraphRun {
 
     // End processing: top-ten lists, classes, then gap filling and
     // stacking. Null (after "NO_DATA_IN_INTERVAL") when no interval was
-    // processed.
+    // processed, and null when a file of the series was damaged.
     std::unique_ptr<DiGraphSet> End(const EndStyle &style);
     // A chart of the run with `sets` sets, every point no data.
     DiChartData *NewChart(int sets);
@@ -164,6 +176,7 @@ class GraphRun {
     int slot_ = -1;
     int last_slot_ = 0;
     int processed_ = 0;
+    bool damaged_ = false;
     int classes_ = 0;
     DiWipState wip_{};
     std::shared_ptr<std::vector<float>> x_;
@@ -173,6 +186,11 @@ class GraphRun {
     std::unordered_map<std::string, int> class_of_;            // class of "user\0command", as matched
     DiChartData *cpu_classes_ = nullptr, *count_classes_ = nullptr;
 };
+
+// The network records of BSD-style protocol statistics.
+enum class BsdNetLayout { Tru64, Hpux1020, Hpux11, Aix };
+// The TCP, IP and UDP graphs of such a record at the run's slot.
+void PutBsdProtocols(const GraphRun &run, const ZkdCtxNet &net, BsdNetLayout layout);
 
 // File-system utilisation in percent: the used share of what users can use;
 // 0 without blocks or with nothing used.

@@ -37,8 +37,9 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDHPUXData(DiCmdLine *request, int) {
     // The row of the file gives its reader: HP-UX, Solaris, else Tru64.
     const ZkdReaderOps &reader = ZkdPlatformOfFile(ctx->dataPath)->reader;
     const bool readable = reader.check && reader.open && reader.read && reader.close;
-    if (readable && reader.check(ctx->dataPath, 1, nullptr, nullptr) > 0 && reader.open(ctx) > 0) {
-        while (reader.read(ctx) > 0) {
+    if (readable && run.Delivered(reader.check(ctx->dataPath, 1, nullptr, nullptr)) &&
+        run.Delivered(reader.open(ctx))) {
+        while (run.Delivered(reader.read(ctx))) {
             if (!ctx->machineList) continue;
             if (!run.Accept(run.SlotOf(ctx->intervalEnd))) continue;
             if (!run.Progress()) break;
@@ -63,6 +64,10 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDHPUXData(DiCmdLine *request, int) {
                 run.PutAll("MPAGD", {m->majorFaultRate, m->cowFaultRate, m->zfodRate});
                 run.Put("MPFIO", 0, static_cast<double>(m->pageInRate) + m->pageOutRate);
             }
+            if (const ZkdCtxNet *net = ctx->net)
+                digraph::PutBsdProtocols(run, *net,
+                                         ZkdNet1020Form(net) ? digraph::BsdNetLayout::Hpux1020
+                                                             : digraph::BsdNetLayout::Hpux11);
         }
     }
     if (reader.close) reader.close(ctx);

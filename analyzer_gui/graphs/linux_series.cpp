@@ -45,11 +45,12 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int) {
     if (!run.Begin({"WQH.memory", "vantrel.memory"})) return nullptr;
     ZkdDataContext *ctx = run.Context();
     LnxMemory mem;
-    if (zkdlinuxGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr) > 0 && zkdlinuxOpenDataContext(ctx) > 0) {
+    if (run.Delivered(zkdlinuxGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr)) &&
+        run.Delivered(zkdlinuxOpenDataContext(ctx))) {
         for (;;) {
             const int answer = zkdlinuxReadDataContext(ctx);
             if (answer == -2) continue;   // an interval to pass over
-            if (answer <= 0) break;
+            if (!run.Delivered(answer)) break;
             if (!run.Accept(run.SlotOf(ctx->intervalEnd))) continue;
             if (!run.Progress()) break;
             if (!ctx->machineList || !ctx->config) continue;

@@ -33,6 +33,37 @@ GraphMenu *nt_cpu_entry(GraphRun &run, const std::string &name, int id) {
     return nullptr;
 }
 
+// The protocol record's slots as the text reader fills them: the IP object's
+// counters from slot 0, TCP's from 17, UDP's from 26.
+enum NtNetSlot {
+    kNtIpDatagrams = 0,          // all datagrams
+    kNtIpReceived = 1,
+    kNtIpForwarded = 4,
+    kNtIpDelivered = 7,
+    kNtIpSent = 8,
+    kNtIpNoRoute = 10,           // outbound datagrams without a route
+    kNtTcpActive = 19,
+    kNtTcpPassive = 20,
+    kNtTcpFailures = 21,
+    kNtTcpResets = 22,
+    kNtTcpReceived = 23,         // segments
+    kNtTcpSent = 24,
+    kNtTcpRetransmitted = 25,
+    kNtUdpReceived = 27,
+    kNtUdpSent = 30,
+};
+
+void nt_protocols(const GraphRun &run, const ZkdCtxNet &net) {
+    auto v = [&net](NtNetSlot k) { return static_cast<double>(net.slots[k]); };
+    run.PutAll("UDPPCKTS", {v(kNtUdpSent), v(kNtUdpReceived)});
+    run.PutAll("IPPCKTS", {v(kNtIpDatagrams) + v(kNtIpForwarded) - v(kNtIpReceived), v(kNtIpReceived)});
+    run.PutAll("IPPCKTSSENT", {v(kNtIpSent), v(kNtIpForwarded)});
+    const double not_consumed = v(kNtIpReceived) - v(kNtIpNoRoute) - v(kNtIpForwarded) - v(kNtIpDelivered);
+    run.PutAll("IPPCKTSRCVD", {not_consumed, v(kNtIpNoRoute), v(kNtIpForwarded), v(kNtIpDelivered)});
+    run.PutAll("TCPPCKTS", {v(kNtTcpRetransmitted), v(kNtTcpSent), v(kNtTcpReceived)});
+    run.PutAll("TCPCONNESTBD", {v(kNtTcpResets), v(kNtTcpPassive), v(kNtTcpActive), v(kNtTcpFailures)});
+}
+
 }  // namespace
 
 std::unique_ptr<DiGraphSet> zkdNTGetZKDNTData(DiCmdLine *request, int) {
@@ -53,8 +84,9 @@ std::unique_ptr<DiGraphSet> zkdNTGetZKDNTData(DiCmdLine *request, int) {
     bool first = true;
     char node[1025] = "";
     std::time_t first_time = 0;
-    if (zkdNTGetCtxDataBasic(ctx->dataPath, nullptr, node, &first_time) > 0 && zkdNTOpenDataContext(ctx) > 0) {
-        while (zkdNTReadDataContext(ctx, start / 60 * 60, end / 60 * 60) > 0) {
+    if (run.Delivered(zkdNTGetCtxDataBasic(ctx->dataPath, nullptr, node, &first_time)) &&
+        run.Delivered(zkdNTOpenDataContext(ctx))) {
+        while (run.Delivered(zkdNTReadDataContext(ctx, start / 60 * 60, end / 60 * 60))) {
             if (!run.Accept(run.SlotNearest(ctx->intervalEnd))) continue;
             if (!run.Progress()) break;
             if (first) {
@@ -140,6 +172,7 @@ std::unique_ptr<DiGraphSet> zkdNTGetZKDNTData(DiCmdLine *request, int) {
                 run.Process(x.p->userName ? x.p->userName : "", x.p->command, pct);
             }
             run.PutTotals(cpu, ops_total, kb_total, count);
+            if (ctx->net) nt_protocols(run, *ctx->net);
         }
     }
     zkdNTCloseDataContext(ctx);

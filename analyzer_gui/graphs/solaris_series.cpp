@@ -60,8 +60,9 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
     ZkdDataContext *ctx = run.Context();
     SolMemory mem;
     // The reader needs the file's basic data before it opens the series.
-    if (zkdsolGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr) > 0 && zkdsolOpenDataContext(ctx) > 0) {
-        while (zkdsolReadDataContext(ctx) > 0) {
+    if (run.Delivered(zkdsolGetFileDataAll(ctx->dataPath, 1, nullptr, nullptr)) &&
+        run.Delivered(zkdsolOpenDataContext(ctx))) {
+        while (run.Delivered(zkdsolReadDataContext(ctx))) {
             if (!run.Accept(run.SlotOf(ctx->intervalEnd))) continue;
             if (!run.Progress()) break;
             const double seconds = static_cast<double>(ctx->intervalEnd - ctx->intervalStart);

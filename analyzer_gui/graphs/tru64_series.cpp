@@ -40,8 +40,8 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int) {
     ZkdDataContext *ctx = run.Context();
     const ZkdReaderOps &reader = ZkdPlatformById(ZKD_PLATFORM_TRU64)->reader;
     bool first = true;
-    if (reader.check(ctx->dataPath, 1, nullptr, nullptr) > 0 && reader.open(ctx) > 0) {
-        while (reader.read(ctx) > 0) {
+    if (run.Delivered(reader.check(ctx->dataPath, 1, nullptr, nullptr)) && run.Delivered(reader.open(ctx))) {
+        while (run.Delivered(reader.read(ctx))) {
             if (!run.Accept(run.SlotOf(ctx->intervalEnd))) continue;
             if (!run.Progress()) break;
             // The per-processor chart holds the configured processors.
@@ -81,6 +81,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int) {
                 run.PutAll("MPAGD", {kernel, cow, steals, zfod, 0.0, m->faultRate - kernel - cow - steals - zfod});
                 run.Put("MPFIO", 0, static_cast<double>(m->pageInRate) + m->pageOutRate);
             }
+            if (ctx->net) digraph::PutBsdProtocols(run, *ctx->net, digraph::BsdNetLayout::Tru64);
         }
     }
     reader.close(ctx);

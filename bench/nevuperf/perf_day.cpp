@@ -2,9 +2,11 @@
 // dump every 60 seconds on 2 Dec 2026 (UTC), or as many days from then as
 // asked, one file a day: eight processors, six disks,
 // four file systems, two interfaces and 120 processes of 30 programs and 12
-// users. The figures follow a fixed pseudo-random sequence.
+// users. The figures follow a fixed pseudo-random sequence. With --busy the
+// server has 20 disks and 300 processes (the analyzer's busy day, about
+// 80 MB).
 //
-//   perf_day <folder>
+//   perf_day [--busy] <folder> [days]
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,8 +47,12 @@ class DayRecord {
     std::vector<char> bytes_;
 };
 
+struct DaySize {
+    int disks, procs;
+};
+
 // Writes day `index` (0: 2 Dec 2026) into `folder`; its path, "" on failure.
-std::string day_write(const std::string &folder, int index) {
+std::string day_write(const std::string &folder, int index, DaySize size) {
     char name[64];
     std::snprintf(name, sizeof name, "/wqhsx_mercury_2026Dec%02d.zkd-1", 2 + index);
     const std::string path = folder + name;
@@ -56,7 +62,7 @@ std::string day_write(const std::string &folder, int index) {
         return "";
     }
     ZkdSetWriteByteOrderForPath(path.c_str());
-    const int interval = 60, cpus = 8, disks = 6, procs = 120, programs = 30, users = 12;
+    const int interval = 60, cpus = 8, disks = size.disks, procs = size.procs, programs = 30, users = 12;
     const std::time_t start = 1796169600 + index * 86400;   // 2 Dec 2026 00:00 UTC, then the next days
     bool ok = DayRecord(VersionClass_UNIX).Text(1, "P730").Put(99, start, file);
     const struct {
@@ -125,15 +131,21 @@ std::string day_write(const std::string &folder, int index) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    DaySize size{6, 120};
+    if (argc > 1 && std::string(argv[1]) == "--busy") {
+        size = {20, 300};
+        --argc;
+        ++argv;
+    }
     const int days = argc == 3 ? std::atoi(argv[2]) : 1;
     if ((argc != 2 && argc != 3) || days < 1 || days > 28) {
-        std::fprintf(stderr, "usage: perf_day <folder> [days, 1 to 28]\n");
+        std::fprintf(stderr, "usage: perf_day [--busy] <folder> [days, 1 to 28]\n");
         return 2;
     }
     // Consecutive days, one file each; the first file's path is printed.
     std::string first;
     for (int d = 0; d < days; ++d) {
-        const std::string path = day_write(argv[1], d);
+        const std::string path = day_write(argv[1], d, size);
         if (path.empty()) return 1;
         if (d == 0) first = path;
     }

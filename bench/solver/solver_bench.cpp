@@ -8,7 +8,8 @@
 //   solver_bench C E N ...       the given sizes (classes, centres, population)
 //   solver_bench --ladder F ...  the console command files F (the ladder
 //                                networks of bench/solver/networks), timing
-//                                CsTransform in process
+//                                CsTransform in process (CPU time), beside a
+//                                plain Bard-Schweitzer pass on the same chains
 //   solver_bench --table F       every class's throughput and response time
 //                                of F's solution, to 17 digits
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -197,28 +199,94 @@ bool LoadCommandFile(const char *path) {
     return true;
 }
 
-// Times the solution of the network of a command file.
-bool TimeCommandFile(const char *path, double min_seconds) {
-    if (!LoadCommandFile(path)) return false;
-    using Clock = std::chrono::steady_clock;
-    int runs = 0;
-    double seconds = 0.0, best = 0.0;
-    CsConvergence solved;
+// CPU seconds of this thread: on a shared, loaded machine the wall clock
+// counts the time the benchmark waits for a processor.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The yardstick: a plain Bard-Schweitzer approximation of the same chains
+// (one pass at the full population, no deviations), written as the method
+// reads, divisions and all, stopping at the Linearizer's full-population
+// tolerance. Answers its iterations.
+long BardSchweitzer(int ncl, int ncen) {
+    const auto at = [ncl](int j, int k) { return static_cast<std::size_t>(j) * (ncl + 1) + k; };
+    std::vector<double> q(at(ncen + 1, 0), 0.0), w(q.size(), 0.0), r(ncl + 1, 0.0);
+    double population = 0.0;
+    for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
+    const double tolerance = 1.0 / (4000.0 + 16.0 * population);
+    for (int j = 1; j <= ncen; ++j)
+        for (int k = 1; k <= ncl; ++k) q[at(j, k)] = ch_mpl[k] / ncen;
+    long iterations = 0;
+    double change = 1.0;
+    while (change > tolerance && iterations < 1000) {
+        ++iterations;
+        for (int k = 1; k <= ncl; ++k) {
+            r[k] = 0.0;
+            for (int j = 1; j <= ncen; ++j) {
+                double seen = 0.0;
+                for (int l = 1; l <= ncl; ++l)
+                    seen += l == k ? q[at(j, l)] * (ch_mpl[l] - 1.0) / ch_mpl[l] : q[at(j, l)];
+                w[at(j, k)] = center_type[j] == CS_DELAY ? ch_services[j][k] : ch_services[j][k] * (1.0 + seen);
+                r[k] += ch_visits[j][k] * w[at(j, k)];
+            }
+        }
+        change = 0.0;
+        for (int j = 1; j <= ncen; ++j)
+            for (int k = 1; k <= ncl; ++k) {
+                const double fresh = ch_mpl[k] * ch_visits[j][k] * w[at(j, k)] / r[k];
+                change = std::max(change, std::fabs(fresh - q[at(j, k)]) / ch_mpl[k]);
+                q[at(j, k)] = fresh;
+            }
+    }
+    return iterations;
+}
+
+// Times (CPU of this thread) `work` again and again for `min_seconds`:
+// the mean and the best of one run.
+template <typename Work>
+void TimeRuns(double min_seconds, Work work, double &mean, double &best, int &runs) {
+    double seconds = 0.0;
+    runs = 0;
+    best = 0.0;
     do {
-        cs_solver_stats = CsSolverStats{};
-        const auto start = Clock::now();
-        solved = Solve();
-        const double once = std::chrono::duration<double>(Clock::now() - start).count();
+        const double start = ThreadSeconds();
+        work();
+        const double once = ThreadSeconds() - start;
         seconds += once;
         best = runs == 0 ? once : std::min(best, once);
         ++runs;
     } while (seconds < min_seconds);
+    mean = seconds / runs;
+}
+
+// Times the solution of the network of a command file, and beside it the
+// yardstick on the same chains in the same run.
+bool TimeCommandFile(const char *path, double min_seconds) {
+    if (!LoadCommandFile(path)) return false;
+    int runs = 0, yard_runs = 0;
+    double mean = 0.0, best = 0.0, yard_mean = 0.0, yard_best = 0.0;
+    CsConvergence solved;
+    TimeRuns(
+        min_seconds,
+        [&] {
+            cs_solver_stats = CsSolverStats{};
+            solved = Solve();
+        },
+        mean, best, runs);
+    long yard_iterations = 0;
+    TimeRuns(min_seconds / 2, [&] { yard_iterations = BardSchweitzer(nclosed, ncenter); }, yard_mean, yard_best,
+             yard_runs);
     long population = 0;
     for (int k = 1; k <= nmodelclass; ++k) population = std::max(population, static_cast<long>(cl_mpl[k]));
     const char *slash = std::strrchr(path, '/');
-    std::printf("%-24s %7d %7d %7ld %9ld %4s %6d %11.3f %11.3f %11.3f\n", slash ? slash + 1 : path, nmodelclass,
-                ncenter, population, solved.iterations, solved.converged ? "yes" : "NO", runs,
-                seconds / runs * 1e3, best * 1e3, solved.iterations > 0 ? best / solved.iterations * 1e6 : 0.0);
+    std::printf("%-24s %7d %7d %7ld %9ld %4s %6d %11.3f %11.3f %11.3f %9ld %11.3f %11.3f %7.2f\n",
+                slash ? slash + 1 : path, nmodelclass, ncenter, population, solved.iterations,
+                solved.converged ? "yes" : "NO", runs, mean * 1e3, best * 1e3,
+                solved.iterations > 0 ? best / solved.iterations * 1e6 : 0.0, yard_iterations, yard_mean * 1e3,
+                yard_best * 1e3, yard_best > 0.0 ? best / yard_best : 0.0);
     std::fflush(stdout);
     return true;
 }
@@ -250,8 +318,12 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--ladder") == 0) {
-        std::printf("%-24s %7s %7s %7s %9s %4s %6s %11s %11s %11s\n", "network", "classes", "centres", "pop",
-                    "core its", "conv", "runs", "ms mean", "ms best", "us/core it");
+        // CPU milliseconds of one solution (mean and best of the runs), and
+        // of the yardstick (a plain Bard-Schweitzer pass) in the same run;
+        // "ratio" is best over best.
+        std::printf("%-24s %7s %7s %7s %9s %4s %6s %11s %11s %11s %9s %11s %11s %7s\n", "network", "classes",
+                    "centres", "pop", "core its", "conv", "runs", "ms mean", "ms best", "us/core it", "BS its",
+                    "BS ms mean", "BS ms best", "ratio");
         bool ok = true;
         for (int i = 2; i < argc; ++i) ok = TimeCommandFile(argv[i], 1.0) && ok;
         CsSolverReset();

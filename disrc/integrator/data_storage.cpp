@@ -38,6 +38,7 @@ void storage_free_process(void **data) {
     auto *process = static_cast<MergProcRec *>(*data);
     if (process) {
         TreeDelete(&process->ppd_root, storage_free_data);
+        LibVfree(&process->ppd_by_disk);
         TreeDelete(&process->image_root, storage_free_process);
     }
     LibVfree(data);

@@ -3,7 +3,11 @@
 // or by their CPU share when none reported transfers) and the measured CPU
 // seconds are shared out; at the end of the period sums become averages,
 // ratios and fractions.
+#include <cstdint>
+#include <vector>
+
 #include "di_reduce.h"
+#include "lib_memory.h"
 
 namespace {
 
@@ -17,20 +21,84 @@ int dist_zero_dest(Tnode *node, void *) {
     return 1;
 }
 
-// Every disk that has shown traffic gets a per-disk record of the process.
+constexpr std::int64_t dist_index_limit = 1 << 20;   // disk numbers an index takes
+
+bool dist_has_traffic(const MergDiskRec *disk) { return disk->io_total > 0 || disk->xfer_size > 0; }
+
+// Enters a per-disk record of the process in its index by disk number. A
+// slot held by another disk's record (numbers given again) or a number out
+// of range ends the indexing of the process (ppd_indexed -1): its walks
+// then take the tree.
+void dist_index_ppd(MergProcRec *process, std::int64_t number, MergPpdRec *ppd) {
+    if (process->ppd_indexed < 0) return;
+    if (number < 0 || number >= dist_index_limit) {
+        process->ppd_indexed = -1;
+        return;
+    }
+    const auto slot = static_cast<std::int32_t>(number);
+    if (slot >= process->ppd_slots) {
+        std::int32_t slots = process->ppd_slots > 0 ? process->ppd_slots : 8;
+        while (slots <= slot) slots *= 2;
+        process->ppd_by_disk = static_cast<MergPpdRec **>(
+            LibVrealloc(process->ppd_by_disk, LibCheckedMul(static_cast<std::size_t>(slots), sizeof(MergPpdRec *)),
+                        static_cast<std::size_t>(process->ppd_slots) * sizeof(MergPpdRec *)));
+        process->ppd_slots = slots;
+    }
+    MergPpdRec *&entry = process->ppd_by_disk[slot];
+    if (entry == ppd) return;
+    if (entry) {
+        process->ppd_indexed = -1;
+        return;
+    }
+    entry = ppd;
+    ++process->ppd_indexed;
+}
+
+// The process gets a per-disk record for a disk that has shown traffic (made
+// once: later intervals find it in the process's index by disk number).
+void dist_meet_disk(MergProcRec *process, MergDiskRec *disk) {
+    const std::int64_t number = disk->disk_number;
+    if (number >= 0 && number < process->ppd_slots) {
+        const MergPpdRec *known = process->ppd_by_disk[number];
+        if (known && known->disk == disk) return;
+    }
+    MergPpdRec *ppd = nullptr;
+    if (FindDestDisk(process, disk->disk_name, &ppd, 1) == LIB_TREE_CREATED && ppd) {
+        ppd->disk = disk;
+        ppd->present = 1;
+        ppd->io_count = 0;
+        ppd->xfer_bytes = 0;
+    }
+    if (ppd && ppd->disk == disk) dist_index_ppd(process, number, ppd);
+}
+
 int dist_equalize_disk(Tnode *node, void *arg) {
     MergDiskRec *disk = dist_disk(node);
     auto *process = static_cast<MergProcRec *>(arg);
-    if (!disk || !process) return 1;
-    if (disk->io_total > 0 || disk->xfer_size > 0) {
-        MergPpdRec *ppd = nullptr;
-        if (FindDestDisk(process, disk->disk_name, &ppd, 1) == LIB_TREE_CREATED && ppd) {
-            ppd->disk = disk;
-            ppd->present = 1;
-            ppd->io_count = 0;
-            ppd->xfer_bytes = 0;
-        }
+    if (disk && process && dist_has_traffic(disk)) dist_meet_disk(process, disk);
+    return 1;
+}
+
+// Applies `visit` to every per-disk record of the process: through its index
+// when that holds every record (order does not matter to the callers: each
+// record touches only itself, its disk and what it reads of the process),
+// else through the tree.
+void dist_each_ppd(MergProcRec *process, int (*visit)(Tnode *, void *)) {
+    if (process->ppd_indexed != process->ppd_count) {
+        BtreeTraverse(&process->ppd_root, visit, process);
+        return;
     }
+    Tnode node{};
+    for (std::int32_t i = 0; i < process->ppd_slots; ++i) {
+        if (!process->ppd_by_disk[i]) continue;
+        node.data = process->ppd_by_disk[i];
+        visit(&node, process);
+    }
+}
+
+int dist_active_disk(Tnode *node, void *arg) {
+    MergDiskRec *disk = dist_disk(node);
+    if (disk && dist_has_traffic(disk)) static_cast<std::vector<MergDiskRec *> *>(arg)->push_back(disk);
     return 1;
 }
 
@@ -68,7 +136,7 @@ int zeroProcIntTotals(Tnode *node, void *) {
     MergProcRec *p = dist_process(node);
     if (!p) return 1;
     p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
-    BtreeTraverse(&p->ppd_root, dist_zero_dest, p);
+    dist_each_ppd(p, dist_zero_dest);
     return 1;
 }
 
@@ -162,7 +230,7 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
         p->reads += p->int_reads - rd0;
         p->io_count = p->io_total;
     }
-    BtreeTraverse(&p->ppd_root, dist_interval_to_disk, p);
+    dist_each_ppd(p, dist_interval_to_disk);
     return 1;
 }
 
@@ -254,4 +322,66 @@ int computeProcessFraction(Tnode *node, void *arg) {
     p->cpu_fraction = t->proc_cpu > 0 ? p->cpu_time / t->proc_cpu : 0;
     t->proc_fraction_sum += p->cpu_fraction;
     return 1;
+}
+
+namespace {
+
+struct DistWalk {
+    DiIntervalTotals *totals;
+    const std::vector<MergDiskRec *> *active;
+    std::int64_t list_number;   // of `active`: a new number whenever the list changes
+};
+
+// The disks that showed traffic at the last interval, and the number of
+// that list (0: none yet). Per-disk records are never taken away during a
+// reduction, so a process that met every disk of an unchanged list has its
+// records still.
+std::vector<MergDiskRec *> dist_last_active;
+std::int64_t dist_last_number = 0;
+
+// The first walk of an interval: an active process meets every disk that
+// has shown traffic (as equalizeProcessDisk), unless it met that same list
+// in full before, and every process's interval figures are added to the
+// totals (as getProcessIntTotals).
+int dist_meet_and_sum(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    const auto *walk = static_cast<const DistWalk *>(arg);
+    if (!p) return 1;
+    if (p->int_io + p->int_reads + p->int_pf + p->int_user_cpu + p->int_sys_cpu != 0 &&
+        p->ppd_met != walk->list_number) {
+        for (MergDiskRec *disk : *walk->active) dist_meet_disk(p, disk);
+        p->ppd_met = walk->list_number;
+    }
+    return getProcessIntTotals(node, walk->totals);
+}
+
+// The last walk: the transfers distributed (distributeIntervalToPPD), then
+// the CPU seconds shared out (redistCpu), process by process.
+int dist_share_out(Tnode *node, void *arg) {
+    distributeIntervalToPPD(node, arg);
+    return redistCpu(node, arg);
+}
+
+}  // namespace
+
+// The per-interval steps after the record handlers, shared with the NT
+// reduction: processes meet every active disk, the interval totals are
+// formed and the transfers (and with share_cpu the CPU seconds) are
+// distributed. Two walks over the processes do what the steps ask in their
+// order: no step of a walk reads what a later step of the same walk writes
+// for another process.
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
+    std::vector<MergDiskRec *> active;
+    BtreeTraverse(&disk_root, dist_active_disk, &active);
+    if (active != dist_last_active || dist_last_number == 0) {
+        dist_last_active = active;
+        ++dist_last_number;
+    }
+    t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
+    t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
+    DistWalk walk{t, &active, dist_last_number};
+    BtreeTraverse(&root, dist_meet_and_sum, &walk);
+    BtreeTraverse(&disk_root, getDiskIntTotals, t);
+    BtreeTraverse(&disk_root, computeDiskFractions, t);
+    BtreeTraverse(&root, share_cpu ? dist_share_out : distributeIntervalToPPD, t);
 }

@@ -78,6 +78,7 @@ void find_free_process(void **data) {
     auto *process = static_cast<MergProcRec *>(*data);
     if (process) {
         TreeDelete(&process->ppd_root, [](void **d) { LibVfree(d); });
+        LibVfree(&process->ppd_by_disk);
         TreeDelete(&process->image_root, find_free_process);
     }
     LibVfree(data);
@@ -126,8 +127,10 @@ int FindDestDisk(MergProcRec *process, const char *disk_name, MergPpdRec **out, 
     *out = nullptr;
     if (!process) return LIB_TREE_ABSENT;
     if (size < sizeof(MergPpdRec)) size = sizeof(MergPpdRec);
-    return find_text_record<MergPpdRec>(&process->ppd_root, disk_name, sizeof(MergDiskRec::disk_name), "disk",
-                                        out, create, [](MergPpdRec *) {}, false, size);
+    const int status = find_text_record<MergPpdRec>(&process->ppd_root, disk_name, sizeof(MergDiskRec::disk_name),
+                                                    "disk", out, create, [](MergPpdRec *) {}, false, size);
+    if (status == LIB_TREE_CREATED) ++process->ppd_count;
+    return status;
 }
 
 int FindDisk(const char *name, MergDiskRec **out, int create) {

@@ -17,6 +17,7 @@
 #include "lib_message.h"
 #include "reduce_steps.h"
 #include "zkd_context.h"
+#include "zkd_format.h"
 
 DiNtReaderOps di_nt_reader;
 
@@ -209,8 +210,13 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
     DiWipState progress{};
     long intervals = 0;
     int status = di_nt_reader.open(ctx);
+    bool damaged = false;
     while (status > 0) {
-        if (di_nt_reader.read(ctx, start, end) <= 0) break;
+        if (const int read = di_nt_reader.read(ctx, start, end); read <= 0) {
+            // Damage fails the reduction; the reader named the file and the offset.
+            damaged = read == ZKD_ERR_DAMAGED;
+            break;
+        }
         ++intervals;
         BtreeTraverse(&root, zeroProcIntTotals, &totals);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
@@ -228,6 +234,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
     }
     if (gui) DiReduceProgressDone(progress, intervals);
     finish();
+    if (damaged) return 0;
     if (intervals == 0) {
         LibMessage("NO_DATA_IN_INTERVAL");
         return 0;

@@ -447,19 +447,9 @@ int unix_series_basic(const DiReaderOps &ops, const char *path, std::int64_t sta
 
 }  // namespace
 
-// The per-interval steps after the record handlers, shared with the NT
-// reduction: processes meet every active disk, the interval totals are
-// formed and the transfers are distributed.
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
-    BtreeTraverse(&root, equalizeProcessDisk, t);
-    t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
-    t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
-    BtreeTraverse(&root, getProcessIntTotals, t);
-    BtreeTraverse(&disk_root, getDiskIntTotals, t);
-    BtreeTraverse(&disk_root, computeDiskFractions, t);
-    BtreeTraverse(&root, distributeIntervalToPPD, t);
-    if (share_cpu) BtreeTraverse(&root, redistCpu, t);
-}
+// DiDistributeInterval (distribute.cpp): the per-interval steps after the
+// record handlers, shared with the NT reduction.
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
 
 int zkdunixProcessDataCheckInput(const DiCmdLine *request) {
     return request && request->zkdunix_path && request->start_time_str && request->end_time_str &&

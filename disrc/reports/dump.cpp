@@ -537,10 +537,13 @@ int diProcessDumpZKDNTselective(std::FILE *file, DiCmdLine *request, DiOptions *
     const unsigned sel = dump_selection(request->class_list) & ~(DUMP_NIC | DUMP_ICMP | DUMP_FS);
     dump_nt_headers(file, sel);
     long intervals = 0;
-    while (di_nt_reader.read(&context, start, end) >= 1) {
+    int read = 0;
+    while ((read = di_nt_reader.read(&context, start, end)) >= 1) {
         dump_nt_interval(file, sel, &context);
         ++intervals;
     }
+    // A damaged file fails the dump; the reader named the file and the offset.
+    if (read == ZKD_ERR_DAMAGED) return finish(0);
     if (intervals == 0) LibMessage("NO_DATA_IN_INTERVAL");
     return finish(intervals > 0 ? 1 : 0);
 }

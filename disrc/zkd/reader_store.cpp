@@ -28,6 +28,10 @@ void store_put(unsigned char *at, T value) {
 
 const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFieldMap *map) {
     MapIndex &index = mapIndex_[{fields, map}];
+    const std::uint64_t generation = zkdListGeneration();
+    if (index.set == set_ && index.generation == generation && !index.rows.empty()) return index.rows.data();
+    index.set = set_;
+    index.generation = generation;
     // Checked against the ids it was made from, which costs a walk over the
     // two tables instead of a search of the map for every field.
     std::size_t n = 0, m = 0;

@@ -161,6 +161,20 @@ int CsAssignClass(CsNode *node) {
             }
         }
     }
+    // A file server's PC clients go to the first Pc_Client class whose user
+    // list takes the client's name.
+    for (int j = 0; j < pwrk_client_count && static_cast<std::size_t>(j) < pwrk_pc_clients.size(); ++j) {
+        PwrkClient &client = pwrk_pc_clients[static_cast<std::size_t>(j)];
+        client.class_number = 0;
+        for (CsClassDef *def = list->class_defs; def; def = def->Next()) {
+            if (def->class_type != 17) continue;
+            std::string name = client.name;
+            if (assignPatternList(name, def->users, 0, fold ? 1 : 0)) {
+                client.class_number = def->number;
+                break;
+            }
+        }
+    }
     if (list->subclass_defs) CsAssignSubClass(node);
     return 1;
 }

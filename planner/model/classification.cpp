@@ -5,12 +5,17 @@
 #include <initializer_list>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cs_classify.h"
 #include "cs_model_internal.h"
+#include "lib_memory.h"
 #include "lib_message.h"
+#include "di_refdb.h"
+#include "lib_codes.h"
 
 int static_classes = 0;
 
@@ -208,15 +213,103 @@ void clearSubclassFigures(CsNode *node) {
         }
 }
 
+namespace {
+
+// The net the PC clients reach their file server on: the first Ethernet,
+// else a new "NI-0" with an adapter of the server on it.
+CsNet *pc_client_net(CsNode *server) {
+    for (CsNet *net = cur_list->nets; net; net = net->Next())
+        if (net->Net() && net->Net()->net_type == LIB_NET_ETHERNET) return net;
+    auto *net = static_cast<CsNet *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "NI-0", 0, 0, nullptr));
+    if (!net) return nullptr;
+    net->Net()->net_type = LIB_NET_ETHERNET;
+    LibAddAdapter(server, (std::string(server->name) + "$PCA").c_str(), nullptr, net->name, LIB_NET_ETHERNET);
+    return net;
+}
+
+// The client node of a Pc_Client definition: the measured node of its name,
+// or one made from defaults as a PC on the client net.
+CsNode *pc_client_node(CsClassDef *def, CsNode *server, CsNet *net) {
+    if (CsNode *node = CsFind(global_list->nodes, def->name)) return node;
+    const std::int16_t loading = cur_node;
+    CsNode *node = LibExpandNewNode(def->name, nhosts + 1);
+    cur_node = loading;
+    if (!node) return nullptr;
+    std::snprintf(node->os_name, sizeof node->os_name, "%s", "INTNT");
+    std::snprintf(node->os_version, sizeof node->os_version, "%s", "v4.0");
+    node->group = 1;
+    node->os_type = 15;
+    node->ncpu = 1;
+    node->elapsed_time = server->elapsed_time;
+    node->cpu_model = std::max(0, LibGetCpuDbCpuId(15, "Celebris XL 6200"));
+    if (net) LibAddAdapter(node, (std::string(node->name) + "$PCA").c_str(), nullptr, net->name, LIB_NET_ETHERNET);
+    if (CsNode *total = global_list->total_node_record)
+        for (CsClass *cls = total->classes; cls; cls = cls->Next()) CsEqualizeServers(&cls->servers, node->servers, 0);
+    return node;
+}
+
+}  // namespace
+
 void classifyPcClients(CsNode *node) {
-    if (!node) return;
-    // File-server client nodes are not built: without client data only the
-    // notice for a loaded server class remains.
-    for (CsClass *cls = node->classes; cls; cls = cls->Next())
-        if (cls->class_def && cls->class_def->class_type == 18 && cls->w.mpl > 0.0 && cls->w.cpu_time > 0.0) {
-            LibMessage("UNDEFINED", "*** No pathworks client data in .merg file ***");
-            return;
+    if (!node || !global_list) return;
+    if (pwrk_client_count <= 0) {
+        for (CsClass *cls = node->classes; cls; cls = cls->Next())
+            if (cls->class_def && cls->class_def->class_type == 18 && cls->w.mpl > 0.0 && cls->w.cpu_time > 0.0) {
+                LibMessage("UNDEFINED", "*** No pathworks client data in .merg file ***");
+                return;
+            }
+        return;
+    }
+    CsScenarioList *saved = cur_list;
+    cur_list = global_list;
+    CsNet *net = pc_client_net(node);
+    CsClass *server_class = nullptr;
+    for (CsClass *cls = node->classes; cls && !server_class; cls = cls->Next())
+        if (cls->class_def && cls->class_def->class_type == 18) server_class = cls;
+    CsNodeSserver *calls = nullptr;
+    for (CsClassDef *def = global_list->class_defs; def; def = def->Next()) {
+        if (def->class_type != 17) continue;
+        CsNode *client = pc_client_node(def, node, net);
+        // Without a file-server class the clients' calls have no server to go to.
+        if (!client || !server_class) continue;
+        const std::string server_name = std::string(node->name) + "$" + server_class->name;
+        for (CsClass *cls = client->classes; cls; cls = cls->Next()) {
+            if (!cls->class_def || cls->class_def->class_type != 17) continue;
+            CsNodeSserver *entry = CsFind(cls->sservers, server_name.c_str());
+            if (!entry) {
+                CsNode *owner = client;
+                entry = static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr, CsHead(&cls->sservers),
+                                                            NODE_SSERVER_RECORD, server_name.c_str(), 0, 0, nullptr));
+            }
+            if (!entry) continue;
+            nsservers = LibCount(global_list->sservers);
+            entry->Call()->sync_visits = 1.0;
+            calls = entry;
         }
+    }
+    for (int j = 0; j < pwrk_client_count && static_cast<std::size_t>(j) < pwrk_pc_clients.size(); ++j) {
+        const PwrkClient &pc = pwrk_pc_clients[static_cast<std::size_t>(j)];
+        if (pc.class_number <= 0) continue;
+        auto *named = static_cast<CsClass *>(LibFindRecord(node->classes, LIB_FIND_POSITION, pc.class_number));
+        CsNode *client = named ? CsFind(global_list->nodes, named->name) : nullptr;
+        auto *cls = client ? static_cast<CsClass *>(LibFindRecord(client->classes, LIB_FIND_POSITION, pc.class_number))
+                           : nullptr;
+        if (!cls) continue;
+        cls->w.user_count += 1.0;
+        cls->w.mpl += 1.0;
+        client->node_users += 1.0;
+        if (!cls->client_counters) cls->client_counters = LibValloc(sizeof(long long) * pc.counters.size());
+        auto *counters = static_cast<long long *>(cls->client_counters);
+        for (std::size_t k = 0; k < pc.counters.size(); ++k) counters[k] += pc.counters[k];
+        // Fields 806 to 809 count the client's requests.
+        for (int id = 806; id <= 809; ++id)
+            cls->w.transactions += static_cast<double>(static_cast<std::uint32_t>(pc.counters[static_cast<std::size_t>(id - 803)]));
+    }
+    if (calls) {
+        calls->Call()->tx_size = static_cast<double>(pwrk_xfer_size) / 512.0;
+        calls->Call()->tx_packets = 1.0;
+    }
+    cur_list = saved;
 }
 
 int CsClassifySubClasses(CsNode *node, const char *merg_path) {

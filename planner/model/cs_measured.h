@@ -3,6 +3,7 @@
 // MERG reader that fills them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,22 @@ extern std::vector<std::string> username, account, uic, procname;
 extern int max_user, max_disk;
 extern std::vector<std::string> image_list;       // [0] holds the count as text
 extern int swapper_num;
+
+// The client table of an OpenVMS file server (records 31 to 33 of the MERG
+// file of the node being loaded), by client number.
+struct PwrkClient {
+    std::string name;                         // at most 32 characters
+    std::array<long long, 17> counters{};     // fields 803 to 819
+    int class_number = 0;                     // the Pc_Client definition taking it, 0 none
+};
+extern std::vector<PwrkClient> pwrk_pc_clients;
+extern int pwrk_client_count;                  // field 834
+extern long long pwrk_xfer_size;               // field 845
+extern double pwrk_cache[3];                   // fields 831 to 833
+
+// The OpenVMS domain whose name heads shadow-set names; one beginning with
+// "Global" adds nothing.
+extern std::string current_domain;
 
 // Makes sure the first scenario list is "MEASURED", then sizes the per-user
 // records for the node's process count + 2 users with disk arrays of its

@@ -89,7 +89,7 @@ inline constexpr int CS_DEVICE_NAME_ROOM = 128;  // device and node names (at le
 inline constexpr int CS_TEXT_ROOM = 64;          // vendor texts
 inline constexpr int CS_BROUTER_NET_LIMIT = 200; // shared-net count that refuses a connection
 
-struct VwGuiGeometry;   // the configuration view's (never read or freed here)
+struct VwGuiGeometry;   // vw_geometry.h; released with its record
 
 // --- Connection cells ----------------------------------------------------------
 
@@ -129,6 +129,7 @@ struct CsServerBlock {
     char server_model[9];
     char host_kind[9];
     char vendor[CS_TEXT_ROOM];
+    double channel_util[10];   // model result: utilisation of ports 0 to 9 (fractions)
 };
 
 // The I/O figures of a disk entry; a list-level disk's block begins with them.
@@ -142,13 +143,15 @@ struct CsIoBlock {
     double seek_time;
     double read_fraction;
     double figures[4];
+    double serial;       // serial weight: the share of a visit on the response path
+    int member_mark;     // -1 while a member of a typed disk set is set apart, else 0
 };
 
 struct CsDiskBlock {
     CsIoBlock io;
     int disk_type;
     int diskset_size;   // below 0: not a logical disk
-    int spare;
+    int chunk_size;     // a disk set's chunk, in 512-byte blocks (0 none)
     int channel;
     char vendor[CS_TEXT_ROOM];
     int diskset_type;   // 0 plain disk, else the set's type code
@@ -166,6 +169,7 @@ struct CsCallBlock {
     double rx_packets;
     double rx_size;
     int protocol;
+    double service_time;   // a software server's: its service time per call (ms), model result
 };
 
 struct CsBrouterBlock {
@@ -199,7 +203,7 @@ struct CsDeviceRecord : LibStorageRecord {
     LibStorageRecord *owner;
     LibStorageRecord *attach;
     VwGuiGeometry *geometry;
-    void *reserved;
+    LibStorageRecord *routes;       // a list-level adapter's cached routes (kind 19, owned)
     void *attributes;               // the kind's block
     SpnCell *connections;
     int own_name;                   // 1 when the name text is the record's own
@@ -235,6 +239,13 @@ struct CsTraffic {
     double size;
 };
 
+// The model's response-time breakdown of a class or subclass (ms per
+// transaction), in the order the breakdown report prints it.
+struct CsBreakdown {
+    double cpu_res, cpu_wait, adapter_res, adapter_wait, net_res, net_wait, channel_res, channel_wait, disk_res,
+        disk_wait, server_res, server_wait, sserver_res, sserver_wait, serving_delay, software_delay;
+};
+
 // The workload figures of a class or subclass record, per transaction, and
 // the figures the classification and the model keep beside them.
 struct CsWorkload {
@@ -246,20 +257,46 @@ struct CsWorkload {
     double results[8];   // model results added to the figures
 };
 
+// Where a class's (subclass's) response time goes, in milliseconds per
+// transaction: residence and waiting part at each kind of centre, then the
+// serving and software delays. The model run fills it.
+enum : int {
+    CS_RT_CPU = 0,
+    CS_RT_CPU_WAIT,
+    CS_RT_ADAPTER,
+    CS_RT_ADAPTER_WAIT,
+    CS_RT_NET,
+    CS_RT_NET_WAIT,
+    CS_RT_CHANNEL,
+    CS_RT_CHANNEL_WAIT,
+    CS_RT_DISK,
+    CS_RT_DISK_WAIT,
+    CS_RT_SERVER,
+    CS_RT_SERVER_WAIT,
+    CS_RT_SSERVER,
+    CS_RT_SSERVER_WAIT,
+    CS_RT_SERVING_DELAY,
+    CS_RT_SOFTWARE_DELAY,
+    CS_RT_COUNT,
+};
+
 struct CsSubclass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
+    double breakdown[CS_RT_COUNT];
     CsSubclassDef *subclass_def;
     CsClass *owning_class;
     CsNodeDisk *disks;
     CsNodeServer *servers;
     CsNodeSserver *sservers;
     CsWorkload w;
+    CsBreakdown bd;   // model results
 
     CsSubclass *Next() const { return static_cast<CsSubclass *>(next); }
 };
 
 struct CsClass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
+    double breakdown[CS_RT_COUNT];
     CsClassDef *class_def;          // null for TOTAL_CLASS and SWAPPER_CLASS
     CsSubclass *subclasses;
     CsNode *home_node;
@@ -269,6 +306,7 @@ struct CsClass : LibStorageRecord {
     CsTraffic *traffic;
     CsWorkload w;
     void *client_counters;
+    CsBreakdown bd;   // model results
     int owns_name;                  // TOTAL_CLASS and SWAPPER_CLASS own theirs
 
     CsClass *Next() const { return static_cast<CsClass *>(next); }
@@ -292,6 +330,7 @@ struct CsClassDef : LibStorageRecord {
     int catch_all;
     int spare2;
     char *volumes, *node_names;
+    int virtual_cpus;   // a Virtual Machine definition's CPU count (0 taken as 1)
 
     CsClassDef *Next() const { return static_cast<CsClassDef *>(next); }
 };
@@ -386,6 +425,11 @@ struct CsScenarioList : LibStorageRecord {
 
 extern CsScenarioList *global_list, *cur_list, *measlist, *maplist;
 extern CsNode *node_ptr;
+// The heads of the model a base-model build or a base-file read made.
+extern CsNode *mapnode;
+extern CsDisk *mapdisk;
+extern CsServer *mapserver;
+extern CsClassDef *mapclass;
 extern CsNode *total_node;           // set by CsAggregate
 extern std::int16_t cur_node;
 extern int max_clu_disk;
@@ -558,6 +602,14 @@ CsDisk *LibDisksetGetMaster(CsScenarioList *list, CsDeviceRecord *disk);
 int LibDisksetIsMaster(const CsDisk *disk);
 int LibDisksetAreMembersDisksets(const CsDisk *set);
 int LibDisksetIsMasterByName(const char *disk);
+// The member cells of a disk-set master, a list-level disk (records whose
+// `link` is the member disk), or null. Never for an entry: its block is no
+// disk block.
+inline CsDeviceRecord *CsDiskMembers(const CsDisk *set) {
+    if (!set || !set->attach || set->device_code != CS_DEV_DISK || !set->Disk() || !set->Disk()->has_members)
+        return nullptr;
+    return static_cast<CsDeviceRecord *>(set->attach);
+}
 // The disk's top record: `link` followed while set and not the record itself.
 CsDisk *CsTopDisk(CsDeviceRecord *disk);
 // Grows disk_util to the rows and columns, keeping the old rows.
@@ -614,6 +666,9 @@ int CsVirtualize(CsNode *guest, CsNode *host, int vcpu, double entitlement, int 
 // --- Figures, totals, copies -----------------------------------------------------------
 
 int LibCalcWandOutput(CsScenarioList *list, CsNode *node);
+// A normalised processor time of the class (may be null) as time on the
+// node's own processor (LibUnnormalizeCpu of the reference databases).
+double CsUnnormalizeCpu(const CsNode *node, const CsClass *cls, double time);
 CsNode *LibCalcMemoryUtil(CsNode *node);
 int LibCalcIoUtil(CsNode *node);
 
@@ -626,6 +681,8 @@ void addDiskDemand(CsDeviceRecord *target, const CsDeviceRecord *source, double 
 int CsEqualizeDisks(CsNodeDisk **target, CsNodeDisk *source, int unused, int owner_flag);
 int CsEqualizeServers(CsNodeServer **target, CsNodeServer *source, int owner_flag);
 CsClass *copyClassRec(CsClass *target, const CsClass *source, int copy_name);
+// The workload values and results only: the target keeps its name and number.
+CsClass *copyClassValues(CsClass *target, const CsClass *source);
 CsNode *LibCopyCpuRecord(CsNode *target, const CsNode *source, int copy_name);
 CsDeviceRecord *copyDeviceInfo(CsDeviceRecord *target, const CsDeviceRecord *source, int copy_name,
                                std::size_t attribute_bytes);

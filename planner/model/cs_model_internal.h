@@ -54,14 +54,6 @@ inline CsDeviceRecord *CsAddEntry(CsNode *owner, E **entries, LibStorageRecord *
 // TOTAL_CLASS at its node's disk and server lists (they alias, never own).
 void CsSyncAliases(CsScenarioList *list);
 
-// The member cells of a disk-set master (records whose `link` is the member
-// disk), or null.
-inline CsDeviceRecord *CsDiskMembers(const CsDisk *set) {
-    if (!set || !set->attach || set->device_code != CS_DEV_DISK || !set->Disk() || !set->Disk()->has_members)
-        return nullptr;
-    return static_cast<CsDeviceRecord *>(set->attach);
-}
-
 // Appends a member cell naming the disk to a set's member list.
 CsDeviceRecord *CsAppendMemberCell(CsDisk *set, CsDisk *member);
 

@@ -14,6 +14,11 @@ std::vector<std::string> username, account, uic, procname;
 int max_user = 0, max_disk = 0;
 std::vector<std::string> image_list;
 int swapper_num = 0;
+std::vector<PwrkClient> pwrk_pc_clients;
+int pwrk_client_count = 0;
+long long pwrk_xfer_size = 0;
+double pwrk_cache[3] = {};
+std::string current_domain = "Global";
 
 std::string &CsNodeEntry(std::vector<std::string> &table, int node) {
     const auto index = static_cast<std::size_t>(std::max(node, 0));

@@ -323,6 +323,9 @@ int merg_read_disk(MergBuild &build, const MergRecord &r) {
             const std::size_t at = raw.find(shadows[i]);
             if (at == std::string::npos) continue;
             name = raw.substr(at + 1);
+            // Shadow sets are named within their domain.
+            if (!current_domain.empty() && current_domain.rfind("Global", 0) != 0)
+                name = current_domain + "$" + name;
             if (set_type == 0) set_type = i + 1;
             break;
         }

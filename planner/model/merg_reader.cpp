@@ -466,4 +466,9 @@ void CsMeasuredReset() {
     measclass = nullptr;
     swapper_num = 0;
     reader_last_node.clear();
+    pwrk_pc_clients.clear();
+    pwrk_client_count = 0;
+    pwrk_xfer_size = 0;
+    std::fill(std::begin(pwrk_cache), std::end(pwrk_cache), 0.0);
+    current_domain = "Global";
 }

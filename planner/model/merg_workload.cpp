@@ -22,14 +22,6 @@ int merg_read_device_type(MergBuild &build, const MergRecord &r);
 
 namespace {
 
-struct WorkloadServerTable {
-    std::vector<std::string> names;
-    std::vector<std::vector<long long>> counters;
-    long long xfer_size = 0;
-    double cache[3] = {};
-};
-WorkloadServerTable workload_servers;
-
 std::string workload_trim(std::string text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
@@ -92,6 +84,10 @@ int workload_image_name(const MergRecord &r) {
 }
 
 int workload_node(MergBuild &build, const MergRecord &r) {
+    // A file server's client table belongs to its own node's file.
+    pwrk_pc_clients.clear();
+    pwrk_client_count = 0;
+    pwrk_xfer_size = 0;
     const MergRecord *counters = build.Counters(r);
     std::string name = MergText(r, 204).substr(0, 32);
     if (name.empty()) name = "NODE" + std::to_string(nhosts);
@@ -463,22 +459,21 @@ int workload_image_disk(MergBuild &build, const MergRecord &r) {
 int workload_server_figures(const MergRecord &r) {
     switch (r.type) {
     case 32: {
-        for (int i = 0; i < 3; ++i) workload_servers.cache[i] = static_cast<double>(MergInt(r, 831 + i));
-        const auto count = static_cast<std::size_t>(std::max(MergInt(r, 834), 0LL)) + 1;
-        workload_servers.names.assign(count, {});
-        workload_servers.counters.assign(count, std::vector<long long>(17, 0));
+        for (int i = 0; i < 3; ++i) pwrk_cache[i] = static_cast<double>(MergInt(r, 831 + i));
+        pwrk_client_count = static_cast<int>(std::clamp(MergInt(r, 834), 0LL, 1LL << 20));
+        pwrk_pc_clients.assign(static_cast<std::size_t>(pwrk_client_count) + 1, {});
         return 1;
     }
     case 31: {
         const long long c = MergInt(r, 801);
-        if (c < 0 || static_cast<std::size_t>(c) >= workload_servers.names.size()) return 0;
-        workload_servers.names[static_cast<std::size_t>(c)] = MergText(r, 802);
-        auto &counts = workload_servers.counters[static_cast<std::size_t>(c)];
+        if (c < 0 || static_cast<std::size_t>(c) >= pwrk_pc_clients.size()) return 0;
+        PwrkClient &client = pwrk_pc_clients[static_cast<std::size_t>(c)];
+        client.name = MergText(r, 802).substr(0, 32);
         for (int id = 803; id <= 819; ++id)
-            if (id != 809 && id != 812) counts[static_cast<std::size_t>(id - 803)] = MergInt(r, id);
+            if (id != 809 && id != 812) client.counters[static_cast<std::size_t>(id - 803)] = MergInt(r, id);
         return 1;
     }
-    case 33: workload_servers.xfer_size = MergInt(r, 845); return 1;
+    case 33: pwrk_xfer_size = MergInt(r, 845); return 1;
     default: return 0;
     }
 }

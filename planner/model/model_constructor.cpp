@@ -344,6 +344,29 @@ LibStorageRecord *add_brouter(AddContext &c, int kind) {
     return add_entry_for(c, brouter, NODE_BROUTER_RECORD, CS_DEV_BROUTER);
 }
 
+// Names of the model files' records hold neither "=" nor, but for disks
+// (whose ":" the files write as "-") and software servers, ":": a name that
+// cannot be read back never enters the model.
+bool add_name_refused(int kind, const char *name) {
+    if (std::strchr(name, '=')) return true;
+    switch (kind) {
+    case CPU_RECORD:
+    case NET_RECORD:
+    case NODE_NET_RECORD:
+    case ADAPTER_RECORD:
+    case NODE_ADAPTER_RECORD:
+    case SERVER_RECORD:
+    case NODE_SERVER_RECORD:
+    case BROUTER_RECORD:
+    case NODE_BROUTER_RECORD:
+    case CLASSDEF_RECORD:
+    case CLASS_RECORD:
+    case SUBCLASS_RECORD:
+    case SUBCLASSDEF_RECORD: return std::strchr(name, ':') != nullptr;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void CsSyncAliases(CsScenarioList *list) {
@@ -379,6 +402,10 @@ LibStorageRecord *LibAdd(CsScenarioList **list_head, CsNode **owner, LibStorageR
         return list;
     }
     if (!c.list) return nullptr;
+    if (add_name_refused(kind, name)) {
+        LibMessage("NAME_REFUSED", name);
+        return nullptr;
+    }
     LibStorageRecord *result = nullptr;
     switch (kind) {
     case CPU_RECORD: result = add_node(c); break;

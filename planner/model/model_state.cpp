@@ -14,6 +14,10 @@ int max_clu_adapter = 0, max_clu_net = 0, max_clu_server = 0, max_clu_drives = 0
 
 CsScenarioList *global_list = nullptr, *cur_list = nullptr, *measlist = nullptr, *maplist = nullptr;
 CsNode *node_ptr = nullptr;
+CsNode *mapnode = nullptr;
+CsDisk *mapdisk = nullptr;
+CsServer *mapserver = nullptr;
+CsClassDef *mapclass = nullptr;
 CsNode *total_node = nullptr;
 std::int16_t cur_node = 0;
 int max_clu_disk = 0;
@@ -135,7 +139,10 @@ void CsFreeDiskUtil() {
 void CsModelReset() {
     LibFreeStorage(CsHead(&global_list), LIST_RECORD);
     global_list = cur_list = measlist = maplist = nullptr;
-    node_ptr = total_node = nullptr;
+    node_ptr = total_node = mapnode = nullptr;
+    mapdisk = nullptr;
+    mapserver = nullptr;
+    mapclass = nullptr;
     cur_node = 0;
     nhosts = nclass = nworkload = 0;
     max_clu_adapter = max_clu_net = max_clu_server = max_clu_drives = nsservers = max_brouters = 0;

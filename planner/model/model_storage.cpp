@@ -12,6 +12,7 @@
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_settings.h"
+#include "vw_geometry.h"
 
 namespace {
 
@@ -61,11 +62,16 @@ void storage_free_device(CsDeviceRecord *device, int kind) {
     if (kind == DISK_RECORD && CsDiskMembers(device)) storage_free_chain(device->attach, AUX_CELL_RECORD);
     if (kind == BROUTER_RECORD && device->Brouter())
         storage_free_chain(device->Brouter()->brouter_net_cells, BROUTER_NET_CELL_RECORD);
+    if (kind == ADAPTER_RECORD) {
+        storage_free_chain(device->routes, NET_CELL_RECORD);
+        device->routes = nullptr;
+    }
     if (kind == NET_RECORD && device->Net()) {
         LibVfree(&device->Net()->device_text);
         LibVfree(&device->Net()->node_names);
     }
     storage_free_cells(&device->connections);
+    VwFreeGeometry(&device->geometry);
     if (device->own_name) LibVfree(&device->name);
     LibVfree(&device->attributes);
 }
@@ -81,6 +87,7 @@ void storage_free_class(CsClass *cls) {
         LibVfree(&t);
         t = next;
     }
+    LibVfree(&cls->client_counters);
     if (cls->owns_name) LibVfree(&cls->name);
 }
 
@@ -205,6 +212,7 @@ void CsFreeNodeRecord(CsNode *node, bool owns_device_lists) {
     LibDeleteTotalClass(&node->total_class);
     LibDeleteTotalClass(&node->swapper_class);
     LibVfree(&node->memory_block);
+    VwFreeGeometry(&node->geometry);
     LibVfree(&node->name);
     LibVfree(&node);
 }

@@ -40,6 +40,12 @@ void figures_workload(const CsNode *node, const CsClass *cls, R *record, bool su
 
 }  // namespace
 
+double CsUnnormalizeCpu(const CsNode *node, const CsClass *cls, double time) {
+    const CsCpuNode cpu = CsCpuNodeOf(node);
+    const CsCpuClass view = CsCpuClassOf(cls);
+    return LibUnnormalizeCpu(node ? &cpu : nullptr, cls ? &view : nullptr, time);
+}
+
 CsNode *LibCalcMemoryUtil(CsNode *node) {
     if (!node) return node;
     double w = 0.0;

@@ -76,6 +76,11 @@ CsClass *copyClassRec(CsClass *target, const CsClass *source, int copy_name) {
         target->name = source->name;
     }
     target->number = source->number;
+    return copyClassValues(target, source);
+}
+
+CsClass *copyClassValues(CsClass *target, const CsClass *source) {
+    if (!target || !source) return target;
     target->cpu_util = source->cpu_util;
     target->rate2 = source->rate2;
     target->arrival_rate = source->arrival_rate;

@@ -167,10 +167,11 @@ int CsModelDecomposeFrom(const CsDecomposeInput &input) {
     ncenter = 2 * nhosts + max_clu_adapter + 3 * max_clu_net + max_clu_server + max_channel + max_clu_drives +
               nsservers + max_brouters + 2;
 
-    const int hosts = std::clamp(nhosts, 0, CS_MAX_NODES - 1);
+    // Every node is modelled: the node slots grow past their usual 128.
+    const int hosts = std::max(nhosts, 0);
     const int classes = std::max(nclass, 0);
     const int subclasses = std::max(nworkload, 0);
-    cl_index.Grow(CS_MAX_NODES, classes + 1, subclasses + 1, true);
+    cl_index.Grow(std::max(CS_MAX_NODES, hosts + 1), classes + 1, subclasses + 1, true);
 
     const long slots = static_cast<long>(std::max(subclasses, 1)) * hosts * classes + 1;
     ch_mem.Grow(static_cast<int>(slots), true);

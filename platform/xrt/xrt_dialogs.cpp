@@ -15,6 +15,7 @@
 
 #include "xrt_graph.h"
 #include "xrt_image.h"
+#include "xrt_table.h"
 #include "xrt_tools.h"
 #include "xrt_xm.h"
 
@@ -221,8 +222,10 @@ Widget XrtShowStylesDialog(Widget parent, Widget graph, int group, int set) {
 
 namespace {
 
+// The print dialog of a chart or a table: `graph` is the widget printed.
 struct PrintDialog : GraphDialog {
     Widget text = nullptr;
+    bool (*write)(Widget, const char *) = nullptr;
 };
 
 void print_ok_cb(Widget, XtPointer client, XtPointer) {
@@ -234,25 +237,24 @@ void print_ok_cb(Widget, XtPointer client, XtPointer) {
         MtDisplayMessageDialog(d->shell, "Print", "Give the name of the PostScript file.");
         return;
     }
-    if (!d->graph || !XrtGraphWritePostScript(d->graph, file.c_str())) {
+    if (!d->graph || !d->write(d->graph, file.c_str())) {
         MtDisplayMessageDialog(d->shell, "Print", ("Cannot write the PostScript file\n" + file).c_str());
         return;
     }
     XtDestroyWidget(d->shell);
 }
 
-}  // namespace
-
-Widget show_cp_graph_print_dialog(Widget graph, const char *, const char *file) {
-    if (!graph || XtClass(graph) != xtXrtGraphWidgetClass) return nullptr;
+// The print dialog `name` over `parent` for the widget `target`.
+Widget print_dialog(Widget parent, Widget target, const char *name, const char *title, const char *file,
+                    bool (*write)(Widget, const char *)) {
     auto owned = std::make_unique<PrintDialog>();
     PrintDialog *d = owned.get();
+    d->write = write;
     XrtButton buttons[] = {{"OK", "OK", print_ok_cb, d},
                            {"Cancel", "Cancel", XrtCloseDialogCB, nullptr},
                            {nullptr, nullptr, nullptr, nullptr}};
-    Widget parent = XrtGetShell(graph);
-    d->shell = XrtCreateShell(parent ? parent : graph, "XrtPrintDialog", "Print Graph", nullptr, nullptr, buttons, 0);
-    d->graph = graph;
+    d->shell = XrtCreateShell(parent ? parent : target, name, title, nullptr, nullptr, buttons, 0);
+    d->graph = target;
     dialog_tie(std::move(owned));
 
     Widget form = XtNameToWidget(d->shell, "*workForm");
@@ -277,6 +279,20 @@ Widget show_cp_graph_print_dialog(Widget graph, const char *, const char *file) 
     XtAddCallback(d->text, XmNactivateCallback, print_ok_cb, d);
     XtPopup(d->shell, XtGrabNone);
     return d->shell;
+}
+
+}  // namespace
+
+Widget show_cp_graph_print_dialog(Widget graph, const char *, const char *file) {
+    if (!graph || XtClass(graph) != xtXrtGraphWidgetClass) return nullptr;
+    return print_dialog(XrtGetShell(graph), graph, "XrtPrintDialog", "Print Graph", file,
+                        [](Widget g, const char *path) { return XrtGraphWritePostScript(g, path) == 1; });
+}
+
+Widget XrtShowTablePrintDialog(Widget parent, Widget table) {
+    if (!table || !XtIsSubclass(table, xtXrtTableWidgetClass)) return nullptr;
+    return print_dialog(parent ? parent : XrtGetShell(table), table, "XrtTablePrintDialog", "Print Table", "table.ps",
+                        XrtTblWritePostScript);
 }
 
 Widget MtShowGraphPrintDialog(Widget graph, const char *kind, const char *file) {

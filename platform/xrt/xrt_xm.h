@@ -24,6 +24,24 @@ class XrtXmString {
 
 #include <memory>
 
+// The text of a compound string, its separators as line ends.
+inline std::string XrtXmText(XmString s) {
+    if (!s) return {};
+    XmParseMapping map[1];
+    Arg args[] = {{XmNincludeStatus, XmINSERT},
+                  {XmNpattern, reinterpret_cast<XtArgVal>("\n")},
+                  {XmNpatternType, XmCHARSET_TEXT},
+                  {XmNsubstitute, reinterpret_cast<XtArgVal>(XmStringSeparatorCreate())}};
+    map[0] = XmParseMappingCreate(args, XtNumber(args));
+    XmStringFree(reinterpret_cast<XmString>(args[3].value));
+    char *raw = static_cast<char *>(
+        XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, map, 1, XmOUTPUT_ALL));
+    XmParseMappingFree(map[0]);
+    std::string text = raw ? raw : "";
+    XtFree(raw);
+    return text;
+}
+
 // Hands the object to the widget: it is freed when the widget is destroyed.
 template <class T>
 void XrtFreeWithWidget(Widget w, std::unique_ptr<T> owned) {

@@ -87,6 +87,24 @@ void Texts() {
                      "NCLASS\n2\nNCENTER\n2\nCLASS\n1\nUSERS\n5\nCENTER\n1\nSERVICE_TIME\n0.1\nVISIT_RATIO\n1\n"
                      "PERFORMANCE\nTT:\nLIST\nQUIT\n");
     vtest::WriteFile(Seed("fuzz_mwa_binlog", "empty"), "");
+    vtest::WriteFile(Seed("fuzz_net_description", "every_record"),
+                     "! a network\nVERSION=V1.1\nNET:NAME=LAN1:TYPE=ETHERNET:\\\nSPEED=10:LOAD=20:THRES=60\n"
+                     "NET:NAME=LAN2:TYPE=FDDI\nBROUT:NAME=BR1:TYPE=BRIDGE:MODEL=X\nCONN:BROUT=BR1:NET=LAN1:NET=LAN2\n"
+                     "ADAP:NAME=EA:TYPE=HME:CPU=NODE1:BUS=LAN1\nADAP:NAME=EB:CPU=NODE2:\\\nBUS=LAN2\n"
+                     "WORK:SOUR=NODE:CLAS=BATCH:DEST=SRV1:PROTO=TCP:SIZ=1.5:PACK=100\nWORK:DEST=SRV2\n");
+    vtest::WriteFile(Seed("fuzz_planner_memory", "two_classes"),
+                     "WQH_MEMORY_VERSION  1\nWQH_WORKLOAD_DEFINITIONS\n1\nsaturn\nsaturn.merg\nsaturn.clas\n"
+                     "; --------------------------------------\ncpu       1.0000      ; CPU coefficient\n"
+                     "benchmark SPECint2000        ; CPU rating benchmark\n;\nno_class           2         ;\n"
+                     "class_name                  1 \"DB\"\nclass_limit                 1 \"2.5000\"\n"
+                     "class_user                  1 \"oracle,ora*\" \nclass_name                  2 \"\"\n"
+                     "class_command               2 \"sort,awk\"\nno_sub_class 1         ;\n"
+                     "sub_class_name      1 \"IMG\"\nsub_load_limit      1 \"1.0000\"\n"
+                     "sub_class_image     1 \"sort\"\n");
+    vtest::WriteFile(Seed("fuzz_planner_script", "commands"),
+                     "! a what-if\nmodify node vm1 ncpu 4\nmodify node \"vm2\" memory 512\nadd node new1\n"
+                     "virtualize vm1 on host1 VCPU 2 ENTITLEMENT 50 CAPPED\naddnload disks d1 d2\n"
+                     "removeguest vm1 from host1\nmoveguest vm2 to host1\ncloneguest vCPU_vm1 as c1 on host1\nexit\n");
 }
 
 }  // namespace

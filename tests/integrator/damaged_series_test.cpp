@@ -13,82 +13,25 @@
 #include <vector>
 
 #include "test_support.h"
+#include "zkd_damaged_series.h"
 #include "zkd_fixture.h"
 
 namespace {
 
-using vtest::SolarisLayout;
 using vtest::ZkdFileBuilder;
+using Damage = vtest::SeriesDamage;
+using Series = vtest::DamagedSeries;
 
-const char *const kBegin = "01-Dec-2026:23:40";
-const char *const kEnd = "02-Dec-2026:00:40";
+const char *const kBegin = vtest::kDamagedSeriesBegin;
+const char *const kEnd = vtest::kDamagedSeriesEnd;
 
 std::time_t At(int day, int hour, int minute, int second = 30) {
-    return vtest::LocalTime(2026, 12, day, hour, minute, second);
+    return vtest::DamagedSeriesAt(day, hour, minute, second);
 }
 
-// One dump; *last (when given) the offset of its last record.
-void Dump(ZkdFileBuilder &f, std::time_t when, int i, std::int64_t *last = nullptr) {
-    f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(when)}});
-    f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}, {102, 3}});
-    f.Data(SolarisLayout(3), {{303, 8192}, {341, 1000 + i}});
-    if (last) *last = static_cast<std::int64_t>(f.size());
-    f.Data(SolarisLayout(4), {{402, 100}, {413, 10 + i}, {415, "db"}, {421, "ora"}, {422, 60}});
-}
+void Dump(ZkdFileBuilder &f, std::time_t when, int i) { vtest::DamagedSeriesDump(f, when, i); }
 
-// How a series is damaged.
-enum class Damage { None, TornLast, TornFirst, TextPastRecord, Length4, Length8, Length2G };
-
-struct Series {
-    std::string first, second;
-    std::int64_t offset = -1;   // of the damaged record, when there is one
-};
-
-// A process record whose command text states more characters than its
-// record holds.
-std::string LyingTextRecord(const ZkdFileBuilder &f) {
-    std::string payload = f.Payload(SolarisLayout(4), {{402, 300}, {415, "xy"}, {421, "ora"}});
-    const auto at = payload.find(std::string("\x02xy", 3));
-    payload[at] = static_cast<char>(200);
-    return payload;
-}
-
-Series WriteSeries(const std::string &dir, Damage damage) {
-    Series s;
-    s.first = dir + "/wqhsx_alpha_2026Dec01.zkd-1";
-    s.second = dir + "/wqhsx_alpha_2026Dec02.zkd-1";
-    ZkdFileBuilder a(ZKD_LITTLE_ENDIAN);
-    vtest::SolarisHead(a, {.node = "alpha", .interval = 60, .cpuCount = 2});
-    for (int i = 0; i < 19; ++i) {
-        if (i == 10) {
-            s.offset = static_cast<std::int64_t>(a.size());
-            switch (damage) {
-            case Damage::TextPastRecord: a.Record(4, LyingTextRecord(a)); break;
-            case Damage::Length4: a.RecordWithLength(4, 1, ""); break;
-            case Damage::Length8: a.RecordWithLength(8, 1, ""); break;
-            case Damage::Length2G: a.RecordWithLength(0x7fffffff, 1, a.I64(5) + a.I64(6)); break;
-            default: s.offset = -1; break;
-            }
-        }
-        Dump(a, At(1, 23, 40 + i), i);
-    }
-    ZkdFileBuilder b(ZKD_LITTLE_ENDIAN);
-    vtest::SolarisHead(b, {.node = "alpha", .interval = 60, .cpuCount = 2});
-    for (int i = 0; i < 20; ++i) Dump(b, At(2, 0, i), i);
-    // The last record of a file cut short: the collector stopped while
-    // writing it.
-    if (damage == Damage::TornFirst) {
-        Dump(a, At(1, 23, 59), 19, &s.offset);
-        a.Truncate(a.size() - 5);
-    }
-    if (damage == Damage::TornLast) {
-        Dump(b, At(2, 0, 20), 20, &s.offset);
-        b.Truncate(b.size() - 5);
-    }
-    a.Save(s.first);
-    b.Save(s.second);
-    return s;
-}
+Series WriteSeries(const std::string &dir, Damage damage) { return vtest::WriteDamagedSeries(dir, damage); }
 
 struct Output {
     const char *label;
@@ -174,6 +117,54 @@ TEST(DamagedSeries, UndamagedSeriesWritesEveryOutput) {
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ((run.out + run.err).find("ERROR"), std::string::npos) << run.out << run.err;
         EXPECT_FALSE(vtest::DirNames(out.path()).empty());
+    }
+}
+
+// The Windows NT text file through the reduction and the dump: a last line
+// cut short warns and the outputs are written; a line of an unknown kind
+// fails the run with the file and the offset and leaves nothing.
+TEST(DamagedSeries, NtTextFilesTornOrDamaged) {
+    const std::string fifth = "1~x~10~5~0\n2~238\n";
+    struct Case {
+        const char *what;
+        std::string tail;
+        bool torn;
+    };
+    const Case cases[] = {
+        {"a torn last line", fifth + "5~142~14", true},
+        {"a line of an unknown kind", fifth + "8~1\n5~142~144~696~698\n", false},
+    };
+    for (const Case &c : cases) {
+        vtest::TempDir data;
+        const std::string path = data.path() + "/" + vtest::kNtSeriesName;
+        const std::string text = vtest::NtSeriesText(c.tail);
+        vtest::WriteFile(path, text);
+        const std::string offset = std::to_string(c.torn ? text.rfind('\n') + 1 : text.find("8~1"));
+        for (const Output &output : {kOutputs[0], kOutputs[2]}) {
+            SCOPED_TRACE(std::string(output.label) + ", " + c.what);
+            vtest::TempDir out;
+            const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin",
+                                         "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", output.options[0],
+                                         output.options[1]},
+                                        {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"},
+                                        out.path());
+            const std::string said = run.out + run.err;
+            if (c.torn) {
+                EXPECT_EQ(run.status, 0) << said;
+                EXPECT_NE(said.find("Collector file " + path + " ends inside its last record (offset " + offset),
+                          std::string::npos)
+                    << said;
+                EXPECT_FALSE(vtest::DirNames(out.path()).empty());
+            } else {
+                EXPECT_NE(run.status, 0) << said;
+                EXPECT_LT(run.status, 128) << "ended by a signal";
+                EXPECT_NE(said.find("Collector file " + path + " is damaged: a line of an unknown kind (offset " +
+                                    offset + ")"),
+                          std::string::npos)
+                    << said;
+                EXPECT_EQ(vtest::DirNames(out.path()), std::vector<std::string>{});
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "di_model.h"
 #include "di_refdb.h"
@@ -16,6 +17,19 @@
 #include "lib_memory.h"
 #include "lib_root.h"
 #include "test_support.h"
+
+// The keys of a tree, in its order.
+inline std::vector<std::string> KeysInOrder(Tnode **tree) {
+    std::vector<std::string> keys;
+    BtreeTraverse(
+        tree,
+        [](Tnode *node, void *arg) {
+            static_cast<std::vector<std::string> *>(arg)->emplace_back(static_cast<const char *>(node->key));
+            return 1;
+        },
+        &keys);
+    return keys;
+}
 
 class IntegratorTest : public ::testing::Test {
   protected:

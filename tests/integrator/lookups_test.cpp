@@ -18,18 +18,6 @@ class LookupsTest : public IntegratorTest {
     }
 };
 
-std::vector<std::string> KeysInOrder(Tnode **tree) {
-    std::vector<std::string> keys;
-    BtreeTraverse(
-        tree,
-        [](Tnode *node, void *arg) {
-            static_cast<std::vector<std::string> *>(arg)->emplace_back(static_cast<const char *>(node->key));
-            return 1;
-        },
-        &keys);
-    return keys;
-}
-
 }  // namespace
 
 TEST_F(LookupsTest, ResetClearsTheOpenVmsRecordsAndTotals) {

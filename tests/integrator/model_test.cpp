@@ -1,9 +1,16 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "di_reduce.h"
 #include "integrator_fixture.h"
 
+// The per-interval distribution of the reductions (distribute.cpp).
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
+
 using ModelTest = IntegratorTest;
+
 
 TEST_F(ModelTest, ResetLeavesAnEmptyModel) {
     merg_fid_rec.n_disk = 7;
@@ -142,4 +149,61 @@ TEST_F(ModelTest, DeviceNameMapping) {
     EXPECT_EQ(LibMapFDDI(43, nullptr, nullptr), 2);
     EXPECT_EQ(LibMapFDDI(12, nullptr, nullptr), 0);
     EXPECT_EQ(LibMapDisk(7, nullptr, nullptr), 7);
+}
+
+// Every interval, each active process meets each disk that has shown
+// traffic: its per-disk record is made once and found again by disk number
+// (or not looked for while the busy disks stay the same). Records the
+// process got otherwise, and disks numbered again (as the MERG writer
+// numbers them), are still found and walked through the tree.
+TEST_F(ModelTest, ProcessesMeetTheBusyDisksOnceEach) {
+    MergDiskRec *disk[3] = {};
+    const char *names[3] = {"sd0", "sd1", "sd2"};
+    for (int d = 0; d < 3; ++d) {
+        ASSERT_EQ(FindDisk(names[d], &disk[d], 1), LIB_TREE_CREATED);
+        std::snprintf(disk[d]->disk_name, sizeof disk[d]->disk_name, "%s", names[d]);
+    }
+    disk[0]->io_total = 10;
+    disk[2]->xfer_size = 8192;   // sd1 shows no traffic before the last interval
+    MergProcRec *busy = nullptr, *early = nullptr, *idle = nullptr;
+    ASSERT_EQ(FindSrcPid(100, &busy, 1), LIB_TREE_CREATED);
+    ASSERT_EQ(FindSrcPid(200, &early, 1), LIB_TREE_CREATED);
+    ASSERT_EQ(FindSrcPid(300, &idle, 1), LIB_TREE_CREATED);
+    MergPpdRec *premade = nullptr;
+    ASSERT_EQ(FindDestDisk(early, "sd2", &premade, 1), LIB_TREE_CREATED);
+
+    DiIntervalTotals totals{};
+    for (int interval = 0; interval < 4; ++interval) {
+        const bool last = interval == 3;
+        if (last) {
+            disk[2]->disk_number = 0;   // numbered again: sd0's slot
+            disk[1]->io_total = 4;
+        }
+        BtreeTraverse(&root, zeroProcIntTotals, nullptr);
+        busy->int_user_cpu = 1;
+        if (interval != 1) early->int_sys_cpu = 1;   // idle for one interval
+        premade->int_reads = 5;
+        DiDistributeInterval(&totals, true);
+        SCOPED_TRACE(interval);
+        const std::vector<std::string> want =
+            last ? std::vector<std::string>{"sd0", "sd1", "sd2"} : std::vector<std::string>{"sd0", "sd2"};
+        EXPECT_EQ(KeysInOrder(&busy->ppd_root), want);
+        EXPECT_EQ(KeysInOrder(&early->ppd_root), want);
+        EXPECT_TRUE(KeysInOrder(&idle->ppd_root).empty());
+        for (MergProcRec *p : {busy, early}) {
+            for (int d : {0, 1}) {
+                if (d == 1 && !last) continue;
+                MergPpdRec *ppd = nullptr;
+                ASSERT_EQ(FindDestDisk(p, names[d], &ppd, 0), LIB_TREE_OK);
+                EXPECT_EQ(ppd->disk, disk[d]);
+                EXPECT_EQ(ppd->present, 1);
+            }
+        }
+        EXPECT_EQ(premade->disk, nullptr);   // not made by the distribution: left as it was
+        // Zeroing reaches every per-disk record, indexed or not.
+        BtreeTraverse(&root, zeroProcIntTotals, nullptr);
+        EXPECT_EQ(premade->int_reads, 0.0f);
+    }
+    EXPECT_EQ(busy->ppd_count, 3);
+    EXPECT_EQ(busy->ppd_indexed, -1);   // the index gave way to the tree when sd2 took sd0's number
 }

@@ -14,32 +14,14 @@
 
 namespace {
 
-class ClassifyTest : public mtest::ModelTest {
+class ClassifyTest : public mtest::MeasuredTest {
   protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        CsModelReset();
-        CsMeasuredReset();
+        MeasuredTest::SetUp();
         coef[0] = coef[1] = 1.0;
     }
-    void TearDown() override {
-        CsMeasuredReset();
-        ModelTest::TearDown();
-    }
 
-    static const std::string &SampleMerg() {
-        static vtest::TempDir dir;
-        static const std::string path = [] {
-            const std::string merg = dir.file("saturn.merg");
-            auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                                   std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                                   "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
-                                  {}, {}, dir.path());
-            EXPECT_EQ(run.status, 0) << run.err;
-            return merg;
-        }();
-        return path;
-    }
+    static const std::string &SampleMerg() { return vtest::SampleMerg(); }
 
     CsClassDef *Define(const char *name, const char *users) {
         if (!global_list) LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
@@ -266,18 +248,26 @@ TEST_F(ClassifyTest, ABadClassFileLeavesTheScenarioAsItWas) {
 
 namespace {
 
+// An OpenVMS node "vax1" with one user running one image, further
+// declarations, an optional disk and further records.
+std::string VmsMerg(const std::string &declarations, const std::string &disk, const std::string &records) {
+    std::string text = "10~5~4~vax1\n";
+    text += "21~1~106~108~111~112~113~119\n21~3~174~204~175~176\n";
+    text += "21~7~321~322~323~325~326~327~332~345\n";
+    text += "21~8~401~402~404~406~410~411~413~414~427\n21~20~651~650\n21~22~670~671~672\n";
+    text += declarations;
+    text += "1~1~" + std::string(disk.empty() ? "0" : "1") + "~1~1~1~3600\n3~1~vax1~65536~32768\n";
+    if (!disk.empty()) text += "7~600~200~100~0.4~4096~4096~0~" + disk + "\n";
+    text += "8~1~1~4~1~3600000~10~1000~5000~SMITH\n20~1~PAYROLL.EXE\n22~0~1~1\n";
+    return text + records;
+}
+
 // An OpenVMS node with image data: the image pass adds each image's load
 // to the subclass its image belongs to.
 TEST_F(ClassifyTest, ImageRecordsFillSubclasses) {
     vtest::TempDir work;
-    std::string text = "10~5~4~vax1\n";
-    text += "21~1~106~108~111~112~113~119\n21~3~174~204~175~176\n";
-    text += "21~8~401~402~404~406~410~411~413~414~427\n21~20~651~650\n21~22~670~671~672\n";
-    text += "21~29~701~702~710~711~712~713~714~715\n";
-    text += "1~1~0~1~1~1~3600\n3~1~vax1~65536~32768\n";
-    text += "8~1~1~4~1~3600000~10~1000~5000~SMITH\n20~1~PAYROLL.EXE\n22~0~1~1\n";
-    text += "29~1~1~3600000~5~100~200~2500~10~0~0~0~0\n";
-    vtest::WriteFile(work.file("vax1.merg"), text);
+    vtest::WriteFile(work.file("vax1.merg"), VmsMerg("21~29~701~702~710~711~712~713~714~715\n", "",
+                                                     "29~1~1~3600000~5~100~200~2500~10~0~0~0~0\n"));
     ScopedCwd cwd(work.path());
     Define("Online", "");
     auto *sdef = static_cast<CsSubclassDef *>(
@@ -332,6 +322,86 @@ TEST_F(ClassifyTest, CpuCountsAndDiskServerTypes) {
     EXPECT_EQ(node->server_count, 1);
     EXPECT_EQ(LibValidDiskServerType(name, "HS-NO-SUCH"), 0);
     LibResetDeviceTables();
+}
+
+}  // namespace
+
+namespace {
+
+// An OpenVMS file server with two PC clients, PC1 and PC2, and an optional
+// shadow-set disk.
+std::string ServerMerg(const std::string &disk = {}) {
+    return VmsMerg("21~32~831~832~833~834\n"
+                   "21~31~801~802~803~804~805~806~807~808~809~810~811~812~813~814~815~816~817~818~819\n"
+                   "21~33~841~842~843~844~845\n",
+                   disk,
+                   "32~0~0~0~2\n31~0~PC1~1~2~3~4~5~6~7~8~9~10~11~12~13~14~15~16~17\n"
+                   "31~1~PC2~1~1~1~1~1~1~1~1~1~1~1~1~1~1~1~1~1\n33~0~0~0~0~4096\n");
+}
+
+TEST_F(ClassifyTest, PcClientsBecomeNodesCallingTheirFileServer) {
+    vtest::TempDir work;
+    vtest::WriteFile(work.file("vax1.merg"), ServerMerg());
+    ScopedCwd cwd(work.path());
+    Define("Online", "");
+    CsClassDef *server = Define("Files", "");
+    server->class_type = 18;
+    std::snprintf(server->images, CS_SELECTION_ROOM, "PCSRV*");
+    CsClassDef *pc = Define("PC1", "PC1");
+    pc->class_type = 17;
+    std::string file = "vax1.merg";
+    ASSERT_EQ(CsClassLoad(file, 0), 1);
+    ASSERT_EQ(pwrk_client_count, 2);
+    EXPECT_EQ(pwrk_pc_clients[0].class_number, pc->number);
+    EXPECT_EQ(pwrk_pc_clients[1].class_number, 0);   // no Pc_Client class takes PC2
+
+    // The client net, with the server's adapter on it.
+    CsNet *net = CsFind(global_list->nets, "NI-0");
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->Net()->net_type, LIB_NET_ETHERNET);
+    CsNode *vax = CsFind(global_list->nodes, "vax1");
+    ASSERT_NE(vax, nullptr);
+    EXPECT_NE(CsFind(vax->adapters, "vax1$PCA"), nullptr);
+    // The client node, made as a PC on that net.
+    CsNode *client = CsFind(global_list->nodes, "PC1");
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->os_type, 15);
+    EXPECT_STREQ(client->os_name, "INTNT");
+    EXPECT_STREQ(client->os_version, "v4.0");
+    EXPECT_EQ(client->group, 1);
+    EXPECT_EQ(client->ncpu, 1);
+    EXPECT_EQ(client->elapsed_time, vax->elapsed_time);
+    EXPECT_NE(CsFind(client->adapters, "PC1$PCA"), nullptr);
+    EXPECT_EQ(client->node_users, 1.0);
+    // Its Pc_Client class calls the file server's class.
+    CsClass *cls = CsFind(client->classes, "PC1");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->w.user_count, 1.0);
+    EXPECT_EQ(cls->w.mpl, 1.0);
+    EXPECT_EQ(cls->w.transactions, 4.0 + 5.0 + 6.0);   // fields 806 to 808; 809 is not read
+    ASSERT_NE(cls->client_counters, nullptr);
+    EXPECT_EQ(static_cast<long long *>(cls->client_counters)[0], 1);
+    CsNodeSserver *calls = CsFind(cls->sservers, "vax1$Files");
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(calls->Call()->sync_visits, 1.0);
+    EXPECT_EQ(calls->Call()->tx_size, 8.0);
+    EXPECT_EQ(calls->Call()->tx_packets, 1.0);
+    EXPECT_NE(CsFind(global_list->sservers, "vax1$Files"), nullptr);
+    EXPECT_EQ(cur_node, vax->number);
+}
+
+TEST_F(ClassifyTest, ShadowSetsAreNamedWithinTheirDomain) {
+    for (auto [domain, expected] : {std::pair{"Global", "DSA10:"}, std::pair{"PROD", "PROD$DSA10:"}}) {
+        CsModelReset();
+        CsMeasuredReset();
+        current_domain = domain;
+        vtest::TempDir work;
+        vtest::WriteFile(work.file("vax1.merg"), ServerMerg("$1$DSA10:"));
+        ASSERT_EQ(CsReadCdm(work.file("vax1.merg").c_str(), 0), 1) << domain;
+        CsNode *vax = CsFind(global_list->nodes, "vax1");
+        ASSERT_NE(vax, nullptr);
+        EXPECT_NE(CsFind(vax->disks, expected), nullptr) << domain;
+    }
 }
 
 }  // namespace

@@ -10,32 +10,9 @@
 
 namespace {
 
-class MergReaderTest : public mtest::ModelTest {
+class MergReaderTest : public mtest::MeasuredTest {
   protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        CsModelReset();   // the reader makes the measured list itself
-        CsMeasuredReset();
-    }
-    void TearDown() override {
-        CsMeasuredReset();
-        ModelTest::TearDown();
-    }
-
-    // The analyzer's MERG file of the sample, 01-Dec-2026 08:00 to 12:00.
-    static const std::string &SampleMerg() {
-        static vtest::TempDir dir;
-        static const std::string path = [] {
-            const std::string merg = dir.file("saturn.merg");
-            auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                                   std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1", "-begin",
-                                   "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
-                                  {}, {}, dir.path());
-            EXPECT_EQ(run.status, 0) << run.err;
-            return merg;
-        }();
-        return path;
-    }
+    static const std::string &SampleMerg() { return vtest::SampleMerg(); }
 
     std::string Write(const std::string &name, const std::string &text) {
         const std::string path = dir_.file(name);

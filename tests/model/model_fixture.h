@@ -10,8 +10,15 @@
 #include "cs_model.h"
 #include "lib_message.h"
 #include "lib_settings.h"
+#include "cs_measured.h"
+#include "sample_files.h"
+#include "test_support.h"
 
 namespace mtest {
+
+// The shipped sample's MERG file (tests/support), under the name the model
+// and solver tests use.
+using vtest::SampleMerg;
 
 struct Message {
     std::string key;
@@ -83,6 +90,21 @@ class ModelTest : public ::testing::Test {
   private:
     LibMessageRouter old_router_ = nullptr;
     int old_scope_ = 0;
+};
+
+// A model test whose store starts empty (the measured-data reader makes its
+// list itself) with the measured tables reset.
+class MeasuredTest : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        CsModelReset();
+        CsMeasuredReset();
+    }
+    void TearDown() override {
+        CsMeasuredReset();
+        ModelTest::TearDown();
+    }
 };
 
 }  // namespace mtest

@@ -155,21 +155,18 @@ TEST_F(HelpTopics, EveryTopicFitsTheHelpWindow) {
     EXPECT_GT(topics, 0);
 }
 
-// Disabled until the label catalogue has every label this window shows.
-TEST_F(HelpTopics, DISABLED_ContextHelpOnTheConsole) {
-    Widget console = MxCreateSessionConsole(main_window());
+TEST_F(HelpTopics, ContextHelpOnTheConsole) {
+    Widget console = MxActivateConsole(main_window());
     ASSERT_NE(console, nullptr);
     AskOnEveryLabel(MxFindTopLevelWidget(MxConsoleText()), {});
 }
 
-// Disabled until the label catalogue has every label this window shows.
-TEST_F(HelpTopics, DISABLED_ContextHelpOnTheHelpWindow) {
+TEST_F(HelpTopics, ContextHelpOnTheHelpWindow) {
     ASSERT_EQ(MxShowHelpTopic("MX_ON_HELP"), 1);
     AskOnEveryLabel(MxFindTopLevelWidget(topic_text()), {});
 }
 
-// Disabled until the label catalogue has every label this window shows.
-TEST_F(HelpTopics, DISABLED_ContextHelpOnTheFileSelection) {
+TEST_F(HelpTopics, ContextHelpOnTheFileSelection) {
     MxFileSelectData request{};
     MxFileSelectDataInit(&request);
     MxSelectFile(main_window(), &request);
@@ -179,8 +176,7 @@ TEST_F(HelpTopics, DISABLED_ContextHelpOnTheFileSelection) {
     MxSelectFileClose(dialog);
 }
 
-// Disabled until the label catalogue has every label this window shows.
-TEST_F(HelpTopics, DISABLED_ContextHelpOnTheWorkDialog) {
+TEST_F(HelpTopics, ContextHelpOnTheWorkDialog) {
     for (XtCallbackProc stop : {XtCallbackProc{nullptr}, XtCallbackProc{[](Widget, XtPointer, XtPointer) {}}}) {
         ASSERT_EQ(MxPopWorkDialog(main_window(), "Reducing the files", stop), 1);
         Widget dialog = XtNameToWidget(main_window(), "*WorkingDialog");
@@ -191,8 +187,7 @@ TEST_F(HelpTopics, DISABLED_ContextHelpOnTheWorkDialog) {
     }
 }
 
-// Disabled until the label catalogue has every label this window shows.
-TEST_F(HelpTopics, DISABLED_ContextHelpOnThePromptDialog) {
+TEST_F(HelpTopics, ContextHelpOnThePromptDialog) {
     Widget prompt = MxCreatePromptDialog(main_window(), "Class name", nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(prompt, nullptr);
     XtManageChild(prompt);
@@ -200,8 +195,7 @@ TEST_F(HelpTopics, DISABLED_ContextHelpOnThePromptDialog) {
     XtUnmanageChild(prompt);
 }
 
-// Disabled until the label catalogue has every label this window shows.
-TEST_F(HelpTopics, DISABLED_ContextHelpOnTheNodeSelection) {
+TEST_F(HelpTopics, ContextHelpOnTheNodeSelection) {
     Widget form = NewWindow("Node Selection");
     CreateSelectionCb(form, nullptr, nullptr);
     ASSERT_NE(selection_widgets, nullptr);

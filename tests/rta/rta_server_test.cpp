@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "rta_daemon.h"
@@ -287,3 +293,100 @@ TEST(RtaServer, EventDefinitionsAndEventsFromTheLocalCollector) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// Operations completed by the machine's whole disks as /proc/diskstats
+// counts them (the devices of /sys/block but loop and RAM devices).
+std::uint64_t DiskstatsOperations() {
+    std::set<std::string> disks;
+    for (const auto &entry : std::filesystem::directory_iterator("/sys/block")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("loop", 0) != 0 && name.rfind("ram", 0) != 0) disks.insert(name);
+    }
+    std::istringstream lines(vtest::ReadFile("/proc/diskstats"));
+    std::uint64_t operations = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string major, minor, name;
+        std::uint64_t reads = 0, merged = 0, sectors = 0, ms = 0, writes = 0;
+        if (words >> major >> minor >> name >> reads >> merged >> sectors >> ms >> writes && disks.count(name))
+            operations += reads + writes;
+    }
+    return operations;
+}
+
+// The sum over `ids` of the packet's own pass: the last line of each id
+// (the first data packet after a set-up carries the set-up's lines again
+// ahead of its own).
+double SumOf(const std::string &body, const std::set<int> &ids) {
+    double sum = 0;
+    for (const auto &[id, value] : DataValues(body))
+        if (ids.count(id)) sum += value;
+    return sum;
+}
+
+// Whether nothing of the next packet has arrived.
+bool NothingArrived(const RtaClient &c) {
+    pollfd p{c.fd(), POLLIN, 0};
+    return !c.HasPending() && poll(&p, 1, 0) == 0;
+}
+
+}  // namespace
+
+// The disk operations the agent streams add up to the change of
+// /proc/diskstats over its passes, checked by bounds that hold on a busy
+// machine beside other I/O. With D(t) the diskstats count at t, s(1) the
+// header pass's baseline and s(j) the last sample of packet j, packets 2..j
+// carry D(s(j)) - D(s(1)), which lies
+//   below D(read after packet j arrived) - D(read before the request), and
+//   above D(y) - D(read after packet 1 arrived) for a read y made after
+//   packet p arrived while nothing of packet p + 1 had: packet p + 2 is
+//   sampled after packet p + 1 was written, so s(p + 2) follows y.
+TEST(RtaServer, DiskOperationsFollowDiskstats) {
+    RtaDaemon rta;
+    ASSERT_TRUE(rta.Start());
+    RtaClient data(rta.port());
+    const std::uint64_t before = DiskstatsOperations();
+    ASSERT_TRUE(data.Send("<DATA>\n1\n"));
+    std::string body, size;
+    ASSERT_TRUE(data.ReadPacket(body, size));
+    const std::uint64_t after_header = DiskstatsOperations();
+    std::set<int> ids;
+    for (const auto &[id, name] : HeaderNames(body))
+        if (name.rfind("Disk->", 0) == 0 && name.size() > 18 && name.ends_with("->Total Operations")) ids.insert(id);
+    ASSERT_FALSE(ids.empty()) << body;
+
+    // Some I/O of our own between the passes, on the agent's install root.
+    const std::string scratch = rta.root() + "/tmp/disk_check";
+    auto write_some = [&scratch] {
+        const std::string block(65536, 'x');
+        const int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd < 0) return;
+        for (int i = 0; i < 4; ++i)
+            if (write(fd, block.data(), block.size()) < 0 || fsync(fd) != 0) break;
+        close(fd);
+    };
+
+    double streamed = 0;
+    int lower_bounds = 0;
+    std::map<int, std::uint64_t> floor_of;   // packet -> a read that precedes its sample
+    for (int packet = 2; packet <= 9; ++packet) {
+        ASSERT_TRUE(data.ReadPacket(body, size)) << packet;
+        streamed += SumOf(body, ids);
+        const std::uint64_t now = DiskstatsOperations();
+        EXPECT_LE(streamed, static_cast<double>(now - before)) << "packet " << packet;
+        if (const auto floor = floor_of.find(packet); floor != floor_of.end()) {
+            EXPECT_GE(streamed, static_cast<double>(floor->second - after_header)) << "packet " << packet;
+            ++lower_bounds;
+        }
+        write_some();
+        const std::uint64_t read = DiskstatsOperations();
+        if (NothingArrived(data)) floor_of[packet + 2] = read;
+    }
+    // On a machine so busy that no read came before the next packet, the
+    // lower bound had nothing to check.
+    EXPECT_GT(lower_bounds, 0);
+    EXPECT_EQ(rta.Stop(), 0);
+}

@@ -142,8 +142,9 @@ LiteralCore RunLiteralCore(int nch, int ncl, int ncen, double tolerance) {
 }
 
 // Chain arrays of a random mixed network with deviations, as the Linearizer
-// would hand them to the core.
-void RandomChains(std::mt19937 &rng, int nch, int ncl, int ncen) {
+// would hand them to the core; each chain visits a centre with probability
+// `visit_share`.
+void RandomChains(std::mt19937 &rng, int nch, int ncl, int ncen, double visit_share = 0.8) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     CsSolverReset();
     ncenter = ncen;
@@ -159,7 +160,7 @@ void RandomChains(std::mt19937 &rng, int nch, int ncl, int ncen) {
         ch_mpl[k] = k <= ncl ? (k == ncl ? 0.0 : 1.0 + static_cast<int>(unit(rng) * 6)) : 0.0;
         ch_arr_rate[k] = k > ncl ? 0.01 + 0.02 * unit(rng) : 0.0;
         for (int j = 1; j <= ncen; ++j) {
-            ch_visits[j][k] = unit(rng) < 0.8 ? 0.5 + 2.0 * unit(rng) : 0.0;
+            ch_visits[j][k] = unit(rng) < visit_share ? 0.5 + 2.0 * unit(rng) : 0.0;
             ch_services[j][k] = j == 1 ? 20.0 * unit(rng) : 0.5 + 3.0 * unit(rng);
             ch_serial[j][k] = unit(rng) < 0.8 ? 1.0 : 0.5;
         }
@@ -175,13 +176,16 @@ void RandomChains(std::mt19937 &rng, int nch, int ncl, int ncen) {
     }
 }
 
+// Trials 12 on are larger networks whose chains visit few of the centres
+// (the core then runs over each such chain's own centres).
 TEST_F(SolverTest, CoreMatchesTheMethodSummedPairByPair) {
     std::mt19937 rng(20240611);
-    for (int trial = 0; trial < 12; ++trial) {
+    for (int trial = 0; trial < 20; ++trial) {
+        const bool sparse = trial >= 12;
         const int ncl = 1 + trial % 5;
         const int nch = ncl + trial % 3;
-        const int ncen = 3 + trial % 6;
-        RandomChains(rng, nch, ncl, ncen);
+        const int ncen = sparse ? 12 + trial % 7 : 3 + trial % 6;
+        RandomChains(rng, nch, ncl, ncen, sparse ? 0.3 : 0.8);
         const double tolerance = 1e-7;
         const LiteralCore want = RunLiteralCore(nch, ncl, ncen, tolerance);
         const CsConvergence done = CsCore(nch, ncl, ncen, ch_qlen.view(), tolerance);

@@ -37,7 +37,7 @@ Stored ReadStored(const std::string &path) {
 class LadderTest : public solver_test::SolverTest, public testing::WithParamInterface<const char *> {};
 
 TEST_P(LadderTest, ResultsAndIterationsAsStored) {
-    const std::string stem = std::string(VANTREL_SOURCE_DIR) + "/bench/solver/networks/ladder_" + GetParam();
+    const std::string stem = std::string(VANTREL_SOURCE_DIR) + "/bench/solver/networks/" + GetParam();
     const Stored want = ReadStored(stem + ".expected");
     ASSERT_GT(want.iterations, 0) << stem;
 
@@ -62,7 +62,10 @@ TEST_P(LadderTest, ResultsAndIterationsAsStored) {
 }
 
 // The larger networks (200 per class) are the benchmark's; these solve in
-// well under a second even in a sanitizer build.
-INSTANTIATE_TEST_SUITE_P(Ladder, LadderTest, testing::Values("2x10x10", "5x20x5", "10x50x10", "10x50x50"));
+// well under a second even in a sanitizer build. The sparse ladder's classes
+// visit about a fifth of the queues each.
+INSTANTIATE_TEST_SUITE_P(Ladder, LadderTest,
+                         testing::Values("ladder_2x10x10", "ladder_5x20x5", "ladder_10x50x10", "ladder_10x50x50",
+                                         "sparse_10x50x20"));
 
 }  // namespace

@@ -29,7 +29,8 @@ class RtaClient {
     bool ReadPacket(std::string &body, std::string &announced, int timeout_ms = 15000);
     // True when the stream ends within the time without a byte arriving.
     bool ClosedWithoutData(int timeout_ms = 15000);
-    // Bytes received since the last call that were not consumed.
+    // Whether bytes were received that no call has consumed yet.
+    bool HasPending() const { return !pending_.empty(); }
     int fd() const { return fd_; }
 
   private:

@@ -215,12 +215,13 @@ TEST_F(XrtShellTools, MessageDialogShowsTheTextAndOkDestroysIt) {
     ASSERT_TRUE(Pump([&] { return Viewable(dialog); }));
     XmString s = nullptr;
     XtVaGetValues(dialog, XmNmessageString, &s, nullptr);
-    // The dialog's own string (not a copy): its text and its line ends.
+    // Its text and its line ends.
     char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), "Error Setting Time Period from Filename     filename format: yyyymmmdd");
     XtFree(text);
     EXPECT_EQ(XmStringLineCount(s), 3);
+    XmStringFree(s);
     EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)));
     vtest::SharedDisplay().Screenshot("xrt_message_dialog", XtWindow(XtParent(dialog)));
     Widget ok = XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON);

@@ -321,20 +321,28 @@ TEST_F(NtReaderTest, ZeroIntervalsAndCountsGiveNumbers) {
     zkdNTCloseDataContext(&ctx);
 }
 
-TEST_F(NtReaderTest, UnknownLineKindIsACorruptFile) {
-    vtest::WriteFile(Path(), std::string(kHeader) + Mark(10, 1) + Memory(12) + "8~1\n" + Mark(10, 2));
+// A line of an unknown kind between interval marks is damage: a message
+// with the file and the line's offset, and the series answers damage from
+// then on (the program goes on).
+TEST_F(NtReaderTest, UnknownLineKindIsDamage) {
+    const std::string before = std::string(kHeader) + Mark(10, 1) + Memory(12);
+    vtest::WriteFile(Path(), before + "8~1\n" + Mark(10, 2));
     const std::string path = Path();
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);   // the message goes to standard output
-            ZkdDataContext ctx{};
-            zkdNTGetCtxDataBasic(path.c_str(), &ctx, nullptr, nullptr);
-            ctx.intervalStart = At(9, 0);
-            ctx.intervalEnd = At(12, 0);
-            zkdNTOpenDataContext(&ctx);
-            zkdNTReadDataContext(&ctx, At(9, 0), At(12, 0));
-        },
-        testing::ExitedWithCode(1), "^Corrupt File\n$");
+    ZkdDataContext ctx{};
+    ASSERT_EQ(zkdNTGetCtxDataBasic(path.c_str(), &ctx, nullptr, nullptr), 1);
+    ctx.intervalStart = At(9, 0);
+    ctx.intervalEnd = At(12, 0);
+    zkdNTOpenDataContext(&ctx);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zkdNTReadDataContext(&ctx, At(9, 0), At(12, 0)), ZKD_ERR_DAMAGED);
+    EXPECT_EQ(zkdNTReadDataContext(&ctx, At(9, 0), At(12, 0)), ZKD_ERR_DAMAGED);
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Collector file " + path + " is damaged: a line of an unknown kind (offset " +
+                        std::to_string(before.size()) + ")"),
+              std::string::npos)
+        << said;
+    zkdNTCloseDataContext(&ctx);
 }
 
 // Every cut of a file ends the series cleanly; lines past the room of a line

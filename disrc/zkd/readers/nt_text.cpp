@@ -18,6 +18,7 @@
 #include "lib_dates.h"
 #include "lib_files.h"
 #include "lib_memory.h"
+#include "lib_message.h"
 #include "lib_strings.h"
 #include "zkd_reader.h"
 
@@ -48,6 +49,11 @@ struct State {
     double instanceCount = 0;
     int samples = 1;
     bool linesInInterval = false;   // lines read since the last interval mark
+    std::string reading;            // the file being read
+    std::string tornPath;           // the last torn tail reported
+    long long tornAt = -1;
+    bool tornInterval = false;      // the interval being read lost its last line
+    long long lineAt = 0;           // offset of the line read last
 
     // Basic data of the file opened last.
     std::string node;
@@ -76,6 +82,21 @@ State &St() {
 
 // ---- Lines and fields ------------------------------------------------------------
 
+// A last line without its line end: the collector is still writing it, or
+// was stopped while writing it. The file ends before that line, with a
+// warning (once for a file and offset). A torn value line leaves its interval
+// incomplete; a torn interval mark ends the whole interval before it.
+void TornTail(long long at) {
+    State &s = St();
+    s.file.reset();
+    const std::string_view torn(s.line);
+    s.tornInterval = !(torn == "1" || torn.starts_with("1~"));
+    if (s.reading == s.tornPath && at == s.tornAt) return;
+    s.tornPath = s.reading;
+    s.tornAt = at;
+    LibMessage("ZKD_TORN_TAIL", s.reading.c_str(), std::to_string(at).c_str());
+}
+
 // The next line with a visible character into St().line, split into fields;
 // -1 at the end of the file (which is then closed).
 int ReadLine() {
@@ -83,6 +104,8 @@ int ReadLine() {
     if (!s.file) return ZKD_END;
     for (;;) {
         s.line.clear();
+        const long long at = ftello(s.file.get());
+        s.lineAt = at;
         int c;
         bool any = false;
         while ((c = std::fgetc(s.file.get())) != EOF && c != '\n') {
@@ -91,6 +114,10 @@ int ReadLine() {
         }
         if (c == EOF && !any) {
             s.file.reset();
+            return ZKD_END;
+        }
+        if (c == EOF) {
+            TornTail(at);
             return ZKD_END;
         }
         if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
@@ -424,14 +451,17 @@ void ProcessValues(ZkdDataContext *ctx) {
     }
 }
 
-[[noreturn]] void Corrupt() {
-    std::fputs("Corrupt File\n", stdout);
-    std::fflush(stdout);
-    LibFatalExit(1);
+// A line of no kind the format knows between interval marks: the file is
+// damaged; the series fails with the file and the line's offset.
+int Damaged() {
+    State &s = St();
+    const std::string detail = "a line of an unknown kind (offset " + std::to_string(s.lineAt) + ")";
+    LibMessage("ZKD_DAMAGED", s.reading.c_str(), detail.c_str());
+    return ZKD_ERR_DAMAGED;
 }
 
 // The lines up to the next interval mark: 1 at the mark, -1 at the end of
-// the file.
+// the file, ZKD_ERR_DAMAGED at a line of an unknown kind.
 int GetCtxDataAll(ZkdDataContext *ctx) {
     State &s = St();
     s.linesInInterval = false;
@@ -458,7 +488,7 @@ int GetCtxDataAll(ZkdDataContext *ctx) {
             s.objectIndex = -1;
             s.instanceName.clear();
         } else if (!Kind("9")) {
-            Corrupt();
+            return Damaged();
         }
     }
     SetInterval(ctx, s.nextInterval);
@@ -535,6 +565,7 @@ int zkdNTGetCtxDataBasic(const char *path, ZkdDataContext *ctx, char *nodeName, 
     s.counters.clear();
     if (!path) return ZKD_END;
     s.file.reset(std::fopen(path, "r"));
+    s.reading = path;
     if (!s.file) return ZKD_END;
     while (ReadLine() == 1) {
         if (Kind("<HEADER>")) {
@@ -625,10 +656,17 @@ int zkdNTReadDataContext(ZkdDataContext *ctx, std::time_t periodStart, std::time
         }
         // The interval about to be read ends at the last mark read.
         if (periodEnd < s.nextInterval) return Finish(0);
-        if (GetCtxDataAll(ctx) == 1) return 1;
+        s.tornInterval = false;
+        const int got = GetCtxDataAll(ctx);
+        if (got == 1) return 1;
+        if (got == ZKD_ERR_DAMAGED) return Finish(ZKD_ERR_DAMAGED);
         // The file ended: its last interval is delivered when it has lines,
-        // also at the end of the last file.
-        if (s.linesInInterval) {
+        // also at the end of the last file; an interval cut short by a torn
+        // tail is no sample and is dropped.
+        if (s.tornInterval) {
+            zkdFreeListAdd(ctx, &s.procFree);
+            zkdMemFreeDataContext(ctx, 0);
+        } else if (s.linesInInterval) {
             if (!NextFile()) {
                 s.finished = true;
                 s.finalAnswer = ZKD_END;
@@ -669,4 +707,8 @@ void zkdNTResetReader() {
     s.counters.clear();
     s.instanceName.clear();
     std::fill(std::begin(s.tcpPrev), std::end(s.tcpPrev), 0.0);
+    s.reading.clear();
+    s.tornPath.clear();
+    s.tornAt = -1;
+    s.tornInterval = false;
 }

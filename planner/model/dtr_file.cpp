@@ -1,0 +1,114 @@
+// The DTR results file: a CSV table that grows by one block of rows per
+// model run (saturation and growth steps) and that the saturation graph
+// reads back from the same open stream.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cs_model_files.h"
+#include "cs_model_internal.h"
+#include "lib_message.h"
+#include "lib_settings.h"
+
+std::string satur_fname;
+
+namespace {
+
+// One row: the scenario, node and class texts, the step, then the results
+// of the record in seconds.
+void dtr_row(FILE *file, const char *scenario, const char *node, const std::string &name, double step, double resp,
+             double util, double throughput, const double *breakdown) {
+    auto sec = [](double ms) { return static_cast<double>(static_cast<float>(ms / 1000.0)); };
+    auto serv = [&](int residence, int wait) { return sec(breakdown[residence] - breakdown[wait]); };
+    std::fprintf(file, "%s,%s,%s,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", scenario, node,
+                 name.c_str(), step, static_cast<double>(static_cast<float>(resp)), util, throughput,
+                 serv(CS_RT_CPU, CS_RT_CPU_WAIT), sec(breakdown[CS_RT_CPU_WAIT]), serv(CS_RT_DISK, CS_RT_DISK_WAIT),
+                 sec(breakdown[CS_RT_DISK_WAIT]), serv(CS_RT_SERVER, CS_RT_SERVER_WAIT),
+                 sec(breakdown[CS_RT_SERVER_WAIT]), serv(CS_RT_CHANNEL, CS_RT_CHANNEL_WAIT),
+                 sec(breakdown[CS_RT_CHANNEL_WAIT]), serv(CS_RT_ADAPTER, CS_RT_ADAPTER_WAIT),
+                 sec(breakdown[CS_RT_ADAPTER_WAIT]), serv(CS_RT_NET, CS_RT_NET_WAIT), sec(breakdown[CS_RT_NET_WAIT]),
+                 serv(CS_RT_SSERVER, CS_RT_SSERVER_WAIT), sec(breakdown[CS_RT_SSERVER_WAIT]),
+                 sec(breakdown[CS_RT_SOFTWARE_DELAY]), sec(breakdown[CS_RT_SERVING_DELAY]));
+}
+
+// Interactive transactions per second of a node: a class with subclasses
+// counts by its subclasses.
+double dtr_throughput(const CsNode *node) {
+    double sum = 0.0;
+    for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
+        if (!cls->class_def || cls->class_def->class_type != 1) continue;
+        if (!cls->subclasses) {
+            sum += cls->arrival_rate;
+            continue;
+        }
+        for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) sum += sub->arrival_rate;
+    }
+    return sum;
+}
+
+// Opens the file for writing and reading, created or emptied.
+FILE *dtr_open(const std::string &name) {
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE *file = ::fdopen(fd, "w+");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
+
+int CmdWriteDTR(CsScenarioList *list, const char *scenario, double step, const char *title,
+                const char *step_heading) {
+    if (!LibHaveBaseModel(1) || !list) return 0;
+    FILE *file = nullptr;
+    char *setting = nullptr;
+    LibGetResource("Model", "DTRFilePtr", &file);
+    LibGetResource("Model", "DTRFile", &setting);
+    std::string name = setting ? setting : "";
+    if (!file) {
+        if (!satur_fname.empty())
+            name = satur_fname + ".csv";
+        else if (name.empty())
+            name = "CP.DTR";
+        LibPutResource("Model", "DTRFile", name.c_str());
+        file = dtr_open(name);
+        if (!file) {
+            LibMessage("NOOPEN", name.c_str());
+            return 0;
+        }
+        LibPutResource("Model", "DTRFilePtr", file);
+        std::fprintf(file, "!%s\n", title ? title : "");
+        std::fprintf(file,
+                     "Scenario,Node,Class/Subclass,%s,Resp,Util,Throughput,cpuServ,cpuWait,diskServ,diskWait,"
+                     "serverServ,serverWait,channelServ,channelWait,adpServ,adpWait,netServ,netWait,sserverServ,"
+                     "sserverWait,swDelay,mscpDelay\n",
+                     step_heading ? step_heading : "");
+    }
+    LibSetLogical("WQH_DTR_FILE", name.c_str());
+    const char *run = scenario ? scenario : "";
+    static const double no_results[CS_RT_COUNT] = {};
+    for (const CsNode *node = list->nodes; node; node = node->Next()) {
+        const CsClass *total = node->total_class;
+        dtr_row(file, run, CsNameOf(node), "Total", step, total ? total->response_time : 0.0, node->cpu_util,
+                dtr_throughput(node), total ? total->breakdown : no_results);
+        for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (!cls->subclasses) {
+                dtr_row(file, run, CsNameOf(node), CsNameOf(cls), step, cls->response_time, cls->cpu_util,
+                        cls->arrival_rate, cls->breakdown);
+                continue;
+            }
+            for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
+                dtr_row(file, run, CsNameOf(node), std::string(CsNameOf(cls)) + ":" + CsNameOf(sub), step,
+                        sub->response_time, sub->cpu_util, sub->arrival_rate, sub->breakdown);
+        }
+    }
+    // Each block reaches the file whole before the graph reads it back.
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        std::clearerr(file);
+        LibMessage("NOWRITE", name.c_str());
+        return 0;
+    }
+    return 1;
+}

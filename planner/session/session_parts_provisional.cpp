@@ -1,0 +1,55 @@
+// Stand-ins for the saturation analysis and the report writers the session
+// calls, until they land. Each says that its part is not in this
+// build and answers as a failure, except the report writers, which write a
+// page that names the report.
+#include <cstdio>
+#include <string>
+
+#include "cs_session.h"
+#include "lib_message.h"
+#include "lib_wholefile.h"
+#include "session_parts.h"
+
+namespace {
+
+int parts_missing(const char *what) {
+    LibMessage("PLAN_PART_MISSING", what);
+    return 0;
+}
+
+int parts_report(const char *path, const char *title, const CsNode *node) {
+    if (!path || !*path || view_report) return 0;
+    LibWholeFile out;
+    if (!out.Open(path)) {
+        LibMessage("NOWRITE", path);
+        return 0;
+    }
+    pr_report_name = title;
+    rpt_save_fname = path;
+    page_no = 0;
+    line_no = 0;
+    const std::string heading = node ? std::string(title) + ": " + node->name : title;
+    LibPageTitle(out.file(), heading.c_str(), 100, nullptr);
+    std::fprintf(out.file(), "The writer of this report is not part of this build.\n");
+    if (!out.Commit()) {
+        LibMessage("NOWRITE", path);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int CsSaturationAnalysis(void *, const char *, int) { return parts_missing("The saturation analysis"); }
+
+int CsWriteUsr(const char *path, void *, int) { return parts_report(path, "User Summary Report", nullptr); }
+int CsWriteWan(const char *path, CsScenarioList *, CsNode *node, void *, int) {
+    return parts_report(path, node ? "Class Detail Report" : "Class Summary Report", node);
+}
+int CsWriteModel(const char *path, CsScenarioList *, CsNode *node, void *, int) {
+    return parts_report(path, node ? "Model Detail Report" : "Model Summary Report", node);
+}
+int CsWriteInput(const char *path, CsScenarioList *, CsNode *node, int, void *, int) {
+    return parts_report(path, "Model Input Report", node);
+}
+int CsWriteValidate(void *, const char *path, int) { return parts_report(path, "Validation Report", nullptr); }

@@ -1,0 +1,161 @@
+// The installed planner run as a user runs it: in an empty folder, on the
+// MERG file the analyzer writes from the shipped sample.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+std::string Login() {
+    const passwd *entry = getpwuid(geteuid());
+    return entry && entry->pw_name ? entry->pw_name : "user";
+}
+
+std::string MemoryName() { return "vantrel_" + Login() + ".memory"; }
+
+const std::string &SampleMerg() {
+    static vtest::TempDir dir;
+    static const std::string path = [] {
+        const std::string merg = dir.file("saturn.merg");
+        auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
+                               std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
+                               "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
+                              {}, {}, dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        return merg;
+    }();
+    return path;
+}
+
+class PlanProgram : public ::testing::Test {
+  protected:
+    vtest::RunResult Plan(const std::vector<std::string> &words) {
+        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner")};
+        argv.insert(argv.end(), words.begin(), words.end());
+        return vtest::Run(argv, {}, {"HOME=" + home_.path()}, dir_.path());
+    }
+    std::string File(const std::string &name) const { return dir_.file(name); }
+    bool Has(const std::string &name) const { return vtest::FileExists(dir_.file(name)); }
+    void CopySample() { std::filesystem::copy_file(SampleMerg(), dir_.file("saturn.merg")); }
+
+    vtest::TempDir dir_, home_;
+};
+
+TEST_F(PlanProgram, UnknownOptionPrintsUsageAndFails) {
+    const auto run = Plan({"-Z", "x.txt"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("tezo_planner: command line qualifier unknown! (-Z)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("% plan  [flag] ... file ..\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("     -g          Run Growth Analaysis\n"), std::string::npos);
+    EXPECT_NE(run.err.find("     -LOG file   output log filename\n"), std::string::npos);
+
+    const auto missing = Plan({"-R", "a.memory", "-LOG"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("requires an argument! (-LOG)"), std::string::npos) << missing.err;
+}
+
+TEST_F(PlanProgram, NoModeWritesTheMemoryFileAndSucceeds) {
+    const auto run = Plan({"-R", "none.memory", "-LOG", "r.log"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(vtest::ReadFile(File(MemoryName())),
+              "WQH_MEMORY_VERSION  1\nWQH_WORKLOAD_DEFINITIONS\n0\n; --------------------------------------\n");
+    EXPECT_NE(vtest::ReadFile(File("r.log")).find("Tezo Plan"), std::string::npos);
+
+    // -nevu: no memory file on exit.
+    std::filesystem::remove(File(MemoryName()));
+    EXPECT_EQ(Plan({"-nevu", "central", "-LOG", "r.log"}).status, 0);
+    EXPECT_FALSE(Has(MemoryName()));
+}
+
+TEST_F(PlanProgram, ClassifyOnly) {
+    CopySample();
+    const auto run = Plan({"saturn.merg", "-c", "-LOG", "r.log"});
+    EXPECT_EQ(run.status, 0) << run.err << vtest::ReadFile(File("r.log"));
+    EXPECT_TRUE(Has("saturn.clas"));
+    EXPECT_TRUE(Has("saturn.usr"));
+    EXPECT_TRUE(Has("saturn.pred"));
+    EXPECT_TRUE(Has("_cluster.wand"));
+    EXPECT_FALSE(Has("_cluster.base"));
+    EXPECT_EQ(run.out + run.err, "");
+    // The memory file keeps the node and its files for the next session.
+    const std::string memory = vtest::ReadFile(File(MemoryName()));
+    EXPECT_NE(memory.find("WQH_WORKLOAD_DEFINITIONS\n1\nsaturn\nsaturn.merg\nsaturn.clas\n"), std::string::npos)
+        << memory;
+    EXPECT_NE(memory.find("class_name                  1 \""), std::string::npos) << memory;
+}
+
+TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
+    CopySample();
+    const auto run = Plan({"saturn.merg", "-LOG", "r.log"});
+    const std::string log = vtest::ReadFile(File("r.log"));
+    EXPECT_EQ(run.out + run.err, "");
+    for (const char *name : {"saturn.usr", "saturn.pred", "_cluster.wand", "_cluster.vald", "_cluster.pred",
+                             "_saturn.pred"})
+        EXPECT_TRUE(Has(name)) << name << "\n" << log;
+    if (log.find("is not part of this build") != std::string::npos)
+        GTEST_SKIP() << "the model run and the base model files are not in this build:\n" << log;
+    EXPECT_EQ(run.status, 0) << log;
+    ASSERT_TRUE(Has("_cluster.base"));
+    const std::string base = vtest::ReadFile(File("_cluster.base"));
+    EXPECT_NE(base.find("CPU:NAME=saturn:"), std::string::npos);
+    EXPECT_NE(base.find("NCPU=4:"), std::string::npos);
+    EXPECT_NE(base.find("WORKLOAD:CPU=saturn:CLASS="), std::string::npos);
+    EXPECT_EQ(log.find("-ERROR"), std::string::npos) << log;
+
+    const auto again = Plan({"_cluster.base", "-MS", "m.pred", "-LOG", "m.log"});
+    EXPECT_EQ(again.status, 0) << vtest::ReadFile(File("m.log"));
+    EXPECT_EQ(vtest::ReadFile(File("m.log")).find("-ERROR"), std::string::npos) << vtest::ReadFile(File("m.log"));
+    EXPECT_TRUE(Has("m.pred"));
+    EXPECT_TRUE(Has("saturn.pred"));
+}
+
+TEST_F(PlanProgram, ReportNamesFollowTheOptions) {
+    CopySample();
+    const auto run = Plan({"saturn.merg", "-U", "users.txt", "-CD", "detail.txt", "-MD", "model.txt", "-CS", "cs.txt",
+                           "-V", "v.txt", "-MS", "ms.txt", "-B", "b.base", "-LOG", "r.log"});
+    EXPECT_EQ(run.status, 0) << vtest::ReadFile(File("r.log"));
+    for (const char *name : {"users_saturn.usr", "detail_saturn.wand", "model_saturn.pred", "cs.txt", "v.txt",
+                             "ms.txt", "b.base"})
+        EXPECT_TRUE(Has(name)) << name;
+
+    // With -nevu only the base model file is written, named after it.
+    vtest::TempDir other;
+    std::filesystem::copy_file(SampleMerg(), other.file("saturn.merg"));
+    const auto central = vtest::Run({vtest::BuiltProgram("tezo_planner"), "saturn.merg", "-nevu", "central", "-LOG",
+                                     "r.log"},
+                                    {}, {"HOME=" + home_.path()}, other.path());
+    EXPECT_EQ(central.status, 0) << vtest::ReadFile(other.file("r.log"));
+    EXPECT_EQ(vtest::DirNames(other.path()), (std::vector<std::string>{"central.base", "r.log", "saturn.merg"}));
+}
+
+TEST_F(PlanProgram, MissingInputFails) {
+    EXPECT_NE(Plan({"nothere.merg", "-LOG", "r.log"}).status, 0);
+    EXPECT_NE(Plan({"nothere.clas", "-LOG", "r.log"}).status, 0);
+    EXPECT_NE(Plan({"nothere.base", "-LOG", "r.log"}).status, 0);
+    EXPECT_NE(Plan({"-SCR", "nothere.scr", "-LOG", "r.log"}).status, 0);
+    EXPECT_NE(vtest::ReadFile(File("r.log")).find("nothere.scr"), std::string::npos);
+
+    // A script that stops at an error fails the run; one that ends succeeds.
+    vtest::WriteFile(File("t.scr"), "! a comment\n\nmodify node nowhere ncpu 2\n");
+    EXPECT_NE(Plan({"-SCR", "t.scr", "-LOG", "s.log"}).status, 0);
+    EXPECT_NE(vtest::ReadFile(File("s.log")).find("Node nowhere is not in the model"), std::string::npos);
+    vtest::WriteFile(File("ok.scr"), "! nothing to do\nexit\n");
+    EXPECT_EQ(Plan({"-SCR", "ok.scr", "-LOG", "s.log"}).status, 0);
+
+    // Without its device databases the planner stops with a failure.
+    vtest::TempDir empty_root;
+    std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner"), "-R", "x.memory"};
+    const auto run = vtest::Run(argv, {}, {"HOME=" + home_.path(), "VANTREL_LIBRARY=" + empty_root.path()}, dir_.path());
+    EXPECT_NE(run.status, 0);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include "cs_measured.h"
 #include "cs_model.h"
+#include "cs_model_files.h"
 
 // --- Session state ----------------------------------------------------------------
 
@@ -46,7 +47,8 @@ extern short TERMINAL;          // terminal paging of the report printers; never
 extern float hrth;
 extern double sub_coef[6];      // scpu, sio, sresp, sthink, sws, spf
 
-extern std::string home_dir, restor_fname, satur_fname, script_rep_fname, log_fname, usr_rep_fname,
+// satur_fname (the saturation and DTR file stem) is the model files'.
+extern std::string home_dir, restor_fname, script_rep_fname, log_fname, usr_rep_fname,
     mdsum_rep_fname, mddet_rep_fname, clsum_rep_fname, cldet_rep_fname, base_fname, valid_rep_fname,
     clcfg_rep_fname;
 // Base model files, read from entry 0 up to the first empty entry.

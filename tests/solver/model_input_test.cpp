@@ -736,7 +736,7 @@ TEST_F(InputTest, GroupNodesAndSoftwareServers) {
     auto *call = static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr, CsHead(&work->sservers),
                                                      NODE_SSERVER_RECORD, "home$st", 0, 11, nullptr));
     ASSERT_NE(call, nullptr);
-    *call->Call() = CsCallBlock{2, 2.0, 1.0, 1.0, 3.0, 1.0, 0.5, 4};
+    *call->Call() = CsCallBlock{2, 2.0, 1.0, 1.0, 3.0, 1.0, 0.5, 4, 0.0};
     nsservers = LibCount(cur_list->sservers);
     ASSERT_EQ(nsservers, 3);
     ASSERT_EQ(CsModelDecompose(cur_list), 1);

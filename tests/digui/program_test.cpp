@@ -197,8 +197,13 @@ TEST_F(MotifSession, ControlRReducesFromTheWindowAndControlQLeaves) {
 }
 
 TEST_F(MotifSession, ControlTShowsTheReportAndControlQLeavesNoneUnsaved) {
-    ASSERT_TRUE(KeyUntil(XK_t, [&] { return FindWindow(d_, "Tezo Rivovav Report") != 0; })) << program_->err();
+    // Once the run is under way no key is sent again: a press would stop it.
     const std::string log = dir_.file("saturn_2026Dec01_0800.log");
+    ASSERT_TRUE(KeyUntil(XK_t, [&] {
+        return FindWindow(d_, "Work In Progress") != 0 || FindWindow(d_, "Tezo Rivovav Report") != 0 ||
+               vtest::FileExists(log);
+    })) << program_->err();
+    ASSERT_TRUE(WaitFor([&] { return FindWindow(d_, "Tezo Rivovav Report") != 0; }, 120)) << program_->err();
     ASSERT_TRUE(vtest::FileExists(log));
     vtest::RunResult batch = Batch({"-tabrpt"});
     ASSERT_EQ(batch.status, 0) << batch.err;

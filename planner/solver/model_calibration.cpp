@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_model_internal.h"
 #include "cs_model_run.h"
 #include "lib_settings.h"

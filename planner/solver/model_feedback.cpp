@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_model_internal.h"
 #include "cs_model_run.h"
 

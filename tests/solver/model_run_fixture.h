@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../model/model_fixture.h"
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_model_run.h"
 #include "cs_solver.h"
 

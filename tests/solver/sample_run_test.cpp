@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_classify.h"
 #include "cs_measured.h"
 #include "cs_model_run.h"

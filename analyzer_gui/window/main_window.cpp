@@ -123,12 +123,9 @@ void diBuildDefaults(const DiWinOptions &startup, DiWinOptions *defaults) {
     d.source_choice = startup.source_choice;
     const bool start_given = !startup.start_time_str.empty() && main_parse_time(startup.start_time_str, &d.start_time);
     if (!start_given) d.start_time = main_today_at(0, 0, 0);
-    if (!startup.end_time_str.empty() && main_parse_time(startup.end_time_str, &d.end_time)) {
-    } else if (start_given) {
-        d.end_time = d.start_time;
-    } else {
-        d.end_time = main_today_at(23, 59, 59);
-    }
+    const bool end_given = !startup.end_time_str.empty() && main_parse_time(startup.end_time_str, &d.end_time);
+    // Only a start: the period is that instant.
+    if (!end_given) d.end_time = start_given ? d.start_time : main_today_at(23, 59, 59);
     d.start_time_str = diComposeTime(&d.start_time);
     d.end_time_str = diComposeTime(&d.end_time);
     d.report_filename = startup.report_filename;

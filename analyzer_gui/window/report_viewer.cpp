@@ -1,6 +1,7 @@
 // The report viewer: the tabular report of the last run with its name and
 // period, a search through its text, Save, Save As and Close. A report a
 // run wrote is deleted on closing unless it was kept.
+#include <Xm/Protocols.h>
 #include <Xm/Text.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,7 +100,11 @@ int diDisplayTabRpt(Widget, const char *path, struct tm *start, struct tm *end) 
         if (report_fontlist && viewer_widget(97)) XtVaSetValues(viewer_widget(97), XmNfontList, report_fontlist, nullptr);
         if (Widget search = viewer_widget(99))
             XtAddEventHandler(search, KeyPressMask | KeyReleaseMask, False, viewer_search_key, nullptr);
-        XtVaSetValues(viewer_shell, XmNdeleteResponse, XmUNMAP, nullptr);
+        // The window manager's close is Close.
+        XtVaSetValues(viewer_shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+        Atom wm_delete = XmInternAtom(XtDisplay(viewer_shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
+        XmAddWMProtocolCallback(viewer_shell, wm_delete, [](Widget, XtPointer, XtPointer) { diCloseTabRpt(91); },
+                                nullptr);
     }
     XtVaSetValues(viewer_shell, XmNtitle, "Tezo Rivovav Report", nullptr);
     MxTextSetString(viewer_widget(96), path);

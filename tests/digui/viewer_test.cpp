@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -98,6 +99,24 @@ TEST_F(HotSpotWindow, PointerMotionShowsTheLineOfTheControlOnce) {
     XSync(display, False);
     mxtest::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(ditest::FieldText(26), "unchanged");
+}
+
+TEST(HotSpotWithoutFile, NoHandlersAndTheFieldStaysEmpty) {
+    if (ditest::WindowOpened()) GTEST_SKIP() << "the window of this program was opened with another root";
+    vtest::TempDir root;
+    for (const char *folder : {"db", "gui"})
+        std::filesystem::copy(vtest::StageRoot() + "/" + folder, root.file(folder),
+                              std::filesystem::copy_options::recursive);
+    vtest::ScopedEnv env("VANTREL_LIBRARY", root.path().c_str());
+    LibResetRootCache();
+    std::string error;
+    ASSERT_TRUE(ditest::OpenWindow(&error)) << error;
+    EXPECT_FALSE(di_hot_spot.loaded);
+    ditest::PointerTo(di_win_widgets[76]);
+    ditest::PointerTo(di_win_widgets[71]);
+    mxtest::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(ditest::FieldText(26), "");
+    LibResetRootCache();
 }
 
 // The tabular report of the sample from 08:00 to 12:00, run in the window.
@@ -201,6 +220,11 @@ TEST_F(ReportViewer, CloseDeletesOnlyAReportNobodyKept) {
     ditest::Activate(91);
     EXPECT_FALSE(vtest::FileExists(report_));
     EXPECT_FALSE(mxtest::IsShown(diTabRptDialog()));
+
+    // The window manager's close is Close.
+    ShowReport();
+    ditest::SendWmDelete(display, XtWindow(XtParent(diTabRptDialog())));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !vtest::FileExists(report_); }));
 
     ShowReport();
     ditest::Activate(92);

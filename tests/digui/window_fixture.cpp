@@ -60,6 +60,8 @@ bool SaidKey(const std::string &key, std::string *text) {
 
 std::string SampleFile() { return std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1"; }
 
+bool WindowOpened() { return window_opened; }
+
 bool OpenWindow(std::string *error) {
     if (window_opened) {
         if (error) *error = window_error;
@@ -134,6 +136,18 @@ void PressKey(const char *keysym_name, bool control) {
     window_key(XStringToKeysym(keysym_name));
     if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
     XFlush(display);
+}
+
+void SendWmDelete(Display *d, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
 }
 
 void Activate(int tag) {

@@ -31,12 +31,17 @@ std::string SampleFile();
 
 // Opens the window once per test program; false with the reason.
 bool OpenWindow(std::string *error);
+// True once OpenWindow was called in this program.
+bool WindowOpened();
 
 // Pointer and keyboard through XTest.
 void PointerTo(Widget w);
 void Click(Widget w);
 void TypeText(const std::string &text);
 void PressKey(const char *keysym_name, bool control = false);
+
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+void SendWmDelete(Display *d, Window window);
 
 // Calls a button's activate callbacks as a click would (no pointer).
 void Activate(int tag);

@@ -239,13 +239,6 @@ struct CsTraffic {
     double size;
 };
 
-// The model's response-time breakdown of a class or subclass (ms per
-// transaction), in the order the breakdown report prints it.
-struct CsBreakdown {
-    double cpu_res, cpu_wait, adapter_res, adapter_wait, net_res, net_wait, channel_res, channel_wait, disk_res,
-        disk_wait, server_res, server_wait, sserver_res, sserver_wait, serving_delay, software_delay;
-};
-
 // The workload figures of a class or subclass record, per transaction, and
 // the figures the classification and the model keep beside them.
 struct CsWorkload {
@@ -289,7 +282,6 @@ struct CsSubclass : LibStorageRecord {
     CsNodeServer *servers;
     CsNodeSserver *sservers;
     CsWorkload w;
-    CsBreakdown bd;   // model results
 
     CsSubclass *Next() const { return static_cast<CsSubclass *>(next); }
 };
@@ -306,7 +298,6 @@ struct CsClass : LibStorageRecord {
     CsTraffic *traffic;
     CsWorkload w;
     void *client_counters;
-    CsBreakdown bd;   // model results
     int owns_name;                  // TOTAL_CLASS and SWAPPER_CLASS own theirs
 
     CsClass *Next() const { return static_cast<CsClass *>(next); }

@@ -59,7 +59,7 @@ void out_clear_entries(E *first) {
 template <typename R>
 void out_clear_record(R *r) {
     out_clear_block(r);
-    r->bd = CsBreakdown{};
+    std::fill(std::begin(r->breakdown), std::end(r->breakdown), 0.0);
     out_clear_entries(r->servers);
     out_clear_entries(r->disks);
 }
@@ -131,7 +131,7 @@ double out_serving_delay(int k) {
 // Every disk server of the list (and its channels) at model class k; the
 // class's server residence goes to `server`, its channel residence to
 // `channel` (either may be null).
-void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakdown *channel) {
+void out_disk_servers(CsScenarioList *list, int k, double *server, double *channel) {
     int n = 0;
     for (CsServer *s = list->servers; s && n < max_clu_server; s = s->Next()) {
         ++n;
@@ -141,8 +141,8 @@ void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakd
         s->stats[2] += o.T;
         s->stats[4] += o.W;
         if (server) {
-            server->server_res += o.R;
-            server->server_wait += o.W;
+            server[CS_RT_SERVER] += o.R;
+            server[CS_RT_SERVER_WAIT] += o.W;
         }
         if (n >= channel_index.rows()) continue;
         for (int j = 0; j < CS_CHANNEL_PORTS && j < channel_index.cols(); ++j) {
@@ -152,8 +152,8 @@ void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakd
             if (CsSolvedCell(c, k) && s->Server()) s->Server()->channel_util[j] += cl_util[c][k];
             const OutCell oc = out_cell(c, k);
             if (channel) {
-                channel->channel_res += oc.R;
-                channel->channel_wait += oc.W;
+                channel[CS_RT_CHANNEL] += oc.R;
+                channel[CS_RT_CHANNEL_WAIT] += oc.W;
             }
         }
     }
@@ -161,7 +161,7 @@ void out_disk_servers(CsScenarioList *list, int k, CsBreakdown *server, CsBreakd
 
 // Adapters, networks and bridges/routers of the list at model class k: their
 // residences and cut waits go to every breakdown given.
-void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> to, bool cut_through_counts) {
+void out_network(OutClassWalk &cw, int k, std::initializer_list<double *> to, bool cut_through_counts) {
     int n = 0;
     for (CsAdapter *a = cw.list->adapters; a && n < max_clu_adapter; a = a->Next()) {
         const OutCell o = out_cell(CsCentreAdapter(++n), k);
@@ -172,9 +172,9 @@ void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> t
         a->stats[3] += o.R;
         a->stats[4] += w;
         cw.demand += o.D;
-        for (CsBreakdown *b : to) {
-            b->adapter_res += o.R;
-            b->adapter_wait += w;
+        for (double *b : to) {
+            b[CS_RT_ADAPTER] += o.R;
+            b[CS_RT_ADAPTER_WAIT] += w;
         }
     }
     n = 0;
@@ -191,9 +191,9 @@ void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> t
         net->stats[3] += r;
         net->stats[4] += w;
         cw.demand += o1.D + o2.D + o3.D;
-        for (CsBreakdown *b : to) {
-            b->net_res += r;
-            b->net_wait += w;
+        for (double *b : to) {
+            b[CS_RT_NET] += r;
+            b[CS_RT_NET_WAIT] += w;
         }
     }
     n = 0;
@@ -207,9 +207,9 @@ void out_network(OutClassWalk &cw, int k, std::initializer_list<CsBreakdown *> t
         br->stats[3] += o.R;
         br->stats[4] += w;
         cw.demand += o.D;
-        for (CsBreakdown *b : to) {
-            b->net_res += o.R;
-            b->net_wait += w;
+        for (double *b : to) {
+            b[CS_RT_NET] += o.R;
+            b[CS_RT_NET_WAIT] += w;
         }
     }
 }
@@ -232,20 +232,20 @@ void out_whole_class(OutClassWalk &cw) {
     const OutCell cpu = out_cell(p, k);
     cls->cpu_util = cpu.U;
     cls->rate2 = cpu.Q;
-    cls->bd.cpu_res = cpu.R;
-    cls->bd.cpu_wait = cpu.W;
+    cls->breakdown[CS_RT_CPU] = cpu.R;
+    cls->breakdown[CS_RT_CPU_WAIT] = cpu.W;
     cw.demand += cpu.D;
-    cls->bd.software_delay = out_software_delay(cw.node, cls, cls->w);
-    cw.demand += cls->bd.software_delay;
-    cls->bd.serving_delay += out_serving_delay(k);
-    cls->bd.cpu_wait = CsCut(cls->bd.cpu_wait);
+    cls->breakdown[CS_RT_SOFTWARE_DELAY] = out_software_delay(cw.node, cls, cls->w);
+    cw.demand += cls->breakdown[CS_RT_SOFTWARE_DELAY];
+    cls->breakdown[CS_RT_SERVING_DELAY] += out_serving_delay(k);
+    cls->breakdown[CS_RT_CPU_WAIT] = CsCut(cls->breakdown[CS_RT_CPU_WAIT]);
     for (CsClass *t : {cw.tc, cw.tnc})
         if (t) {
             t->cpu_util += cpu.U;
             t->rate2 += cpu.Q;
         }
     out_faults(cw, k, cls->w);
-    out_disk_servers(cw.list, k, &cls->bd, &cls->bd);
+    out_disk_servers(cw.list, k, cls->breakdown, cls->breakdown);
 
     for (CsNodeServer *e = cls->servers; e; e = e->Next()) {
         CsServer *server = out_device(e, CS_DEV_SERVER);
@@ -272,8 +272,8 @@ void out_whole_class(OutClassWalk &cw) {
         e->stats[4] = o.R - o.D;
         e->stats[0] = o.U;
         e->stats[2] = CsSolvedCell(c, k) ? cl_tpt[c][k] * 1000.0 : 0.0;
-        cls->bd.sserver_res += e->stats[3];
-        cls->bd.sserver_wait += e->stats[4];
+        cls->breakdown[CS_RT_SSERVER] += e->stats[3];
+        cls->breakdown[CS_RT_SSERVER_WAIT] += e->stats[4];
     }
     for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
         CsDisk *disk = out_device(e, CS_DEV_DISK);
@@ -283,15 +283,15 @@ void out_whole_class(OutClassWalk &cw) {
         CsDeviceRecord *parent = out_parent(e);
         e->stats[3] = o.R;
         cw.demand += o.D;
-        cls->bd.disk_res += o.R;
-        cls->bd.disk_wait += o.W;
+        cls->breakdown[CS_RT_DISK] += o.R;
+        cls->breakdown[CS_RT_DISK_WAIT] += o.W;
         e->stats[4] = CsCut(o.W);
         e->stats[0] = o.U;
         e->stats[1] = o.Q;
         e->stats[2] = o.T;
         for (int f : {0, 1, 2, 4}) out_add_stats(parent, f, e->stats[f]);
     }
-    out_network(cw, k, {&cls->bd}, false);
+    out_network(cw, k, {cls->breakdown}, false);
     cls->stat5 = CsCut(cls->response_time - cw.demand);
 }
 
@@ -330,19 +330,19 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
         tsub->cpu_util += cpu.U;
         tsub->rate2 += cpu.Q;
     }
-    sub->bd.cpu_res = CsSolvedCell(p, k) ? cl_wait[p][k] : 0.0;
-    sub->bd.cpu_wait = CsCut(cpu.W);
-    cls->bd.cpu_res += sub->bd.cpu_res;
-    cls->bd.cpu_wait += sub->bd.cpu_wait;
+    sub->breakdown[CS_RT_CPU] = CsSolvedCell(p, k) ? cl_wait[p][k] : 0.0;
+    sub->breakdown[CS_RT_CPU_WAIT] = CsCut(cpu.W);
+    cls->breakdown[CS_RT_CPU] += sub->breakdown[CS_RT_CPU];
+    cls->breakdown[CS_RT_CPU_WAIT] += sub->breakdown[CS_RT_CPU_WAIT];
     const double software = out_software_delay(cw.node, cls, sub->w);
     sub->stat5 += software;
-    cls->bd.software_delay += software;
+    cls->breakdown[CS_RT_SOFTWARE_DELAY] += software;
     cw.demand += software;
     const double serving = out_serving_delay(k);
-    sub->bd.serving_delay += serving;
-    cls->bd.serving_delay += serving;
+    sub->breakdown[CS_RT_SERVING_DELAY] += serving;
+    cls->breakdown[CS_RT_SERVING_DELAY] += serving;
     out_faults(cw, k, sub->w);
-    out_disk_servers(cw.list, k, nullptr, &sub->bd);
+    out_disk_servers(cw.list, k, nullptr, sub->breakdown);
 
     CsNodeServer *ce = cls->servers;
     for (CsNodeServer *e = sub->servers; e && ce; e = e->Next(), ce = ce->Next()) {
@@ -363,8 +363,8 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
         out_add_stats(ce, 3, o.R);
         server->stats[3] += o.R * x;
         cw.demand += o.D;
-        sub->bd.server_res += o.R;
-        sub->bd.server_wait += e->stats[4];
+        sub->breakdown[CS_RT_SERVER] += o.R;
+        sub->breakdown[CS_RT_SERVER_WAIT] += e->stats[4];
     }
     for (CsNodeDisk *e = sub->disks; e; e = e->Next()) {
         CsDisk *disk = out_device(e, CS_DEV_DISK);
@@ -376,9 +376,9 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
         CsNodeDisk *td = tsub ? CsFind(tsub->disks, e->name) : nullptr;
         e->stats[3] = o.R;
         cw.demand += o.D;
-        sub->bd.disk_res += o.R;
+        sub->breakdown[CS_RT_DISK] += o.R;
         e->stats[4] = CsCut(o.W);
-        sub->bd.disk_wait += e->stats[4];
+        sub->breakdown[CS_RT_DISK_WAIT] += e->stats[4];
         out_add_stats(cd, 4, e->stats[4]);
         out_add_stats(nd, 4, e->stats[4]);
         e->stats[0] = o.U;
@@ -387,7 +387,7 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
         for (int f : {0, 1, 2})
             for (CsNodeDisk *to : {cd, nd, td}) out_add_stats(to, f, e->stats[f]);
     }
-    out_network(cw, k, {&cls->bd, &sub->bd}, true);
+    out_network(cw, k, {cls->breakdown, sub->breakdown}, true);
 }
 
 // The TOTAL_NODE classes' subclasses get the class's server and disk

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cs_centres.h"
+#include "cs_model_files.h"
 #include "cs_model_internal.h"
 #include "cs_model_run.h"
 #include "lib_message.h"
@@ -41,20 +42,6 @@ bool run_calibration_mode(const CsScenarioList *list, const CsScenarioList *targ
     for (const CsNode *n = list->nodes; n; n = n->Next())
         if (n->node_state == CS_NODE_CHANGED) return true;
     return false;
-}
-
-// Every node of the list gets a class record (with its subclass records)
-// for the definition of that name.
-void run_local_structures(CsScenarioList *list, const char *name) {
-    if (!list->nodes) return;
-    CsNode *first = list->nodes;
-    LibAdd(&list, &first, nullptr, nullptr, CLASS_RECORD, name, 0, first->os_type, nullptr);
-    for (CsNode *n = list->nodes; n; n = n->Next()) {
-        CsClass *cls = CsFind(n->classes, name);
-        if (!cls) continue;
-        for (CsSubclassDef *d = list->subclass_defs; d; d = d->Next())
-            LibAdd(&list, nullptr, nullptr, CsHead(&cls->subclasses), SUBCLASS_RECORD, d->name, 0, 0, nullptr);
-    }
 }
 
 // The guest class's usage entry of the virtual CPU server, made when
@@ -98,7 +85,7 @@ int run_virtual_cpus(CsScenarioList *list) {
                 return 0;
             }
             if (created) ++nsservers;
-            run_local_structures(list, name.c_str());
+            createAllLocalStructures(0, 0);
             if (g->w.cpu_time <= 0.0) g->w.cpu_time = 0.001;
             CsClass *vcpu = CsFind(node->classes, name.c_str());
             if (server->Call()) server->Call()->sserver_type = 3;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cs_model_files.h"
 #include "cs_model_internal.h"
 #include "cs_model_run.h"
 #include "di_refdb.h"
@@ -61,86 +62,18 @@ std::string netfile_lower(std::string text) {
 
 double netfile_number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
 
-// A key of a NET or ADAP record: the field abbreviates the key word, in
-// capitals, with at least `minimum` characters.
-bool netfile_key(const std::string &field, const char *word, int minimum) {
-    return LibMatch(field.c_str(), word, minimum) != 0;
+// The first field of a line with what follows it: the text after the
+// separator that ends the first field.
+const char *netfile_rest(const char *line) {
+    const char *at = line + std::strspn(line, ":= \t");
+    at += std::strcspn(at, ":=");
+    return *at ? at + 1 : at;
 }
 
 // The first record of a chain whose name contains the text, ignoring case.
 template <typename T>
 T *netfile_find_part(T *first, const std::string &text) {
     return static_cast<T *>(LibFindRecord(first, LIB_FIND_SUBSTRING, text.c_str()));
-}
-
-// The key and value pairs of a NET record (or of its continuation line)
-// into the current net.
-void netfile_net_fields(const std::vector<std::string> &f, std::size_t from, CsNet *&net, bool &window) {
-    for (std::size_t i = from; i + 1 < f.size(); i += 2) {
-        const std::string &key = f[i];
-        const std::string &value = f[i + 1];
-        if (netfile_key(key, "NAME", 4)) {
-            net = static_cast<CsNet *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, value.c_str(), 0, 0,
-                                              nullptr));
-            window = false;
-            continue;
-        }
-        CsNetBlock *b = net ? net->Net() : nullptr;
-        if (netfile_key(key, "WIN", 3)) {
-            // The configuration view keeps its own window geometry; a
-            // description file's is read over.
-            window = b != nullptr;
-            continue;
-        }
-        if (!b) continue;
-        if (netfile_key(key, "TYPE", 4)) {
-            b->net_type = LibEncodeNetType(netfile_upper(value).c_str());
-        } else if (netfile_key(key, "SPEED", 5)) {
-            b->speed = netfile_number(value);
-        } else if (netfile_key(key, "NODES", 5)) {
-            b->attached_nodes = std::atoi(value.c_str());
-        } else if (netfile_key(key, "THRESHOLD", 5)) {
-            b->threshold = netfile_number(value);
-        } else if (netfile_key(key, "LOAD", 4)) {
-            b->traffic = netfile_number(value) * b->speed / 100.0;
-        } else if (netfile_key(key, "WIRELEN", 5) || netfile_key(key, "LENGTH", 4)) {
-            b->length = netfile_number(value);
-        } else if (netfile_key(key, "VENDOR", 4)) {
-            std::snprintf(b->vendor, sizeof b->vendor, "%s", value.c_str());
-        }
-        // X, Y, WIDTH and HEIGHT belong to the window opened by WIN.
-    }
-}
-
-struct NetfileAdapter {
-    CsAdapter *adapter = nullptr;
-    std::string model;   // TYPE, held until BUS
-};
-
-void netfile_adapter_fields(const std::vector<std::string> &f, std::size_t from, NetfileAdapter &a) {
-    for (std::size_t i = from; i + 1 < f.size(); i += 2) {
-        const std::string &key = f[i];
-        const std::string &value = f[i + 1];
-        if (netfile_key(key, "NAME", 4)) {
-            a.adapter = static_cast<CsAdapter *>(
-                LibAdd(&cur_list, nullptr, nullptr, nullptr, ADAPTER_RECORD, value.c_str(), 0, 0, nullptr));
-            a.model.clear();
-        } else if (!a.adapter) {
-            continue;
-        } else if (netfile_key(key, "TYPE", 3)) {
-            a.model = value;
-        } else if (netfile_key(key, "CPU", 3)) {
-            a.adapter->owner = CsFind(cur_list->nodes, value.c_str());
-        } else if (netfile_key(key, "BUS", 3)) {
-            CsNet *net = CsFind(cur_list->nets, value.c_str());
-            a.adapter->attach = net;
-            if (net && net->Net()) {
-                a.adapter->device_code = net->Net()->net_type;
-                a.adapter->Adapter()->adapter_type = LibEncodeAdapterType(a.model.c_str(), net->Net()->net_type);
-            }
-        }
-        // CLASS: its value is not used.
-    }
 }
 
 void netfile_brouter(const std::vector<std::string> &f) {
@@ -240,6 +173,7 @@ void netfile_attach_adapters() {
         auto *entry = static_cast<CsNodeAdapter *>(LibAdd(&cur_list, &owner, CsHead(&node->adapters), nullptr,
                                                           NODE_ADAPTER_RECORD, adapter->name, 0, node->os_type,
                                                           nullptr));
+        adapter->device_code = net->Net()->net_type;
         if (!entry || had) continue;
         entry->link = adapter;
         entry->owner = node;
@@ -318,17 +252,16 @@ int CmdReadNet(const char *path) {
         }
         if (netfile_contains(type, "NET")) {
             CsNet *net = nullptr;
-            bool window = false;
-            netfile_net_fields(f, 1, net, window);
+            parseNetRecord(netfile_rest(line.data()), &net);
             while (netfile_continued(line.data()) && LibfGetMoreData(file, line.data(), netfile_line_room))
-                netfile_net_fields(netfile_fields(line.data()), 0, net, window);
+                parseNetRecord(line.data(), &net);
         } else if (netfile_contains(type, "BROUT")) {
             netfile_brouter(f);
         } else if (netfile_contains(type, "ADAP")) {
-            NetfileAdapter adapter;
-            netfile_adapter_fields(f, 1, adapter);
+            CsAdapter *adapter = nullptr;
+            parseAdapterRecords(netfile_rest(line.data()), &adapter);
             while (netfile_continued(line.data()) && LibfGetMoreData(file, line.data(), netfile_line_room))
-                netfile_adapter_fields(netfile_fields(line.data()), 0, adapter);
+                parseAdapterRecords(line.data(), &adapter);
         } else if (netfile_contains(type, "CONN")) {
             netfile_connections(f);
         } else if (netfile_contains(type, "WORK")) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cs_model_internal.h"
+#include "di_refdb.h"
+#include "lib_codes.h"
 #include "model_run_fixture.h"
 
 namespace {
@@ -18,7 +20,7 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     CsClass *idle = Busy(n, "IDLE");
     idle->arrival_rate = 0.0;
     idle->response_time = 55.0;   // a previous run's
-    idle->bd.cpu_res = 3.0;
+    idle->breakdown[CS_RT_CPU] = 3.0;
     Decompose();
     const int k = CsModelClass(1, a->number, 0);
     ASSERT_GT(k, 0);
@@ -35,8 +37,8 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     EXPECT_DOUBLE_EQ(a->arrival_rate, 2.0);
     EXPECT_DOUBLE_EQ(a->cpu_util, 30.0);
     EXPECT_DOUBLE_EQ(a->rate2, 0.6);
-    EXPECT_DOUBLE_EQ(a->bd.cpu_res, 300.0);
-    EXPECT_DOUBLE_EQ(a->bd.cpu_wait, 100.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_CPU], 300.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_CPU_WAIT], 100.0);
     EXPECT_DOUBLE_EQ(a->stat5, 200.0);   // 400 - the demand 200
     // Interactive: into the node's TOTAL_CLASS and so the node.
     EXPECT_DOUBLE_EQ(n->total_class->arrival_rate, 2.0);
@@ -48,7 +50,7 @@ TEST_F(ModelOut, WholeClassFiguresAndBreakdown) {
     EXPECT_DOUBLE_EQ(n->paging_io_rate, 8.0);
     // A class without arrivals keeps nothing of an earlier run.
     EXPECT_DOUBLE_EQ(idle->response_time, 0.0);
-    EXPECT_DOUBLE_EQ(idle->bd.cpu_res, 0.0);
+    EXPECT_DOUBLE_EQ(idle->breakdown[CS_RT_CPU], 0.0);
     CsClass *t = CsFind(cur_list->total_node_record->classes, "A");
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->cpu_util, 30.0);
@@ -82,8 +84,8 @@ TEST_F(ModelOut, ServerEntryQueueLengthsAndDiskShares) {
     CsNodeDisk *da = CsFind(a->disks, "D1"), *nd = CsFind(n->disks, "D1");
     EXPECT_DOUBLE_EQ(da->stats[2], 3.0);
     EXPECT_DOUBLE_EQ(da->stats[3], 36.0);
-    EXPECT_DOUBLE_EQ(a->bd.disk_res, 36.0);
-    EXPECT_DOUBLE_EQ(a->bd.disk_wait, 6.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_DISK], 36.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_DISK_WAIT], 6.0);
     EXPECT_DOUBLE_EQ(nd->stats[0], 30.0);
     EXPECT_DOUBLE_EQ(nd->stats[2], 4.0);
     // The list-level disk gets the node entries' sum from the aggregate, the
@@ -132,7 +134,7 @@ TEST_F(ModelOut, NetworksTakeTheirLoadAndRaiseThresholdMessages) {
     EXPECT_EQ(keys[1], "LINK_EXCEED_THRES");
     EXPECT_EQ(keys[2], "BUS_EXCEED_THRES");
     EXPECT_EQ(keys[10], "MBUS_EXCEED_THRES");
-    EXPECT_DOUBLE_EQ(a->bd.net_res, 36.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_NET], 36.0);
 }
 
 TEST_F(ModelOut, TwelveNetsOverThresholdGiveTenMessagesAndOneMore) {
@@ -194,13 +196,48 @@ TEST_F(ModelOut, ClassMappedBySubclass) {
     // The class's response time is its subclasses' throughput-weighted mean.
     EXPECT_DOUBLE_EQ(a->response_time, (100.0 * 3 + 500.0 * 1) / 4);
     EXPECT_DOUBLE_EQ(a->cpu_util, 40.0);
-    EXPECT_DOUBLE_EQ(s1->bd.cpu_res, 50.0);
-    EXPECT_DOUBLE_EQ(s1->bd.cpu_wait, 20.0);
-    EXPECT_DOUBLE_EQ(a->bd.cpu_res, 100.0);
+    EXPECT_DOUBLE_EQ(s1->breakdown[CS_RT_CPU], 50.0);
+    EXPECT_DOUBLE_EQ(s1->breakdown[CS_RT_CPU_WAIT], 20.0);
+    EXPECT_DOUBLE_EQ(a->breakdown[CS_RT_CPU], 100.0);
     CsSubclass *t1 = CsFind(CsFind(cur_list->total_node_record->classes, "A")->subclasses, "S1");
     ASSERT_NE(t1, nullptr);
     EXPECT_DOUBLE_EQ(t1->arrival_rate, 3.0);
     EXPECT_DOUBLE_EQ(n->arrival_rate, 4.0);
+}
+
+// A cut-through switch shows no utilisation of classes mapped whole, but
+// does of classes mapped per subclass; a Pc_Client class counts in its
+// node's interactive throughput only when mapped whole.
+TEST_F(ModelOut, CutThroughSwitchAndPcClients) {
+    ASSERT_EQ(CsReadDevData("brs", &dec_brs_device, &no_dec_brs), 1);
+    CsNode *n = Node("N1", 2);
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "S1", 0, 0, nullptr);
+    CsClass *whole = Busy(n, "WHOLE", 17);
+    CsClass *split = Busy(n, "SPLIT", 17);
+    for (CsClass *c : {whole, split})
+        LibAdd(&cur_list, nullptr, nullptr, reinterpret_cast<LibStorageRecord **>(&c->subclasses), SUBCLASS_RECORD,
+               "S1", 0, 0, nullptr);
+    CsSubclass *s1 = CsFind(split->subclasses, "S1");
+    s1->w.transactions = 100.0;
+    s1->arrival_rate = 1.0;
+    auto *sw = static_cast<CsBrouter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "SW", 0, 0, nullptr));
+    sw->Brouter()->brouter_model = LibMapBridgeRouterSwitch(0, nullptr, "C6509");
+    ASSERT_EQ(LibGetBrsCutThru(sw->Brouter()->brouter_model), 1);
+    Decompose();
+    const int kw = CsModelClass(1, 1, 0), ks = CsModelClass(1, 2, 1);
+    ASSERT_GT(kw, 0);
+    ASSERT_GT(ks, 0);
+    cl_tpt[0][kw] = cl_tpt[0][ks] = 0.001;
+    Cell(CsCentreBrouter(1), kw, 0.2, 0.1, 1.0, 1.0);
+    Cell(CsCentreBrouter(1), ks, 0.3, 0.1, 1.0, 1.0);
+    CsModelOut(cur_list);
+    EXPECT_DOUBLE_EQ(sw->stats[0], 30.0);
+    EXPECT_DOUBLE_EQ(sw->stats[1], 0.2);
+    EXPECT_DOUBLE_EQ(whole->breakdown[CS_RT_NET], 1.0);
+    EXPECT_DOUBLE_EQ(s1->breakdown[CS_RT_NET], 1.0);
+    EXPECT_DOUBLE_EQ(n->arrival_rate, 1.0);
+    EXPECT_DOUBLE_EQ(split->arrival_rate, 1.0);
 }
 
 }  // namespace

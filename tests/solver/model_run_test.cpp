@@ -130,7 +130,7 @@ TEST_F(ModelRun, CalibrationBringsAFastModelToTheMeasuredResponseTime) {
     EXPECT_GT(a->w.system_load, 0.0);
     EXPECT_NEAR(a->response_time, measured, 0.05 * measured);
     // The software delay in the breakdown is the system load's.
-    EXPECT_NEAR(a->bd.software_delay, CsUnnormalizeCpu(n, a, a->w.system_load) * a->w.locks, 1e-9);
+    EXPECT_NEAR(a->breakdown[CS_RT_SOFTWARE_DELAY], CsUnnormalizeCpu(n, a, a->w.system_load) * a->w.locks, 1e-9);
 }
 
 TEST_F(ModelRun, GuestsRunOnVirtualCpusOnce) {
@@ -195,7 +195,7 @@ TEST_F(ModelRun, AServerOnAnotherNodeCarriesItsClientsCalls) {
     EXPECT_NEAR(srv->arrival_rate, 2.0 * client->arrival_rate, 0.01 * srv->arrival_rate);
     CsSserver *server = cur_list->sservers;
     EXPECT_GT(server->stats[2], 0.0);
-    EXPECT_GT(client->bd.sserver_res, 0.0);
+    EXPECT_GT(client->breakdown[CS_RT_SSERVER], 0.0);
 }
 
 TEST_F(ModelRun, DescribedNetworkTrafficIsChargedAlongItsRoute) {
@@ -225,8 +225,8 @@ TEST_F(ModelRun, DescribedNetworkTrafficIsChargedAlongItsRoute) {
     EXPECT_GT(CsFind(cur_list->adapters, "EA")->stats[0], 0.0);
     EXPECT_GT(CsFind(cur_list->adapters, "EB")->stats[0], 0.0);
     EXPECT_DOUBLE_EQ(CsFind(cur_list->adapters, "EC")->stats[0], 0.0);
-    EXPECT_GT(work->bd.net_res, 0.0);
-    EXPECT_GT(work->bd.adapter_res, 0.0);
+    EXPECT_GT(work->breakdown[CS_RT_NET], 0.0);
+    EXPECT_GT(work->breakdown[CS_RT_ADAPTER], 0.0);
     // The node's adapter entry shows its adapter's figures.
     EXPECT_DOUBLE_EQ(CsFind(a->adapters, "EA")->stats[0], CsFind(cur_list->adapters, "EA")->stats[0]);
 }

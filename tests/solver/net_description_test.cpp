@@ -91,10 +91,11 @@ TEST_F(NetFile, NetRecordsWithContinuationAndAbbreviatedKeys) {
     EXPECT_EQ(lan->Net()->attached_nodes, 3);
     EXPECT_DOUBLE_EQ(lan->Net()->length, 100.0);
     EXPECT_STREQ(lan->Net()->vendor, "ACME");
-    // LOAD before SPEED takes the old speed (0); THRE and threshold are no keys.
+    // LOAD before SPEED takes the old speed (none yet: counted as 1, as the
+    // base model file's reader does); THRE and threshold are no keys.
     CsNet *x = CsFind(cur_list->nets, "X");
     ASSERT_NE(x, nullptr);
-    EXPECT_DOUBLE_EQ(x->Net()->traffic, 0.0);
+    EXPECT_DOUBLE_EQ(x->Net()->traffic, 0.5);
     EXPECT_DOUBLE_EQ(x->Net()->threshold, 0.0);
     EXPECT_EQ(CsFind(cur_list->nets, "RING")->Net()->net_type, LIB_NET_TOKENRING);
     EXPECT_EQ(network_change, 1);

@@ -89,7 +89,7 @@ void reports_model_summary(FILE *f, CsScenarioList *list, void *viewer, int mask
     if (on(24)) CsPrintClusterStats(f, first, 0, 13, "MPL", viewer);
 }
 
-void reports_model_detail(FILE *f, CsScenarioList *list, CsNode *node, void *viewer, int mask) {
+void reports_model_detail(FILE *f, CsScenarioList *list, CsNode *node, void *viewer, int mask, int number) {
     auto on = [&](int index) { return !reports_masked(mask, index); };
     if (on(25)) CsPrintConfig(f, node, 0, viewer);
     if (on(1)) CsPrintSystemStats(f, node, 0, viewer);
@@ -99,6 +99,7 @@ void reports_model_detail(FILE *f, CsScenarioList *list, CsNode *node, void *vie
     if (on(7)) CsPrintChanUtil(f, node, viewer);
     reports_device_sections(f, list, node, viewer, mask);
     if (on(18) && rpt::IsVms(node)) CsPrintClsServer(f, "Server Wait Time Per Trans (msec)", list, node, 12, viewer);
+    CsPrintInputStat(f, list, node, number, 0, viewer, mask);
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ int CsWriteModel(const char *path, CsScenarioList *list, CsNode *node, void *vie
     if (!view_report) line_no = CS_PAGE_LINES;
     pr_report_name = node ? "Model Details" : "Model Summary";
     if (node)
-        reports_model_detail(out.file(), list, node, viewer, mask);
+        reports_model_detail(out.file(), list, node, viewer, mask, kept);
     else
         reports_model_summary(out.file(), list, viewer, mask);
     cur_node = kept;

@@ -64,3 +64,8 @@ int CsPrintNetStats(FILE *file, CsScenarioList *list, int code, void *viewer);
 int CsPrintServerStats(FILE *file, CsScenarioList *list, void *viewer);
 int CsPrintChanUtil(FILE *file, CsNode *node, void *viewer);
 int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list);
+
+// The model input report's pieces.
+int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char *label, int flag, void *viewer);
+int CsPrintInputStat(FILE *file, CsScenarioList *list, CsNode *node, int n, int unused, void *viewer, int mask);
+int CsPrintInputDev(FILE *file, const char *title, CsNode *node, int n, void *viewer);

@@ -1,6 +1,7 @@
 // The model and class reports on a small hand-filled model: section order
 // and masks, page headers, device tables, device statistics.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -254,6 +255,123 @@ TEST_F(PlanModelReports, ClassDetailNameAndFailedWrite) {
     }
     EXPECT_TRUE(stest::Reported("NOWRITE", "full.pred"));
     EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(PlanModelReports, ConfigurationRowsAndPopulationGroups) {
+    CsNode *pc = Node("pcs", 6);
+    ClassDef("ONLINE");
+    ClassOn(pc, "ONLINE")->w.user_count = 7;
+    CsNode *odd = Node("oddball", 10);
+    odd->ncpu = 2;
+    odd->total_memory = 2048.0 * 512;
+    std::snprintf(odd->os_version, sizeof odd->os_version, "%s", "V1");
+    for (int i = 0; i < 5; ++i) Node(("n" + std::to_string(i)).c_str(), 11);
+    Node("gone", 11)->node_state = -1;
+    const std::string config = Capture([&](FILE *f) { CsPrintConfig(f, pc, 1, nullptr); });
+    EXPECT_NE(config.find("\npcs        PcGroup                         7     PcGroup        " + std::string(8, ' ') + "n/a\n"),
+              std::string::npos)
+        << config;
+    EXPECT_NE(config.find("2     Unknown        V1       512.0\n"),
+              std::string::npos)
+        << config;
+
+    const std::string users =
+        Capture([&](FILE *f) { CsPrintClusterCount(f, cur_list, "GLOBAL POPULATION DISTRIBUTION", nullptr); });
+    EXPECT_NE(users.find("  No   Class Name   pcs       oddball   n0        n1        n2        n3       \n"),
+              std::string::npos)
+        << users;
+    EXPECT_NE(users.find("  No   Class Name   n4       \n"), std::string::npos) << users;
+    EXPECT_EQ(users.find("gone"), std::string::npos) << users;
+    EXPECT_NE(users.find("   1  ONLINE          7     "), std::string::npos) << users;
+    // The totals line has no line end of its own.
+    EXPECT_EQ(users.back(), ' ');
+}
+
+TEST_F(PlanModelReports, DiskConfigurationAndSets) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "plain");
+    CsDisk *orphan = static_cast<CsDisk *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, DISK_RECORD, "orphan", 0, 0, nullptr));
+    std::snprintf(CsFind(cur_list->disks, "plain")->Disk()->vendor, CS_TEXT_ROOM, "%s", "ACME");
+    const std::string config = Capture([&](FILE *f) { CsPrintDiskConfig(f, nullptr, cur_list->disks, nullptr); });
+    EXPECT_NE(config.find("   1   plain            "), std::string::npos) << config;
+    EXPECT_NE(config.find("ACME"), std::string::npos) << config;
+    EXPECT_NE(config.find("Unknown         NONE            N/A             Unknown        \n"),
+              std::string::npos)
+        << config;
+    // Without a disk set there is no disk-set section at all.
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintDiskSetConfig(f, nullptr, cur_list->disks, nullptr); }), "");
+    (void)orphan;
+}
+
+TEST_F(PlanModelReports, DiskStatisticsRowsAndOverall) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    DiskOn(saturn, "busy");
+    DiskOn(saturn, "idle");
+    DiskOn(saturn, "quiet");
+    DiskFigures(saturn, cls, "busy", 40, 20);
+    DiskFigures(saturn, cls, "idle", 10, 0);
+    DiskFigures(saturn, cls, "quiet", 20, 10);
+    const std::string text = Capture([&](FILE *f) { CsPrintDiskStats(f, cur_list, nullptr, 0, nullptr); });
+    EXPECT_NE(text.find("\n   1  busy              40.00%    20.00     0.40  "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n   2  quiet             20.00%    10.00     0.20  "), std::string::npos) << text;
+    EXPECT_EQ(text.find("idle"), std::string::npos) << text;
+    // Overall: utilisation and queue over the three logical disks, throughput summed.
+    EXPECT_NE(text.find("    O v e r a l l       20.00%    30.00     0.20  "), std::string::npos) << text;
+    for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Disk()->io.member_mark, 0);
+}
+
+TEST_F(PlanModelReports, ClassStatisticsFillEveryColumn) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.transactions = 10;
+    cls->w.user_count = 4;
+    cls->response_time = 2500;
+    cls->arrival_rate = 1.25;
+    cls->cpu_util = 12.5;
+    auto *sub = static_cast<CsSubclass *>(LibAllocStorage(CsHead(&cls->subclasses), SUBCLASS_RECORD, 0, 0));
+    sub->name = const_cast<char *>("batch");
+    sub->owning_class = cls;
+    sub->w.transactions = 5;
+    sub->response_time = 1000;
+    sub->arrival_rate = 0.5;
+    sub->cpu_util = 3;
+    const std::string text = Capture([&](FILE *f) { CsPrintStats(f, saturn, 1, nullptr); });
+    sub->name = nullptr;
+    EXPECT_NE(text.find("\n ONLINE           4     2.50    1.25   12.5  "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  batch                 1.00    0.50    3.0  "), std::string::npos) << text;
+    EXPECT_NE(text.find("  T o t a l    "), std::string::npos) << text;
+}
+
+TEST_F(PlanModelReports, ModelInputPathsAndMask) {
+    CsNode *saturn = Node("saturn", 11);
+    saturn->ncpu = 4;
+    saturn->total_memory = 2048;
+    ClassDef("ONLINE");
+    ClassOn(saturn, "ONLINE")->w.mpl = 3;
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    EXPECT_EQ(CsWriteInput("x", cur_list, saturn, saturn->number, nullptr, 0), 1);
+    EXPECT_EQ(CsWriteInput("TT", cur_list, saturn, saturn->number, nullptr, 1), 1);
+    EXPECT_EQ(CsWriteInput("y.txt", cur_list, saturn, saturn->number, nullptr, 1 << 27), 1);
+    std::filesystem::current_path(cwd);
+    const std::string full = reports_read(dir_.file("x.modl"));
+    EXPECT_EQ(full.rfind("\fMODEL INPUT", 0), 0u) << full.substr(0, 80);
+    EXPECT_NE(full.find("MODEL INPUT:  SYSTEM CONFIGURATION."), std::string::npos);
+    EXPECT_NE(full.find("| NODE NAME | saturn    | | CPU TYPE  |"), std::string::npos) << full;
+    EXPECT_NE(full.find("| TOTAL MEM | 1.0    Mb |"), std::string::npos) << full;
+    EXPECT_NE(full.find("   1  ONLINE         3.00        0.00       0.000  \n"), std::string::npos) << full;
+    EXPECT_TRUE(stest::Reported("MDL_WRITTEN", "x.modl"));
+
+    const std::string terminal = reports_read(dir_.file("TT"));
+    EXPECT_EQ(terminal.find("SYSTEM CONFIGURATION"), std::string::npos);
+    EXPECT_NE(terminal.find("Model Input Information"), std::string::npos);
+    const std::string no_table = reports_read(dir_.file("y.txt"));
+    EXPECT_NE(no_table.find("SYSTEM CONFIGURATION"), std::string::npos);
+    EXPECT_EQ(no_table.find("Model Input Information"), std::string::npos);
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ DiEsxDiskLatency DiEsxDiskLatencies(const ZkdCtxDsk *disk);
 // visitors the process record.
 
 int zeroProcIntTotals(Tnode *node, void *totals);
+// The process's own interval figures only, not its per-disk records': for
+// the reductions that distribute with DiDistributeInterval, which sets every
+// per-disk record's interval reads before it reads them.
+int zeroProcIntFigures(Tnode *node, void *totals);
 int zeroDiskIntTotals(Tnode *node, void *totals);
 int equalizeProcessDisk(Tnode *node, void *totals);
 int getProcessIntTotals(Tnode *node, void *totals);

@@ -2,8 +2,9 @@
 # Times tezo_rivovav, built for speed, reducing the busy day (written by
 # perf_day --busy: eight processors, 20 disks, 300 processes, 1440 dumps of
 # 60 seconds) into a MERG file, beside a page-cache read of the same file,
-# and checks the MERG file against its stored checksum (busy_day.merg.sha256),
-# so that work on speed cannot change a figure unseen.
+# and checks the MERG file against its stored checksum (busy_day.merg.sha256,
+# taken with the day's folder written as "<folder>"), so that work on speed
+# cannot change a figure unseen.
 #
 #   bench/integrator/analyzer_bench.sh [runs]
 #
@@ -23,7 +24,9 @@ day=$("$build/bench/nevuperf/perf_day" --busy "$work")
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/integrator/analyzer_bench" "$build/disrc/tezo_rivovav" "$day" 02-Dec-2026:00:00 02-Dec-2026:23:59 \
     "$work/busy.merg" "$runs"
-sum=$(sha256sum <"$work/busy.merg" | cut -d' ' -f1)
+# The MERG file names the collector file it was made from: its folder is
+# taken out before the sum.
+sum=$(sed "s|$work/|<folder>/|g" "$work/busy.merg" | sha256sum | cut -d' ' -f1)
 if [ "$sum" = "$(cat "$here/busy_day.merg.sha256")" ]; then
     echo "MERG file as stored ($sum)"
 else

@@ -132,11 +132,14 @@ int dist_calc_disk_bytes(Tnode *node, void *arg) {
 
 }  // namespace
 
-int zeroProcIntTotals(Tnode *node, void *) {
-    MergProcRec *p = dist_process(node);
-    if (!p) return 1;
-    p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
-    dist_each_ppd(p, dist_zero_dest);
+int zeroProcIntFigures(Tnode *node, void *) {
+    if (MergProcRec *p = dist_process(node)) p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
+    return 1;
+}
+
+int zeroProcIntTotals(Tnode *node, void *totals) {
+    zeroProcIntFigures(node, totals);
+    if (MergProcRec *p = dist_process(node)) dist_each_ppd(p, dist_zero_dest);
     return 1;
 }
 

@@ -218,7 +218,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
             break;
         }
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntTotals, &totals);
+        BtreeTraverse(&root, zeroProcIntFigures, &totals);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         if (ctx->config) nt_node_rec(ctx->config, &totals, ctx->dataPath);
         if (ctx->machineList) nt_cpu_rec(ctx->machineList, &totals);

@@ -498,7 +498,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
             break;
         }
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntTotals, &totals);
+        BtreeTraverse(&root, zeroProcIntFigures, &totals);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         unix_node_rec(ctx->config, &totals, ctx->dataPath);
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);

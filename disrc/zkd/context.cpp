@@ -68,13 +68,23 @@ void context_set_text_at(void *record, std::size_t offset, char *text) {
     std::memcpy(static_cast<unsigned char *>(record) + offset, &text, sizeof text);
 }
 
+// Clears a text buffer in 16-byte stores: for a fixed 257 bytes g++ emits
+// `rep stos`, whose start-up cost made clearing the four buffers of a
+// recycled process record the reader's slowest step.
+void context_clear_text(char *text) {
+    constexpr std::size_t step = 16;
+    constexpr std::size_t whole = ZKD_CTX_TEXT_SIZE / step * step;
+    for (std::size_t at = 0; at < whole; at += step) std::memset(text + at, 0, step);
+    std::memset(text + whole, 0, ZKD_CTX_TEXT_SIZE - whole);
+}
+
 // A record from a free list, cleared of its last use; its text buffers stay.
 void context_reuse(void *record, const ContextKind &k) {
     std::array<char *, 9> texts{};
     for (int i = 0; i < k.textCount; ++i) texts[i] = context_text_at(record, k.texts[i]);
     std::memset(record, 0, k.size);
     for (int i = 0; i < k.textCount; ++i) {
-        if (texts[i]) std::memset(texts[i], 0, ZKD_CTX_TEXT_SIZE);
+        if (texts[i]) context_clear_text(texts[i]);
         else texts[i] = static_cast<char *>(LibValloc(ZKD_CTX_TEXT_SIZE));
         context_set_text_at(record, k.texts[i], texts[i]);
     }

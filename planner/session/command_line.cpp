@@ -1,5 +1,7 @@
 // The planner's batch command line: options matched by their minimum
 // abbreviation, and file arguments gathered into groups by their extension.
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -284,10 +286,9 @@ int LibGetExtension(const char *path, char *extension) {
         std::snprintf(extension, CS_NAME_MAX + 1, "%s", dot + 1);
     else
         LibMessage("NOOPEN", path);
-    FILE *probe = std::fopen(path, "r");
-    if (!probe) return 1;
-    std::fclose(probe);
-    return 0;
+    // Whether it could be read; asked without opening it (a FIFO named on
+    // the command line would block the open).
+    return access(path, R_OK) == 0 ? 0 : 1;
 }
 
 int LibRemoveExtension(const char *path, char *result) {

@@ -21,6 +21,7 @@ int nglobal_lists = 0;
 short basemodel_modified = 0, TERMINAL = 0;
 float hrth = 2.5f;
 double sub_coef[6] = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0};
+// satur_fname is the model store's (the DTR file is named after it).
 std::string home_dir, restor_fname, script_rep_fname, log_fname, usr_rep_fname, mdsum_rep_fname,
     mddet_rep_fname, clsum_rep_fname, cldet_rep_fname, base_fname, valid_rep_fname, clcfg_rep_fname;
 std::vector<std::string> base_list, rep_nodename;

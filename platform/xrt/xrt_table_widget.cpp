@@ -194,8 +194,8 @@ void table_apply_labels(Widget w) {
         any_col = any_col || !st.column_labels[c].empty();
         cols.push_back(st.column_labels[c].data());
     }
-    Arg args[] = {{XmNrowLabels, reinterpret_cast<XtArgVal>(any_row ? rows.data() : nullptr)},
-                  {XmNcolumnLabels, reinterpret_cast<XtArgVal>(any_col ? cols.data() : nullptr)}};
+    Arg args[] = {XrtArg(XmNrowLabels, reinterpret_cast<XtArgVal>(any_row ? rows.data() : nullptr)),
+                  XrtArg(XmNcolumnLabels, reinterpret_cast<XtArgVal>(any_col ? cols.data() : nullptr))};
     table_xbae_set(w, args, XtNumber(args));
 }
 
@@ -243,8 +243,8 @@ void table_apply_sizes(Widget w) {
         int h = alignment ? (alignment - 1) % 3 : 0;
         align[c] = h == 0 ? XmALIGNMENT_BEGINNING : h == 1 ? XmALIGNMENT_CENTER : XmALIGNMENT_END;
     }
-    Arg args[] = {{XmNcolumnWidths, reinterpret_cast<XtArgVal>(widths.data())},
-                  {XmNcolumnAlignments, reinterpret_cast<XtArgVal>(align.data())}};
+    Arg args[] = {XrtArg(XmNcolumnWidths, reinterpret_cast<XtArgVal>(widths.data())),
+                  XrtArg(XmNcolumnAlignments, reinterpret_cast<XtArgVal>(align.data()))};
     table_xbae_set(w, args, XtNumber(args));
     // Row heights: a pixel height given, or room for the cell widgets.
     for (int r = 0; r < table_rows(w); ++r) {
@@ -265,8 +265,8 @@ void table_apply_sizes(Widget w) {
     const XrtTablePart &t = table_part(w);
     for (int step : {1, 0}) {
         std::vector<Arg> shown;
-        if (t.visible_rows > 0) shown.push_back({XmNvisibleRows, t.visible_rows + step});
-        if (t.visible_columns > 0) shown.push_back({XmNvisibleColumns, t.visible_columns + step});
+        if (t.visible_rows > 0) shown.push_back(XrtArg(XmNvisibleRows, t.visible_rows + step));
+        if (t.visible_columns > 0) shown.push_back(XrtArg(XmNvisibleColumns, t.visible_columns + step));
         if (!shown.empty()) table_xbae_set(w, shown.data(), static_cast<Cardinal>(shown.size()));
     }
 }
@@ -560,19 +560,19 @@ void table_sync(Widget w, bool size_changed) {
     std::vector<short> widths(columns, 8);
     std::vector<unsigned char> align(columns, XmALIGNMENT_BEGINNING);
     if (size_changed) {
-        args.push_back({XmNrowLabels, 0});
-        args.push_back({XmNcolumnLabels, 0});
-        args.push_back({XmNrows, std::max(0, t.num_rows)});
+        args.push_back(XrtArg(XmNrowLabels, 0));
+        args.push_back(XrtArg(XmNcolumnLabels, 0));
+        args.push_back(XrtArg(XmNrows, std::max(0, t.num_rows)));
         if (columns != table_columns(w)) {
-            args.push_back({XmNcolumns, columns});
-            args.push_back({XmNcolumnWidths, reinterpret_cast<XtArgVal>(widths.data())});
-            args.push_back({XmNcolumnAlignments, reinterpret_cast<XtArgVal>(align.data())});
+            args.push_back(XrtArg(XmNcolumns, columns));
+            args.push_back(XrtArg(XmNcolumnWidths, reinterpret_cast<XtArgVal>(widths.data())));
+            args.push_back(XrtArg(XmNcolumnAlignments, reinterpret_cast<XtArgVal>(align.data())));
         }
     }
-    if (t.visible_rows > 0) args.push_back({XmNvisibleRows, t.visible_rows});
-    if (t.visible_columns > 0) args.push_back({XmNvisibleColumns, t.visible_columns});
-    args.push_back({XmNcellShadowThickness, t.show_cell_borders ? 1 : 0});
-    args.push_back({XmNallowColumnResize, t.allow_cell_resize ? True : False});
+    if (t.visible_rows > 0) args.push_back(XrtArg(XmNvisibleRows, t.visible_rows));
+    if (t.visible_columns > 0) args.push_back(XrtArg(XmNvisibleColumns, t.visible_columns));
+    args.push_back(XrtArg(XmNcellShadowThickness, t.show_cell_borders ? 1 : 0));
+    args.push_back(XrtArg(XmNallowColumnResize, t.allow_cell_resize ? True : False));
     table_xbae_set(w, args.data(), static_cast<Cardinal>(args.size()));
     table_fit_cells(w);
 }
@@ -581,7 +581,8 @@ void table_initialize(Widget request, Widget w, ArgList args, Cardinal *n) {
     XrtTablePart &t = table_part(w);
     t.state = std::make_unique<TableState>().release();   // freed in table_destroy
     TableState &st = *t.state;
-    Arg base[] = {{XmNbuttonLabels, True}, {XmNgridType, XmGRID_CELL_LINE}, {XmNcellHighlightThickness, 1}};
+    Arg base[] = {XrtArg(XmNbuttonLabels, True), XrtArg(XmNgridType, XmGRID_CELL_LINE),
+                  XrtArg(XmNcellHighlightThickness, 1)};
     table_xbae_set(w, base, XtNumber(base));
     table_sync(w, true);
     table_copy_label_list(t.row_labels, st.row_labels, table_rows(w));
@@ -628,13 +629,11 @@ Boolean table_set_values(Widget old, Widget request, Widget w, ArgList args, Car
 }
 
 void table_get_values_hook(Widget w, ArgList args, Cardinal *n) {
-    XrtTablePart &t = table_part(w);
     for (Cardinal i = 0; i < *n; ++i) {
         std::string_view name = args[i].name;
         if (name == xrtTblNumRows) *reinterpret_cast<int *>(args[i].value) = table_rows(w);
         else if (name == xrtTblNumColumns) *reinterpret_cast<int *>(args[i].value) = table_columns(w);
     }
-    (void)t;
     table_read_context(w, args, *n);
 }
 
@@ -886,7 +885,7 @@ Widget XrtTblCreateLabel(Widget table, const char *name, const char *text, int l
     if (!table_is(table)) return nullptr;
     Widget parent = XtParent(table);
     XrtXmString label_text(text);
-    Arg args[] = {{XmNlabelString, label_text.arg()}, {XmNalignment, XmALIGNMENT_CENTER}};
+    Arg args[] = {XrtArg(XmNlabelString, label_text.arg()), XrtArg(XmNalignment, XmALIGNMENT_CENTER)};
     Widget label = XmCreateLabel(parent, const_cast<char *>(name ? name : "label"), args, XtNumber(args));
     if (XmIsForm(parent)) {
         unsigned char attach = XmATTACH_NONE;

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// An argument by resource name (Xbae's names are plain string literals).
+inline Arg XrtArg(const char *name, XtArgVal value) { return Arg{const_cast<char *>(name), value}; }
+
 // A compound string of a text (line ends become separators), freed with
 // the object.
 class XrtXmString {

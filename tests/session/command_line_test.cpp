@@ -73,6 +73,14 @@ TEST_F(PlanCommandLine, FileGroups) {
     ASSERT_EQ(Parse({"x.base", "-B", "first.base"}), 1);
     EXPECT_EQ(base_list, (std::vector<std::string>{"first.base", "x.base", ""}));
 
+    // The file lists grow as far as the command line goes.
+    Reset();
+    std::vector<std::string> many;
+    for (int i = 1; i <= 200; ++i) many.push_back("n" + std::to_string(i) + ".merg");
+    ASSERT_EQ(Parse(many), 1);
+    EXPECT_EQ(CsNodeEntry(merg_list, 200), "n200.merg");
+    EXPECT_EQ(CsNodeEntry(merg_list, 201), "");
+
     // An option ends a group without a word about its extension; a file
     // word without one is reported.
     Reset();

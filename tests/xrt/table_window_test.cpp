@@ -110,7 +110,11 @@ class XrtTableWindow : public XrtWindow {
     void Build() {
         Widget form = XmCreateForm(shell, const_cast<char *>("form"), nullptr, 0);
         XtManageChild(form);
-        for (int r = 0; r < 40; ++r) row_names.push_back("class" + std::string(r < 9 ? "0" : "") + std::to_string(r + 1));
+        for (int r = 0; r < 40; ++r) {
+            char name[32];
+            std::snprintf(name, sizeof name, "class%02d", r + 1);
+            row_names.emplace_back(name);
+        }
         for (std::string &n : row_names) row_labels.push_back(n.data());
         row_labels.push_back(nullptr);
         char l0[] = "Growth Type", l1[] = "Growth Value", l2[] = "Note";
@@ -348,7 +352,11 @@ TEST_F(XrtTableWindow, PrintDialogWritesFiftyRowsOnTwoPages) {
     XrtTblCellValueBlock block = XrtTblGetCellValues(t);
     ASSERT_EQ(block.texts.size(), 150u);
     for (int r = 0; r < 50; ++r)
-        for (int c = 0; c < 3; ++c) block.texts[r * 3 + c] = "r" + std::to_string(r) + "c" + std::to_string(c);
+        for (int c = 0; c < 3; ++c) {
+            char text[32];
+            std::snprintf(text, sizeof text, "r%dc%d", r, c);
+            block.texts[r * 3 + c] = text;
+        }
     XrtTblSetCellValues(t, block);
     EXPECT_EQ(XrtTblCellText(t, 49, 2), "r49c2");
     XtRealizeWidget(shell);

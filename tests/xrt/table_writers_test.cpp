@@ -65,6 +65,9 @@ TEST_F(XrtTableWriters, AsciiEscapesCommasAndLineEnds) {
 
 TEST_F(XrtTableWriters, RowsAddedAndDeletedMoveTheirCells) {
     Widget table = Table3x3();
+    char l0[] = "first", l1[] = "second", l2[] = "third";
+    char *labels[] = {l0, l1, l2, nullptr};
+    XtVaSetValues(table, xrtTblRowLabels, labels, nullptr);
     XrtTblSetContext(table, 1, 1);
     XtVaSetValues(table, xrtTblUserDataContext, reinterpret_cast<XtPointer>(7), nullptr);
     // Header lines inserted at the top with their text in column 0.
@@ -77,7 +80,10 @@ TEST_F(XrtTableWriters, RowsAddedAndDeletedMoveTheirCells) {
     XtPointer data = nullptr;
     XtVaGetValues(table, xrtTblUserDataContext, &data, nullptr);
     EXPECT_EQ(data, reinterpret_cast<XtPointer>(7));
+    EXPECT_EQ(XrtTblCellText(table, 3, XRTTBL_LABEL), "second");
+    EXPECT_EQ(XrtTblCellText(table, 0, XRTTBL_LABEL), "");
     XrtTblDeleteRows(table, 2, 1);
+    EXPECT_EQ(XrtTblCellText(table, 2, XRTTBL_LABEL), "second");
     XrtTblAddRows(table, 99, 1, nullptr, 0);   // an empty row at the end
     vtest::TempDir dir;
     std::string path = dir.file("table.csv");

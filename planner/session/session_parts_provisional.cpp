@@ -43,13 +43,4 @@ int parts_report(const char *path, const char *title, const CsNode *node) {
 int CsSaturationAnalysis(void *, const char *, int) { return parts_missing("The saturation analysis"); }
 
 int CsWriteUsr(const char *path, void *, int) { return parts_report(path, "User Summary Report", nullptr); }
-int CsWriteWan(const char *path, CsScenarioList *, CsNode *node, void *, int) {
-    return parts_report(path, node ? "Class Detail Report" : "Class Summary Report", node);
-}
-int CsWriteModel(const char *path, CsScenarioList *, CsNode *node, void *, int) {
-    return parts_report(path, node ? "Model Detail Report" : "Model Summary Report", node);
-}
-int CsWriteInput(const char *path, CsScenarioList *, CsNode *node, int, void *, int) {
-    return parts_report(path, "Model Input Report", node);
-}
 int CsWriteValidate(void *, const char *path, int) { return parts_report(path, "Validation Report", nullptr); }

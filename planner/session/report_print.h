@@ -1,0 +1,71 @@
+// What the model and class report sections share: formatted output through
+// WriteOutBuffer, rule lines, the report width, the terminal question and
+// the section printers themselves.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "cs_model.h"
+
+namespace rpt {
+
+// Formats like printf and hands the text to WriteOutBuffer.
+void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
+// blanks at the positions, cut after `length` characters.
+std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);
+// Columns per group: `wide` when ReportWidth is 132, else `narrow`.
+int Columns(int wide, int narrow);
+// Rows per page: UiGetHeight() - less in terminal mode, else `rows`.
+int RowsPerPage(int less, int rows);
+// UiMore, asked only in terminal mode and outside the viewer; 1 otherwise.
+int More();
+bool IsVms(const CsNode *node);
+// The name of a CPU model of an operating system, "" when unknown.
+std::string CpuName(const CsNode *node);
+// The disk type name of the number, "" without an entry.
+std::string DiskTypeName(int type);
+// Text cut to n characters.
+std::string Cut(const char *text, std::size_t n);
+// The class's name (its definition's, else its own).
+const char *ClassName(const CsClass *cls);
+
+}  // namespace rpt
+
+// Configuration sections.
+int CsPrintConfig(FILE *file, CsNode *node, int all_nodes, void *viewer);
+int CsPrintClassInfo(FILE *file, CsClassDef *first, void *viewer);
+int CsPrintClusterCount(FILE *file, CsScenarioList *list, const char *title, void *viewer);
+int CsPrintDiskConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer);
+int CsPrintDiskSetConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer);
+
+// Node and class statistics.
+int CsPrintSystemStats(FILE *file, CsNode *node, int all_nodes, void *viewer);
+int CsPrintStats(FILE *file, CsNode *node, int data_kind, void *viewer);
+int CsPrintClusterStats(FILE *file, CsNode *first, int flag, int code, const char *title, void *viewer);
+int CsPrintWorkingSet(FILE *file, CsNode *node, void *viewer);
+void CsPrintHeader(FILE *file, void *viewer, std::string &rule);
+int CsPrintRtBreakdown(FILE *file, void *viewer, CsScenarioList *list);
+int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer);
+
+// Per-class device tables.
+int CsPrintClsDisk(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer);
+int CsPrintClsServer(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer);
+void CsPrintTableHeader(FILE *file, const char *title, void *viewer, int m, const std::string &rule,
+                        CsDeviceRecord *first, const int *numbers);
+void CsPrintTopDeviceName(FILE *file, CsDeviceRecord *first, int m, const int *numbers, void *viewer);
+void CsPrintBottomDeviceName(FILE *file, CsDeviceRecord *first, int m, const int *numbers, void *viewer);
+
+// Device statistics.
+int CsPrintDiskStats(FILE *file, CsScenarioList *list, CsNode *node, int data_kind, void *viewer);
+int CsPrintNetStats(FILE *file, CsScenarioList *list, int code, void *viewer);
+int CsPrintServerStats(FILE *file, CsScenarioList *list, void *viewer);
+int CsPrintChanUtil(FILE *file, CsNode *node, void *viewer);
+int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list);
+
+// The model input report's pieces.
+int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char *label, int flag, void *viewer);
+int CsPrintInputStat(FILE *file, CsScenarioList *list, CsNode *node, int n, int unused, void *viewer, int mask);
+int CsPrintInputDev(FILE *file, const char *title, CsNode *node, int n, void *viewer);

@@ -1,0 +1,377 @@
+// The model and class reports on a small hand-filled model: section order
+// and masks, page headers, device tables, device statistics.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "lib_settings.h"
+#include "report_print.h"
+#include "session_fixture.h"
+#include "session_parts.h"
+#include "test_support.h"
+
+namespace {
+
+std::string reports_read(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlanModelReports : public stest::SessionTest {
+  protected:
+    void SetUp() override {
+        stest::SessionTest::SetUp();
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
+        cur_list = global_list;
+        LibPutResource("Report", "ReportWidth", 80);
+        LibPutResource("Main", "ReportDiskMember", 0);
+        view_report = 0;
+        TERMINAL = 0;
+    }
+    CsNode *Node(const char *name, int os) {
+        auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
+        nhosts = LibCount(cur_list->nodes);
+        node->node_state = CS_NODE_MODELED;
+        node->elapsed_time = 3600000.0;
+        return node;
+    }
+    CsClassDef *ClassDef(const char *name, int type = 1) {
+        auto *def = static_cast<CsClassDef *>(
+            LibAdd(&cur_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
+        def->class_type = type;
+        nclass = LibCount(cur_list->class_defs);
+        return def;
+    }
+    CsClass *ClassOn(CsNode *node, const char *name) {
+        CsNode *owner = node;
+        LibAdd(&cur_list, &owner, nullptr, nullptr, CLASS_RECORD, name, 0, node->os_type, nullptr);
+        return CsFind(node->classes, name);
+    }
+    CsNodeDisk *DiskOn(CsNode *node, const char *name) {
+        if (!CsFind(cur_list->servers, node->name)) {
+            auto *server = static_cast<CsServer *>(
+                LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, node->name, 0, 0, nullptr));
+            server->owner = node;
+        }
+        LibAddDisk(node->name, nullptr, name, 1);
+        max_clu_drives = LibCount(cur_list->disks);
+        return CsFind(node->disks, name);
+    }
+    // Sets the utilisation, queue and throughput of a list-level disk, its
+    // entry on the node and the class's entry.
+    void DiskFigures(CsNode *node, CsClass *cls, const char *name, double u, double t) {
+        for (CsDeviceRecord *r : {static_cast<CsDeviceRecord *>(CsFind(cur_list->disks, name)),
+                                  static_cast<CsDeviceRecord *>(CsFind(node->disks, name)),
+                                  static_cast<CsDeviceRecord *>(CsFind(cls->disks, name))}) {
+            ASSERT_NE(r, nullptr) << name;
+            r->stats[0] = u;
+            r->stats[1] = u / 100.0;
+            r->stats[2] = t;
+        }
+    }
+    std::string Write(CsNode *node, int mask, bool model = true) {
+        const std::string path = dir_.file(model ? "_cluster.pred" : "_cluster.wand");
+        const int done = model ? CsWriteModel(path.c_str(), cur_list, node, nullptr, mask)
+                               : CsWriteWan(path.c_str(), cur_list, node, nullptr, mask);
+        EXPECT_EQ(done, 1);
+        return reports_read(path);
+    }
+    std::string Capture(const std::function<void(FILE *)> &print) {
+        char *buffer = nullptr;
+        std::size_t size = 0;
+        FILE *file = open_memstream(&buffer, &size);
+        print(file);
+        std::fclose(file);
+        std::string text(buffer, size);
+        std::free(buffer);
+        return text;
+    }
+    vtest::TempDir dir_;
+};
+
+TEST_F(PlanModelReports, SummaryHeaderAndMask) {
+    LibPutResource("Main", "StudyName", "Study");
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->cpu_util = 42.5;
+    cls->arrival_rate = 2.0;
+    cls->response_time = 1500;
+    saturn->cpu_util = 42.5;
+    const std::string all = Write(nullptr, 0);
+    EXPECT_TRUE(std::regex_search(all.substr(0, all.find('\n')), std::regex("^\fModel Summary {58}Page   1 $")))
+        << all.substr(0, 100);
+    EXPECT_NE(all.find("System Configuration"), std::string::npos);
+    EXPECT_NE(all.find("System Statistics"), std::string::npos);
+    EXPECT_NE(all.find("CPU Utilization (%)"), std::string::npos);
+    EXPECT_NE(all.find("CPU Utilization (%)\n\n  No   Class/subcls  saturn   \n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\n   1  ONLINE          42.500  \n"), std::string::npos) << all;
+    EXPECT_TRUE(stest::Reported("PRED_WRITTEN", "_cluster.pred"));
+
+    const std::string masked = Write(nullptr, 1);
+    EXPECT_EQ(masked.find("System Configuration"), std::string::npos);
+    EXPECT_EQ(masked.find("\fModel Summary"), 0u);
+    EXPECT_NE(masked.find("System Statistics"), std::string::npos);
+    EXPECT_NE(masked.find("CPU Utilization (%)"), std::string::npos);
+    // Every page holds at most 60 lines.
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\f', start + 1);
+        if (end == std::string::npos) end = all.size();
+        EXPECT_LE(std::count(all.begin() + start, all.begin() + end, '\n'), 60);
+        start = end;
+    }
+    EXPECT_EQ(Write(nullptr, -1), "");
+}
+
+TEST_F(PlanModelReports, ClassByNodeFigures) {
+    CsNode *saturn = Node("saturn", 11);
+    CsNode *venus = Node("venus", 11);
+    ClassDef("ONLINE");
+    ClassDef("BATCH", 2);
+    ClassOn(saturn, "ONLINE")->cpu_util = 30;
+    ClassOn(saturn, "BATCH")->cpu_util = 10;
+    ClassOn(venus, "ONLINE")->cpu_util = 5;
+    ClassOn(venus, "BATCH");
+    CsFind(saturn->classes, "BATCH")->arrival_rate = 1.5;
+    saturn->total_class->cpu_util = 40;
+    venus->total_class->cpu_util = 5;
+    const std::string text = Capture([&](FILE *f) { CsPrintClusterStats(f, saturn, 0, 1, "CPU Utilization (%)", nullptr); });
+    EXPECT_NE(text.find("  No   Class/subcls  saturn    venus    \n----- ------------- --------- --------- \n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("   1  ONLINE          30.000     5.000  \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   2  BATCH           10.000     0.000  \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("     T o t a l        40.000     5.000 \n\n"), std::string::npos) << text;
+    const std::string rates =
+        Capture([&](FILE *f) { CsPrintClusterStats(f, saturn, 0, 2, "System Throughputs (trans/sec)", nullptr); });
+    EXPECT_NE(rates.find("   2  BATCH            1.500*    0.000* \n"), std::string::npos) << rates;
+    EXPECT_EQ(rates.find("ONLINE"), std::string::npos) << rates;
+}
+
+TEST_F(PlanModelReports, DeviceNameHeadings) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "DKA100");
+    DiskOn(saturn, "DSA1$DKA100");
+    DiskOn(saturn, "node:disk");
+    const int numbers[] = {1, 2, 3};
+    const std::string text = Capture([&](FILE *f) {
+        CsPrintTopDeviceName(f, cur_list->disks, 3, numbers, nullptr);
+        CsPrintBottomDeviceName(f, cur_list->disks, 3, numbers, nullptr);
+    });
+    EXPECT_EQ(text, "\n  No   Class         DKA100    DSA1$     node_    \n"
+                    "        Subclass               DKA100    disk     \n");
+}
+
+TEST_F(PlanModelReports, DiskTablesComeInGroupsOfSix) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        DiskOn(saturn, name.c_str());
+        DiskFigures(saturn, cls, name.c_str(), 10.0 * i, i);
+    }
+    ASSERT_EQ(LibCount(cls->disks), 7);
+    const std::string text =
+        Capture([&](FILE *f) { CsPrintClsDisk(f, "Disk Utilization (%)", cur_list, nullptr, 7, nullptr); });
+    EXPECT_NE(text.find("  No   Class         d1        d2        d3        d4        d5        d6       \n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  No   Class         d7       \n"), std::string::npos) << text;
+    std::string first_rule = " ---- -------------";
+    for (int i = 0; i < 6; ++i) first_rule += " ---------";
+    EXPECT_NE(text.find("\n" + first_rule + " \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + std::string(19, '-') + " --------- \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   1  ONLINE          10.000    20.000    30.000    40.000    50.000    60.000  \n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("     T O T A L        70.000  \n"), std::string::npos) << text;
+}
+
+TEST_F(PlanModelReports, TopUtilisationsShowTheFourBusiestDisks) {
+    CsNode *saturn = Node("saturn", 11);
+    CsNode *venus = Node("venus", 11);
+    saturn->cpu_util = 50;
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    const double utils[] = {15, 60, 5, 90, 30, 45};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "disk" + std::to_string(i + 1);
+        DiskOn(saturn, name.c_str());
+        DiskFigures(saturn, cls, name.c_str(), utils[i], 1);
+    }
+    (void)venus;
+    const std::string text = Capture([&](FILE *f) { CsPrintTopUtilDevice(f, nullptr, cur_list); });
+    const auto at = [&](const char *name) { return text.find(std::string("\n") + name + " "); };
+    EXPECT_NE(at("saturn"), std::string::npos) << text;
+    EXPECT_EQ(at("venus"), std::string::npos) << text;
+    EXPECT_LT(at("disk4"), at("disk2"));
+    EXPECT_LT(at("disk2"), at("disk6"));
+    EXPECT_LT(at("disk6"), at("disk5"));
+    EXPECT_EQ(at("disk1"), std::string::npos) << text;
+    EXPECT_EQ(at("disk3"), std::string::npos) << text;
+    EXPECT_NE(text.find("  90.00     80.00      Disk      \n"), std::string::npos) << text;
+}
+
+TEST_F(PlanModelReports, DetailServerWaitOnlyForOpenVms) {
+    for (int os : {11, 4}) {
+        CsModelReset();
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
+        cur_list = global_list;
+        CsNode *node = Node("node", os);
+        ClassDef("ONLINE");
+        CsClass *cls = ClassOn(node, "ONLINE");
+        DiskOn(node, "d1");
+        CsNode *owner = node;
+        LibAdd(&cur_list, &owner, CsHead(&cls->servers), nullptr, NODE_SERVER_RECORD, "node", 0, os, nullptr);
+        for (CsDeviceRecord *e = cls->servers; e; e = e->Next()) e->stats[0] = e->stats[2] = e->stats[4] = 3;
+        ASSERT_NE(cls->servers, nullptr);
+        const std::string text = Write(node, 0);
+        EXPECT_EQ(text.rfind("\fModel Details", 0), 0u);
+        EXPECT_NE(text.find("Server Utilization (%)"), std::string::npos) << os;
+        EXPECT_EQ(text.find("Server Wait Time Per Trans (msec)") != std::string::npos, os == 4) << os;
+    }
+}
+
+TEST_F(PlanModelReports, ClassDetailNameAndFailedWrite) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    ClassOn(saturn, "ONLINE");
+    const std::string text = Write(saturn, 0, false);
+    EXPECT_EQ(text.rfind("\fsaturn  Class Details", 0), 0u) << text.substr(0, 80);
+    EXPECT_TRUE(stest::Reported("CLAS_WRITTEN"));
+
+    const std::string path = dir_.file("full.pred");
+    {
+        vtest::FileSizeLimit limit(64);
+        EXPECT_EQ(CsWriteModel(path.c_str(), cur_list, nullptr, nullptr, 0), 1);
+    }
+    EXPECT_TRUE(stest::Reported("NOWRITE", "full.pred"));
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(PlanModelReports, ConfigurationRowsAndPopulationGroups) {
+    CsNode *pc = Node("pcs", 6);
+    ClassDef("ONLINE");
+    ClassOn(pc, "ONLINE")->w.user_count = 7;
+    CsNode *odd = Node("oddball", 10);
+    odd->ncpu = 2;
+    odd->total_memory = 2048.0 * 512;
+    std::snprintf(odd->os_version, sizeof odd->os_version, "%s", "V1");
+    for (int i = 0; i < 5; ++i) Node(("n" + std::to_string(i)).c_str(), 11);
+    Node("gone", 11)->node_state = -1;
+    const std::string config = Capture([&](FILE *f) { CsPrintConfig(f, pc, 1, nullptr); });
+    EXPECT_NE(config.find("\npcs        PcGroup                         7     PcGroup        " + std::string(8, ' ') + "n/a\n"),
+              std::string::npos)
+        << config;
+    EXPECT_NE(config.find("2     Unknown        V1       512.0\n"),
+              std::string::npos)
+        << config;
+
+    const std::string users =
+        Capture([&](FILE *f) { CsPrintClusterCount(f, cur_list, "GLOBAL POPULATION DISTRIBUTION", nullptr); });
+    EXPECT_NE(users.find("  No   Class Name   pcs       oddball   n0        n1        n2        n3       \n"),
+              std::string::npos)
+        << users;
+    EXPECT_NE(users.find("  No   Class Name   n4       \n"), std::string::npos) << users;
+    EXPECT_EQ(users.find("gone"), std::string::npos) << users;
+    EXPECT_NE(users.find("   1  ONLINE          7     "), std::string::npos) << users;
+    // The totals line has no line end of its own.
+    EXPECT_EQ(users.back(), ' ');
+}
+
+TEST_F(PlanModelReports, DiskConfigurationAndSets) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "plain");
+    CsDisk *orphan = static_cast<CsDisk *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, DISK_RECORD, "orphan", 0, 0, nullptr));
+    std::snprintf(CsFind(cur_list->disks, "plain")->Disk()->vendor, CS_TEXT_ROOM, "%s", "ACME");
+    const std::string config = Capture([&](FILE *f) { CsPrintDiskConfig(f, nullptr, cur_list->disks, nullptr); });
+    EXPECT_NE(config.find("   1   plain            "), std::string::npos) << config;
+    EXPECT_NE(config.find("ACME"), std::string::npos) << config;
+    EXPECT_NE(config.find("Unknown         NONE            N/A             Unknown        \n"),
+              std::string::npos)
+        << config;
+    // Without a disk set there is no disk-set section at all.
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintDiskSetConfig(f, nullptr, cur_list->disks, nullptr); }), "");
+    (void)orphan;
+}
+
+TEST_F(PlanModelReports, DiskStatisticsRowsAndOverall) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    DiskOn(saturn, "busy");
+    DiskOn(saturn, "idle");
+    DiskOn(saturn, "quiet");
+    DiskFigures(saturn, cls, "busy", 40, 20);
+    DiskFigures(saturn, cls, "idle", 10, 0);
+    DiskFigures(saturn, cls, "quiet", 20, 10);
+    const std::string text = Capture([&](FILE *f) { CsPrintDiskStats(f, cur_list, nullptr, 0, nullptr); });
+    EXPECT_NE(text.find("\n   1  busy              40.00%    20.00     0.40  "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n   2  quiet             20.00%    10.00     0.20  "), std::string::npos) << text;
+    EXPECT_EQ(text.find("idle"), std::string::npos) << text;
+    // Overall: utilisation and queue over the three logical disks, throughput summed.
+    EXPECT_NE(text.find("    O v e r a l l       20.00%    30.00     0.20  "), std::string::npos) << text;
+    for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Disk()->io.member_mark, 0);
+}
+
+TEST_F(PlanModelReports, ClassStatisticsFillEveryColumn) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.transactions = 10;
+    cls->w.user_count = 4;
+    cls->response_time = 2500;
+    cls->arrival_rate = 1.25;
+    cls->cpu_util = 12.5;
+    auto *sub = static_cast<CsSubclass *>(LibAllocStorage(CsHead(&cls->subclasses), SUBCLASS_RECORD, 0, 0));
+    sub->name = const_cast<char *>("batch");
+    sub->owning_class = cls;
+    sub->w.transactions = 5;
+    sub->response_time = 1000;
+    sub->arrival_rate = 0.5;
+    sub->cpu_util = 3;
+    const std::string text = Capture([&](FILE *f) { CsPrintStats(f, saturn, 1, nullptr); });
+    sub->name = nullptr;
+    EXPECT_NE(text.find("\n ONLINE           4     2.50    1.25   12.5  "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  batch                 1.00    0.50    3.0  "), std::string::npos) << text;
+    EXPECT_NE(text.find("  T o t a l    "), std::string::npos) << text;
+}
+
+TEST_F(PlanModelReports, ModelInputPathsAndMask) {
+    CsNode *saturn = Node("saturn", 11);
+    saturn->ncpu = 4;
+    saturn->total_memory = 2048;
+    ClassDef("ONLINE");
+    ClassOn(saturn, "ONLINE")->w.mpl = 3;
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    EXPECT_EQ(CsWriteInput("x", cur_list, saturn, saturn->number, nullptr, 0), 1);
+    EXPECT_EQ(CsWriteInput("TT", cur_list, saturn, saturn->number, nullptr, 1), 1);
+    EXPECT_EQ(CsWriteInput("y.txt", cur_list, saturn, saturn->number, nullptr, 1 << 27), 1);
+    std::filesystem::current_path(cwd);
+    const std::string full = reports_read(dir_.file("x.modl"));
+    EXPECT_EQ(full.rfind("\fMODEL INPUT", 0), 0u) << full.substr(0, 80);
+    EXPECT_NE(full.find("MODEL INPUT:  SYSTEM CONFIGURATION."), std::string::npos);
+    EXPECT_NE(full.find("| NODE NAME | saturn    | | CPU TYPE  |"), std::string::npos) << full;
+    EXPECT_NE(full.find("| TOTAL MEM | 1.0    Mb |"), std::string::npos) << full;
+    EXPECT_NE(full.find("   1  ONLINE         3.00        0.00       0.000  \n"), std::string::npos) << full;
+    EXPECT_TRUE(stest::Reported("MDL_WRITTEN", "x.modl"));
+
+    const std::string terminal = reports_read(dir_.file("TT"));
+    EXPECT_EQ(terminal.find("SYSTEM CONFIGURATION"), std::string::npos);
+    EXPECT_NE(terminal.find("Model Input Information"), std::string::npos);
+    const std::string no_table = reports_read(dir_.file("y.txt"));
+    EXPECT_NE(no_table.find("SYSTEM CONFIGURATION"), std::string::npos);
+    EXPECT_EQ(no_table.find("Model Input Information"), std::string::npos);
+}
+
+}  // namespace

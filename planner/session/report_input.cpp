@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cs_centres.h"
+#include "cs_solved_cells.h"
 #include "cs_session.h"
 #include "lib_codes.h"
 #include "lib_files.h"

@@ -175,6 +175,15 @@ int CsRunAnalyticalModel() {
 
 int CsRunSaturAnalysis() {
     if (satur_fname.empty()) satur_fname = nevu_fname.empty() ? "saturation" : nevu_fname;
+    CsRegisterSaturationHooks({
+        .solve = [] { return CsRunAnalyticalModel(); },
+        .write_report =
+            [](const char *path, CsScenarioList *list) {
+                const ReportSpec *spec = CsReportSpecOf(7);
+                return CsWriteModel(path, list, nullptr, nullptr, spec && spec->mask ? *spec->mask : 0);
+            },
+        .hrth = [] { return static_cast<double>(hrth); },
+    });
     CsSaturationAnalysis(nullptr, satur_fname.c_str(), 0);
     if (!report_model_ok) basemodel_modified = 1;
     report_model_ok = 1;

@@ -310,7 +310,7 @@ int CsSaturationAnalysis(void *, const char *, int) {
     int result = satur_solve();
     if (result != 1) return result;
     guard.HoldViewReport();
-    if (to_files) satur_report(satur_report_name(name, 0), cur_list);
+    if (to_files) satur_report(name + ".rpt_00000", cur_list);
     record(0);
 
     if (CsCheckThresholds(list) && !rate_mode) {

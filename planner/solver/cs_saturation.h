@@ -5,6 +5,7 @@
 // which the plan file for the central server is written.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,8 +19,17 @@ struct CsSaturationHooks {
     std::function<int()> solve;                                            // 1 when solved
     std::function<int(const char *path, CsScenarioList *list)> write_report;  // a step's model summary
     std::function<double()> hrth;                                          // the plan file's knee slope
+    // The window's run: progress text, pending window events (so that Halt
+    // can act between steps), the hot-device list after the run, and the
+    // report page title (report name, title).
+    std::function<void(const char *text)> progress;
+    std::function<void()> dispatch_events;
+    std::function<void(CsScenarioList *list)> hot_devices;
+    std::function<void(FILE *file, const char *report, const char *title)> page_title;
 };
 void CsRegisterSaturationHooks(CsSaturationHooks hooks);
+// The registered report page title, or none.
+const std::function<void(FILE *, const char *, const char *)> &CsSaturationPageTitle();
 // The registered knee slope (0 without one).
 double CsSaturationKneeSlope();
 
@@ -73,6 +83,16 @@ struct CsSaturationHistory {
 };
 extern CsSaturationHistory sat_history;
 
+// The window run's utilisation tables: [node number][step] of the nodes'
+// CPU and [disk number][step] of the list's disks, numbers from 1.
+struct CsSaturationUtilization {
+    std::vector<std::vector<double>> cpu, disk;
+    bool allocated = false;
+    void Allocate(CsScenarioList *list, int max_steps);
+    void Clear() { *this = CsSaturationUtilization(); }
+};
+extern CsSaturationUtilization sat_utilization;
+
 // Set by Stop or Halt; read between steps.
 extern int sat_stop_flag;
 // 1 when the run puts the base load back at its end.
@@ -85,6 +105,21 @@ int CsSaturationAnalysis(void *window, const char *name, int flag);
 // The stop test of a step: 1 when a device passed its threshold and
 // Model.StepSize is above 0 (each passing record reported).
 int CsCheckThresholds(CsScenarioList *list);
+// The window's run: the same steps under the given name, every step
+// reported and written to the DTR file, the utilisation tables and the
+// saturation report instead of the history and the plan file; the base load
+// put back at the end when return_flag is 1.
+int CsSaturationRun(const char *name, int return_flag);
+// The window run's stop test: nodes, disks, disk servers and software
+// servers only.
+int CsCheckRunThresholds(CsScenarioList *list);
+// Fills the utilisation tables' column `step`; nothing without tables.
+void CsRecordRunUtilization(int step, CsScenarioList *list);
+// Writes the saturation report of steps 0 to `last` (at most 20). 0 when
+// nothing was written.
+int CsWriteSaturationReport(int last, CsScenarioList *list, const char *name);
+// Puts the base load of the run back and solves; 1 when there is none yet.
+int CsReturnBaseLoad();
 // Appends one step to the step history.
 void CsRecordSaturationStep(CsScenarioList *list, double load);
 // Writes "<nevu name>.plan" from the step history (sorted by load). 1 when

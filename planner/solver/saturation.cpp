@@ -1,6 +1,7 @@
 // The batch saturation run: base step, reduced-load pass, growth steps, the
 // stop test and the step history.
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "lib_settings.h"
 
 CsSaturationHistory sat_history;
+CsSaturationUtilization sat_utilization;
 int sat_stop_flag = 0;
 int sat_return_bload = 0;
 
@@ -178,6 +180,10 @@ double satur_node_cpu(const CsNode *node) {
 
 void CsRegisterSaturationHooks(CsSaturationHooks hooks) { satur_hooks() = std::move(hooks); }
 
+const std::function<void(FILE *, const char *, const char *)> &CsSaturationPageTitle() {
+    return satur_hooks().page_title;
+}
+
 double CsSaturationKneeSlope() {
     const auto &hooks = satur_hooks();
     return hooks.hrth ? hooks.hrth() : 0.0;
@@ -212,7 +218,9 @@ void CsRecordSaturationStep(CsScenarioList *list, double load) {
     ++sat_history.stepIndex;
 }
 
-int CsCheckThresholds(CsScenarioList *list) {
+namespace {
+
+int satur_check(CsScenarioList *list, bool window) {
     const int step_size = satur_setting("Model", "StepSize");
     bool passed = false;
     auto check = [&](const CsDeviceRecord *first, const char *key, const char *message, auto &&tested) {
@@ -231,8 +239,10 @@ int CsCheckThresholds(CsScenarioList *list) {
             passed = true;
         }
     auto all = [](const CsDeviceRecord *) { return true; };
-    check(list->adapters, "AdapterThreshold", "ADAPTER_EXCEED_THRES", all);
-    check(list->nets, "BusThreshold", "BUS_EXCEED_THRES", all);
+    if (!window) {
+        check(list->adapters, "AdapterThreshold", "ADAPTER_EXCEED_THRES", all);
+        check(list->nets, "BusThreshold", "BUS_EXCEED_THRES", all);
+    }
     check(list->disks, "DiskThreshold", "DISK_EXCEED_THRES", all);
     check(list->servers, "HscThreshold", "SERVER_EXCEED_THRES", all);
     check(list->sservers, "SserverThreshold", "SSERVER_EXCEED_THRES", [](const CsDeviceRecord *r) {
@@ -242,6 +252,11 @@ int CsCheckThresholds(CsScenarioList *list) {
     return passed && step_size > 0 ? 1 : 0;
 }
 
+}  // namespace
+
+int CsCheckThresholds(CsScenarioList *list) { return satur_check(list, false); }
+int CsCheckRunThresholds(CsScenarioList *list) { return satur_check(list, true); }
+
 namespace {
 
 // Sorts stepTag by ascending load; equal loads keep their recording order.
@@ -250,6 +265,8 @@ void satur_sort_steps() {
     const auto &load = sat_history.stepArray;
     std::stable_sort(tag.begin(), tag.end(), [&](int a, int b) { return load[a] < load[b]; });
 }
+
+std::optional<SaturBaseLoad> &satur_base_store();
 
 // What a run changes and puts back at its end, however it ends.
 class SaturRunGuard {
@@ -265,6 +282,8 @@ class SaturRunGuard {
     }
     ~SaturRunGuard() {
         sat_history.Clear();
+        sat_utilization.Clear();
+        satur_base_store().reset();
         if (held_) view_report = view_saved_;
         LibPutResource("Model", "StepSize", step_size_);
     }
@@ -277,8 +296,41 @@ class SaturRunGuard {
 
 }  // namespace
 
-int CsSaturationAnalysis(void *, const char *, int) {
+namespace {
+
+// How a run differs: the batch run keeps the step history and may write for
+// the central server; the window's run keeps utilisation tables for its
+// report, tests fewer devices, reports progress and can be halted.
+struct SaturRun {
+    bool window;
+    std::string name;
+    bool to_files;
+    int return_flag;
+};
+
+}  // namespace
+
+namespace {
+
+// The base load of the run in progress, for CsReturnBaseLoad.
+std::optional<SaturBaseLoad> &satur_base_store() {
+    static std::optional<SaturBaseLoad> base;
+    return base;
+}
+
+void satur_progress(const std::string &text) {
+    const auto &hooks = satur_hooks();
+    if (hooks.progress) hooks.progress(text.c_str());
+}
+
+void satur_events() {
+    const auto &hooks = satur_hooks();
+    if (hooks.dispatch_events) hooks.dispatch_events();
+}
+
+int satur_engine(const SaturRun &run) {
     sat_return_bload = 1;
+    if (run.window) sat_flag = sat_stop_flag = 0;
     std::string study = satur_text_setting("Main", "StudyName");
     std::erase(study, ' ');
     std::string label = satur_text_setting("Saturate", "StepLabel");
@@ -296,28 +348,43 @@ int CsSaturationAnalysis(void *, const char *, int) {
     }
     const int max_steps = satur_setting("Model", "MaximumSteps");
     sat_history.Clear();
+    if (run.window) sat_utilization.Allocate(list, max_steps);
 
-    const std::string name = !satur_fname.empty() ? satur_fname : !nevu_fname.empty() ? nevu_fname : "saturation";
+    const std::string &name = run.name;
     if (!name.empty()) saturation_done = 1;
-    const bool to_files = nevu_fname.empty();
     const char *column = rate_mode ? label.c_str() : "Percent Growth";
-    auto record = [&](int load) {
-        if (to_files) CmdWriteDTR(cur_list, name.c_str(), load, study.c_str(), column);
-        CsRecordSaturationStep(cur_list, load);
+    auto check = [&] { return run.window ? CsCheckRunThresholds(list) : CsCheckThresholds(list); };
+    auto solve = [&] {
+        const int result = satur_solve();
+        if (run.window) satur_events();
+        return result;
+    };
+    // After a step's solution: its report, then what is kept of it.
+    auto keep = [&](int number, int load) {
+        if (run.to_files) satur_report(load == 0 && number == 0 ? name + ".rpt_00000" : satur_report_name(name, load),
+                                       cur_list);
+        if (run.window) CsRecordRunUtilization(number, cur_list);
+        if (sat_flag && number != 0) return;
+        if (run.to_files) CmdWriteDTR(cur_list, name.c_str(), load, study.c_str(), column);
+        if (!run.window) CsRecordSaturationStep(cur_list, load);
     };
 
     LibMessage("MODEL_RUN_LOAD");
-    int result = satur_solve();
+    if (run.window) {
+        satur_events();
+        satur_progress("current load...");
+    }
+    int result = solve();
     if (result != 1) return result;
     guard.HoldViewReport();
-    if (to_files) satur_report(name + ".rpt_00000", cur_list);
-    record(0);
+    keep(0, 0);
 
-    if (CsCheckThresholds(list) && !rate_mode) {
+    if (check() && !rate_mode) {
         step = -step;
         LibPutResource("Model", "StepSize", step);
     }
-    const SaturBaseLoad base = satur_record_base(list);
+    satur_base_store() = satur_record_base(list);
+    const SaturBaseLoad &base = *satur_base_store();
     bool compound = satur_setting("Model", "CompoundGrowth") != 0;
 
     if (!rate_mode && step > 0 && !compound) {
@@ -327,35 +394,78 @@ int CsSaturationAnalysis(void *, const char *, int) {
             if (load <= -100) break;
             LibMessage("RUN_LESS_LOAD", load);
             satur_grow(list, base, less, false, false);
-            result = satur_solve();
+            result = solve();
             if (result != 1) return result;
-            if (to_files) satur_report(satur_report_name(name, load), cur_list);
-            if (!sat_flag) record(load);
+            keep(k, load);
         }
         satur_return_base(list, base);
-        result = satur_solve();
+        result = solve();
     }
 
-    sat_stop_flag = 0;
+    if (!run.window) sat_stop_flag = 0;
+    int last = 0;
     for (int k = 1;; ++k) {
-        if (CsCheckThresholds(list) || sat_flag || sat_stop_flag || result == 0) break;
+        if (check() || sat_flag || sat_stop_flag || result == 0) break;
         if (k >= max_steps) break;
         const int load = k * step;
         if (load <= -100) break;
-        if (load > 0)
+        char text[64];
+        if (load > 0) {
             LibMessage(rate_mode ? "RUN_STEP_LOAD" : "RUN_ADD_LOAD", load);
-        else
+            if (rate_mode)
+                std::snprintf(text, sizeof text, "%s %d...", label.c_str(), k);
+            else
+                std::snprintf(text, sizeof text, "%d%% additional load...", load);
+        } else {
             LibMessage("RUN_LESS_LOAD", load);
+            std::snprintf(text, sizeof text, "%d less load...", load);
+        }
+        if (run.window) satur_progress(text);
         compound = satur_setting("Model", "CompoundGrowth") != 0;
         satur_grow(list, base, step, rate_mode, compound);
-        result = satur_solve();
+        result = solve();
         if (result != 1) return result;
-        if (to_files) satur_report(satur_report_name(name, load), cur_list);
-        if (!sat_flag) record(load);
+        keep(k, load);
+        last = k;
     }
 
-    satur_sort_steps();
-    CsWritePlanFile(list);
-    sat_return_bload = 0;
+    if (run.window) {
+        CsWriteSaturationReport(last, list, name.c_str());
+        sat_utilization.Clear();
+        const auto &hooks = satur_hooks();
+        if (hooks.hot_devices) hooks.hot_devices(list);
+    } else {
+        satur_sort_steps();
+        CsWritePlanFile(list);
+    }
+    sat_return_bload = run.return_flag;
+    if (sat_return_bload) {
+        LibMessage("RETURN_WORKLOAD");
+        result = CsReturnBaseLoad();
+        if (result != 1) {
+            saturation_done = 0;
+            return result;
+        }
+    } else if (run.window) {
+        LibMessage("RETAIN_WORKLOAD");
+    }
     return 1;
+}
+
+}  // namespace
+
+int CsReturnBaseLoad() {
+    const auto &base = satur_base_store();
+    if (!base) return 1;   // a halt before the base load was recorded: nothing to put back
+    satur_return_base(cur_list, *base);
+    return satur_solve();
+}
+
+int CsSaturationAnalysis(void *, const char *, int) {
+    const std::string name = !satur_fname.empty() ? satur_fname : !nevu_fname.empty() ? nevu_fname : "saturation";
+    return satur_engine({false, name, nevu_fname.empty(), 0});
+}
+
+int CsSaturationRun(const char *name, int return_flag) {
+    return satur_engine({true, name ? name : "", true, return_flag});
 }

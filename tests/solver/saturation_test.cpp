@@ -27,16 +27,15 @@ class SaturationTest : public mtest::ModelTest {
         closed_ = Busy("Closed", 15, 10.0, 100.0);
         open_ = Busy("Open", 16, 0.0, 100.0);
         batch_ = Busy("Batch", 4, 5.0, 50.0);
-        CsRegisterSaturationHooks({
-            .solve = [this] { return Solve(); },
-            .write_report =
-                [this](const char *path, CsScenarioList *) {
-                    const std::string p = path;
-                    reports_.push_back(p.substr(p.rfind('/') + 1));
-                    return 1;
-                },
-            .hrth = [] { return 2.5; },
-        });
+        CsSaturationHooks hooks;
+        hooks.solve = [this] { return Solve(); };
+        hooks.write_report = [this](const char *path, CsScenarioList *) {
+            const std::string p = path;
+            reports_.push_back(p.substr(p.rfind('/') + 1));
+            return 1;
+        };
+        hooks.hrth = [] { return 2.5; };
+        CsRegisterSaturationHooks(std::move(hooks));
     }
     void TearDown() override {
         CsRegisterSaturationHooks({});
@@ -163,7 +162,9 @@ TEST_F(SaturationTest, GrowthRateModeGrowsEachClassByItsOwnRate) {
 TEST_F(SaturationTest, FailedSolutionEndsTheRunAndPutsTheSettingsBack) {
     closed_->w.growth = 10.0;
     view_report = 1;
-    CsRegisterSaturationHooks({.solve = [this] { return solutions_++ < 2 ? 1 : 0; }, .write_report = {}, .hrth = {}});
+    CsSaturationHooks failing;
+    failing.solve = [this] { return solutions_++ < 2 ? 1 : 0; };
+    CsRegisterSaturationHooks(std::move(failing));
     EXPECT_EQ(CsSaturationAnalysis(nullptr, nullptr, 0), 0);
     EXPECT_EQ(solutions_, 3);
     EXPECT_EQ(Get("StepSize"), 25);

@@ -226,3 +226,60 @@ TEST_F(SaturationTest, PlanFileCutsAtAFallingResponseAndNeedsTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaturationTest, WindowRunWritesItsReportAndPutsTheBaseLoadBack) {
+    const std::string name = dir_.path() + "/win";
+    base_util_ = 20.0;
+    Set("MaximumSteps", 8);
+    for (const int keep : {1, 0}) {
+        SCOPED_TRACE(keep ? "Return Results" : "Keep Results");
+        mtest::Messages().clear();
+        reports_.clear();
+        closed_->w.user_count = closed_->w.mpl = 10.0;
+        ASSERT_EQ(CsSaturationRun(name.c_str(), keep), 1);
+        EXPECT_EQ(reports_.back(), "win.rpt_00175");
+        EXPECT_EQ(reports_.size(), 11u);
+        EXPECT_NEAR(closed_->w.user_count, keep ? 10.0 : 27.5, 1e-9);
+        EXPECT_EQ(Count("RETURN_WORKLOAD"), keep);
+        EXPECT_EQ(Count("RETAIN_WORKLOAD"), 1 - keep);
+        const std::string report = vtest::ReadFile(name);
+        EXPECT_NE(report.find("|NODE NAME      |   0.00% |  25.00% |"), std::string::npos) << report;
+        EXPECT_NE(report.find(" 175.00% |"), std::string::npos) << report;
+        EXPECT_EQ(report.find("200.00%"), std::string::npos) << report;
+        EXPECT_NE(report.find("|saturn         |  20.000 |  25.000 |"), std::string::npos) << report;
+        EXPECT_EQ(Get("StepSize"), 25);
+    }
+}
+
+TEST_F(SaturationTest, WindowRunHaltAndStepSizeZero) {
+    const std::string name = dir_.path() + "/win";
+    CsSaturationHooks hooks;
+    hooks.solve = [this] { return Solve(); };
+    hooks.write_report = [this](const char *path, CsScenarioList *) {
+        const std::string p = path;
+        reports_.push_back(p.substr(p.rfind('/') + 1));
+        return 1;
+    };
+    // Halt pressed during the base step: the reduced-load pass still runs,
+    // no growth step does.
+    hooks.dispatch_events = [] { sat_stop_flag = 1; };
+    CsRegisterSaturationHooks(hooks);
+    ASSERT_EQ(CsSaturationRun(name.c_str(), 0), 1);
+    EXPECT_EQ(reports_, (std::vector<std::string>{"win.rpt_00000", "win.rpt_M00025", "win.rpt_M00050", "win.rpt_M00075"}));
+    EXPECT_NE(vtest::ReadFile(name).find("|NODE NAME      |   0.00% |\n"), std::string::npos);
+
+    // Step size 0: every step solves the base load again.
+    hooks.dispatch_events = {};
+    CsRegisterSaturationHooks(hooks);
+    reports_.clear();
+    Set("StepSize", 0);
+    Set("MaximumSteps", 3);
+    ASSERT_EQ(CsSaturationRun(name.c_str(), 0), 1);
+    EXPECT_EQ(reports_, (std::vector<std::string>{"win.rpt_00000", "win.rpt_M00000", "win.rpt_M00000"}));
+    EXPECT_EQ(closed_->w.user_count, 10.0);
+    EXPECT_EQ(Get("StepSize"), 0);
+}
+
+}  // namespace

@@ -369,6 +369,14 @@ int satur_engine(const SaturRun &run) {
         if (!run.window) CsRecordSaturationStep(cur_list, load);
     };
 
+    // A failed solution ends the run with its result; a window run asked to
+    // return puts the base load back first (the settings go back through
+    // the guard).
+    auto fail = [&](int failed) {
+        if (run.window && run.return_flag && satur_base_store()) CsReturnBaseLoad();
+        return failed;
+    };
+
     LibMessage("MODEL_RUN_LOAD");
     if (run.window) {
         satur_events();
@@ -395,7 +403,7 @@ int satur_engine(const SaturRun &run) {
             LibMessage("RUN_LESS_LOAD", load);
             satur_grow(list, base, less, false, false);
             result = solve();
-            if (result != 1) return result;
+            if (result != 1) return fail(result);
             keep(k, load);
         }
         satur_return_base(list, base);
@@ -424,7 +432,7 @@ int satur_engine(const SaturRun &run) {
         compound = satur_setting("Model", "CompoundGrowth") != 0;
         satur_grow(list, base, step, rate_mode, compound);
         result = solve();
-        if (result != 1) return result;
+        if (result != 1) return fail(result);
         keep(k, load);
         last = k;
     }

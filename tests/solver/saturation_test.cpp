@@ -283,3 +283,26 @@ TEST_F(SaturationTest, WindowRunHaltAndStepSizeZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaturationTest, FailedWindowRunReturnsTheBaseLoadWhenAsked) {
+    // Nothing recorded yet: nothing to put back, nothing solved.
+    closed_->w.user_count = 7.0;
+    EXPECT_EQ(CsReturnBaseLoad(), 1);
+    EXPECT_EQ(closed_->w.user_count, 7.0);
+    EXPECT_EQ(solutions_, 0);
+
+    closed_->w.user_count = 10.0;
+    CsSaturationHooks failing;
+    // Base, three reduced-load steps, the base again, one growth step; the
+    // second growth step fails.
+    failing.solve = [this] { return ++solutions_ <= 6 ? 1 : 0; };
+    CsRegisterSaturationHooks(failing);
+    EXPECT_EQ(CsSaturationRun((dir_.path() + "/win").c_str(), 1), 0);
+    EXPECT_EQ(closed_->w.user_count, 10.0) << "the base load is back";
+    EXPECT_EQ(Get("StepSize"), 25);
+    EXPECT_FALSE(vtest::FileExists(dir_.path() + "/win")) << "no saturation report for a failed run";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "cs_classify.h"
 #include "cs_session.h"
@@ -175,6 +176,14 @@ int CsRunAnalyticalModel() {
 
 int CsRunSaturAnalysis() {
     if (satur_fname.empty()) satur_fname = nevu_fname.empty() ? "saturation" : nevu_fname;
+    CsSaturationHooks hooks;
+    hooks.solve = [] { return CsRunAnalyticalModel(); };
+    hooks.write_report = [](const char *path, CsScenarioList *list) {
+        const ReportSpec *spec = CsReportSpecOf(7);
+        return CsWriteModel(path, list, nullptr, nullptr, spec && spec->mask ? *spec->mask : 0);
+    };
+    hooks.hrth = [] { return static_cast<double>(hrth); };
+    CsRegisterSaturationHooks(std::move(hooks));
     CsSaturationAnalysis(nullptr, satur_fname.c_str(), 0);
     if (!report_model_ok) basemodel_modified = 1;
     report_model_ok = 1;

@@ -87,6 +87,7 @@ struct CmdParse {
     int argc;
     char **argv;
     int ok = 1;
+    bool satfile_given = false;   // -satfile names the saturation output, whatever .base group follows
 
     void Refuse(const char *format, const char *word) {
         std::fprintf(stderr, format, program, word);
@@ -157,7 +158,10 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
         LibPutResource("Model", steps ? "MaximumSteps" : "StepSize", static_cast<int>(number));
         break;
     }
-    case CmdAction::SaturationName: satur_fname = value; break;
+    case CmdAction::SaturationName:
+        satur_fname = value;
+        parse.satfile_given = true;
+        break;
     case CmdAction::NevuName: nevu_fname = value; break;
     case CmdAction::Threshold: {
         char *end = nullptr;
@@ -253,7 +257,7 @@ int cmd_file(CmdParse &parse, int i, const char *extension) {
             if (std::strlen(member) > CS_NAME_MAX) {
                 parse.Refuse("%s: file name longer than 1023 characters! (%s)\n", member);
             } else {
-                satur_fname = cmd_stem(member);
+                if (!parse.satfile_given) satur_fname = cmd_stem(member);
                 base_fname = member;
                 cmd_base_group.push_back(member);
             }

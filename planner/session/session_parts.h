@@ -1,7 +1,7 @@
 // What the session calls in the model files, the model run, the saturation
-// analysis and the report writers. Until the saturation analysis and the
-// report writers land, session_parts_provisional.cpp stands in for them with
-// the same names; it goes when they do.
+// analysis and the report writers. Until the report writers land,
+// session_parts_provisional.cpp stands in for them with the same names; it
+// goes when they do.
 #pragma once
 
 #include <cstdio>
@@ -11,8 +11,7 @@
 #include "cs_model.h"
 #include "cs_model_files.h"
 #include "cs_model_run.h"
-
-int CsSaturationAnalysis(void *window, const char *name, int flag);
+#include "cs_saturation.h"
 
 // Report writers (each reports its own failures).
 int CsWriteUsr(const char *path, void *widget, int mask);

@@ -1,7 +1,5 @@
-// Stand-ins for the saturation analysis and the report writers the session
-// calls, until they land. Each says that its part is not in this
-// build and answers as a failure, except the report writers, which write a
-// page that names the report.
+// Stand-ins for the report writers the session calls, until they land: each
+// writes a page that names the report.
 #include <cstdio>
 #include <string>
 
@@ -11,11 +9,6 @@
 #include "session_parts.h"
 
 namespace {
-
-int parts_missing(const char *what) {
-    LibMessage("PLAN_PART_MISSING", what);
-    return 0;
-}
 
 int parts_report(const char *path, const char *title, const CsNode *node) {
     if (!path || !*path || view_report) return 0;
@@ -39,8 +32,6 @@ int parts_report(const char *path, const char *title, const CsNode *node) {
 }
 
 }  // namespace
-
-int CsSaturationAnalysis(void *, const char *, int) { return parts_missing("The saturation analysis"); }
 
 int CsWriteUsr(const char *path, void *, int) { return parts_report(path, "User Summary Report", nullptr); }
 int CsWriteValidate(void *, const char *path, int) { return parts_report(path, "Validation Report", nullptr); }

@@ -137,6 +137,33 @@ TEST_F(PlanProgram, ReportNamesFollowTheOptions) {
     EXPECT_EQ(vtest::DirNames(other.path()), (std::vector<std::string>{"central.base", "r.log", "saturn.merg"}));
 }
 
+TEST_F(PlanProgram, SaturationOfTheSampleBaseModel) {
+    CopySample();
+    ASSERT_EQ(Plan({"saturn.merg", "-LOG", "r.log"}).status, 0) << vtest::ReadFile(File("r.log"));
+    ASSERT_TRUE(Has("_cluster.base"));
+    const auto run = Plan({"-s", "-step", "25", "-maxstep", "100", "-satfile", "sat", "_cluster.base", "-LOG", "s.log"});
+    const std::string log = vtest::ReadFile(File("s.log"));
+    EXPECT_EQ(run.status, 0) << log;
+    for (const char *name : {"sat.rpt_00000", "sat.rpt_M00025", "sat.rpt_M00050", "sat.rpt_M00075", "sat.rpt_00025",
+                             "sat.csv"})
+        EXPECT_TRUE(Has(name)) << name << "\n" << log;
+    const std::string csv = vtest::ReadFile(File("sat.csv"));
+    EXPECT_NE(csv.find(",Percent Growth,Resp,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",-75"), std::string::npos) << csv;
+
+    // For the central server: the plan file only.
+    vtest::TempDir other;
+    std::filesystem::copy_file(File("_cluster.base"), other.file("_cluster.base"));
+    const auto central = vtest::Run({vtest::BuiltProgram("tezo_planner"), "-s", "-nevu", "site", "-hrth", "2.5",
+                                     "_cluster.base"},
+                                    {}, {"HOME=" + home_.path()}, other.path());
+    EXPECT_EQ(central.status, 0) << central.out << central.err;
+    EXPECT_EQ(vtest::DirNames(other.path()), (std::vector<std::string>{"_cluster.base", "site.plan"}));
+    const std::string plan = vtest::ReadFile(other.file("site.plan"));
+    EXPECT_EQ(plan.rfind("ISSUEDTO,VANTREL\nPLANNER-VERSION V1.0\nDATA_START\n200,-75.0000,", 0), 0u) << plan;
+    EXPECT_NE(plan.find("\n901,95,80,80,80,80,80,90\nDATA_END\n"), std::string::npos) << plan;
+}
+
 TEST_F(PlanProgram, MissingInputFails) {
     EXPECT_NE(Plan({"nothere.merg", "-LOG", "r.log"}).status, 0);
     EXPECT_NE(Plan({"nothere.clas", "-LOG", "r.log"}).status, 0);

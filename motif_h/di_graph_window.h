@@ -94,6 +94,24 @@ struct DiGraphWindowState {
 };
 extern DiGraphWindowState di_graph_win;
 
+// The y ranges of the set's current graph: the descriptor's maximum when
+// above 0, else the data's (set 0, the total, while the record says stacked;
+// every set when not; never below 0); the overlay's axis likewise from its
+// data, doubled when the graph has a companion.
+struct DiGraphYRange {
+    float y_min = 0;
+    float y_max = 0;
+    float y2_max = 0;
+};
+DiGraphYRange diGraphYRange(const DiGraphSet &set, const DiGraphSettings &settings);
+// Creates the chart widget "taxis" under the parent (create 1) or sets the
+// same resources on the window's graph (create 0); answers the graph.
+Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphSet *set, DiGraphSettings *settings);
+// The pixel of a colour name; black when X does not know it.
+Pixel diColorPixel(Widget widget, const char *name);
+// Raises the graph window when it is there; answers the value.
+int DiExposeGraph(int value);
+
 // The time of point x: the time base plus x minutes.
 std::time_t diSlotToTime(double x);
 // Clamps a range to a chart of n points: at least 2 points (at most n), a
@@ -112,3 +130,24 @@ void diShowRange(GraphDescriptor *descriptor, int first, int count);
 // "^", wrapped once a line is wider than (form_width - 20) / 10 characters.
 // A non-empty main label leads the values.
 std::string diReadoutText(const DiGraphSet &set, double x, int form_width, const std::string &main_label);
+
+// ---------------------------------------------------------------- the window
+
+// Builds or refreshes the graph window for a graph request: a collector
+// file's request runs its platform's builder; others show the kept graphs
+// again. Answers the parent.
+Widget DiCreateGraph(Widget parent, DiCmdLine *request);
+Widget diGraphWorkArea(Widget parent);
+// Shows the set again after its graph, overlay, stacking or theme changed.
+int diRedisplayGraph(int flag);
+// Destroys the window and drops its graphs.
+void diCloseGraphWindow(Widget shell);
+// File menu, action buttons and closes: 2 copies the range shown into the
+// main window's period, 4 and 7 close; others do nothing.
+void diFileMenuCb(Widget w, int code, XtPointer call_data);
+void diScrollCb(Widget scroll, XtPointer client_data, XtPointer call_data);
+void diViewEntirePeriodCb(Widget w, XtPointer client_data, XtPointer call_data);
+void diReadoutCb(Widget graph, XtPointer client_data, XtPointer call_data);
+void diGraphResizeCb(Widget graph, XtPointer client_data, XtPointer call_data);
+// Fills the main window's graph hooks with the window.
+void DiRegisterGraphWindow();

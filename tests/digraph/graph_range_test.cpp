@@ -2,6 +2,7 @@
 // pointer readout, on a small graph set made here (no display).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,44 @@ TEST_F(GraphReadout, WrapsAndShowsTheOverlay) {
     // (180 - 20) / 10 = 16 characters a line.
     EXPECT_EQ(diReadoutText(set, 2, 180, "By Mode"),
               "Date: Tue Dec 01 08:02 UTC 2026^By Mode: User 10.0% System 20.0% ^  Wait 30.0% Faults 7.25/s  ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphReadout, YRangesOfTheGraphAndItsOverlay) {
+    DiGraphSettings settings;
+    diDefaultGraphSettings(&settings, 1);
+    chart->y[2][5] = 80;   // a trace above the stacked total
+    DiGraphYRange r = diGraphYRange(set, settings);
+    EXPECT_FLOAT_EQ(r.y_max, 60);   // stacked: set 0, the total
+    settings.stack_mode = 1;
+    r = diGraphYRange(set, settings);
+    EXPECT_FLOAT_EQ(r.y_max, 80);   // unstacked: any set
+    EXPECT_FLOAT_EQ(r.y2_max, 80);  // no overlay: the main maximum
+
+    current.y_max = 100;            // a fixed maximum holds
+    EXPECT_FLOAT_EQ(diGraphYRange(set, settings).y_max, 100);
+    current.y_max = 0;
+
+    for (auto &values : chart->y) std::fill(values.begin(), values.end(), -1.0f);   // all missing
+    current.y_min = 0;
+    r = diGraphYRange(set, settings);
+    EXPECT_FLOAT_EQ(r.y_max, 0);
+    EXPECT_FLOAT_EQ(r.y_min, 0);
+
+    // An overlay: its own maximum, doubled for a graph with a companion.
+    auto overlay_chart = Chart(1, 10);
+    overlay_chart->y[0][7] = 12.5f;
+    GraphDescriptor overlay;
+    set.overlay = &overlay;
+    set.overlay_data = overlay_chart.get();
+    EXPECT_FLOAT_EQ(diGraphYRange(set, settings).y2_max, 12.5f);
+    current.companion = &overlay;
+    EXPECT_FLOAT_EQ(diGraphYRange(set, settings).y2_max, 25.0f);
+    overlay.y_max = 40;
+    EXPECT_FLOAT_EQ(diGraphYRange(set, settings).y2_max, 80.0f);
 }
 
 }  // namespace

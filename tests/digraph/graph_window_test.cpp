@@ -1,0 +1,148 @@
+// The graph window on the sample collector file, in this process under
+// Xvfb: the Graph button of the main window opens it.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+
+#include <string>
+
+#include "di_graph_window.h"
+#include "lib_dates.h"
+#include "mx_lib.h"
+#include "window_fixture.h"
+#include "xrt_graph.h"
+
+namespace {
+
+struct tm At(const char *text) {
+    struct tm t {};
+    EXPECT_TRUE(LibStrptime(&t, text, "%d-%b-%Y %H:%M")) << text;
+    return t;
+}
+
+std::string ChooserTime(Widget chooser) { return ditest::ChooserText(chooser); }
+
+class GraphWindow : public ditest::WindowTest {
+  protected:
+    void SetUp() override {
+        ditest::WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        DiRegisterGraphWindow();
+        ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
+        struct tm start = At("01-Dec-2026 08:00"), end = At("01-Dec-2026 12:00");
+        DiSetTime(di_start_time, &start, 1);
+        DiSetTime(di_end_time, &end, 0);
+    }
+    void TearDown() override {
+        if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);
+        mxtest::PumpPending();
+    }
+    static bool Open() {
+        ditest::Activate(25);
+        return mxtest::PumpUntil([] { return di_graph_win.shell && mxtest::IsShown(di_graph_win.graph); });
+    }
+};
+
+TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(mxtest::ShellTitle(di_graph_win.shell), "Vantrel Rivovav Graph");
+    DiGraphSet *set = di_graph_win.set.get();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->current, nullptr);
+    const DiChartData *chart = set->current->chart_data;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(set->current->title, "Overall CPU Utilization");
+    EXPECT_EQ(di_graph_win.title_line, "Overall CPU Utilization - Tuesday December 01");
+    EXPECT_EQ(di_graph_settings.dataarea_bg, "DarkGrey");
+    float x_min = -1, x_max = -1;
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    EXPECT_FLOAT_EQ(x_min, 0);
+    EXPECT_FLOAT_EQ(x_max, static_cast<float>(chart->npoints - 1));
+    mxtest::Snap(di_graph_win.shell, "graph_cpu");
+
+    // The pointer over the 10:00 point.
+    ASSERT_GT(chart->npoints, 120);
+    const float value = chart->Set(0)[120];
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "CPU Active %.1f%%", static_cast<double>(value));
+    const auto move = [] {
+        float y_min = 0, y_max = 0;
+        XtVaGetValues(di_graph_win.graph, xrtYAxisMin, &y_min, xrtYAxisMax, &y_max, nullptr);
+        XrtMapResult map;
+        map.x = 120.5;   // the middle of the 10:00 minute: the readout truncates
+        map.y = (static_cast<double>(y_min) + y_max) / 2;
+        XrtUnmap(di_graph_win.graph, 1, &map);
+        Display *d = XtDisplay(di_graph_win.graph);
+        Window child = 0;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(d, XtWindow(di_graph_win.graph), DefaultRootWindow(d), map.pix_x, map.pix_y, &rx, &ry,
+                              &child);
+        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+        XSync(d, False);
+    };
+    move();
+    const bool read = mxtest::PumpUntil([&] {
+        const std::string text = mxtest::LabelOf(di_graph_win.message);
+        if (text.find("10:00") == std::string::npos) {
+            move();
+            return false;
+        }
+        return true;
+    });
+    const std::string readout = mxtest::LabelOf(di_graph_win.message);
+    EXPECT_TRUE(read) << readout;
+    EXPECT_NE(readout.find("Date: Tue Dec 01 10:00 UTC 2026"), std::string::npos) << readout;
+    EXPECT_NE(readout.find(expected), std::string::npos) << readout << " / " << expected;
+}
+
+TEST_F(GraphWindow, RangeUpdatesTheSelectionAndViewsTheWholePeriodAgain) {
+    ASSERT_TRUE(Open());
+    GraphDescriptor *current = di_graph_win.set->current;
+    const int n = current->chart_data->npoints;
+    diShowRange(current, 60, 60);
+    float x_min = -1, x_max = -1;
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    EXPECT_FLOAT_EQ(x_min, 60);
+    EXPECT_FLOAT_EQ(x_max, 119);
+    EXPECT_EQ(di_graph_win.title_line, "Overall CPU Utilization - Tuesday December 01");
+
+    Widget save = XtNameToWidget(di_graph_win.shell, "*Save_button");
+    ASSERT_NE(save, nullptr);
+    XtCallCallbacks(save, XmNactivateCallback, nullptr);
+    EXPECT_NE(ChooserTime(di_start_time).find("09:00"), std::string::npos) << ChooserTime(di_start_time);
+    EXPECT_NE(ChooserTime(di_end_time).find("09:59"), std::string::npos) << ChooserTime(di_end_time);
+
+    Widget view = XtNameToWidget(di_graph_win.shell, "*View_button");
+    ASSERT_NE(view, nullptr);
+    XtCallCallbacks(view, XmNactivateCallback, nullptr);
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    EXPECT_FLOAT_EQ(x_min, 0);
+    EXPECT_FLOAT_EQ(x_max, static_cast<float>(n - 1));
+}
+
+TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
+    ASSERT_TRUE(Open());
+    Widget shell = di_graph_win.shell;
+    Position x0 = 0, y0 = 0;
+    XtVaGetValues(shell, XmNx, &x0, XmNy, &y0, nullptr);
+    struct tm start = At("01-Dec-2026 08:00");
+    DiSetTime(di_start_time, &start, 1);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(di_graph_win.shell, shell);
+    Position x1 = 0, y1 = 0;
+    XtVaGetValues(shell, XmNx, &x1, XmNy, &y1, nullptr);
+    EXPECT_EQ(x0, x1);
+    EXPECT_EQ(y0, y1);
+
+    Widget close = XtNameToWidget(di_graph_win.shell, "*Close_button");
+    ASSERT_NE(close, nullptr);
+    XtCallCallbacks(close, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(di_graph_win.shell, nullptr);
+    EXPECT_EQ(di_graph_win.set, nullptr);
+    // Nothing to close now; the File codes do nothing.
+    diFileMenuCb(nullptr, 4, nullptr);
+    diFileMenuCb(nullptr, 2, nullptr);
+}
+
+}  // namespace

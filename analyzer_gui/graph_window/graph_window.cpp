@@ -157,7 +157,7 @@ Widget diGraphWorkArea(Widget parent) {
     Widget graph = di_graph_win.graph;
     XtVaSetValues(graph, xrtData, set->current->chart_data, xrtData2, set->overlay ? set->overlay_data : nullptr,
                   xrtXMarkerShow, 1, xrtY2Min, XrtFloatToArgVal(set->overlay ? set->overlay->y_min : 0.0f),
-                  xrtXMarkerMethod, 2, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment,
+                  xrtXMarkerMethod, 2, XmNwidth, 920, XmNheight, 540, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment,
                   XmATTACH_FORM, XmNrightOffset, 2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, row,
                   XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, di_graph_win.scroll, nullptr);
     XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
@@ -206,6 +206,9 @@ void diFileMenuCb(Widget, int code, XtPointer) {
             DiSetTime(di_start_time, &di_graph_win.range_start, 1);
             DiSetTime(di_end_time, &di_graph_win.range_end, 0);
             break;
+        case 3:
+            show_cp_graph_print_dialog(XtNameToWidget(di_graph_win.shell, "*taxis"), "ps", "cp_graph.ps");
+            break;
         case 4:
         case 7:
             diCloseGraphWindow(di_graph_win.shell);
@@ -247,6 +250,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         return parent;
     }
     static GraphMenu file_entries[] = {
+        {"Print", "Print...", DiItemKind::Push, nullptr, nullptr, 3, 0, nullptr},
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
@@ -254,9 +258,11 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
         {},
     };
-    file_entries[0].callback = [](void *w, void *code, void *call) {
-        diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
-    };
+    for (GraphMenu *e = file_entries; !e->code.empty(); ++e) {
+        e->callback = [](void *w, void *code, void *call) {
+            diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
+        };
+    }
     static const XrtButton buttons[] = {
         {"View", "View Entire Period", diViewEntirePeriodCb, nullptr},
         {"Save", "Update Selection Period", window_file_cb, window_code(2)},

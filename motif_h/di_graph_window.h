@@ -151,3 +151,11 @@ void diReadoutCb(Widget graph, XtPointer client_data, XtPointer call_data);
 void diGraphResizeCb(Widget graph, XtPointer client_data, XtPointer call_data);
 // Fills the main window's graph hooks with the window.
 void DiRegisterGraphWindow();
+
+// The "Range" action of the first button ("Start", "Adjust", "End").
+void diRangeAction(Widget graph, XEvent *event, String *params, Cardinal *count);
+// XOR-fills the plot area's columns between two pointer positions.
+void diDrawRangeBand(Widget graph, int new_x, int old_x);
+// The band's XOR context on the realized graph; freed with the window.
+void diCreateBandGC(Widget graph);
+void diFreeBandGC();

@@ -163,7 +163,10 @@ Widget diGraphWorkArea(Widget parent) {
     XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
     XtAddCallback(graph, xrtResizeCallback, diGraphResizeCb, nullptr);
     XtAddCallback(graph, xrtExposeCallback, diGraphResizeCb, nullptr);
-    XtOverrideTranslations(graph, XtParseTranslationTable("<Motion>:Map()"));
+    static XtActionsRec actions[] = {{const_cast<char *>("Range"), diRangeAction}};
+    XtAppAddActions(XtWidgetToApplicationContext(graph), actions, XtNumber(actions));
+    XtOverrideTranslations(graph, XtParseTranslationTable(" ~Ctrl <Btn1Down>:Range(Start)\n ~Ctrl <Btn1Motion>:Range(Adjust)\n"
+                                                          " ~Ctrl <Btn1Up>:Range(End)\n  <Motion>:Map()"));
     window_read_time_base();
     return form;
 }
@@ -190,6 +193,7 @@ void diCloseGraphWindow(Widget shell) {
         window_main_top = nullptr;
     }
     const Widget destroy = shell ? shell : di_graph_win.shell;
+    diFreeBandGC();
     di_graph_win.shell = di_graph_win.form = di_graph_win.graph = di_graph_win.scroll = di_graph_win.message = nullptr;
     // The window's graphs go with it: a later request without a data file
     // shows nothing rather than charts nobody holds.
@@ -278,6 +282,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     XtPopup(shell, XtGrabNone);
     MxPlaceWidgetCenter(nullptr, shell);
     diShowRange(set->current, 0, window_points());
+    diCreateBandGC(di_graph_win.graph);
     return parent;
 }
 

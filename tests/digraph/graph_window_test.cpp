@@ -22,6 +22,23 @@ struct tm At(const char *text) {
 
 std::string ChooserTime(Widget chooser) { return ditest::ChooserText(chooser); }
 
+// The pointer over point x of the graph, halfway up its y axis.
+void PointerToPoint(double x) {
+    float y_min = 0, y_max = 0;
+    XtVaGetValues(di_graph_win.graph, xrtYAxisMin, &y_min, xrtYAxisMax, &y_max, nullptr);
+    XrtMapResult map;
+    map.x = x;
+    map.y = (static_cast<double>(y_min) + y_max) / 2;
+    XrtUnmap(di_graph_win.graph, 1, &map);
+    Display *d = XtDisplay(di_graph_win.graph);
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(d, XtWindow(di_graph_win.graph), DefaultRootWindow(d), map.pix_x, map.pix_y, &rx, &ry,
+                          &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    XSync(d, False);
+}
+
 class GraphWindow : public ditest::WindowTest {
   protected:
     void SetUp() override {
@@ -65,21 +82,8 @@ TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
     const float value = chart->Set(0)[120];
     char expected[64];
     std::snprintf(expected, sizeof expected, "CPU Active %.1f%%", static_cast<double>(value));
-    const auto move = [] {
-        float y_min = 0, y_max = 0;
-        XtVaGetValues(di_graph_win.graph, xrtYAxisMin, &y_min, xrtYAxisMax, &y_max, nullptr);
-        XrtMapResult map;
-        map.x = 120.5;   // the middle of the 10:00 minute: the readout truncates
-        map.y = (static_cast<double>(y_min) + y_max) / 2;
-        XrtUnmap(di_graph_win.graph, 1, &map);
-        Display *d = XtDisplay(di_graph_win.graph);
-        Window child = 0;
-        int rx = 0, ry = 0;
-        XTranslateCoordinates(d, XtWindow(di_graph_win.graph), DefaultRootWindow(d), map.pix_x, map.pix_y, &rx, &ry,
-                              &child);
-        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-        XSync(d, False);
-    };
+    // The middle of the 10:00 minute: the readout truncates.
+    const auto move = [] { PointerToPoint(120.5); };
     move();
     const bool read = mxtest::PumpUntil([&] {
         const std::string text = mxtest::LabelOf(di_graph_win.message);
@@ -118,6 +122,55 @@ TEST_F(GraphWindow, RangeUpdatesTheSelectionAndViewsTheWholePeriodAgain) {
     XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
     EXPECT_FLOAT_EQ(x_min, 0);
     EXPECT_FLOAT_EQ(x_max, static_cast<float>(n - 1));
+}
+
+TEST_F(GraphWindow, DragSelectsARange) {
+    ASSERT_TRUE(Open());
+    const int n = di_graph_win.set->current->chart_data->npoints;
+    Display *d = XtDisplay(di_graph_win.graph);
+    XRaiseWindow(d, XtWindow(di_graph_win.shell));
+    mxtest::PumpPending();
+    PointerToPoint(60.5);
+    mxtest::PumpPending();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    mxtest::PumpPending();
+    for (double x = 70.5; x <= 120.5; x += 10) {
+        PointerToPoint(x);
+        mxtest::PumpPending();
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    float x_min = -1, x_max = -1;
+    const bool shown = mxtest::PumpUntil([&] {
+        XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+        return x_min == 60;
+    });
+    EXPECT_TRUE(shown) << x_min << " " << x_max;
+    EXPECT_FLOAT_EQ(x_max, 119);
+    EXPECT_EQ(di_graph_win.title_line, "Overall CPU Utilization - Tuesday December 01");
+    char text[16];
+    strftime(text, sizeof text, "%H:%M", &di_graph_win.range_start);
+    EXPECT_STREQ(text, "09:00");
+    strftime(text, sizeof text, "%H:%M", &di_graph_win.range_end);
+    EXPECT_STREQ(text, "09:59");
+
+    // Dragged leftwards: the same range.
+    diShowRange(di_graph_win.set->current, 0, n);
+    mxtest::PumpPending();
+    PointerToPoint(120.5);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    mxtest::PumpPending();
+    PointerToPoint(60.5);
+    mxtest::PumpPending();
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    EXPECT_TRUE(mxtest::PumpUntil([&] {
+        XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+        return x_min == 60;
+    }));
+    EXPECT_FLOAT_EQ(x_max, 119);
 }
 
 TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {

@@ -159,3 +159,23 @@ void diDrawRangeBand(Widget graph, int new_x, int old_x);
 // The band's XOR context on the realized graph; freed with the window.
 void diCreateBandGC(Widget graph);
 void diFreeBandGC();
+
+// ------------------------------------------------------------ menu copies
+
+// A new item name, "DI" and a counter in five places.
+std::string diNextMenuItemName();
+// The window's "Main Graph" copy of a tree: graphs titled "<host> : <title>"
+// sharing the tree's charts, chosen through diMainGraphCb.
+GraphMenu *di_cpy_menus(GraphMenu *tree, const char *host);
+// The "Overlays" copy: at the top level a "No overlay" item first, then one
+// item per trace of every graph, chosen through diOverlayCb.
+GraphMenu *_di_cpy_xtnd_menus(GraphMenu *tree, int top_level);
+// Frees a copy made by the two above (the charts are the builder's).
+void diFreeMenuTree(GraphMenu *copy, int free_data);
+// Set 0 of the overlay data from the set's overlay: a trace's own values
+// (stacked or not), a companion's difference of its two sets.
+void diFillOverlayData(DiGraphSet *set);
+void diMainGraphCb(Widget w, GraphDescriptor *descriptor, XtPointer call_data);
+void diOverlayCb(Widget w, GraphDescriptor *descriptor, XtPointer call_data);
+// "Stack Graph" (0) and "Unstack Graph" (1).
+void diStackCb(Widget w, int code, XtPointer call_data);

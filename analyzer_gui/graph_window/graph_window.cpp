@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "di_graph_window.h"
 #include "di_window.h"
@@ -54,19 +55,6 @@ void window_scroll_range(int n) {
                   XmNpageIncrement, n, XmNvalue, 0, nullptr);
 }
 
-// Set 0 of the overlay data: the companion's own values (set 0 less set 1
-// where the companion is a difference of two sets).
-void window_fill_overlay(DiGraphSet *set) {
-    const GraphDescriptor *overlay = set->overlay;
-    const DiChartData *source = overlay ? overlay->chart_data : nullptr;
-    if (!source || !source->Set(0) || !set->overlay_data) return;
-    float *target = set->overlay_data->Set(0);
-    if (!target) return;
-    const bool difference = source->Set(1) && overlay->parent && overlay->parent->companion_flag;
-    const int n = std::min(source->npoints, set->overlay_data->npoints);
-    for (int i = 0; i < n; ++i) target[i] = difference ? source->Set(0)[i] - source->Set(1)[i] : source->Set(0)[i];
-}
-
 void window_close_protocol(Widget shell, XtCallbackProc callback, XtPointer client, bool add) {
     Atom protocol = XmInternAtom(XtDisplay(shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
     if (add) {
@@ -83,6 +71,25 @@ void window_file_cb(Widget w, XtPointer code, XtPointer call) {
 XtPointer window_code(int code) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)); }
 
 Widget window_main_top = nullptr;   // the main window's shell, whose close also closes the graph
+GraphMenu *window_main_menu = nullptr;      // the "Main Graph" and "Overlays" copies shown
+GraphMenu *window_overlay_menu = nullptr;
+
+void window_free_menus(GraphMenu *main_menu, GraphMenu *overlay_menu) {
+    if (main_menu) diFreeMenuTree(main_menu, 1);
+    if (overlay_menu) diFreeMenuTree(overlay_menu, 0);
+}
+
+// Replaces the items of an open window's pulldown by those of a new copy.
+void window_rebuild_menu(const char *pulldown_name, GraphMenu *copy) {
+    Widget pulldown = di_graph_win.shell ? XtNameToWidget(di_graph_win.shell, pulldown_name) : nullptr;
+    if (!pulldown) return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    const std::vector<Widget> old(children, children + count);
+    for (Widget child : old) XtDestroyWidget(child);
+    MtBuildMenu(pulldown, copy);
+}
 
 }  // namespace
 
@@ -194,6 +201,8 @@ void diCloseGraphWindow(Widget shell) {
     }
     const Widget destroy = shell ? shell : di_graph_win.shell;
     diFreeBandGC();
+    window_free_menus(window_main_menu, window_overlay_menu);
+    window_main_menu = window_overlay_menu = nullptr;
     di_graph_win.shell = di_graph_win.form = di_graph_win.graph = di_graph_win.scroll = di_graph_win.message = nullptr;
     // The window's graphs go with it: a later request without a data file
     // shows nothing rather than charts nobody holds.
@@ -241,30 +250,59 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     if (!set || !set->menu_root) return parent;
     if (request->host) set->host_name = request->host;
     set->view_option = 0;
-    GraphMenu *entry = set->menu_root;
+    // New menu copies for this request; those they replace go once the
+    // window's menus no longer show them.
+    GraphMenu *old_main = window_main_menu, *old_overlay = window_overlay_menu;
+    window_main_menu = di_cpy_menus(set->menu_root, set->host_name.c_str());
+    window_overlay_menu = _di_cpy_xtnd_menus(set->menu_root, 1);
+    GraphMenu *entry = window_main_menu;
     while (entry && !entry->descriptor && entry->submenu) entry = entry->submenu;
-    if (!entry || !entry->descriptor || !entry->descriptor->chart_data) return parent;
+    if (!entry || !entry->descriptor || !entry->descriptor->chart_data) {
+        window_free_menus(window_main_menu, window_overlay_menu);
+        window_main_menu = old_main;
+        window_overlay_menu = old_overlay;
+        return parent;
+    }
     set->current = entry->descriptor;
     set->overlay = set->current->companion;
-    window_fill_overlay(set);
+    diFillOverlayData(set);
     di_graph_win.main_label = entry->label;
 
     if (di_graph_win.shell) {
+        window_rebuild_menu("*MAIN_pulldown", window_main_menu);
+        window_rebuild_menu("*OVRL_pulldown", window_overlay_menu);
+        window_free_menus(old_main, old_overlay);
         diRedisplayGraph(1);
         return parent;
     }
+    window_free_menus(old_main, old_overlay);
     static GraphMenu file_entries[] = {
         {"Print", "Print...", DiItemKind::Push, nullptr, nullptr, 3, 0, nullptr},
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
-    static GraphMenu bar[] = {
-        {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
+    static GraphMenu options[] = {
+        {"STACKG", "Stack Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
+        {"UNSTACKG", "Unstack Graph", DiItemKind::Push, nullptr, nullptr, 1, 0, nullptr},
         {},
     };
+    static GraphMenu bar[] = {
+        {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
+        {"MAIN", "Main Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
+        {"OVRL", "Overlays", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
+        {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
+        {},
+    };
+    bar[1].submenu = window_main_menu;
+    bar[2].submenu = window_overlay_menu;
     for (GraphMenu *e = file_entries; !e->code.empty(); ++e) {
         e->callback = [](void *w, void *code, void *call) {
             diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
+        };
+    }
+    for (GraphMenu *e = options; !e->code.empty(); ++e) {
+        e->callback = [](void *w, void *code, void *call) {
+            diStackCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
         };
     }
     static const XrtButton buttons[] = {

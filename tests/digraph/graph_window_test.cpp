@@ -68,8 +68,8 @@ TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
     ASSERT_NE(set->current, nullptr);
     const DiChartData *chart = set->current->chart_data;
     ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(set->current->title, "Overall CPU Utilization");
-    EXPECT_EQ(di_graph_win.title_line, "Overall CPU Utilization - Tuesday December 01");
+    EXPECT_EQ(set->current->title, "saturn : Overall CPU Utilization");
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
     EXPECT_EQ(di_graph_settings.dataarea_bg, "DarkGrey");
     float x_min = -1, x_max = -1;
     XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
@@ -108,7 +108,7 @@ TEST_F(GraphWindow, RangeUpdatesTheSelectionAndViewsTheWholePeriodAgain) {
     XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
     EXPECT_FLOAT_EQ(x_min, 60);
     EXPECT_FLOAT_EQ(x_max, 119);
-    EXPECT_EQ(di_graph_win.title_line, "Overall CPU Utilization - Tuesday December 01");
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
 
     Widget save = XtNameToWidget(di_graph_win.shell, "*Save_button");
     ASSERT_NE(save, nullptr);
@@ -148,7 +148,7 @@ TEST_F(GraphWindow, DragSelectsARange) {
     });
     EXPECT_TRUE(shown) << x_min << " " << x_max;
     EXPECT_FLOAT_EQ(x_max, 119);
-    EXPECT_EQ(di_graph_win.title_line, "Overall CPU Utilization - Tuesday December 01");
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
     char text[16];
     strftime(text, sizeof text, "%H:%M", &di_graph_win.range_start);
     EXPECT_STREQ(text, "09:00");

@@ -2,7 +2,11 @@
 // Xvfb: the Graph button of the main window opens it.
 #include <gtest/gtest.h>
 
+#include <X11/IntrinsicP.h>
 #include <X11/extensions/XTest.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/ToggleB.h>
 
 #include <string>
 
@@ -37,6 +41,35 @@ void PointerToPoint(double x) {
                           &child);
     XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
     XSync(d, False);
+}
+
+// The first widget under w (popups included) whose label reads `label`.
+Widget FindLabelled(Widget w, const std::string &label, WidgetClass cls) {
+    if (!w) return nullptr;
+    if (XtIsSubclass(w, cls) && mxtest::LabelOf(w) == label) return w;
+    for (Cardinal i = 0; i < w->core.num_popups; ++i) {
+        if (Widget found = FindLabelled(w->core.popup_list[i], label, cls)) return found;
+    }
+    if (XtIsComposite(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i) {
+            if (Widget found = FindLabelled(children[i], label, cls)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// Chooses a menu item as a click would: a toggle goes on, a button activates.
+void Choose(Widget item) {
+    if (XmIsToggleButton(item)) {
+        // The first toggle of a radio menu starts on: choosing it must still notify.
+        XmToggleButtonSetState(item, False, False);
+        XmToggleButtonSetState(item, True, True);
+    } else {
+        XtCallCallbacks(item, XmNactivateCallback, nullptr);
+    }
 }
 
 class GraphWindow : public ditest::WindowTest {
@@ -171,6 +204,64 @@ TEST_F(GraphWindow, DragSelectsARange) {
         return x_min == 60;
     }));
     EXPECT_FLOAT_EQ(x_max, 119);
+}
+
+TEST_F(GraphWindow, MainGraphOverlayAndUnstackKeepTheTracesOwnValues) {
+    ASSERT_TRUE(Open());
+    DiGraphSet *set = di_graph_win.set.get();
+    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmLabelWidgetClass);
+    ASSERT_NE(by_mode, nullptr);
+    Choose(by_mode);
+    ASSERT_NE(set->current, nullptr);
+    EXPECT_EQ(set->current->title, "saturn : Overall CPU Utilization By Mode");
+    EXPECT_EQ(di_graph_win.main_label, "By Mode");
+    int type = 0;
+    XtVaGetValues(di_graph_win.graph, xrtType, &type, nullptr);
+    EXPECT_EQ(type, 5);   // area: stacked
+    const DiChartData *chart = set->current->chart_data;
+    ASSERT_GE(chart->nsets, 2);
+
+    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
+    ASSERT_NE(cpu_active, nullptr);
+    Choose(cpu_active);
+    ASSERT_NE(set->overlay, nullptr);
+    int show2 = 0;
+    XtVaGetValues(di_graph_win.graph, xrtY2AxisShow, &show2, nullptr);
+    EXPECT_EQ(show2, 1);
+    mxtest::PumpPending();
+    mxtest::Snap(di_graph_win.shell, "graph_stacked_overlay");
+
+    // The readout of the 10:00 point: each trace its own value.
+    const std::string stacked = diReadoutText(*set, 120.5, 2000, "");
+    std::string own;
+    char part[64];
+    for (int j = 0; j < chart->nsets; ++j) {
+        const float next = j + 1 < chart->nsets ? chart->Set(j + 1)[120] : 0.0f;
+        std::snprintf(part, sizeof part, set->current->readout_format.c_str(),
+                      set->current->trace_names[static_cast<std::size_t>(j)].c_str(),
+                      static_cast<double>(chart->Set(j)[120] - next));
+        own += part;
+    }
+    EXPECT_NE(stacked.find(own), std::string::npos) << stacked << " / " << own;
+    const float cpu = set->chart_table[0]->Set(0)[120];
+    std::snprintf(part, sizeof part, "CPU Active %.1f%%", static_cast<double>(cpu));
+    EXPECT_NE(stacked.find(part), std::string::npos) << stacked;
+
+    Widget unstack = FindLabelled(di_graph_win.shell, "Unstack Graph", xmLabelWidgetClass);
+    ASSERT_NE(unstack, nullptr);
+    Choose(unstack);
+    EXPECT_EQ(set->stack_mode, 1);
+    XtVaGetValues(di_graph_win.graph, xrtType, &type, nullptr);
+    EXPECT_EQ(type, 1);   // plot
+    EXPECT_EQ(diReadoutText(*set, 120.5, 2000, ""), stacked);
+
+    // "No overlay" removes the second axis.
+    Widget none = FindLabelled(di_graph_win.shell, "No overlay", xmToggleButtonWidgetClass);
+    ASSERT_NE(none, nullptr);
+    Choose(none);
+    EXPECT_EQ(set->overlay, nullptr);
+    XtVaGetValues(di_graph_win.graph, xrtY2AxisShow, &show2, nullptr);
+    EXPECT_EQ(show2, 0);
 }
 
 TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {

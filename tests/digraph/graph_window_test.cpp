@@ -287,6 +287,12 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     // Nothing to close now; the File codes do nothing.
     diFileMenuCb(nullptr, 4, nullptr);
     diFileMenuCb(nullptr, 2, nullptr);
+    // A request without a data file shows nothing: the closed window's
+    // graphs are gone.
+    DiCmdLine other{};
+    other.flags = DI_FLAG_ASI;
+    DiCreateGraph(di_win_widgets[25], &other);
+    EXPECT_EQ(di_graph_win.shell, nullptr);
 }
 
 }  // namespace

@@ -319,6 +319,13 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     if (window_main_top) window_close_protocol(window_main_top, window_file_cb, window_code(4), true);
     XtPopup(shell, XtGrabNone);
     MxPlaceWidgetCenter(nullptr, shell);
+    for (const char *name : {"*View_button", "*Save_button", "*Close_button"}) {
+        if (Widget button = XtNameToWidget(shell, name)) {
+            XmAddTabGroup(button);
+            XtVaSetValues(button, XmNshowAsDefault, 0, nullptr);
+        }
+    }
+    if (Widget view = XtNameToWidget(shell, "*View_button")) XmProcessTraversal(view, XmTRAVERSE_CURRENT);
     diShowRange(set->current, 0, window_points());
     diCreateBandGC(di_graph_win.graph);
     return parent;

@@ -71,9 +71,11 @@ std::string diGraphSettingsText(const DiGraphSettings &settings);
 // Sets the record's fonts, colours and borders on the window's graph
 // widget; nothing when no graph is shown.
 void diApplyGraphSettings(const DiGraphSettings *settings);
-// The named font as a font list, else "fixed"; null without a display or
-// any font.
-XmFontList diLoadFontList(const char *name);
+// The named font as a font list, else "fixed"; null without a widget or
+// any font. The lists are kept by name until diFreeFontLists (when the
+// graph goes).
+XmFontList diLoadFontList(Widget widget, const char *name);
+void diFreeFontLists();
 
 // ------------------------------------------------------ range and readout
 

@@ -177,9 +177,9 @@ void diApplyGraphSettings(const DiGraphSettings *settings) {
     const auto color = [](const std::string &name) { return reinterpret_cast<XtArgVal>(name.c_str()); };
     Arg args[23];
     Cardinal n = 0;
-    XtSetArg(args[n], xrtLegendFont, diLoadFontList(settings->legend_font.c_str())), ++n;
-    XtSetArg(args[n], xrtFooterFont, diLoadFontList(settings->footer_font.c_str())), ++n;
-    XtSetArg(args[n], xrtAxisFont, diLoadFontList(settings->axis_font.c_str())), ++n;
+    XtSetArg(args[n], xrtLegendFont, diLoadFontList(graph, settings->legend_font.c_str())), ++n;
+    XtSetArg(args[n], xrtFooterFont, diLoadFontList(graph, settings->footer_font.c_str())), ++n;
+    XtSetArg(args[n], xrtAxisFont, diLoadFontList(graph, settings->axis_font.c_str())), ++n;
     XtSetArg(args[n], xrtForegroundColor, color(settings->fg)), ++n;
     XtSetArg(args[n], xrtBackgroundColor, color(settings->bg)), ++n;
     XtSetArg(args[n], xrtGraphForegroundColor, color(settings->graph_fg)), ++n;

@@ -13,25 +13,37 @@ namespace {
 
 // Font lists by name, loaded once per process: the widget keeps the list it
 // is given, so a list stays alive as long as any graph may show it.
-std::map<std::string, XmFontList> &widget_font_lists() {
-    static std::map<std::string, XmFontList> lists;
+struct WidgetFont {
+    XmFontList list;
+    XFontStruct *font;
+    Display *display;
+};
+std::map<std::string, WidgetFont> &widget_font_lists() {
+    static std::map<std::string, WidgetFont> lists;
     return lists;
 }
 
 }  // namespace
 
-XmFontList diLoadFontList(const char *name) {
-    const Widget anchor = di_graph_win.graph ? di_graph_win.graph : di_graph_win.shell;
+void diFreeFontLists() {
+    for (auto &[name, entry] : widget_font_lists()) {
+        XmFontListFree(entry.list);
+        XFreeFont(entry.display, entry.font);
+    }
+    widget_font_lists().clear();
+}
+
+XmFontList diLoadFontList(Widget anchor, const char *name) {
     if (!anchor) return nullptr;
     const std::string key = name ? name : "";
     auto &lists = widget_font_lists();
-    if (const auto found = lists.find(key); found != lists.end()) return found->second;
+    if (const auto found = lists.find(key); found != lists.end()) return found->second.list;
     Display *display = XtDisplay(anchor);
     XFontStruct *font = key.empty() ? nullptr : XLoadQueryFont(display, key.c_str());
     if (!font) font = XLoadQueryFont(display, "fixed");
     if (!font) return nullptr;
     XmFontList list = XmFontListCreate(font, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-    lists.emplace(key, list);
+    lists.emplace(key, WidgetFont{list, font, display});
     return list;
 }
 
@@ -132,7 +144,7 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
     add(xrtYNum, f(20.0));
     add(xrtYTick, f(10.0));
     add(xrtAxisBoundingBox, 1);
-    add(xrtAxisFont, reinterpret_cast<XtArgVal>(diLoadFontList(settings->axis_font.c_str())));
+    add(xrtAxisFont, reinterpret_cast<XtArgVal>(diLoadFontList(parent, settings->axis_font.c_str())));
     add(xrtHeaderBackgroundColor, s(settings->heading_bg));
     add(xrtGraphBackgroundColor, s(settings->graph_bg));
     add(xrtBackgroundColor, s(settings->bg));
@@ -144,7 +156,7 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
     add(xrtDoubleBuffer, 1);
     add(xrtFooterAdjust, 3);
     add(xrtFooterBorder, 0);
-    add(xrtFooterFont, reinterpret_cast<XtArgVal>(diLoadFontList(settings->footer_font.c_str())));
+    add(xrtFooterFont, reinterpret_cast<XtArgVal>(diLoadFontList(parent, settings->footer_font.c_str())));
     add(xrtFooterForegroundColor, s(settings->footer_fg));
     add(xrtLegendForegroundColor, s(settings->legend_fg));
     add(xrtFooterStrings, 0);
@@ -160,7 +172,7 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
     add(xrtLegendAnchor, 32);
     add(xrtLegendBorder, settings->legend_border_style);
     add(xrtLegendBorderWidth, settings->legend_border_width);
-    add(xrtLegendFont, reinterpret_cast<XtArgVal>(diLoadFontList(settings->legend_font.c_str())));
+    add(xrtLegendFont, reinterpret_cast<XtArgVal>(diLoadFontList(parent, settings->legend_font.c_str())));
     add(xrtLegendOrientation, 2);
     add(xrtLegendShow, 1);
     add(xrtOtherLabel, reinterpret_cast<XtArgVal>("Other"));
@@ -237,6 +249,9 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
     const auto count = static_cast<Cardinal>(args.size());
     if (create == 1) {
         di_graph_win.graph = XtCreateManagedWidget("taxis", xtXrtGraphWidgetClass, parent, args.data(), count);
+        // The font lists go with the graph that shows them.
+        XtAddCallback(di_graph_win.graph, XmNdestroyCallback, [](Widget, XtPointer, XtPointer) { diFreeFontLists(); },
+                      nullptr);
     } else if (di_graph_win.graph) {
         XtSetValues(di_graph_win.graph, args.data(), count);
         DiExposeGraph(0);

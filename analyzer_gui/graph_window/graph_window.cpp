@@ -1,5 +1,6 @@
 // The graph window: one per process, built on the first graph request and
 // refreshed by later ones; the readout line, the scroll bar and the chart.
+#include <Xm/CascadeB.h>
 #include <Xm/Form.h>
 #include <Xm/Frame.h>
 #include <Xm/Label.h>
@@ -87,7 +88,19 @@ void window_rebuild_menu(const char *pulldown_name, GraphMenu *copy) {
     Cardinal count = 0;
     XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     const std::vector<Widget> old(children, children + count);
+    // A cascade's submenu lives in a menu shell of its own, which destroying
+    // the cascade leaves behind: it goes too, with the items that point at
+    // the old copy.
+    std::vector<Widget> shells;
+    for (Widget child : old) {
+        Widget submenu = nullptr;
+        if (XmIsCascadeButton(child)) XtVaGetValues(child, XmNsubMenuId, &submenu, nullptr);
+        if (submenu && std::find(shells.begin(), shells.end(), XtParent(submenu)) == shells.end()) {
+            shells.push_back(XtParent(submenu));
+        }
+    }
     for (Widget child : old) XtDestroyWidget(child);
+    for (Widget shell : shells) XtDestroyWidget(shell);
     MtBuildMenu(pulldown, copy);
 }
 

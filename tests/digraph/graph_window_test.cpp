@@ -277,6 +277,16 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     XtVaGetValues(shell, XmNx, &x1, XmNy, &y1, nullptr);
     EXPECT_EQ(x0, x1);
     EXPECT_EQ(y0, y1);
+    // The menus were rebuilt from the new request's copies.
+    mxtest::PumpPending();
+    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmLabelWidgetClass);
+    ASSERT_NE(by_mode, nullptr);
+    Choose(by_mode);
+    EXPECT_EQ(di_graph_win.set->current->title, "saturn : Overall CPU Utilization By Mode");
+    // Its chart is one of the new run's.
+    bool owned = false;
+    for (const auto &chart : di_graph_win.set->charts) owned = owned || chart.get() == di_graph_win.set->current->chart_data;
+    EXPECT_TRUE(owned);
 
     Widget close = XtNameToWidget(di_graph_win.shell, "*Close_button");
     ASSERT_NE(close, nullptr);

@@ -50,50 +50,73 @@ void ControlKey(Display *d, KeySym sym) {
     XSync(d, False);
 }
 
-TEST(GraphProgram, CtrlGOpensTheGraphWindowAndCtrlQLeaves) {
-    vtest::XvfbDisplay &x = vtest::SharedDisplay();
-    ASSERT_TRUE(x.ok()) << x.error();
-    vtest::TempDir dir;
-    std::optional<vtest::Background> program;
-    {
-        ditest::InDirectory in(dir.path());
-        program.emplace(std::vector<std::string>{vtest::BuiltProgram("tezo_rivovav_motif"), "-motif", "-zkdunix",
-                                                 ditest::SampleFile(), "-begin", "01-Dec-2026:08:00", "-end",
-                                                 "01-Dec-2026:12:00"},
-                        std::vector<std::string>{"DISPLAY=" + x.name(), ditest::ChildAsanOptions()});
+// The program on the sample for 08:00 to 12:00 with its graph window open.
+class GraphProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vtest::XvfbDisplay &x = vtest::SharedDisplay();
+        ASSERT_TRUE(x.ok()) << x.error();
+        name_ = x.name();
+        {
+            ditest::InDirectory in(dir_.path());
+            program_.emplace(std::vector<std::string>{vtest::BuiltProgram("tezo_rivovav_motif"), "-motif",
+                                                      "-zkdunix", ditest::SampleFile(), "-begin", "01-Dec-2026:08:00",
+                                                      "-end", "01-Dec-2026:12:00"},
+                             std::vector<std::string>{"DISPLAY=" + name_, ditest::ChildAsanOptions()});
+        }
+        d_ = XOpenDisplay(name_.c_str());
+        ASSERT_NE(d_, nullptr);
+        ASSERT_TRUE(Within(60, [&] { return (main_ = WindowTitled(name_, "Tezo Rivovav and")) != 0; }))
+            << program_->err();
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(d_, main_, &a));
+        Window child = 0;
+        XTranslateCoordinates(d_, main_, DefaultRootWindow(d_), a.width / 2, a.height / 3, &x_, &y_, &child);
+        XTestFakeMotionEvent(d_, DefaultScreen(d_), x_, y_, CurrentTime);
+        XSync(d_, False);
+        // A window that has only just appeared may not take keys yet: press
+        // again until the graph window is there.
+        for (int i = 0; i < 20 && !graph_; ++i) {
+            ControlKey(d_, XK_g);
+            Within(3, [&] { return (graph_ = WindowTitled(name_, "Vantrel Rivovav Graph")) != 0; });
+        }
+        ASSERT_NE(graph_, 0u) << program_->err();
     }
-    Display *d = XOpenDisplay(x.name().c_str());
-    ASSERT_NE(d, nullptr);
-    Window main_window = 0;
-    ASSERT_TRUE(Within(60, [&] { return (main_window = WindowTitled(x.name(), "Tezo Rivovav and")) != 0; }))
-        << program->err();
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(d, main_window, &a));
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, main_window, DefaultRootWindow(d), a.width / 2, a.height / 3, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-    XSync(d, False);
-
-    // A window that has only just appeared may not take keys yet: press again
-    // until the graph window is there.
-    Window graph = 0;
-    for (int i = 0; i < 20 && !graph; ++i) {
-        ControlKey(d, XK_g);
-        Within(3, [&] { return (graph = WindowTitled(x.name(), "Vantrel Rivovav Graph")) != 0; });
+    void TearDown() override {
+        if (d_) XCloseDisplay(d_);
     }
-    ASSERT_NE(graph, 0u) << program->err();
-    x.Screenshot("graph_program", graph);
+    vtest::TempDir dir_;
+    std::string name_;
+    std::optional<vtest::Background> program_;
+    Display *d_ = nullptr;
+    Window main_ = 0, graph_ = 0;
+    int x_ = 0, y_ = 0;
+};
 
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+TEST_F(GraphProgram, CtrlGOpensTheGraphWindowAndCtrlQLeaves) {
+    vtest::SharedDisplay().Screenshot("graph_program", graph_);
     int status = -1;
     for (int i = 0; i < 20 && status == -1; ++i) {
-        XRaiseWindow(d, main_window);
-        ControlKey(d, XK_q);
-        status = program->Wait(3000);
+        XTestFakeMotionEvent(d_, DefaultScreen(d_), x_, y_, CurrentTime);
+        XRaiseWindow(d_, main_);
+        ControlKey(d_, XK_q);
+        status = program_->Wait(3000);
     }
-    EXPECT_EQ(status, 0) << program->err();
-    XCloseDisplay(d);
+    EXPECT_EQ(status, 0) << program_->err();
+}
+
+TEST_F(GraphProgram, ClosingTheMainWindowWithTheGraphOpenEndsCleanly) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = main_;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d_, main_, False, NoEventMask, &e);
+    XSync(d_, False);
+    EXPECT_EQ(program_->Wait(30000), 0) << program_->err();
+    EXPECT_EQ(WindowTitled(name_, "Vantrel Rivovav Graph"), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "di_driver.h"
+#include "di_graph_window.h"
 #include "di_readers.h"
 #include "di_reports.h"
 #include "di_window.h"
@@ -24,5 +25,6 @@ int main(int argc, char **argv) {
     }
     cmdline.gui_mode = 1;
     DiTakeStartupRequest(cmdline);
+    DiRegisterGraphWindow();
     motifmain(argc, argv);
 }

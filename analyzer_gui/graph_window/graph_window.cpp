@@ -1,0 +1,361 @@
+// The graph window: one per process, built on the first graph request and
+// refreshed by later ones; the readout line, the scroll bar and the chart.
+#include <Xm/CascadeB.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/Protocols.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrollBar.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "di_graph_window.h"
+#include "di_window.h"
+#include "mx_lib.h"
+#include "xrt_graph.h"
+#include "xrt_tools.h"
+
+namespace {
+
+constexpr const char *window_place_cursor = "Place Cursor on Graph";
+
+void window_set_message(const std::string &text) {
+    if (!di_graph_win.message) return;
+    XmString label = MxStringSegmentsCreate(text.c_str(), "^", const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    XtVaSetValues(di_graph_win.message, XmNlabelString, label, nullptr);
+    XmStringFree(label);
+}
+
+int window_points() {
+    const DiGraphSet *set = di_graph_win.set.get();
+    const DiChartData *chart = set && set->current ? set->current->chart_data : nullptr;
+    return chart ? chart->npoints : 0;
+}
+
+void window_read_time_base() {
+    long base = 0;
+    XtVaGetValues(di_graph_win.graph, xrtTimeBase, &base, nullptr);
+    di_graph_win.time_base = static_cast<std::time_t>(base);
+}
+
+// The chart data of the set's current graph and its overlay on the widget.
+void window_set_data() {
+    DiGraphSet *set = di_graph_win.set.get();
+    XtVaSetValues(di_graph_win.graph, xrtData, set->current->chart_data, xrtData2,
+                  set->overlay ? set->overlay_data : nullptr, xrtXMarkerShow, 1, nullptr);
+}
+
+void window_scroll_range(int n) {
+    XtVaSetValues(di_graph_win.scroll, XmNminimum, 0, XmNmaximum, n, XmNsliderSize, n, XmNincrement, n,
+                  XmNpageIncrement, n, XmNvalue, 0, nullptr);
+}
+
+void window_close_protocol(Widget shell, XtCallbackProc callback, XtPointer client, bool add) {
+    Atom protocol = XmInternAtom(XtDisplay(shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    if (add) {
+        XmAddWMProtocolCallback(shell, protocol, callback, client);
+    } else {
+        XmRemoveWMProtocolCallback(shell, protocol, callback, client);
+    }
+}
+
+void window_file_cb(Widget w, XtPointer code, XtPointer call) {
+    diFileMenuCb(w, static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
+}
+
+XtPointer window_code(int code) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)); }
+
+Widget window_main_top = nullptr;   // the main window's shell, whose close also closes the graph
+GraphMenu *window_main_menu = nullptr;      // the "Main Graph" and "Overlays" copies shown
+GraphMenu *window_overlay_menu = nullptr;
+
+void window_free_menus(GraphMenu *main_menu, GraphMenu *overlay_menu) {
+    if (main_menu) diFreeMenuTree(main_menu, 1);
+    if (overlay_menu) diFreeMenuTree(overlay_menu, 0);
+}
+
+// Replaces the items of an open window's pulldown by those of a new copy.
+void window_rebuild_menu(const char *pulldown_name, GraphMenu *copy) {
+    Widget pulldown = di_graph_win.shell ? XtNameToWidget(di_graph_win.shell, pulldown_name) : nullptr;
+    if (!pulldown) return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    const std::vector<Widget> old(children, children + count);
+    // A cascade's submenu lives in a menu shell of its own, which destroying
+    // the cascade leaves behind: it goes too, with the items that point at
+    // the old copy.
+    std::vector<Widget> shells;
+    for (Widget child : old) {
+        Widget submenu = nullptr;
+        if (XmIsCascadeButton(child)) XtVaGetValues(child, XmNsubMenuId, &submenu, nullptr);
+        if (submenu && std::find(shells.begin(), shells.end(), XtParent(submenu)) == shells.end()) {
+            shells.push_back(XtParent(submenu));
+        }
+    }
+    for (Widget child : old) XtDestroyWidget(child);
+    for (Widget shell : shells) XtDestroyWidget(shell);
+    MtBuildMenu(pulldown, copy);
+}
+
+}  // namespace
+
+void diReadoutCb(Widget graph, XtPointer, XtPointer call_data) {
+    const auto *map = static_cast<const XrtMapCallbackStruct *>(call_data);
+    DiGraphSet *set = di_graph_win.set.get();
+    if (!map || !set || map->xvalue >= static_cast<double>(FLT_MAX)) return;
+    float x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    XtVaGetValues(graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, xrtYAxisMin, &y_min, xrtYAxisMax, &y_max, nullptr);
+    XtVaSetValues(graph, xrtXMarker, XrtFloatToArgVal(static_cast<float>(map->xvalue)), nullptr);
+    if (map->xvalue < x_min || map->xvalue > x_max || map->yvalue < y_min || map->yvalue > y_max) {
+        window_set_message(window_place_cursor);
+        XtVaSetValues(graph, xrtXMarkerShow, 0, nullptr);
+        return;
+    }
+    XtVaSetValues(graph, xrtXMarkerShow, 1, nullptr);
+    Dimension width = 0;
+    if (di_graph_win.form) XtVaGetValues(di_graph_win.form, XmNwidth, &width, nullptr);
+    window_set_message(diReadoutText(*set, map->xvalue, width, di_graph_win.main_label));
+}
+
+void diScrollCb(Widget scroll, XtPointer, XtPointer) {
+    int value = 0, size = 0;
+    XtVaGetValues(scroll, XmNvalue, &value, XmNsliderSize, &size, nullptr);
+    if (di_graph_win.set) diShowRange(di_graph_win.set->current, value, size);
+}
+
+void diViewEntirePeriodCb(Widget, XtPointer, XtPointer) {
+    if (di_graph_win.set) diShowRange(di_graph_win.set->current, 0, window_points());
+}
+
+void diGraphResizeCb(Widget, XtPointer, XtPointer) {
+    // The chart stays inside its form (offset 2 on both sides): a chart
+    // reaching past the form's edge would lose its right axis.
+}
+
+Widget diGraphWorkArea(Widget parent) {
+    DiGraphSet *set = di_graph_win.set.get();
+    Widget form = XtVaCreateWidget("WorkAreaForm", xmFormWidgetClass, parent, nullptr);
+    di_graph_win.form = form;
+    Widget frame = XtVaCreateManagedWidget("WorkAreaFrame", xmFrameWidgetClass, form, XmNtopAttachment,
+                                           XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                           XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNmarginWidth, 5,
+                                           XmNmarginHeight, 5, XmNshadowThickness, 0, nullptr);
+    Widget inner = XtVaCreateManagedWidget("WorkAreaForm_1", xmFormWidgetClass, frame, nullptr);
+    Widget row = XtVaCreateManagedWidget("RowCol", xmRowColumnWidgetClass, inner, XmNtopAttachment, XmATTACH_FORM,
+                                         XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                         XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
+    Widget frame1 = XtVaCreateManagedWidget("WorkAreaFrame_1", xmFrameWidgetClass, row, XmNmarginWidth, 5,
+                                            XmNmarginHeight, 0, XmNshadowType, XmSHADOW_ETCHED_OUT,
+                                            XmNborderWidth, 1, nullptr);
+    Widget row1 = XtVaCreateManagedWidget("RowCol_1", xmRowColumnWidgetClass, frame1, XmNmarginWidth, 0,
+                                          XmNmarginHeight, 0, XmNborderWidth, 0, nullptr);
+    XmString text = MxStringSegmentsCreate(window_place_cursor, "^", const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    di_graph_win.message = XtVaCreateManagedWidget(
+        "MessageLabel", xmLabelWidgetClass, row1, XmNwidth, 900, XmNheight, 75, XmNborderWidth, 0, XmNalignment,
+        XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, XmNlabelString, text, nullptr);
+    XmStringFree(text);
+
+    diSetupGraphWidget(inner, 1, 1, set, &di_graph_settings);
+    const int n = window_points();
+    di_graph_win.scroll = XtVaCreateManagedWidget(
+        "ScrollBar", xmScrollBarWidgetClass, inner, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNminimum, 0, XmNmaximum,
+        std::max(n, 1), XmNsliderSize, std::max(n, 1), XmNincrement, std::max(n, 1), XmNpageIncrement,
+        std::max(n, 1), XmNvalue, 0, nullptr);
+    for (const char *reason : {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
+                               XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
+                               XmNtoBottomCallback, XmNdragCallback}) {
+        XtAddCallback(di_graph_win.scroll, reason, diScrollCb, nullptr);
+    }
+    Widget graph = di_graph_win.graph;
+    XtVaSetValues(graph, xrtData, set->current->chart_data, xrtData2, set->overlay ? set->overlay_data : nullptr,
+                  xrtXMarkerShow, 1, xrtY2Min, XrtFloatToArgVal(set->overlay ? set->overlay->y_min : 0.0f),
+                  xrtXMarkerMethod, 2, XmNwidth, 920, XmNheight, 540, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment,
+                  XmATTACH_FORM, XmNrightOffset, 2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, row,
+                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, di_graph_win.scroll, nullptr);
+    XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
+    XtAddCallback(graph, xrtResizeCallback, diGraphResizeCb, nullptr);
+    XtAddCallback(graph, xrtExposeCallback, diGraphResizeCb, nullptr);
+    static XtActionsRec actions[] = {{const_cast<char *>("Range"), diRangeAction}};
+    XtAppAddActions(XtWidgetToApplicationContext(graph), actions, XtNumber(actions));
+    XtOverrideTranslations(graph, XtParseTranslationTable(" ~Ctrl <Btn1Down>:Range(Start)\n ~Ctrl <Btn1Motion>:Range(Adjust)\n"
+                                                          " ~Ctrl <Btn1Up>:Range(End)\n  <Motion>:Map()"));
+    window_read_time_base();
+    return form;
+}
+
+int diRedisplayGraph(int flag) {
+    DiGraphSet *set = di_graph_win.set.get();
+    if (!set || !di_graph_win.graph) return flag;
+    window_set_message(window_place_cursor);
+    diSetupGraphWidget(di_graph_win.form, 0, 0, set, &di_graph_settings);
+    const DiChartData *chart = set->current ? set->current->chart_data : nullptr;
+    if (!chart || chart->nsets <= 0) return flag;
+    int value = 0, size = 0;
+    XtVaGetValues(di_graph_win.scroll, XmNvalue, &value, XmNsliderSize, &size, nullptr);
+    window_scroll_range(std::max(chart->npoints, 1));
+    window_set_data();
+    window_read_time_base();
+    diShowRange(set->current, value, size);
+    return flag;
+}
+
+void diCloseGraphWindow(Widget shell) {
+    if (window_main_top) {
+        window_close_protocol(window_main_top, window_file_cb, window_code(4), false);
+        window_main_top = nullptr;
+    }
+    const Widget destroy = shell ? shell : di_graph_win.shell;
+    diFreeBandGC();
+    window_free_menus(window_main_menu, window_overlay_menu);
+    window_main_menu = window_overlay_menu = nullptr;
+    di_graph_win.shell = di_graph_win.form = di_graph_win.graph = di_graph_win.scroll = di_graph_win.message = nullptr;
+    // The window's graphs go with it: a later request without a data file
+    // shows nothing rather than charts nobody holds.
+    di_graph_win.set.reset();
+    di_graph_win.main_label.clear();
+    di_graph_win.overlay_label.clear();
+    if (destroy) XtDestroyWidget(destroy);
+}
+
+void diFileMenuCb(Widget, int code, XtPointer) {
+    if (!di_graph_win.shell) return;
+    switch (code) {
+        case 2:
+            DiSetTime(di_start_time, &di_graph_win.range_start, 1);
+            DiSetTime(di_end_time, &di_graph_win.range_end, 0);
+            break;
+        case 3:
+            show_cp_graph_print_dialog(XtNameToWidget(di_graph_win.shell, "*taxis"), "ps", "cp_graph.ps");
+            break;
+        case 4:
+        case 7:
+            diCloseGraphWindow(di_graph_win.shell);
+            break;
+        default:
+            break;
+    }
+}
+
+Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
+    if (!request) return parent;
+    di_graph_settings = DiGraphSettings{};
+    diDefaultGraphSettings(&di_graph_settings, 1);
+    // The graphs a new request replaces live until the window shows the new
+    // ones; an open window keeps its graphs when the builder answers none.
+    std::unique_ptr<DiGraphSet> retired;
+    if (request->flags & DI_FLAG_ZKDUNIX) {
+        const DiGraphBuilder builder = DiGraphBuilderFor(request->zkdunix_path);
+        std::unique_ptr<DiGraphSet> built = builder ? builder(request, 1) : nullptr;
+        if (built || !di_graph_win.shell) {
+            retired = std::move(di_graph_win.set);
+            di_graph_win.set = std::move(built);
+        }
+    }
+    DiGraphSet *set = di_graph_win.set.get();
+    if (!set || !set->menu_root) return parent;
+    if (request->host) set->host_name = request->host;
+    set->view_option = 0;
+    // New menu copies for this request; those they replace go once the
+    // window's menus no longer show them.
+    GraphMenu *old_main = window_main_menu, *old_overlay = window_overlay_menu;
+    window_main_menu = di_cpy_menus(set->menu_root, set->host_name.c_str());
+    window_overlay_menu = _di_cpy_xtnd_menus(set->menu_root, 1);
+    GraphMenu *entry = window_main_menu;
+    while (entry && !entry->descriptor && entry->submenu) entry = entry->submenu;
+    if (!entry || !entry->descriptor || !entry->descriptor->chart_data) {
+        window_free_menus(window_main_menu, window_overlay_menu);
+        window_main_menu = old_main;
+        window_overlay_menu = old_overlay;
+        return parent;
+    }
+    set->current = entry->descriptor;
+    set->overlay = set->current->companion;
+    diFillOverlayData(set);
+    di_graph_win.main_label = entry->label;
+
+    if (di_graph_win.shell) {
+        window_rebuild_menu("*MAIN_pulldown", window_main_menu);
+        window_rebuild_menu("*OVRL_pulldown", window_overlay_menu);
+        window_free_menus(old_main, old_overlay);
+        diRedisplayGraph(1);
+        return parent;
+    }
+    window_free_menus(old_main, old_overlay);
+    static GraphMenu file_entries[] = {
+        {"Print", "Print...", DiItemKind::Push, nullptr, nullptr, 3, 0, nullptr},
+        {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
+        {},
+    };
+    static GraphMenu options[] = {
+        {"STACKG", "Stack Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
+        {"UNSTACKG", "Unstack Graph", DiItemKind::Push, nullptr, nullptr, 1, 0, nullptr},
+        {},
+    };
+    static GraphMenu bar[] = {
+        {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
+        {"MAIN", "Main Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
+        {"OVRL", "Overlays", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
+        {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
+        {},
+    };
+    bar[1].submenu = window_main_menu;
+    bar[2].submenu = window_overlay_menu;
+    for (GraphMenu *e = file_entries; !e->code.empty(); ++e) {
+        e->callback = [](void *w, void *code, void *call) {
+            diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
+        };
+    }
+    for (GraphMenu *e = options; !e->code.empty(); ++e) {
+        e->callback = [](void *w, void *code, void *call) {
+            diStackCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
+        };
+    }
+    static const XrtButton buttons[] = {
+        {"View", "View Entire Period", diViewEntirePeriodCb, nullptr},
+        {"Save", "Update Selection Period", window_file_cb, window_code(2)},
+        {"Close", "Close", window_file_cb, window_code(4)},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    Widget shell = XrtCreateShell(parent, "DiGraphDialog", "Vantrel Rivovav Graph", diGraphWorkArea, bar, buttons, 0);
+    di_graph_win.shell = shell;
+    window_close_protocol(shell, XrtCloseDialogCB, nullptr, false);
+    window_close_protocol(shell, window_file_cb, window_code(4), true);
+    window_main_top = MxFindTopLevelWidget(parent);
+    if (window_main_top) window_close_protocol(window_main_top, window_file_cb, window_code(4), true);
+    XtPopup(shell, XtGrabNone);
+    MxPlaceWidgetCenter(nullptr, shell);
+    for (const char *name : {"*View_button", "*Save_button", "*Close_button"}) {
+        if (Widget button = XtNameToWidget(shell, name)) {
+            XmAddTabGroup(button);
+            XtVaSetValues(button, XmNshowAsDefault, 0, nullptr);
+        }
+    }
+    if (Widget view = XtNameToWidget(shell, "*View_button")) XmProcessTraversal(view, XmTRAVERSE_CURRENT);
+    diShowRange(set->current, 0, window_points());
+    diCreateBandGC(di_graph_win.graph);
+    return parent;
+}
+
+namespace {
+
+void window_graph_hook(Widget top, DiCmdLine *request) { DiCreateGraph(top, request); }
+void window_close_hook() {
+    if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);
+}
+
+}  // namespace
+
+void DiRegisterGraphWindow() {
+    DiWindowHooks hooks = DiGetWindowHooks();
+    hooks.graph = window_graph_hook;
+    hooks.close_graph = window_close_hook;
+    DiSetWindowHooks(hooks);
+}

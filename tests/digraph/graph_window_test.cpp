@@ -1,0 +1,308 @@
+// The graph window on the sample collector file, in this process under
+// Xvfb: the Graph button of the main window opens it.
+#include <gtest/gtest.h>
+
+#include <X11/IntrinsicP.h>
+#include <X11/extensions/XTest.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/ToggleB.h>
+
+#include <string>
+
+#include "di_graph_window.h"
+#include "lib_dates.h"
+#include "mx_lib.h"
+#include "window_fixture.h"
+#include "xrt_graph.h"
+
+namespace {
+
+struct tm At(const char *text) {
+    struct tm t {};
+    EXPECT_TRUE(LibStrptime(&t, text, "%d-%b-%Y %H:%M")) << text;
+    return t;
+}
+
+std::string ChooserTime(Widget chooser) { return ditest::ChooserText(chooser); }
+
+// The pointer over point x of the graph, halfway up its y axis.
+void PointerToPoint(double x) {
+    float y_min = 0, y_max = 0;
+    XtVaGetValues(di_graph_win.graph, xrtYAxisMin, &y_min, xrtYAxisMax, &y_max, nullptr);
+    XrtMapResult map;
+    map.x = x;
+    map.y = (static_cast<double>(y_min) + y_max) / 2;
+    XrtUnmap(di_graph_win.graph, 1, &map);
+    Display *d = XtDisplay(di_graph_win.graph);
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(d, XtWindow(di_graph_win.graph), DefaultRootWindow(d), map.pix_x, map.pix_y, &rx, &ry,
+                          &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    XSync(d, False);
+}
+
+// The first widget under w (popups included) whose label reads `label`.
+Widget FindLabelled(Widget w, const std::string &label, WidgetClass cls) {
+    if (!w) return nullptr;
+    if (XtIsSubclass(w, cls) && mxtest::LabelOf(w) == label) return w;
+    for (Cardinal i = 0; i < w->core.num_popups; ++i) {
+        if (Widget found = FindLabelled(w->core.popup_list[i], label, cls)) return found;
+    }
+    if (XtIsComposite(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i) {
+            if (Widget found = FindLabelled(children[i], label, cls)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// Chooses a menu item as a click would: a toggle goes on, a button activates.
+void Choose(Widget item) {
+    if (XmIsToggleButton(item)) {
+        // The first toggle of a radio menu starts on: choosing it must still notify.
+        XmToggleButtonSetState(item, False, False);
+        XmToggleButtonSetState(item, True, True);
+    } else {
+        XtCallCallbacks(item, XmNactivateCallback, nullptr);
+    }
+}
+
+class GraphWindow : public ditest::WindowTest {
+  protected:
+    void SetUp() override {
+        ditest::WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        DiRegisterGraphWindow();
+        ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
+        struct tm start = At("01-Dec-2026 08:00"), end = At("01-Dec-2026 12:00");
+        DiSetTime(di_start_time, &start, 1);
+        DiSetTime(di_end_time, &end, 0);
+    }
+    void TearDown() override {
+        if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);
+        mxtest::PumpPending();
+    }
+    static bool Open() {
+        ditest::Activate(25);
+        return mxtest::PumpUntil([] { return di_graph_win.shell && mxtest::IsShown(di_graph_win.graph); });
+    }
+};
+
+TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(mxtest::ShellTitle(di_graph_win.shell), "Vantrel Rivovav Graph");
+    DiGraphSet *set = di_graph_win.set.get();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->current, nullptr);
+    const DiChartData *chart = set->current->chart_data;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(set->current->title, "saturn : Overall CPU Utilization");
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
+    EXPECT_EQ(di_graph_settings.dataarea_bg, "DarkGrey");
+    float x_min = -1, x_max = -1;
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    EXPECT_FLOAT_EQ(x_min, 0);
+    EXPECT_FLOAT_EQ(x_max, static_cast<float>(chart->npoints - 1));
+    mxtest::Snap(di_graph_win.shell, "graph_cpu");
+
+    // The pointer over the 10:00 point.
+    ASSERT_GT(chart->npoints, 120);
+    const float value = chart->Set(0)[120];
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "CPU Active %.1f%%", static_cast<double>(value));
+    // The middle of the 10:00 minute: the readout truncates.
+    const auto move = [] { PointerToPoint(120.5); };
+    move();
+    const bool read = mxtest::PumpUntil([&] {
+        const std::string text = mxtest::LabelOf(di_graph_win.message);
+        if (text.find("10:00") == std::string::npos) {
+            move();
+            return false;
+        }
+        return true;
+    });
+    const std::string readout = mxtest::LabelOf(di_graph_win.message);
+    EXPECT_TRUE(read) << readout;
+    EXPECT_NE(readout.find("Date: Tue Dec 01 10:00 UTC 2026"), std::string::npos) << readout;
+    EXPECT_NE(readout.find(expected), std::string::npos) << readout << " / " << expected;
+}
+
+TEST_F(GraphWindow, RangeUpdatesTheSelectionAndViewsTheWholePeriodAgain) {
+    ASSERT_TRUE(Open());
+    GraphDescriptor *current = di_graph_win.set->current;
+    const int n = current->chart_data->npoints;
+    diShowRange(current, 60, 60);
+    float x_min = -1, x_max = -1;
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    EXPECT_FLOAT_EQ(x_min, 60);
+    EXPECT_FLOAT_EQ(x_max, 119);
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
+
+    Widget save = XtNameToWidget(di_graph_win.shell, "*Save_button");
+    ASSERT_NE(save, nullptr);
+    XtCallCallbacks(save, XmNactivateCallback, nullptr);
+    EXPECT_NE(ChooserTime(di_start_time).find("09:00"), std::string::npos) << ChooserTime(di_start_time);
+    EXPECT_NE(ChooserTime(di_end_time).find("09:59"), std::string::npos) << ChooserTime(di_end_time);
+
+    Widget view = XtNameToWidget(di_graph_win.shell, "*View_button");
+    ASSERT_NE(view, nullptr);
+    XtCallCallbacks(view, XmNactivateCallback, nullptr);
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    EXPECT_FLOAT_EQ(x_min, 0);
+    EXPECT_FLOAT_EQ(x_max, static_cast<float>(n - 1));
+}
+
+TEST_F(GraphWindow, DragSelectsARange) {
+    ASSERT_TRUE(Open());
+    const int n = di_graph_win.set->current->chart_data->npoints;
+    Display *d = XtDisplay(di_graph_win.graph);
+    XRaiseWindow(d, XtWindow(di_graph_win.shell));
+    mxtest::PumpPending();
+    PointerToPoint(60.5);
+    mxtest::PumpPending();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    mxtest::PumpPending();
+    for (double x = 70.5; x <= 120.5; x += 10) {
+        PointerToPoint(x);
+        mxtest::PumpPending();
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    float x_min = -1, x_max = -1;
+    const bool shown = mxtest::PumpUntil([&] {
+        XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+        return x_min == 60;
+    });
+    EXPECT_TRUE(shown) << x_min << " " << x_max;
+    EXPECT_FLOAT_EQ(x_max, 119);
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
+    char text[16];
+    strftime(text, sizeof text, "%H:%M", &di_graph_win.range_start);
+    EXPECT_STREQ(text, "09:00");
+    strftime(text, sizeof text, "%H:%M", &di_graph_win.range_end);
+    EXPECT_STREQ(text, "09:59");
+
+    // Dragged leftwards: the same range.
+    diShowRange(di_graph_win.set->current, 0, n);
+    mxtest::PumpPending();
+    PointerToPoint(120.5);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    mxtest::PumpPending();
+    PointerToPoint(60.5);
+    mxtest::PumpPending();
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    EXPECT_TRUE(mxtest::PumpUntil([&] {
+        XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+        return x_min == 60;
+    }));
+    EXPECT_FLOAT_EQ(x_max, 119);
+}
+
+TEST_F(GraphWindow, MainGraphOverlayAndUnstackKeepTheTracesOwnValues) {
+    ASSERT_TRUE(Open());
+    DiGraphSet *set = di_graph_win.set.get();
+    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmLabelWidgetClass);
+    ASSERT_NE(by_mode, nullptr);
+    Choose(by_mode);
+    ASSERT_NE(set->current, nullptr);
+    EXPECT_EQ(set->current->title, "saturn : Overall CPU Utilization By Mode");
+    EXPECT_EQ(di_graph_win.main_label, "By Mode");
+    int type = 0;
+    XtVaGetValues(di_graph_win.graph, xrtType, &type, nullptr);
+    EXPECT_EQ(type, 5);   // area: stacked
+    const DiChartData *chart = set->current->chart_data;
+    ASSERT_GE(chart->nsets, 2);
+
+    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
+    ASSERT_NE(cpu_active, nullptr);
+    Choose(cpu_active);
+    ASSERT_NE(set->overlay, nullptr);
+    int show2 = 0;
+    XtVaGetValues(di_graph_win.graph, xrtY2AxisShow, &show2, nullptr);
+    EXPECT_EQ(show2, 1);
+    mxtest::PumpPending();
+    mxtest::Snap(di_graph_win.shell, "graph_stacked_overlay");
+
+    // The readout of the 10:00 point: each trace its own value.
+    const std::string stacked = diReadoutText(*set, 120.5, 2000, "");
+    std::string own;
+    char part[64];
+    for (int j = 0; j < chart->nsets; ++j) {
+        const float next = j + 1 < chart->nsets ? chart->Set(j + 1)[120] : 0.0f;
+        std::snprintf(part, sizeof part, set->current->readout_format.c_str(),
+                      set->current->trace_names[static_cast<std::size_t>(j)].c_str(),
+                      static_cast<double>(chart->Set(j)[120] - next));
+        own += part;
+    }
+    EXPECT_NE(stacked.find(own), std::string::npos) << stacked << " / " << own;
+    const float cpu = set->chart_table[0]->Set(0)[120];
+    std::snprintf(part, sizeof part, "CPU Active %.1f%%", static_cast<double>(cpu));
+    EXPECT_NE(stacked.find(part), std::string::npos) << stacked;
+
+    Widget unstack = FindLabelled(di_graph_win.shell, "Unstack Graph", xmLabelWidgetClass);
+    ASSERT_NE(unstack, nullptr);
+    Choose(unstack);
+    EXPECT_EQ(set->stack_mode, 1);
+    XtVaGetValues(di_graph_win.graph, xrtType, &type, nullptr);
+    EXPECT_EQ(type, 1);   // plot
+    EXPECT_EQ(diReadoutText(*set, 120.5, 2000, ""), stacked);
+
+    // "No overlay" removes the second axis.
+    Widget none = FindLabelled(di_graph_win.shell, "No overlay", xmToggleButtonWidgetClass);
+    ASSERT_NE(none, nullptr);
+    Choose(none);
+    EXPECT_EQ(set->overlay, nullptr);
+    XtVaGetValues(di_graph_win.graph, xrtY2AxisShow, &show2, nullptr);
+    EXPECT_EQ(show2, 0);
+}
+
+TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
+    ASSERT_TRUE(Open());
+    Widget shell = di_graph_win.shell;
+    Position x0 = 0, y0 = 0;
+    XtVaGetValues(shell, XmNx, &x0, XmNy, &y0, nullptr);
+    struct tm start = At("01-Dec-2026 08:00");
+    DiSetTime(di_start_time, &start, 1);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(di_graph_win.shell, shell);
+    Position x1 = 0, y1 = 0;
+    XtVaGetValues(shell, XmNx, &x1, XmNy, &y1, nullptr);
+    EXPECT_EQ(x0, x1);
+    EXPECT_EQ(y0, y1);
+    // The menus were rebuilt from the new request's copies.
+    mxtest::PumpPending();
+    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmLabelWidgetClass);
+    ASSERT_NE(by_mode, nullptr);
+    Choose(by_mode);
+    EXPECT_EQ(di_graph_win.set->current->title, "saturn : Overall CPU Utilization By Mode");
+    // Its chart is one of the new run's.
+    bool owned = false;
+    for (const auto &chart : di_graph_win.set->charts) owned = owned || chart.get() == di_graph_win.set->current->chart_data;
+    EXPECT_TRUE(owned);
+
+    Widget close = XtNameToWidget(di_graph_win.shell, "*Close_button");
+    ASSERT_NE(close, nullptr);
+    XtCallCallbacks(close, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(di_graph_win.shell, nullptr);
+    EXPECT_EQ(di_graph_win.set, nullptr);
+    // Nothing to close now; the File codes do nothing.
+    diFileMenuCb(nullptr, 4, nullptr);
+    diFileMenuCb(nullptr, 2, nullptr);
+    // A request without a data file shows nothing: the closed window's
+    // graphs are gone.
+    DiCmdLine other{};
+    other.flags = DI_FLAG_ASI;
+    DiCreateGraph(di_win_widgets[25], &other);
+    EXPECT_EQ(di_graph_win.shell, nullptr);
+}
+
+}  // namespace

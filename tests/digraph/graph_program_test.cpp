@@ -106,15 +106,7 @@ TEST_F(GraphProgram, CtrlGOpensTheGraphWindowAndCtrlQLeaves) {
 }
 
 TEST_F(GraphProgram, ClosingTheMainWindowWithTheGraphOpenEndsCleanly) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = main_;
-    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d_, main_, False, NoEventMask, &e);
-    XSync(d_, False);
+    ditest::SendWmDelete(d_, main_);
     EXPECT_EQ(program_->Wait(30000), 0) << program_->err();
     EXPECT_EQ(WindowTitled(name_, "Vantrel Rivovav Graph"), 0u);
 }

@@ -142,6 +142,10 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request);
 Widget diGraphWorkArea(Widget parent);
 // Shows the set again after its graph, overlay, stacking or theme changed.
 int diRedisplayGraph(int flag);
+// The main and overlay labels become the label texts of the window's menu
+// items that show the current graph and the overlay; empty where no item
+// does.
+void diRememberMenuLabels(Widget shell);
 // Destroys the window and drops its graphs.
 void diCloseGraphWindow(Widget shell);
 // File menu, action buttons and closes: 2 copies the range shown into the

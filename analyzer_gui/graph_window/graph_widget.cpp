@@ -229,7 +229,12 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
         add(name, 0);
     }
     if (!set->overlay) {
+        // The chart keeps the texts it is given: nothing may point into an
+        // earlier overlay, whose descriptor can go with its menu copy.
         add(xrtY2AxisShow, 0);
+        widget_labels(nullptr, &widget_set_labels2);
+        add(xrtSetLabels2, reinterpret_cast<XtArgVal>(widget_set_labels2.data()));
+        add(xrtY2Title, reinterpret_cast<XtArgVal>(""));
     } else {
         const GraphDescriptor &overlay = *set->overlay;
         add(xrtY2AxisShow, 1);

@@ -104,7 +104,83 @@ void window_rebuild_menu(const char *pulldown_name, GraphMenu *copy) {
     MtBuildMenu(pulldown, copy);
 }
 
+// The code of the copy's item that chooses the descriptor; empty when none does.
+std::string window_item_code(const GraphMenu *menu, const GraphDescriptor *descriptor) {
+    for (const GraphMenu *e = menu; descriptor && e && !e->code.empty(); ++e) {
+        if (e->descriptor == descriptor) return e->code;
+        std::string code = window_item_code(e->submenu, descriptor);
+        if (!code.empty()) return code;
+    }
+    return {};
+}
+
+// The label text of the window's item with that code; empty without one.
+std::string window_item_label(Widget shell, const std::string &code) {
+    if (!shell || code.empty()) return {};
+    Widget item = XtNameToWidget(shell, ("*" + code + "_button").c_str());
+    if (!item) return {};
+    char *text = MxGetLabelText(item);
+    std::string label = text ? text : "";
+    XtFree(text);
+    return label;
+}
+
+// The window's icon: a framed chart of bars under a trace line, 50 x 50.
+constexpr int window_icon_size = 50;
+
+Pixmap window_icon = None;
+Display *window_icon_display = nullptr;
+
+Pixmap window_make_icon(Widget shell) {
+    constexpr int row_bytes = (window_icon_size + 7) / 8;
+    std::vector<unsigned char> bits(static_cast<std::size_t>(row_bytes * window_icon_size), 0);
+    const auto set = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= window_icon_size || y >= window_icon_size) return;
+        bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |= static_cast<unsigned char>(1u << (x % 8));
+    };
+    const int last = window_icon_size - 1;
+    for (int i = 0; i <= last; ++i) {   // the frame
+        set(i, 0);
+        set(i, last);
+        set(0, i);
+        set(last, i);
+    }
+    for (int i = 6; i <= 44; ++i) {     // the axes
+        set(6, i);
+        set(i, 44);
+    }
+    constexpr int heights[] = {10, 18, 14, 26, 22, 32, 28};
+    for (int b = 0; b < 7; ++b) {       // the bars
+        const int x0 = 9 + b * 5;
+        for (int x = x0; x < x0 + 3; ++x) {
+            for (int y = 43; y > 43 - heights[b]; --y) set(x, y);
+        }
+    }
+    int previous = 43 - heights[0] - 4;  // the trace over the bars
+    for (int b = 0; b < 7; ++b) {
+        const int x0 = 9 + b * 5, y = 43 - heights[b] - 4;
+        for (int x = x0; x < x0 + 5; ++x) set(x, previous + (y - previous) * (x - x0) / 5);
+        previous = y;
+    }
+    Display *display = XtDisplay(shell);
+    return XCreateBitmapFromData(display, RootWindowOfScreen(XtScreen(shell)), reinterpret_cast<char *>(bits.data()),
+                                 window_icon_size, window_icon_size);
+}
+
+void window_free_icon() {
+    if (window_icon != None && window_icon_display) XFreePixmap(window_icon_display, window_icon);
+    window_icon = None;
+    window_icon_display = nullptr;
+}
+
 }  // namespace
+
+void diRememberMenuLabels(Widget shell) {
+    const DiGraphSet *set = di_graph_win.set.get();
+    di_graph_win.main_label = window_item_label(shell, window_item_code(window_main_menu, set ? set->current : nullptr));
+    di_graph_win.overlay_label =
+        window_item_label(shell, window_item_code(window_overlay_menu, set ? set->overlay : nullptr));
+}
 
 void diReadoutCb(Widget graph, XtPointer, XtPointer call_data) {
     const auto *map = static_cast<const XrtMapCallbackStruct *>(call_data);
@@ -223,6 +299,7 @@ void diCloseGraphWindow(Widget shell) {
     di_graph_win.main_label.clear();
     di_graph_win.overlay_label.clear();
     if (destroy) XtDestroyWidget(destroy);
+    window_free_icon();
 }
 
 void diFileMenuCb(Widget, int code, XtPointer) {
@@ -279,13 +356,15 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     set->current = entry->descriptor;
     set->overlay = set->current->companion;
     diFillOverlayData(set);
-    di_graph_win.main_label = entry->label;
 
     if (di_graph_win.shell) {
         window_rebuild_menu("*MAIN_pulldown", window_main_menu);
         window_rebuild_menu("*OVRL_pulldown", window_overlay_menu);
-        window_free_menus(old_main, old_overlay);
+        diRememberMenuLabels(di_graph_win.shell);
+        // The chart may still show an overlay of the old copies (its axis
+        // title is theirs) until it is set up again.
         diRedisplayGraph(1);
+        window_free_menus(old_main, old_overlay);
         return parent;
     }
     window_free_menus(old_main, old_overlay);
@@ -330,6 +409,10 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     window_close_protocol(shell, window_file_cb, window_code(4), true);
     window_main_top = MxFindTopLevelWidget(parent);
     if (window_main_top) window_close_protocol(window_main_top, window_file_cb, window_code(4), true);
+    window_free_icon();
+    window_icon = window_make_icon(shell);
+    window_icon_display = XtDisplay(shell);
+    XtVaSetValues(shell, XmNiconPixmap, window_icon, nullptr);
     XtPopup(shell, XtGrabNone);
     MxPlaceWidgetCenter(nullptr, shell);
     for (const char *name : {"*View_button", "*Save_button", "*Close_button"}) {
@@ -341,6 +424,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     if (Widget view = XtNameToWidget(shell, "*View_button")) XmProcessTraversal(view, XmTRAVERSE_CURRENT);
     diShowRange(set->current, 0, window_points());
     diCreateBandGC(di_graph_win.graph);
+    diRememberMenuLabels(shell);
     return parent;
 }
 

@@ -305,4 +305,102 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     EXPECT_EQ(di_graph_win.shell, nullptr);
 }
 
+// The readout at point x, halfway up the y axis, as the pointer would give it.
+std::string ReadoutAt(double x) {
+    float y_min = 0, y_max = 0;
+    XtVaGetValues(di_graph_win.graph, xrtYAxisMin, &y_min, xrtYAxisMax, &y_max, nullptr);
+    XrtMapCallbackStruct map{};
+    map.xvalue = x;
+    map.yvalue = (static_cast<double>(y_min) + y_max) / 2;
+    diReadoutCb(di_graph_win.graph, nullptr, &map);
+    return mxtest::LabelOf(di_graph_win.message);
+}
+
+TEST_F(GraphWindow, RemembersTheLabelsOfTheItemsShown) {
+    ASSERT_TRUE(Open());
+    DiGraphSet *set = di_graph_win.set.get();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->current->title, "saturn : Overall CPU Utilization");
+    // The first graph's item of "Main Graph" (the overlays' "Overall" is a
+    // cascade); the CPU graph has no overlay.
+    Widget overall = FindLabelled(di_graph_win.shell, "Overall", xmToggleButtonWidgetClass);
+    ASSERT_NE(overall, nullptr);
+    EXPECT_EQ(di_graph_win.main_label, "Overall");
+    EXPECT_EQ(set->overlay, nullptr);
+    EXPECT_EQ(di_graph_win.overlay_label, "");
+    const std::string readout = ReadoutAt(120.5);
+    EXPECT_NE(readout.find("Overall: CPU Active"), std::string::npos) << readout;
+
+    // The labels are the items' texts as the window shows them.
+    XmString text = XmStringCreateLocalized(const_cast<char *>("Whole CPU"));
+    XtVaSetValues(overall, XmNlabelString, text, nullptr);
+    XmStringFree(text);
+    diRememberMenuLabels(di_graph_win.shell);
+    EXPECT_EQ(di_graph_win.main_label, "Whole CPU");
+    EXPECT_EQ(di_graph_win.overlay_label, "");
+    EXPECT_NE(ReadoutAt(120.5).find("Whole CPU: CPU Active"), std::string::npos);
+
+    // A chosen overlay trace is remembered by its item's text.
+    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmToggleButtonWidgetClass);
+    ASSERT_NE(by_mode, nullptr);
+    Choose(by_mode);
+    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
+    ASSERT_NE(cpu_active, nullptr);
+    Choose(cpu_active);
+    ASSERT_NE(set->overlay, nullptr);
+    diRememberMenuLabels(di_graph_win.shell);
+    EXPECT_EQ(di_graph_win.main_label, "By Mode");
+    EXPECT_EQ(di_graph_win.overlay_label, "CPU Active");
+
+    // A second request shows the first graph again without an overlay: the
+    // labels follow it rather than keeping the earlier choices.
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(di_graph_win.set->current->title, "saturn : Overall CPU Utilization");
+    EXPECT_EQ(di_graph_win.main_label, "Overall");
+    EXPECT_EQ(di_graph_win.overlay_label, "");
+    EXPECT_NE(ReadoutAt(120.5).find("Overall: CPU Active"), std::string::npos);
+
+    // Without a window nothing is found.
+    diCloseGraphWindow(di_graph_win.shell);
+    mxtest::PumpPending();
+    diRememberMenuLabels(nullptr);
+    EXPECT_EQ(di_graph_win.main_label, "");
+    EXPECT_EQ(di_graph_win.overlay_label, "");
+}
+
+// The shell's icon: a 50 x 50 bitmap with a picture on it, made anew for a
+// window opened after a close.
+void ExpectIcon(Widget shell) {
+    Pixmap icon = None;
+    XtVaGetValues(shell, XmNiconPixmap, &icon, nullptr);
+    ASSERT_NE(icon, static_cast<Pixmap>(None));
+    Display *d = XtDisplay(shell);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(d, icon, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(width, 50u);
+    EXPECT_EQ(height, 50u);
+    EXPECT_EQ(depth, 1u);
+    XImage *image = XGetImage(d, icon, 0, 0, width, height, 1, XYPixmap);
+    ASSERT_NE(image, nullptr);
+    int on = 0;
+    for (unsigned j = 0; j < height; ++j) {
+        for (unsigned i = 0; i < width; ++i) on += XGetPixel(image, static_cast<int>(i), static_cast<int>(j)) ? 1 : 0;
+    }
+    XDestroyImage(image);
+    EXPECT_GT(on, 200);
+    EXPECT_LT(on, 50 * 50 / 2);
+}
+
+TEST_F(GraphWindow, ShellCarriesItsIcon) {
+    ASSERT_TRUE(Open());
+    ExpectIcon(di_graph_win.shell);
+    diCloseGraphWindow(di_graph_win.shell);
+    mxtest::PumpPending();
+    ASSERT_EQ(di_graph_win.shell, nullptr);
+    ASSERT_TRUE(Open());
+    ExpectIcon(di_graph_win.shell);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "di_refdb.h"
+#include "lib_codes.h"
 #include "lib_settings.h"
 #include "report_print.h"
 #include "session_fixture.h"
@@ -91,6 +93,12 @@ class PlanModelReports : public stest::SessionTest {
         std::string text(buffer, size);
         std::free(buffer);
         return text;
+    }
+    // The text after the line of a section's page title.
+    static std::string After(const std::string &text, const std::string &title) {
+        const std::size_t at = text.find(title);
+        if (at == std::string::npos) return "<no " + title + ">";
+        return text.substr(text.find('\n', at) + 1);
     }
     vtest::TempDir dir_;
 };
@@ -372,6 +380,295 @@ TEST_F(PlanModelReports, ModelInputPathsAndMask) {
     const std::string no_table = reports_read(dir_.file("y.txt"));
     EXPECT_NE(no_table.find("SYSTEM CONFIGURATION"), std::string::npos);
     EXPECT_EQ(no_table.find("Model Input Information"), std::string::npos);
+}
+
+TEST_F(PlanModelReports, DiskSetRowsWithMembers) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "plain");
+    DiskOn(saturn, "set1");
+    DiskOn(saturn, "m1");
+    DiskOn(saturn, "m2");
+    CsDisk *set = CsFind(cur_list->disks, "set1");
+    CsDisk *m1 = CsFind(cur_list->disks, "m1");
+    CsDisk *m2 = CsFind(cur_list->disks, "m2");
+    set->Disk()->diskset_type = 1;
+    LibDisksetAdd(set, m1);
+    LibDisksetAdd(set, m2);
+    m1->Disk()->diskset_type = 3;
+    m1->Disk()->diskset_size = 4;
+    m2->Disk()->diskset_size = -1;
+    const std::string text = Capture([&](FILE *f) { CsPrintDiskSetConfig(f, nullptr, cur_list->disks, nullptr); });
+    const std::string rule = " --------------------- ---------------- --------- ----------- -------- \n";
+    // A typed disk with a size of its own is a master too, even without members.
+    EXPECT_EQ(After(text, "Diskset Configuration Information"),
+              "\n\n"
+              "                        Diskset          Disk      Set         Set     \n"
+              "  Diskset               Members          Type      Type        Size    \n" +
+                  rule +
+                  "  set1                                             HBVS        2       \n"
+                  "                        m1                         Stripe      4       \n"
+                  "                        m2                                     0       \n" +
+                  rule +
+                  "  m1                                               Stripe      4       \n" + rule)
+        << text;
+}
+
+TEST_F(PlanModelReports, NetAndBridgeRouterRows) {
+    Node("saturn", 11);
+    auto *net = static_cast<CsNet *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "lan0", 0, 0, nullptr));
+    net->stats[0] = 12.5;
+    net->stats[1] = 0.25;
+    net->stats[2] = 140;
+    auto *known = static_cast<CsBrouter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br1", 0, 0, nullptr));
+    auto *odd = static_cast<CsBrouter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br2", 0, 0, nullptr));
+    known->stats[0] = 30;
+    known->stats[1] = 1.5;
+    known->stats[2] = 250;
+    odd->Brouter()->brouter_model = 2;   // past the table
+    odd->stats[2] = 7.25;
+    DevModelEntry brs{};
+    std::snprintf(brs.model, sizeof brs.model, "%s", "ROUTERMODEL500");
+    brs.number = 1;
+    LibDevTableLoad(&dec_brs_device, &no_dec_brs, &brs, 1);
+    known->Brouter()->brouter_model = 1;
+    auto *token = static_cast<CsNet *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "ring", 0, 0, nullptr));
+    token->Net()->net_type = LIB_NET_TOKENRING;
+    auto *tr = static_cast<CsAdapter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, ADAPTER_RECORD, "tra", 0, 0, nullptr));
+    auto *lost = static_cast<CsAdapter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, ADAPTER_RECORD, "lost", 0, 0, nullptr));
+    ASSERT_NE(tr, nullptr);
+    ASSERT_NE(lost, nullptr);
+    tr->attach = token;
+    tr->stats[0] = 5;
+    tr->stats[1] = 0.05;
+    tr->stats[2] = 60;
+    lost->attach = nullptr;
+    lost->Adapter()->adapter_type = 9;
+    lost->stats[2] = 1.5;
+    struct Case {
+        int code;
+        const char *title;
+        const char *body;
+    };
+    const Case cases[] = {
+        {1, "Interconnect Statistics",
+         "\n\n                                             Avg      Queue    \n"
+         "                        %Util    Thrput    Length   \n"
+         "  No  Interconnect               pkt/sec   (pkts)   \n"
+         " ---- --------------- --------- --------- --------- \n"
+         "   1  lan0               12.50    140.00      0.25  \n"
+         "   2  ring                0.00      0.00      0.00  \n\n"},
+        {3, "Bridge/router Statistics",
+         "\n\n                                             Avg      Queue    \n"
+         "                                   %Util     Thrput    Length   \n"
+         "  No  Bridge/router     Type                 pkt/sec   (pkts)   \n"
+         " ---- --------------- ----------- --------- --------- --------- \n"
+         "   1  br1             ROUTERMODE     30.00    250.00      1.50  \n"
+         "   2  br2              unknown     unknown      7.25   unknown  \n\n"},
+        {4, "Adapter Statistics",
+         "\n\n                                             Avg      Queue    \n"
+         "                                   %Util     Thrput    Length   \n"
+         "  No  Adapter           Type                 pkt/sec   (pkts)   \n"
+         " ---- --------------- ----------- --------- --------- --------- \n"
+         "   1  tra             DEQRA           5.00     60.00      0.05  \n"
+         "   2  lost             unknown     unknown      1.50   unknown  \n\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string text = Capture([&](FILE *f) { CsPrintNetStats(f, cur_list, c.code, nullptr); });
+        EXPECT_EQ(After(text, c.title), c.body) << c.code << "\n" << text;
+    }
+    LibDevTableFree(&dec_brs_device, &no_dec_brs);
+}
+
+TEST_F(PlanModelReports, SoftwareServerRows) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.mpl = 2.2;
+    struct Row {
+        const char *name;
+        int type;
+        double util, queue, tput, response, service;
+    };
+    const Row rows[] = {
+        {"multi", 1, 50, 1.5, 4, 300, 100},
+        {"single_busy", 2, 100, 9.5, 10, 2000, 100},
+        {"single", 2, 45.5, 0.8, 4.55, 50, 100},
+        {"vcpu", 3, 99.9, 2, 3, 700, 250},
+        {"a_long_server_name_cut", 7, 0, 0, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        CsNode *owner = saturn;
+        CsClass *serves = cls;
+        auto *s = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
+                                                  nullptr, SSERVER_RECORD, r.name, 0, 0, nullptr));
+        ASSERT_NE(s, nullptr) << r.name;
+        s->attach = cls;
+        s->Call()->sserver_type = r.type;
+        s->Call()->service_time = r.service;
+        s->stats[0] = r.util;
+        s->stats[1] = r.queue;
+        s->stats[2] = r.tput;
+        s->stats[3] = r.response;
+    }
+    nsservers = LibCount(cur_list->sservers);
+    const std::string text = Capture([&](FILE *f) { CsPrintServerStats(f, cur_list, nullptr); });
+    EXPECT_EQ(After(text, "Software Server Statistics"),
+              "\n\n                                                    Avg       Serv     Resp   \n"
+              "       Software                    Util    Thrupt   Queue     Time     Time   \n"
+              "  No   Server Name      Type Pop.   (%)    /sec     Length    (sec)    (sec)  \n"
+              " ---- ----------------- ---- ---- ------- -------- -------- -------- -------- \n"
+              "   1  multi             Mult   3    n/a     4.000      1.5    0.100    0.300  \n"
+              "   2  single_busy       Sing   3    Sat.   10.000      9.5    0.100    2.000  \n"
+              "   3  single            Sing   3   45.5%    4.550      0.8    0.100    0.100  \n"
+              "   4  vcpu              Virt   3   99.9%    3.000      2.0    0.250    0.700  \n"
+              "   5  a_long_server_nam Unkn   3    n/a     0.000      0.0    0.000    0.000  \n\n")
+        << text;
+    // The raised response time is printed, not stored.
+    EXPECT_EQ(CsFind(cur_list->sservers, "single")->stats[3], 50);
+    nsservers = 0;
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintServerStats(f, cur_list, nullptr); }), "");
+}
+
+TEST_F(PlanModelReports, ChannelUtilisationOfUsedPorts) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "d1");
+    CsServer *server = CsFind(cur_list->servers, "saturn");
+    ASSERT_NE(server, nullptr);
+    std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", "HSX50");
+    server->Server()->channel_util[0] = 0.255;
+    server->Server()->channel_util[1] = 0.5;
+    server->Server()->channel_util[2] = 0.75;   // past the ports of an unknown model
+    // A second server of a known model with two channels: ports 0 to 3.
+    CsNode *venus = Node("venus", 11);
+    DiskOn(venus, "d2");
+    CsServer *known = CsFind(cur_list->servers, "venus");
+    ASSERT_NE(known, nullptr);
+    std::snprintf(known->Server()->server_model, sizeof known->Server()->server_model, "%s", "HSJ40");
+    for (int c = 0; c < 10; ++c) known->Server()->channel_util[c] = 0.01 * (c + 1);
+    DevModelEntry hsc[2] = {};
+    std::snprintf(hsc[0].model, sizeof hsc[0].model, "%s", "OTHER");
+    std::snprintf(hsc[1].model, sizeof hsc[1].model, "%s", "HSJ40");
+    hsc[0].number = hsc[1].number = 1;
+    hsc[1].channels = 2;
+    LibDevTableLoad(&dec_hsc_info, &no_dec_hsc, hsc, 2);
+    mapserver = cur_list->servers;
+    max_clu_server = LibCount(cur_list->servers);
+    const std::string text = Capture([&](FILE *f) { CsPrintChanUtil(f, nullptr, nullptr); });
+    EXPECT_EQ(After(text, "TOTAL CHANNEL UTILIZATION (%)"),
+              "\n\n  Server Name      Type      Channel   Channel  \n"
+              "                                        Util %  \n"
+              " ---------------- --------- --------- --------- \n"
+              "  saturn           HSX50           0     25.50  \n"
+              "  saturn           HSX50           1     50.00  \n"
+              "  venus            HSJ40           0      1.00  \n"
+              "  venus            HSJ40           1      2.00  \n"
+              "  venus            HSJ40           2      3.00  \n"
+              "  venus            HSJ40           3      4.00  \n\n")
+        << text;
+    LibDevTableFree(&dec_hsc_info, &no_dec_hsc);
+    for (double &u : known->Server()->channel_util) u = 0;
+    CsNode *tru64 = Node("tru64", 3);
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintChanUtil(f, tru64, nullptr); }), "");
+    server->Server()->channel_util[0] = server->Server()->channel_util[1] = 0;
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintChanUtil(f, nullptr, nullptr); }), "");
+}
+
+TEST_F(PlanModelReports, WorkingSetRows) {
+    CsNode *vms = Node("vms", 4);
+    vms->gwso = 0.5;
+    ClassDef("ONLINE");
+    ClassDef("IDLE");
+    ClassDef("BATCH");
+    CsClass *online = ClassOn(vms, "ONLINE");
+    ClassOn(vms, "IDLE");
+    CsClass *batch = ClassOn(vms, "BATCH");
+    online->w.transactions = 10;
+    online->w.private_pages = 3000;
+    online->w.global_pages = 1000;
+    online->w.priority = 4;
+    online->w.mpl = 2;
+    batch->w.transactions = 1;
+    batch->w.private_pages = 8192;
+    batch->w.global_pages = 0;
+    batch->w.priority = 3;
+    batch->w.mpl = 1;
+    const std::string text = Capture([&](FILE *f) { CsPrintWorkingSet(f, vms, nullptr); });
+    // The idle class has no row but keeps its number.
+    const std::string rule = " ---- ------------ --------- --------- --------- --------- --------- \n";
+    EXPECT_EQ(After(text, "User Class Information"),
+              "\n\n                     Total    Private    Global   Average            \n"
+              "                    Working   Working   Working  Priority   Memory   \n"
+              "  No   Class Name     Set       Set       Set      Level    MB       \n" +
+                  rule +
+                  "   1  ONLINE           4000      3000      1000         4         3  \n"
+                  "   3  BATCH            8192      8192         0         3         4  \n" + rule)
+        << text;
+    CsNode *sun = Node("sun", 11);
+    EXPECT_EQ(Capture([&](FILE *f) { EXPECT_EQ(CsPrintWorkingSet(f, sun, nullptr), 1); }), "");
+    EXPECT_EQ(CsPrintWorkingSet(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(PlanModelReports, BreakdownGroupsClasses) {
+    CsNode *saturn = Node("saturn", 11);
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        ClassDef(name.c_str());
+        CsClass *cls = ClassOn(saturn, name.c_str());
+        cls->response_time = 1000.0 * i;
+        cls->stat5 = 500.0 * i;
+        cls->breakdown[CS_RT_CPU] = 100.0 * i;
+        cls->breakdown[CS_RT_CPU_WAIT] = 10.0 * i;
+        cls->breakdown[CS_RT_ADAPTER] = 20.0 * i;
+        cls->breakdown[CS_RT_NET_WAIT] = 30.0 * i;
+    }
+    DiskOn(saturn, "d1");
+    DiskOn(saturn, "d2");
+    CsClass *c1 = CsFind(saturn->classes, "c1");
+    ASSERT_EQ(LibCount(c1->disks), 2);
+    c1->disks->stats[3] = 250;
+    c1->disks->stats[4] = 50;
+    c1->disks->Next()->stats[3] = 100;
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintRtBreakdown(f, nullptr, cur_list), 1); });
+    const std::string rule4 = " ----------------- -------------- -------------- -------------- -------------- ";
+    const auto row4 = [](const char *label, const char *values) { return "\n  " + std::string(label) + values; };
+    std::string first = "\n\n  Node              saturn" + std::string(53, ' ') + "\n" + rule4 +
+                        "\n  Class             c1             c2             c3             c4            \n" + rule4;
+    first += row4("Total RT       ", "          1.000          2.000          3.000          4.000  ");
+    first += row4("Total WT       ", "          0.500          1.000          1.500          2.000  ") + "\n" + rule4;
+    first += row4("CPU RT         ", "          0.100          0.200          0.300          0.400  ");
+    first += row4("CPU WT         ", "          0.010          0.020          0.030          0.040  ") + "\n" + rule4;
+    first += row4("Disk RT        ", "          0.350          0.000          0.000          0.000  ");
+    first += row4("Disk WT        ", "          0.050          0.000          0.000          0.000  ") + "\n" + rule4;
+    const std::size_t page2 = text.find('\f', 1);
+    ASSERT_NE(page2, std::string::npos) << text;
+    const std::string one = After(text, "Response/Wait Time Breakdown ");
+    EXPECT_EQ(one.substr(0, first.size()), first) << one;
+    EXPECT_NE(one.find(row4("Adapter RT     ", "          0.020          0.040          0.060          0.080  ") +
+                       row4("Adapter WT     ", "          0.000          0.000          0.000          0.000  ")),
+              std::string::npos)
+        << one;
+    EXPECT_NE(one.find(row4("Network WT     ", "          0.030          0.060          0.090          0.120  ")),
+              std::string::npos)
+        << one;
+    // The last group holds one class: a node line of 34 characters.
+    const std::string second = After(text.substr(page2), "Response/Wait Time Breakdown ");
+    const std::string head = "\n\n  Node              saturn        \n"
+                             " ----------------- -------------- \n"
+                             "  Class             c5            \n";
+    EXPECT_EQ(second.substr(0, head.size()), head) << second;
+    EXPECT_NE(second.find("\n  Total RT                 5.000  \n  Total WT                 2.500  \n"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(second.substr(second.rfind("Software Delay")),
+              "Software Delay           0.000  \n ----------------- -------------- \n")
+        << second;
+    nhosts = 0;
+    EXPECT_EQ(CsPrintRtBreakdown(nullptr, nullptr, cur_list), 0);
+    EXPECT_TRUE(stest::Reported("NO_DATA"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "di_refdb.h"
 #include "lib_codes.h"
@@ -669,6 +670,48 @@ TEST_F(PlanModelReports, BreakdownGroupsClasses) {
     nhosts = 0;
     EXPECT_EQ(CsPrintRtBreakdown(nullptr, nullptr, cur_list), 0);
     EXPECT_TRUE(stest::Reported("NO_DATA"));
+}
+
+TEST_F(PlanModelReports, DiskStatisticsRowsOfDiskSets) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    for (const char *name : {"plain", "set1", "m1", "m2"}) {
+        DiskOn(saturn, name);
+        DiskFigures(saturn, cls, name, 10, 2);
+    }
+    CsDisk *set = CsFind(cur_list->disks, "set1");
+    set->Disk()->diskset_type = 1;
+    LibDisksetAdd(set, CsFind(cur_list->disks, "m1"));
+    LibDisksetAdd(set, CsFind(cur_list->disks, "m2"));
+    struct Case {
+        int setting;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {0, {"plain", "set1"}},               // members left out
+        {1, {"plain", "m1", "m2"}},           // the sets left out
+        {2, {"plain", "set1", "m1", "m2"}},   // nothing left out
+    };
+    for (const Case &c : cases) {
+        LibPutResource("Main", "ReportDiskMember", c.setting);
+        const std::string text = Capture([&](FILE *f) { CsPrintDiskStats(f, cur_list, nullptr, 0, nullptr); });
+        std::string want;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            char row[128];
+            std::snprintf(row, sizeof row, " %3zu  %-15s   10.00%%     2.00     0.10  ", i + 1, c.rows[i].c_str());
+            want += row;
+        }
+        std::string got;
+        for (std::size_t at = text.find("\n   1  "); at != std::string::npos && at < text.find("O v e r a l l");
+             at = text.find('\n', at + 1)) {
+            const std::string line = text.substr(at + 1, 50);
+            if (line.rfind(" ---", 0) == 0) break;
+            got += line;
+        }
+        EXPECT_EQ(got, want) << c.setting << "\n" << text;
+        for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Disk()->io.member_mark, 0) << d->name;
+    }
 }
 
 }  // namespace

@@ -412,6 +412,12 @@ TEST_F(PlanModelReports, DiskSetRowsWithMembers) {
                   rule +
                   "  m1                                               Stripe      4       \n" + rule)
         << text;
+    // A node report goes through the node's entries and prints the same rows;
+    // a node without disk entries prints nothing.
+    const std::string node_text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintDiskSetConfig(f, saturn, cur_list->disks, nullptr), 1); });
+    EXPECT_EQ(After(node_text, "Diskset Configuration Information"), After(text, "Diskset Configuration Information"));
+    CsNode *bare = Node("bare", 11);
+    EXPECT_EQ(Capture([&](FILE *f) { EXPECT_EQ(CsPrintDiskSetConfig(f, bare, cur_list->disks, nullptr), 0); }), "");
 }
 
 TEST_F(PlanModelReports, NetAndBridgeRouterRows) {
@@ -712,6 +718,32 @@ TEST_F(PlanModelReports, DiskStatisticsRowsOfDiskSets) {
         EXPECT_EQ(got, want) << c.setting << "\n" << text;
         for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Disk()->io.member_mark, 0) << d->name;
     }
+}
+
+TEST_F(PlanModelReports, WideBreakdownGroupsOfSeven) {
+    LibPutResource("Report", "ReportWidth", 132);
+    CsNode *saturn = Node("saturn", 11);
+    std::string names;
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "class" + std::to_string(i);
+        ClassDef(name.c_str());
+        ClassOn(saturn, name.c_str())->response_time = 1000.0 * i;
+        if (i <= 7) names += " " + name + std::string(14 - name.size(), ' ');
+    }
+    const std::string text = Capture([&](FILE *f) { CsPrintRtBreakdown(f, nullptr, cur_list); });
+    std::string rule = " " + std::string(17, '-');
+    for (int i = 0; i < 7; ++i) rule += " " + std::string(14, '-');
+    rule += " ";
+    const std::string one = After(text, "Response/Wait Time Breakdown ");
+    const std::string head = "\n\n  Node              saturn" + std::string(19 + 15 * 7 - 26, ' ') + "\n" + rule +
+                             "\n  Class            " + names + "\n" + rule +
+                             "\n  Total RT                 1.000          2.000          3.000          4.000  "
+                             "        5.000          6.000          7.000  \n";
+    EXPECT_EQ(one.substr(0, head.size()), head) << one;
+    const std::size_t page2 = text.find('\f', 1);
+    ASSERT_NE(page2, std::string::npos);
+    EXPECT_NE(text.find("\n  Class             class8        \n", page2), std::string::npos) << text.substr(page2);
+    EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos);
 }
 
 }  // namespace

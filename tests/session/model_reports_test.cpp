@@ -746,4 +746,74 @@ TEST_F(PlanModelReports, WideBreakdownGroupsOfSeven) {
     EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos);
 }
 
+TEST_F(PlanModelReports, SummaryDeviceSectionsInOrder) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.transactions = 1;
+    DiskOn(saturn, "d1");
+    CsServer *server = CsFind(cur_list->servers, "saturn");
+    server->Server()->channel_util[0] = 0.5;
+    mapserver = cur_list->servers;
+    max_clu_server = 1;
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "lan0", 0, 0, nullptr);
+    CsNode *owner = saturn;
+    CsClass *serves = cls;
+    ASSERT_NE(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves), nullptr, SSERVER_RECORD,
+                     "srv", 0, 0, nullptr),
+              nullptr);
+    nsservers = 1;
+    const int kept = (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 19) | (1 << 20);
+    const char *titles[] = {"TOTAL CHANNEL UTILIZATION (%)", "Adapter Statistics", "Interconnect Statistics",
+                            "Bridge/router Statistics", "Response/Wait Time Breakdown ", "Software Server Statistics"};
+    const auto order = [&](const std::string &text) {
+        std::string found;
+        std::size_t from = 0;
+        for (const char *title : titles) {
+            const std::size_t at = text.find(std::string("\n") + title + "\n", from);
+            if (at == std::string::npos) continue;
+            found += std::string(title) + "|";
+            from = at;
+        }
+        return found;
+    };
+    // Without bridges/routers there is no bridge/router section.
+    const std::string without = Write(nullptr, ~kept);
+    EXPECT_EQ(order(without),
+              "TOTAL CHANNEL UTILIZATION (%)|Adapter Statistics|Interconnect Statistics|"
+              "Response/Wait Time Breakdown |Software Server Statistics|")
+        << without;
+    EXPECT_EQ(without.find("Bridge/router"), std::string::npos);
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br1", 0, 0, nullptr);
+    const std::string with = Write(nullptr, ~kept);
+    EXPECT_EQ(order(with),
+              "TOTAL CHANNEL UTILIZATION (%)|Adapter Statistics|Interconnect Statistics|Bridge/router Statistics|"
+              "Response/Wait Time Breakdown |Software Server Statistics|")
+        << with;
+    EXPECT_EQ(std::count(with.begin(), with.end(), '\f'), 6) << with;
+    server->Server()->channel_util[0] = 0;
+}
+
+TEST_F(PlanModelReports, ClassDetailWorkingSetOnlyForOpenVms) {
+    for (int os : {11, 4}) {
+        CsModelReset();
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
+        cur_list = global_list;
+        CsNode *node = Node("node", os);
+        ClassDef("ONLINE");
+        CsClass *cls = ClassOn(node, "ONLINE");
+        cls->w.transactions = 5;
+        cls->w.private_pages = 2048;
+        // Only the working-set section (14) is left in.
+        const std::string text = Write(node, ~(1 << 14), false);
+        EXPECT_EQ(text.find("  No   Class Name     Set       Set       Set      Level    MB       \n") !=
+                      std::string::npos,
+                  os == 4)
+            << os << "\n" << text;
+        if (os == 4) {
+            EXPECT_NE(text.find("\n   1  ONLINE           2048      2048         0  "), std::string::npos) << text;
+        }
+    }
+}
+
 }  // namespace

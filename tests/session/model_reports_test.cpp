@@ -30,12 +30,23 @@ class PlanModelReports : public stest::SessionTest {
   protected:
     void SetUp() override {
         stest::SessionTest::SetUp();
-        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
-        cur_list = global_list;
+        NewModeledList();
         LibPutResource("Report", "ReportWidth", 80);
         LibPutResource("Main", "ReportDiskMember", 0);
         view_report = 0;
         TERMINAL = 0;
+    }
+    void NewModeledList() {
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
+        cur_list = global_list;
+    }
+    // A new model holding one node "node" with one class "ONLINE".
+    CsClass *FreshNodeWithClass(int os) {
+        CsModelReset();
+        NewModeledList();
+        CsNode *node = Node("node", os);
+        ClassDef("ONLINE");
+        return ClassOn(node, "ONLINE");
     }
     CsNode *Node(const char *name, int os) {
         auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
@@ -231,12 +242,8 @@ TEST_F(PlanModelReports, TopUtilisationsShowTheFourBusiestDisks) {
 
 TEST_F(PlanModelReports, DetailServerWaitOnlyForOpenVms) {
     for (int os : {11, 4}) {
-        CsModelReset();
-        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
-        cur_list = global_list;
-        CsNode *node = Node("node", os);
-        ClassDef("ONLINE");
-        CsClass *cls = ClassOn(node, "ONLINE");
+        CsClass *cls = FreshNodeWithClass(os);
+        CsNode *node = cur_list->nodes;
         DiskOn(node, "d1");
         CsNode *owner = node;
         LibAdd(&cur_list, &owner, CsHead(&cls->servers), nullptr, NODE_SERVER_RECORD, "node", 0, os, nullptr);
@@ -796,12 +803,8 @@ TEST_F(PlanModelReports, SummaryDeviceSectionsInOrder) {
 
 TEST_F(PlanModelReports, ClassDetailWorkingSetOnlyForOpenVms) {
     for (int os : {11, 4}) {
-        CsModelReset();
-        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
-        cur_list = global_list;
-        CsNode *node = Node("node", os);
-        ClassDef("ONLINE");
-        CsClass *cls = ClassOn(node, "ONLINE");
+        CsClass *cls = FreshNodeWithClass(os);
+        CsNode *node = cur_list->nodes;
         cls->w.transactions = 5;
         cls->w.private_pages = 2048;
         // Only the working-set section (14) is left in.

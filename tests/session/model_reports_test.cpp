@@ -48,6 +48,15 @@ class PlanModelReports : public stest::SessionTest {
         ClassDef("ONLINE");
         return ClassOn(node, "ONLINE");
     }
+    // A software server on the node that runs as the class.
+    CsSserver *Sserver(CsNode *node, CsClass *cls, const char *name) {
+        CsNode *owner = node;
+        CsClass *serves = cls;
+        auto *server = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
+                                                       nullptr, SSERVER_RECORD, name, 0, 0, nullptr));
+        if (server) server->attach = cls;
+        return server;
+    }
     CsNode *Node(const char *name, int os) {
         auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
         nhosts = LibCount(cur_list->nodes);
@@ -515,12 +524,8 @@ TEST_F(PlanModelReports, SoftwareServerRows) {
         {"a_long_server_name_cut", 7, 0, 0, 0, 0, 0},
     };
     for (const Row &r : rows) {
-        CsNode *owner = saturn;
-        CsClass *serves = cls;
-        auto *s = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
-                                                  nullptr, SSERVER_RECORD, r.name, 0, 0, nullptr));
+        CsSserver *s = Sserver(saturn, cls, r.name);
         ASSERT_NE(s, nullptr) << r.name;
-        s->attach = cls;
         s->Call()->sserver_type = r.type;
         s->Call()->service_time = r.service;
         s->stats[0] = r.util;
@@ -764,11 +769,7 @@ TEST_F(PlanModelReports, SummaryDeviceSectionsInOrder) {
     mapserver = cur_list->servers;
     max_clu_server = 1;
     LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "lan0", 0, 0, nullptr);
-    CsNode *owner = saturn;
-    CsClass *serves = cls;
-    ASSERT_NE(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves), nullptr, SSERVER_RECORD,
-                     "srv", 0, 0, nullptr),
-              nullptr);
+    ASSERT_NE(Sserver(saturn, cls, "srv"), nullptr);
     nsservers = 1;
     const int kept = (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 19) | (1 << 20);
     const char *titles[] = {"TOTAL CHANNEL UTILIZATION (%)", "Adapter Statistics", "Interconnect Statistics",
@@ -816,6 +817,47 @@ TEST_F(PlanModelReports, ClassDetailWorkingSetOnlyForOpenVms) {
         if (os == 4) {
             EXPECT_NE(text.find("\n   1  ONLINE           2048      2048         0  "), std::string::npos) << text;
         }
+    }
+}
+
+TEST_F(PlanModelReports, SoftwareServersAndNetsPageAtLineFifty) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    for (int i = 1; i <= 53; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        ASSERT_NE(Sserver(saturn, cls, name.c_str()), nullptr);
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, ("n" + std::to_string(i)).c_str(), 0, 0, nullptr);
+    }
+    nsservers = 53;
+    struct Case {
+        const char *title, *rule, *row45;
+        std::function<void(FILE *)> print;
+    };
+    const Case cases[] = {
+        {"Software Server Statistics",
+         " ---- ----------------- ---- ---- ------- -------- -------- -------- -------- \n",
+         "  45  s45               Sing   0    0.0%    0.000      0.0    0.000    0.000  \n",
+         [](FILE *f) { CsPrintServerStats(f, cur_list, nullptr); }},
+        {"Interconnect Statistics", " ---- --------------- --------- --------- --------- \n",
+         "  45  n45                 0.00      0.00      0.00  \n",
+         [](FILE *f) { CsPrintNetStats(f, cur_list, 1, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        const std::string text = Capture(c.print);
+        const std::size_t page2 = text.find('\f', 1);
+        ASSERT_NE(page2, std::string::npos) << c.title;
+        const std::string first = text.substr(0, page2);
+        // The page title counts 7 lines: 44 rows take the count past 50,
+        // then the closing rule.
+        EXPECT_EQ(std::count(first.begin(), first.end(), '\n'),
+                  std::count(first.begin(), first.begin() + first.find(c.rule) + 1, '\n') + 1 + 44 + 1)
+            << c.title << "\n" << first;
+        EXPECT_EQ(first.substr(first.size() - std::string(c.rule).size()), c.rule) << c.title << "\n" << first;
+        const std::string second = After(text.substr(page2), c.title);
+        const std::size_t rows = second.find(c.rule) + std::string(c.rule).size();
+        EXPECT_EQ(second.substr(rows, std::string(c.row45).size()), c.row45) << c.title << "\n" << second;
+        EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos) << c.title;
     }
 }
 

@@ -861,4 +861,46 @@ TEST_F(PlanModelReports, SoftwareServersAndNetsPageAtLineFifty) {
     }
 }
 
+TEST_F(PlanModelReports, ClassSummaryDiskRateTable) {
+    CsNode *saturn = Node("saturn", 11);
+    CsNode *venus = Node("venus", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    ClassOn(venus, "ONLINE");
+    saturn->total_class->w.transactions = 60;
+    venus->total_class->w.transactions = 40;
+    clu_ave_elapse = 10000;
+    struct Visits {
+        const char *name;
+        double io, pf;
+        int set_size;
+    };
+    const Visits disks[] = {{"a", 2, 0.5, 0}, {"idle", 0, 1, 0}, {"member", 3, 0, -1}, {"b", 1, 0, 0}};
+    for (const Visits &v : disks) {
+        DiskOn(saturn, v.name);
+        DiskFigures(saturn, cls, v.name, 10, 1);
+        CsDiskBlock *block = CsFind(cur_list->disks, v.name)->Disk();
+        block->io.io_visits = v.io;
+        block->io.pf_visits = v.pf;
+        block->diskset_size = v.set_size;
+    }
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintDiskStats(f, cur_list, nullptr, 1, nullptr), 1); });
+    // Rates are visits x transactions / elapsed time, per second; the member
+    // (set size -1) and the disk without true I/O have no row.
+    const std::string rule = " ---- --------------- --------- --------- ";
+    EXPECT_EQ(After(text, "DISK STATISTICS"), "\n\n"
+                                              "                         True     Fault   \n"
+                                              "                       I/O Rate  I/O Rate \n"
+                                              "  No   Disk Name        (/sec)    (/sec)  \n" +
+                                                  rule +
+                                                  "\n"
+                                                  "   1  a                 20.000     5.000  \n"
+                                                  "   2  b                 10.000     0.000  \n" +
+                                                  rule +
+                                                  "\n     T o t a l          30.000     5.000  \n"
+                                                  " -------------------- --------- --------- \n")
+        << text;
+    clu_ave_elapse = 0;
+}
+
 }  // namespace

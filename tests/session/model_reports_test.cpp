@@ -903,4 +903,40 @@ TEST_F(PlanModelReports, ClassSummaryDiskRateTable) {
     clu_ave_elapse = 0;
 }
 
+TEST_F(PlanModelReports, ChannelUtilisationPagesAndPortLimit) {
+    DevModelEntry hsc{};
+    std::snprintf(hsc.model, sizeof hsc.model, "%s", "HSJ90");
+    hsc.number = 1;
+    hsc.channels = 12;   // more than the record holds: ports 0 to 9
+    LibDevTableLoad(&dec_hsc_info, &no_dec_hsc, &hsc, 1);
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "h" + std::to_string(i);
+        DiskOn(Node(name.c_str(), 11), ("d" + name).c_str());
+        CsServer *server = CsFind(cur_list->servers, name.c_str());
+        ASSERT_NE(server, nullptr);
+        std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", "HSJ90");
+        for (double &u : server->Server()->channel_util) u = 0.1;
+    }
+    mapserver = cur_list->servers;
+    max_clu_server = 5;
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintChanUtil(f, nullptr, nullptr), 1); });
+    LibDevTableFree(&dec_hsc_info, &no_dec_hsc);
+    const std::string rule = " ---------------- --------- --------- --------- ";
+    const std::size_t page2 = text.find('\f', 1);
+    ASSERT_NE(page2, std::string::npos) << text;
+    EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos) << text;
+    // The page title and heading count 11 lines: 40 rows, then the rule and
+    // two empty lines.
+    const std::string first = After(text.substr(0, page2), "TOTAL CHANNEL UTILIZATION (%)");
+    const std::size_t rows = first.find(rule + "\n") + rule.size() + 1;
+    EXPECT_EQ(std::count(first.begin() + rows, first.end(), '\n'), 40 + 3) << first;
+    EXPECT_EQ(first.substr(first.size() - rule.size() - 3), rule + "\n\n\n") << first;
+    EXPECT_NE(first.find("  h4               HSJ90           9     10.00  \n" + rule), std::string::npos) << first;
+    const std::string second = After(text.substr(page2), "TOTAL CHANNEL UTILIZATION (%)");
+    EXPECT_NE(second.find(rule + "\n  h5               HSJ90           0     10.00  \n"), std::string::npos) << second;
+    EXPECT_EQ(second.substr(second.size() - 50), "  h5               HSJ90           9     10.00  \n\n") << second;
+    for (CsServer *s = cur_list->servers; s; s = s->Next())
+        for (double &u : s->Server()->channel_util) u = 0;
+}
+
 }  // namespace

@@ -939,4 +939,46 @@ TEST_F(PlanModelReports, ChannelUtilisationPagesAndPortLimit) {
         for (double &u : s->Server()->channel_util) u = 0;
 }
 
+TEST_F(PlanModelReports, ConfigurationPagesCountTheFirstRowUnderTheHeading) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "set1");
+    CsDisk *set = CsFind(cur_list->disks, "set1");
+    set->Disk()->diskset_type = 1;
+    for (int i = 1; i <= 95; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        DiskOn(saturn, name.c_str());
+        LibDisksetAdd(set, CsFind(cur_list->disks, name.c_str()));
+    }
+    // The heading sets the count (7 and 5 lines); the row that starts a page
+    // is not counted again, so a later page holds one row more than the first.
+    struct Case {
+        const char *title;
+        int first_rows, second_rows;
+        std::function<void(FILE *)> print;
+    };
+    const Case cases[] = {
+        {"Disk Configuration Information", 41, 42,
+         [](FILE *f) { CsPrintDiskConfig(f, nullptr, cur_list->disks, nullptr); }},
+        {"Diskset Configuration Information", 43, 44,
+         [](FILE *f) { CsPrintDiskSetConfig(f, nullptr, cur_list->disks, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        const std::string text = Capture(c.print);
+        std::vector<std::string> pages;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t next = std::min(text.find('\f', at + 1), text.size());
+            pages.push_back(After(text.substr(at, next - at), c.title));
+            at = next;
+        }
+        ASSERT_EQ(pages.size(), 3u) << c.title;
+        // Rows: the lines after the heading's rule, less the closing rule.
+        const auto rows = [](const std::string &page) {
+            const std::size_t rule = page.find("\n -");
+            return std::count(page.begin() + page.find('\n', rule + 1) + 1, page.end(), '\n') - 1;
+        };
+        EXPECT_EQ(rows(pages[0]), c.first_rows) << c.title << "\n" << pages[0];
+        EXPECT_EQ(rows(pages[1]), c.second_rows) << c.title << "\n" << pages[1];
+    }
+}
+
 }  // namespace

@@ -213,8 +213,8 @@ int CsPrintDiskConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) {
         if (++line_no > 48) {
             Out(file, "%s\n", rule.c_str());
             if (!rpt::More()) return 0;
+            // The heading sets the count; the row under it is not added.
             config_disk_header(file, node != nullptr, rule, viewer);
-            ++line_no;
         }
         const CsDisk *disk = config_disk_of(row);
         const CsDisk *block_disk = disk->device_code == CS_DEV_DISK && disk->Disk() ? disk : nullptr;
@@ -262,8 +262,7 @@ int CsPrintDiskSetConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) 
     auto next_line = [&] {
         if (++line_no > rows) {
             Out(file, "%s\n", rule.c_str());
-            config_set_header(file, rule, viewer);
-            ++line_no;
+            config_set_header(file, rule, viewer);   // sets the count for this row
         }
     };
     for (CsDeviceRecord *row = node ? node->disks : disks; row; row = row->Next()) {

@@ -7,7 +7,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "di_refdb.h"
+#include "lib_codes.h"
 #include "lib_settings.h"
 #include "report_print.h"
 #include "session_fixture.h"
@@ -27,12 +30,32 @@ class PlanModelReports : public stest::SessionTest {
   protected:
     void SetUp() override {
         stest::SessionTest::SetUp();
-        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
-        cur_list = global_list;
+        NewModeledList();
         LibPutResource("Report", "ReportWidth", 80);
         LibPutResource("Main", "ReportDiskMember", 0);
         view_report = 0;
         TERMINAL = 0;
+    }
+    void NewModeledList() {
+        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
+        cur_list = global_list;
+    }
+    // A new model holding one node "node" with one class "ONLINE".
+    CsClass *FreshNodeWithClass(int os) {
+        CsModelReset();
+        NewModeledList();
+        CsNode *node = Node("node", os);
+        ClassDef("ONLINE");
+        return ClassOn(node, "ONLINE");
+    }
+    // A software server on the node that runs as the class.
+    CsSserver *Sserver(CsNode *node, CsClass *cls, const char *name) {
+        CsNode *owner = node;
+        CsClass *serves = cls;
+        auto *server = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
+                                                       nullptr, SSERVER_RECORD, name, 0, 0, nullptr));
+        if (server) server->attach = cls;
+        return server;
     }
     CsNode *Node(const char *name, int os) {
         auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
@@ -91,6 +114,12 @@ class PlanModelReports : public stest::SessionTest {
         std::string text(buffer, size);
         std::free(buffer);
         return text;
+    }
+    // The text after the line of a section's page title.
+    static std::string After(const std::string &text, const std::string &title) {
+        const std::size_t at = text.find(title);
+        if (at == std::string::npos) return "<no " + title + ">";
+        return text.substr(text.find('\n', at) + 1);
     }
     vtest::TempDir dir_;
 };
@@ -222,12 +251,8 @@ TEST_F(PlanModelReports, TopUtilisationsShowTheFourBusiestDisks) {
 
 TEST_F(PlanModelReports, DetailServerWaitOnlyForOpenVms) {
     for (int os : {11, 4}) {
-        CsModelReset();
-        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
-        cur_list = global_list;
-        CsNode *node = Node("node", os);
-        ClassDef("ONLINE");
-        CsClass *cls = ClassOn(node, "ONLINE");
+        CsClass *cls = FreshNodeWithClass(os);
+        CsNode *node = cur_list->nodes;
         DiskOn(node, "d1");
         CsNode *owner = node;
         LibAdd(&cur_list, &owner, CsHead(&cls->servers), nullptr, NODE_SERVER_RECORD, "node", 0, os, nullptr);
@@ -372,6 +397,588 @@ TEST_F(PlanModelReports, ModelInputPathsAndMask) {
     const std::string no_table = reports_read(dir_.file("y.txt"));
     EXPECT_NE(no_table.find("SYSTEM CONFIGURATION"), std::string::npos);
     EXPECT_EQ(no_table.find("Model Input Information"), std::string::npos);
+}
+
+TEST_F(PlanModelReports, DiskSetRowsWithMembers) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "plain");
+    DiskOn(saturn, "set1");
+    DiskOn(saturn, "m1");
+    DiskOn(saturn, "m2");
+    CsDisk *set = CsFind(cur_list->disks, "set1");
+    CsDisk *m1 = CsFind(cur_list->disks, "m1");
+    CsDisk *m2 = CsFind(cur_list->disks, "m2");
+    set->Disk()->diskset_type = 1;
+    LibDisksetAdd(set, m1);
+    LibDisksetAdd(set, m2);
+    m1->Disk()->diskset_type = 3;
+    m1->Disk()->diskset_size = 4;
+    m2->Disk()->diskset_size = -1;
+    const std::string text = Capture([&](FILE *f) { CsPrintDiskSetConfig(f, nullptr, cur_list->disks, nullptr); });
+    const std::string rule = " --------------------- ---------------- --------- ----------- -------- \n";
+    // A typed disk with a size of its own is a master too, even without members.
+    EXPECT_EQ(After(text, "Diskset Configuration Information"),
+              "\n\n"
+              "                        Diskset          Disk      Set         Set     \n"
+              "  Diskset               Members          Type      Type        Size    \n" +
+                  rule +
+                  "  set1                                             HBVS        2       \n"
+                  "                        m1                         Stripe      4       \n"
+                  "                        m2                                     0       \n" +
+                  rule +
+                  "  m1                                               Stripe      4       \n" + rule)
+        << text;
+    // A node report goes through the node's entries and prints the same rows;
+    // a node without disk entries prints nothing.
+    const std::string node_text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintDiskSetConfig(f, saturn, cur_list->disks, nullptr), 1); });
+    EXPECT_EQ(After(node_text, "Diskset Configuration Information"), After(text, "Diskset Configuration Information"));
+    CsNode *bare = Node("bare", 11);
+    EXPECT_EQ(Capture([&](FILE *f) { EXPECT_EQ(CsPrintDiskSetConfig(f, bare, cur_list->disks, nullptr), 0); }), "");
+}
+
+TEST_F(PlanModelReports, NetAndBridgeRouterRows) {
+    Node("saturn", 11);
+    auto *net = static_cast<CsNet *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "lan0", 0, 0, nullptr));
+    net->stats[0] = 12.5;
+    net->stats[1] = 0.25;
+    net->stats[2] = 140;
+    auto *known = static_cast<CsBrouter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br1", 0, 0, nullptr));
+    auto *odd = static_cast<CsBrouter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br2", 0, 0, nullptr));
+    known->stats[0] = 30;
+    known->stats[1] = 1.5;
+    known->stats[2] = 250;
+    odd->Brouter()->brouter_model = 2;   // past the table
+    odd->stats[2] = 7.25;
+    DevModelEntry brs{};
+    std::snprintf(brs.model, sizeof brs.model, "%s", "ROUTERMODEL500");
+    brs.number = 1;
+    LibDevTableLoad(&dec_brs_device, &no_dec_brs, &brs, 1);
+    known->Brouter()->brouter_model = 1;
+    auto *token = static_cast<CsNet *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "ring", 0, 0, nullptr));
+    token->Net()->net_type = LIB_NET_TOKENRING;
+    auto *tr = static_cast<CsAdapter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, ADAPTER_RECORD, "tra", 0, 0, nullptr));
+    auto *lost = static_cast<CsAdapter *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, ADAPTER_RECORD, "lost", 0, 0, nullptr));
+    ASSERT_NE(tr, nullptr);
+    ASSERT_NE(lost, nullptr);
+    tr->attach = token;
+    tr->stats[0] = 5;
+    tr->stats[1] = 0.05;
+    tr->stats[2] = 60;
+    lost->attach = nullptr;
+    lost->Adapter()->adapter_type = 9;
+    lost->stats[2] = 1.5;
+    struct Case {
+        int code;
+        const char *title;
+        const char *body;
+    };
+    const Case cases[] = {
+        {1, "Interconnect Statistics",
+         "\n\n                                             Avg      Queue    \n"
+         "                        %Util    Thrput    Length   \n"
+         "  No  Interconnect               pkt/sec   (pkts)   \n"
+         " ---- --------------- --------- --------- --------- \n"
+         "   1  lan0               12.50    140.00      0.25  \n"
+         "   2  ring                0.00      0.00      0.00  \n\n"},
+        {3, "Bridge/router Statistics",
+         "\n\n                                             Avg      Queue    \n"
+         "                                   %Util     Thrput    Length   \n"
+         "  No  Bridge/router     Type                 pkt/sec   (pkts)   \n"
+         " ---- --------------- ----------- --------- --------- --------- \n"
+         "   1  br1             ROUTERMODE     30.00    250.00      1.50  \n"
+         "   2  br2              unknown     unknown      7.25   unknown  \n\n"},
+        {4, "Adapter Statistics",
+         "\n\n                                             Avg      Queue    \n"
+         "                                   %Util     Thrput    Length   \n"
+         "  No  Adapter           Type                 pkt/sec   (pkts)   \n"
+         " ---- --------------- ----------- --------- --------- --------- \n"
+         "   1  tra             DEQRA           5.00     60.00      0.05  \n"
+         "   2  lost             unknown     unknown      1.50   unknown  \n\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string text = Capture([&](FILE *f) { CsPrintNetStats(f, cur_list, c.code, nullptr); });
+        EXPECT_EQ(After(text, c.title), c.body) << c.code << "\n" << text;
+    }
+    LibDevTableFree(&dec_brs_device, &no_dec_brs);
+}
+
+TEST_F(PlanModelReports, SoftwareServerRows) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.mpl = 2.2;
+    struct Row {
+        const char *name;
+        int type;
+        double util, queue, tput, response, service;
+    };
+    const Row rows[] = {
+        {"multi", 1, 50, 1.5, 4, 300, 100},
+        {"single_busy", 2, 100, 9.5, 10, 2000, 100},
+        {"single", 2, 45.5, 0.8, 4.55, 50, 100},
+        {"vcpu", 3, 99.9, 2, 3, 700, 250},
+        {"a_long_server_name_cut", 7, 0, 0, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        CsSserver *s = Sserver(saturn, cls, r.name);
+        ASSERT_NE(s, nullptr) << r.name;
+        s->Call()->sserver_type = r.type;
+        s->Call()->service_time = r.service;
+        s->stats[0] = r.util;
+        s->stats[1] = r.queue;
+        s->stats[2] = r.tput;
+        s->stats[3] = r.response;
+    }
+    nsservers = LibCount(cur_list->sservers);
+    const std::string text = Capture([&](FILE *f) { CsPrintServerStats(f, cur_list, nullptr); });
+    EXPECT_EQ(After(text, "Software Server Statistics"),
+              "\n\n                                                    Avg       Serv     Resp   \n"
+              "       Software                    Util    Thrupt   Queue     Time     Time   \n"
+              "  No   Server Name      Type Pop.   (%)    /sec     Length    (sec)    (sec)  \n"
+              " ---- ----------------- ---- ---- ------- -------- -------- -------- -------- \n"
+              "   1  multi             Mult   3    n/a     4.000      1.5    0.100    0.300  \n"
+              "   2  single_busy       Sing   3    Sat.   10.000      9.5    0.100    2.000  \n"
+              "   3  single            Sing   3   45.5%    4.550      0.8    0.100    0.100  \n"
+              "   4  vcpu              Virt   3   99.9%    3.000      2.0    0.250    0.700  \n"
+              "   5  a_long_server_nam Unkn   3    n/a     0.000      0.0    0.000    0.000  \n\n")
+        << text;
+    // The raised response time is printed, not stored.
+    EXPECT_EQ(CsFind(cur_list->sservers, "single")->stats[3], 50);
+    nsservers = 0;
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintServerStats(f, cur_list, nullptr); }), "");
+}
+
+TEST_F(PlanModelReports, ChannelUtilisationOfUsedPorts) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "d1");
+    CsServer *server = CsFind(cur_list->servers, "saturn");
+    ASSERT_NE(server, nullptr);
+    std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", "HSX50");
+    server->Server()->channel_util[0] = 0.255;
+    server->Server()->channel_util[1] = 0.5;
+    server->Server()->channel_util[2] = 0.75;   // past the ports of an unknown model
+    // A second server of a known model with two channels: ports 0 to 3.
+    CsNode *venus = Node("venus", 11);
+    DiskOn(venus, "d2");
+    CsServer *known = CsFind(cur_list->servers, "venus");
+    ASSERT_NE(known, nullptr);
+    std::snprintf(known->Server()->server_model, sizeof known->Server()->server_model, "%s", "HSJ40");
+    for (int c = 0; c < 10; ++c) known->Server()->channel_util[c] = 0.01 * (c + 1);
+    DevModelEntry hsc[2] = {};
+    std::snprintf(hsc[0].model, sizeof hsc[0].model, "%s", "OTHER");
+    std::snprintf(hsc[1].model, sizeof hsc[1].model, "%s", "HSJ40");
+    hsc[0].number = hsc[1].number = 1;
+    hsc[1].channels = 2;
+    LibDevTableLoad(&dec_hsc_info, &no_dec_hsc, hsc, 2);
+    mapserver = cur_list->servers;
+    max_clu_server = LibCount(cur_list->servers);
+    const std::string text = Capture([&](FILE *f) { CsPrintChanUtil(f, nullptr, nullptr); });
+    EXPECT_EQ(After(text, "TOTAL CHANNEL UTILIZATION (%)"),
+              "\n\n  Server Name      Type      Channel   Channel  \n"
+              "                                        Util %  \n"
+              " ---------------- --------- --------- --------- \n"
+              "  saturn           HSX50           0     25.50  \n"
+              "  saturn           HSX50           1     50.00  \n"
+              "  venus            HSJ40           0      1.00  \n"
+              "  venus            HSJ40           1      2.00  \n"
+              "  venus            HSJ40           2      3.00  \n"
+              "  venus            HSJ40           3      4.00  \n\n")
+        << text;
+    LibDevTableFree(&dec_hsc_info, &no_dec_hsc);
+    for (double &u : known->Server()->channel_util) u = 0;
+    CsNode *tru64 = Node("tru64", 3);
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintChanUtil(f, tru64, nullptr); }), "");
+    server->Server()->channel_util[0] = server->Server()->channel_util[1] = 0;
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintChanUtil(f, nullptr, nullptr); }), "");
+}
+
+TEST_F(PlanModelReports, WorkingSetRows) {
+    CsNode *vms = Node("vms", 4);
+    vms->gwso = 0.5;
+    ClassDef("ONLINE");
+    ClassDef("IDLE");
+    ClassDef("BATCH");
+    CsClass *online = ClassOn(vms, "ONLINE");
+    ClassOn(vms, "IDLE");
+    CsClass *batch = ClassOn(vms, "BATCH");
+    online->w.transactions = 10;
+    online->w.private_pages = 3000;
+    online->w.global_pages = 1000;
+    online->w.priority = 4;
+    online->w.mpl = 2;
+    batch->w.transactions = 1;
+    batch->w.private_pages = 8192;
+    batch->w.global_pages = 0;
+    batch->w.priority = 3;
+    batch->w.mpl = 1;
+    const std::string text = Capture([&](FILE *f) { CsPrintWorkingSet(f, vms, nullptr); });
+    // The idle class has no row but keeps its number.
+    const std::string rule = " ---- ------------ --------- --------- --------- --------- --------- \n";
+    EXPECT_EQ(After(text, "User Class Information"),
+              "\n\n                     Total    Private    Global   Average            \n"
+              "                    Working   Working   Working  Priority   Memory   \n"
+              "  No   Class Name     Set       Set       Set      Level    MB       \n" +
+                  rule +
+                  "   1  ONLINE           4000      3000      1000         4         3  \n"
+                  "   3  BATCH            8192      8192         0         3         4  \n" + rule)
+        << text;
+    CsNode *sun = Node("sun", 11);
+    EXPECT_EQ(Capture([&](FILE *f) { EXPECT_EQ(CsPrintWorkingSet(f, sun, nullptr), 1); }), "");
+    EXPECT_EQ(CsPrintWorkingSet(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(PlanModelReports, BreakdownGroupsClasses) {
+    CsNode *saturn = Node("saturn", 11);
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        ClassDef(name.c_str());
+        CsClass *cls = ClassOn(saturn, name.c_str());
+        cls->response_time = 1000.0 * i;
+        cls->stat5 = 500.0 * i;
+        cls->breakdown[CS_RT_CPU] = 100.0 * i;
+        cls->breakdown[CS_RT_CPU_WAIT] = 10.0 * i;
+        cls->breakdown[CS_RT_ADAPTER] = 20.0 * i;
+        cls->breakdown[CS_RT_NET_WAIT] = 30.0 * i;
+    }
+    DiskOn(saturn, "d1");
+    DiskOn(saturn, "d2");
+    CsClass *c1 = CsFind(saturn->classes, "c1");
+    ASSERT_EQ(LibCount(c1->disks), 2);
+    c1->disks->stats[3] = 250;
+    c1->disks->stats[4] = 50;
+    c1->disks->Next()->stats[3] = 100;
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintRtBreakdown(f, nullptr, cur_list), 1); });
+    const std::string rule4 = " ----------------- -------------- -------------- -------------- -------------- ";
+    const auto row4 = [](const char *label, const char *values) { return "\n  " + std::string(label) + values; };
+    std::string first = "\n\n  Node              saturn" + std::string(53, ' ') + "\n" + rule4 +
+                        "\n  Class             c1             c2             c3             c4            \n" + rule4;
+    first += row4("Total RT       ", "          1.000          2.000          3.000          4.000  ");
+    first += row4("Total WT       ", "          0.500          1.000          1.500          2.000  ") + "\n" + rule4;
+    first += row4("CPU RT         ", "          0.100          0.200          0.300          0.400  ");
+    first += row4("CPU WT         ", "          0.010          0.020          0.030          0.040  ") + "\n" + rule4;
+    first += row4("Disk RT        ", "          0.350          0.000          0.000          0.000  ");
+    first += row4("Disk WT        ", "          0.050          0.000          0.000          0.000  ") + "\n" + rule4;
+    const std::size_t page2 = text.find('\f', 1);
+    ASSERT_NE(page2, std::string::npos) << text;
+    const std::string one = After(text, "Response/Wait Time Breakdown ");
+    EXPECT_EQ(one.substr(0, first.size()), first) << one;
+    EXPECT_NE(one.find(row4("Adapter RT     ", "          0.020          0.040          0.060          0.080  ") +
+                       row4("Adapter WT     ", "          0.000          0.000          0.000          0.000  ")),
+              std::string::npos)
+        << one;
+    EXPECT_NE(one.find(row4("Network WT     ", "          0.030          0.060          0.090          0.120  ")),
+              std::string::npos)
+        << one;
+    // The last group holds one class: a node line of 34 characters.
+    const std::string second = After(text.substr(page2), "Response/Wait Time Breakdown ");
+    const std::string head = "\n\n  Node              saturn        \n"
+                             " ----------------- -------------- \n"
+                             "  Class             c5            \n";
+    EXPECT_EQ(second.substr(0, head.size()), head) << second;
+    EXPECT_NE(second.find("\n  Total RT                 5.000  \n  Total WT                 2.500  \n"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(second.substr(second.rfind("Software Delay")),
+              "Software Delay           0.000  \n ----------------- -------------- \n")
+        << second;
+    nhosts = 0;
+    EXPECT_EQ(CsPrintRtBreakdown(nullptr, nullptr, cur_list), 0);
+    EXPECT_TRUE(stest::Reported("NO_DATA"));
+}
+
+TEST_F(PlanModelReports, DiskStatisticsRowsOfDiskSets) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    for (const char *name : {"plain", "set1", "m1", "m2"}) {
+        DiskOn(saturn, name);
+        DiskFigures(saturn, cls, name, 10, 2);
+    }
+    CsDisk *set = CsFind(cur_list->disks, "set1");
+    set->Disk()->diskset_type = 1;
+    LibDisksetAdd(set, CsFind(cur_list->disks, "m1"));
+    LibDisksetAdd(set, CsFind(cur_list->disks, "m2"));
+    struct Case {
+        int setting;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {0, {"plain", "set1"}},               // members left out
+        {1, {"plain", "m1", "m2"}},           // the sets left out
+        {2, {"plain", "set1", "m1", "m2"}},   // nothing left out
+    };
+    for (const Case &c : cases) {
+        LibPutResource("Main", "ReportDiskMember", c.setting);
+        const std::string text = Capture([&](FILE *f) { CsPrintDiskStats(f, cur_list, nullptr, 0, nullptr); });
+        std::string want;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            char row[128];
+            std::snprintf(row, sizeof row, " %3zu  %-15s   10.00%%     2.00     0.10  ", i + 1, c.rows[i].c_str());
+            want += row;
+        }
+        std::string got;
+        for (std::size_t at = text.find("\n   1  "); at != std::string::npos && at < text.find("O v e r a l l");
+             at = text.find('\n', at + 1)) {
+            const std::string line = text.substr(at + 1, 50);
+            if (line.rfind(" ---", 0) == 0) break;
+            got += line;
+        }
+        EXPECT_EQ(got, want) << c.setting << "\n" << text;
+        for (CsDisk *d = cur_list->disks; d; d = d->Next()) EXPECT_EQ(d->Disk()->io.member_mark, 0) << d->name;
+    }
+}
+
+TEST_F(PlanModelReports, WideBreakdownGroupsOfSeven) {
+    LibPutResource("Report", "ReportWidth", 132);
+    CsNode *saturn = Node("saturn", 11);
+    std::string names;
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "class" + std::to_string(i);
+        ClassDef(name.c_str());
+        ClassOn(saturn, name.c_str())->response_time = 1000.0 * i;
+        if (i <= 7) names += " " + name + std::string(14 - name.size(), ' ');
+    }
+    const std::string text = Capture([&](FILE *f) { CsPrintRtBreakdown(f, nullptr, cur_list); });
+    std::string rule = " " + std::string(17, '-');
+    for (int i = 0; i < 7; ++i) rule += " " + std::string(14, '-');
+    rule += " ";
+    const std::string one = After(text, "Response/Wait Time Breakdown ");
+    const std::string head = "\n\n  Node              saturn" + std::string(19 + 15 * 7 - 26, ' ') + "\n" + rule +
+                             "\n  Class            " + names + "\n" + rule +
+                             "\n  Total RT                 1.000          2.000          3.000          4.000  "
+                             "        5.000          6.000          7.000  \n";
+    EXPECT_EQ(one.substr(0, head.size()), head) << one;
+    const std::size_t page2 = text.find('\f', 1);
+    ASSERT_NE(page2, std::string::npos);
+    EXPECT_NE(text.find("\n  Class             class8        \n", page2), std::string::npos) << text.substr(page2);
+    EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos);
+}
+
+TEST_F(PlanModelReports, SummaryDeviceSectionsInOrder) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.transactions = 1;
+    DiskOn(saturn, "d1");
+    CsServer *server = CsFind(cur_list->servers, "saturn");
+    server->Server()->channel_util[0] = 0.5;
+    mapserver = cur_list->servers;
+    max_clu_server = 1;
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, "lan0", 0, 0, nullptr);
+    ASSERT_NE(Sserver(saturn, cls, "srv"), nullptr);
+    nsservers = 1;
+    const int kept = (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 19) | (1 << 20);
+    const char *titles[] = {"TOTAL CHANNEL UTILIZATION (%)", "Adapter Statistics", "Interconnect Statistics",
+                            "Bridge/router Statistics", "Response/Wait Time Breakdown ", "Software Server Statistics"};
+    const auto order = [&](const std::string &text) {
+        std::string found;
+        std::size_t from = 0;
+        for (const char *title : titles) {
+            const std::size_t at = text.find(std::string("\n") + title + "\n", from);
+            if (at == std::string::npos) continue;
+            found += std::string(title) + "|";
+            from = at;
+        }
+        return found;
+    };
+    // Without bridges/routers there is no bridge/router section.
+    const std::string without = Write(nullptr, ~kept);
+    EXPECT_EQ(order(without),
+              "TOTAL CHANNEL UTILIZATION (%)|Adapter Statistics|Interconnect Statistics|"
+              "Response/Wait Time Breakdown |Software Server Statistics|")
+        << without;
+    EXPECT_EQ(without.find("Bridge/router"), std::string::npos);
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br1", 0, 0, nullptr);
+    const std::string with = Write(nullptr, ~kept);
+    EXPECT_EQ(order(with),
+              "TOTAL CHANNEL UTILIZATION (%)|Adapter Statistics|Interconnect Statistics|Bridge/router Statistics|"
+              "Response/Wait Time Breakdown |Software Server Statistics|")
+        << with;
+    EXPECT_EQ(std::count(with.begin(), with.end(), '\f'), 6) << with;
+    server->Server()->channel_util[0] = 0;
+}
+
+TEST_F(PlanModelReports, ClassDetailWorkingSetOnlyForOpenVms) {
+    for (int os : {11, 4}) {
+        CsClass *cls = FreshNodeWithClass(os);
+        CsNode *node = cur_list->nodes;
+        cls->w.transactions = 5;
+        cls->w.private_pages = 2048;
+        // Only the working-set section (14) is left in.
+        const std::string text = Write(node, ~(1 << 14), false);
+        EXPECT_EQ(text.find("  No   Class Name     Set       Set       Set      Level    MB       \n") !=
+                      std::string::npos,
+                  os == 4)
+            << os << "\n" << text;
+        if (os == 4) {
+            EXPECT_NE(text.find("\n   1  ONLINE           2048      2048         0  "), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(PlanModelReports, SoftwareServersAndNetsPageAtLineFifty) {
+    CsNode *saturn = Node("saturn", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    for (int i = 1; i <= 53; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        ASSERT_NE(Sserver(saturn, cls, name.c_str()), nullptr);
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, NET_RECORD, ("n" + std::to_string(i)).c_str(), 0, 0, nullptr);
+    }
+    nsservers = 53;
+    struct Case {
+        const char *title, *rule, *row45;
+        std::function<void(FILE *)> print;
+    };
+    const Case cases[] = {
+        {"Software Server Statistics",
+         " ---- ----------------- ---- ---- ------- -------- -------- -------- -------- \n",
+         "  45  s45               Sing   0    0.0%    0.000      0.0    0.000    0.000  \n",
+         [](FILE *f) { CsPrintServerStats(f, cur_list, nullptr); }},
+        {"Interconnect Statistics", " ---- --------------- --------- --------- --------- \n",
+         "  45  n45                 0.00      0.00      0.00  \n",
+         [](FILE *f) { CsPrintNetStats(f, cur_list, 1, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        const std::string text = Capture(c.print);
+        const std::size_t page2 = text.find('\f', 1);
+        ASSERT_NE(page2, std::string::npos) << c.title;
+        const std::string first = text.substr(0, page2);
+        // The page title counts 7 lines: 44 rows take the count past 50,
+        // then the closing rule.
+        EXPECT_EQ(std::count(first.begin(), first.end(), '\n'),
+                  std::count(first.begin(), first.begin() + first.find(c.rule) + 1, '\n') + 1 + 44 + 1)
+            << c.title << "\n" << first;
+        EXPECT_EQ(first.substr(first.size() - std::string(c.rule).size()), c.rule) << c.title << "\n" << first;
+        const std::string second = After(text.substr(page2), c.title);
+        const std::size_t rows = second.find(c.rule) + std::string(c.rule).size();
+        EXPECT_EQ(second.substr(rows, std::string(c.row45).size()), c.row45) << c.title << "\n" << second;
+        EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos) << c.title;
+    }
+}
+
+TEST_F(PlanModelReports, ClassSummaryDiskRateTable) {
+    CsNode *saturn = Node("saturn", 11);
+    CsNode *venus = Node("venus", 11);
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    ClassOn(venus, "ONLINE");
+    saturn->total_class->w.transactions = 60;
+    venus->total_class->w.transactions = 40;
+    clu_ave_elapse = 10000;
+    struct Visits {
+        const char *name;
+        double io, pf;
+        int set_size;
+    };
+    const Visits disks[] = {{"a", 2, 0.5, 0}, {"idle", 0, 1, 0}, {"member", 3, 0, -1}, {"b", 1, 0, 0}};
+    for (const Visits &v : disks) {
+        DiskOn(saturn, v.name);
+        DiskFigures(saturn, cls, v.name, 10, 1);
+        CsDiskBlock *block = CsFind(cur_list->disks, v.name)->Disk();
+        block->io.io_visits = v.io;
+        block->io.pf_visits = v.pf;
+        block->diskset_size = v.set_size;
+    }
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintDiskStats(f, cur_list, nullptr, 1, nullptr), 1); });
+    // Rates are visits x transactions / elapsed time, per second; the member
+    // (set size -1) and the disk without true I/O have no row.
+    const std::string rule = " ---- --------------- --------- --------- ";
+    EXPECT_EQ(After(text, "DISK STATISTICS"), "\n\n"
+                                              "                         True     Fault   \n"
+                                              "                       I/O Rate  I/O Rate \n"
+                                              "  No   Disk Name        (/sec)    (/sec)  \n" +
+                                                  rule +
+                                                  "\n"
+                                                  "   1  a                 20.000     5.000  \n"
+                                                  "   2  b                 10.000     0.000  \n" +
+                                                  rule +
+                                                  "\n     T o t a l          30.000     5.000  \n"
+                                                  " -------------------- --------- --------- \n")
+        << text;
+    clu_ave_elapse = 0;
+}
+
+TEST_F(PlanModelReports, ChannelUtilisationPagesAndPortLimit) {
+    DevModelEntry hsc{};
+    std::snprintf(hsc.model, sizeof hsc.model, "%s", "HSJ90");
+    hsc.number = 1;
+    hsc.channels = 12;   // more than the record holds: ports 0 to 9
+    LibDevTableLoad(&dec_hsc_info, &no_dec_hsc, &hsc, 1);
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "h" + std::to_string(i);
+        DiskOn(Node(name.c_str(), 11), ("d" + name).c_str());
+        CsServer *server = CsFind(cur_list->servers, name.c_str());
+        ASSERT_NE(server, nullptr);
+        std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", "HSJ90");
+        for (double &u : server->Server()->channel_util) u = 0.1;
+    }
+    mapserver = cur_list->servers;
+    max_clu_server = 5;
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintChanUtil(f, nullptr, nullptr), 1); });
+    LibDevTableFree(&dec_hsc_info, &no_dec_hsc);
+    const std::string rule = " ---------------- --------- --------- --------- ";
+    const std::size_t page2 = text.find('\f', 1);
+    ASSERT_NE(page2, std::string::npos) << text;
+    EXPECT_EQ(text.find('\f', page2 + 1), std::string::npos) << text;
+    // The page title and heading count 11 lines: 40 rows, then the rule and
+    // two empty lines.
+    const std::string first = After(text.substr(0, page2), "TOTAL CHANNEL UTILIZATION (%)");
+    const std::size_t rows = first.find(rule + "\n") + rule.size() + 1;
+    EXPECT_EQ(std::count(first.begin() + rows, first.end(), '\n'), 40 + 3) << first;
+    EXPECT_EQ(first.substr(first.size() - rule.size() - 3), rule + "\n\n\n") << first;
+    EXPECT_NE(first.find("  h4               HSJ90           9     10.00  \n" + rule), std::string::npos) << first;
+    const std::string second = After(text.substr(page2), "TOTAL CHANNEL UTILIZATION (%)");
+    EXPECT_NE(second.find(rule + "\n  h5               HSJ90           0     10.00  \n"), std::string::npos) << second;
+    EXPECT_EQ(second.substr(second.size() - 50), "  h5               HSJ90           9     10.00  \n\n") << second;
+    for (CsServer *s = cur_list->servers; s; s = s->Next())
+        for (double &u : s->Server()->channel_util) u = 0;
+}
+
+TEST_F(PlanModelReports, ConfigurationPagesCountTheFirstRowUnderTheHeading) {
+    CsNode *saturn = Node("saturn", 11);
+    DiskOn(saturn, "set1");
+    CsDisk *set = CsFind(cur_list->disks, "set1");
+    set->Disk()->diskset_type = 1;
+    for (int i = 1; i <= 95; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        DiskOn(saturn, name.c_str());
+        LibDisksetAdd(set, CsFind(cur_list->disks, name.c_str()));
+    }
+    // The heading sets the count (7 and 5 lines); the row that starts a page
+    // is not counted again, so a later page holds one row more than the first.
+    struct Case {
+        const char *title;
+        int first_rows, second_rows;
+        std::function<void(FILE *)> print;
+    };
+    const Case cases[] = {
+        {"Disk Configuration Information", 41, 42,
+         [](FILE *f) { CsPrintDiskConfig(f, nullptr, cur_list->disks, nullptr); }},
+        {"Diskset Configuration Information", 43, 44,
+         [](FILE *f) { CsPrintDiskSetConfig(f, nullptr, cur_list->disks, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        const std::string text = Capture(c.print);
+        std::vector<std::string> pages;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t next = std::min(text.find('\f', at + 1), text.size());
+            pages.push_back(After(text.substr(at, next - at), c.title));
+            at = next;
+        }
+        ASSERT_EQ(pages.size(), 3u) << c.title;
+        // Rows: the lines after the heading's rule, less the closing rule.
+        const auto rows = [](const std::string &page) {
+            const std::size_t rule = page.find("\n -");
+            return std::count(page.begin() + page.find('\n', rule + 1) + 1, page.end(), '\n') - 1;
+        };
+        EXPECT_EQ(rows(pages[0]), c.first_rows) << c.title << "\n" << pages[0];
+        EXPECT_EQ(rows(pages[1]), c.second_rows) << c.title << "\n" << pages[1];
+    }
 }
 
 }  // namespace

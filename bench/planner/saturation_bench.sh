@@ -1,0 +1,58 @@
+#!/bin/sh
+# Times the planner's batch saturation run, built for speed, as a whole: a
+# base model of 10 nodes, 20 classes per node (half Closed, half Open) and
+# 10 disks per node on one Ethernet (make_growth_base.sh), every class with
+# growth 1, so 100 steps of one percent after the base load. Each variant
+# runs RUNS times; the best and mean wall and CPU (user + system) seconds are
+# printed. "with step reports" is
+#   tezo_planner -s -maxstep 101 -satfile b gen.base
+# (a step report per step and the DTR file); "without step reports" is the
+# central-server form, -s -nevu b -maxstep 101 gen.base, which writes the
+# plan file only. Every run must reach step 100 without passing a threshold.
+#
+#   bench/planner/saturation_bench.sh [runs [nodes classes disks]]
+set -eu
+runs=${1:-3}
+nodes=${2:-10}
+classes=${3:-20}
+disks=${4:-10}
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build="$src/build/bench"
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON \
+      -DVANTREL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j3 --target tezo_planner vantrel_stage >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C HOME="$work"
+"$src/bench/planner/make_growth_base.sh" "$work/gen.base" "$nodes" "$classes" "$disks"
+
+# bench NAME ARGS...: runs the planner RUNS times in a fresh folder, checks
+# the run, prints best and mean of wall and CPU seconds.
+bench() {
+    name=$1
+    shift
+    i=0
+    : >"$work/times"
+    while [ "$i" -lt "$runs" ]; do
+        rm -rf "$work/run" && mkdir "$work/run" && cp "$work/gen.base" "$work/run/"
+        (cd "$work/run" && /usr/bin/time -a -o "$work/times" -f '%e %U %S' \
+            "$build/planner/tezo_planner" "$@" -LOG run.log) || { echo "$name: run failed" >&2; exit 1; }
+        if grep -q 'threshold\|saturat' "$work/run/run.log"; then
+            echo "$name: a threshold was passed:" >&2
+            grep 'threshold\|saturat' "$work/run/run.log" | sort -u >&2
+            exit 1
+        fi
+        grep -q 'growth step 100$' "$work/run/run.log" || { echo "$name: no step 100" >&2; exit 1; }
+        i=$((i + 1))
+    done
+    awk -v n="$name" '{ w = $1; c = $2 + $3; sw += w; sc += c
+                        if (NR == 1 || w < bw) bw = w; if (NR == 1 || c < bc) bc = c }
+        END { printf "%-28s wall best %7.2f s mean %7.2f s   cpu best %7.2f s mean %7.2f s   (%d runs)\n",
+                     n, bw, sw / NR, bc, sc / NR, NR }' "$work/times"
+}
+
+echo "model: $nodes nodes x $classes classes, $disks disks per node; $(nproc) processors," \
+     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+bench "with step reports" -s -maxstep 101 -satfile b gen.base
+bench "without step reports" -s -nevu b -maxstep 101 gen.base
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

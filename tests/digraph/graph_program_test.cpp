@@ -75,11 +75,18 @@ class GraphProgram : public ::testing::Test {
         XTestFakeMotionEvent(d_, DefaultScreen(d_), x_, y_, CurrentTime);
         XSync(d_, False);
         // A window that has only just appeared may not take keys yet: press
-        // again until the graph window is there.
-        for (int i = 0; i < 20 && !graph_; ++i) {
+        // again until the build starts. Once its progress box is up, a press
+        // would stop the build, so from then on the test only waits.
+        bool building = false;
+        for (int i = 0; i < 20 && !graph_ && !building; ++i) {
             ControlKey(d_, XK_g);
-            Within(3, [&] { return (graph_ = WindowTitled(name_, "Vantrel Rivovav Graph")) != 0; });
+            Within(3, [&] {
+                graph_ = WindowTitled(name_, "Vantrel Rivovav Graph");
+                building = graph_ == 0 && WindowTitled(name_, "Work In Progress") != 0;
+                return graph_ != 0 || building;
+            });
         }
+        if (!graph_) Within(120, [&] { return (graph_ = WindowTitled(name_, "Vantrel Rivovav Graph")) != 0; });
         ASSERT_NE(graph_, 0u) << program_->err();
     }
     void TearDown() override {

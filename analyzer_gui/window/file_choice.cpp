@@ -164,24 +164,22 @@ int diAcceptZkdFile(const char *path) {
 
 int diParseMwaFileName(DiWinOptions *options, const char *path, std::string *host) {
     if (!options || !path) return 0;
-    struct Prefix {
-        const char *text;
-        int platform;
-    };
-    static constexpr Prefix kPrefixes[] = {{"wqhh_mwa_", ZKD_PLATFORM_HPUX},
-                                           {"wqhs_mwa_", ZKD_PLATFORM_SOLARIS},
-                                           {"wqha_mwa_", ZKD_PLATFORM_AIX},
-                                           {"wqhl_mwa_", ZKD_PLATFORM_LINUX}};
+    // An export's name is its MeasureWare family's stem, "_mwa_", the host
+    // and the day: the family rows of the platform table give the stems.
     const std::string full(path);
     const std::string base = choice_base_name(full);
-    const Prefix *found = nullptr;
-    for (const Prefix &p : kPrefixes)
-        if (base.rfind(p.text, 0) == 0) {
-            found = &p;
+    const ZkdPlatform *found = nullptr;
+    std::string rest;
+    for (int i = 0; const ZkdPlatform *row = ZkdPlatformAt(i); ++i) {
+        if (!row->mwaCode || ZkdPlatformByMwaCode(row->mwaCode) != row) continue;
+        const std::string prefix = ZkdPlatformStem(*row) + "_mwa_";
+        if (base.rfind(prefix, 0) == 0) {
+            found = row;
+            rest = base.substr(prefix.size());
             break;
         }
+    }
     if (!found) return 0;
-    const std::string rest = base.substr(std::strlen(found->text));
     const auto underscore = rest.find('_');
     if (underscore == std::string::npos || underscore == 0) return 0;
     const std::string name = rest.substr(0, underscore);
@@ -193,7 +191,7 @@ int diParseMwaFileName(DiWinOptions *options, const char *path, std::string *hos
         day.find_first_not_of("0123456789") != std::string::npos)
         return 0;
 
-    DiSetPlatform(ZkdPlatformById(found->platform));
+    DiSetPlatform(found);
     options->mwa_file = full;
     const auto slash = full.rfind('/');
     options->mwa_dir = slash == std::string::npos ? "." : full.substr(0, slash);

@@ -9,6 +9,7 @@
 
 #include "cs_model.h"
 #include "lib_message.h"
+#include "message_capture.h"
 #include "lib_settings.h"
 #include "cs_measured.h"
 #include "sample_files.h"
@@ -20,26 +21,10 @@ namespace mtest {
 // and solver tests use.
 using vtest::SampleMerg;
 
-struct Message {
-    std::string key;
-    std::string text;
-};
-
-inline std::vector<Message> &Messages() {
-    static std::vector<Message> messages;
-    return messages;
-}
-
-inline int Capture(void *, char *text, const char *key, LibMessageSeverity) {
-    Messages().push_back({key ? key : "", text ? text : ""});
-    return 1;
-}
-
-inline bool Reported(const std::string &key) {
-    for (const Message &m : Messages())
-        if (m.key == key) return true;
-    return false;
-}
+using vtest::Capture;
+using vtest::Message;
+using vtest::Messages;
+using vtest::Reported;
 
 class ModelTest : public ::testing::Test {
   protected:

@@ -9,30 +9,15 @@
 
 #include "cs_session.h"
 #include "lib_message.h"
+#include "message_capture.h"
 #include "lib_settings.h"
 
 namespace stest {
 
-struct Message {
-    std::string key;
-    std::string text;
-};
-
-inline std::vector<Message> &Messages() {
-    static std::vector<Message> messages;
-    return messages;
-}
-
-inline int Capture(void *, char *text, const char *key, LibMessageSeverity) {
-    Messages().push_back({key ? key : "", text ? text : ""});
-    return 1;
-}
-
-inline bool Reported(const std::string &key, const std::string &part = {}) {
-    for (const Message &m : Messages())
-        if (m.key == key && m.text.find(part) != std::string::npos) return true;
-    return false;
-}
+using vtest::Capture;
+using vtest::Message;
+using vtest::Messages;
+using vtest::Reported;
 
 class SessionTest : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_files.h"
 #include "test_support.h"
 
 namespace {
@@ -20,19 +21,7 @@ std::string Login() {
 
 std::string MemoryName() { return "vantrel_" + Login() + ".memory"; }
 
-const std::string &SampleMerg() {
-    static vtest::TempDir dir;
-    static const std::string path = [] {
-        const std::string merg = dir.file("saturn.merg");
-        auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                               std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                               "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", merg},
-                              {}, {}, dir.path());
-        EXPECT_EQ(run.status, 0) << run.err;
-        return merg;
-    }();
-    return path;
-}
+using vtest::SampleMerg;
 
 class PlanProgram : public ::testing::Test {
   protected:

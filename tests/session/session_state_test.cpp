@@ -9,6 +9,7 @@
 #include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_root.h"
+#include "sample_files.h"
 #include "session_fixture.h"
 #include "test_support.h"
 
@@ -52,12 +53,7 @@ TEST_F(PlanSession, LeavingAMotifSessionWithUnsavedWorkAsks) {
 
 TEST_F(PlanSession, BaseModelIsBuiltOnce) {
     vtest::TempDir dir;
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                                 std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                                 "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg",
-                                 dir.file("saturn.merg")},
-                                {}, {}, dir.path());
-    ASSERT_EQ(run.status, 0) << run.err;
+    std::filesystem::copy_file(vtest::SampleMerg(), dir.file("saturn.merg"));
     ASSERT_EQ(CsReadDB(), 1);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -86,12 +82,7 @@ TEST_F(PlanSession, BaseModelIsBuiltOnce) {
 // session and solved: the same processor and disk utilisations.
 TEST_F(PlanSession, BaseModelReadBackSolvesAlike) {
     vtest::TempDir dir;
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix",
-                                 std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
-                                 "-begin", "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg",
-                                 dir.file("saturn.merg")},
-                                {}, {}, dir.path());
-    ASSERT_EQ(run.status, 0) << run.err;
+    std::filesystem::copy_file(vtest::SampleMerg(), dir.file("saturn.merg"));
     ASSERT_EQ(CsReadDB(), 1);
     nevu_fname = "central";
     const int auto_class = CpVautoClass;

@@ -227,10 +227,9 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
             return true;
         };
         auto cell = [&](double value, bool mark) {
-            char text[64];
-            std::snprintf(text, sizeof text, " %8.3f ", value);
-            if (mark) text[std::strlen(text) - 1] = '*';
-            Out(file, "%s", text);
+            std::string text = rpt::Text(" %8.3f ", value);
+            if (mark) text.back() = '*';
+            Out(file, "%s", text.c_str());
         };
         int k = 1;
         for (const CsClass *c = group.front()->classes; c && k <= nclass; c = c->Next(), ++k) {
@@ -370,8 +369,9 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
              [](const CsClass *g) { return g->breakdown[CS_RT_NET_WAIT]; });
         pair("C/S RT", "C/S WT", [](const CsClass *g) { return stats_entry_sum(g->sservers, 3); },
              [](const CsClass *g) { return stats_entry_sum(g->sservers, 4); });
-        row("Software Delay",
-            [node](const CsClass *g) { return CsUnnormalizeCpu(node, g, g->w.system_load) * g->w.locks; });
+        // The delay the model run charged the class (its system load over its
+        // locks, its subclasses' included), as the response time holds it.
+        row("Software Delay", [](const CsClass *g) { return g->breakdown[CS_RT_SOFTWARE_DELAY]; });
         Out(file, "\n%s\n", rule.c_str());
         line_no += 20;
         remaining -= static_cast<int>(n);

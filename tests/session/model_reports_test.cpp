@@ -308,8 +308,8 @@ TEST_F(PlanModelReports, ConfigurationRowsAndPopulationGroups) {
     EXPECT_NE(users.find("  No   Class Name   n4       \n"), std::string::npos) << users;
     EXPECT_EQ(users.find("gone"), std::string::npos) << users;
     EXPECT_NE(users.find("   1  ONLINE          7     "), std::string::npos) << users;
-    // The totals line has no line end of its own.
-    EXPECT_EQ(users.back(), ' ');
+    // The totals line ends, so the next page header starts a line of its own.
+    EXPECT_EQ(users.substr(users.size() - 2), " \n") << users;
 }
 
 TEST_F(PlanModelReports, DiskConfigurationAndSets) {
@@ -369,6 +369,54 @@ TEST_F(PlanModelReports, ClassStatisticsFillEveryColumn) {
     EXPECT_NE(text.find("\n ONLINE           4     2.50    1.25   12.5  "), std::string::npos) << text;
     EXPECT_NE(text.find("\n  batch                 1.00    0.50    3.0  "), std::string::npos) << text;
     EXPECT_NE(text.find("  T o t a l    "), std::string::npos) << text;
+}
+
+TEST(PlanReportNumbers, AFigureItsFieldCannotHoldGivesUpDecimals) {
+    struct Case {
+        const char *format;
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"%8.3f", 12.5, "  12.500"},          {"%8.3f", 55765.651, "55765.65"},  {"%8.3f", 14100.0, "14100.00"},
+        {"%8.3f", 123456789.4, "123456789"}, {"%6.1f", 16384.0, " 16384"},      {"%-6.1f", 16384.0, "16384 "},
+        {"%8.3f", -2361.25, "-2361.25"},      {"%.3f", 123456.0, "123456.000"}, {"|%-9.0f|", 14100.0, "|14100    |"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(rpt::Text(c.format, c.value), c.text) << c.format << " " << c.value;
+    EXPECT_EQ(rpt::Text("%-*s|%3d|%-8.8s|%%", 6, "ab", 7, "abcdefghij"), "ab    |  7|abcdefgh|%");
+}
+
+TEST_F(PlanModelReports, WideFiguresAndTextsKeepTheColumns) {
+    CsNode *saturn = Node("saturn", 11);
+    std::snprintf(saturn->os_version, sizeof saturn->os_version, "%s", "5.10 Gene");
+    saturn->total_memory = 16384.0 * 2048;
+    ClassDef("ONLINE", 7);
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.transactions = 1;
+    cls->w.user_count = 12;
+    cls->w.total_io = 77799.749;
+    cls->response_time = 14100000.0;
+    cls->arrival_rate = 0.0001;
+    cls->cpu_util = 50.24;
+    const std::string stats = Capture([&](FILE *f) { CsPrintStats(f, saturn, 1, nullptr); });
+    EXPECT_NE(stats.find("\n ONLINE          12  14100.0*   0.00*  50.2  "), std::string::npos) << stats;
+    EXPECT_NE(stats.find("  77800  \n"), std::string::npos) << stats;
+    const std::string times =
+        Capture([&](FILE *f) { CsPrintClusterStats(f, saturn, 1, 3, "Response Time (sec)", nullptr); });
+    EXPECT_NE(times.find("\n   1  ONLINE        14100.00* \n"), std::string::npos) << times;
+
+    // A type text longer than its 12 columns widens the column and its rule.
+    const std::string info = Capture([&](FILE *f) { CsPrintClassInfo(f, cur_list->class_defs, nullptr); });
+    EXPECT_NE(info.find("  No    Class Name     Class Type               Growth Value  \n"
+                        " ----- -------------- ------------------------ -------------- \n"
+                        "    1   ONLINE         Single-Threaded Server          0.000  \n"),
+              std::string::npos)
+        << info;
+    // A version text longer than 7 widens its column; the memory stays under "Mb".
+    const std::string config = Capture([&](FILE *f) { CsPrintConfig(f, saturn, 0, nullptr); });
+    EXPECT_NE(config.find("Version    Mb\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("-------    -----\n"), std::string::npos) << config;
+    EXPECT_NE(config.find(" 5.10 Gene  16384\n"), std::string::npos) << config;
 }
 
 TEST_F(PlanModelReports, ModelInputPathsAndMask) {

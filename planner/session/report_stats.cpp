@@ -80,8 +80,9 @@ void stats_class_values(FILE *file, StatsLayout layout, const CsNode *node, cons
     }
 }
 
-// A subclass row's values. The class-data row of other nodes carries the
-// subclass's own utilisation, so each of its columns is filled.
+// A subclass row's values. The class-data rows carry the subclass's own
+// utilisation, so each column under the heading is filled and the figures
+// after it stay under their headings.
 void stats_subclass_values(FILE *file, StatsLayout layout, const CsNode *node, const CsSubclass *s) {
     const double rt = s->response_time / 1000.0, think = s->w.think_time / 1000.0;
     const double cpu = CsUnnormalizeCpu(node, s->owning_class, s->w.cpu_time);
@@ -91,11 +92,11 @@ void stats_subclass_values(FILE *file, StatsLayout layout, const CsNode *node, c
             s->w.total_io);
         break;
     case stats_model_other:
-        Out(file, "%5s  %9.3f  %9.3f  %9.3f  \n", " ", rt, s->arrival_rate, s->rate2);
+        Out(file, "%5s  %9.3f   %9.3f  %5.1f  %9.3f  \n", " ", rt, s->arrival_rate, s->cpu_util, s->rate2);
         break;
     case stats_class_vms:
-        Out(file, "%4s  %7.2f  %7.2f  %6.2f  %8.1f  %6.1f  %5.1f  \n", " ", rt, think, s->arrival_rate, cpu,
-            s->w.total_io, s->w.total_pf_io);
+        Out(file, "%4s  %7.2f  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  %5.1f  \n", " ", rt, think, s->arrival_rate,
+            s->cpu_util, cpu, s->w.total_io, s->w.total_pf_io);
         break;
     case stats_model_vms:
         Out(file, "%5s  %9.3f  %10.3f  %9.3f  %5.1f  %9.3f  \n", " ", rt, think, s->arrival_rate, s->cpu_util,

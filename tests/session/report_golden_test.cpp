@@ -344,3 +344,71 @@ TEST_F(PlanReportGolden, ClassReports) {
 }
 
 }  // namespace
+
+namespace {
+
+// The section titles of a report in the order they come, out of those known.
+std::vector<std::string> golden_titles(const std::string &text) {
+    static const char *const known[] = {
+        "System Configuration", "System Statistics", "Class Information", "User Class Information",
+        "Disk Configuration Information", "Diskset Configuration Information", "Disk Statistics", "DISK STATISTICS",
+        "True Disk I/O Rate (I/O/sec)", "Page Fault Disk I/O Rate (I/O/sec)"};
+    std::vector<std::string> titles;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const char *title : known)
+            if (line == title) titles.emplace_back(title);
+    return titles;
+}
+
+TEST_F(PlanReportGolden, ClassDetailSectionsInOrderAndTheirMasks) {
+    // Section index, its title; the order of the class detail of an
+    // OpenVMS node.
+    const std::vector<std::pair<int, std::string>> sections = {
+        {11, "System Configuration"},
+        {12, "System Statistics"},
+        {13, "Class Information"},
+        {14, "User Class Information"},
+        {6, "Disk Configuration Information"},
+        {7, "Diskset Configuration Information"},
+        {8, "Disk Statistics"},
+        {8, "DISK STATISTICS"},
+        {9, "True Disk I/O Rate (I/O/sec)"},
+        {10, "Page Fault Disk I/O Rate (I/O/sec)"},
+    };
+    std::vector<std::string> all;
+    for (const auto &s : sections) all.push_back(s.second);
+    EXPECT_EQ(golden_titles(Class(vms_, "vms1.wand")), all);
+    for (int index : {11, 12, 13, 14, 6, 7, 8, 9, 10}) {
+        std::vector<std::string> expected;
+        for (const auto &s : sections)
+            if (s.first != index) expected.push_back(s.second);
+        const std::string path = dir_.file("masked.wand");
+        ASSERT_EQ(CsWriteWan(path.c_str(), cur_list, vms_, nullptr, 1 << index), 1);
+        EXPECT_EQ(golden_titles(vtest::ReadFile(path)), expected) << index;
+    }
+    // A Solaris node has no working sets and no I/O rate table; the summary's
+    // sections are not in a detail.
+    EXPECT_EQ(golden_titles(Class(saturn_, "saturn.wand")),
+              (std::vector<std::string>{"System Configuration", "System Statistics", "Class Information",
+                                        "Disk Configuration Information", "Diskset Configuration Information",
+                                        "Disk Statistics", "True Disk I/O Rate (I/O/sec)",
+                                        "Page Fault Disk I/O Rate (I/O/sec)"}));
+}
+
+TEST_F(PlanReportGolden, ClassDetailEndsAtASectionThatCannotBePrinted) {
+    // A node without disks of its own: the disk configuration prints its
+    // heading and answers 0, and the report ends there.
+    CsNode *pluto = Node("pluto", 11);
+    for (const char *name : {"ONLINE", "BATCH"}) ClassOn(pluto, name)->w.transactions = 10;
+    const std::string text = Class(pluto, "pluto.wand");
+    EXPECT_EQ(golden_titles(text), (std::vector<std::string>{"System Configuration", "System Statistics",
+                                                             "Class Information", "Disk Configuration Information"}));
+    EXPECT_TRUE(stest::Reported("CLAS_WRITTEN"));
+    // A node without a class list ends after its system statistics.
+    CsNode *bare = Node("bare", 11);
+    EXPECT_EQ(golden_titles(Class(bare, "bare.wand")),
+              (std::vector<std::string>{"System Configuration", "System Statistics"}));
+}
+
+}  // namespace

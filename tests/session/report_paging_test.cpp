@@ -2,6 +2,7 @@
 // disk statistics table breaks into pages (or terminal screens) with its
 // heading on each, its rows numbered on, and no page past 60 lines.
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -160,6 +161,45 @@ TEST_F(PlanReportPaging, SectionsShareAPageOnlyWhereTheyFit) {
     EXPECT_NE(pages[0].find("System Configuration"), std::string::npos);
     EXPECT_NE(pages[0].find("System Statistics"), std::string::npos);
     for (const std::string &page : pages) EXPECT_EQ(page.rfind("\fModel Summary", 0), 0u) << page;
+}
+
+TEST_F(PlanReportPaging, EveryReportOpensWithItsPageHeader) {
+    // Whatever section comes first (here the first is left out, so one that
+    // would share a page comes first) and wherever the last report ended.
+    cls_->w.mpl = 2;
+    struct Case {
+        const char *name;
+        std::function<void(const char *, void *)> write;
+    };
+    const Case cases[] = {
+        {"\fModel Summary", [](const char *path, void *widget) { CsWriteModel(path, cur_list, nullptr, widget, 1); }},
+        {"\fModel Details",
+         [this](const char *path, void *widget) { CsWriteModel(path, cur_list, saturn_, widget, 1 << 25); }},
+        {"\fCLASS SUMMARY", [](const char *path, void *widget) { CsWriteWan(path, cur_list, nullptr, widget, 1); }},
+        {"\fsaturn  Class Details",
+         [this](const char *path, void *widget) { CsWriteWan(path, cur_list, saturn_, widget, 1 << 11); }},
+        {"\fMODEL INPUT",
+         [this](const char *path, void *widget) { CsWriteInput(path, cur_list, saturn_, 1, widget, 1); }},
+    };
+    for (const Case &c : cases) {
+        line_no = 0;
+        const std::string path = dir_.file("first.txt");
+        c.write(path.c_str(), nullptr);
+        EXPECT_EQ(vtest::ReadFile(path).rfind(c.name, 0), 0u) << c.name << "\n" << vtest::ReadFile(path);
+    }
+    // In the viewer the system statistics have a title line of their own and
+    // no page header; the model input's class table, which may share a page,
+    // still opens its report with one.
+    int widget = 0;
+    line_no = 0;
+    LibSetWriteOutHook(PagingViewerHook);
+    view_report = 1;
+    paging_viewer_text.clear();
+    CsWriteInput(nullptr, cur_list, saturn_, 1, &widget, 1);
+    EXPECT_EQ(paging_viewer_text.rfind("\fMODEL INPUT", 0), 0u) << paging_viewer_text;
+    paging_viewer_text.clear();
+    CsWriteModel(nullptr, cur_list, nullptr, &widget, 1);
+    EXPECT_EQ(paging_viewer_text.rfind("\n\nSystem Statistics\n\n", 0), 0u) << paging_viewer_text;
 }
 
 }  // namespace

@@ -106,11 +106,11 @@ std::string print_format(const char *format, va_list args) {
         case 'E':
         case 'g':
         case 'G': {
-            const double value = va_arg(args, double);
+            const double value = length == "L" ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
             if ((*c == 'f' || *c == 'F') && width > 0 && precision > 0)
                 out += print_fitted(flags, width, precision, *c, value);
             else
-                out += print_one(spec, value);
+                out += print_one(length == "L" ? spec.substr(0, spec.size() - 2) + *c : spec, value);
             break;
         }
         default: out += spec; break;

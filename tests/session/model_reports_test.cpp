@@ -285,6 +285,7 @@ TEST(PlanReportNumbers, AFigureItsFieldCannotHoldGivesUpDecimals) {
     };
     for (const Case &c : cases) EXPECT_EQ(rpt::Text(c.format, c.value), c.text) << c.format << " " << c.value;
     EXPECT_EQ(rpt::Text("%-*s|%3d|%-8.8s|%%", 6, "ab", 7, "abcdefghij"), "ab    |  7|abcdefgh|%");
+    EXPECT_EQ(rpt::Text("%ld|%zu|%c|%Lf|%5.1Lf", -5L, std::size_t{3}, 'x', 1.5L, 12345.25L), "-5|3|x|1.500000|12345");
 }
 
 TEST_F(PlanModelReports, WideFiguresAndTextsKeepTheColumns) {

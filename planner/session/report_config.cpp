@@ -277,6 +277,17 @@ int CsPrintDiskSetConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) 
         any_set = CsDiskMembers(d) != nullptr;
     if (!any_set) return 1;
     if (node && !node->disks) return 0;
+    // The block of a disk-set master, else null.
+    const auto master_block = [](const CsDeviceRecord *row) -> const CsDiskBlock * {
+        const CsDisk *disk = config_disk_of(row);
+        const CsDiskBlock *block = disk->device_code == CS_DEV_DISK ? disk->Disk() : nullptr;
+        return block && block->diskset_size >= 0 && block->diskset_type != 0 ? block : nullptr;
+    };
+    // A node whose disks hold no disk set shows no empty table.
+    bool has_master = false;
+    for (const CsDeviceRecord *row = node ? node->disks : disks; row && !has_master; row = row->Next())
+        has_master = master_block(row) != nullptr;
+    if (!has_master) return 1;
     const int rows = rpt::RowsPerPage(4, 48);
     const std::string rule = rpt::Rule(HOR_LINE, {0, 22, 39, 49, 61, 70}, 71);
     config_set_header(file, rule, viewer);
@@ -287,9 +298,9 @@ int CsPrintDiskSetConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) 
         }
     };
     for (CsDeviceRecord *row = node ? node->disks : disks; row; row = row->Next()) {
+        const CsDiskBlock *block = master_block(row);
+        if (!block) continue;
         const CsDisk *disk = config_disk_of(row);
-        const CsDiskBlock *block = disk->device_code == CS_DEV_DISK ? disk->Disk() : nullptr;
-        if (!block || block->diskset_size < 0 || block->diskset_type == 0) continue;
         next_line();
         const std::string type = rpt::Cut(rpt::DiskTypeName(block->disk_type).c_str(), 7);
         char set_type[64] = {};

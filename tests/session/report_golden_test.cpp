@@ -93,6 +93,10 @@ class PlanReportGolden : public rtest::ReportTest {
             disk->Disk()->diskset_size = -1;
         }
         set->Disk()->diskset_size = 2;
+        // The OpenVMS node's shadow set, its members not modelled.
+        CsDisk *shadow = CsFind(cur_list->disks, "DSA1$DKA200");
+        shadow->Disk()->diskset_type = 1;
+        shadow->Disk()->diskset_size = 1;
         max_clu_drives = LibCount(cur_list->disks);
 
         // One Ethernet adapter model, one bridge model and one controller
@@ -409,6 +413,21 @@ TEST_F(PlanReportGolden, ClassDetailEndsAtASectionThatCannotBePrinted) {
     CsNode *bare = Node("bare", 11);
     EXPECT_EQ(golden_titles(Class(bare, "bare.wand")),
               (std::vector<std::string>{"System Configuration", "System Statistics"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanReportGolden, ANodeWithoutDiskSetsHasNoDiskSetTable) {
+    CsNode *mars = Node("mars", 11);
+    DiskOn(mars, "plain0");
+    int result = -1;
+    EXPECT_EQ(Capture([&](FILE *f) { result = CsPrintDiskSetConfig(f, mars, cur_list->disks, nullptr); }), "");
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(Capture([&](FILE *f) { CsPrintDiskSetConfig(f, vms_, cur_list->disks, nullptr); })
+                  .find("\n  DSA1$DKA200                            "),
+              std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cs_model.h"
+#include "lib_wholefile.h"
 
 namespace rpt {
 
@@ -37,6 +38,24 @@ std::string DiskTypeName(int type);
 std::string Cut(const char *text, std::size_t n);
 // The class's name (its definition's, else its own).
 const char *ClassName(const CsClass *cls);
+
+// A report's file: written under a temporary name and put in place whole;
+// nothing is opened while the report goes to the viewer.
+class ReportFile {
+  public:
+    // Opens the file unless the report goes to the viewer and keeps the path
+    // for the page header; false after NOOPEN. `announce` reports WRITING.
+    bool Open(const char *path, bool announce = true);
+    // The stream to write to; null in viewer mode.
+    FILE *file() const;
+    // Puts the file in place and reports `written_key` with the path; false
+    // after NOWRITE (the file is then removed). True in viewer mode.
+    bool Close(const char *written_key);
+
+  private:
+    std::string path_;
+    LibWholeFile out_;
+};
 
 }  // namespace rpt
 

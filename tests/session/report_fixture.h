@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "model_builders.h"
 #include "report_print.h"
 #include "session_fixture.h"
 #include "session_parts.h"
@@ -48,33 +49,21 @@ class ReportTest : public stest::SessionTest {
         return server;
     }
     CsNode *Node(const char *name, int os) {
-        auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
-        nhosts = LibCount(cur_list->nodes);
+        CsNode *node = vtest::AddNode(name, os);
         node->node_state = CS_NODE_MODELED;
         node->elapsed_time = 3600000.0;
         return node;
     }
     CsClassDef *ClassDef(const char *name, int type = 1) {
-        auto *def = static_cast<CsClassDef *>(
-            LibAdd(&cur_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
+        CsClassDef *def = vtest::AddClassDef(name);
         def->class_type = type;
-        nclass = LibCount(cur_list->class_defs);
         return def;
     }
-    CsClass *ClassOn(CsNode *node, const char *name) {
-        CsNode *owner = node;
-        LibAdd(&cur_list, &owner, nullptr, nullptr, CLASS_RECORD, name, 0, node->os_type, nullptr);
-        return CsFind(node->classes, name);
-    }
+    CsClass *ClassOn(CsNode *node, const char *name) { return vtest::AddClassOn(node, name); }
     CsNodeDisk *DiskOn(CsNode *node, const char *name) {
-        if (!CsFind(cur_list->servers, node->name)) {
-            auto *server = static_cast<CsServer *>(
-                LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, node->name, 0, 0, nullptr));
-            server->owner = node;
-        }
-        LibAddDisk(node->name, nullptr, name, 1);
+        CsNodeDisk *disk = vtest::AddDiskOn(node, name);
         max_clu_drives = LibCount(cur_list->disks);
-        return CsFind(node->disks, name);
+        return disk;
     }
     // Sets the utilisation, queue and throughput of a list-level disk, its
     // entry on the node and the class's entry.

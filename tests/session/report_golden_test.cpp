@@ -295,11 +295,7 @@ class PlanReportGolden : public rtest::ReportTest {
 
     // Compares a report with its golden file (or writes that file).
     void ExpectGolden(const std::string &name, const std::string &text) {
-        const std::string path = vtest::DataFile("planner_reports/" + name);
-        const std::string fixed = Fixed(text);
-        if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, fixed);
-        ASSERT_TRUE(vtest::FileExists(path)) << path;
-        EXPECT_EQ(vtest::ReadFile(path), fixed) << name;
+        vtest::ExpectGolden("tests/data/planner_reports/" + name, Fixed(text));
         // Every page holds 60 lines at most and starts with its header; no
         // figure is starred out.
         std::size_t start = 0;

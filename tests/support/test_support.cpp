@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +64,13 @@ std::string ReadFile(const std::string &path) {
 }
 
 bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
+
+void ExpectGolden(const std::string &relative, const std::string &actual) {
+    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/" + relative;
+    if (std::getenv("VANTREL_UPDATE_GOLDEN")) WriteFile(path, actual);
+    ASSERT_TRUE(FileExists(path)) << path;
+    EXPECT_EQ(ReadFile(path), actual) << relative;
+}
 
 std::string StageRoot() { return VANTREL_STAGE_DIR; }
 

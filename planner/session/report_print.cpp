@@ -12,6 +12,30 @@
 
 namespace rpt {
 
+bool ReportFile::Open(const char *path) {
+    if (view_report) return true;
+    path_ = path ? path : "";
+    if (path_.empty() || !out_.Open(path_)) {
+        LibMessage("NOOPEN", path_.c_str());
+        return false;
+    }
+    rpt_save_fname = path_;
+    if (!TERMINAL) LibMessage("WRITING", path_.c_str());
+    return true;
+}
+
+FILE *ReportFile::file() const { return view_report ? nullptr : out_.file(); }
+
+bool ReportFile::Close(const char *written_key) {
+    if (view_report) return true;
+    if (!out_.Commit()) {
+        LibMessage("NOWRITE", path_.c_str());
+        return false;
+    }
+    if (!TERMINAL) LibMessage(written_key, path_.c_str());
+    return true;
+}
+
 void Out(FILE *file, const char *format, ...) {
     va_list args;
     va_start(args, format);

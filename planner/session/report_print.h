@@ -8,14 +8,35 @@
 #include <string>
 
 #include "cs_model.h"
+#include "lib_wholefile.h"
 
 namespace rpt {
+
+// A report file: written under a temporary name and put in place whole, or
+// nothing at all in viewer mode.
+class ReportFile {
+  public:
+    // Opens the file unless the report goes to the viewer (WRITING); false
+    // after NOOPEN.
+    bool Open(const char *path);
+    // The stream to write to; null in viewer mode.
+    FILE *file() const;
+    // Puts the file in place and reports `written_key`; false after NOWRITE
+    // (the target is then as it was).
+    bool Close(const char *written_key);
+
+  private:
+    std::string path_;
+    LibWholeFile out_;
+};
 
 // Formats like printf and hands the text to WriteOutBuffer.
 void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);
+// Whether bit `index` of a section mask leaves section `index` out.
+inline bool Masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
 // Columns per group: `wide` when ReportWidth is 132, else `narrow`.
 int Columns(int wide, int narrow);
 // Rows per page: UiGetHeight() - less in terminal mode, else `rows`.
@@ -69,3 +90,10 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list);
 int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char *label, int flag, void *viewer);
 int CsPrintInputStat(FILE *file, CsScenarioList *list, CsNode *node, int n, int unused, void *viewer, int mask);
 int CsPrintInputDev(FILE *file, const char *title, CsNode *node, int n, void *viewer);
+
+// The user profile report's pieces (the node is node_ptr, whose per-user
+// records are loaded).
+int CsPrintUsrStats(FILE *file, void *viewer, int mask);
+int CsPrintUsrTable1Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);
+int CsPrintUsrTable2(FILE *file, void *viewer);
+int CsPrintUsrTable2Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);

@@ -33,5 +33,4 @@ int parts_report(const char *path, const char *title, const CsNode *node) {
 
 }  // namespace
 
-int CsWriteUsr(const char *path, void *, int) { return parts_report(path, "User Summary Report", nullptr); }
 int CsWriteValidate(void *, const char *path, int) { return parts_report(path, "Validation Report", nullptr); }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cs_measured.h"
@@ -292,6 +293,22 @@ TEST_F(PlanUserReport, FailuresWriteNothing) {
     EXPECT_EQ(Write(0), "");
 }
 
+// The entry point writes the node whose per-user records are held, and
+// refuses another node's name rather than list the wrong users.
+TEST_F(PlanUserReport, EntryPointOnlyForTheNodeHeld) {
+    CsNode *node = Node(11, 2);
+    User(1, Class(node, "ONLINE", 1), "oracle", 2, 1000);
+    const std::string path = dir_.file("pluto.usr");
+    EXPECT_EQ(CsPrintUserSummary(nullptr, path.c_str(), "pluto"), 0);
+    EXPECT_TRUE(stest::Reported("USR_OTHER_NODE", "pluto"));
+    EXPECT_FALSE(vtest::FileExists(path));
+    for (const char *name : {"saturn", static_cast<const char *>(nullptr)}) {
+        const std::string usr = dir_.file(name ? "named.usr" : "unnamed.usr");
+        EXPECT_EQ(CsPrintUserSummary(nullptr, usr.c_str(), name), 1);
+        EXPECT_EQ(users_rows(users_read(usr)), 2) << usr;
+    }
+}
+
 // The batch run on the shipped sample: saturn's twelve users under their
 // classes.
 TEST(PlanUserReportRun, SampleUsersUnderTheirClasses) {
@@ -317,6 +334,32 @@ TEST(PlanUserReportRun, SampleUsersUnderTheirClasses) {
     EXPECT_EQ(rows, 12) << text;
     for (const char *user : {"oracle", "webservd", "root", "batch", "alice"})
         EXPECT_NE(std::find(names.begin(), names.end(), user), names.end()) << user << "\n" << text;
+}
+
+// Two nodes on the command line: each node's report lists its own users,
+// although only the node loaded last keeps its records to the end.
+TEST(PlanUserReportRun, EachNodeListsItsOwnUsers) {
+    vtest::TempDir dir, home;
+    std::filesystem::copy_file(vtest::SampleMerg(), dir.file("saturn.merg"));
+    std::string venus = vtest::ReadFile(vtest::SampleMerg());
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"saturn", "venus"}, {"oracle", "sybase"}})
+        for (std::size_t at = venus.find(from); at != std::string::npos; at = venus.find(from, at + to.size()))
+            venus.replace(at, from.size(), to);
+    vtest::WriteFile(dir.file("venus.merg"), venus);
+    const auto run = vtest::Run(
+        {vtest::BuiltProgram("tezo_planner"), "saturn.merg", "venus.merg", "-c", "-LOG", "r.log"}, {},
+        {"HOME=" + home.path()}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err << vtest::ReadFile(dir.file("r.log"));
+    const struct {
+        const char *file, *title, *own, *other;
+    } cases[] = {{"saturn.usr", "\fsaturn USER PROFILE", "oracle", "sybase"},
+                 {"venus.usr", "\fvenus USER PROFILE", "sybase", "oracle"}};
+    for (const auto &c : cases) {
+        const std::string text = users_read(dir.file(c.file));
+        EXPECT_EQ(text.rfind(c.title, 0), 0u) << c.file << "\n" << text.substr(0, 200);
+        EXPECT_NE(text.find(std::string("  ") + c.own + " "), std::string::npos) << c.file << "\n" << text;
+        EXPECT_EQ(text.find(c.other), std::string::npos) << c.file << "\n" << text;
+    }
 }
 
 }  // namespace

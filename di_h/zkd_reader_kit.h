@@ -259,16 +259,17 @@ inline void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
 }
 
 inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
-    double v = static_cast<float>(ZkdFieldNumber(f));
+    double v = ZkdFieldNumber(f);
     if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
     static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
 }
 
 // A metric record's page size goes to the configuration; a record without
-// one (0) leaves the size an earlier record gave.
+// one (0), or with one no page size can be (beyond 32 bits), leaves the size
+// an earlier record gave.
 inline void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    const auto page = static_cast<std::int32_t>(ZkdFieldNumber(f));
-    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
+    const double page = ZkdFieldNumber(f);
+    if (env.ctx->config && page > 0 && page <= INT32_MAX) env.ctx->config->pageSize = static_cast<std::int32_t>(page);
 }
 
 // Stores a fresh configuration record (the one of an earlier file is

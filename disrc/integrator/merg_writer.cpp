@@ -90,12 +90,6 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
         v.i = x;
         break;
     }
-    case MergFrom::F32: {
-        float x;
-        std::memcpy(&x, at, sizeof x);
-        v.r = static_cast<double>(x);
-        break;
-    }
     case MergFrom::F64:
     case MergFrom::WordsReal: std::memcpy(&v.r, at, sizeof v.r); break;
     case MergFrom::Text: {

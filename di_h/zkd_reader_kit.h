@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -255,7 +256,11 @@ inline std::uint64_t UnsignedSize(const prm_info &f) {
 // megabytes (as stored without a scale).
 inline void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
     auto *p = static_cast<ZkdCtxProc *>(record);
-    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
+    if (!p->projectText) return;
+    // As "%d" prints it (every process record has one: no printf per record).
+    char *end = std::to_chars(p->projectText, p->projectText + ZKD_CTX_TEXT_SIZE - 1,
+                              static_cast<std::int32_t>(f.value)).ptr;
+    *end = '\0';
 }
 
 inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {

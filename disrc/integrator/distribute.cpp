@@ -91,16 +91,20 @@ int dist_equalize_disk(Tnode *node, void *arg) {
 // when that holds every record (order does not matter to the callers: each
 // record touches only itself, its disk and what it reads of the process),
 // else through the tree.
-void dist_each_ppd(MergProcRec *process, int (*visit)(Tnode *, void *)) {
+// (A template of the visitor, so that the walk over the index calls it
+// inline: it runs for every process and disk every interval.)
+template <int (*Visit)(Tnode *, void *)>
+void dist_each_ppd(MergProcRec *process) {
     if (process->ppd_indexed != process->ppd_count) {
-        BtreeTraverse(&process->ppd_root, visit, process);
+        BtreeTraverse(&process->ppd_root, Visit, process);
         return;
     }
     Tnode node{};
+    MergPpdRec *const *const slots = process->ppd_by_disk;
     for (std::int32_t i = 0; i < process->ppd_slots; ++i) {
-        if (!process->ppd_by_disk[i]) continue;
-        node.data = process->ppd_by_disk[i];
-        visit(&node, process);
+        if (!slots[i]) continue;
+        node.data = slots[i];
+        Visit(&node, process);
     }
 }
 
@@ -145,7 +149,7 @@ int zeroProcIntFigures(Tnode *node, void *) {
 
 int zeroProcIntTotals(Tnode *node, void *totals) {
     zeroProcIntFigures(node, totals);
-    if (MergProcRec *p = dist_process(node)) dist_each_ppd(p, dist_zero_dest);
+    if (MergProcRec *p = dist_process(node)) dist_each_ppd<dist_zero_dest>(p);
     return 1;
 }
 
@@ -239,7 +243,7 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
         dist_move_total(p->reads, p->int_reads - rd0);
         p->io_count = p->io_total;
     }
-    dist_each_ppd(p, dist_interval_to_disk);
+    dist_each_ppd<dist_interval_to_disk>(p);
     return 1;
 }
 

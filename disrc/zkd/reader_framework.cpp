@@ -116,6 +116,20 @@ double ZkdReader::Interval() const {
     return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
 }
 
+int ZkdReader::RowOf(int type) {
+    if (type < 0 || type >= kRowCacheTypes) return zkdProcDataFindListRecItem(set_, type);
+    if (rowCacheSet_ != set_) {
+        rowCache_.assign(kRowCacheTypes, ZKD_NOT_FOUND);
+        for (int i = 0; set_ && set_[i].type != ZKD_TABLE_END; ++i) {
+            const int t = set_[i].type;
+            if (t >= 0 && t < kRowCacheTypes && rowCache_[static_cast<std::size_t>(t)] == ZKD_NOT_FOUND)
+                rowCache_[static_cast<std::size_t>(t)] = i;
+        }
+        rowCacheSet_ = set_;
+    }
+    return rowCache_[static_cast<std::size_t>(type)];
+}
+
 bool ZkdReader::TableOrder(int type) const { return framework_in(traits_.tableOrderTypes, type); }
 
 ZkdStoreFn ZkdReader::StoreOf(int type) const {
@@ -200,12 +214,14 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
     readingPath_ = path ? path : "";
     int result = 0;
     bool atEnd = false;
+    // Asked of the file once; then each record read says where the next
+    // one begins.
+    std::int64_t at = ftello(file);
     for (;;) {
         if (rereadSize_) {
             cachedSize_ = FileSize(file, path);
             rereadSize_ = false;
         }
-        const std::int64_t at = ftello(file);
         if (at >= cachedSize_) {
             atEnd = true;
             result = ZKD_END;
@@ -217,6 +233,7 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
             atEnd = result == ZKD_END;
             break;
         }
+        at = nextAt_;
     }
     if (atEnd) rereadSize_ = true;
     readToEnd_ = atEnd;
@@ -285,7 +302,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     // A length no record can have is damage wherever it stands: shorter than
     // its head, longer than any record, or no field at all in a data record
     // (only a list may be empty).
-    const int row = zkdProcDataFindListRecItem(set_, type);
+    const int row = RowOf(type);
     const bool list = row != ZKD_NOT_FOUND && set_[row].kind == 1;
     if (length < ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT || (length == ZKD_RECORD_HEAD && !list)) {
         std::snprintf(detail, sizeof detail, "the record at offset %lld states a length of %lld bytes",
@@ -299,6 +316,8 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     // last, cut short: a torn tail.
     if (length - ZKD_RECORD_HEAD > left) return TornTail(file, start, done);
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
+    // Unless the reading stops here, the file is left at the next record.
+    nextAt_ = start + length;
 
     if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
         // A length byte and the collector's version text.
@@ -337,7 +356,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
 }
 
 int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t length) {
-    const int row = zkdProcDataFindListRecItem(set_, type);
+    const int row = RowOf(type);
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
     const int answer = DecodeData(row, type, body, length);
@@ -348,7 +367,7 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
         if (sawInterval_) dumpKinds_.push_back(type);
     }
     if (ZkdStoreFn store = StoreOf(type); store && ctx_) {
-        const int storeRow = zkdProcDataFindListRecItem(set_, type);
+        const int storeRow = RowOf(type);
         if (storeRow != ZKD_NOT_FOUND) store(*this, ctx_, storeRow);
     }
     return answer;

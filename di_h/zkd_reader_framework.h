@@ -258,6 +258,9 @@ class ZkdReader {
     std::vector<int> rowCache_;
     const rec_info *rowCacheSet_ = nullptr;
     std::map<std::pair<const prm_info *, const ZkdFieldMap *>, MapIndex> mapIndex_;
+    MapIndex *lastMapIndex_ = nullptr;   // mapIndex_'s entry of the pair below
+    const prm_info *lastMapFields_ = nullptr;
+    const ZkdFieldMap *lastMapMap_ = nullptr;
 };
 
 // ---- Store engine ------------------------------------------------------------

@@ -104,6 +104,7 @@ void ZkdReader::Reset() {
     versionRecord_.clear();
     typeIndex_.clear();
     mapIndex_.clear();
+    lastMapIndex_ = nullptr;
 }
 
 double ZkdReader::RateInterval() const {
@@ -412,6 +413,10 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
     std::size_t at = 0;
     int sum = 0;
     char detail[160];
+    // A data record other than the interval record, read for its interval:
+    // its fields only take their scales (all KeepValue does for them), so
+    // the loop does that itself. (Most records are of this kind.)
+    const bool plain = basic_.basicMode != 1 && type != traits_.intervalType && !changedVersion_;
     for (int i = 0; i < rows && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
         int fi = i;
         if (!tableOrder) {
@@ -453,6 +458,11 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
         field.length = static_cast<std::int32_t>(width);
         field.present = 1;
         at += width;
+        if (plain) {
+            field.scale = index->scaleOf[static_cast<std::size_t>(fi)];
+            ++sum;
+            continue;
+        }
         sum += KeepValue(type, field, index->scaleOf[static_cast<std::size_t>(fi)]);
         if (changedVersion_) {
             changedVersion_ = false;

@@ -305,3 +305,50 @@ std::vector<XrtPieSlice> XrtPieSlices(const XrtData &data, int point, int method
     if (gathered) out.push_back(other);
     return out;
 }
+
+int XrtLegendRows(const std::vector<int> &widths, int width) {
+    int rows = 1, x = 0;
+    for (int w : widths) {
+        if (x > 0 && x + w > width - 6) ++rows, x = 0;
+        x += w;
+    }
+    return rows;
+}
+
+XrtRect XrtLegendBox(XrtRect *room, int anchor, bool vertical, const std::vector<int> &widths, int row) {
+    enum { North, South, East, West } side = vertical ? East : South;
+    if (anchor & XRT_ANCHOR_EAST) side = East;
+    else if (anchor & XRT_ANCHOR_WEST) side = West;
+    else if (anchor & XRT_ANCHOR_NORTH) side = North;
+    else if (anchor & XRT_ANCHOR_SOUTH) side = South;
+    bool sideways = side == East || side == West;
+    int widest = 0, total = 0;
+    for (int w : widths) widest = std::max(widest, w), total += w;
+    int count = static_cast<int>(widths.size());
+    XrtRect box;
+    if (vertical) {
+        box.width = widest + 6;
+        box.height = count * row + 10;
+    } else {
+        int room_width = sideways ? room->width / 3 : room->width - 10;
+        box.width = std::max(1, std::min(total + 10, room_width));
+        box.height = XrtLegendRows(widths, box.width) * row + 10;
+    }
+    XrtRect &r = *room;
+    if (sideways) {
+        box.x = side == East ? r.x + r.width - box.width - 4 : r.x + 4;
+        box.y = anchor & XRT_ANCHOR_NORTH   ? r.y + 4
+                : anchor & XRT_ANCHOR_SOUTH ? r.y + r.height - box.height - 4
+                                            : r.y + (r.height - box.height) / 2;
+        int used = box.width + 8;
+        r.width -= used;
+        if (side == West) r.x += used;
+    } else {
+        box.x = r.x + (r.width - box.width) / 2;
+        box.y = side == North ? r.y + 4 : r.y + r.height - box.height - 4;
+        int used = box.height + 8;
+        r.height -= used;
+        if (side == North) r.y += used;
+    }
+    return box;
+}

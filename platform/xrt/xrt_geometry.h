@@ -134,6 +134,17 @@ enum {
 // sides the anchor does not name. Any other anchor is taken as north.
 XrtRect XrtTextBox(int px, int py, int anchor, int gap, int width, int height, const XrtRect &plot);
 
+// Where the legend lies in the room left between the header and the footer,
+// and the room it leaves to the graph area. Its entries (their widths) run
+// down a column when vertical, else along rows wrapped to the room (a third
+// of it on the east or west side). The anchor names its side: east or west
+// (with north or south: at that end of the side), else north or south, else
+// east when vertical and south when not; it is centred along its side.
+XrtRect XrtLegendBox(XrtRect *room, int anchor, bool vertical, const std::vector<int> &widths, int row);
+// The rows of a horizontal legend of the given width: an entry that does not
+// fit after others starts a new row.
+int XrtLegendRows(const std::vector<int> &widths, int width);
+
 // One slice of a pie: the set it shows, or -1 for the "Other" slice that
 // gathers the sets below the threshold.
 struct XrtPieSlice {

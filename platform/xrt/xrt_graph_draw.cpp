@@ -288,30 +288,15 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
         l.footer = {0, l.height - footer_h, l.width, footer_h};
         bottom = l.footer.y;
     }
-    // The legend: one entry for each labelled set.
+    // The legend: one entry for each labelled set, at its anchor.
     std::vector<DrawLegendEntry> entries = draw_legend_entries(v);
-    int row = draw_legend_row(legend), widest = 0, total = 0;
-    for (const DrawLegendEntry &entry : entries) {
-        int w = draw_legend_width(legend, entry);
-        widest = std::max(widest, w);
-        total += w;
-    }
-    int right = l.width;
+    l.graph = {0, top, l.width, bottom - top};
     if (v.xrtLegendShow && !entries.empty()) {
-        int count = static_cast<int>(entries.size());
-        if (v.xrtLegendOrientation == 1) {   // vertical, on the east side
-            int h = count * row + 10;
-            l.legend = {l.width - widest - 10, top + (bottom - top - h) / 2, widest + 6, h};
-            right = l.legend.x - 4;
-        } else {
-            int w = std::min(total + 10, l.width - 10);
-            int rows = (total + 10 + l.width - 11) / std::max(1, l.width - 10);
-            int h = rows * row + 10;
-            l.legend = {(l.width - w) / 2, bottom - h - 4, w, h};
-            bottom = l.legend.y - 4;
-        }
+        std::vector<int> widths;
+        for (const DrawLegendEntry &entry : entries) widths.push_back(draw_legend_width(legend, entry));
+        l.legend = XrtLegendBox(&l.graph, v.xrtLegendAnchor, v.xrtLegendOrientation == 1, widths,
+                                draw_legend_row(legend));
     }
-    l.graph = {0, top, right, bottom - top};
     if (!v.xrtGraphYUseDefault) l.graph.y = v.xrtGraphY;
     if (!v.xrtGraphWidthUseDefault && v.xrtGraphWidth > 0) l.graph.x = v.xrtGraphX, l.graph.width = v.xrtGraphWidth;
     if (!v.xrtGraphHeightUseDefault && v.xrtGraphHeight > 0) l.graph.height = v.xrtGraphHeight;
@@ -632,7 +617,7 @@ void draw_legend(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, cons
     int x = l.legend.x + 6, y = l.legend.y + 5;
     for (const DrawLegendEntry &entry : draw_legend_entries(v)) {
         int w = draw_legend_width(face, entry);
-        if (v.xrtLegendOrientation != 1 && x + w > l.legend.x + l.legend.width) {
+        if (v.xrtLegendOrientation != 1 && x > l.legend.x + 6 && x + w > l.legend.x + l.legend.width) {
             x = l.legend.x + 6;
             y += row;
         }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "xrt_geometry.h"
@@ -295,4 +296,41 @@ TEST(XrtTextArea, BoxLiesAtItsAnchor) {
     }
     // "Best" goes below a place too near the top of the data area.
     EXPECT_EQ(XrtTextBox(300, 50, XRT_ANCHOR_BEST, 5, 40, 20, plot).y, 55);
+}
+
+TEST(XrtLegend, BoxLiesAtItsAnchorAndLeavesTheRestToTheGraph) {
+    // Room 600 by 300 from (0, 30); three entries of 100, 80 and 60 pixels,
+    // rows of 16.
+    const std::vector<int> widths = {100, 80, 60};
+    struct Case {
+        int anchor;
+        bool vertical;
+        XrtRect legend, rest;
+    };
+    const Case cases[] = {
+        {XRT_ANCHOR_SOUTH, false, {175, 300, 250, 26}, {0, 30, 600, 266}},
+        {XRT_ANCHOR_NORTH, false, {175, 34, 250, 26}, {0, 64, 600, 266}},
+        {XRT_ANCHOR_EAST, true, {490, 151, 106, 58}, {0, 30, 486, 300}},
+        {XRT_ANCHOR_WEST, true, {4, 151, 106, 58}, {114, 30, 486, 300}},
+        {XRT_ANCHOR_NORTH | XRT_ANCHOR_EAST, true, {490, 34, 106, 58}, {0, 30, 486, 300}},
+        {XRT_ANCHOR_SOUTH | XRT_ANCHOR_WEST, true, {4, 268, 106, 58}, {114, 30, 486, 300}},
+        {0, true, {490, 151, 106, 58}, {0, 30, 486, 300}},    // vertical: east
+        {0, false, {175, 300, 250, 26}, {0, 30, 600, 266}},   // horizontal: south
+        // Along a side a horizontal legend wraps to a third of the room.
+        {XRT_ANCHOR_EAST, false, {396, 159, 200, 42}, {0, 30, 392, 300}},
+    };
+    for (const Case &c : cases) {
+        XrtRect room{0, 30, 600, 300};
+        XrtRect box = XrtLegendBox(&room, c.anchor, c.vertical, widths, 16);
+        EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height),
+                  std::tie(c.legend.x, c.legend.y, c.legend.width, c.legend.height))
+            << c.anchor << " " << c.vertical;
+        EXPECT_EQ(std::tie(room.x, room.y, room.width, room.height),
+                  std::tie(c.rest.x, c.rest.y, c.rest.width, c.rest.height))
+            << c.anchor << " " << c.vertical;
+    }
+    // A horizontal legend wraps an entry that no longer fits after others.
+    EXPECT_EQ(XrtLegendRows(widths, 250), 1);
+    EXPECT_EQ(XrtLegendRows(widths, 200), 2);
+    EXPECT_EQ(XrtLegendRows({300}, 100), 1);
 }

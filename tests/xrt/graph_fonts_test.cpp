@@ -7,12 +7,15 @@
 #include <Xm/Xm.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "xrt_graph.h"
 #include "xrt_graph_draw.h"
+#include "xrt_image.h"
 #include "xrt_window.h"
 
 namespace {
@@ -128,6 +131,17 @@ TEST_F(XrtFontsWindow, ResourcesNameTheFontsTextsAreDrawnIn) {
     const XrtRect footer_box = XrtGraphLayout(g).footer;
     EXPECT_EQ(footer_box.height, faces.faces[XRT_FACE_FOOTER].LineHeight() + 8);
     EXPECT_NEAR(InkWidth(g, footer_box, Background()), helvetica_width, 4);
+
+    // On a PostScript page the texts take the printer's fonts of the same
+    // families and weights.
+    vtest::TempDir dir;
+    const std::string page = dir.file("chart.ps");
+    ASSERT_EQ(XrtGraphWritePostScript(g, page.c_str()), 1);
+    std::ifstream in(page);
+    const std::string ps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ps.find("Courier"), std::string::npos);
+    EXPECT_NE(ps.find("Helvetica-Bold"), std::string::npos);
+    xrttest::ExpectRenderablePostScript(page);
 
     // A font that does not load falls back to "fixed", and the chart is
     // still drawn.

@@ -176,6 +176,17 @@ std::vector<DrawTick> draw_y_ticks(const XrtScale &s) {
     return out;
 }
 
+// The angle of an axis title: rotation 1 none, 2 90 degrees, 3 270 degrees;
+// any other value the axis's own.
+double draw_title_angle(int rotation, double own) {
+    switch (rotation) {
+    case 1: return 0;
+    case 2: return 90;
+    case 3: return 270;
+    default: return own;
+    }
+}
+
 int draw_widest(const XrtTextFace &face, const std::vector<DrawTick> &ticks) {
     int w = 0;
     for (const DrawTick &t : ticks) w = std::max(w, face.Width(t.label));
@@ -308,7 +319,12 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     int x_labels = v.xrtXAxisShow ? draw_widest(axis, draw_x_ticks(v, l)) : 0;
     int y_labels = v.xrtYAxisShow ? draw_widest(axis, draw_y_ticks(l.y)) : 0;
     int y2_labels = y2 ? draw_widest(axis, draw_y_ticks(l.y2)) : 0;
-    int y_title = v.xrtYTitle ? line + 6 : 0, y2_title = y2 && v.xrtY2Title ? line + 6 : 0;
+    // A y title across its margin: a line upright, its width level.
+    auto title_room = [&](const char *title, int rotation) {
+        return !title ? 0 : draw_title_angle(rotation, 90) == 0 ? axis.Width(title) + 8 : line + 6;
+    };
+    int y_title = title_room(v.xrtYTitle, v.xrtYTitleRotation);
+    int y2_title = y2 ? title_room(v.xrtY2Title, v.xrtY2TitleRotation) : 0;
     int x_title = v.xrtXTitle ? line + 4 : 0;
     int ml, mr, mt, mb;
     if (!l.inverted) {
@@ -601,8 +617,14 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, const 
         }
         const char *title = g == 0 ? v.xrtYTitle : v.xrtY2Title;
         if (title) {
-            double tx = g == 0 ? l.graph.x + 4 + line / 2.0 : l.graph.x + l.graph.width - 4 - line / 2.0;
-            pen.Text(tx, p.y + p.height / 2.0, 'c', 'c', title, g == 0 ? 90 : 270);
+            // Upright titles read up (90) or down (270); a level one (rotation
+            // 1) starts at the widget's side.
+            double angle = draw_title_angle(g == 0 ? v.xrtYTitleRotation : v.xrtY2TitleRotation, g == 0 ? 90 : 270);
+            double cy = p.y + p.height / 2.0;
+            if (angle == 0 && g == 0) pen.Text(l.graph.x + 4, cy, 'l', 'c', title);
+            else if (angle == 0) pen.Text(l.graph.x + l.graph.width - 4, cy, 'r', 'c', title);
+            else pen.Text(g == 0 ? l.graph.x + 4 + line / 2.0 : l.graph.x + l.graph.width - 4 - line / 2.0, cy, 'c', 'c',
+                          title, angle);
         }
     }
 }

@@ -152,6 +152,17 @@ TEST_F(XrtFontsWindow, ResourcesNameTheFontsTextsAreDrawnIn) {
     EXPECT_EQ(faces.faces[XRT_FACE_FOOTER].asked, "-nofoundry-nosuchfont-medium-r-normal--12-*");
     EXPECT_NEAR(InkWidth(g, XrtGraphLayout(g).footer, Background()), fixed_width, 4);
 
+    // The y title reads upward in a line of the margin, or lies level
+    // across it: the margin grows by the title's width in the axis font.
+    const XrtTextFace &axis = faces.faces[XRT_FACE_AXIS];
+    Arg upright[] = {{xrtYTitle, reinterpret_cast<XtArgVal>("Requests per second")}, {xrtYTitleRotation, 2}};
+    XtSetValues(g, upright, 2);
+    const int upright_x = XrtGraphLayout(g).plot.x;
+    Arg level[] = {{xrtYTitleRotation, 1}};
+    XtSetValues(g, level, 1);
+    EXPECT_EQ(XrtGraphLayout(g).plot.x - upright_x,
+              axis.Width("Requests per second") + 8 - (axis.LineHeight() + 6));
+
     // Without a font list the texts take the chart's own default face.
     Arg none[] = {{xrtFooterFont, 0}};
     XtSetValues(g, none, 1);

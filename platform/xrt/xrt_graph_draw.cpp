@@ -127,9 +127,9 @@ XrtScale draw_y_scale(const DrawExtent &e, double lo, double hi, const DrawAxisF
         if (!f.max_default) s.max = f.axis_max;
         if (s.max <= s.min) s.max = s.min + 1;
         if (!f.tick_default && f.tick > 0) s.tick = f.tick;
-        if (!f.min_default || !f.max_default) {
-            if (f.tick_default) s.tick = XrtNiceScale(s.min, s.max).tick;
-        }
+        else if (!f.min_default || !f.max_default) s.tick = XrtNiceScale(s.min, s.max).tick;
+        // The labels carry the digits their step needs.
+        s.precision = std::max(0, -static_cast<int>(std::floor(std::log10(s.tick) + 1e-9)));
     }
     s.reversed = f.reversed;
     return s;

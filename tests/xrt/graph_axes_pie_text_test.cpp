@@ -65,18 +65,21 @@ TEST_F(XrtAxesWindow, GridsAtTheSpacingGiven) {
                      F(xrtYAxisMax, 100), A(xrtYAxisMaxUseDefault, 0),
                      A(xrtDataAreaBackgroundColor, reinterpret_cast<XtArgVal>("White")),
                      A(xrtDataAreaForegroundColor, reinterpret_cast<XtArgVal>("Red"))});
-    // By default there is no grid, and the spacing reads 0.
+    // By default there is no grid, and the spacing reads 0. The labels of a
+    // given range carry the digits of its step (10: none).
     float spacing = -1;
-    Arg get[] = {{xrtYGrid, reinterpret_cast<XtArgVal>(&spacing)}};
-    XtGetValues(g, get, 1);
+    int precision = -1;
+    Arg get[] = {{xrtYGrid, reinterpret_cast<XtArgVal>(&spacing)}, {xrtYPrecision, reinterpret_cast<XtArgVal>(&precision)}};
+    XtGetValues(g, get, 2);
     EXPECT_EQ(spacing, 0.0f);
+    EXPECT_EQ(precision, 0);
     EXPECT_EQ(PixelAt(g, 1.5, 50), Rgb("White"));
 
     Arg grids[] = {{xrtYGrid, XrtFloatToArgVal(25)}, {xrtXGrid, XrtFloatToArgVal(1)}};
     XtSetValues(g, grids, 2);
     XSync(dpy, False);
     vtest::SharedDisplay().Screenshot("xrt_grid", XtWindow(shell));
-    XtGetValues(g, get, 1);
+    XtGetValues(g, get, 2);
     EXPECT_EQ(spacing, 25.0f);
     // Level lines at every 25 of y, upright ones at every 1 of x, in the data
     // area's foreground colour; nothing between them.

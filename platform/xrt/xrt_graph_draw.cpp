@@ -227,6 +227,26 @@ int draw_legend_width(const XrtTextFace &face, const DrawLegendEntry &e) {
     return kDrawSwatch + 6 + face.Width(e.label) + 10;
 }
 
+// Where a text area lies on a layout: its place and its box in the face
+// of its lines.
+bool draw_text_box(const XrtLayout &l, const XrtTextFace &face, const XrtTextDesc &d,
+                   const std::vector<std::string> &lines, int *px, int *py, XrtRect *box) {
+    if (d.attach_type == XRT_TEXT_ATTACH_DATA) {
+        const XrtData *data = l.group[0].data;
+        double base, top;
+        if (!data || !l.DrawnValue(0, d.set, d.point, &base, &top)) return false;
+        const float *xs = data->X(d.set);
+        l.Unmap(0, xs ? xs[d.point] : d.point, top, px, py);
+    } else {
+        l.Unmap(0, d.x, d.y, px, py);
+    }
+    int widest = 0;
+    for (const std::string &s : lines) widest = std::max(widest, face.Width(s));
+    int n = static_cast<int>(lines.size());
+    *box = XrtTextBox(*px, *py, d.anchor, 4 + std::max(0, d.offset), widest + 6, n * face.LineHeight() + 4, l.plot);
+    return true;
+}
+
 }  // namespace
 
 const XrtDataStyle *XrtGraphStyleOf(const XrtGraphView &view, int g, int n) { return draw_style(view, g, n); }
@@ -344,6 +364,22 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     if (!v.xrtGraphMarginBottomUseDefault) mb = v.xrtGraphMarginBottom;
     l.plot = {l.graph.x + ml, l.graph.y + mt, std::max(10, l.graph.width - ml - mr),
               std::max(10, l.graph.height - mt - mb)};
+    if (v.xrtGraphMarginTopUseDefault) {
+        // Text areas that stand above the data area (a title at the top of
+        // the y axis) get room within the graph area, up to a third of it.
+        int above = 0;
+        for (const XrtGraphText &t : XrtGraphTexts(graph)) {
+            int px, py;
+            XrtRect box;
+            if (draw_text_box(l, axis, *t.desc, *t.lines, &px, &py, &box)) above = std::max(above, l.graph.y + 2 - box.y);
+        }
+        if (above > 0) {
+            int grow = std::min(above, l.graph.height / 3);
+            mt += grow;
+            l.plot.y += grow;
+            l.plot.height = std::max(10, l.plot.height - grow);
+        }
+    }
 
     // What the widget chose, read back through the resources.
     v.xrtGraphX = l.graph.x;
@@ -724,22 +760,7 @@ void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
 
 bool XrtGraphTextAreaBox(Widget graph, const XrtTextDesc &d, const std::vector<std::string> &lines, int *px, int *py,
                          XrtRect *box) {
-    const XrtLayout &l = XrtGraphLayout(graph);
-    const XrtTextFace &face = XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS];
-    if (d.attach_type == XRT_TEXT_ATTACH_DATA) {
-        const XrtData *data = l.group[0].data;
-        double base, top;
-        if (!data || !l.DrawnValue(0, d.set, d.point, &base, &top)) return false;
-        const float *xs = data->X(d.set);
-        l.Unmap(0, xs ? xs[d.point] : d.point, top, px, py);
-    } else {
-        l.Unmap(0, d.x, d.y, px, py);
-    }
-    int widest = 0;
-    for (const std::string &s : lines) widest = std::max(widest, face.Width(s));
-    int n = static_cast<int>(lines.size());
-    *box = XrtTextBox(*px, *py, d.anchor, 4 + std::max(0, d.offset), widest + 6, n * face.LineHeight() + 4, l.plot);
-    return true;
+    return draw_text_box(XrtGraphLayout(graph), XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS], d, lines, px, py, box);
 }
 
 void XrtGraphDrawTextAreas(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap, XrtPlotterKind kind) {

@@ -201,6 +201,30 @@ TEST_F(XrtAxesWindow, TextAreasLieAtTheirAnchors) {
         EXPECT_EQ(Pixel(g, 2 * px - inner_x, 2 * py - inner_y), Rgb("LightBlue")) << c.anchor;
         XrtTextDestroy(handle);
     }
+
+    // A title on the top of the y axis, anchored north, gets room above the
+    // data area inside the graph area.
+    const int top_before = XrtGraphLayout(g).plot.y;
+    XrtTextDesc title{};
+    title.attach_type = XRT_TEXT_ATTACH_VALUE;
+    title.x = 2;
+    title.y = 100;
+    title.anchor = XRT_ANCHOR_NORTH;
+    title.strings = lines;
+    ASSERT_NE(XrtTextCreate(g, &title), nullptr);
+    XSync(dpy, False);
+    const XrtLayout &l = XrtGraphLayout(g);
+    int qx, qy;
+    XrtRect box;
+    ASSERT_TRUE(XrtGraphTextAreaBox(g, title, texts, &qx, &qy, &box));
+    EXPECT_GT(l.plot.y, top_before);
+    EXPECT_GE(box.y, l.graph.y);
+    EXPECT_LE(box.y + box.height, l.plot.y);
+    EXPECT_EQ(Pixel(g, box.x, box.y + box.height / 2), Rgb("Black"));   // its frame is drawn
+    int margin = 0;
+    Arg get[] = {{xrtGraphMarginTop, reinterpret_cast<XtArgVal>(&margin)}};
+    XtGetValues(g, get, 1);
+    EXPECT_EQ(margin, l.plot.y - l.graph.y);
 }
 
 }  // namespace

@@ -466,7 +466,10 @@ void draw_border(const Pen &pen, const XrtRect &rc, int type, int width, const c
 // The y scale of group g.
 const XrtScale &draw_scale(const XrtLayout &l, int g) { return g == 1 && l.has_y2 ? l.y2 : l.y; }
 
-void draw_pies(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g, const XrtData &d) {
+void draw_pies(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g, const XrtData &d,
+               const XrtTextFace &face) {
+    char **point_labels = g == 0 ? v.xrtPointLabels : v.xrtPointLabels2;
+    int labelled = draw_count(point_labels);
     plPlotter *pl = pen.pl;
     int points = d.npoints > 0 ? d.npoints : 1;
     double cell = static_cast<double>(l.plot.width) / points;
@@ -478,6 +481,12 @@ void draw_pies(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g,
         for (const XrtPieSlice &slice : slices) total += slice.value;
         if (total <= 0) continue;
         double cx = l.plot.x + cell * (p + 0.5), cy = l.plot.y + l.plot.height / 2.0, angle = 90;
+        if (p < labelled) {
+            // The point's label under its pie.
+            pen.Color(draw_or(v.xrtGraphForegroundColor, "black"), false);
+            pen.Use(face);
+            pen.Text(cx, cy + radius + 4, 'c', 't', point_labels[p]);
+        }
         for (const XrtPieSlice &slice : slices) {
             double sweep = slice.value / total * 360;
             pen.Color(slice.set < 0 ? kDrawOther.color : draw_style(v, g, slice.set)->color, true);
@@ -499,13 +508,13 @@ void draw_pies(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g,
     }
 }
 
-void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g) {
+void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g, const XrtTextFace &face) {
     const XrtData *d = draw_data(v, g);
     if (!d) return;
     int type = g == 0 ? v.xrtType : v.xrtType2;
     plPlotter *pl = pen.pl;
     if (type == XRT_TYPE_PIE) {
-        draw_pies(pen, v, l, g, *d);
+        draw_pies(pen, v, l, g, *d, face);
         return;
     }
     const XrtScale &ys_scale = draw_scale(l, g);
@@ -722,8 +731,8 @@ void XrtGraphDrawChart(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap,
     }
     // The front data set is drawn last.
     int front = v.xrtFrontDataset == 2 ? 1 : 0;
-    draw_group(pen, v, l, 1 - front);
-    draw_group(pen, v, l, front);
+    draw_group(pen, v, l, 1 - front, fonts.faces[XRT_FACE_AXIS]);
+    draw_group(pen, v, l, front, fonts.faces[XRT_FACE_AXIS]);
     if (v.xrtType != XRT_TYPE_PIE) draw_axes(pen, v, l, fonts.faces[XRT_FACE_AXIS]);
     if (v.xrtXMarkerShow && v.xrtType != XRT_TYPE_PIE) {
         const XrtDataStyle *st = v.xrtMarkerDataStyle ? v.xrtMarkerDataStyle : &kDrawMarker;

@@ -122,8 +122,11 @@ TEST_F(XrtAxesWindow, PieGathersSmallSlicesIntoOther) {
     ChartData data = axes_chart({{50}, {40}, {6}, {4}});
     char l0[] = "Web", l1[] = "Batch", l2[] = "Mail", l3[] = "Print";
     char *labels[] = {l0, l1, l2, l3, nullptr};
+    char node[] = "saturn";
+    char *points[] = {node, nullptr};
     Widget g = Show({A(xrtData, reinterpret_cast<XtArgVal>(data.get())), A(xrtType, XRT_TYPE_PIE),
                      A(xrtSetLabels, reinterpret_cast<XtArgVal>(labels)),
+                     A(xrtPointLabels, reinterpret_cast<XtArgVal>(points)),
                      A(xrtOtherLabel, reinterpret_cast<XtArgVal>("Misc")),
                      F(xrtPieThresholdValue, 10), A(xrtPieThresholdMethod, 1), A(xrtPieMinSlices, 1),
                      A(xrtBackgroundColor, reinterpret_cast<XtArgVal>("White"))});
@@ -141,8 +144,11 @@ TEST_F(XrtAxesWindow, PieGathersSmallSlicesIntoOther) {
     EXPECT_EQ(slice_pixel(0), Rgb("Blue"));
     EXPECT_EQ(slice_pixel(-162), Rgb("Red"));
     EXPECT_EQ(slice_pixel(-252), Rgb("SlateGrey"));
-    // The legend gains the "Other" entry's swatch.
+    // The legend gains the "Other" entry's swatch; the point's label stands
+    // under its pie.
     EXPECT_TRUE(Holds(g, l.legend, "SlateGrey"));
+    const int line = XrtGraphFontsOf(g).faces[XRT_FACE_AXIS].LineHeight();
+    EXPECT_TRUE(Holds(g, {static_cast<int>(cx) - 30, static_cast<int>(cy + radius) + 4, 60, line}, "Black"));
 
     // Without a threshold every set has its slice and there is no "Other".
     Arg all[] = {{xrtPieThresholdValue, XrtFloatToArgVal(0)}};

@@ -193,14 +193,24 @@ int draw_widest(const XrtTextFace &face, const std::vector<DrawTick> &ticks) {
     return w;
 }
 
-// The pie's "Other" slice of a point, when it has one.
-bool draw_pie_has_other(const XrtGraphView &v, const XrtData &d) {
+// What the pies show: whether one has an "Other" slice, and which sets have
+// a slice of their own in any of them.
+struct DrawPieShown {
+    bool other = false;
+    std::vector<bool> own;
+};
+
+DrawPieShown draw_pie_shown(const XrtGraphView &v, const XrtData &d) {
+    DrawPieShown shown;
+    shown.own.assign(static_cast<std::size_t>(std::max(0, d.nsets)), false);
     for (int p = 0; p < std::max(1, d.npoints); ++p) {
-        std::vector<XrtPieSlice> slices =
-            XrtPieSlices(d, p, v.xrtPieThresholdMethod, v.xrtPieThresholdValue, v.xrtPieMinSlices);
-        if (!slices.empty() && slices.back().set < 0) return true;
+        for (const XrtPieSlice &slice :
+             XrtPieSlices(d, p, v.xrtPieThresholdMethod, v.xrtPieThresholdValue, v.xrtPieMinSlices)) {
+            if (slice.set < 0) shown.other = true;
+            else shown.own[static_cast<std::size_t>(slice.set)] = true;
+        }
     }
-    return false;
+    return shown;
 }
 
 // One entry of the legend: a label and its swatch's colour.
@@ -209,16 +219,23 @@ struct DrawLegendEntry {
     const char *color;
 };
 
-// The labelled sets of both groups, and the pie's "Other" slice.
+// The labelled sets of both groups. When the pies gather sets into an
+// "Other" slice, the sets that have no slice of their own in any pie give
+// way to one "Other" entry.
 std::vector<DrawLegendEntry> draw_legend_entries(const XrtGraphView &v) {
     std::vector<DrawLegendEntry> out;
+    DrawPieShown pies;
+    if (v.xrtType == XRT_TYPE_PIE && v.xrtData) pies = draw_pie_shown(v, *v.xrtData);
     for (int g = 0; g < 2; ++g) {
         char **labels = g == 0 ? v.xrtSetLabels : v.xrtSetLabels2;
-        for (int k = 0; labels && labels[k]; ++k)
-            if (labels[k][0]) out.push_back({labels[k], draw_style(v, g, k)->color});
+        for (int k = 0; labels && labels[k]; ++k) {
+            if (!labels[k][0]) continue;
+            bool gathered = g == 0 && pies.other &&
+                            (k >= static_cast<int>(pies.own.size()) || !pies.own[static_cast<std::size_t>(k)]);
+            if (!gathered) out.push_back({labels[k], draw_style(v, g, k)->color});
+        }
     }
-    if (v.xrtType == XRT_TYPE_PIE && v.xrtData && draw_pie_has_other(v, *v.xrtData))
-        out.push_back({v.xrtOtherLabel ? v.xrtOtherLabel : "Other", kDrawOther.color});
+    if (pies.other) out.push_back({v.xrtOtherLabel ? v.xrtOtherLabel : "Other", kDrawOther.color});
     return out;
 }
 

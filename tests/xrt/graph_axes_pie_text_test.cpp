@@ -144,9 +144,11 @@ TEST_F(XrtAxesWindow, PieGathersSmallSlicesIntoOther) {
     EXPECT_EQ(slice_pixel(0), Rgb("Blue"));
     EXPECT_EQ(slice_pixel(-162), Rgb("Red"));
     EXPECT_EQ(slice_pixel(-252), Rgb("SlateGrey"));
-    // The legend gains the "Other" entry's swatch; the point's label stands
-    // under its pie.
+    // In the legend the "Other" entry stands for the sets it gathers; the
+    // point's label stands under its pie.
     EXPECT_TRUE(Holds(g, l.legend, "SlateGrey"));
+    EXPECT_TRUE(Holds(g, l.legend, "Red"));
+    EXPECT_FALSE(Holds(g, l.legend, "ForestGreen"));
     const int line = XrtGraphFontsOf(g).faces[XRT_FACE_AXIS].LineHeight();
     EXPECT_TRUE(Holds(g, {static_cast<int>(cx) - 30, static_cast<int>(cy + radius) + 4, 60, line}, "Black"));
 
@@ -156,6 +158,7 @@ TEST_F(XrtAxesWindow, PieGathersSmallSlicesIntoOther) {
     XSync(dpy, False);
     EXPECT_EQ(slice_pixel(-252), Rgb("ForestGreen"));
     EXPECT_FALSE(Holds(g, XrtGraphLayout(g).legend, "SlateGrey"));
+    EXPECT_TRUE(Holds(g, XrtGraphLayout(g).legend, "ForestGreen"));
 }
 
 TEST_F(XrtAxesWindow, TextAreasLieAtTheirAnchors) {

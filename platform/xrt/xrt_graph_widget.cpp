@@ -52,7 +52,7 @@ struct GraphState {
     GC gc = nullptr;
     bool drawn = false;   // the pixmap holds the chart of the window's mapped state
     std::map<std::string, std::string, std::less<>> strings;   // copies of the string resources
-    XrtGraphFonts fonts;   // the X fonts of the texts, before the pixmap they are drawn on
+    XrtGraphFonts fonts;   // the X fonts the texts are measured and drawn in
 };
 
 struct XrtGraphPart {

@@ -432,6 +432,13 @@ struct Pen {
     Display *dpy;
     Colormap cmap;
     XrtPlotterKind kind;
+    Drawable drawable = 0;   // on the screen: texts are drawn there in their X fonts
+    GC gc = nullptr;
+    mutable const XrtTextFace *face = nullptr;
+    mutable XColor ink{};    // the pen's colour, for those texts
+
+    Pen(const XrtDrawTarget &t, int widget_height)
+        : pl(t.pl), height(widget_height), dpy(t.dpy), cmap(t.cmap), kind(t.kind), drawable(t.drawable), gc(t.gc) {}
 
     double Y(double py) const { return height - 1 - py; }
     void Color(const char *name, bool fill) const {
@@ -445,8 +452,14 @@ struct Pen {
             else pl_pencolorname_r(pl, name);
             return;
         }
-        if (fill) pl_fillcolor_r(pl, r, g, b);
-        else pl_pencolor_r(pl, r, g, b);
+        if (fill) {
+            pl_fillcolor_r(pl, r, g, b);
+            return;
+        }
+        pl_pencolor_r(pl, r, g, b);
+        ink.red = static_cast<unsigned short>(r);
+        ink.green = static_cast<unsigned short>(g);
+        ink.blue = static_cast<unsigned short>(b);
     }
     void Fill(const XrtRect &rc, const char *colour) const {
         if (rc.width <= 0 || rc.height <= 0) return;
@@ -464,8 +477,21 @@ struct Pen {
         pl_fbox_r(pl, rc.x, Y(rc.y + rc.height - 1), rc.x + rc.width - 1, Y(rc.y));
     }
     void Line(double x0, double y0, double x1, double y1) const { pl_fline_r(pl, x0, Y(y0), x1, Y(y1)); }
-    void Use(const XrtTextFace &face) const { face.Select(pl, kind); }
+    // True when texts go to the screen in their X font.
+    bool XText() const { return kind == XrtPlotterKind::XDrawable && drawable && gc && face && face->font; }
+    void Use(const XrtTextFace &text_face) const {
+        face = &text_face;
+        if (!XText()) text_face.Select(pl, kind);
+    }
     void Text(double x, double y, int h, int v, const std::string &s, double angle = 0) const {
+        if (XText()) {
+            // What libplot holds back is drawn first, so the text lies over it.
+            pl_endpath_r(pl);
+            XColor pixel = ink;
+            if (!XAllocColor(dpy, cmap, &pixel)) pixel.pixel = BlackPixelOfScreen(DefaultScreenOfDisplay(dpy));
+            face->DrawX(dpy, drawable, gc, x, y, h, v, s, angle, pixel.pixel);
+            return;
+        }
         pl_ftextangle_r(pl, angle);
         pl_fmove_r(pl, x, Y(y));
         pl_alabel_r(pl, h, v, s.c_str());
@@ -726,11 +752,12 @@ void draw_texts(const Pen &pen, const XrtRect &rc, char **strings, const XrtText
 
 }  // namespace
 
-void XrtGraphDrawChart(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap, XrtPlotterKind kind) {
+void XrtGraphDrawChart(Widget graph, const XrtDrawTarget &target) {
     XrtGraphView v = XrtGraphViewOf(graph);
     const XrtLayout &l = XrtGraphLayout(graph);
     const XrtGraphFonts &fonts = XrtGraphFontsOf(graph);
-    Pen pen{pl, l.height, dpy, cmap, kind};
+    plPlotter *pl = target.pl;
+    Pen pen(target, l.height);
     pl_joinmod_r(pl, "miter");
     const char *bg = draw_or(v.xrtBackgroundColor, "white");
     pen.Fill({0, 0, l.width, l.height}, bg);
@@ -762,7 +789,7 @@ void XrtGraphDrawChart(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap,
         }
     }
     draw_legend(pen, v, l, fonts.faces[XRT_FACE_LEGEND]);
-    XrtGraphDrawTextAreas(graph, pl, dpy, cmap, kind);
+    XrtGraphDrawTextAreas(graph, target);
 }
 
 void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
@@ -777,8 +804,10 @@ void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
     plPlotter *pl = pl_newpl_r("Xdrawable", nullptr, nullptr, stderr, params);
     if (pl && pl_openpl_r(pl) >= 0) {
         pl_fspace_r(pl, 0, 0, graph->core.width - 1, graph->core.height - 1);
-        XrtGraphDrawChart(graph, pl, dpy, cmap, XrtPlotterKind::XDrawable);
+        GC gc = XCreateGC(dpy, drawable, 0, nullptr);
+        XrtGraphDrawChart(graph, {pl, dpy, cmap, XrtPlotterKind::XDrawable, drawable, gc});
         pl_closepl_r(pl);
+        XFreeGC(dpy, gc);
     }
     if (pl) pl_deletepl_r(pl);
     pl_deleteplparams(params);
@@ -789,11 +818,12 @@ bool XrtGraphTextAreaBox(Widget graph, const XrtTextDesc &d, const std::vector<s
     return draw_text_box(XrtGraphLayout(graph), XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS], d, lines, px, py, box);
 }
 
-void XrtGraphDrawTextAreas(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap, XrtPlotterKind kind) {
+void XrtGraphDrawTextAreas(Widget graph, const XrtDrawTarget &target) {
     const XrtLayout &l = XrtGraphLayout(graph);
     XrtGraphView v = XrtGraphViewOf(graph);
     const XrtTextFace &face = XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS];
-    Pen pen{pl, l.height, dpy, cmap, kind};
+    plPlotter *pl = target.pl;
+    Pen pen(target, l.height);
     const char *fg = draw_or(v.xrtGraphForegroundColor, "black");
     for (const XrtGraphText &t : XrtGraphTexts(graph)) {
         int px = 0, py = 0;

@@ -42,8 +42,14 @@ struct XrtTextFace {
     int Width(std::string_view text) const;
     // The printer font that stands for this face on a PostScript page.
     const char *PostScriptName() const;
-    // Makes this face the plotter's current font.
+    // Makes the face's stand-in the plotter's current font: the printer's
+    // font on a PostScript page, libplot's sans font elsewhere.
     void Select(plPlotter *pl, XrtPlotterKind kind) const;
+    // Draws a text in the X font itself: aligned to (x, y) by h ('l', 'c',
+    // 'r') and v ('t', 'c', 'b'), turned by a multiple of 90 degrees
+    // (counter-clockwise), in the pixel given.
+    void DrawX(Display *dpy, Drawable drawable, GC gc, double x, double y, int h, int v, std::string_view text,
+               double angle, unsigned long pixel) const;
 };
 
 // The faces of the chart's texts: axis (also the text areas), footer and
@@ -77,15 +83,26 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout);
 // Draws the chart on a drawable of the widget's size through an X drawable
 // plotter.
 void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable);
-// Draws the chart; with a display, colour names are looked up there (an
-// unknown name draws black).
-void XrtGraphDrawChart(Widget graph, plPlotter *plotter, Display *dpy, Colormap cmap, XrtPlotterKind kind);
+// Where a chart is drawn: an open plotter whose space is the widget's
+// pixels; with a display, colour names are looked up there (an unknown name
+// draws black); on the screen also the drawable and a GC of its own, on
+// which the texts are drawn in their X fonts.
+struct XrtDrawTarget {
+    plPlotter *pl = nullptr;
+    Display *dpy = nullptr;
+    Colormap cmap = 0;
+    XrtPlotterKind kind = XrtPlotterKind::Bitmap;
+    Drawable drawable = 0;
+    GC gc = nullptr;
+};
+// Draws the chart.
+void XrtGraphDrawChart(Widget graph, const XrtDrawTarget &target);
 // Where a text area lies: its place (pixels) and its box; false when its
 // point does not exist or is a hole.
 bool XrtGraphTextAreaBox(Widget graph, const XrtTextDesc &desc, const std::vector<std::string> &lines, int *px,
                          int *py, XrtRect *box);
 // Draws the text areas of the graph.
-void XrtGraphDrawTextAreas(Widget graph, plPlotter *plotter, Display *dpy, Colormap cmap, XrtPlotterKind kind);
+void XrtGraphDrawTextAreas(Widget graph, const XrtDrawTarget &target);
 // The style set n of group g (0 main, 1 y2) is drawn with.
 const XrtDataStyle *XrtGraphStyleOf(const XrtGraphView &view, int g, int n);
 

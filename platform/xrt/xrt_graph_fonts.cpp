@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xrt_graph_draw.h"
 
@@ -139,19 +141,52 @@ const char *XrtTextFace::PostScriptName() const {
 }
 
 void XrtTextFace::Select(plPlotter *pl, XrtPlotterKind kind) const {
-    switch (kind) {
-    case XrtPlotterKind::XDrawable:
-        if (!xlfd.empty()) {
-            pl_fontname_r(pl, xlfd.c_str());
-            break;
-        }
-        [[fallthrough]];
-    case XrtPlotterKind::Bitmap: pl_fontname_r(pl, bold ? "HersheySans-Bold" : "HersheySans"); break;
-    case XrtPlotterKind::PostScript: pl_fontname_r(pl, PostScriptName()); break;
-    }
-    // An X font is drawn at its own size when the size asked is its pixel
-    // size; the other plotters scale theirs to the same height.
+    pl_fontname_r(pl, kind == XrtPlotterKind::PostScript ? PostScriptName() : bold ? "HersheySans-Bold" : "HersheySans");
+    // At the X font's pixel size, so that the texts fill the room measured.
     pl_ffontsize_r(pl, pixel_size);
+}
+
+void XrtTextFace::DrawX(Display *dpy, Drawable drawable, GC gc, double x, double y, int h, int v,
+                        std::string_view text, double angle, unsigned long pixel) const {
+    if (!font || !dpy || text.empty()) return;
+    const int len = static_cast<int>(text.size());
+    const int w = std::max(1, Width(text)), height = std::max(1, font->ascent + font->descent);
+    // The text's top-left corner from (x, y), in the text's own frame.
+    const int u0 = h == 'c' ? -w / 2 : h == 'r' ? -w : 0;
+    const int v0 = v == 'c' ? -height / 2 : v == 'b' ? -height : 0;
+    const int ax = static_cast<int>(std::lround(x)), ay = static_cast<int>(std::lround(y));
+    XSetForeground(dpy, gc, pixel);
+    XSetFont(dpy, gc, font->fid);
+    const int quarter = ((static_cast<int>(std::lround(angle / 90)) % 4) + 4) % 4;
+    if (quarter == 0) {
+        XDrawString(dpy, drawable, gc, ax + u0, ay + v0 + font->ascent, text.data(), len);
+        return;
+    }
+    // X fonts do not turn: the text is drawn on a bitmap and its pixels put
+    // turned about (x, y).
+    Pixmap bitmap = XCreatePixmap(dpy, drawable, static_cast<unsigned>(w), static_cast<unsigned>(height), 1);
+    GC bgc = XCreateGC(dpy, bitmap, 0, nullptr);
+    XSetForeground(dpy, bgc, 0);
+    XFillRectangle(dpy, bitmap, bgc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(height));
+    XSetForeground(dpy, bgc, 1);
+    XSetFont(dpy, bgc, font->fid);
+    XDrawString(dpy, bitmap, bgc, 0, font->ascent, text.data(), len);
+    XImage *image = XGetImage(dpy, bitmap, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(height), 1, XYPixmap);
+    std::vector<XPoint> points;
+    for (int j = 0; image && j < height; ++j) {
+        for (int i = 0; i < w; ++i) {
+            if (!XGetPixel(image, i, j)) continue;
+            const int u = u0 + i, t = v0 + j;
+            // Counter-clockwise on a screen whose y runs down.
+            const int dx = quarter == 1 ? t : quarter == 2 ? -u : -t;
+            const int dy = quarter == 1 ? -u : quarter == 2 ? -t : u;
+            points.push_back({static_cast<short>(ax + dx), static_cast<short>(ay + dy)});
+        }
+    }
+    if (!points.empty()) XDrawPoints(dpy, drawable, gc, points.data(), static_cast<int>(points.size()), CoordModeOrigin);
+    if (image) XDestroyImage(image);
+    XFreeGC(dpy, bgc);
+    XFreePixmap(dpy, bitmap);
 }
 
 void XrtGraphFonts::Resolve(Display *dpy, int role, XtPointer resource) {

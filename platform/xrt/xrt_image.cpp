@@ -46,8 +46,8 @@ bool image_plot(Widget graph, const char *type, std::FILE *out, bool page) {
         // One unit a pixel, as on the screen (the page: a square around it).
         if (page) pl_fspace_r(pl, 0, -(side - graph->core.height), side - 1, graph->core.height - 1);
         else pl_fspace_r(pl, 0, 0, graph->core.width - 1, graph->core.height - 1);
-        XrtGraphDrawChart(graph, pl, XtIsRealized(graph) ? XtDisplay(graph) : nullptr, graph->core.colormap,
-                          std::strcmp(type, "ps") == 0 ? XrtPlotterKind::PostScript : XrtPlotterKind::Bitmap);
+        XrtGraphDrawChart(graph, {pl, XtIsRealized(graph) ? XtDisplay(graph) : nullptr, graph->core.colormap,
+                                  std::strcmp(type, "ps") == 0 ? XrtPlotterKind::PostScript : XrtPlotterKind::Bitmap});
         ok = pl_closepl_r(pl) >= 0;
     }
     if (pl) pl_deletepl_r(pl);

@@ -77,15 +77,18 @@ class XrtFontsWindow : public XrtWindow {
         return w;
     }
     // The columns of a rectangle holding a pixel other than the background.
-    int InkWidth(Widget g, const XrtRect &rc, unsigned long background) {
+    // The columns (or with `rows` the rows) of a rectangle that hold a pixel
+    // other than the background, first to last.
+    int InkExtent(Widget g, const XrtRect &rc, unsigned long background, bool rows = false) {
         XImage *img = XGetImage(dpy, XtWindow(g), rc.x, rc.y, rc.width, rc.height, AllPlanes, ZPixmap);
         if (!img) return -1;
         int first = -1, last = -1;
-        for (int x = 0; x < rc.width; ++x)
-            for (int y = 0; y < rc.height; ++y)
-                if (XGetPixel(img, x, y) != background) {
-                    if (first < 0) first = x;
-                    last = x;
+        const int outer = rows ? rc.height : rc.width, inner = rows ? rc.width : rc.height;
+        for (int a = 0; a < outer; ++a)
+            for (int b = 0; b < inner; ++b)
+                if (XGetPixel(img, rows ? b : a, rows ? a : b) != background) {
+                    if (first < 0) first = a;
+                    last = a;
                     break;
                 }
         XDestroyImage(img);
@@ -130,7 +133,7 @@ TEST_F(XrtFontsWindow, ResourcesNameTheFontsTextsAreDrawnIn) {
     ASSERT_GT(std::abs(helvetica_width - fixed_width), 20);
     const XrtRect footer_box = XrtGraphLayout(g).footer;
     EXPECT_EQ(footer_box.height, faces.faces[XRT_FACE_FOOTER].LineHeight() + 8);
-    EXPECT_NEAR(InkWidth(g, footer_box, Background()), helvetica_width, 4);
+    EXPECT_NEAR(InkExtent(g, footer_box, Background()), helvetica_width, 4);
 
     // On a PostScript page the texts take the printer's fonts of the same
     // families and weights.
@@ -150,7 +153,7 @@ TEST_F(XrtFontsWindow, ResourcesNameTheFontsTextsAreDrawnIn) {
     XSync(dpy, False);
     EXPECT_EQ(faces.faces[XRT_FACE_FOOTER].xlfd, FullName("fixed"));
     EXPECT_EQ(faces.faces[XRT_FACE_FOOTER].asked, "-nofoundry-nosuchfont-medium-r-normal--12-*");
-    EXPECT_NEAR(InkWidth(g, XrtGraphLayout(g).footer, Background()), fixed_width, 4);
+    EXPECT_NEAR(InkExtent(g, XrtGraphLayout(g).footer, Background()), fixed_width, 4);
 
     // The y title reads upward in a line of the margin, or lies level
     // across it: the margin grows by the title's width in the axis font.
@@ -158,6 +161,10 @@ TEST_F(XrtFontsWindow, ResourcesNameTheFontsTextsAreDrawnIn) {
     Arg upright[] = {{xrtYTitle, reinterpret_cast<XtArgVal>("Requests per second")}, {xrtYTitleRotation, 2}};
     XtSetValues(g, upright, 2);
     const int upright_x = XrtGraphLayout(g).plot.x;
+    // Turned upright, it runs as far up the margin as it is wide.
+    const XrtLayout &turned = XrtGraphLayout(g);
+    const XrtRect title_column{turned.graph.x + 2, turned.plot.y, axis.LineHeight() + 4, turned.plot.height};
+    EXPECT_NEAR(InkExtent(g, title_column, Background(), true), axis.Width("Requests per second"), 4);
     Arg level[] = {{xrtYTitleRotation, 1}};
     XtSetValues(g, level, 1);
     EXPECT_EQ(XrtGraphLayout(g).plot.x - upright_x,

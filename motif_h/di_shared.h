@@ -5,6 +5,8 @@
 
 #include <Xm/Xm.h>
 
+#include <string>
+
 // The fonts diInitFonts loads (label_fontlist and font_dpi live in the
 // Motif support library, mx_lib.h).
 extern XFontStruct *label_fontstruct;
@@ -25,3 +27,8 @@ void CloseCb(Widget w, XtPointer client_data, XtPointer call_data);
 
 // Dispatches events until *answer is non-zero (at once when it already is).
 void diWaitForAnswer(int *answer);
+
+// The text typed into the open prompt dialog (MxCreatePromptDialog), blanks
+// trimmed at both ends, whatever its length; empty when no prompt is open
+// or nothing was typed.
+std::string diPromptAnswer();

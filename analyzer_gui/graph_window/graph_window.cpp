@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "di_graph_tools.h"
 #include "di_graph_window.h"
 #include "di_window.h"
 #include "mx_lib.h"
@@ -259,10 +260,12 @@ Widget diGraphWorkArea(Widget parent) {
     XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
     XtAddCallback(graph, xrtResizeCallback, diGraphResizeCb, nullptr);
     XtAddCallback(graph, xrtExposeCallback, diGraphResizeCb, nullptr);
-    static XtActionsRec actions[] = {{const_cast<char *>("Range"), diRangeAction}};
+    static XtActionsRec actions[] = {{const_cast<char *>("Range"), diRangeAction},
+                                     {const_cast<char *>("DataStyleEditor"), diDataStyleEditorAction}};
     XtAppAddActions(XtWidgetToApplicationContext(graph), actions, XtNumber(actions));
     XtOverrideTranslations(graph, XtParseTranslationTable(" ~Ctrl <Btn1Down>:Range(Start)\n ~Ctrl <Btn1Motion>:Range(Adjust)\n"
-                                                          " ~Ctrl <Btn1Up>:Range(End)\n  <Motion>:Map()"));
+                                                          " ~Ctrl <Btn1Up>:Range(End)\n  <Btn3Down>:DataStyleEditor()\n"
+                                                          "  <Motion>:Map()"));
     window_read_time_base();
     return form;
 }
@@ -373,16 +376,12 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
-    static GraphMenu options[] = {
-        {"STACKG", "Stack Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
-        {"UNSTACKG", "Unstack Graph", DiItemKind::Push, nullptr, nullptr, 1, 0, nullptr},
-        {},
-    };
     static GraphMenu bar[] = {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
         {"MAIN", "Main Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
         {"OVRL", "Overlays", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
-        {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
+        {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, diOptionsMenu()},
+        {"STACK", "Customize", DiItemKind::Push, nullptr, nullptr, 0, 0, diCustomizeMenu()},
         {},
     };
     bar[1].submenu = window_main_menu;
@@ -390,11 +389,6 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     for (GraphMenu *e = file_entries; !e->code.empty(); ++e) {
         e->callback = [](void *w, void *code, void *call) {
             diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
-        };
-    }
-    for (GraphMenu *e = options; !e->code.empty(); ++e) {
-        e->callback = [](void *w, void *code, void *call) {
-            diStackCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
         };
     }
     static const XrtButton buttons[] = {

@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 
 #include <string>
+#include <vector>
 
 // The fonts diInitFonts loads (label_fontlist and font_dpi live in the
 // Motif support library, mx_lib.h).
@@ -32,3 +33,19 @@ void diWaitForAnswer(int *answer);
 // trimmed at both ends, whatever its length; empty when no prompt is open
 // or nothing was typed.
 std::string diPromptAnswer();
+
+// A square icon drawn point by point (points outside are left out), made a
+// bitmap of a widget's screen; the caller frees the pixmap.
+class DiIconBits {
+  public:
+    explicit DiIconBits(int size);
+    void Set(int x, int y);
+    // The one-pixel frame along the edges.
+    void Frame();
+    Pixmap Create(Widget w) const;
+
+  private:
+    int size_;
+    int row_bytes_;
+    std::vector<unsigned char> bits_;
+};

@@ -17,6 +17,7 @@
 
 #include "di_graph_tools.h"
 #include "di_graph_window.h"
+#include "di_shared.h"
 #include "di_window.h"
 #include "mx_lib.h"
 #include "xrt_graph.h"
@@ -133,39 +134,26 @@ Pixmap window_icon = None;
 Display *window_icon_display = nullptr;
 
 Pixmap window_make_icon(Widget shell) {
-    constexpr int row_bytes = (window_icon_size + 7) / 8;
-    std::vector<unsigned char> bits(static_cast<std::size_t>(row_bytes * window_icon_size), 0);
-    const auto set = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= window_icon_size || y >= window_icon_size) return;
-        bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |= static_cast<unsigned char>(1u << (x % 8));
-    };
-    const int last = window_icon_size - 1;
-    for (int i = 0; i <= last; ++i) {   // the frame
-        set(i, 0);
-        set(i, last);
-        set(0, i);
-        set(last, i);
-    }
+    DiIconBits icon(window_icon_size);
+    icon.Frame();
     for (int i = 6; i <= 44; ++i) {     // the axes
-        set(6, i);
-        set(i, 44);
+        icon.Set(6, i);
+        icon.Set(i, 44);
     }
     constexpr int heights[] = {10, 18, 14, 26, 22, 32, 28};
     for (int b = 0; b < 7; ++b) {       // the bars
         const int x0 = 9 + b * 5;
         for (int x = x0; x < x0 + 3; ++x) {
-            for (int y = 43; y > 43 - heights[b]; --y) set(x, y);
+            for (int y = 43; y > 43 - heights[b]; --y) icon.Set(x, y);
         }
     }
     int previous = 43 - heights[0] - 4;  // the trace over the bars
     for (int b = 0; b < 7; ++b) {
         const int x0 = 9 + b * 5, y = 43 - heights[b] - 4;
-        for (int x = x0; x < x0 + 5; ++x) set(x, previous + (y - previous) * (x - x0) / 5);
+        for (int x = x0; x < x0 + 5; ++x) icon.Set(x, previous + (y - previous) * (x - x0) / 5);
         previous = y;
     }
-    Display *display = XtDisplay(shell);
-    return XCreateBitmapFromData(display, RootWindowOfScreen(XtScreen(shell)), reinterpret_cast<char *>(bits.data()),
-                                 window_icon_size, window_icon_size);
+    return icon.Create(shell);
 }
 
 void window_free_icon() {

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "di_graph_tools.h"
+#include "di_shared.h"
 #include "mx_lib.h"
 #include "xrt_graph.h"
 #include "xrt_tools.h"
@@ -140,26 +140,17 @@ void props_close_cb(Widget w, XtPointer, XtPointer) {
 constexpr int props_icon_size = 50;
 
 Pixmap props_make_icon(Widget shell) {
-    constexpr int row_bytes = (props_icon_size + 7) / 8;
-    std::vector<unsigned char> bits(static_cast<std::size_t>(row_bytes * props_icon_size), 0);
-    const auto set = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= props_icon_size || y >= props_icon_size) return;
-        bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |= static_cast<unsigned char>(1u << (x % 8));
-    };
-    const int last = props_icon_size - 1;
-    for (int i = 0; i <= last; ++i) {
-        set(i, 0), set(i, 1), set(i, last), set(0, i), set(last, i);
-    }
+    DiIconBits icon(props_icon_size);
+    icon.Frame();
     constexpr int knobs[] = {14, 32, 22};
     for (int s = 0; s < 3; ++s) {
         const int y = 12 + s * 13;
-        for (int x = 6; x <= 43; ++x) set(x, y);
+        for (int x = 6; x <= 43; ++x) icon.Set(x, y);
         for (int dx = -2; dx <= 2; ++dx) {
-            for (int dy = -3; dy <= 3; ++dy) set(knobs[s] + dx, y + dy);
+            for (int dy = -3; dy <= 3; ++dy) icon.Set(knobs[s] + dx, y + dy);
         }
     }
-    return XCreateBitmapFromData(XtDisplay(shell), RootWindowOfScreen(XtScreen(shell)),
-                                 reinterpret_cast<char *>(bits.data()), props_icon_size, props_icon_size);
+    return icon.Create(shell);
 }
 
 }  // namespace

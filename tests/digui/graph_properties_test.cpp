@@ -170,6 +170,14 @@ TEST_F(GraphTools, DepthFieldTakesOnlyNumbersInItsRange) {
     Widget dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(dialog), "Graph Properties");
+    Pixmap icon = None;
+    XtVaGetValues(dialog, XmNiconPixmap, &icon, nullptr);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned icon_width = 0, icon_height = 0, border = 0, depth_bits = 0;
+    ASSERT_TRUE(XGetGeometry(XtDisplay(dialog), icon, &root, &x, &y, &icon_width, &icon_height, &border, &depth_bits));
+    EXPECT_EQ(icon_width, 50u);
+    EXPECT_EQ(icon_height, 50u);
     Widget depth = XtNameToWidget(dialog, "*depthCounterText");
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(Text(depth), "7");

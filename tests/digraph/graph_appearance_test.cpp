@@ -3,6 +3,7 @@
 // the overlay line. Prompts are answered from inside their wait loop.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/XTest.h>
 #include <Xm/SelectioB.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
@@ -309,6 +310,28 @@ TEST_F(GraphWindow, OverlayLineAndTheNextRebuild) {
     diRedisplayGraph(1);
     EXPECT_STREQ(XrtGetNthDataStyle(di_graph_win.graph, 2, 0)->color, DiDarkBlue.color);
     mxtest::Snap(di_graph_win.shell, "graph_overlay_rebuilt");
+}
+
+TEST_F(GraphWindow, ThirdButtonOpensTheStylesOfTheTraceUnderThePointer) {
+    ASSERT_TRUE(Open());
+    Widget graph = di_graph_win.graph;
+    const DiChartData *chart = di_graph_win.set->current->chart_data;
+    ASSERT_GT(chart->npoints, 120);
+    XrtMapResult map;
+    map.x = 120;
+    map.y = chart->Set(0)[120];
+    XrtUnmap(graph, 1, &map);
+    Display *d = XtDisplay(graph);
+    XRaiseWindow(d, XtWindow(di_graph_win.shell));
+    mxtest::PumpPending();
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, XtWindow(graph), DefaultRootWindow(d), map.pix_x, map.pix_y, &x, &y, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+    XTestFakeButtonEvent(d, 3, True, CurrentTime);
+    XTestFakeButtonEvent(d, 3, False, CurrentTime);
+    XSync(d, False);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return XtNameToWidget(XtParent(graph), "XrtStylesDialog_shell") != nullptr; }));
 }
 
 }  // namespace

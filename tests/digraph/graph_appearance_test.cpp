@@ -13,6 +13,7 @@
 #include "di_graph_window.h"
 #include "graph_fixture.h"
 #include "mx_lib.h"
+#include "test_support.h"
 #include "window_fixture.h"
 #include "xrt_graph.h"
 
@@ -294,7 +295,9 @@ TEST_F(GraphWindow, OverlayLineAndTheNextRebuild) {
 
     ChooseMenu({"Customize", "Overlay", "Overlay Width", "2 point"});
     EXPECT_EQ(XrtGetNthDataStyle(di_graph_win.graph, 2, 0)->line_width, 2);
-    // The pattern keeps the width just chosen, the colour both.
+    // The pattern keeps the width just chosen, the colour both. (The dotted
+    // line is drawn on the screen until the rebuild below.)
+    const mxtest::LeaksIgnored dashed_paths;
     ChooseMenu({"Customize", "Overlay", "Line Style", "Dots"});
     ChooseMenu({"Customize", "Overlay", "Overlay Color", "Red"});
     style = XrtGetNthDataStyle(di_graph_win.graph, 2, 0);
@@ -332,6 +335,25 @@ TEST_F(GraphWindow, ThirdButtonOpensTheStylesOfTheTraceUnderThePointer) {
     XTestFakeButtonEvent(d, 3, False, CurrentTime);
     XSync(d, False);
     EXPECT_TRUE(mxtest::PumpUntil([&] { return XtNameToWidget(XtParent(graph), "XrtStylesDialog_shell") != nullptr; }));
+}
+
+TEST_F(GraphWindow, SettingsWrittenInOneThemeBringItsColoursBack) {
+    ASSERT_TRUE(Open());
+    ChooseMenu({"Options", "Themes", "Grey theme"});
+    vtest::TempDir dir;
+    const std::string path = dir.file("grey.dat");
+    ASSERT_EQ(diWriteGraphSettings(path.c_str(), &di_graph_settings), 1);
+    ChooseMenu({"Options", "Themes", "White theme"});
+    EXPECT_EQ(StringResource(xrtBackgroundColor), "White");
+    ASSERT_EQ(diReadGraphSettings(path.c_str(), &di_graph_settings), 1);
+    diApplyGraphSettings(&di_graph_settings);
+    DiGraphSettings grey;
+    diDefaultGraphSettings(&grey, 1);
+    EXPECT_EQ(StringResource(xrtBackgroundColor), grey.bg);
+    EXPECT_EQ(StringResource(xrtGraphBackgroundColor), grey.graph_bg);
+    EXPECT_EQ(StringResource(xrtDataAreaBackgroundColor), grey.dataarea_bg);
+    EXPECT_EQ(StringResource(xrtLegendBackgroundColor), grey.legend_bg);
+    EXPECT_EQ(StringResource(xrtFooterBackgroundColor), grey.footer_bg);
 }
 
 }  // namespace

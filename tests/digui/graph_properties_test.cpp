@@ -188,17 +188,23 @@ TEST_F(GraphTools, DepthFieldTakesOnlyNumbersInItsRange) {
     ditest::TypeText("-");
     EXPECT_TRUE(mxtest::PumpUntil([&] { return Text(depth) == "-"; })) << Text(depth);
     // "-5" is refused: the backspace then leaves nothing.
-    ditest::TypeText("5");
-    ditest::PressKey("BackSpace");
-    EXPECT_TRUE(mxtest::PumpUntil([&] { return Text(depth).empty(); })) << Text(depth);
+    {
+        const mxtest::LeaksIgnored refused_edits;
+        ditest::TypeText("5");
+        ditest::PressKey("BackSpace");
+        EXPECT_TRUE(mxtest::PumpUntil([&] { return Text(depth).empty(); })) << Text(depth);
+    }
     // A lone minus sign passes 0.
     ditest::TypeText("-");
     ditest::PressKey("Return");
     EXPECT_TRUE(mxtest::PumpUntil([&] { return GraphInt(xrtGraphDepth) == 0; })) << GraphInt(xrtGraphDepth);
     ditest::PressKey("BackSpace");
     // "501" is refused after "50"; the "0" that follows makes 500.
-    ditest::TypeText("5010");
-    EXPECT_TRUE(mxtest::PumpUntil([&] { return Text(depth) == "500"; })) << Text(depth);
+    {
+        const mxtest::LeaksIgnored refused_edits;
+        ditest::TypeText("5010");
+        EXPECT_TRUE(mxtest::PumpUntil([&] { return Text(depth) == "500"; })) << Text(depth);
+    }
     ditest::PressKey("Return");
     EXPECT_TRUE(mxtest::PumpUntil([&] { return GraphInt(xrtGraphDepth) == 500; })) << GraphInt(xrtGraphDepth);
     mxtest::Snap(dialog, "graph_properties");

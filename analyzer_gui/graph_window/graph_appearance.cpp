@@ -35,15 +35,17 @@ struct AppearanceColor {
     const char *label;
     char *resource;
     std::string DiGraphSettings::*field;
-    bool header;   // a colour from the list also shows the header line
+    bool header;  // a colour from the list also shows the header line
     XtCallbackProc answer;
     DiMenuCallback menu;
 };
 
 const std::array<AppearanceColor, 10> &appearance_colors() {
     static const std::array<AppearanceColor, 10> colors{{
-        {"BCL", "Background color", xrtBackgroundColor, &DiGraphSettings::bg, false, SetCustomBgColor, appearance_entry<diBgColorCb>},
-        {"FCL", "Foreground color", xrtForegroundColor, &DiGraphSettings::fg, false, SetCustomFgColor, appearance_entry<diFgColorCb>},
+        {"BCL", "Background color", xrtBackgroundColor, &DiGraphSettings::bg, false, SetCustomBgColor,
+         appearance_entry<diBgColorCb>},
+        {"FCL", "Foreground color", xrtForegroundColor, &DiGraphSettings::fg, false, SetCustomFgColor,
+         appearance_entry<diFgColorCb>},
         {"DA", "Data area background color", xrtDataAreaBackgroundColor, &DiGraphSettings::dataarea_bg, false,
          SetCustomDataAreaBgColor, appearance_entry<diDataAreaBgColorCb>},
         {"DA", "Data area foreground color", xrtDataAreaForegroundColor, &DiGraphSettings::dataarea_fg, false,
@@ -86,7 +88,8 @@ void appearance_prompt(const char *label, XtCallbackProc answer) {
     Widget graph = di_graph_win.graph;
     if (!graph) return;
     appearance_wait = 0;
-    Widget dialog = MxCreatePromptDialog(XtParent(graph), label, &appearance_wait, answer, appearance_answered, nullptr);
+    Widget dialog =
+        MxCreatePromptDialog(XtParent(graph), label, &appearance_wait, answer, appearance_answered, nullptr);
     if (!dialog) return;
     XtAddCallback(dialog, XmNdestroyCallback, appearance_answered, &appearance_wait);
     diWaitForAnswer(&appearance_wait);
@@ -151,8 +154,8 @@ void appearance_apply_borders(int area) {
                           nullptr);
             break;
         default:
-            XtVaSetValues(graph, xrtFooterBorder, s.heading_border_style, xrtFooterBorderWidth,
-                          s.heading_border_width, nullptr);
+            XtVaSetValues(graph, xrtFooterBorder, s.heading_border_style, xrtFooterBorderWidth, s.heading_border_width,
+                          nullptr);
             break;
     }
 }
@@ -337,9 +340,7 @@ void diAxisMaxCb(Widget, int code, XtPointer) {
 
 void _setYAxisMaxCb(Widget, XtPointer wait, XtPointer) { appearance_axis_answer(wait, xrtYAxisMax, xrtYAxisMin); }
 
-void _setY2AxisMaxCb(Widget, XtPointer wait, XtPointer) {
-    appearance_axis_answer(wait, xrtY2AxisMax, xrtY2AxisMin);
-}
+void _setY2AxisMaxCb(Widget, XtPointer wait, XtPointer) { appearance_axis_answer(wait, xrtY2AxisMax, xrtY2AxisMin); }
 
 void diOverlayWidthCb(Widget, int code, XtPointer) {
     if (code < 1 || code > 3) return;
@@ -391,12 +392,13 @@ GraphMenu *diCustomizeMenu() {
         color_array.push_back(GraphMenu{});
         const DiMenuCallback width = appearance_entry<diBorderWidthCb>;
         const DiMenuCallback style = appearance_entry<diBorderStyleCb>;
-        GraphMenu *borders = appearance_menu({appearance_cascade("GBW", "Graph width", appearance_points_menu(width, 5)),
-                                              appearance_cascade("HBW", "Heading width", appearance_points_menu(width, 9)),
-                                              appearance_cascade("LBW", "Legend width", appearance_points_menu(width, 1)),
-                                              appearance_cascade("HBS", "Heading style", appearance_styles_menu(style, 10)),
-                                              appearance_cascade("GBS", "Graph style", appearance_styles_menu(style, 5)),
-                                              appearance_cascade("LBS", "Legend style", appearance_styles_menu(style, 0))});
+        GraphMenu *borders =
+            appearance_menu({appearance_cascade("GBW", "Graph width", appearance_points_menu(width, 5)),
+                             appearance_cascade("HBW", "Heading width", appearance_points_menu(width, 9)),
+                             appearance_cascade("LBW", "Legend width", appearance_points_menu(width, 1)),
+                             appearance_cascade("HBS", "Heading style", appearance_styles_menu(style, 10)),
+                             appearance_cascade("GBS", "Graph style", appearance_styles_menu(style, 5)),
+                             appearance_cascade("LBS", "Legend style", appearance_styles_menu(style, 0))});
         GraphMenu *graph = appearance_menu(
             {appearance_cascade("XS", "Axis",
                                 appearance_menu({appearance_item("MAX", "Set Y-Axis Max...", axis, 1),
@@ -413,11 +415,12 @@ GraphMenu *diCustomizeMenu() {
                                 appearance_menu({appearance_item("W1", "1 point", overlay_width, 1),
                                                  appearance_item("W2", "2 point", overlay_width, 2),
                                                  appearance_item("W3", "3 point", overlay_width, 3)})),
-             appearance_cascade("OLW", "Line Style",
-                                appearance_menu({appearance_item("s1", "Solid", line, 0),
-                                                 appearance_item("s2", "Dashes", line, 1),
-                                                 appearance_item("s3", "Dots", line, 2)}))});
-        return appearance_menu({appearance_cascade("GRAPH", "Graph", graph), appearance_cascade("OVL", "Overlay", overlay)});
+             appearance_cascade(
+                 "OLW", "Line Style",
+                 appearance_menu({appearance_item("s1", "Solid", line, 0), appearance_item("s2", "Dashes", line, 1),
+                                  appearance_item("s3", "Dots", line, 2)}))});
+        return appearance_menu(
+            {appearance_cascade("GRAPH", "Graph", graph), appearance_cascade("OVL", "Overlay", overlay)});
     }();
     return customize;
 }

@@ -66,7 +66,7 @@ bool diCounterTextAllowed(std::string_view text, int minimum, int maximum) {
     long value = 0;
     if (!digits.empty()) {
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc{} || end != digits.data() + digits.size()) return false;   // too long a number
+        if (error != std::errc{} || end != digits.data() + digits.size()) return false;  // too long a number
         if (text.front() == '-') value = -value;
     }
     return value >= minimum && value <= maximum;
@@ -100,8 +100,8 @@ void diCounterUpCb(Widget, XtPointer client, XtPointer) { counter_step(static_ca
 
 void diCounterDownCb(Widget, XtPointer client, XtPointer) { counter_step(static_cast<DiCounterField *>(client), -1); }
 
-DiCounterField *diCreateCounterField(Widget parent, const char *text_name, const char *label, int initial,
-                                     int minimum, int maximum, DiCounterChangeProc change) {
+DiCounterField *diCreateCounterField(Widget parent, const char *text_name, const char *label, int initial, int minimum,
+                                     int maximum, DiCounterChangeProc change) {
     if (!parent) return nullptr;
     auto owned = std::make_unique<DiCounterField>();
     DiCounterField *field = owned.get();
@@ -116,12 +116,12 @@ DiCounterField *diCreateCounterField(Widget parent, const char *text_name, const
     const std::string value = std::to_string(initial);
     field->text = XtVaCreateManagedWidget(text_name ? text_name : diNextGraphWidgetName(), xmTextFieldWidgetClass,
                                           field->row, XmNcolumns, 4, XmNvalue, value.c_str(), nullptr);
-    Widget arrows = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, field->row,
-                                            XmNorientation, XmHORIZONTAL, nullptr);
+    Widget arrows = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, field->row, XmNorientation,
+                                            XmHORIZONTAL, nullptr);
     field->up = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmArrowButtonWidgetClass, arrows, XmNarrowDirection,
                                         XmARROW_UP, nullptr);
-    field->down = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmArrowButtonWidgetClass, arrows,
-                                          XmNarrowDirection, XmARROW_DOWN, nullptr);
+    field->down = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmArrowButtonWidgetClass, arrows, XmNarrowDirection,
+                                          XmARROW_DOWN, nullptr);
     XtAddCallback(field->text, XmNmodifyVerifyCallback, diCounterVerifyCb, field);
     XtAddCallback(field->text, XmNactivateCallback, diCounterActivateCb, field);
     XtAddCallback(field->up, XmNactivateCallback, diCounterUpCb, field);
@@ -129,7 +129,9 @@ DiCounterField *diCreateCounterField(Widget parent, const char *text_name, const
     // The record goes with its row.
     XtAddCallback(
         field->row, XmNdestroyCallback,
-        [](Widget, XtPointer client, XtPointer) { std::unique_ptr<DiCounterField>(static_cast<DiCounterField *>(client)); },
+        [](Widget, XtPointer client, XtPointer) {
+            std::unique_ptr<DiCounterField>(static_cast<DiCounterField *>(client));
+        },
         field);
     owned.release();
     return field;

@@ -81,8 +81,8 @@ int props_read_int(Widget graph, char *resource) {
 
 Widget props_label(Widget parent, const char *text) {
     XmString label = XmStringCreateLocalized(const_cast<char *>(text));
-    Widget w = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmLabelWidgetClass, parent, XmNlabelString, label,
-                                       nullptr);
+    Widget w =
+        XtVaCreateManagedWidget(diNextGraphWidgetName(), xmLabelWidgetClass, parent, XmNlabelString, label, nullptr);
     XmStringFree(label);
     return w;
 }
@@ -104,9 +104,9 @@ Widget props_radio_row(Widget parent) {
 
 // A section: its label over a frame; answers the frame's row.
 Widget props_section(Widget form, Widget above, const char *label, Widget *section) {
-    *section = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, form, XmNorientation,
-                                       XmVERTICAL, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                                       XmATTACH_FORM, nullptr);
+    *section =
+        XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL,
+                                XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     if (above) {
         XtVaSetValues(*section, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, nullptr);
     } else {
@@ -114,8 +114,8 @@ Widget props_section(Widget form, Widget above, const char *label, Widget *secti
     }
     props_label(*section, label);
     Widget frame = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmFrameWidgetClass, *section, nullptr);
-    return XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, frame, XmNorientation,
-                                   XmVERTICAL, nullptr);
+    return XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL,
+                                   nullptr);
 }
 
 void props_set_int(Widget w, char *resource, int value, bool repaint) {
@@ -264,13 +264,13 @@ Widget diGPcreateContents(Widget parent) {
     diCreateCounterField(counters, "depthCounterText", "Depth:", props_read_int(graph, xrtGraphDepth), 0, 500,
                          props_depth);
     Widget spacer = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, form, XmNtopAttachment,
-                                            XmATTACH_WIDGET, XmNtopWidget, three_d, XmNleftAttachment,
-                                            XmATTACH_FORM, XmNheight, 8, nullptr);
+                                            XmATTACH_WIDGET, XmNtopWidget, three_d, XmNleftAttachment, XmATTACH_FORM,
+                                            XmNheight, 8, nullptr);
     Widget border = diCreateBorderSection(form, graph);
     XtVaSetValues(border, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, spacer, nullptr);
     Widget type = diCreateGraphTypeSection(form, graph);
-    XtVaSetValues(type, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, border, XmNbottomAttachment,
-                  XmATTACH_FORM, nullptr);
+    XtVaSetValues(type, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, border, XmNbottomAttachment, XmATTACH_FORM,
+                  nullptr);
     return form;
 }
 
@@ -281,8 +281,8 @@ Widget diGPcreateCB(Widget w) {
         {"CLOSE", "CLOSE", props_close_cb, nullptr},
         {nullptr, nullptr, nullptr, nullptr},
     };
-    Widget shell = XrtCreateShell(owner, "PropDialog", "Graph Properties", diGPcreateContents, nullptr,
-                                  props_buttons, 0);
+    Widget shell =
+        XrtCreateShell(owner, "PropDialog", "Graph Properties", diGPcreateContents, nullptr, props_buttons, 0);
     if (!shell) return w;
     Atom protocol = XmInternAtom(XtDisplay(shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
     XmRemoveWMProtocolCallback(shell, protocol, XrtCloseDialogCB, nullptr);

@@ -2,8 +2,7 @@
 #include "di_shared.h"
 
 DiIconBits::DiIconBits(int size)
-    : size_(size > 0 ? size : 0), row_bytes_((size_ + 7) / 8),
-      bits_(static_cast<std::size_t>(row_bytes_ * size_), 0) {}
+    : size_(size > 0 ? size : 0), row_bytes_((size_ + 7) / 8), bits_(static_cast<std::size_t>(row_bytes_ * size_), 0) {}
 
 void DiIconBits::Set(int x, int y) {
     if (x < 0 || y < 0 || x >= size_ || y >= size_) return;

@@ -125,6 +125,32 @@ TEST_F(PlanModelReports, DiskTablesComeInGroupsOfSix) {
     EXPECT_NE(text.find("     T O T A L        70.000  \n"), std::string::npos) << text;
 }
 
+TEST_F(PlanModelReports, LateClassesAndDisksStayInsideTheTables) {
+    // A class only the second node has and a disk numbered past the count,
+    // as records added after the measurement may be: the tables hold them.
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    ClassDef("ONLINE");
+    CsClass *online = ClassOn(a, "ONLINE");
+    ClassDef("LATE");
+    CsClass *late = ClassOn(b, "LATE");
+    ASSERT_EQ(LibCount(a->classes), 1);
+    ASSERT_EQ(LibCount(b->classes), 2);
+    DiskOn(a, "d1");
+    DiskOn(b, "d2");
+    DiskFigures(a, online, "d1", 10, 1);
+    DiskFigures(b, late, "d2", 20, 2);
+    CsFind(cur_list->disks, "d2")->number = 9;
+    const std::string text =
+        Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsDisk(f, "Disk Utilization (%)", cur_list, nullptr, 7, nullptr), 1); });
+    EXPECT_NE(text.find("  No   Class         d1        d2       \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n   1  ONLINE          10.000     0.000  \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n     T O T A L        10.000    20.000  \n"), std::string::npos) << text;
+    const std::string detail =
+        Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsDisk(f, "Disk Utilization (%)", cur_list, b, 7, nullptr), 1); });
+    EXPECT_NE(detail.find("\n     T O T A L        20.000  \n"), std::string::npos) << detail;
+}
+
 TEST_F(PlanModelReports, TopUtilisationsShowTheFourBusiestDisks) {
     CsNode *saturn = Node("saturn", 11);
     CsNode *venus = Node("venus", 11);

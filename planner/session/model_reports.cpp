@@ -80,8 +80,9 @@ int CsWriteModel(const char *path, CsScenarioList *list, CsNode *node, void *vie
     page_no = 0;
     rpt::ReportFile out;
     if (!out.Open(path)) return 0;
-    // A report file opens with its page header whatever its first section.
-    if (!view_report) line_no = CS_PAGE_LINES;
+    // A report opens with its page header whatever its first section, in a
+    // file and in the viewer alike.
+    line_no = CS_PAGE_LINES;
     pr_report_name = node ? "Model Details" : "Model Summary";
     if (node)
         reports_model_detail(out.file(), list, node, viewer, mask, kept);
@@ -162,7 +163,9 @@ void reports_class_sections(FILE *f, CsScenarioList *list, CsNode *node, void *v
 }  // namespace
 
 int CsWriteWan(const char *path, CsScenarioList *list, CsNode *node, void *viewer, int mask) {
-    line_no = 1;
+    // The page is full, so the first section printed opens the report with
+    // its page header also when the configuration is left out.
+    line_no = CS_PAGE_LINES;
     page_no = 0;
     if (!list || !list->nodes) {
         LibMessage("NO_DATA");

@@ -12,8 +12,14 @@
 
 namespace rpt {
 
-// Formats like printf and hands the text to WriteOutBuffer.
+// Formats like printf and hands the text to WriteOutBuffer. A fixed-point
+// conversion with a width and a precision ("%8.3f") that its width cannot
+// hold gives up decimals first, so the columns after it stay in place; only
+// a number too wide without decimals widens its field. Figures are never cut
+// or starred out.
 void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The same formatting into a string.
+std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);

@@ -63,6 +63,13 @@ std::string ReadFile(const std::string &path) {
     return text.str();
 }
 
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
 
 void ExpectGolden(const std::string &relative, const std::string &actual) {

@@ -41,6 +41,8 @@ class ScopedEnv {
 
 void WriteFile(const std::string &path, const std::string &content);
 std::string ReadFile(const std::string &path);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string &text);
 bool FileExists(const std::string &path);
 // Compares `actual` with the golden file at `relative` below the source
 // tree (tests/<folder>/golden/...); with VANTREL_UPDATE_GOLDEN set the file

@@ -23,6 +23,8 @@ std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);
+// Whether bit `index` of a section mask leaves section `index` out.
+inline bool Masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
 // Columns per group: `wide` when ReportWidth is 132, else `narrow`.
 int Columns(int wide, int narrow);
 // Rows per page: UiGetHeight() - less in terminal mode, else `rows`.
@@ -94,3 +96,10 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list);
 int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char *label, int flag, void *viewer);
 int CsPrintInputStat(FILE *file, CsScenarioList *list, CsNode *node, int n, int unused, void *viewer, int mask);
 int CsPrintInputDev(FILE *file, const char *title, CsNode *node, int n, void *viewer);
+
+// The user profile report's pieces (the node is node_ptr, whose per-user
+// records are loaded).
+int CsPrintUsrStats(FILE *file, void *viewer, int mask);
+int CsPrintUsrTable1Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);
+int CsPrintUsrTable2(FILE *file, void *viewer);
+int CsPrintUsrTable2Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);

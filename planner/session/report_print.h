@@ -23,6 +23,8 @@ std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);
+// Whether bit `index` of a section mask leaves section `index` out.
+inline bool Masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
 // Columns per group: `wide` when ReportWidth is 132, else `narrow`.
 int Columns(int wide, int narrow);
 // Rows per page: UiGetHeight() - less in terminal mode, else `rows`.

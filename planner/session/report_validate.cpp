@@ -67,8 +67,6 @@ std::vector<CsNode *> valid_nodes(const CsScenarioList *list) {
     return nodes;
 }
 
-bool valid_is_vms(const CsNode *node) { return rpt::IsVms(node); }
-
 // A class definition a class table lists, with its position in the list.
 struct ValidClass {
     const CsClassDef *def;
@@ -379,7 +377,7 @@ int CsPrintValidateSystem(FILE *file, CsScenarioList *list, std::vector<CsSysErr
                 const CsNode *node = block[i];
                 const double m = CsValidateRound(valid_sys_measured(position, row), spec.decimals);
                 const double p = CsValidateRound(node->*spec.modelled, spec.decimals);
-                const bool shows = !spec.vms_only || valid_is_vms(node);
+                const bool shows = !spec.vms_only || rpt::IsVms(node);
                 // The soft fault error is kept for every node, from the
                 // figures even where the row prints 0.
                 if (shows || row == valid_soft_fault_row) errors[position][row + 1] = m > 0.0 ? valid_percent(m, p) : 0.0;

@@ -434,6 +434,33 @@ TEST_F(PlanValidation, RefusalsAndFailedWrite) {
     EXPECT_TRUE(stest::Reported("NOOPEN", "missing/v.vald"));
 }
 
+std::string &ViewerText() {
+    static std::string text;
+    return text;
+}
+
+// Into the report viewer: no file, no "FILE:" line, and the system tables of
+// many nodes go on under a new page header once the page is full.
+TEST_F(PlanValidation, ViewerModeWritesNoFile) {
+    SameNodes(15);
+    ViewerText().clear();
+    const LibWriteOutHook old = LibSetWriteOutHook([](FILE *, int, const char *text) {
+        ViewerText() += text;
+        return 1;
+    });
+    view_report = 1;
+    const std::string path = dir_.file("viewer.vald");
+    EXPECT_EQ(CsWriteValidate(nullptr, path.c_str(), 1 << 1 | 1 << 2 | 1 << 3 | 1 << 4), 1);
+    view_report = 0;
+    LibSetWriteOutHook(old);
+    EXPECT_FALSE(vtest::FileExists(path));
+    EXPECT_FALSE(stest::Reported("VALD_WRITTEN"));
+    const std::string &text = ViewerText();
+    EXPECT_EQ(text.find("FILE:"), std::string::npos);
+    EXPECT_EQ(Count(text, "\nGlobal System Statistics\n"), 2) << text;
+    EXPECT_EQ(Count(text, "  Node Name "), 5 + 3);   // blocks of 3 and of 6 nodes
+}
+
 TEST_F(PlanValidation, ClassErrorRoundsFirst) {
     ClassDef("A", 1);
     CsClass *cls = ClassOn(Node("n", 11), "A");

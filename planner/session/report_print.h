@@ -59,9 +59,6 @@ class ReportFile {
     LibWholeFile out_;
 };
 
-// Whether bit `index` of a section mask leaves section `index` out.
-inline bool Masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
-
 }  // namespace rpt
 
 // Configuration sections.

@@ -13,12 +13,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using vtest::SplitLines;
 
 TEST(GraphSettings, WritesTwentyFiveLinesInOrder) {
     vtest::TempDir dir;
@@ -53,7 +48,7 @@ TEST(GraphSettings, WritesTwentyFiveLinesInOrder) {
         "BORDER_FOOTER_WIDTH~0",
         "BORDER_FOOTER_STYLE~0",
     };
-    EXPECT_EQ(Lines(vtest::ReadFile(path)), expected);
+    EXPECT_EQ(SplitLines(vtest::ReadFile(path)), expected);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);

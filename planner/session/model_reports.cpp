@@ -7,45 +7,12 @@
 
 #include "cs_session.h"
 #include "lib_message.h"
-#include "lib_wholefile.h"
 #include "report_print.h"
 #include "session_parts.h"
 
 namespace {
 
 bool reports_masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
-
-// The report file: written under a temporary name and put in place whole,
-// or nothing in viewer mode.
-class ReportFile {
-  public:
-    // Opens the file unless the report goes to the viewer; false after NOOPEN.
-    bool Open(const char *path) {
-        if (view_report) return true;
-        path_ = path ? path : "";
-        if (path_.empty() || !out_.Open(path_)) {
-            LibMessage("NOOPEN", path_.c_str());
-            return false;
-        }
-        rpt_save_fname = path_;
-        if (!TERMINAL) LibMessage("WRITING", path_.c_str());
-        return true;
-    }
-    FILE *file() const { return view_report ? nullptr : out_.file(); }
-    // Puts the file in place; reports NOWRITE or the written message.
-    void Close(const char *written_key) {
-        if (view_report) return;
-        if (!out_.Commit()) {
-            LibMessage("NOWRITE", path_.c_str());
-            return;
-        }
-        if (!TERMINAL) LibMessage(written_key, path_.c_str());
-    }
-
-  private:
-    std::string path_;
-    LibWholeFile out_;
-};
 
 bool reports_has_modelled_node(const CsScenarioList *list) {
     for (const CsNode *n = list ? list->nodes : nullptr; n; n = n->Next())
@@ -111,10 +78,11 @@ int CsWriteModel(const char *path, CsScenarioList *list, CsNode *node, void *vie
     }
     const std::int16_t kept = cur_node;
     page_no = 0;
-    ReportFile out;
+    rpt::ReportFile out;
     if (!out.Open(path)) return 0;
-    // A report file opens with its page header whatever its first section.
-    if (!view_report) line_no = CS_PAGE_LINES;
+    // A report opens with its page header whatever its first section, in a
+    // file and in the viewer alike.
+    line_no = CS_PAGE_LINES;
     pr_report_name = node ? "Model Details" : "Model Summary";
     if (node)
         reports_model_detail(out.file(), list, node, viewer, mask, kept);
@@ -195,13 +163,15 @@ void reports_class_sections(FILE *f, CsScenarioList *list, CsNode *node, void *v
 }  // namespace
 
 int CsWriteWan(const char *path, CsScenarioList *list, CsNode *node, void *viewer, int mask) {
-    line_no = 1;
+    // The page is full, so the first section printed opens the report with
+    // its page header also when the configuration is left out.
+    line_no = CS_PAGE_LINES;
     page_no = 0;
     if (!list || !list->nodes) {
         LibMessage("NO_DATA");
         return 0;
     }
-    ReportFile out;
+    rpt::ReportFile out;
     if (!out.Open(path)) return 0;
     if (node) {
         char name[CS_DEVICE_NAME_ROOM + 32];

@@ -21,7 +21,7 @@
 
 namespace {
 
-using vtest::SplitLines;
+using vtest::Lines;
 
 std::string Number(double value) {
     char text[64];
@@ -69,7 +69,7 @@ TEST_F(GraphExport, CsvHoldsTheHeaderAndThePointsShown) {
     ditest::ClearSaid();
     SaveAs("*Save_ascii_button", path);
     EXPECT_TRUE(ditest::SaidKey("FILE_WRITTEN"));
-    const std::vector<std::string> lines = SplitLines(vtest::ReadFile(path));
+    const std::vector<std::string> lines = Lines(vtest::ReadFile(path));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(7 + n));
     // A header line is the first cell of its row; the trace's cell is empty.
     EXPECT_EQ(lines[0], "Vantrel Rivovav Graph,");
@@ -85,12 +85,12 @@ TEST_F(GraphExport, CsvHoldsTheHeaderAndThePointsShown) {
     // Scrolled to a later hour: exactly its points, the file before kept.
     diShowRange(di_graph_win.set->current, 60, 60);
     SaveAs("*Save_ascii_button", path);
-    const std::vector<std::string> shown = SplitLines(vtest::ReadFile(path));
+    const std::vector<std::string> shown = Lines(vtest::ReadFile(path));
     ASSERT_EQ(shown.size(), 7u + 60u);
     EXPECT_EQ(shown[1], "Time Period: From Tue Dec 01 09:00 UTC 2026 To Tue Dec 01 09:59 UTC 2026,");
     EXPECT_EQ(shown[7], "12/01/2026 09:00:00," + Number(chart->Set(0)[60]));
     EXPECT_EQ(shown.back(), PointTime(119) + "," + Number(chart->Set(0)[119]));
-    EXPECT_EQ(SplitLines(vtest::ReadFile(path + ".bak")), lines);
+    EXPECT_EQ(Lines(vtest::ReadFile(path + ".bak")), lines);
 
     // SYLK holds every point whatever is shown.
     SaveAs("*Save_sylk_button", dir.file("cpu.slk"));
@@ -115,7 +115,7 @@ TEST_F(GraphExport, StackedTracesExportTheirOwnValues) {
     ASSERT_EQ(di_graph_win.set->stack_mode, 0);
     vtest::TempDir dir;
     SaveAs("*Save_ascii_button", dir.file("mode.csv"));
-    const std::vector<std::string> lines = SplitLines(vtest::ReadFile(dir.file("mode.csv")));
+    const std::vector<std::string> lines = Lines(vtest::ReadFile(dir.file("mode.csv")));
     ASSERT_GT(lines.size(), 7u + 120u);
     std::string expected = PointTime(120);
     for (int j = 0; j < chart->nsets; ++j) {

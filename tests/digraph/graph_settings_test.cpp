@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::SplitLines;
+using vtest::Lines;
 
 TEST(GraphSettings, WritesTwentyFiveLinesInOrder) {
     vtest::TempDir dir;
@@ -48,7 +48,7 @@ TEST(GraphSettings, WritesTwentyFiveLinesInOrder) {
         "BORDER_FOOTER_WIDTH~0",
         "BORDER_FOOTER_STYLE~0",
     };
-    EXPECT_EQ(SplitLines(vtest::ReadFile(path)), expected);
+    EXPECT_EQ(Lines(vtest::ReadFile(path)), expected);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);

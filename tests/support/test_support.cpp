@@ -123,13 +123,6 @@ std::string BuiltProgram(const std::string &name) {
     return name;
 }
 
-std::vector<std::string> SplitLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::string FindInPath(const std::string &name) {
     const char *path = std::getenv("PATH");
     const std::string dirs = path ? path : "/usr/bin:/bin";

@@ -68,9 +68,6 @@ struct RunResult {
 
 // Runs a program with argv (no shell), feeding `input` on its standard
 // input, with extra environment assignments ("NAME=value") on top of ours.
-// The text's lines, without their line ends.
-std::vector<std::string> SplitLines(const std::string &text);
-
 // The program's full path found along PATH, or the name itself.
 std::string FindInPath(const std::string &name);
 

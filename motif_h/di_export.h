@@ -63,11 +63,13 @@ class DiWatchCursor {
 // over it when every byte was written). With `keep_backup` the file it
 // replaces stays as "<path>.bak"; the backup is made only once the new
 // content is complete, so a failed save leaves the old file where it was.
+// The file's mode follows the umask, or is `mode` (settings files 0644).
 struct DiSaveResult {
     bool written = false;
     bool backed_up = false;   // an old file was kept as "<path>.bak"
 };
-DiSaveResult diSaveFileWhole(const std::string &path, bool keep_backup, const std::function<bool(std::FILE *)> &write);
+DiSaveResult diSaveFileWhole(const std::string &path, bool keep_backup, const std::function<bool(std::FILE *)> &write,
+                             int mode = -1);
 
 // ------------------------------------------------------------ export tables
 

@@ -191,7 +191,7 @@ void export_save(Widget box, const DiGraphSaveRec *save, XtPointer call_data) {
             const int type = export_image_type(operation);
             XrtEnableImageType(type);
             return XrtSaveImageToFile(graph, file, type) == 1;
-        });
+        }, operation == export_settings ? 0644 : -1);
         if (table) XtDestroyWidget(table);
         if (result.written) {
             LibMessageWithParent(graph, "FILE_WRITTEN", path.c_str());

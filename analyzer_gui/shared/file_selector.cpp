@@ -106,10 +106,11 @@ DiWatchCursor::~DiWatchCursor() {
     if (w_) MxStopWatchCursor(w_);
 }
 
-DiSaveResult diSaveFileWhole(const std::string &path, bool keep_backup, const std::function<bool(std::FILE *)> &write) {
+DiSaveResult diSaveFileWhole(const std::string &path, bool keep_backup, const std::function<bool(std::FILE *)> &write,
+                             int mode) {
     DiSaveResult result;
     LibWholeFile out;
-    if (path.empty() || !out.Open(path) || !write || !write(out.file())) return result;
+    if (path.empty() || !out.Open(path, mode < 0 ? LibWholeFile::kUmaskMode : mode) || !write || !write(out.file())) return result;
     result.written = keep_backup ? out.CommitKeepingBackup(path + ".bak", &result.backed_up) : out.Commit();
     if (!result.written) result.backed_up = false;
     return result;

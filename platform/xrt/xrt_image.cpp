@@ -193,6 +193,8 @@ bool image_plotter_file(Widget graph, const char *type, const char *path, bool p
 }
 
 bool image_to_file(Widget graph, std::FILE *out, int type) {
+    // Only a chart draws itself.
+    if (!XtIsSubclass(graph, xtXrtGraphWidgetClass)) return false;
     switch (type) {
     case XRT_IMAGE_XWD: return image_xwd(graph, out);
     case XRT_IMAGE_GIF: return image_plot(graph, "gif", out, false) && std::fflush(out) == 0 && !std::ferror(out);

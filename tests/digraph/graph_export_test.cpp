@@ -3,6 +3,8 @@
 // file exported and imported again.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <X11/IntrinsicP.h>
 #include <Xm/FileSB.h>
 #include <Xm/ToggleB.h>
@@ -172,8 +174,14 @@ TEST_F(GraphExport, ExportedSettingsImportedAgainBringTheColoursBack) {
     vtest::TempDir dir;
     const std::string path = dir.file("grey.dat");
     ASSERT_EQ(di_graph_settings.bg, "Grey");
+    // A settings file is readable by all whatever the umask.
+    const mode_t mask = umask(077);
     SaveAs("*ES_button", path);
+    umask(mask);
     EXPECT_NE(vtest::ReadFile(path).find("COLOR_BG~Grey\n"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 
     // Another look, then the file imported through the File menu.
     diDefaultGraphSettings(&di_graph_settings, 0);

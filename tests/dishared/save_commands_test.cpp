@@ -276,10 +276,15 @@ TEST_F(SaveCommands, TableSavesAsCsvAndSylkAndTheChartAsJpeg) {
         vtest::Run({vtest::FindInPath("identify"), "-format", "%m %wx%h", dir.file("chart.jpg")});
     EXPECT_EQ(identify.out, "JPEG " + std::to_string(graph->core.width) + "x" + std::to_string(graph->core.height))
         << identify.err;
-    // A JPEG that cannot be written says so.
+    // A JPEG that cannot be written says so; so does one of a table.
     save_jpgCB(item, &chart, nullptr);
     Confirm(dir.file("none/chart.jpg"));
     EXPECT_TRUE(vtest::Reported("NOWRITE", dir.file("none/chart.jpg")));
+    diDestroyDialogCb(diCurrentFileSelector(), nullptr, nullptr);
+    save_jpgCB(item, &save, nullptr);
+    Confirm(dir.file("table.jpg"));
+    EXPECT_TRUE(vtest::Reported("NOWRITE", dir.file("table.jpg")));
+    EXPECT_FALSE(vtest::FileExists(dir.file("table.jpg")));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ set(VANTREL_HEADER_OWNERS
   di_graphs.h=vantrel_graphs
   di_shared.h=vantrel_dishared
   di_export.h=vantrel_dishared
+  di_graph_tools.h=vantrel_dishared
   di_window.h=vantrel_digui
   di_graph_window.h=vantrel_digraph
 )

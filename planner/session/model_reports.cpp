@@ -12,8 +12,6 @@
 
 namespace {
 
-bool reports_masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
-
 bool reports_has_modelled_node(const CsScenarioList *list) {
     for (const CsNode *n = list ? list->nodes : nullptr; n; n = n->Next())
         if (n->node_state >= 0) return true;
@@ -23,7 +21,7 @@ bool reports_has_modelled_node(const CsScenarioList *list) {
 // Sections 11 to 17 of both model reports: disk and disk-set configuration
 // and the per-class disk and server tables.
 void reports_device_sections(FILE *f, CsScenarioList *list, CsNode *node, void *viewer, int mask) {
-    auto on = [&](int index) { return !reports_masked(mask, index); };
+    auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(11) && list->disks) CsPrintDiskConfig(f, node, list->disks, viewer);
     if (on(12) && list->disks) CsPrintDiskSetConfig(f, node, list->disks, viewer);
     if (on(13)) CsPrintClsDisk(f, "Disk Utilization (%)", list, node, 7, viewer);
@@ -35,7 +33,7 @@ void reports_device_sections(FILE *f, CsScenarioList *list, CsNode *node, void *
 
 void reports_model_summary(FILE *f, CsScenarioList *list, void *viewer, int mask) {
     CsNode *first = list->nodes;
-    auto on = [&](int index) { return !reports_masked(mask, index); };
+    auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(0)) CsPrintConfig(f, first, 1, viewer);
     if (on(1)) CsPrintSystemStats(f, first, 1, viewer);
     if (on(2)) CsPrintTopUtilDevice(f, viewer, list);
@@ -57,7 +55,7 @@ void reports_model_summary(FILE *f, CsScenarioList *list, void *viewer, int mask
 }
 
 void reports_model_detail(FILE *f, CsScenarioList *list, CsNode *node, void *viewer, int mask, int number) {
-    auto on = [&](int index) { return !reports_masked(mask, index); };
+    auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(25)) CsPrintConfig(f, node, 0, viewer);
     if (on(1)) CsPrintSystemStats(f, node, 0, viewer);
     if (on(21)) CsPrintClassInfo(f, list->class_defs, viewer);
@@ -152,7 +150,7 @@ void reports_class_sections(FILE *f, CsScenarioList *list, CsNode *node, void *v
     steps.insert(steps.end(), std::begin(disks), std::end(disks));
     bool printed = false;
     for (const Step &step : steps) {
-        if (reports_masked(mask, step.index) || !step.wanted) continue;
+        if (rpt::Masked(mask, step.index) || !step.wanted) continue;
         if (printed && step.index != 8 && !view_report && TERMINAL && !UiMore()) return;
         printed = true;
         const int result = step.print(f, list, node, viewer);

@@ -57,6 +57,9 @@ class ReportFile {
     LibWholeFile out_;
 };
 
+// Whether bit `index` of a section mask leaves section `index` out.
+inline bool Masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
+
 }  // namespace rpt
 
 // Configuration sections.
@@ -94,3 +97,10 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list);
 int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char *label, int flag, void *viewer);
 int CsPrintInputStat(FILE *file, CsScenarioList *list, CsNode *node, int n, int unused, void *viewer, int mask);
 int CsPrintInputDev(FILE *file, const char *title, CsNode *node, int n, void *viewer);
+
+// The user profile report's pieces (the node is node_ptr, whose per-user
+// records are loaded).
+int CsPrintUsrStats(FILE *file, void *viewer, int mask);
+int CsPrintUsrTable1Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);
+int CsPrintUsrTable2(FILE *file, void *viewer);
+int CsPrintUsrTable2Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);

@@ -48,8 +48,6 @@ enum : int {
     valid_section_errors = 5,
 };
 
-bool valid_masked(int mask, int section) { return (static_cast<unsigned>(mask) >> section) & 1u; }
-
 std::string valid_dashes(int count) { return std::string(static_cast<std::size_t>(count), '-'); }
 
 // A blank, `lead` dashes and a blank, then `columns` times `width` dashes
@@ -656,7 +654,7 @@ int CsWriteValidate(void *widget, const char *path, int mask) {
     }
     pr_report_name = "VALIDATION";
     FILE *file = out.file();
-    const bool with_errors = !valid_masked(mask, valid_section_errors);
+    const bool with_errors = !rpt::Masked(mask, valid_section_errors);
     const int nodes = LibCount(list->nodes);
     const int classes = LibCount(list->class_defs);
     const int subclasses = LibCount(list->subclass_defs);
@@ -700,7 +698,7 @@ int CsWriteValidate(void *widget, const char *path, int mask) {
         {valid_section_disks, disk_table},
     };
     for (const Section &section : sections)
-        if (!valid_masked(mask, section.index) && !section.print()) break;
+        if (!rpt::Masked(mask, section.index) && !section.print()) break;
 
     if (cur_node == 0) cur_node = 1;
     TERMINAL = 0;

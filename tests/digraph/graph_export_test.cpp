@@ -15,6 +15,7 @@
 
 #include "di_export.h"
 #include "di_graph_window.h"
+#include "graph_fixture.h"
 #include "lib_dates.h"
 #include "mx_lib.h"
 #include "test_support.h"
@@ -33,20 +34,17 @@ std::string Number(double value) {
 
 std::string PointTime(int point) { return diLocalTimeText(diSlotToTime(point), "%m/%d/%Y %X"); }
 
-class GraphExport : public ditest::WindowTest {
+// The sample's CPU graph shown.
+class GraphExport : public digraphtest::GraphWindow {
   protected:
     void SetUp() override {
-        ditest::WindowTest::SetUp();
+        digraphtest::GraphWindow::SetUp();
         if (HasFatalFailure()) return;
-        DiRegisterGraphWindow();
-        ASSERT_TRUE(ditest::ChooseSampleDay());
-        ditest::Activate(25);
-        ASSERT_TRUE(mxtest::PumpUntil([] { return di_graph_win.shell && mxtest::IsShown(di_graph_win.graph); }));
+        ASSERT_TRUE(Open());
     }
     void TearDown() override {
         if (Widget dialog = diCurrentFileSelector()) diDestroyDialogCb(dialog, nullptr, nullptr);
-        if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);
-        mxtest::PumpPending();
+        digraphtest::GraphWindow::TearDown();
     }
 
     // Chooses a File menu item and confirms the file name in its selector.
@@ -170,7 +168,7 @@ TEST_F(GraphExport, JpegAndXwdPicturesHaveTheChartsSize) {
     }
 }
 
-TEST_F(GraphExport, ExportedSettingsImportedAgainBringTheColoursBack) {
+TEST_F(GraphExport, ExportedInTheGreyThemeAndImportedAfterTheWhiteTheme) {
     vtest::TempDir dir;
     const std::string path = dir.file("grey.dat");
     ASSERT_EQ(di_graph_settings.bg, "Grey");
@@ -183,9 +181,10 @@ TEST_F(GraphExport, ExportedSettingsImportedAgainBringTheColoursBack) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
-    // Another look, then the file imported through the File menu.
-    diDefaultGraphSettings(&di_graph_settings, 0);
-    diApplyGraphSettings(&di_graph_settings);
+    // Another theme, then the file imported through the File menu.
+    Widget white = digraphtest::MenuItem(di_graph_win.shell, {"Options", "Themes", "White theme"});
+    ASSERT_NE(white, nullptr);
+    digraphtest::Choose(white);
     char *bg = nullptr;
     XtVaGetValues(di_graph_win.graph, xrtBackgroundColor, &bg, nullptr);
     ASSERT_STREQ(bg, "White");

@@ -4,6 +4,10 @@
 
 #include <poll.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <Mrm/MrmAppl.h>
 #include <Xm/FileSB.h>
 #include <Xm/Form.h>
@@ -110,6 +114,14 @@ bool StartMotif(std::string *error) {
     PumpUntil([&] { return IsShown(shell); });
     return true;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+LeaksIgnored::LeaksIgnored() { __lsan_disable(); }
+LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
+#else
+LeaksIgnored::LeaksIgnored() = default;
+LeaksIgnored::~LeaksIgnored() = default;
+#endif
 
 void PumpPending() {
     while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);

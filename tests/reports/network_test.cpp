@@ -19,7 +19,7 @@ namespace {
 // unless the caller filled net_rpt itself.
 std::string NetworkPage(int (*section)(std::FILE *), bool fill = true) {
     if (fill)
-        for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = static_cast<float>(k + 1);
+        for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = k + 1;
     vtest::TempDir dir;
     const std::string path = dir.file("net.txt");
     std::FILE *file = std::fopen(path.c_str(), "w");
@@ -139,7 +139,7 @@ namespace {
 
 // One table operation run on a context of its own.
 std::string Operation(int (*operation)(TabTableCtx *)) {
-    for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = static_cast<float>(k + 1);
+    for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = k + 1;
     vtest::TempDir dir;
     const std::string path = dir.file("op.txt");
     std::FILE *file = std::fopen(path.c_str(), "w");

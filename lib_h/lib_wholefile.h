@@ -50,6 +50,13 @@ class LibWholeFile {
     bool Commit();
     bool Commit(const std::string &other_target);
 
+    // Commit, keeping the file it replaces as `backup` (an older backup is
+    // replaced): the backup is made only once every write succeeded, and the
+    // target keeps its old content until the rename. A backup that cannot
+    // be made is passed over (*backed_up false). *backed_up (when given)
+    // tells whether there was a file to keep and it was kept.
+    bool CommitKeepingBackup(const std::string &backup, bool *backed_up = nullptr);
+
     // Closes and removes the temporary file; nothing when none is open.
     void Discard();
 
@@ -61,6 +68,8 @@ class LibWholeFile {
     const std::string &temp_name() const { return temp_; }
 
   private:
+    bool Close();
+
     std::string target_;
     std::string temp_;
     FILE *file_ = nullptr;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "di_graphs.h"
 
@@ -93,6 +94,7 @@ struct DiGraphWindowState {
     std::string title_line;           // the title of the range shown
     std::string main_label;           // the last chosen main graph and overlay items
     std::string overlay_label;
+    std::string file_text;            // the data file of the graphs, for the export header
 };
 extern DiGraphWindowState di_graph_win;
 
@@ -122,6 +124,8 @@ int DiExposeGraph(int value);
 
 // The time of point x: the time base plus x minutes.
 std::time_t diSlotToTime(double x);
+// A local time in the strftime format (at most 80 characters).
+std::string diLocalTimeText(std::time_t when, const char *format);
 // Clamps a range to a chart of n points: at least 2 points (at most n), a
 // first point that leaves `count` points before the end, never below 0.
 void diClampRange(int n, int *first, int *count);
@@ -155,7 +159,8 @@ void diRememberMenuLabels(Widget shell);
 // Destroys the window and drops its graphs.
 void diCloseGraphWindow(Widget shell);
 // File menu, action buttons and closes: 2 copies the range shown into the
-// main window's period, 4 and 7 close; others do nothing.
+// main window's period, 4 and 7 close, 10 exports the graph settings, 11
+// imports them; others do nothing.
 void diFileMenuCb(Widget w, int code, XtPointer call_data);
 void diScrollCb(Widget scroll, XtPointer client_data, XtPointer call_data);
 void diViewEntirePeriodCb(Widget w, XtPointer client_data, XtPointer call_data);
@@ -248,3 +253,39 @@ void diOverlayColorCb(Widget w, int code, XtPointer call_data);
 // The window's "Options" (themes, stacking) and "Customize" menus.
 GraphMenu *diOptionsMenu();
 GraphMenu *diCustomizeMenu();
+
+// ------------------------------------------------------- exports and saves
+
+// The save record of the File menu's saves: the graph saved and the
+// operation (the selector's title), set when a selector opens.
+struct DiGraphSaveRec {
+    int kind = 0;                 // 0: the graph is looked up when a selector opens
+    Widget graph = nullptr;
+    std::string operation;
+};
+extern DiGraphSaveRec di_graph_save;
+
+// The File menu's selectors (client data: the save record): CSV, JPEG,
+// SYLK, XWD and the graph settings file.
+void diSaveAsciiCb(Widget w, XtPointer save, XtPointer call_data);
+void diSaveJpegCb(Widget w, XtPointer save, XtPointer call_data);
+void diSaveSylkCb(Widget w, XtPointer save, XtPointer call_data);
+void diSaveXwdCb(Widget w, XtPointer save, XtPointer call_data);
+void diExportSettingsCb(Widget w, XtPointer save, XtPointer call_data);
+// Their OK callback: writes the file whole, the file it replaces kept as
+// "<path>.bak"; "FILE_WRITTEN" when written, "NOWRITE" when not (the old
+// file left as it was). The dialog goes in either case.
+void diSaveFileCb(Widget box, XtPointer save, XtPointer call_data);
+// The export table of the window's graph under the parent: the header
+// lines, a "Time" row with the trace names, then one row per point with
+// each trace's own value (and the overlay's) as "%7.3f". Null without data.
+Widget diGraphToTable(Widget graph, Widget parent);
+// Inserts the six header lines at the top of the table: 1, 0 without one.
+int diAddExportHeader(Widget table);
+// The six header lines of the window's exports.
+std::vector<std::string> diExportHeaderLines();
+// Import of a graph settings file (File menu code 11): the record read
+// from the chosen file and set on the graph.
+void diImportSettingsCb(Widget w, struct MxFileSelectData *request, XtPointer reason);
+// Opens the file selection of the import.
+void diOpenImportSettings(Widget w);

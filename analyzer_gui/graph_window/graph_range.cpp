@@ -33,6 +33,8 @@ std::string range_format_value(const std::string &format, const std::string &nam
 
 }  // namespace
 
+std::string diLocalTimeText(std::time_t when, const char *format) { return range_format_time(when, format); }
+
 std::time_t diSlotToTime(double x) {
     return static_cast<std::time_t>(static_cast<double>(di_graph_win.time_base) + x / (1.0 / 60.0));
 }

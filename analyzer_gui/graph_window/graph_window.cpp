@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "di_export.h"
 #include "di_graph_tools.h"
 #include "di_graph_window.h"
 #include "di_shared.h"
@@ -293,7 +294,7 @@ void diCloseGraphWindow(Widget shell) {
     window_free_icon();
 }
 
-void diFileMenuCb(Widget, int code, XtPointer) {
+void diFileMenuCb(Widget w, int code, XtPointer) {
     if (!di_graph_win.shell) return;
     switch (code) {
         case 2:
@@ -306,6 +307,12 @@ void diFileMenuCb(Widget, int code, XtPointer) {
         case 4:
         case 7:
             diCloseGraphWindow(di_graph_win.shell);
+            break;
+        case 10:
+            diExportSettingsCb(w ? w : di_graph_win.shell, &di_graph_save, nullptr);
+            break;
+        case 11:
+            diOpenImportSettings(diWindowShell(w ? w : di_graph_win.shell));
             break;
         default:
             break;
@@ -325,7 +332,10 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         if (built || !di_graph_win.shell) {
             retired = std::move(di_graph_win.set);
             di_graph_win.set = std::move(built);
+            di_graph_win.file_text = request->zkdunix_path ? request->zkdunix_path : "";
         }
+    } else if ((request->flags & DI_FLAG_ASI) && di_graph_win.set) {
+        di_graph_win.file_text = request->asi_path ? request->asi_path : "";
     }
     DiGraphSet *set = di_graph_win.set.get();
     if (!set || !set->menu_root) return parent;
@@ -359,8 +369,27 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         return parent;
     }
     window_free_menus(old_main, old_overlay);
+    // The "Save" cascade's code differs from the "Save" action button's.
+    static GraphMenu save_entries[] = {
+        {"Save_ascii", "ASCII...", DiItemKind::Push,
+         [](void *w, void *, void *call) { diSaveAsciiCb(static_cast<Widget>(w), &di_graph_save, call); }, nullptr, 0,
+         0, nullptr},
+        {"Save_jpeg", "JPEG...", DiItemKind::Push,
+         [](void *w, void *, void *call) { diSaveJpegCb(static_cast<Widget>(w), &di_graph_save, call); }, nullptr, 0,
+         0, nullptr},
+        {"Save_sylk", "SYLK...", DiItemKind::Push,
+         [](void *w, void *, void *call) { diSaveSylkCb(static_cast<Widget>(w), &di_graph_save, call); }, nullptr, 0,
+         0, nullptr},
+        {"Save_xwd", "XWD...", DiItemKind::Push,
+         [](void *w, void *, void *call) { diSaveXwdCb(static_cast<Widget>(w), &di_graph_save, call); }, nullptr, 0,
+         0, nullptr},
+        {},
+    };
     static GraphMenu file_entries[] = {
+        {"SaveMenu", "Save", DiItemKind::Push, nullptr, nullptr, 0, 0, save_entries},
         {"Print", "Print...", DiItemKind::Push, nullptr, nullptr, 3, 0, nullptr},
+        {"ES", "Export settings...", DiItemKind::Push, nullptr, nullptr, 10, 0, nullptr},
+        {"IS", "Import settings...", DiItemKind::Push, nullptr, nullptr, 11, 0, nullptr},
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
@@ -375,6 +404,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     bar[1].submenu = window_main_menu;
     bar[2].submenu = window_overlay_menu;
     for (GraphMenu *e = file_entries; !e->code.empty(); ++e) {
+        if (e->submenu) continue;
         e->callback = [](void *w, void *code, void *call) {
             diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
         };
@@ -385,6 +415,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         {"Close", "Close", window_file_cb, window_code(4)},
         {nullptr, nullptr, nullptr, nullptr},
     };
+    di_graph_save = DiGraphSaveRec{};
     Widget shell = XrtCreateShell(parent, "DiGraphDialog", "Vantrel Rivovav Graph", diGraphWorkArea, bar, buttons, 0);
     di_graph_win.shell = shell;
     window_close_protocol(shell, XrtCloseDialogCB, nullptr, false);

@@ -89,7 +89,9 @@ bool LibWholeFile::Write(std::string_view bytes) {
 
 bool LibWholeFile::Commit() { return Commit(target_); }
 
-bool LibWholeFile::Commit(const std::string &other_target) {
+// Flushes and closes the stream; false (error() set, the temporary file
+// removed) when a write, the flush or the close failed.
+bool LibWholeFile::Close() {
     if (!file_) {
         if (!error_) error_ = EBADF;
         Discard();
@@ -104,11 +106,49 @@ bool LibWholeFile::Commit(const std::string &other_target) {
         ok = false;
         if (!error_) error_ = errno ? errno : EIO;
     }
-    if (ok && std::rename(temp_.c_str(), other_target.c_str()) != 0) {
-        ok = false;
+    if (!ok) Discard();
+    return ok;
+}
+
+bool LibWholeFile::Commit(const std::string &other_target) {
+    if (!Close()) return false;
+    if (std::rename(temp_.c_str(), other_target.c_str()) != 0) {
         error_ = errno;
+        Discard();
+        return false;
     }
-    if (!ok) {
+    temp_.clear();
+    error_ = 0;
+    return true;
+}
+
+bool LibWholeFile::CommitKeepingBackup(const std::string &backup, bool *backed_up) {
+    if (backed_up) *backed_up = false;
+    if (!Close()) return false;
+    struct stat old {};
+    if (!backup.empty() && ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // A second name for the old file: it stays the target's until the
+        // rename below. Where the file system has no hard links, a copy.
+        const int saved = errno;
+        ::unlink(backup.c_str());
+        bool kept = ::link(target_.c_str(), backup.c_str()) == 0;
+        if (!kept) {
+            std::FILE *in = std::fopen(target_.c_str(), "rb");
+            LibWholeFile copy;
+            if (in && copy.Open(backup, static_cast<int>(old.st_mode & 07777))) {
+                char block[8192];
+                std::size_t n = 0;
+                while ((n = std::fread(block, 1, sizeof block, in)) > 0 && copy.Write(std::string_view(block, n))) {
+                }
+                kept = !std::ferror(in) && copy.Commit();
+            }
+            if (in) std::fclose(in);
+        }
+        if (backed_up) *backed_up = kept;
+        errno = saved;
+    }
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
         Discard();
         return false;
     }

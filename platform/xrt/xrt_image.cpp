@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cctype>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,49 @@ bool image_finish(File &f) {
     return std::fclose(f.release()) == 0 && ok;
 }
 
-bool image_jpeg(Widget graph, const char *path) {
+// libjpeg's errors come back here instead of ending the program.
+struct ImageJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void image_jpeg_failed(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ImageJpegError *>(info->err)->back, 1);
+}
+
+// RGB rows compressed into a buffer libjpeg allocates (the caller frees
+// *jpeg); false when libjpeg reports an error, *jpeg then null (the buffer
+// may have moved while growing, so it is not freed). Only plain records
+// live here, so the jump back leaves nothing undone.
+bool image_jpeg_compress(const unsigned char *rgb, int w, int h, unsigned char **jpeg, unsigned long *size) {
+    jpeg_compress_struct cinfo{};
+    ImageJpegError error{};
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = image_jpeg_failed;
+    if (setjmp(error.back)) {
+        jpeg_destroy_compress(&cinfo);
+        *jpeg = nullptr;
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, jpeg, size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(cinfo.next_scanline) * w * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+bool image_jpeg(Widget graph, std::FILE *out) {
     // The page as binary PNM in memory, then compressed.
     char *buf = nullptr;
     std::size_t len = 0;
@@ -95,27 +138,15 @@ bool image_jpeg(Widget graph, const char *path) {
         return false;
     std::size_t offset = pos + 1;
     if (len < offset + static_cast<std::size_t>(w) * h * 3) return false;
-    File f(std::fopen(path, "wb"));
-    if (!f) return false;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f.get());
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(buf + offset + static_cast<std::size_t>(cinfo.next_scanline) * w * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return image_finish(f);
+    // Compressed in memory, then written: a failed write is the caller's
+    // stream error, never libjpeg's (whose default on errors ends the program).
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    const bool compressed =
+        image_jpeg_compress(reinterpret_cast<const unsigned char *>(buf + offset), w, h, &jpeg, &size);
+    std::unique_ptr<unsigned char, void (*)(void *)> owned_jpeg(jpeg, std::free);
+    if (!compressed || std::fwrite(jpeg, 1, size, out) != size) return false;
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 void image_put32(std::vector<unsigned char> &out, unsigned long v) {
@@ -125,7 +156,7 @@ void image_put32(std::vector<unsigned char> &out, unsigned long v) {
 }
 
 // The widget's pixmap as an X window dump of a TrueColor image.
-bool image_xwd(Widget graph, const char *path) {
+bool image_xwd(Widget graph, std::FILE *out) {
     if (!XtIsRealized(graph)) return false;
     Display *dpy = XtDisplay(graph);
     Drawable src = XrtGraphPixmap(graph);
@@ -150,12 +181,10 @@ bool image_xwd(Widget graph, const char *path) {
         static_cast<unsigned long>(vis->bits_per_rgb), static_cast<unsigned long>(vis->map_entries), 0,
         static_cast<unsigned long>(img->width), static_cast<unsigned long>(img->height), 0, 0, 0};
     for (unsigned long v : fields) image_put32(head, v);
-    File f(std::fopen(path, "wb"));
-    if (!f) return false;
-    std::fwrite(head.data(), 1, head.size(), f.get());
-    std::fwrite(name, 1, sizeof name, f.get());
-    std::fwrite(img->data, 1, static_cast<std::size_t>(img->bytes_per_line) * img->height, f.get());
-    return image_finish(f);
+    const std::size_t bytes = static_cast<std::size_t>(img->bytes_per_line) * img->height;
+    return std::fwrite(head.data(), 1, head.size(), out) == head.size() &&
+           std::fwrite(name, 1, sizeof name, out) == sizeof name && std::fwrite(img->data, 1, bytes, out) == bytes &&
+           std::fflush(out) == 0 && !std::ferror(out);
 }
 
 bool image_plotter_file(Widget graph, const char *type, const char *path, bool page) {
@@ -163,6 +192,17 @@ bool image_plotter_file(Widget graph, const char *type, const char *path, bool p
     if (!f) return false;
     if (!image_plot(graph, type, f.get(), page)) return false;
     return image_finish(f);
+}
+
+bool image_to_file(Widget graph, std::FILE *out, int type) {
+    // Only a chart draws itself.
+    if (!XtIsSubclass(graph, xtXrtGraphWidgetClass)) return false;
+    switch (type) {
+    case XRT_IMAGE_XWD: return image_xwd(graph, out);
+    case XRT_IMAGE_GIF: return image_plot(graph, "gif", out, false) && std::fflush(out) == 0 && !std::ferror(out);
+    case XRT_IMAGE_JPEG: return image_jpeg(graph, out);
+    default: return false;
+    }
 }
 
 unsigned xrt_enabled_types = 0;
@@ -174,16 +214,18 @@ void XrtEnableImageType(int type) {
 }
 
 int XrtSaveImageGeneric(Widget graph, const char *path, int type) {
-    if (!graph || !path || !*path) return 0;
-    switch (type) {
-    case XRT_IMAGE_XWD: return image_xwd(graph, path) ? 1 : 0;
-    case XRT_IMAGE_GIF: return image_plotter_file(graph, "gif", path, false) ? 1 : 0;
-    case XRT_IMAGE_JPEG: return XrtPDSJpegImageUtils(graph, path);
-    default: return 0;
-    }
+    if (!graph || !path || !*path || type < XRT_IMAGE_XWD || type > XRT_IMAGE_JPEG) return 0;
+    File f(std::fopen(path, "wb"));
+    if (!f || !image_to_file(graph, f.get(), type)) return 0;
+    return image_finish(f) ? 1 : 0;
 }
 
-int XrtPDSJpegImageUtils(Widget graph, const char *path) { return image_jpeg(graph, path) ? 1 : 0; }
+int XrtSaveImageToFile(Widget graph, std::FILE *file, int type) {
+    if (!graph || !file) return 0;
+    return image_to_file(graph, file, type) ? 1 : 0;
+}
+
+int XrtPDSJpegImageUtils(Widget graph, const char *path) { return XrtSaveImageGeneric(graph, path, XRT_IMAGE_JPEG); }
 
 int XrtGraphWritePostScript(Widget graph, const char *path) {
     if (!graph || !path || !*path) return 0;

@@ -191,3 +191,41 @@ TEST(WholeFile, WritersRacingForOneTargetEachLeaveAWholeFile) {
     for (std::size_t at = 0; at < text.size(); at += 9) EXPECT_EQ(text.compare(at, 9, text, 0, 9), 0);
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"shared.txt"});
 }
+
+TEST(WholeFile, CommitKeepingBackupKeepsTheReplacedFileOnlyOnceTheNewOneIsWhole) {
+    vtest::TempDir dir;
+    const std::string target = dir.file("data.csv"), backup = target + ".bak";
+
+    // No file to replace: none kept.
+    LibWholeFile first;
+    ASSERT_TRUE(first.Open(target));
+    ASSERT_TRUE(first.Write("one\n"));
+    bool kept = true;
+    ASSERT_TRUE(first.CommitKeepingBackup(backup, &kept));
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"data.csv"});
+
+    // Replacing: the old content goes to the backup, an older backup with it.
+    vtest::WriteFile(backup, "older backup\n");
+    LibWholeFile second;
+    ASSERT_TRUE(second.Open(target));
+    ASSERT_TRUE(second.Write("two\n"));
+    EXPECT_EQ(vtest::ReadFile(backup), "older backup\n");   // nothing moves before the commit
+    ASSERT_TRUE(second.CommitKeepingBackup(backup, &kept));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(vtest::ReadFile(target), "two\n");
+    EXPECT_EQ(vtest::ReadFile(backup), "one\n");
+
+    // A write that fails: the target and its backup stay as they were.
+    {
+        const vtest::FileSizeLimit limit(8);
+        LibWholeFile third;
+        ASSERT_TRUE(third.Open(target));
+        third.Write(std::string(4096, 'x'));
+        EXPECT_FALSE(third.CommitKeepingBackup(backup, &kept));
+        EXPECT_FALSE(kept);
+    }
+    EXPECT_EQ(vtest::ReadFile(target), "two\n");
+    EXPECT_EQ(vtest::ReadFile(backup), "one\n");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data.csv", "data.csv.bak"}));
+}

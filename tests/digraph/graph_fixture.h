@@ -82,10 +82,7 @@ class GraphWindow : public ditest::WindowTest {
         ditest::WindowTest::SetUp();
         if (HasFatalFailure()) return;
         DiRegisterGraphWindow();
-        ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
-        struct tm start = At("01-Dec-2026 08:00"), end = At("01-Dec-2026 12:00");
-        DiSetTime(di_start_time, &start, 1);
-        DiSetTime(di_end_time, &end, 0);
+        ASSERT_TRUE(ditest::ChooseSampleDay());
     }
     void TearDown() override {
         if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);

@@ -60,6 +60,16 @@ bool SaidKey(const std::string &key, std::string *text) {
 
 std::string SampleFile() { return std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1"; }
 
+bool ChooseSampleDay() {
+    if (!diAcceptZkdFile(SampleFile().c_str())) return false;
+    struct tm start {}, end {};
+    LibStrptime(&start, "01-Dec-2026 08:00", "%d-%b-%Y %H:%M");
+    LibStrptime(&end, "01-Dec-2026 12:00", "%d-%b-%Y %H:%M");
+    DiSetTime(di_start_time, &start, 1);
+    DiSetTime(di_end_time, &end, 0);
+    return true;
+}
+
 bool WindowOpened() { return window_opened; }
 
 bool OpenWindow(std::string *error) {

@@ -28,6 +28,9 @@ std::string ChildAsanOptions();
 
 // The sample collector file of the repository.
 std::string SampleFile();
+// Chooses the sample file in the main window and its period, 01-Dec-2026
+// 08:00 to 12:00; false when the file is refused.
+bool ChooseSampleDay();
 
 // Opens the window once per test program; false with the reason.
 bool OpenWindow(std::string *error);

@@ -9,6 +9,7 @@
 #endif
 
 #include <Mrm/MrmAppl.h>
+#include <Xm/FileSB.h>
 #include <Xm/Form.h>
 
 #include <chrono>
@@ -175,6 +176,17 @@ void Snap(Widget w, const std::string &label) {
     Widget shell = w;
     while (shell && !XtIsShell(shell)) shell = XtParent(shell);
     vtest::SharedDisplay().Screenshot(label, shell && XtWindow(shell) ? XtWindow(shell) : 0);
+}
+
+void ConfirmFileSelection(Widget dialog, const std::string &path, const char *dir) {
+    XmFileSelectionBoxCallbackStruct cbs{};
+    cbs.reason = XmCR_OK;
+    cbs.value = XmStringCreateLocalized(const_cast<char *>(path.c_str()));
+    if (dir) cbs.dir = XmStringCreateLocalized(const_cast<char *>(dir));
+    XtCallCallbacks(dialog, XmNokCallback, &cbs);
+    XmStringFree(cbs.value);
+    if (cbs.dir) XmStringFree(cbs.dir);
+    PumpPending();
 }
 
 void MotifTest::SetUp() {

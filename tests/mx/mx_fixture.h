@@ -41,6 +41,10 @@ std::string LabelOf(Widget w);
 // every few milliseconds), for answering modal dialogs.
 void WhenReady(std::function<bool()> ready, std::function<void()> action);
 
+// Presses OK of a file-selection dialog as if `path` had been chosen (in
+// the folder `dir` when given).
+void ConfirmFileSelection(Widget dialog, const std::string &path, const char *dir = nullptr);
+
 // Saves a picture of the widget's window for a person to look at.
 void Snap(Widget w, const std::string &label);
 

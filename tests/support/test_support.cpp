@@ -123,6 +123,20 @@ std::string BuiltProgram(const std::string &name) {
     return name;
 }
 
+std::string FindInPath(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return name;
+}
+
 RunResult Run(const std::vector<std::string> &argv, const std::string &input, const std::vector<std::string> &env,
               const std::string &cwd) {
     std::signal(SIGPIPE, SIG_IGN);   // a child that stops reading must not end the test

@@ -68,6 +68,9 @@ struct RunResult {
 
 // Runs a program with argv (no shell), feeding `input` on its standard
 // input, with extra environment assignments ("NAME=value") on top of ours.
+// The program's full path found along PATH, or the name itself.
+std::string FindInPath(const std::string &name);
+
 RunResult Run(const std::vector<std::string> &argv, const std::string &input = {},
               const std::vector<std::string> &env = {}, const std::string &cwd = {});
 

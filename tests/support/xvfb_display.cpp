@@ -33,24 +33,9 @@ std::string screenshot_folder() {
 #endif
 }
 
-// The program's full path found along PATH, or the name itself.
-std::string find_in_path(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return name;
-}
-
 // Runs a program with argv, its output discarded; true on status 0.
 bool run_quietly(std::vector<std::string> argv) {
-    argv[0] = find_in_path(argv[0]);
+    argv[0] = FindInPath(argv[0]);
     const RunResult r = Run(argv);
     return r.status == 0;
 }

@@ -74,6 +74,7 @@ struct CoreScratch {
     // centre.
     CsTable<int> work_list;
     CsVector<int> listed;
+    CsVector<int> visit_count;     // per chain: the centres it visits
     // Per centre: the closed chains that visit it, in chain order.
     CsTable<int> visitors;
     CsVector<int> visitor_count;
@@ -167,6 +168,7 @@ double core_fixed_sum(int k, int j, int ncl) {
         n = s.visitor_count[j];
         if (ch_visits[j][k] == 0.0) own = 0.0;
     }
+    if (chains && n == ncl) chains = nullptr;   // every chain: 1 to ncl in order
     double sum = 0.0;
     if (s.is_priority[j]) {
         const double *sv = ch_services[j];
@@ -258,6 +260,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
             if (v[j] != 0.0 || s.is_priority[j]) list[n++] = j;
         }
         s.listed[k] = visits > 0 && 2 * n <= ncen ? n : 0;
+        s.visit_count[k] = visits;
     }
     for (int j = 1; j <= ncen; ++j) {
         const double *v = ch_visits[j];
@@ -292,14 +295,18 @@ void core_fixed_all(int ncl, int ncen) {
 // each whole and in its order.
 void core_fixed_update(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
-    int changed = 0;
-    for (int l = 1; l <= ncl; ++l)
-        if (!(ch_mpl[l] == s.fixed_mpl[l])) ++changed;
+    // Sums to take again: at each centre a changed chain visits, those of
+    // every chain that has the centre on its list; against all of them.
+    long again = 0, all = 0;
+    for (int l = 1; l <= ncl; ++l) {
+        if (!(ch_mpl[l] == s.fixed_mpl[l])) again += static_cast<long>(s.visit_count[l]) * ncl;
+        all += s.listed[l] > 0 ? s.listed[l] : ncen;
+    }
     const bool few = s.deviations == CsDeviationSpread::kZero ||
-                     (s.deviations == CsDeviationSpread::kVisited && 4 * changed <= ncl);
+                     (s.deviations == CsDeviationSpread::kVisited && again < all);
     if (!s.fixed_valid || !few) {
         core_fixed_all(ncl, ncen);
-    } else if (changed > 0 && s.deviations == CsDeviationSpread::kVisited) {
+    } else if (again > 0 && s.deviations == CsDeviationSpread::kVisited) {
         for (int l = 1; l <= ncl; ++l) {
             if (ch_mpl[l] == s.fixed_mpl[l]) continue;
             const double *v = s.v[l];
@@ -738,6 +745,7 @@ void CsCoreReserve(int centers, int chains) {
     s.is_priority.Grow(centers);
     s.work_list.Grow(chains, centers);
     s.listed.Grow(chains);
+    s.visit_count.Grow(chains);
     s.visitors.Grow(centers, chains);
     s.visitor_count.Grow(centers);
     s.prefix_a.Grow(chains + 1);
@@ -768,6 +776,7 @@ void CsCoreRelease() {
     s.is_priority.Release();
     s.work_list.Release();
     s.listed.Release();
+    s.visit_count.Release();
     s.visitors.Release();
     s.visitor_count.Release();
     s.prefix_a.Release();

@@ -33,7 +33,6 @@ enum class MergFrom : unsigned char {
     Zero,       // always 0, 0.0 or an empty text
     I64,        // a std::int64_t member at `offset` of the record
     I32,        // a std::int32_t member
-    F32,        // a float member, written as a real
     F64,        // a double member
     Text,       // a char array member of `stride` bytes
     WordsReal,  // two std::int32_t words whose eight bytes are a double

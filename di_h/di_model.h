@@ -205,17 +205,19 @@ struct MergProcRec {
     std::int32_t pid;
     std::int32_t proc_spare;
     std::int32_t proc_number;
-    float weight;
-    float proc_rate_a;
-    float priority_sum;
-    float proc_rate_b;
-    float io_total;
-    float pf_total;
-    float int_io;
-    float int_reads;
-    float int_pf;
-    float int_sys_cpu;
-    float int_user_cpu;
+    // Totals over the period and the interval's figures are doubles: a long
+    // period's totals pass what a float holds exactly (2^24).
+    double weight;
+    double proc_rate_a;
+    double priority_sum;
+    double proc_rate_b;
+    double io_total;
+    double pf_total;
+    double int_io;
+    double int_reads;
+    double int_pf;
+    double int_sys_cpu;
+    double int_user_cpu;
     char command[284];
     std::int32_t proc_words[4];
     double cpu_seconds;
@@ -267,12 +269,12 @@ struct MergProcRec {
 
 struct MergPpdRec {
     std::int32_t present;
-    float writes;
-    float reads;
-    float pf_io;
-    float int_reads;
-    float ppd_rate_a, ppd_rate_b;
-    float xfer_size;
+    double writes;
+    double reads;
+    double pf_io;
+    double int_reads;
+    double ppd_rate_a, ppd_rate_b;
+    double xfer_size;
     MergDiskRec *disk;
     double io_count;
     double xfer_bytes;
@@ -359,7 +361,7 @@ extern MergHostRec merg_host_rec;
 extern MergDcRec merg_dc[DI_MAX_DC];
 extern MergCpuRec merg_cpu_rec[DI_MAX_CPUS];
 extern MergAdapterRec merg_adapter[DI_MAX_ADAPTERS];
-extern float net_rpt[DI_NET_SLOTS];
+extern double net_rpt[DI_NET_SLOTS];   // sums over the period, then means
 extern DiIntervalTotals systotals;   // totals kept across one request (OpenVMS data)
 extern MergIpcRec merg_IPC_rec;
 extern MergOsiSessionRec merg_OSI_session_rec;

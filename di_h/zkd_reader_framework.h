@@ -207,6 +207,9 @@ class ZkdReader {
     void FreeLists(bool headersOnly);
     bool TableOrder(int type) const;
     ZkdStoreFn StoreOf(int type) const;
+    // The row of a record type in the table set in force (as
+    // zkdProcDataFindListRecItem answers it), from a table made once per set.
+    int RowOf(int type);
     std::int64_t FileSize(FILE *file, const char *path);
 
     const ZkdReaderTraits &traits_;
@@ -245,12 +248,19 @@ class ZkdReader {
     std::string damage_;
     std::string readingPath_;        // the file ReadAll reads
     std::int64_t recordAt_ = 0;      // offset of the record being read
+    std::int64_t nextAt_ = 0;        // offset of the record after it
     bool readToEnd_ = false;         // the last ReadAll reached the file's end
     std::string tornPath_;           // the torn tail warned of last
     std::int64_t tornAt_ = -1;
     std::string versionRecord_;
     std::unordered_map<int, TypeIndex> typeIndex_;
+    static constexpr int kRowCacheTypes = 4096;   // types below this have their rows in rowCache_
+    std::vector<int> rowCache_;
+    const rec_info *rowCacheSet_ = nullptr;
     std::map<std::pair<const prm_info *, const ZkdFieldMap *>, MapIndex> mapIndex_;
+    MapIndex *lastMapIndex_ = nullptr;   // mapIndex_'s entry of the pair below
+    const prm_info *lastMapFields_ = nullptr;
+    const ZkdFieldMap *lastMapMap_ = nullptr;
 };
 
 // ---- Store engine ------------------------------------------------------------

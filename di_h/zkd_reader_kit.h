@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -255,20 +256,25 @@ inline std::uint64_t UnsignedSize(const prm_info &f) {
 // megabytes (as stored without a scale).
 inline void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
     auto *p = static_cast<ZkdCtxProc *>(record);
-    if (p->projectText) std::snprintf(p->projectText, ZKD_CTX_TEXT_SIZE, "%d", static_cast<std::int32_t>(f.value));
+    if (!p->projectText) return;
+    // As "%d" prints it (every process record has one: no printf per record).
+    char *end = std::to_chars(p->projectText, p->projectText + ZKD_CTX_TEXT_SIZE - 1,
+                              static_cast<std::int32_t>(f.value)).ptr;
+    *end = '\0';
 }
 
 inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
-    double v = static_cast<float>(ZkdFieldNumber(f));
+    double v = ZkdFieldNumber(f);
     if (f.scale > 0) v /= static_cast<double>(f.scale) * 1024;
     static_cast<ZkdCtxCfg *>(record)->memorySize = static_cast<float>(v);
 }
 
 // A metric record's page size goes to the configuration; a record without
-// one (0) leaves the size an earlier record gave.
+// one (0), or with one no page size can be (beyond 32 bits), leaves the size
+// an earlier record gave.
 inline void MetPageSize(ZkdStoreEnv &env, void *, const prm_info &f) {
-    const auto page = static_cast<std::int32_t>(ZkdFieldNumber(f));
-    if (env.ctx->config && page > 0) env.ctx->config->pageSize = page;
+    const double page = ZkdFieldNumber(f);
+    if (env.ctx->config && page > 0 && page <= INT32_MAX) env.ctx->config->pageSize = static_cast<std::int32_t>(page);
 }
 
 // Stores a fresh configuration record (the one of an earlier file is

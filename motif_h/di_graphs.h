@@ -127,6 +127,9 @@ bool DiLinuxPartitionName(const std::string &name);
 // The builder for a data file by its base name's prefix; null when none fits.
 using DiGraphBuilder = std::unique_ptr<DiGraphSet> (*)(DiCmdLine *, int);
 DiGraphBuilder DiGraphBuilderFor(const char *path, DiPlatform *platform = nullptr);
+// True when the last builder answered none because a file of its series was
+// damaged (the reader's message has named the file and the offset).
+bool DiGraphSeriesDamaged();
 
 // Run state shared with the window and the tests: whether workload classes
 // were loaded (once per process), and a reset for tests.

@@ -18,6 +18,9 @@ int have_class_def = 0;
 
 namespace {
 
+// Whether the last run ended on a damaged file of its series.
+bool graph_run_last_damaged = false;
+
 std::string format_name(const char *format, int number, const char *name) {
     char buffer[600];
     std::snprintf(buffer, sizeof buffer, format, number, name ? name : "");
@@ -73,8 +76,11 @@ GraphDescriptor *disk_item(GraphMenu *entry, std::string_view code) {
 
 }  // namespace
 
+bool DiGraphSeriesDamaged() { return graph_run_last_damaged; }
+
 void DiResetGraphRun() {
     have_class_def = 0;
+    graph_run_last_damaged = false;
     FreeOldStructures();
     cpu_util_array = nullptr;
     aggregate_of_proccpu = nullptr;
@@ -86,6 +92,7 @@ GraphRun::GraphRun(DiPlatform platform, DiCmdLine *request)
     : platform_(platform), request_(request), tree_(DiGraphTree(platform)) {}
 
 GraphRun::~GraphRun() {
+    graph_run_last_damaged = damaged_;
     if (ctx_.dataPath || ctx_.nodeName) zkdMemFreeDataContext(&ctx_, 1);
     // The run's arrays end with it.
     if (aggregate_of_proccpu == aggregate_.data()) aggregate_of_proccpu = nullptr;

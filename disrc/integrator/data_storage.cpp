@@ -10,7 +10,7 @@ MergHostRec merg_host_rec;
 MergDcRec merg_dc[DI_MAX_DC];
 MergCpuRec merg_cpu_rec[DI_MAX_CPUS];
 MergAdapterRec merg_adapter[DI_MAX_ADAPTERS];
-float net_rpt[DI_NET_SLOTS];
+double net_rpt[DI_NET_SLOTS];
 DiIntervalTotals systotals;
 MergIpcRec merg_IPC_rec;
 MergOsiSessionRec merg_OSI_session_rec;

@@ -23,6 +23,14 @@ int dist_zero_dest(Tnode *node, void *) {
 
 constexpr std::int64_t dist_index_limit = 1 << 20;   // disk numbers an index takes
 
+// Moves a period total of quantities that are never negative (transfers,
+// reads, page-ins) by `change`: a cancellation whose rounding remainder falls
+// below 0 leaves 0, never a negative total.
+void dist_move_total(double &total, double change) {
+    total += change;
+    if (total < 0) total = 0;
+}
+
 bool dist_has_traffic(const MergDiskRec *disk) { return disk->io_total > 0 || disk->xfer_size > 0; }
 
 // Enters a per-disk record of the process in its index by disk number. A
@@ -83,16 +91,20 @@ int dist_equalize_disk(Tnode *node, void *arg) {
 // when that holds every record (order does not matter to the callers: each
 // record touches only itself, its disk and what it reads of the process),
 // else through the tree.
-void dist_each_ppd(MergProcRec *process, int (*visit)(Tnode *, void *)) {
+// (A template of the visitor, so that the walk over the index calls it
+// inline: it runs for every process and disk every interval.)
+template <int (*Visit)(Tnode *, void *)>
+void dist_each_ppd(MergProcRec *process) {
     if (process->ppd_indexed != process->ppd_count) {
-        BtreeTraverse(&process->ppd_root, visit, process);
+        BtreeTraverse(&process->ppd_root, Visit, process);
         return;
     }
     Tnode node{};
+    MergPpdRec *const *const slots = process->ppd_by_disk;
     for (std::int32_t i = 0; i < process->ppd_slots; ++i) {
-        if (!process->ppd_by_disk[i]) continue;
-        node.data = process->ppd_by_disk[i];
-        visit(&node, process);
+        if (!slots[i]) continue;
+        node.data = slots[i];
+        Visit(&node, process);
     }
 }
 
@@ -107,15 +119,13 @@ int dist_interval_to_disk(Tnode *node, void *arg) {
     auto *process = static_cast<MergProcRec *>(arg);
     if (!ppd || !process || !ppd->disk) return 1;
     MergDiskRec *disk = ppd->disk;
-    const double x = static_cast<double>(process->int_pf) * disk->io_fraction;
-    ppd->pf_io = static_cast<float>(ppd->pf_io + x);
+    const double x = process->int_pf * disk->io_fraction;
+    ppd->pf_io += x;
     disk->pf_io += x;
-    if (ppd->pf_io > 0) ppd->xfer_size = static_cast<float>(disk->xfer_size);
-    ppd->int_reads = static_cast<float>(static_cast<double>(process->int_reads) * disk->read_fraction);
-    ppd->reads = static_cast<float>(ppd->reads + ppd->int_reads);
-    ppd->writes = static_cast<float>(
-        ppd->writes + ppd->int_reads +
-        (static_cast<double>(process->int_io) - process->int_reads) * disk->write_fraction);
+    if (ppd->pf_io > 0) ppd->xfer_size = disk->xfer_size;
+    ppd->int_reads = process->int_reads * disk->read_fraction;
+    ppd->reads += ppd->int_reads;
+    ppd->writes += ppd->int_reads + (process->int_io - process->int_reads) * disk->write_fraction;
     return 1;
 }
 
@@ -125,7 +135,7 @@ int dist_calc_disk_bytes(Tnode *node, void *arg) {
     if (!ppd || !process || !ppd->disk) return 1;
     ppd->io_count = ppd->writes;
     if (ppd->io_count > 0) ppd->xfer_bytes = ppd->disk->xfer_size;
-    ppd->xfer_size = static_cast<float>(ppd->disk->xfer_size);
+    ppd->xfer_size = ppd->disk->xfer_size;
     process->bytes += ppd->io_count * ppd->xfer_bytes;
     return 1;
 }
@@ -139,7 +149,7 @@ int zeroProcIntFigures(Tnode *node, void *) {
 
 int zeroProcIntTotals(Tnode *node, void *totals) {
     zeroProcIntFigures(node, totals);
-    if (MergProcRec *p = dist_process(node)) dist_each_ppd(p, dist_zero_dest);
+    if (MergProcRec *p = dist_process(node)) dist_each_ppd<dist_zero_dest>(p);
     return 1;
 }
 
@@ -204,19 +214,19 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
         d = t->int_disk_reads;
         r = t->int_disk_reads / t->int_proc_pf;
     }
-    p->pf_total = static_cast<float>(p->pf_total + (r - 1) * p->int_pf);
-    p->int_pf = static_cast<float>(p->int_pf * r);
+    dist_move_total(p->pf_total, (r - 1) * p->int_pf);
+    p->int_pf *= r;
 
     const double disk_writes = t->int_disk_io - t->int_disk_reads > 0 ? t->int_disk_io - t->int_disk_reads : 0;
     if (t->int_proc_io == 0) {
-        p->int_reads = static_cast<float>((t->int_disk_reads - d) * share);
+        p->int_reads = (t->int_disk_reads - d) * share;
         double w = (t->int_disk_io - t->int_disk_reads) * share;
         if (w < 0) w = 0;
-        p->int_io = static_cast<float>(p->int_reads + w);
+        p->int_io = p->int_reads + w;
         t->int_assigned_io += p->int_io;
         t->int_assigned_reads += p->int_reads;
         p->reads += p->int_reads;
-        p->io_total = static_cast<float>(p->io_total + p->int_io);
+        p->io_total += p->int_io;
         p->io_count = p->io_total;
     } else {
         const double io0 = p->int_io;
@@ -225,15 +235,15 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
                                                     : rd0 * (t->int_disk_reads - d) / t->int_proc_reads;
         const double pw = t->int_proc_io - t->int_proc_reads;
         const double w = pw <= 0 ? disk_writes * io0 / t->int_proc_io : (io0 - rd0) * disk_writes / pw;
-        p->int_reads = static_cast<float>(reads);
-        p->int_io = static_cast<float>(p->int_reads + w);
+        p->int_reads = reads;
+        p->int_io = p->int_reads + w;
         t->int_assigned_io += p->int_io - io0;
         t->int_assigned_reads += p->int_reads - rd0;
-        p->io_total = static_cast<float>(p->io_total + (p->int_io - io0));
-        p->reads += p->int_reads - rd0;
+        dist_move_total(p->io_total, p->int_io - io0);
+        dist_move_total(p->reads, p->int_reads - rd0);
         p->io_count = p->io_total;
     }
-    dist_each_ppd(p, dist_interval_to_disk);
+    dist_each_ppd<dist_interval_to_disk>(p);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 // The file is built in memory and written through a temporary file in the
 // same directory that replaces the target only when every byte was written.
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -42,11 +43,23 @@ class MergOut {
         }
         va_end(args);
     }
+    // A number as "%lld" or "%f" print it (to_chars with a precision is
+    // printf's conversion in the C locale), without a format to parse: a
+    // busy day's file holds some hundred thousand of them.
+    void Whole(long long v) { Chars(v); }
+    void Real(double v) { Chars(v, std::chars_format::fixed, 6); }
     void Raw(const char *text) { text_ += text; }
     void Raw(const std::string &text) { text_ += text; }
     const std::string &str() const { return text_; }
 
   private:
+    template <typename... A>
+    void Chars(A... args) {
+        char buffer[400];   // the widest double "%f" prints: 309 digits, the point and 6 decimals
+        const auto made = std::to_chars(buffer, buffer + sizeof buffer, args...);
+        text_.append(buffer, made.ptr);
+    }
+
     std::string text_;
 };
 
@@ -90,12 +103,6 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
         v.i = x;
         break;
     }
-    case MergFrom::F32: {
-        float x;
-        std::memcpy(&x, at, sizeof x);
-        v.r = static_cast<double>(x);
-        break;
-    }
     case MergFrom::F64:
     case MergFrom::WordsReal: std::memcpy(&v.r, at, sizeof v.r); break;
     case MergFrom::Text: {
@@ -112,8 +119,8 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
 
 void merg_put(MergOut &out, MergKind kind, const MergValue &v) {
     switch (kind) {
-    case MergKind::Int: out.Add("%lld", v.i); break;
-    case MergKind::Real: out.Add("%f", v.r); break;
+    case MergKind::Int: out.Whole(v.i); break;
+    case MergKind::Real: out.Real(v.r); break;
     case MergKind::Text: out.Raw(DiMergText(v.t.c_str())); break;
     }
 }

@@ -80,7 +80,7 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
         const int found = FindSrcPid(pid, &p, 1);
         if (!p) continue;
         if (found == LIB_TREE_CREATED) {
-            p->weight = 1.0f;
+            p->weight = 1.0;
             const char *name = g->guestName ? g->guestName : "";
             std::snprintf(p->command, sizeof p->command, "%s", name);
             std::snprintf(p->command_full, sizeof p->command_full, "%s", name);
@@ -88,7 +88,7 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
             // The planner takes the parent of an ESX node's process as the
             // guest's virtual processor count.
             const double parent = ZkdEsxGuestVcpus(*g);
-            p->ppid = parent < std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(parent) : 0;
+            p->ppid = parent >= 0 && parent < std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(parent) : 0;
             p->first_seen = totals->proc_intervals * totals->interval_seconds;
         }
         p->intervals += 1;
@@ -98,16 +98,16 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
         const double cpu = m.cpu.of(*g);
         // Interval figures add up, like a process met twice in one interval.
         if (u + s > 0) {
-            p->int_user_cpu = static_cast<float>(p->int_user_cpu + cpu * u / (u + s));
-            p->int_sys_cpu = static_cast<float>(p->int_sys_cpu + cpu * s / (u + s));
+            p->int_user_cpu += cpu * u / (u + s);
+            p->int_sys_cpu += cpu * s / (u + s);
         }
 
         p->elapsed_ms += m.elapsed.of(*g) * 1000.0;
         const double reads = m.reads.of(*g);
         const double transfers = reads + m.writes.of(*g);
-        p->int_io = static_cast<float>(p->int_io + transfers);
-        p->int_reads = static_cast<float>(p->int_reads + reads);
-        p->io_total = static_cast<float>(p->io_total + transfers);
+        p->int_io += transfers;
+        p->int_reads += reads;
+        p->io_total += transfers;
         p->reads += reads;
 
         // Kilobytes paged become pages of the node's page size.
@@ -118,8 +118,8 @@ void zkdunixProcessGuestRec(const ZkdCtxGuest *list, DiIntervalTotals *totals) {
             p->faults += page_ins;
             p->page_outs += m.page_outs_kb.of(*g) * 1024.0 / page_size;
         }
-        p->int_pf = static_cast<float>(p->int_pf + page_ins);
-        p->pf_total = static_cast<float>(p->pf_total + page_ins);
+        p->int_pf += page_ins;
+        p->pf_total += page_ins;
         p->io_count = p->io_total;
         p->bytes = 0;
         p->vss += m.virtual_kb.of(*g);

@@ -113,16 +113,16 @@ void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         if (e <= 0) e = 1;
         if (t->interval_seconds > 0 && e > t->interval_seconds) e = t->interval_seconds;
         p->intervals += 1;
-        p->priority_sum = static_cast<float>(p->priority_sum + r->priority);
-        p->user_cpu += static_cast<float>(r->userCpuSeconds * e / 100.0);
-        p->sys_cpu += static_cast<float>(r->systemCpuSeconds * e / 100.0);
-        p->int_sys_cpu = static_cast<float>(r->systemCpuSeconds * e / 100.0);
+        p->priority_sum += r->priority;
+        p->user_cpu += r->userCpuSeconds * e / 100.0;
+        p->sys_cpu += r->systemCpuSeconds * e / 100.0;
+        p->int_sys_cpu = r->systemCpuSeconds * e / 100.0;
         const double cpu = (static_cast<double>(r->userCpuSeconds) + r->systemCpuSeconds) * e / 100.0;
         p->cpu_seconds += cpu;
         p->cpu_time += cpu;
         p->elapsed_ms += static_cast<double>(r->intervalSeconds) * 1000.0;
-        p->int_io = static_cast<float>((static_cast<double>(r->blockReadRate) + r->blockWriteRate) * e);
-        p->int_reads = static_cast<float>(r->blockReadRate * e);
+        p->int_io = (static_cast<double>(r->blockReadRate) + r->blockWriteRate) * e;
+        p->int_reads = r->blockReadRate * e;
         p->io_total += p->int_io;
         if (p->io_total < 0) p->io_total = 0;
         p->reads += p->int_reads;
@@ -154,7 +154,7 @@ int nt_average_process(Tnode *node, void *) {
     const double d = p->intervals > 0 ? p->intervals : 1;
     p->vss /= d;
     p->rss /= d;
-    p->priority_sum = static_cast<float>(p->priority_sum / d);
+    p->priority_sum /= d;
     return 1;
 }
 
@@ -167,7 +167,7 @@ void nt_end_of_period(DiIntervalTotals *t) {
                          &h.flt_read, &h.flt_cache, &h.flt_major, &h.flt_protection, &h.flt_software_lock,
                          &h.flt_kernel_as, &h.flt_hat, &h.flt_as},
                         t->metric_intervals);
-        for (int i = 0; i <= 30; ++i) net_rpt[i] /= static_cast<float>(t->metric_intervals);
+        for (int i = 0; i <= 30; ++i) net_rpt[i] /= t->metric_intervals;
     }
     // NT keeps a write hit ratio below 0 as it comes.
     DiReduceClosePeriod(t, nt_average_process, false);

@@ -148,7 +148,7 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
     const int found = FindSrcPid(r->pid, &p, 1);
     if (!p || found != LIB_TREE_CREATED) return p;
     *created = true;
-    p->weight = 1.0f;
+    p->weight = 1.0;
     DiReduceCopy(p->command_full, sizeof p->command_full, r->command);
     DiReduceCopy(p->command, sizeof p->command, r->command);
     DiReduceCopy(p->user_name, sizeof p->user_name, r->userName);

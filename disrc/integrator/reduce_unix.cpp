@@ -311,7 +311,7 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
             p->gid = r->gid;
         }
         p->intervals += 1;
-        p->priority_sum = static_cast<float>(p->priority_sum + r->priority);
+        p->priority_sum += r->priority;
 
         // CPU seconds as the process reported them; redistCpu shares out the
         // machine's measured seconds in proportion.
@@ -323,8 +323,8 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
             p->int_user_cpu += r->userCpuSeconds;
             p->int_sys_cpu += r->systemCpuSeconds;
         } else {
-            p->int_user_cpu += static_cast<float>(0.9 * total_cpu);
-            p->int_sys_cpu += static_cast<float>(0.1 * total_cpu);
+            p->int_user_cpu += 0.9 * total_cpu;
+            p->int_sys_cpu += 0.1 * total_cpu;
         }
         if (p->user_cpu < 0) p->user_cpu = 0;
         if (p->cpu_seconds < 0) p->cpu_seconds = 0;
@@ -335,15 +335,15 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         const double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
         const double reads = static_cast<double>(r->blockReadRate) * e;
         const double writes = static_cast<double>(r->blockWriteRate) * e;
-        p->int_io += static_cast<float>(reads + writes);
-        p->int_reads += static_cast<float>(reads);
-        p->io_total += static_cast<float>(reads + writes);
+        p->int_io += reads + writes;
+        p->int_reads += reads;
+        p->io_total += reads + writes;
         if (p->io_total < 0) p->io_total = 0;
         p->reads += reads;
 
         const double page_ins = static_cast<double>(r->majorFaultRate) * e;
-        p->int_pf += static_cast<float>(page_ins);
-        p->pf_total = static_cast<float>(p->pf_total + page_ins);
+        p->int_pf += page_ins;
+        p->pf_total += page_ins;
         if (p->pf_total < 0) p->pf_total = 0;
         p->io_count = p->io_total;
         p->page_ins += page_ins;
@@ -381,11 +381,10 @@ void unix_net_rec(const ZkdCtxNet *net) {
 // intervals; the Solaris byte counters are shown in kilobytes.
 void unix_average_network(double intervals) {
     if (intervals <= 0) return;
-    const float d = static_cast<float>(intervals);
     const int n = unix_net_slots();
-    for (int i = 0; i < n; ++i) net_rpt[i] /= d;
+    for (int i = 0; i < n; ++i) net_rpt[i] /= intervals;
     if (solaris)
-        for (int i : {15, 16, 25, 29, 31, 33, 35, 37}) net_rpt[i] /= 1024.0f;
+        for (int i : {15, 16, 25, 29, 31, 33, 35, 37}) net_rpt[i] /= 1024.0;
 }
 
 int unix_average_process(Tnode *node, void *) {

@@ -20,10 +20,10 @@ int mwd_pf_to_disk(Tnode *node, void *arg) {
     MergPpdRec *ppd = mwd_ppd(node);
     auto *p = static_cast<MergProcRec *>(arg);
     if (!ppd || !p || !ppd->disk) return 1;
-    const double x = static_cast<double>(p->int_pf) * ppd->disk->io_fraction;
-    ppd->pf_io = static_cast<float>(ppd->pf_io + x);
+    const double x = p->int_pf * ppd->disk->io_fraction;
+    ppd->pf_io += x;
     ppd->disk->pf_io += x;
-    if (ppd->pf_io > 0) ppd->xfer_size = static_cast<float>(ppd->disk->xfer_size);
+    if (ppd->pf_io > 0) ppd->xfer_size = ppd->disk->xfer_size;
     return 1;
 }
 
@@ -31,8 +31,8 @@ int mwd_reads_to_disk(Tnode *node, void *arg) {
     MergPpdRec *ppd = mwd_ppd(node);
     auto *p = static_cast<MergProcRec *>(arg);
     if (!ppd || !p || !ppd->disk) return 1;
-    ppd->int_reads = static_cast<float>(static_cast<double>(p->int_reads) * ppd->disk->io_fraction);
-    ppd->reads = static_cast<float>(ppd->reads + ppd->int_reads);
+    ppd->int_reads = p->int_reads * ppd->disk->io_fraction;
+    ppd->reads += ppd->int_reads;
     return 1;
 }
 
@@ -40,8 +40,8 @@ int mwd_writes_to_disk(Tnode *node, void *arg) {
     MergPpdRec *ppd = mwd_ppd(node);
     auto *p = static_cast<MergProcRec *>(arg);
     if (!ppd || !p || !ppd->disk) return 1;
-    const double writes = static_cast<double>(p->int_io) - p->int_reads;
-    ppd->writes = static_cast<float>(ppd->writes + ppd->int_reads + writes * ppd->disk->io_fraction);
+    const double writes = p->int_io - p->int_reads;
+    ppd->writes += ppd->int_reads + writes * ppd->disk->io_fraction;
     return 1;
 }
 
@@ -80,7 +80,7 @@ int distributeReadsToPerProcessDisk(Tnode *node, void *arg) {
     DiIntervalTotals *t = mwd_totals(arg);
     if (!p || !t) return 1;
     if (t->int_proc_io == 0 && t->int_proc_pf < t->int_disk_reads) {
-        p->int_reads = static_cast<float>((t->int_disk_reads - t->int_proc_pf) * mwd_sys_share(p, t));
+        p->int_reads = (t->int_disk_reads - t->int_proc_pf) * mwd_sys_share(p, t);
         p->reads += p->int_reads;
     }
     BtreeTraverse(&p->ppd_root, mwd_reads_to_disk, p);
@@ -101,8 +101,8 @@ int distWriteToPPD(Tnode *node, void *arg) {
     DiIntervalTotals *t = mwd_totals(arg);
     if (!p || !t) return 1;
     if (t->int_proc_io == 0 && t->int_proc_pf < t->int_disk_io) {
-        p->int_io = static_cast<float>((t->int_disk_io - t->int_proc_pf) * mwd_sys_share(p, t));
-        p->io_total = static_cast<float>(p->io_total + p->int_io);
+        p->int_io = (t->int_disk_io - t->int_proc_pf) * mwd_sys_share(p, t);
+        p->io_total += p->int_io;
         p->io_count = p->io_total;
     }
     BtreeTraverse(&p->ppd_root, mwd_writes_to_disk, p);
@@ -113,7 +113,7 @@ int averageProcess(Tnode *node, void *) {
     MergProcRec *p = mwd_process(node);
     if (!p) return 1;
     const double d = p->intervals > 0 ? p->intervals : 1;
-    p->priority_sum = static_cast<float>(p->priority_sum / d);
+    p->priority_sum /= d;
     p->vss /= d;
     p->rss /= d;
     const std::int64_t os = merg_host_rec.os_code;

@@ -226,7 +226,7 @@ void mwProcessProcRec(const std::vector<MwProcessRecord> &list, DiIntervalTotals
         }
         MergProcRec *p = nullptr;
         if (FindSrcPid(r.pid, &p, 1, sizeof(MergProcRec)) == LIB_TREE_CREATED && p) {
-            p->weight = 1.0f;
+            p->weight = 1.0;
             mwr_copy(p->command, sizeof p->command, r.command);
             mwr_copy(p->command_full, sizeof p->command_full, r.command);
             mwr_copy(p->user_name, sizeof p->user_name, r.user_name);
@@ -238,14 +238,14 @@ void mwProcessProcRec(const std::vector<MwProcessRecord> &list, DiIntervalTotals
         if (!p) return;
         const double b = r.f12007 > 0 ? r.f12007 : L > 0 ? L : 1;
         p->intervals += 1;
-        p->priority_sum = static_cast<float>(p->priority_sum + r.priority);
+        p->priority_sum += r.priority;
 
         // User CPU, then system CPU (or the total when the log has no split).
         const double user = r.f12111;
         const double system = r.f12113 == 0 && r.f12102 > 0 ? r.f12102 : r.f12113;
         const double cpu = r.f12113 == 0 && r.f12102 > 0 ? r.f12102 : user + system;
-        p->int_user_cpu = static_cast<float>(p->int_user_cpu + user);
-        p->int_sys_cpu = static_cast<float>(p->int_sys_cpu + system);
+        p->int_user_cpu += user;
+        p->int_sys_cpu += system;
         p->user_cpu += user;
         p->sys_cpu += system;
         p->cpu_seconds += cpu;
@@ -254,14 +254,14 @@ void mwProcessProcRec(const std::vector<MwProcessRecord> &list, DiIntervalTotals
 
         const double io = (static_cast<double>(r.f12230) + r.f12232) * b;
         const double reads = r.f12230 * b;
-        p->int_io = static_cast<float>(p->int_io + io);
-        p->int_reads = static_cast<float>(p->int_reads + reads);
-        p->io_total = static_cast<float>(p->io_total + io);
+        p->int_io += io;
+        p->int_reads += reads;
+        p->io_total += io;
         p->reads += reads;
         p->io_count = p->io_total;
         const double page_ins = r.f12316 * b;
-        p->int_pf = static_cast<float>(p->int_pf + page_ins);
-        p->pf_total = static_cast<float>(p->pf_total + page_ins);
+        p->int_pf += page_ins;
+        p->pf_total += page_ins;
         p->page_ins += page_ins;
         p->faults += (static_cast<double>(r.f12316) + r.f12315) * b;
         p->bytes = 0;

@@ -144,7 +144,7 @@ int reportOverview(ProcReportOut *out) {
     std::fprintf(f, "%-15s:  %-10ld\n", "Processes", static_cast<long>(merg_fid_rec.n_process));
     std::fprintf(f, "%-15s:  %7.3f MB/   %7ld Pages\n", "Total Memory",
                  static_cast<double>(h.mem_pages) * h.page_size / 1048576.0, static_cast<long>(h.mem_pages));
-    if (h.page_size > 0) std::fprintf(f, "%-15s:  %d bytes\n", "Page Size", static_cast<int>(h.page_size));
+    if (h.page_size > 0) std::fprintf(f, "%-15s:  %lld bytes\n", "Page Size", static_cast<long long>(h.page_size));
     if (h.mem_paged > 0)
         std::fprintf(f, "%-15s:  %7.3f MB/   %7.0f Pages\n", "Paged Memory", h.mem_paged / 128, h.mem_paged);
     if (h.mem_active_total > 0) {
@@ -309,12 +309,10 @@ int reportProcessStats(Tnode *node, void *arg) {
     proc_row_break(out, reportProcessHeader);
     // The Windows NT reduction leaves the mean priority, the others the sum
     // over the process's intervals.
-    const float priority = merg_host_rec.os_code == DI_OS_INTNT
-                               ? p->priority_sum
-                               : p->priority_sum / static_cast<float>(p->intervals);
+    const double priority = merg_host_rec.os_code == DI_OS_INTNT ? p->priority_sum : p->priority_sum / p->intervals;
     std::fprintf(out->file, "|%6d|%4d|%-11s|%-10s|%8d|%8.0f|%-24s|\n", p->pid, p->proc_number + 1,
                  proc_cut(p->group_name, 12).c_str(), proc_cut(p->user_name, 12).c_str(), p->ppid,
-                 static_cast<double>(priority), p->command[0] ? p->command : p->command_full);
+                 priority, p->command[0] ? p->command : p->command_full);
     ++line_no;
     return 1;
 }

@@ -50,7 +50,7 @@ struct NetTableDef {
     int blank_lines = 1;
 };
 
-float E(int k) { return (k >= 0 && k < DI_NET_SLOTS) ? net_rpt[k] : 0.0f; }
+float E(int k) { return (k >= 0 && k < DI_NET_SLOTS) ? static_cast<float>(net_rpt[k]) : 0.0f; }
 float net_floor0(float v) { return v < 0 ? 0 : v; }
 
 // Prepares the table's lists in tr_file_info, computes and prints its rows

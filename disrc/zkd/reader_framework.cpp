@@ -104,6 +104,7 @@ void ZkdReader::Reset() {
     versionRecord_.clear();
     typeIndex_.clear();
     mapIndex_.clear();
+    lastMapIndex_ = nullptr;
 }
 
 double ZkdReader::RateInterval() const {
@@ -114,6 +115,20 @@ double ZkdReader::RateInterval() const {
 double ZkdReader::Interval() const {
     if (basic_.interval > 0) return basic_.interval;
     return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
+}
+
+int ZkdReader::RowOf(int type) {
+    if (type < 0 || type >= kRowCacheTypes) return zkdProcDataFindListRecItem(set_, type);
+    if (rowCacheSet_ != set_) {
+        rowCache_.assign(kRowCacheTypes, ZKD_NOT_FOUND);
+        for (int i = 0; set_ && set_[i].type != ZKD_TABLE_END; ++i) {
+            const int t = set_[i].type;
+            if (t >= 0 && t < kRowCacheTypes && rowCache_[static_cast<std::size_t>(t)] == ZKD_NOT_FOUND)
+                rowCache_[static_cast<std::size_t>(t)] = i;
+        }
+        rowCacheSet_ = set_;
+    }
+    return rowCache_[static_cast<std::size_t>(type)];
 }
 
 bool ZkdReader::TableOrder(int type) const { return framework_in(traits_.tableOrderTypes, type); }
@@ -200,12 +215,14 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
     readingPath_ = path ? path : "";
     int result = 0;
     bool atEnd = false;
+    // Asked of the file once; then each record read says where the next
+    // one begins.
+    std::int64_t at = ftello(file);
     for (;;) {
         if (rereadSize_) {
             cachedSize_ = FileSize(file, path);
             rereadSize_ = false;
         }
-        const std::int64_t at = ftello(file);
         if (at >= cachedSize_) {
             atEnd = true;
             result = ZKD_END;
@@ -217,6 +234,7 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
             atEnd = result == ZKD_END;
             break;
         }
+        at = nextAt_;
     }
     if (atEnd) rereadSize_ = true;
     readToEnd_ = atEnd;
@@ -285,7 +303,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     // A length no record can have is damage wherever it stands: shorter than
     // its head, longer than any record, or no field at all in a data record
     // (only a list may be empty).
-    const int row = zkdProcDataFindListRecItem(set_, type);
+    const int row = RowOf(type);
     const bool list = row != ZKD_NOT_FOUND && set_[row].kind == 1;
     if (length < ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT || (length == ZKD_RECORD_HEAD && !list)) {
         std::snprintf(detail, sizeof detail, "the record at offset %lld states a length of %lld bytes",
@@ -299,6 +317,8 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     // last, cut short: a torn tail.
     if (length - ZKD_RECORD_HEAD > left) return TornTail(file, start, done);
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
+    // Unless the reading stops here, the file is left at the next record.
+    nextAt_ = start + length;
 
     if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
         // A length byte and the collector's version text.
@@ -337,7 +357,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
 }
 
 int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t length) {
-    const int row = zkdProcDataFindListRecItem(set_, type);
+    const int row = RowOf(type);
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
     const int answer = DecodeData(row, type, body, length);
@@ -348,7 +368,7 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
         if (sawInterval_) dumpKinds_.push_back(type);
     }
     if (ZkdStoreFn store = StoreOf(type); store && ctx_) {
-        const int storeRow = zkdProcDataFindListRecItem(set_, type);
+        const int storeRow = RowOf(type);
         if (storeRow != ZKD_NOT_FOUND) store(*this, ctx_, storeRow);
     }
     return answer;
@@ -393,6 +413,10 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
     std::size_t at = 0;
     int sum = 0;
     char detail[160];
+    // A data record other than the interval record, read for its interval:
+    // its fields only take their scales (all KeepValue does for them), so
+    // the loop does that itself. (Most records are of this kind.)
+    const bool plain = basic_.basicMode != 1 && type != traits_.intervalType && !changedVersion_;
     for (int i = 0; i < rows && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
         int fi = i;
         if (!tableOrder) {
@@ -434,6 +458,11 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
         field.length = static_cast<std::int32_t>(width);
         field.present = 1;
         at += width;
+        if (plain) {
+            field.scale = index->scaleOf[static_cast<std::size_t>(fi)];
+            ++sum;
+            continue;
+        }
         sum += KeepValue(type, field, index->scaleOf[static_cast<std::size_t>(fi)]);
         if (changedVersion_) {
             changedVersion_ = false;

@@ -27,7 +27,14 @@ void store_put(unsigned char *at, T value) {
 }  // namespace
 
 const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFieldMap *map) {
-    MapIndex &index = mapIndex_[{fields, map}];
+    // Records of one kind come in runs: the index of the last pair is kept
+    // at hand (std::map nodes stay where they are).
+    if (!lastMapIndex_ || lastMapFields_ != fields || lastMapMap_ != map) {
+        lastMapIndex_ = &mapIndex_[{fields, map}];
+        lastMapFields_ = fields;
+        lastMapMap_ = map;
+    }
+    MapIndex &index = *lastMapIndex_;
     const std::uint64_t generation = zkdListGeneration();
     if (index.set == set_ && index.generation == generation && !index.rows.empty()) return index.rows.data();
     index.set = set_;

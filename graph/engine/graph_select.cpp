@@ -114,6 +114,9 @@ int ClgfCreateGraph(DiCmdLine *request) {
     if (!(request->flags & DI_FLAG_ZKDUNIX)) return graph_fail("Data not found.");
     DiGraphBuilder builder = DiGraphBuilderFor(request->zkdunix_path);
     std::unique_ptr<DiGraphSet> set = builder ? builder(request, 0) : nullptr;
+    // A damaged series has said what it found and where; the run fails
+    // without a second message.
+    if (!set && builder && DiGraphSeriesDamaged()) return CLGF_FAILED;
     if (!set) return graph_fail("Data not found.");
     GraphStructure g;
     if (GraphSelect(*set, *request, g) != CLGF_OK) return CLGF_FAILED;

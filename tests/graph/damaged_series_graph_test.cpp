@@ -64,6 +64,8 @@ TEST(DamagedSeriesGraph, CollectorFilesTornOrDamaged) {
             EXPECT_LT(run.status, 128) << "ended by a signal";
             EXPECT_NE(said.find("Collector file " + s.first + " is damaged: "), std::string::npos) << said;
             EXPECT_NE(said.find("offset " + std::to_string(s.offset)), std::string::npos) << said;
+            // The damage message alone: the data are not missing.
+            EXPECT_EQ(said.find("Data not found."), std::string::npos) << said;
             EXPECT_EQ(vtest::DirNames(out.path()), std::vector<std::string>{});
         }
     }
@@ -117,6 +119,7 @@ TEST(DamagedSeriesGraph, NtTextFileWithALineOfAnUnknownKind) {
                         std::to_string(head.size()) + ")"),
               std::string::npos)
         << said;
+    EXPECT_EQ(said.find("Data not found."), std::string::npos) << said;
     EXPECT_EQ(vtest::DirNames(out.path()), std::vector<std::string>{});
 }
 

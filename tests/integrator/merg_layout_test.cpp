@@ -22,8 +22,7 @@ unsigned char *At(void *record, const MergField &f, int k) {
 }
 
 // Gives every field that the table locates in the record a value of its
-// own: integers id * 100 + k, reals id + 0.25 + k (floats id + 0.5 + k),
-// texts "t<id>_<k>".
+// own: integers id * 100 + k, reals id + 0.25 + k, texts "t<id>_<k>".
 void Fill(const MergLayout &layout, void *record) {
     for (const MergField &f : layout.fields)
         for (int k = 0; k < f.count; ++k) {
@@ -36,11 +35,6 @@ void Fill(const MergLayout &layout, void *record) {
             }
             case MergFrom::I32: {
                 const std::int32_t v = f.id * 100 + k;
-                std::memcpy(at, &v, sizeof v);
-                break;
-            }
-            case MergFrom::F32: {
-                const float v = static_cast<float>(f.id) + 0.5f + static_cast<float>(k);
                 std::memcpy(at, &v, sizeof v);
                 break;
             }
@@ -93,12 +87,6 @@ void ExpectRoundTrip(const DiMergRecord &r, const MergLayout &layout, void *reco
                 std::int32_t x;
                 std::memcpy(&x, at, sizeof x);
                 EXPECT_EQ(r.integer(f.id, occurrence, -1), x);
-                break;
-            }
-            case MergFrom::F32: {
-                float x;
-                std::memcpy(&x, at, sizeof x);
-                EXPECT_NEAR(r.real(f.id, occurrence, -1), x, 1e-6);
                 break;
             }
             case MergFrom::F64:

@@ -19,7 +19,7 @@ namespace {
 // unless the caller filled net_rpt itself.
 std::string NetworkPage(int (*section)(std::FILE *), bool fill = true) {
     if (fill)
-        for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = static_cast<float>(k + 1);
+        for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = k + 1;
     vtest::TempDir dir;
     const std::string path = dir.file("net.txt");
     std::FILE *file = std::fopen(path.c_str(), "w");
@@ -37,10 +37,7 @@ std::string Line(const std::string &label, const std::string &text, const std::s
 }
 
 void ExpectNetGolden(const std::string &name, const std::string &actual) {
-    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/reports/golden/" + name;
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, actual);
-    ASSERT_TRUE(vtest::FileExists(path)) << path;
-    EXPECT_EQ(vtest::ReadFile(path), actual) << name;
+    vtest::ExpectGolden("tests/reports/golden/" + name, actual);
 }
 
 TEST(Network, EveryPlatformPageMatchesGolden) {
@@ -142,7 +139,7 @@ namespace {
 
 // One table operation run on a context of its own.
 std::string Operation(int (*operation)(TabTableCtx *)) {
-    for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = static_cast<float>(k + 1);
+    for (int k = 0; k < DI_NET_SLOTS; ++k) net_rpt[k] = k + 1;
     vtest::TempDir dir;
     const std::string path = dir.file("op.txt");
     std::FILE *file = std::fopen(path.c_str(), "w");

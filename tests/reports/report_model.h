@@ -12,7 +12,7 @@ namespace rtest {
 inline void ClearModel() {
     initInfoDI(1);
     initDI();
-    for (float &v : net_rpt) v = 0;
+    for (double &v : net_rpt) v = 0;
 }
 
 inline void SetText(char *field, std::size_t room, const char *text) {

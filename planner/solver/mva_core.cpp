@@ -74,7 +74,11 @@ struct CoreScratch {
     // centre.
     CsTable<int> work_list;
     CsVector<int> listed;
-    CsVector<int> visit_count;     // per chain: the centres it visits
+    // The work of the fixed sums: all of them, and per closed chain those
+    // its population enters (the centres it visits, each with a check of
+    // every chain and the sums there).
+    long fixed_cost = 0;
+    CsVector<long> refresh_cost;
     // Per centre: the closed chains that visit it, in chain order.
     CsTable<int> visitors;
     CsVector<int> visitor_count;
@@ -260,7 +264,6 @@ void core_prepare_network(int nch, int ncl, int ncen) {
             if (v[j] != 0.0 || s.is_priority[j]) list[n++] = j;
         }
         s.listed[k] = visits > 0 && 2 * n <= ncen ? n : 0;
-        s.visit_count[k] = visits;
     }
     for (int j = 1; j <= ncen; ++j) {
         const double *v = ch_visits[j];
@@ -269,6 +272,24 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         for (int l = 1; l <= ncl; ++l)
             if (v[l] != 0.0) chains[n++] = l;
         s.visitor_count[j] = n;
+    }
+    s.fixed_cost = 0;
+    for (int k = 1; k <= ncl; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            if (center_type[j] != CS_DELAY) s.fixed_cost += 1 + s.visitor_count[j];
+        }
+    }
+    for (int l = 1; l <= ncl; ++l) {
+        long cost = 0;
+        for (int j = 1; j <= ncen; ++j) {
+            if (s.v[l][j] == 0.0 || center_type[j] == CS_DELAY) continue;
+            cost += ncl;
+            for (int k = 1; k <= ncl; ++k)
+                if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j]) cost += 1 + s.visitor_count[j];
+        }
+        s.refresh_cost[l] = cost;
     }
     s.prepared_chains = nch;
     s.prepared_closed = ncl;
@@ -297,13 +318,11 @@ void core_fixed_update(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     // Sums to take again: at each centre a changed chain visits, those of
     // every chain that has the centre on its list; against all of them.
-    long again = 0, all = 0;
-    for (int l = 1; l <= ncl; ++l) {
-        if (!(ch_mpl[l] == s.fixed_mpl[l])) again += static_cast<long>(s.visit_count[l]) * ncl;
-        all += s.listed[l] > 0 ? s.listed[l] : ncen;
-    }
+    long again = 0;
+    for (int l = 1; l <= ncl; ++l)
+        if (!(ch_mpl[l] == s.fixed_mpl[l])) again += s.refresh_cost[l];
     const bool few = s.deviations == CsDeviationSpread::kZero ||
-                     (s.deviations == CsDeviationSpread::kVisited && again < all);
+                     (s.deviations == CsDeviationSpread::kVisited && again < s.fixed_cost);
     if (!s.fixed_valid || !few) {
         core_fixed_all(ncl, ncen);
     } else if (again > 0 && s.deviations == CsDeviationSpread::kVisited) {
@@ -745,7 +764,7 @@ void CsCoreReserve(int centers, int chains) {
     s.is_priority.Grow(centers);
     s.work_list.Grow(chains, centers);
     s.listed.Grow(chains);
-    s.visit_count.Grow(chains);
+    s.refresh_cost.Grow(chains);
     s.visitors.Grow(centers, chains);
     s.visitor_count.Grow(centers);
     s.prefix_a.Grow(chains + 1);
@@ -776,7 +795,7 @@ void CsCoreRelease() {
     s.is_priority.Release();
     s.work_list.Release();
     s.listed.Release();
-    s.visit_count.Release();
+    s.refresh_cost.Release();
     s.visitors.Release();
     s.visitor_count.Release();
     s.prefix_a.Release();

@@ -9,18 +9,25 @@
 # (a step report per step and the DTR file); "without step reports" is the
 # central-server form, -s -nevu b -maxstep 101 gen.base, which writes the
 # plan file only. Every run must reach step 100 without passing a threshold.
+# Then saturation_timing runs each variant once in process and prints the
+# time of a step and of a model solution.
 #
 #   bench/planner/saturation_bench.sh [runs [nodes classes disks]]
+#
+# VANTREL_BENCH_BUILD names a Release tree to use as it is (built with
+# -DVANTREL_BUILD_BENCH=ON); by default build/bench is configured and built.
 set -eu
 runs=${1:-3}
 nodes=${2:-10}
 classes=${3:-20}
 disks=${4:-10}
 src=$(cd "$(dirname "$0")/../.." && pwd)
-build="$src/build/bench"
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON \
-      -DVANTREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j3 --target tezo_planner vantrel_stage >/dev/null
+build=${VANTREL_BENCH_BUILD:-"$src/build/bench"}
+if [ -z "${VANTREL_BENCH_BUILD:-}" ]; then
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON \
+          -DVANTREL_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$build" -j3 --target tezo_planner saturation_timing vantrel_stage >/dev/null
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C HOME="$work"
@@ -55,4 +62,15 @@ echo "model: $nodes nodes x $classes classes, $disks disks per node; $(nproc) pr
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bench "with step reports" -s -maxstep 101 -satfile b gen.base
 bench "without step reports" -s -nevu b -maxstep 101 gen.base
+
+# in_process NAME ARGS...: one run of saturation_timing, its totals.
+in_process() {
+    name=$1
+    shift
+    rm -rf "$work/run" && mkdir "$work/run" && cp "$work/gen.base" "$work/run/"
+    echo "in process, $name:"
+    (cd "$work/run" && "$build/bench/planner/saturation_timing" "$@" -LOG run.log) | sed -n '/^steps /,$p'
+}
+in_process "with step reports" -s -maxstep 101 -satfile b gen.base
+in_process "without step reports" -s -nevu b -maxstep 101 gen.base
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

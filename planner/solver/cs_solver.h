@@ -62,7 +62,8 @@ extern CsTable<double> old_X, old_XL, old_XLR, old_XH, old_XHR;
 // Linearizer tables, present while nclosed > 0: lnzr_Lej[e][centre][chain]
 // holds the queue lengths with one customer less in closed chain e;
 // D(centre, c, m) how chain m's fraction at the centre changes when chain c
-// loses a customer.
+// loses a customer. The Linearizer keeps both at the centres each chain
+// visits; elsewhere the method's values are zeros, which it does not store.
 extern CsCube<double> lnzr_Lej, D;
 
 // cl_index[node][class position][subclass position] = model class (0 none);
@@ -162,6 +163,33 @@ double CsComputePm(double rate, double service, int m);
 // the starting estimate). Answers the iterations done (at most 1002) and
 // whether the largest change met the tolerance before that cap.
 CsConvergence CsCore(int nchain, int nclosed, int ncenter, CsRows<double> Q, double tolerance);
+
+// The core in steps, as the Linearizer drives it through many calls on one
+// network. CsCorePrepare lays out what stays the same while only the
+// populations, the deviations and the estimates change: visits, services,
+// serial weights, priorities, centre kinds and the open chains' throughputs
+// and utilisations. CsCoreDeviations says where D may be non-zero (kAny
+// after CsCorePrepare). CsCoreSolve is then one call of CsCore, with the
+// same results, from the estimate said. Without `complete` a call writes
+// only ch_rt and Q's closed columns at the centres each chain visits, which
+// is all that the next calls and the deviations read; the tables it leaves
+// as they were hold the method's values once a complete call ends the run.
+enum class CsDeviationSpread {
+    kZero,      // D is 0 everywhere (its table is not read)
+    kVisited,   // D(j,k,l) is 0 wherever chain l does not visit centre j (those entries are not read)
+    kAny,
+};
+enum class CsEstimate {
+    kGiven,    // Q's closed columns at every centre
+    kOwn,      // what an earlier call on the prepared network left in Q; 0 where a chain does not visit
+    kSpread,   // N(l) / ncenter at every centre, the Linearizer's start (Q is not read)
+};
+void CsCorePrepare(int nchain, int nclosed, int ncenter);
+void CsCoreDeviations(CsDeviationSpread spread);
+CsConvergence CsCoreSolve(int nchain, int nclosed, int ncenter, CsRows<double> Q, double tolerance,
+                          CsEstimate estimate, bool complete);
+// The closed chains that visit centre j, in chain order, as last prepared.
+const int *CsCoreVisitors(int j, int *count);
 
 // Residence per visit and utilisations of multi-server centre k with m
 // servers: preemptive priority over 33 levels, and first come first served.

@@ -28,14 +28,7 @@ void linearizer_start(int nch, int ncl, int ncen) {
             u[k] = x[k] * ch_services[j][k];
             u[0] += u[k];
         }
-        double *q = ch_qlen[j];
-        for (int l = 1; l <= ncl; ++l) q[l] = ch_mpl[l] / ncen;
-        for (int e = 1; e <= ncl; ++e) {
-            double *qe = lnzr_Lej[e][j];
-            for (int l = 1; l <= ncl; ++l) qe[l] = (e == l ? ch_mpl[l] - 1.0 : ch_mpl[l]) / ncen;
-        }
     }
-    if (ncl > 0) D.Zero();
 }
 
 // Centres saturated by their open load alone keep their open utilisations
@@ -57,13 +50,19 @@ void linearizer_open_saturation(int nch, int ncl, int ncen) {
     }
 }
 
+// D(j,c,m) for the chains m that visit centre j. Where m does not visit j,
+// its queue lengths at every population are 0, and so is D, which the core
+// then does not read (CsDeviationSpread::kVisited).
 void linearizer_renew_deviations(int ncl, int ncen) {
     for (int j = 1; j <= ncen; ++j) {
         const double *q = ch_qlen[j];
+        int visitors = 0;
+        const int *chains = CsCoreVisitors(j, &visitors);
         for (int c = 1; c <= ncl; ++c) {
             const double *qc = lnzr_Lej[c][j];
             double *d = D.run(j, c);
-            for (int m = 1; m <= ncl; ++m) {
+            for (int i = 0; i < visitors; ++i) {
+                const int m = chains[i];
                 const double frac = ch_mpl[m] > 0.0 ? q[m] / ch_mpl[m] : 0.0;
                 const double reduced = c == m ? ch_mpl[m] - 1.0 : ch_mpl[m];
                 d[m] = (reduced > 0.0 ? qc[m] / reduced : 0.0) - frac;
@@ -86,9 +85,17 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
 
     linearizer_start(nch, ncl, ncen);
     linearizer_open_saturation(nch, ncl, ncen);
+    CsCorePrepare(nch, ncl, ncen);
+    CsCoreDeviations(CsDeviationSpread::kZero);
 
     for (int pass = 1; pass <= kLinearizerPasses; ++pass) {
-        const CsConvergence full = CsCore(nch, ncl, ncen, ch_qlen.view(), full_tolerance);
+        // The first pass starts every population from its customers spread
+        // evenly over the centres (N(l) / centres, with N(c) - 1 for the
+        // chain c that loses one), and D from 0; later passes from what the
+        // previous pass left. Only the last call's tables stand whole.
+        const CsEstimate estimate = pass == 1 ? CsEstimate::kSpread : CsEstimate::kOwn;
+        const bool last = ncl == 0 || pass == kLinearizerPasses;
+        const CsConvergence full = CsCoreSolve(nch, ncl, ncen, ch_qlen.view(), full_tolerance, estimate, last);
         done += full;
         if (trace)
             std::fprintf(trace, "Linearizer pass %d: full population, %ld core iterations%s\n", pass, full.iterations,
@@ -98,7 +105,7 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
         for (int c = 1; c <= ncl; ++c) {
             const double keep = ch_mpl[c];
             ch_mpl[c] = keep - 1.0;
-            const CsConvergence reduced = CsCore(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance);
+            const CsConvergence reduced = CsCoreSolve(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance, estimate, false);
             ch_mpl[c] = keep;
             done += reduced;
             if (trace)
@@ -106,6 +113,7 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
                              reduced.iterations, reduced.converged ? "" : " (not converged)");
         }
         linearizer_renew_deviations(ncl, ncen);
+        CsCoreDeviations(CsDeviationSpread::kVisited);
     }
 
     for (int k = 1; k <= nch; ++k) {

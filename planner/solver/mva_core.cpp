@@ -15,21 +15,34 @@
 // changing part once per centre and iteration, so that an iteration costs
 // centres x chains rather than centres x chains x chains.
 //
-// Layout: the solver's tables are by centre, then chain. A call copies what
-// its iterations touch into working tables by chain, then centre, so that
-// the loops run along the centres of one chain on whole vectors, and copies
-// the results back when it ends. Every sum is still added in the order of
-// the method as written (over chains in chain order for each centre, over
-// centres in centre order for each chain), so the figures do not depend on
-// the layout.
+// Layout: the solver's tables are by centre, then chain. The core works in
+// tables by chain, then centre, so that the loops run along the centres of
+// one chain on whole vectors. What stays the same from call to call of one
+// Linearizer solution (visits, services, the open chains' load, the lists
+// below) is laid out once by CsCorePrepare; a call gathers its estimate and
+// scatters its results. Every sum is still added in the order of the method
+// as written (over chains in chain order for each centre, over centres in
+// centre order for each chain), so the figures do not depend on the layout.
 //
-// Centres a chain does not visit: from the third iteration on, a closed
-// chain's queue length, throughput and utilisation there are exact zeros
-// (the first iteration starts from the caller's estimate, the second
-// renews the fractions from those zeros), and a zero adds nothing to any
-// sum. A chain that visits at most half of the centres then runs over the
-// list of its centres only; its residences at the others, which enter no
-// sum, are worked out once when the call ends.
+// Centres a chain does not visit. There a chain's throughput is n·0/R = 0,
+// its queue length 0·w = 0 from the first iteration on, and it adds a zero
+// to every sum; only the first iteration's fractions still see the caller's
+// estimate there. A chain that visits at most half of the centres therefore
+// runs over the list of its centres (those it visits, and the priority
+// centres, whose sums run over every chain) in every iteration. In the first
+// iteration the fractions still take its whole estimate, and the change
+// from the estimate to 0 at the centres off its list counts for the
+// convergence test; the Linearizer's start (N / centres everywhere) is one
+// value per chain, so neither needs a pass over every centre. A call asked
+// for a complete result then fills in the tables off the lists (residences,
+// which enter no sum, as the last iteration leaves them); the Linearizer
+// asks only its last call, since no other call reads them.
+//
+// Deviations: D(j,k,l) is 0 wherever chain l does not visit centre j, once
+// the Linearizer has renewed D from queue lengths that are 0 there. The
+// fixed sums then run over the chains that visit the centre
+// (CsCoreDeviations says which case holds), so that a call costs the pairs
+// of chains that share a centre rather than centres x chains x chains.
 #include <algorithm>
 #include <cmath>
 #ifdef __SSE2__
@@ -43,58 +56,145 @@ namespace {
 // Working tables of the core, sized with the chain arrays by CsModelAlloc so
 // that a call allocates nothing.
 struct CoreScratch {
+    // Laid out by CsCorePrepare for the calls that follow.
     CsVector<double> open_util;    // per centre: total utilisation of the open chains
     CsTable<double> open_ahead;    // per priority centre and chain: open utilisation at equal or higher priority
     CsVector<int> by_priority;     // closed chains, most urgent first
     CsVector<int> count_ge;        // per chain: closed chains of equal or higher priority
     CsVector<int> count_gt;        // per chain: closed chains of strictly higher priority
+    CsVector<double> inv_room;     // per centre: 1 / the room the open chains leave
+    // Centres by kind: delays, priority queues (the rest are queues served
+    // first come first served); per centre whether it is a priority queue.
+    CsVector<int> delay_centres;
+    CsVector<int> priority_centres;
+    CsVector<char> is_priority;
+    // Per chain: its centres (those it visits and the priority centres, in
+    // centre order; first `listed[k]` entries of its row) when few enough
+    // to be worth a list; listed[k] = 0 when the chain runs over every
+    // centre.
+    CsTable<int> work_list;
+    CsVector<int> listed;
+    // The work of the fixed sums: all of them, and per closed chain those
+    // its population enters (the centres it visits, each with a check of
+    // every chain and the sums there).
+    long fixed_cost = 0;
+    CsVector<long> refresh_cost;
+    // Per centre: the closed chains that visit it, in chain order.
+    CsTable<int> visitors;
+    CsVector<int> visitor_count;
+    CsDeviationSpread deviations = CsDeviationSpread::kAny;
+    int prepared_chains = -1, prepared_closed = -1, prepared_centres = -1;
+    // The fixed sums stand for the populations in fixed_mpl (and the
+    // deviations as they are) while fixed_valid; the closed chains'
+    // utilisations on their lists are the last call's unless
+    // util_from_tables.
+    CsVector<double> fixed_mpl;
+    bool fixed_valid = false;
+    bool util_from_tables = true;
+
+    // Per call.
     CsVector<double> prefix_a;     // per sorted position: running sums at a priority centre
     CsVector<double> prefix_u;
     // Reciprocals, so that the loops over centres and chains multiply
     // instead of divide: per chain 1 / population (per call) and population
-    // / response time (per iteration), per centre 1 / the room the open
-    // chains leave (per call).
+    // / response time (per iteration).
     CsVector<double> inv_mpl;
     CsVector<double> mpl_per_rt;
-    CsVector<double> inv_room;
     // Per centre: the closed customers a newcomer sees there before its own
     // chain is taken off, Σ N(l)·F(j,l) over the chains in their order; and
     // the new closed queue lengths summed, for the open chains.
     CsVector<double> seen_all;
     CsVector<double> closed_q;
-    // Centres by kind: delays, priority queues (the rest are queues served
-    // first come first served).
-    CsVector<int> delay_centres;
-    CsVector<int> priority_centres;
-    // Working tables by chain (row) and centre (column): queue lengths,
-    // fractions, services, visits, serial weight times visits, residences,
-    // throughputs, utilisations, and the deviation part of what a closed
-    // chain sees (fixed for the call).
-    CsTable<double> q, f, sv, v, gv, w, x, u, fixed;
-    // Per closed chain: the centres it visits (first `visited[k]` entries of
-    // its row), when few enough to be worth a list; visited[k] = 0 when the
-    // chain runs over every centre.
-    CsTable<int> visit_list;
-    CsVector<int> visited;
+    // Working tables by chain (row) and centre (column): services, visits,
+    // serial weight times visits (laid out once); queue lengths, fractions,
+    // residences, throughputs (the open chains' laid out once),
+    // utilisations, and the deviation part of what a closed chain sees
+    // (fixed for the call).
+    CsTable<double> sv, v, gv, q, f, w, x, u, fixed;
+    // Per closed chain: its estimate at the centres off its list, when it is
+    // one value there (0, or the Linearizer's start).
+    CsVector<double> start;
     CsVector<double> zero_row;   // per centre, always 0
 };
 CoreScratch core_scratch;
 
 double core_factorial[65];
 
-// Copies columns 1 to `last_col` of rows 1 to `last_row` of `from` into
-// `to` transposed.
+// Copies columns `first_col` to `last_col` of rows 1 to `last_row` of
+// `from` into `to` transposed.
 template <typename Rows, typename To>
-void core_transpose(const Rows &from, int last_row, int last_col, To &to) {
+void core_transpose(const Rows &from, int last_row, int first_col, int last_col, To &to) {
     for (int r = 1; r <= last_row; ++r) {
         const double *src = from[r];
-        for (int c = 1; c <= last_col; ++c) to[c][r] = src[c];
+        for (int c = first_col; c <= last_col; ++c) to[c][r] = src[c];
     }
 }
 
-// The parts of one call that no iteration changes, and the call's working
-// tables.
-void core_prepare(int nch, int ncl, int ncen, CsRows<double> Q) {
+// The centres of a chain that an iteration works on: every centre, or its
+// list.
+struct CoreSpan {
+    const int *list;   // nullptr: every centre 1 to `count`
+    int count;
+};
+CoreSpan core_span(int k, int ncen) {
+    const CoreScratch &s = core_scratch;
+    if (s.listed[k] > 0) return {s.work_list[k], s.listed[k]};
+    return {nullptr, ncen};
+}
+
+// Calls `f(j)` for the centres 1 to ncen that are not on the sorted list.
+template <typename F>
+void core_each_off_list(const CoreSpan &span, int ncen, F &&f) {
+    int next = 0;
+    for (int j = 1; j <= ncen; ++j) {
+        if (next < span.count && span.list[next] == j) {
+            ++next;
+            continue;
+        }
+        f(j);
+    }
+}
+
+// The deviation part of what a closed chain k sees at centre j, Σ N(l)·D(j,k,l)
+// over the chains l in their order less its own D(j,k,k) (at a priority centre
+// over the chains of equal or higher priority, each weighted by its service
+// time); terms that are 0 are left out.
+double core_fixed_sum(int k, int j, int ncl) {
+    const CoreScratch &s = core_scratch;
+    if (s.deviations == CsDeviationSpread::kZero) return 0.0;
+    const double *dk = D.run(j, k);
+    const int *chains = nullptr;
+    int n = ncl;
+    // Its own D(j,k,k), unless it is one of the zeros that are not kept.
+    double own = dk[k];
+    if (s.deviations == CsDeviationSpread::kVisited) {
+        chains = s.visitors[j];
+        n = s.visitor_count[j];
+        if (ch_visits[j][k] == 0.0) own = 0.0;
+    }
+    if (chains && n == ncl) chains = nullptr;   // every chain: 1 to ncl in order
+    double sum = 0.0;
+    if (s.is_priority[j]) {
+        const double *sv = ch_services[j];
+        const int pk = ch_pri[k];
+        for (int i = 0; i < n; ++i) {
+            const int l = chains ? chains[i] : i + 1;
+            if (ch_pri[l] >= pk) sum += ch_mpl[l] * dk[l] * sv[l];
+        }
+        return sum - own * sv[k];
+    }
+    if (chains) {
+        for (int i = 0; i < n; ++i) sum += ch_mpl[chains[i]] * dk[chains[i]];
+    } else {
+        for (int l = 1; l <= n; ++l) sum += ch_mpl[l] * dk[l];
+    }
+    return sum - own;
+}
+
+// What stays the same while only the populations, the deviations and the
+// estimates change: priority order, services, visits, the open chains' load
+// and the lists of centres and of chains.
+void core_prepare_network(int nch, int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     for (int i = 0; i < ncl; ++i) s.by_priority[i] = i + 1;
     std::sort(s.by_priority.data(), s.by_priority.data() + ncl,
@@ -119,11 +219,9 @@ void core_prepare(int nch, int ncl, int ncen, CsRows<double> Q) {
         s.count_gt[k] = gt;
     }
 
-    core_transpose(Q, ncen, nch, s.q);
-    core_transpose(ch_services, ncen, nch, s.sv);
-    core_transpose(ch_visits, ncen, nch, s.v);
-    core_transpose(ch_tpt, ncen, nch, s.x);
-    core_transpose(ch_util, ncen, nch, s.u);
+    core_transpose(ch_services, ncen, 1, nch, s.sv);
+    core_transpose(ch_visits, ncen, 1, nch, s.v);
+    core_transpose(ch_tpt, ncen, ncl + 1, nch, s.x);
     for (int j = 1; j <= ncen; ++j) {
         const double *g = ch_serial[j];
         const double *v = ch_visits[j];
@@ -131,20 +229,20 @@ void core_prepare(int nch, int ncl, int ncen, CsRows<double> Q) {
     }
 
     int delays = 0, priorities = 0;
-    for (int k = 1; k <= ncl; ++k) s.inv_mpl[k] = ch_mpl[k] > 0.0 ? 1.0 / ch_mpl[k] : 0.0;
     for (int j = 1; j <= ncen; ++j) {
         const double *u = ch_util[j];
         double uo = 0.0;
         for (int l = ncl + 1; l <= nch; ++l) uo += u[l];
         s.open_util[j] = uo;
         s.inv_room[j] = uo < 1.0 ? 1.0 / (1.0 - uo) : 0.0;
+        s.is_priority[j] = 0;
         if (center_type[j] == CS_DELAY) {
             s.delay_centres[delays++] = j;
             continue;
         }
         if (qdisc[j] == CS_PRIORITY) {
             s.priority_centres[priorities++] = j;
-            const double *sv = ch_services[j];
+            s.is_priority[j] = 1;
             double *ahead = s.open_ahead[j];
             for (int k = 1; k <= nch; ++k) {
                 double a = 0.0;
@@ -152,59 +250,147 @@ void core_prepare(int nch, int ncl, int ncen, CsRows<double> Q) {
                     if (ch_pri[l] >= ch_pri[k]) a += u[l];
                 ahead[k] = a;
             }
-            for (int k = 1; k <= ncl; ++k) {
-                const double *dk = D.run(j, k);
-                double sum = 0.0;
-                for (int l = 1; l <= ncl; ++l)
-                    if (ch_pri[l] >= ch_pri[k]) sum += ch_mpl[l] * dk[l] * sv[l];
-                s.fixed[k][j] = sum - dk[k] * sv[k];
-            }
-        } else {
-            for (int k = 1; k <= ncl; ++k) {
-                const double *dk = D.run(j, k);
-                double sum = 0.0;
-                for (int l = 1; l <= ncl; ++l) sum += ch_mpl[l] * dk[l];
-                s.fixed[k][j] = sum - dk[k];
-            }
         }
     }
     s.delay_centres[delays] = 0;
     s.priority_centres[priorities] = 0;
 
-    for (int k = 1; k <= ncl; ++k) {
+    for (int k = 1; k <= nch; ++k) {
         const double *v = s.v[k];
-        int *list = s.visit_list[k];
-        int n = 0;
-        for (int j = 1; j <= ncen; ++j)
-            if (v[j] != 0.0) list[n++] = j;
-        s.visited[k] = 2 * n <= ncen ? n : 0;
+        int *list = s.work_list[k];
+        int n = 0, visits = 0;
+        for (int j = 1; j <= ncen; ++j) {
+            if (v[j] != 0.0) ++visits;
+            if (v[j] != 0.0 || s.is_priority[j]) list[n++] = j;
+        }
+        s.listed[k] = visits > 0 && 2 * n <= ncen ? n : 0;
     }
-    for (int k = ncl + 1; k <= nch; ++k) s.visited[k] = 0;
+    for (int j = 1; j <= ncen; ++j) {
+        const double *v = ch_visits[j];
+        int *chains = s.visitors[j];
+        int n = 0;
+        for (int l = 1; l <= ncl; ++l)
+            if (v[l] != 0.0) chains[n++] = l;
+        s.visitor_count[j] = n;
+    }
+    s.fixed_cost = 0;
+    for (int k = 1; k <= ncl; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            if (center_type[j] != CS_DELAY) s.fixed_cost += 1 + s.visitor_count[j];
+        }
+    }
+    for (int l = 1; l <= ncl; ++l) {
+        long cost = 0;
+        for (int j = 1; j <= ncen; ++j) {
+            if (s.v[l][j] == 0.0 || center_type[j] == CS_DELAY) continue;
+            cost += ncl;
+            for (int k = 1; k <= ncl; ++k)
+                if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j]) cost += 1 + s.visitor_count[j];
+        }
+        s.refresh_cost[l] = cost;
+    }
+    s.prepared_chains = nch;
+    s.prepared_closed = ncl;
+    s.prepared_centres = ncen;
 }
 
-// The centres of a closed chain that an iteration works on: every centre, or
-// (from the third iteration) those it visits.
-struct CoreSpan {
-    const int *list;   // nullptr: every centre 1 to `count`
-    int count;
-};
-CoreSpan core_span(int k, int ncen, bool skip) {
-    const CoreScratch &s = core_scratch;
-    if (skip && s.visited[k] > 0) return {s.visit_list[k], s.visited[k]};
-    return {nullptr, ncen};
+// The fixed sums of every closed chain on its list.
+void core_fixed_all(int ncl, int ncen) {
+    CoreScratch &s = core_scratch;
+    for (int k = 1; k <= ncl; ++k) {
+        double *fixed = s.fixed[k];
+        const CoreSpan span = core_span(k, ncen);
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            if (center_type[j] != CS_DELAY) fixed[j] = core_fixed_sum(k, j, ncl);
+        }
+    }
+}
+
+// The fixed sums at the populations in ch_mpl. A population enters them
+// only at the centres where its chain's deviations are kept, so when a few
+// populations changed since the sums were taken (the Linearizer's calls
+// with one customer less), only the sums at those centres are taken again,
+// each whole and in its order.
+void core_fixed_update(int ncl, int ncen) {
+    CoreScratch &s = core_scratch;
+    // Sums to take again: at each centre a changed chain visits, those of
+    // every chain that has the centre on its list; against all of them.
+    long again = 0;
+    for (int l = 1; l <= ncl; ++l)
+        if (!(ch_mpl[l] == s.fixed_mpl[l])) again += s.refresh_cost[l];
+    const bool few = s.deviations == CsDeviationSpread::kZero ||
+                     (s.deviations == CsDeviationSpread::kVisited && again < s.fixed_cost);
+    if (!s.fixed_valid || !few) {
+        core_fixed_all(ncl, ncen);
+    } else if (again > 0 && s.deviations == CsDeviationSpread::kVisited) {
+        for (int l = 1; l <= ncl; ++l) {
+            if (ch_mpl[l] == s.fixed_mpl[l]) continue;
+            const double *v = s.v[l];
+            for (int j = 1; j <= ncen; ++j) {
+                if (v[j] == 0.0 || center_type[j] == CS_DELAY) continue;
+                for (int k = 1; k <= ncl; ++k)
+                    if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j])
+                        s.fixed[k][j] = core_fixed_sum(k, j, ncl);
+            }
+        }
+    }
+    for (int l = 1; l <= ncl; ++l) s.fixed_mpl[l] = ch_mpl[l];
+    s.fixed_valid = true;
+}
+
+// The parts of one call that no iteration changes: 1 / N, the fixed sums,
+// the estimate and the closed chains' utilisations (read at the priority
+// centres before the first update).
+void core_prepare_call(int ncl, int ncen, CsRows<double> Q, CsEstimate estimate) {
+    CoreScratch &s = core_scratch;
+    for (int k = 1; k <= ncl; ++k) s.inv_mpl[k] = ch_mpl[k] > 0.0 ? 1.0 / ch_mpl[k] : 0.0;
+    core_fixed_update(ncl, ncen);
+    for (int k = 1; k <= ncl; ++k) {
+        double *q = s.q[k];
+        double *u = s.u[k];
+        const double start = estimate == CsEstimate::kSpread ? ch_mpl[k] / ncen : 0.0;
+        s.start[k] = start;
+        const CoreSpan span = core_span(k, ncen);
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            q[j] = estimate == CsEstimate::kSpread ? start : Q[j][k];
+            if (s.util_from_tables) u[j] = ch_util[j][k];
+        }
+        if (span.list && estimate == CsEstimate::kGiven)
+            core_each_off_list(span, ncen, [&](int j) { q[j] = Q[j][k]; });
+    }
+    s.util_from_tables = false;
 }
 
 // Fractions F = Q / N and, per centre, what a newcomer sees of every closed
-// chain (added in chain order).
-void core_fractions(int ncl, int ncen, bool skip) {
+// chain (added in chain order). The first iteration on a given estimate
+// takes every chain over every centre; on the spread start, every chain's
+// fraction is one value at every centre, and so is the sum.
+void core_fractions(int ncl, int ncen, CsEstimate estimate, bool first) {
     CoreScratch &s = core_scratch;
     double *__restrict all = s.seen_all.data();
+    if (first && estimate == CsEstimate::kSpread) {
+        double seen = 0.0;
+        for (int l = 1; l <= ncl; ++l) {
+            const double fraction = s.start[l] * s.inv_mpl[l];
+            seen += ch_mpl[l] * fraction;
+            double *__restrict f = s.f[l];
+            const CoreSpan span = core_span(l, ncen);
+            for (int i = 0; i < span.count; ++i) f[span.list ? span.list[i] : i + 1] = fraction;
+        }
+        for (int j = 1; j <= ncen; ++j) all[j] = seen;
+        return;
+    }
+    const bool whole = first && estimate == CsEstimate::kGiven;
     for (int j = 1; j <= ncen; ++j) all[j] = 0.0;
     for (int l = 1; l <= ncl; ++l) {
         const double *__restrict q = s.q[l];
         double *__restrict f = s.f[l];
         const double inv_n = s.inv_mpl[l], n = ch_mpl[l];
-        const CoreSpan span = core_span(l, ncen, skip);
+        const CoreSpan span = whole ? CoreSpan{nullptr, ncen} : core_span(l, ncen);
         if (!span.list) {
             for (int j = 1; j <= ncen; ++j) {
                 f[j] = q[j] * inv_n;
@@ -220,10 +406,11 @@ void core_fractions(int ncl, int ncen, bool skip) {
     }
 }
 
-// Residence of closed chain k at first-come-first-served centre j.
-inline double core_fcfs_residence(int k, int j) {
+// Residence of closed chain k at first-come-first-served centre j, with the
+// fraction `f` of its own chain there.
+inline double core_fcfs_residence(int k, int j, double f, double fixed) {
     const CoreScratch &s = core_scratch;
-    return s.sv[k][j] * (1.0 + (s.seen_all[j] - s.f[k][j] + s.fixed[k][j])) * s.inv_room[j];
+    return s.sv[k][j] * (1.0 + (s.seen_all[j] - f + fixed)) * s.inv_room[j];
 }
 
 // Residences of the closed chains at priority centre j.
@@ -293,12 +480,12 @@ void core_response_group(const int *group, int n, int ncen) {
 
 // The response times of chains `first` to `last`: a chain on its list of
 // centres alone, the others kCoreGroup at a time.
-void core_response_times(int first, int last, int ncen, bool skip) {
+void core_response_times(int first, int last, int ncen) {
     CoreScratch &s = core_scratch;
     int group[kCoreGroup];
     int n = 0;
     for (int k = first; k <= last; ++k) {
-        const CoreSpan span = core_span(k, ncen, skip);
+        const CoreSpan span = core_span(k, ncen);
         if (span.list) {
             const double *gv = s.gv[k], *w = s.w[k];
             double r = 0.0;
@@ -316,7 +503,7 @@ void core_response_times(int first, int last, int ncen, bool skip) {
 }
 
 // The residences of the closed chains and their response times.
-void core_closed_residences(int ncl, int ncen, bool skip) {
+void core_closed_residences(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     const double *__restrict all = s.seen_all.data();
     const double *__restrict inv_room = s.inv_room.data();
@@ -325,7 +512,7 @@ void core_closed_residences(int ncl, int ncen, bool skip) {
         const double *__restrict f = s.f[k];
         const double *__restrict fixed = s.fixed[k];
         double *__restrict w = s.w[k];
-        const CoreSpan span = core_span(k, ncen, skip);
+        const CoreSpan span = core_span(k, ncen);
         if (!span.list) {
             for (int j = 1; j <= ncen; ++j) w[j] = sv[j] * (1.0 + (all[j] - f[j] + fixed[j])) * inv_room[j];
         } else {
@@ -336,7 +523,7 @@ void core_closed_residences(int ncl, int ncen, bool skip) {
         }
     }
     core_closed_special(ncl);
-    core_response_times(1, ncl, ncen, skip);
+    core_response_times(1, ncl, ncen);
 }
 
 // The rows of closed chain k that its update reads and writes.
@@ -399,16 +586,35 @@ bool core_closed_dense(int k, int ncen, double tolerance) {
     return above;
 }
 
+// The first iteration at the centres off chain k's list: its throughput
+// there is 0, so its queue length goes from the estimate to 0 (the fresh
+// value 0·w), and that change counts for the convergence test.
+bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate) {
+    CoreScratch &s = core_scratch;
+    const double inv_n = s.inv_mpl[k];
+    if (estimate != CsEstimate::kGiven) return std::fabs(s.start[k]) * inv_n > tolerance;
+    double *q = s.q[k];
+    bool above = false;
+    core_each_off_list(core_span(k, ncen), ncen, [&](int j) {
+        above |= std::fabs(q[j]) * inv_n > tolerance;
+        q[j] = 0.0;
+    });
+    return above;
+}
+
 // New closed values of every closed chain. With open chains the queue
 // length stays the fresh value for their sums, and the closed totals per
 // centre are added up (in chain order); without, it is at once x·w.
-bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool skip) {
+// `from_estimate`: the first iteration on an estimate that may not be 0
+// off the lists.
+bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool from_estimate, CsEstimate estimate) {
     double *__restrict closed_q = core_scratch.closed_q.data();
     if (open)
         for (int j = 1; j <= ncen; ++j) closed_q[j] = 0.0;
     bool above = false;
     for (int k = 1; k <= ncl; ++k) {
-        const CoreSpan span = core_span(k, ncen, skip);
+        const CoreSpan span = core_span(k, ncen);
+        if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
         if (!span.list && !open) {
             above |= core_closed_dense(k, ncen, tolerance);
             continue;
@@ -448,26 +654,39 @@ void core_priority_open(int j, int nch, int ncl) {
     }
 }
 
+// Residence of open chain k at first-come-first-served centre j.
+inline double core_open_residence(int k, int j) {
+    const CoreScratch &s = core_scratch;
+    const double sv = s.sv[k][j], inv_room = s.inv_room[j];
+    return inv_room > 0.0 ? sv * ((1.0 + s.closed_q[j]) * inv_room) : sv * 99.0;
+}
+
 // The open chains' residences and response times, then every queue length
 // as throughput times residence.
-void core_open_update(int nch, int ncl, int ncen, bool skip) {
+void core_open_update(int nch, int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     const double *__restrict closed_q = s.closed_q.data();
     const double *__restrict inv_room = s.inv_room.data();
     for (int k = ncl + 1; k <= nch; ++k) {
         const double *__restrict sv = s.sv[k];
         double *__restrict w = s.w[k];
-        for (int j = 1; j <= ncen; ++j) w[j] = inv_room[j] > 0.0 ? sv[j] * ((1.0 + closed_q[j]) * inv_room[j]) : sv[j] * 99.0;
+        const CoreSpan span = core_span(k, ncen);
+        if (!span.list) {
+            for (int j = 1; j <= ncen; ++j)
+                w[j] = inv_room[j] > 0.0 ? sv[j] * ((1.0 + closed_q[j]) * inv_room[j]) : sv[j] * 99.0;
+        } else {
+            for (int i = 0; i < span.count; ++i) w[span.list[i]] = core_open_residence(k, span.list[i]);
+        }
     }
     for (const int *j = s.delay_centres.data(); *j; ++j)
         for (int k = ncl + 1; k <= nch; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
-    core_response_times(ncl + 1, nch, ncen, false);
+    core_response_times(ncl + 1, nch, ncen);
     for (int k = 1; k <= nch; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
         double *__restrict q = s.q[k];
-        const CoreSpan span = k <= ncl ? core_span(k, ncen, skip) : CoreSpan{nullptr, ncen};
+        const CoreSpan span = core_span(k, ncen);
         if (!span.list) {
             for (int j = 1; j <= ncen; ++j) q[j] = x[j] * w[j];
         } else {
@@ -478,28 +697,55 @@ void core_open_update(int nch, int ncl, int ncen, bool skip) {
 
 // Back into the solver's tables: queue lengths, residences and response
 // times of every chain, fractions, throughputs and utilisations of the
-// closed ones. The residences of a chain that ran over its list are first
-// made for the centres it skipped.
-void core_finish(int nch, int ncl, int ncen, CsRows<double> Q) {
+// closed ones, on each chain's list; with `complete` also off the lists,
+// every table as the last iteration leaves it there (its fractions are
+// those of the estimate after a single iteration, 0 after more).
+void core_finish(int nch, int ncl, int ncen, CsRows<double> Q, bool complete, bool single, CsEstimate estimate) {
     CoreScratch &s = core_scratch;
-    for (int k = 1; k <= ncl; ++k) {
-        if (!s.visited[k]) continue;
-        const double *v = s.v[k];
-        for (int j = 1; j <= ncen; ++j)
-            if (v[j] == 0.0 && center_type[j] != CS_DELAY && qdisc[j] != CS_PRIORITY)
-                s.w[k][j] = core_fcfs_residence(k, j);
-    }
-    for (int j = 1; j <= ncen; ++j) {
-        double *q = Q[j], *f = F[j], *w = ch_wait[j], *x = ch_tpt[j], *u = ch_util[j];
-        for (int k = 1; k <= nch; ++k) {
-            q[k] = s.q[k][j];
-            w[k] = s.w[k][j];
-        }
+    if (!complete) {
+        // Only the closed queue lengths are read before the next complete
+        // call: as the next estimates, and by the deviations.
         for (int k = 1; k <= ncl; ++k) {
-            f[k] = s.f[k][j];
-            x[k] = s.x[k][j];
-            u[k] = s.u[k][j];
+            const CoreSpan span = core_span(k, ncen);
+            const double *q = s.q[k];
+            for (int i = 0; i < span.count; ++i) {
+                const int j = span.list ? span.list[i] : i + 1;
+                Q[j][k] = q[j];
+            }
         }
+        return;
+    }
+    for (int k = 1; k <= nch; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        const bool closed = k <= ncl;
+        const double *q = s.q[k], *w = s.w[k], *f = s.f[k], *x = s.x[k], *u = s.u[k];
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            Q[j][k] = q[j];
+            ch_wait[j][k] = w[j];
+            if (closed) {
+                F[j][k] = f[j];
+                ch_tpt[j][k] = x[j];
+                ch_util[j][k] = u[j];
+            }
+        }
+        if (!span.list) continue;
+        const double spread = closed ? s.start[k] * s.inv_mpl[k] : 0.0;
+        core_each_off_list(span, ncen, [&](int j) {
+            const bool delay = center_type[j] == CS_DELAY;
+            if (closed) {
+                const double fraction = !single ? 0.0 : estimate == CsEstimate::kGiven ? f[j] : spread;
+                Q[j][k] = 0.0;
+                F[j][k] = fraction;
+                ch_tpt[j][k] = 0.0;
+                ch_util[j][k] = 0.0;
+                ch_wait[j][k] = delay ? w[j] : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
+            } else {
+                const double residence = delay ? w[j] : core_open_residence(k, j);
+                Q[j][k] = x[j] * residence;
+                ch_wait[j][k] = residence;
+            }
+        });
     }
 }
 
@@ -512,19 +758,28 @@ void CsCoreReserve(int centers, int chains) {
     s.by_priority.Grow(chains);
     s.count_ge.Grow(chains);
     s.count_gt.Grow(chains);
+    s.inv_room.Grow(centers);
+    s.delay_centres.Grow(centers + 1);
+    s.priority_centres.Grow(centers + 1);
+    s.is_priority.Grow(centers);
+    s.work_list.Grow(chains, centers);
+    s.listed.Grow(chains);
+    s.refresh_cost.Grow(chains);
+    s.visitors.Grow(centers, chains);
+    s.visitor_count.Grow(centers);
     s.prefix_a.Grow(chains + 1);
     s.prefix_u.Grow(chains + 1);
     s.inv_mpl.Grow(chains);
     s.mpl_per_rt.Grow(chains);
-    s.inv_room.Grow(centers);
     s.seen_all.Grow(centers);
     s.closed_q.Grow(centers);
-    s.delay_centres.Grow(centers + 1);
-    s.priority_centres.Grow(centers + 1);
-    for (CsTable<double> *t : {&s.q, &s.f, &s.sv, &s.v, &s.gv, &s.w, &s.x, &s.u, &s.fixed}) t->Grow(chains, centers);
-    s.visit_list.Grow(chains, centers);
-    s.visited.Grow(chains);
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.w, &s.x, &s.u, &s.fixed}) t->Grow(chains, centers);
+    s.start.Grow(chains);
+    s.fixed_mpl.Grow(chains);
     s.zero_row.Grow(centers);
+    s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
+    s.fixed_valid = false;
+    s.util_from_tables = true;
 }
 
 void CsCoreRelease() {
@@ -534,50 +789,86 @@ void CsCoreRelease() {
     s.by_priority.Release();
     s.count_ge.Release();
     s.count_gt.Release();
+    s.inv_room.Release();
+    s.delay_centres.Release();
+    s.priority_centres.Release();
+    s.is_priority.Release();
+    s.work_list.Release();
+    s.listed.Release();
+    s.refresh_cost.Release();
+    s.visitors.Release();
+    s.visitor_count.Release();
     s.prefix_a.Release();
     s.prefix_u.Release();
     s.inv_mpl.Release();
     s.mpl_per_rt.Release();
-    s.inv_room.Release();
     s.seen_all.Release();
     s.closed_q.Release();
-    s.delay_centres.Release();
-    s.priority_centres.Release();
-    for (CsTable<double> *t : {&s.q, &s.f, &s.sv, &s.v, &s.gv, &s.w, &s.x, &s.u, &s.fixed}) t->Release();
-    s.visit_list.Release();
-    s.visited.Release();
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.w, &s.x, &s.u, &s.fixed}) t->Release();
+    s.start.Release();
+    s.fixed_mpl.Release();
     s.zero_row.Release();
+    s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
+    s.fixed_valid = false;
+    s.util_from_tables = true;
 }
 
-CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
-    assert(core_scratch.open_util.size() > ncen && core_scratch.by_priority.size() > nch);
-    core_prepare(nch, ncl, ncen, Q);
+void CsCorePrepare(int nch, int ncl, int ncen) {
+    assert(core_scratch.open_util.size() > ncen && core_scratch.by_priority.size() > nch && ncl <= nch);
+    core_prepare_network(nch, ncl, ncen);
+    core_scratch.deviations = CsDeviationSpread::kAny;
+    core_scratch.fixed_valid = false;
+    core_scratch.util_from_tables = true;
+}
+
+void CsCoreDeviations(CsDeviationSpread spread) {
+    core_scratch.deviations = spread;
+    core_scratch.fixed_valid = false;
+}
+
+const int *CsCoreVisitors(int j, int *count) {
+    *count = core_scratch.visitor_count[j];
+    return core_scratch.visitors[j];
+}
+
+CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance, CsEstimate estimate,
+                          bool complete) {
+    CoreScratch &s = core_scratch;
+    assert(s.prepared_chains == nch && s.prepared_closed == ncl && s.prepared_centres == ncen);
+    core_prepare_call(ncl, ncen, Q, estimate);
 
     int iterations = 0;
     bool converged = false;
     const bool open = nch > ncl;
     for (;;) {
-        const bool skip = iterations >= 2;
-        core_fractions(ncl, ncen, skip);
-        core_closed_residences(ncl, ncen, skip);
-        double *n_per_rt = core_scratch.mpl_per_rt.data();
+        const bool first = iterations == 0;
+        const bool from_estimate = first && estimate != CsEstimate::kOwn;
+        core_fractions(ncl, ncen, estimate, first);
+        core_closed_residences(ncl, ncen);
+        double *n_per_rt = s.mpl_per_rt.data();
         for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
         // Converged when no closed change anywhere is above the tolerance
         // (the largest change at most the tolerance).
-        const bool above = core_closed_update(ncl, ncen, open, tolerance, skip);
-        if (open) core_open_update(nch, ncl, ncen, skip);
+        const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
+        if (open) core_open_update(nch, ncl, ncen);
 
         const bool last = iterations > 1000;
         ++iterations;
         converged = !above;
         if (converged || last) break;
     }
-    core_finish(nch, ncl, ncen, Q);
+    core_finish(nch, ncl, ncen, Q, complete, iterations == 1, estimate);
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;
     if (!converged) ++cs_solver_stats.unconverged_cores;
     return {iterations, converged};
 }
+
+CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
+    CsCorePrepare(nch, ncl, ncen);
+    return CsCoreSolve(nch, ncl, ncen, Q, tolerance, CsEstimate::kGiven, true);
+}
+
 double CsComputePm(double rate, double service, int m) {
     if (core_factorial[0] != 1.0) {
         core_factorial[0] = 1.0;

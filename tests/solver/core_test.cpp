@@ -207,6 +207,112 @@ TEST_F(SolverTest, CoreMatchesTheMethodSummedPairByPair) {
     }
 }
 
+// The Linearizer written out on the core as CsCore gives it (every table
+// at every centre, from estimates and deviations filled in at every
+// centre): the reference for the Linearizer's calls, which lay the network
+// out once, start from the spread estimate without filling it in, keep the
+// deviations where chains visit and leave the tables off each chain's
+// centres to the last call.
+CsConvergence WholeTableLinearizer(int nch, int ncl, int ncen) {
+    double population = 0.0;
+    for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
+    const double tolerances[2] = {1.0 / (4000.0 + 16.0 * population), 1.0 / (4000.0 + 16.0 * (population - 1.0))};
+    for (int j = 1; j <= ncen; ++j) {
+        ch_util[j][0] = 0.0;
+        for (int k = ncl + 1; k <= nch; ++k) {
+            ch_tpt[j][k] = ch_arr_rate[k] * ch_visits[j][k];
+            ch_util[j][k] = ch_tpt[j][k] * ch_services[j][k];
+            ch_util[j][0] += ch_util[j][k];
+        }
+        for (int l = 1; l <= ncl; ++l) ch_qlen[j][l] = ch_mpl[l] / ncen;
+        for (int e = 1; e <= ncl; ++e)
+            for (int l = 1; l <= ncl; ++l) lnzr_Lej(e, j, l) = (e == l ? ch_mpl[l] - 1.0 : ch_mpl[l]) / ncen;
+        for (int c = 1; c <= ncl; ++c)
+            for (int m = 1; m <= ncl; ++m) D(j, c, m) = 0.0;
+    }
+    bool saturated = false;
+    for (int j = 1; j <= ncen; ++j) {
+        if (center_type[j] == CS_DELAY || ch_util[j][0] < 1.0) continue;
+        for (int k = ncl + 1; k <= nch; ++k) ch_util[j][k] /= ch_util[j][0];
+        ch_util[j][0] = 1.0;
+        saturated = true;
+    }
+    if (!saturated)
+        for (int j = 1; j <= ncen; ++j) ch_util[j][0] = 0.0;
+    CsConvergence done;
+    for (int pass = 1; pass <= 3; ++pass) {
+        done += CsCore(nch, ncl, ncen, ch_qlen.view(), tolerances[0]);
+        if (ncl == 0 || pass == 3) break;
+        for (int c = 1; c <= ncl; ++c) {
+            const double keep = ch_mpl[c];
+            ch_mpl[c] = keep - 1.0;
+            done += CsCore(nch, ncl, ncen, lnzr_Lej[c], tolerances[1]);
+            ch_mpl[c] = keep;
+        }
+        for (int j = 1; j <= ncen; ++j)
+            for (int c = 1; c <= ncl; ++c)
+                for (int m = 1; m <= ncl; ++m) {
+                    const double reduced = c == m ? ch_mpl[m] - 1.0 : ch_mpl[m];
+                    D(j, c, m) = (reduced > 0.0 ? lnzr_Lej(c, j, m) / reduced : 0.0) -
+                                 (ch_mpl[m] > 0.0 ? ch_qlen[j][m] / ch_mpl[m] : 0.0);
+                }
+    }
+    for (int k = 1; k <= nch; ++k)
+        if (ch_rt[k] > 0.0) ch_rt[k] -= ch_services[1][k] * ch_visits[1][k];
+    return done;
+}
+
+// Sparse and dense mixed networks, with priority queues, populations of 0
+// and 1 and open chains: the same iterations and every figure equal.
+TEST_F(SolverTest, LinearizerCallsMatchTheCoreCalledWhole) {
+    for (int trial = 0; trial < 24; ++trial) {
+        const int ncl = 1 + trial % 7;
+        const int nch = ncl + trial % 4;
+        const int ncen = 6 + 3 * (trial % 9);
+        const double share = trial % 3 == 0 ? 0.8 : 0.25;
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        std::mt19937 rng(9100 + trial);
+        auto make = [&](std::mt19937 &r) {
+            RandomChains(r, nch, ncl, ncen, share);
+            for (int j = 1; j <= ncen && trial % 2 == 0; ++j)   // few priority queues
+                if (j % 5 != 0) qdisc[j] = CS_FCFS;
+            if (trial % 4 == 1)
+                for (int k = 1; k <= ncl; ++k) ch_mpl[k] = 1.0;
+        };
+        make(rng);
+        const CsConvergence want = WholeTableLinearizer(nch, ncl, ncen);
+        struct Tables {
+            std::vector<double> q, w, x, u, f, r;
+        } whole, linearizer;
+        auto keep = [&](Tables &t) {
+            for (int j = 1; j <= ncen; ++j)
+                for (int k = 0; k <= nch; ++k) {
+                    t.q.push_back(ch_qlen[j][k]);
+                    t.w.push_back(ch_wait[j][k]);
+                    t.x.push_back(ch_tpt[j][k]);
+                    t.u.push_back(ch_util[j][k]);
+                    if (k >= 1 && k <= ncl) t.f.push_back(F[j][k]);
+                }
+            for (int k = 1; k <= nch; ++k) t.r.push_back(ch_rt[k]);
+        };
+        keep(whole);
+
+        std::mt19937 again(9100 + trial);
+        make(again);
+        const CsConvergence got = CsLinearizer(nullptr, nch, ncl, ncen);
+        keep(linearizer);
+
+        EXPECT_EQ(got.iterations, want.iterations);
+        EXPECT_EQ(got.converged, want.converged);
+        EXPECT_EQ(linearizer.q, whole.q);
+        EXPECT_EQ(linearizer.w, whole.w);
+        EXPECT_EQ(linearizer.x, whole.x);
+        EXPECT_EQ(linearizer.u, whole.u);
+        EXPECT_EQ(linearizer.f, whole.f);
+        EXPECT_EQ(linearizer.r, whole.r);
+    }
+}
+
 // A core call that cannot meet its tolerance stops at the cap and says so;
 // the same network with a tolerance it meets says it converged.
 TEST_F(SolverTest, CoreReportsWhetherItMetItsTolerance) {

@@ -35,6 +35,7 @@ set(VANTREL_HEADER_OWNERS
   mx_lib.h=vantrel_mx
   di_graphs.h=vantrel_graphs
   di_shared.h=vantrel_dishared
+  di_graph_tools.h=vantrel_dishared
   di_window.h=vantrel_digui
   di_graph_window.h=vantrel_digraph
 )

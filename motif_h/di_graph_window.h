@@ -109,6 +109,12 @@ DiGraphYRange diGraphYRange(const DiGraphSet &set, const DiGraphSettings &settin
 // Creates the chart widget "taxis" under the parent (create 1) or sets the
 // same resources on the window's graph (create 0); answers the graph.
 Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphSet *set, DiGraphSettings *settings);
+// The overlay's style list of the rebuild: DiBlack for overlay line mode 1,
+// DiDarkBlue for any other.
+const DiDataStyle **diOverlayStyles(int overlay_line_mode);
+// The marker style of a colour scheme: yellow for the "Grey theme" (1),
+// dark blue for the others.
+const DiDataStyle *diMarkerStyle(int scheme);
 // The pixel of a colour name; black when X does not know it.
 Pixel diColorPixel(Widget widget, const char *name);
 // Raises the graph window when it is there; answers the value.
@@ -185,3 +191,60 @@ void diMainGraphCb(Widget w, GraphDescriptor *descriptor, XtPointer call_data);
 void diOverlayCb(Widget w, GraphDescriptor *descriptor, XtPointer call_data);
 // "Stack Graph" (0) and "Unstack Graph" (1).
 void diStackCb(Widget w, int code, XtPointer call_data);
+
+// ------------------------------------------------------ appearance menus
+
+// The colour of a menu code: 1 with the name for 0 "Black", 1 "White",
+// 2 "Grey", 3 "Red", 4 "Blue", 5 "Green", 6 "Yellow", 7 "Purple"; 0 for 8
+// (the user types the colour); -1 for any other code.
+int diColorName(int code, std::string *name);
+// The ten colour menus: a colour of the list is set on the graph and kept
+// in the appearance record at once; 8 asks for a colour and waits for the
+// answer (a header colour from the list also shows the header "Header").
+void diBgColorCb(Widget w, int code, XtPointer call_data);
+void diFgColorCb(Widget w, int code, XtPointer call_data);
+void diDataAreaBgColorCb(Widget w, int code, XtPointer call_data);
+void diDataAreaFgColorCb(Widget w, int code, XtPointer call_data);
+void diGraphBgColorCb(Widget w, int code, XtPointer call_data);
+void diGraphFgColorCb(Widget w, int code, XtPointer call_data);
+void diHeaderBgColorCb(Widget w, int code, XtPointer call_data);
+void diHeaderFgColorCb(Widget w, int code, XtPointer call_data);
+void diLegendBgColorCb(Widget w, int code, XtPointer call_data);
+void diLegendFgColorCb(Widget w, int code, XtPointer call_data);
+// The colour prompts' OK callbacks (client data: the wait flag): an empty
+// answer changes nothing; a name X does not know is reported and changes
+// nothing.
+void SetCustomBgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomFgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomDataAreaBgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomDataAreaFgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomGraphBgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomGraphFgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomHeaderBgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomHeaderFgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomLegendBgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomLegendFgColor(Widget w, XtPointer wait, XtPointer call_data);
+void SetCustomOverlayColor(Widget w, XtPointer wait, XtPointer call_data);
+// Themes 0 "White" to 4 "Brown": the record takes the scheme (its stacking
+// kept) and the graph its colours, legend and graph borders, marker and
+// overlay styles.
+void diThemeCb(Widget w, int code, XtPointer call_data);
+// Border styles: 0-2 legend, 5-7 graph, 10-12 heading (none, etched in,
+// etched out); widths: 0-3 legend, 4-7 graph, 8-11 heading (0 to 3).
+void diBorderStyleCb(Widget w, int code, XtPointer call_data);
+void diBorderWidthCb(Widget w, int code, XtPointer call_data);
+// Axis maxima: 0 and 3 give the y and y2 axes their automatic maximum back,
+// 1 and 2 ask for one. The answers must be numbers above the axis minimum;
+// anything else is reported and changes nothing.
+void diAxisMaxCb(Widget w, int code, XtPointer call_data);
+void _setYAxisMaxCb(Widget w, XtPointer wait, XtPointer call_data);
+void _setY2AxisMaxCb(Widget w, XtPointer wait, XtPointer call_data);
+// The overlay line, made from the overlay's present style: width 1 to 3,
+// pattern 0 solid, 1 dashes, 2 dots (both also the overlay line mode of the
+// next rebuild), colour 0 to 7 from the list, 8 typed.
+void diOverlayWidthCb(Widget w, int code, XtPointer call_data);
+void diOverlayLineStyleCb(Widget w, int code, XtPointer call_data);
+void diOverlayColorCb(Widget w, int code, XtPointer call_data);
+// The window's "Options" (themes, stacking) and "Customize" menus.
+GraphMenu *diOptionsMenu();
+GraphMenu *diCustomizeMenu();

@@ -5,6 +5,9 @@
 
 #include <Xm/Xm.h>
 
+#include <string>
+#include <vector>
+
 // The fonts diInitFonts loads (label_fontlist and font_dpi live in the
 // Motif support library, mx_lib.h).
 extern XFontStruct *label_fontstruct;
@@ -25,3 +28,24 @@ void CloseCb(Widget w, XtPointer client_data, XtPointer call_data);
 
 // Dispatches events until *answer is non-zero (at once when it already is).
 void diWaitForAnswer(int *answer);
+
+// The text typed into the open prompt dialog (MxCreatePromptDialog), blanks
+// trimmed at both ends, whatever its length; empty when no prompt is open
+// or nothing was typed.
+std::string diPromptAnswer();
+
+// A square icon drawn point by point (points outside are left out), made a
+// bitmap of a widget's screen; the caller frees the pixmap.
+class DiIconBits {
+  public:
+    explicit DiIconBits(int size);
+    void Set(int x, int y);
+    // The one-pixel frame along the edges.
+    void Frame();
+    Pixmap Create(Widget w) const;
+
+  private:
+    int size_;
+    int row_bytes_;
+    std::vector<unsigned char> bits_;
+};

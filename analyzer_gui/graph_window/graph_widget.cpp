@@ -53,7 +53,7 @@ namespace {
 const DiDataStyle *widget_overlay_black[] = {&DiBlack, nullptr};
 const DiDataStyle *widget_overlay_dark_blue[] = {&DiDarkBlue, nullptr};
 const DiDataStyle widget_marker_yellow{"Yellow", 2, 2, 1, 1, "black", 7};
-[[maybe_unused]] const DiDataStyle widget_marker_dark_blue{"DarkBlue", 2, 2, 1, 1, "black", 7};
+const DiDataStyle widget_marker_dark_blue{"DarkBlue", 2, 2, 1, 1, "black", 7};
 
 // The largest value of sets first .. last - 1 over every point, from 0.
 float widget_largest(const DiChartData &chart, int first, int last) {
@@ -81,6 +81,12 @@ void widget_labels(const GraphDescriptor *descriptor, std::vector<char *> *label
 std::vector<char *> widget_set_labels, widget_set_labels2;
 
 }  // namespace
+
+const DiDataStyle **diOverlayStyles(int overlay_line_mode) {
+    return overlay_line_mode == 1 ? widget_overlay_black : widget_overlay_dark_blue;
+}
+
+const DiDataStyle *diMarkerStyle(int scheme) { return scheme == 1 ? &widget_marker_yellow : &widget_marker_dark_blue; }
 
 DiGraphYRange diGraphYRange(const DiGraphSet &set, const DiGraphSettings &settings) {
     DiGraphYRange range;
@@ -239,8 +245,7 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
         const GraphDescriptor &overlay = *set->overlay;
         add(xrtY2AxisShow, 1);
         add(xrtDataStyles2UseDefault, 0);
-        add(xrtDataStyles2, reinterpret_cast<XtArgVal>(settings->overlay_line_mode == 1 ? widget_overlay_black
-                                                                                          : widget_overlay_dark_blue));
+        add(xrtDataStyles2, reinterpret_cast<XtArgVal>(diOverlayStyles(settings->overlay_line_mode)));
         widget_labels(&overlay, &widget_set_labels2);
         add(xrtSetLabels2, reinterpret_cast<XtArgVal>(widget_set_labels2.data()));
         add(xrtY2AxisMax, f(y.y2_max));

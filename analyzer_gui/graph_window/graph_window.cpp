@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "di_graph_tools.h"
 #include "di_graph_window.h"
+#include "di_shared.h"
 #include "di_window.h"
 #include "mx_lib.h"
 #include "xrt_graph.h"
@@ -132,39 +134,26 @@ Pixmap window_icon = None;
 Display *window_icon_display = nullptr;
 
 Pixmap window_make_icon(Widget shell) {
-    constexpr int row_bytes = (window_icon_size + 7) / 8;
-    std::vector<unsigned char> bits(static_cast<std::size_t>(row_bytes * window_icon_size), 0);
-    const auto set = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= window_icon_size || y >= window_icon_size) return;
-        bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |= static_cast<unsigned char>(1u << (x % 8));
-    };
-    const int last = window_icon_size - 1;
-    for (int i = 0; i <= last; ++i) {   // the frame
-        set(i, 0);
-        set(i, last);
-        set(0, i);
-        set(last, i);
-    }
+    DiIconBits icon(window_icon_size);
+    icon.Frame();
     for (int i = 6; i <= 44; ++i) {     // the axes
-        set(6, i);
-        set(i, 44);
+        icon.Set(6, i);
+        icon.Set(i, 44);
     }
     constexpr int heights[] = {10, 18, 14, 26, 22, 32, 28};
     for (int b = 0; b < 7; ++b) {       // the bars
         const int x0 = 9 + b * 5;
         for (int x = x0; x < x0 + 3; ++x) {
-            for (int y = 43; y > 43 - heights[b]; --y) set(x, y);
+            for (int y = 43; y > 43 - heights[b]; --y) icon.Set(x, y);
         }
     }
     int previous = 43 - heights[0] - 4;  // the trace over the bars
     for (int b = 0; b < 7; ++b) {
         const int x0 = 9 + b * 5, y = 43 - heights[b] - 4;
-        for (int x = x0; x < x0 + 5; ++x) set(x, previous + (y - previous) * (x - x0) / 5);
+        for (int x = x0; x < x0 + 5; ++x) icon.Set(x, previous + (y - previous) * (x - x0) / 5);
         previous = y;
     }
-    Display *display = XtDisplay(shell);
-    return XCreateBitmapFromData(display, RootWindowOfScreen(XtScreen(shell)), reinterpret_cast<char *>(bits.data()),
-                                 window_icon_size, window_icon_size);
+    return icon.Create(shell);
 }
 
 void window_free_icon() {
@@ -259,10 +248,12 @@ Widget diGraphWorkArea(Widget parent) {
     XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
     XtAddCallback(graph, xrtResizeCallback, diGraphResizeCb, nullptr);
     XtAddCallback(graph, xrtExposeCallback, diGraphResizeCb, nullptr);
-    static XtActionsRec actions[] = {{const_cast<char *>("Range"), diRangeAction}};
+    static XtActionsRec actions[] = {{const_cast<char *>("Range"), diRangeAction},
+                                     {const_cast<char *>("DataStyleEditor"), diDataStyleEditorAction}};
     XtAppAddActions(XtWidgetToApplicationContext(graph), actions, XtNumber(actions));
     XtOverrideTranslations(graph, XtParseTranslationTable(" ~Ctrl <Btn1Down>:Range(Start)\n ~Ctrl <Btn1Motion>:Range(Adjust)\n"
-                                                          " ~Ctrl <Btn1Up>:Range(End)\n  <Motion>:Map()"));
+                                                          " ~Ctrl <Btn1Up>:Range(End)\n  <Btn3Down>:DataStyleEditor()\n"
+                                                          "  <Motion>:Map()"));
     window_read_time_base();
     return form;
 }
@@ -373,16 +364,12 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
-    static GraphMenu options[] = {
-        {"STACKG", "Stack Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
-        {"UNSTACKG", "Unstack Graph", DiItemKind::Push, nullptr, nullptr, 1, 0, nullptr},
-        {},
-    };
     static GraphMenu bar[] = {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
         {"MAIN", "Main Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
         {"OVRL", "Overlays", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
-        {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
+        {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, diOptionsMenu()},
+        {"STACK", "Customize", DiItemKind::Push, nullptr, nullptr, 0, 0, diCustomizeMenu()},
         {},
     };
     bar[1].submenu = window_main_menu;
@@ -390,11 +377,6 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     for (GraphMenu *e = file_entries; !e->code.empty(); ++e) {
         e->callback = [](void *w, void *code, void *call) {
             diFileMenuCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
-        };
-    }
-    for (GraphMenu *e = options; !e->code.empty(); ++e) {
-        e->callback = [](void *w, void *code, void *call) {
-            diStackCb(static_cast<Widget>(w), static_cast<int>(reinterpret_cast<std::intptr_t>(code)), call);
         };
     }
     static const XrtButton buttons[] = {

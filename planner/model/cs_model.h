@@ -430,7 +430,10 @@ extern std::int16_t saturation_done;
 extern double **disk_util;           // [logical disk row][class number], rows from 1
 extern int disk_util_rows, disk_util_cols;
 
-// The measured figures CsCopyModel keeps aside for the validation report.
+// The measured figures CsCopyModel keeps aside for the validation report:
+// system figures by node position from 0, disk figures by disk position from
+// 0, class figures [node position from 1][class number, 0 the node as a
+// whole] and subclass figures [node][class number][subclass number].
 extern float (*meas_sys_stat)[6];
 extern float (*meas_disk_stat)[2];
 extern double **meas_cpu_cls, **meas_resp_cls, **meas_thrpt_cls;

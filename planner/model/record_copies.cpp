@@ -172,14 +172,18 @@ int CsCopyModel(CsScenarioList *list, int /*unused*/) {
         meas_resp_cls[j][0] = node->rate4;
         meas_thrpt_cls[j][0] = node->arrival_rate;
         double s = 0.0, w = 0.0;
-        int k = 1;
-        for (CsClass *cls = node->classes; cls && k <= meas_classes; cls = cls->Next(), ++k) {
-            meas_cpu_cls[j][k] = cls->cpu_util;
-            meas_resp_cls[j][k] = cls->response_time;
-            meas_thrpt_cls[j][k] = cls->arrival_rate;
-            if (meas_subclasses > 0) {
-                int l = 1;
-                for (CsSubclass *sub = cls->subclasses; sub && l <= meas_subclasses; sub = sub->Next(), ++l) {
+        // A class record carries its definition's number, and so does a
+        // subclass record: the columns are those numbers, so a node without
+        // a record of some definition leaves that column 0 rather than
+        // moving the classes after it into the wrong columns.
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (const int k = cls->number; k >= 1 && k <= meas_classes) {
+                meas_cpu_cls[j][k] = cls->cpu_util;
+                meas_resp_cls[j][k] = cls->response_time;
+                meas_thrpt_cls[j][k] = cls->arrival_rate;
+                for (CsSubclass *sub = cls->subclasses; sub && meas_subclasses > 0; sub = sub->Next()) {
+                    const int l = sub->number;
+                    if (l < 1 || l > meas_subclasses) continue;
                     meas_cpu_subcls[j][k][l] = sub->cpu_util;
                     meas_resp_subcls[j][k][l] = sub->response_time;
                     meas_thrpt_subcls[j][k][l] = sub->arrival_rate;

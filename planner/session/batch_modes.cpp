@@ -43,22 +43,29 @@ int CsRunRivovav() {
         if (!LibReadCDMNodename(CsNodeEntry(merg_list, j).c_str(), name)) return 0;
         CsNodeEntry(node_list, j) = name;
     }
+    const bool reports = nevu_fname.empty();
+    const std::string users = batch_without_suffix(usr_rep_fname);
+    // A node's per-user records are held only until the next node is
+    // loaded: its user summary is written while they are.
+    auto user_summary = [&](const std::string &node) {
+        CsPrintUserSummary(nullptr, batch_node_report(users, node, ".usr", node + ".usr").c_str(), node.c_str());
+    };
+    std::vector<std::string> nodes;
+    for (int k = 1; !CsNodeEntry(merg_list, k).empty(); ++k) nodes.push_back(CsNodeEntry(node_list, k));
     if (force_class) {
         std::vector<std::string> files;
         for (int j = 1; !CsNodeEntry(merg_list, j).empty(); ++j) files.push_back(CsNodeEntry(merg_list, j));
-        for (std::string &file : files)
+        for (std::string &file : files) {
             if (!CsClassLoad(file, 0)) return 0;
+            if (reports && node_ptr && node_ptr->name) user_summary(node_ptr->name);
+        }
     } else if (!CsReadCluster()) {
         return 0;
     }
 
-    const bool reports = nevu_fname.empty();
     if (reports) {
-        const std::string users = batch_without_suffix(usr_rep_fname);
-        std::vector<std::string> nodes;
-        for (int k = 1; !CsNodeEntry(merg_list, k).empty(); ++k) nodes.push_back(CsNodeEntry(node_list, k));
         for (const std::string &node : nodes) {
-            CsPrintUserSummary(nullptr, batch_node_report(users, node, ".usr", node + ".usr").c_str(), node.c_str());
+            if (!force_class) user_summary(node);
             CsPrintClassDetail(nullptr, batch_node_report(cldet_rep_fname, node, ".wand", node + ".pred").c_str(),
                                node.c_str());
         }

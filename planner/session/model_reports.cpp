@@ -7,45 +7,10 @@
 
 #include "cs_session.h"
 #include "lib_message.h"
-#include "lib_wholefile.h"
 #include "report_print.h"
 #include "session_parts.h"
 
 namespace {
-
-bool reports_masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
-
-// The report file: written under a temporary name and put in place whole,
-// or nothing in viewer mode.
-class ReportFile {
-  public:
-    // Opens the file unless the report goes to the viewer; false after NOOPEN.
-    bool Open(const char *path) {
-        if (view_report) return true;
-        path_ = path ? path : "";
-        if (path_.empty() || !out_.Open(path_)) {
-            LibMessage("NOOPEN", path_.c_str());
-            return false;
-        }
-        rpt_save_fname = path_;
-        if (!TERMINAL) LibMessage("WRITING", path_.c_str());
-        return true;
-    }
-    FILE *file() const { return view_report ? nullptr : out_.file(); }
-    // Puts the file in place; reports NOWRITE or the written message.
-    void Close(const char *written_key) {
-        if (view_report) return;
-        if (!out_.Commit()) {
-            LibMessage("NOWRITE", path_.c_str());
-            return;
-        }
-        if (!TERMINAL) LibMessage(written_key, path_.c_str());
-    }
-
-  private:
-    std::string path_;
-    LibWholeFile out_;
-};
 
 bool reports_has_modelled_node(const CsScenarioList *list) {
     for (const CsNode *n = list ? list->nodes : nullptr; n; n = n->Next())
@@ -56,7 +21,7 @@ bool reports_has_modelled_node(const CsScenarioList *list) {
 // Sections 11 to 17 of both model reports: disk and disk-set configuration
 // and the per-class disk and server tables.
 void reports_device_sections(FILE *f, CsScenarioList *list, CsNode *node, void *viewer, int mask) {
-    auto on = [&](int index) { return !reports_masked(mask, index); };
+    auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(11) && list->disks) CsPrintDiskConfig(f, node, list->disks, viewer);
     if (on(12) && list->disks) CsPrintDiskSetConfig(f, node, list->disks, viewer);
     if (on(13)) CsPrintClsDisk(f, "Disk Utilization (%)", list, node, 7, viewer);
@@ -68,7 +33,7 @@ void reports_device_sections(FILE *f, CsScenarioList *list, CsNode *node, void *
 
 void reports_model_summary(FILE *f, CsScenarioList *list, void *viewer, int mask) {
     CsNode *first = list->nodes;
-    auto on = [&](int index) { return !reports_masked(mask, index); };
+    auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(0)) CsPrintConfig(f, first, 1, viewer);
     if (on(1)) CsPrintSystemStats(f, first, 1, viewer);
     if (on(2)) CsPrintTopUtilDevice(f, viewer, list);
@@ -90,7 +55,7 @@ void reports_model_summary(FILE *f, CsScenarioList *list, void *viewer, int mask
 }
 
 void reports_model_detail(FILE *f, CsScenarioList *list, CsNode *node, void *viewer, int mask, int number) {
-    auto on = [&](int index) { return !reports_masked(mask, index); };
+    auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(25)) CsPrintConfig(f, node, 0, viewer);
     if (on(1)) CsPrintSystemStats(f, node, 0, viewer);
     if (on(21)) CsPrintClassInfo(f, list->class_defs, viewer);
@@ -111,10 +76,11 @@ int CsWriteModel(const char *path, CsScenarioList *list, CsNode *node, void *vie
     }
     const std::int16_t kept = cur_node;
     page_no = 0;
-    ReportFile out;
+    rpt::ReportFile out;
     if (!out.Open(path)) return 0;
-    // A report file opens with its page header whatever its first section.
-    if (!view_report) line_no = CS_PAGE_LINES;
+    // A report opens with its page header whatever its first section, in a
+    // file and in the viewer alike.
+    line_no = CS_PAGE_LINES;
     pr_report_name = node ? "Model Details" : "Model Summary";
     if (node)
         reports_model_detail(out.file(), list, node, viewer, mask, kept);
@@ -184,7 +150,7 @@ void reports_class_sections(FILE *f, CsScenarioList *list, CsNode *node, void *v
     steps.insert(steps.end(), std::begin(disks), std::end(disks));
     bool printed = false;
     for (const Step &step : steps) {
-        if (reports_masked(mask, step.index) || !step.wanted) continue;
+        if (rpt::Masked(mask, step.index) || !step.wanted) continue;
         if (printed && step.index != 8 && !view_report && TERMINAL && !UiMore()) return;
         printed = true;
         const int result = step.print(f, list, node, viewer);
@@ -195,13 +161,15 @@ void reports_class_sections(FILE *f, CsScenarioList *list, CsNode *node, void *v
 }  // namespace
 
 int CsWriteWan(const char *path, CsScenarioList *list, CsNode *node, void *viewer, int mask) {
-    line_no = 1;
+    // The page is full, so the first section printed opens the report with
+    // its page header also when the configuration is left out.
+    line_no = CS_PAGE_LINES;
     page_no = 0;
     if (!list || !list->nodes) {
         LibMessage("NO_DATA");
         return 0;
     }
-    ReportFile out;
+    rpt::ReportFile out;
     if (!out.Open(path)) return 0;
     if (node) {
         char name[CS_DEVICE_NAME_ROOM + 32];

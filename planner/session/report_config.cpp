@@ -1,5 +1,7 @@
 // The configuration sections of the model and class reports: nodes, class
 // definitions, users per class and node, disks and disk sets.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,9 +73,18 @@ std::string config_serving_node(const CsDeviceRecord *entry) {
 int CsPrintConfig(FILE *file, CsNode *node, int all_nodes, void *viewer) {
     LibPageTitle(file, "System Configuration", 100, viewer);
     if (viewer) Out(file, "\n\n");
-    WriteOutBuffer(file, 0, "                                           actv                          Memory\n");
-    WriteOutBuffer(file, 0, "Hostname   CPU Type                        CPUs  OS             Version  Mb\n");
-    WriteOutBuffer(file, 0, "--------   -----------------------------   ----  ------         -------  -----\n");
+    // The version column is 7 wide; a longer version text widens it and the
+    // memory column moves over with its heading.
+    std::size_t version_width = 7;
+    for (const CsNode *n = node; n; n = all_nodes ? n->Next() : nullptr)
+        version_width = std::max(version_width, strnlen(n->os_version, sizeof n->os_version));
+    const std::string pad(version_width - 7, ' ');
+    for (std::string line : {"                                           actv                          Memory\n",
+                             "Hostname   CPU Type                        CPUs  OS             Version  Mb\n",
+                             "--------   -----------------------------   ----  ------         -------  -----\n"}) {
+        line.insert(71, pad);
+        WriteOutBuffer(file, 0, line.c_str());
+    }
     line_no += 3;
     for (CsNode *n = node; n; n = all_nodes ? n->Next() : nullptr) {
         std::string cpu, os, memory;
@@ -85,13 +96,11 @@ int CsPrintConfig(FILE *file, CsNode *node, int all_nodes, void *viewer) {
         } else {
             cpu = rpt::CpuName(n);
             os = rpt::Cut(config_os_text(n->os_type), 14);
-            char text[64];
-            std::snprintf(text, sizeof text, "%6.1f", n->total_memory / 2048.0);
-            memory = text;
+            memory = rpt::Text("%6.1f", n->total_memory / 2048.0);
             count = n->ncpu;
         }
-        Out(file, "%-10s %-31s %-5d %-14s %-7s %s\n", n->name ? n->name : "", cpu.c_str(), count, os.c_str(),
-            n->os_version, memory.c_str());
+        Out(file, "%-10s %-31s %-5d %-14s %-*.*s %s\n", n->name ? n->name : "", cpu.c_str(), count, os.c_str(),
+            static_cast<int>(version_width), static_cast<int>(sizeof n->os_version), n->os_version, memory.c_str());
         ++line_no;
     }
     if (viewer) Out(file, "\n\n");
@@ -100,32 +109,42 @@ int CsPrintConfig(FILE *file, CsNode *node, int all_nodes, void *viewer) {
 
 namespace {
 
-void config_class_info_header(FILE *file, const std::string &rule, void *viewer) {
+void config_class_info_header(FILE *file, const std::string &rule, int type_width, void *viewer) {
     int compound = 0;
     LibGetResource("Model", "CompoundGrowth", &compound);
     LibPageTitle(file, "User Class Information", 100, viewer);
     Out(file, "\nType of growth: %-13s\n\n", compound ? "Compounded   " : "Linear");
-    Out(file, "  %-3s   %-12s   %-12s   %-12s  \n", "No ", "Class Name  ", "Class Type  ", "Growth Value");
-    Out(file, "%-52s\n", rule.c_str());
+    Out(file, "  %-3s   %-12s   %-*s   %-12s  \n", "No ", "Class Name  ", type_width, "Class Type  ", "Growth Value");
+    Out(file, "%s\n", rule.c_str());
+}
+
+std::string config_class_type(const CsClassDef *def) {
+    char type[64] = {};
+    LibDecodeType(def->class_type, type);
+    return type;
 }
 
 }  // namespace
 
 int CsPrintClassInfo(FILE *file, CsClassDef *first, void *viewer) {
     const int rows = rpt::RowsPerPage(11, 45);
-    std::string rule = rpt::Rule(HOR_LINE, {0, 6, 21, 36, 51}, 52);
+    // The type column is 12 wide; a longer type text ("Single-Threaded
+    // Server") widens it, and the columns after it move over, rather than
+    // run into the growth value.
+    std::size_t type_width = 12;
+    int counted = 1;
+    for (const CsClassDef *d = first; d && counted <= nclass; d = d->Next(), ++counted)
+        type_width = std::max(type_width, config_class_type(d).size());
+    const int wider = static_cast<int>(type_width) - 12;
+    const std::string rule = rpt::Rule(HOR_LINE, {0, 6, 21, 36 + wider, 51 + wider}, 52 + type_width - 12);
     CsClassDef *def = first;
     int k = 1;
     while (k <= nclass && def) {
         line_no = 0;
-        config_class_info_header(file, rule, viewer);
-        for (int row = 0; row < rows && k <= nclass && def; ++row, ++k, def = def->Next()) {
-            char type[64] = {};
-            LibDecodeType(def->class_type, type);
-            char growth[32];
-            std::snprintf(growth, sizeof growth, "%.3f", def->growth);
-            Out(file, "  %3d   %-12.12s   %-12s   %12s  \n", k, def->name ? def->name : "", type, growth);
-        }
+        config_class_info_header(file, rule, static_cast<int>(type_width), viewer);
+        for (int row = 0; row < rows && k <= nclass && def; ++row, ++k, def = def->Next())
+            Out(file, "  %3d   %-12.12s   %-*s   %12s  \n", k, def->name ? def->name : "", static_cast<int>(type_width),
+                config_class_type(def).c_str(), rpt::Text("%.3f", def->growth).c_str());
         Out(file, "\n");
         line_no += rows;
         if (def && k <= nclass && TERMINAL && !rpt::More()) return 0;
@@ -180,6 +199,8 @@ int CsPrintClusterCount(FILE *file, CsScenarioList *list, const char *title, voi
         if (printed) Out(file, "%s\n", rule.c_str());
         Out(file, "    %-11s   ", "T O T A L  ");
         for (CsNode *g : group) Out(file, "    %-6.0f", g->total_class ? g->total_class->w.user_count : 0.0);
+        // The totals line ends here: a page header after it starts its own line.
+        Out(file, "\n");
         start = n;
         if (start && !rpt::More()) return 0;
     }
@@ -256,6 +277,17 @@ int CsPrintDiskSetConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) 
         any_set = CsDiskMembers(d) != nullptr;
     if (!any_set) return 1;
     if (node && !node->disks) return 0;
+    // The block of a disk-set master, else null.
+    const auto master_block = [](const CsDeviceRecord *row) -> const CsDiskBlock * {
+        const CsDisk *disk = config_disk_of(row);
+        const CsDiskBlock *block = disk->device_code == CS_DEV_DISK ? disk->Disk() : nullptr;
+        return block && block->diskset_size >= 0 && block->diskset_type != 0 ? block : nullptr;
+    };
+    // A node whose disks hold no disk set shows no empty table.
+    bool has_master = false;
+    for (const CsDeviceRecord *row = node ? node->disks : disks; row && !has_master; row = row->Next())
+        has_master = master_block(row) != nullptr;
+    if (!has_master) return 1;
     const int rows = rpt::RowsPerPage(4, 48);
     const std::string rule = rpt::Rule(HOR_LINE, {0, 22, 39, 49, 61, 70}, 71);
     config_set_header(file, rule, viewer);
@@ -266,9 +298,9 @@ int CsPrintDiskSetConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) 
         }
     };
     for (CsDeviceRecord *row = node ? node->disks : disks; row; row = row->Next()) {
+        const CsDiskBlock *block = master_block(row);
+        if (!block) continue;
         const CsDisk *disk = config_disk_of(row);
-        const CsDiskBlock *block = disk->device_code == CS_DEV_DISK ? disk->Disk() : nullptr;
-        if (!block || block->diskset_size < 0 || block->diskset_type == 0) continue;
         next_line();
         const std::string type = rpt::Cut(rpt::DiskTypeName(block->disk_type).c_str(), 7);
         char set_type[64] = {};

@@ -2,6 +2,7 @@
 // exists, reads its kind's section mask and runs the report's writer.
 // 1 when the writer ran, 0 when the entry point refused (reported).
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cs_session.h"
@@ -75,11 +76,18 @@ void entry_note_node_name(const char *name) {
 
 }  // namespace
 
-int CsPrintUserSummary(void *widget, const char *path, const char * /*node*/) {
+int CsPrintUserSummary(void *widget, const char *path, const char *node) {
     widget = entry_widget(widget);
     if (!entry_measured()) return 0;
     if (cdm_procs.empty()) {
         LibMessage("NO_USER_PROFILE");
+        return 0;
+    }
+    // Only the node loaded last keeps its per-user records: a named node
+    // other than that one gets no report rather than another node's users.
+    const char *held = node_ptr && node_ptr->name ? node_ptr->name : "";
+    if (node && *node && std::strcmp(node, held) != 0) {
+        LibMessage("USR_OTHER_NODE", node, held);
         return 0;
     }
     const int *mask = entry_start("PRNT_USR_SUM", entry_user, "PLAN-E-NORPT: User summary report not found");

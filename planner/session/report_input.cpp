@@ -259,8 +259,9 @@ int CsWriteInput(const char *path, CsScenarioList *list, CsNode *node, int numbe
         }
         rpt_save_fname = target;
         LibMessage("WRITING", target.c_str());
-        line_no = CS_PAGE_LINES;
     }
+    // The report opens with its page header also when its box is left out.
+    line_no = CS_PAGE_LINES;
     FILE *file = view_report ? nullptr : out.file();
     if (!(mask & 1)) CsPrintSysConfig(file, list, node, "MODEL INPUT", 0, viewer);
     if (rpt::More()) CsPrintInputStat(file, list, node, number, 0, viewer, mask);

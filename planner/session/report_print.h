@@ -8,11 +8,18 @@
 #include <string>
 
 #include "cs_model.h"
+#include "lib_wholefile.h"
 
 namespace rpt {
 
-// Formats like printf and hands the text to WriteOutBuffer.
+// Formats like printf and hands the text to WriteOutBuffer. A fixed-point
+// conversion with a width and a precision ("%8.3f") that its width cannot
+// hold gives up decimals first, so the columns after it stay in place; only
+// a number too wide without decimals widens its field. Figures are never cut
+// or starred out.
 void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The same formatting into a string.
+std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);
@@ -31,6 +38,27 @@ std::string DiskTypeName(int type);
 std::string Cut(const char *text, std::size_t n);
 // The class's name (its definition's, else its own).
 const char *ClassName(const CsClass *cls);
+
+// A report's file: written under a temporary name and put in place whole;
+// nothing is opened while the report goes to the viewer.
+class ReportFile {
+  public:
+    // Opens the file unless the report goes to the viewer and keeps the path
+    // for the page header; false after NOOPEN. `announce` reports WRITING.
+    bool Open(const char *path, bool announce = true);
+    // The stream to write to; null in viewer mode.
+    FILE *file() const;
+    // Puts the file in place and reports `written_key` with the path; false
+    // after NOWRITE (the file is then removed). True in viewer mode.
+    bool Close(const char *written_key);
+
+  private:
+    std::string path_;
+    LibWholeFile out_;
+};
+
+// Whether bit `index` of a section mask leaves section `index` out.
+inline bool Masked(int mask, int index) { return (static_cast<unsigned>(mask) >> index) & 1u; }
 
 }  // namespace rpt
 
@@ -69,3 +97,10 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list);
 int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char *label, int flag, void *viewer);
 int CsPrintInputStat(FILE *file, CsScenarioList *list, CsNode *node, int n, int unused, void *viewer, int mask);
 int CsPrintInputDev(FILE *file, const char *title, CsNode *node, int n, void *viewer);
+
+// The user profile report's pieces (the node is node_ptr, whose per-user
+// records are loaded).
+int CsPrintUsrStats(FILE *file, void *viewer, int mask);
+int CsPrintUsrTable1Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);
+int CsPrintUsrTable2(FILE *file, void *viewer);
+int CsPrintUsrTable2Header(FILE *file, const std::string &rule, CsClass *cls, void *viewer);

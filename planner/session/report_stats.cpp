@@ -80,8 +80,9 @@ void stats_class_values(FILE *file, StatsLayout layout, const CsNode *node, cons
     }
 }
 
-// A subclass row's values. The class-data row of other nodes carries the
-// subclass's own utilisation, so each of its columns is filled.
+// A subclass row's values. The class-data rows carry the subclass's own
+// utilisation, so each column under the heading is filled and the figures
+// after it stay under their headings.
 void stats_subclass_values(FILE *file, StatsLayout layout, const CsNode *node, const CsSubclass *s) {
     const double rt = s->response_time / 1000.0, think = s->w.think_time / 1000.0;
     const double cpu = CsUnnormalizeCpu(node, s->owning_class, s->w.cpu_time);
@@ -91,11 +92,11 @@ void stats_subclass_values(FILE *file, StatsLayout layout, const CsNode *node, c
             s->w.total_io);
         break;
     case stats_model_other:
-        Out(file, "%5s  %9.3f  %9.3f  %9.3f  \n", " ", rt, s->arrival_rate, s->rate2);
+        Out(file, "%5s  %9.3f   %9.3f  %5.1f  %9.3f  \n", " ", rt, s->arrival_rate, s->cpu_util, s->rate2);
         break;
     case stats_class_vms:
-        Out(file, "%4s  %7.2f  %7.2f  %6.2f  %8.1f  %6.1f  %5.1f  \n", " ", rt, think, s->arrival_rate, cpu,
-            s->w.total_io, s->w.total_pf_io);
+        Out(file, "%4s  %7.2f  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  %5.1f  \n", " ", rt, think, s->arrival_rate,
+            s->cpu_util, cpu, s->w.total_io, s->w.total_pf_io);
         break;
     case stats_model_vms:
         Out(file, "%5s  %9.3f  %10.3f  %9.3f  %5.1f  %9.3f  \n", " ", rt, think, s->arrival_rate, s->cpu_util,
@@ -227,10 +228,9 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
             return true;
         };
         auto cell = [&](double value, bool mark) {
-            char text[64];
-            std::snprintf(text, sizeof text, " %8.3f ", value);
-            if (mark) text[std::strlen(text) - 1] = '*';
-            Out(file, "%s", text);
+            std::string text = rpt::Text(" %8.3f ", value);
+            if (mark) text.back() = '*';
+            Out(file, "%s", text.c_str());
         };
         int k = 1;
         for (const CsClass *c = group.front()->classes; c && k <= nclass; c = c->Next(), ++k) {
@@ -370,8 +370,9 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
              [](const CsClass *g) { return g->breakdown[CS_RT_NET_WAIT]; });
         pair("C/S RT", "C/S WT", [](const CsClass *g) { return stats_entry_sum(g->sservers, 3); },
              [](const CsClass *g) { return stats_entry_sum(g->sservers, 4); });
-        row("Software Delay",
-            [node](const CsClass *g) { return CsUnnormalizeCpu(node, g, g->w.system_load) * g->w.locks; });
+        // The delay the model run charged the class (its system load over its
+        // locks, its subclasses' included), as the response time holds it.
+        row("Software Delay", [](const CsClass *g) { return g->breakdown[CS_RT_SOFTWARE_DELAY]; });
         Out(file, "\n%s\n", rule.c_str());
         line_no += 20;
         remaining -= static_cast<int>(n);

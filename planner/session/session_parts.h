@@ -1,7 +1,5 @@
 // What the session calls in the model files, the model run, the saturation
-// analysis and the report writers. Until the report writers land,
-// session_parts_provisional.cpp stands in for them with the same names; it
-// goes when they do.
+// analysis and the report writers.
 #pragma once
 
 #include <cstdio>

@@ -31,6 +31,54 @@ XrtScale XrtNiceScale(double lo, double hi, int ticks) {
     return s;
 }
 
+XrtScale XrtLogScale(double lo, double hi) {
+    XrtScale s;
+    s.log = true;
+    if (!(lo > 0) || !std::isfinite(lo)) lo = hi > 0 && std::isfinite(hi) ? hi : 1;
+    if (!(hi > 0) || !std::isfinite(hi)) hi = lo;
+    if (lo > hi) std::swap(lo, hi);
+    s.min = std::pow(10.0, std::floor(std::log10(lo) + 1e-9));
+    s.max = std::pow(10.0, std::ceil(std::log10(hi) - 1e-9));
+    if (s.max <= s.min) s.max = s.min * 10;
+    s.tick = 10;
+    s.precision = std::max(0, -static_cast<int>(std::floor(std::log10(s.min) + 1e-9)));
+    return s;
+}
+
+double XrtScale::Fraction(double v) const {
+    double f;
+    if (log && min > 0 && max > min) {
+        f = v > 0 ? (std::log10(v) - std::log10(min)) / (std::log10(max) - std::log10(min)) : 0;
+    } else {
+        f = max == min ? 0 : (v - min) / (max - min);
+    }
+    return reversed ? 1 - f : f;
+}
+
+double XrtScale::Value(double fraction) const {
+    double f = reversed ? 1 - fraction : fraction;
+    if (log && min > 0 && max > min) return std::pow(10.0, std::log10(min) + f * (std::log10(max) - std::log10(min)));
+    return min + f * (max - min);
+}
+
+std::vector<double> XrtScale::Ticks() const {
+    std::vector<double> out;
+    if (log && min > 0 && max > min) {
+        for (double v = std::pow(10.0, std::ceil(std::log10(min) - 1e-9)); v <= max * (1 + 1e-9) && out.size() < 400;
+             v *= 10)
+            out.push_back(v);
+        return out;
+    }
+    if (!(tick > 0) || !std::isfinite(min) || !std::isfinite(max)) return out;
+    // Multiples of the step, computed from their index so that no error builds up.
+    double first = std::ceil(min / tick - 1e-9);
+    for (double k = first; k * tick <= max + tick * 1e-9 && out.size() < 2000; k += 1) {
+        double v = k * tick;
+        out.push_back(std::fabs(v) < tick * 1e-9 ? 0 : v);
+    }
+    return out;
+}
+
 double XrtTimeUnitSeconds(int unit) {
     switch (unit) {
     case XRT_TMUNIT_MINUTES: return 60;
@@ -80,17 +128,19 @@ int XrtLayout::Region(int px, int py) const {
     return XRT_RGN_NOWHERE;
 }
 
-namespace {
-
-// Fraction of v along [lo, hi].
-double geometry_frac(double v, double lo, double hi) { return hi == lo ? 0 : (v - lo) / (hi - lo); }
-
-}  // namespace
+XrtScale XrtLayout::X() const {
+    XrtScale s;
+    s.min = xmin;
+    s.max = xmax;
+    s.log = x_log;
+    s.reversed = x_reversed;
+    return s;
+}
 
 void XrtLayout::Unmap(int g, double xv, double yv, int *px, int *py) const {
     const XrtScale &ys = g == 1 && has_y2 ? y2 : y;
-    double fx = geometry_frac(xv, xmin, xmax);
-    double fy = geometry_frac(yv, ys.min, ys.max);
+    double fx = X().Fraction(xv);
+    double fy = ys.Fraction(yv);
     double hx, hy;
     if (!inverted) {
         hx = plot.x + fx * (plot.width - 1);
@@ -108,8 +158,8 @@ void XrtLayout::Map(int g, int px, int py, double *xv, double *yv) const {
     double w = std::max(1, plot.width - 1), h = std::max(1, plot.height - 1);
     double fh = (px - plot.x) / w, fv = 1 - (py - plot.y) / h;
     double fx = inverted ? fv : fh, fy = inverted ? fh : fv;
-    if (xv) *xv = xmin + fx * (xmax - xmin);
-    if (yv) *yv = ys.min + fy * (ys.max - ys.min);
+    if (xv) *xv = X().Value(fx);
+    if (yv) *yv = ys.Value(fy);
 }
 
 bool XrtLayout::DrawnValue(int g, int set, int point, double *base, double *top) const {
@@ -206,4 +256,99 @@ int XrtLayoutPick(const XrtLayout &layout, int g, int px, int py, int method, Xr
     }
     if (pick) *pick = best;
     return region;
+}
+
+XrtRect XrtTextBox(int px, int py, int anchor, int gap, int width, int height, const XrtRect &plot) {
+    if (anchor == XRT_ANCHOR_BEST) {
+        anchor = py - gap - height >= plot.y ? XRT_ANCHOR_NORTH : XRT_ANCHOR_SOUTH;
+    } else if (!(anchor & (XRT_ANCHOR_NORTH | XRT_ANCHOR_SOUTH | XRT_ANCHOR_EAST | XRT_ANCHOR_WEST))) {
+        anchor = XRT_ANCHOR_NORTH;
+    }
+    XrtRect r{px - width / 2, py - height / 2, width, height};
+    if (anchor & XRT_ANCHOR_NORTH) r.y = py - gap - height;
+    else if (anchor & XRT_ANCHOR_SOUTH) r.y = py + gap;
+    if (anchor & XRT_ANCHOR_EAST) r.x = px + gap;
+    else if (anchor & XRT_ANCHOR_WEST) r.x = px - gap - width;
+    return r;
+}
+
+std::vector<XrtPieSlice> XrtPieSlices(const XrtData &data, int point, int method, double threshold, int min_slices) {
+    (void)method;   // slice cut-off is the one method
+    std::vector<XrtPieSlice> slices;
+    double total = 0;
+    for (int s = 0; s < data.nsets; ++s) {
+        const float *ys = data.Set(s);
+        if (!ys || point < 0 || point >= data.Points(s) || XrtIsHole(data, ys[point]) || !(ys[point] > 0)) continue;
+        slices.push_back({s, ys[point]});
+        total += ys[point];
+    }
+    if (total <= 0 || !(threshold > 0)) return slices;
+    // The sets that keep their slice whatever their share: the largest ones.
+    std::vector<XrtPieSlice> by_size = slices;
+    std::stable_sort(by_size.begin(), by_size.end(),
+                     [](const XrtPieSlice &a, const XrtPieSlice &b) { return a.value > b.value; });
+    std::vector<int> kept;
+    for (int k = 0; k < std::min<int>(std::max(0, min_slices), static_cast<int>(by_size.size())); ++k)
+        kept.push_back(by_size[static_cast<std::size_t>(k)].set);
+    std::vector<XrtPieSlice> out;
+    XrtPieSlice other;
+    bool gathered = false;
+    for (const XrtPieSlice &slice : slices) {
+        bool keep = std::find(kept.begin(), kept.end(), slice.set) != kept.end();
+        if (keep || slice.value / total * 100 >= threshold) {
+            out.push_back(slice);
+        } else {
+            other.value += slice.value;
+            gathered = true;
+        }
+    }
+    if (gathered) out.push_back(other);
+    return out;
+}
+
+int XrtLegendRows(const std::vector<int> &widths, int width) {
+    int rows = 1, x = 0;
+    for (int w : widths) {
+        if (x > 0 && x + w > width - 6) ++rows, x = 0;
+        x += w;
+    }
+    return rows;
+}
+
+XrtRect XrtLegendBox(XrtRect *room, int anchor, bool vertical, const std::vector<int> &widths, int row) {
+    enum { North, South, East, West } side = vertical ? East : South;
+    if (anchor & XRT_ANCHOR_EAST) side = East;
+    else if (anchor & XRT_ANCHOR_WEST) side = West;
+    else if (anchor & XRT_ANCHOR_NORTH) side = North;
+    else if (anchor & XRT_ANCHOR_SOUTH) side = South;
+    bool sideways = side == East || side == West;
+    int widest = 0, total = 0;
+    for (int w : widths) widest = std::max(widest, w), total += w;
+    int count = static_cast<int>(widths.size());
+    XrtRect box;
+    if (vertical) {
+        box.width = widest + 6;
+        box.height = count * row + 10;
+    } else {
+        int room_width = sideways ? room->width / 3 : room->width - 10;
+        box.width = std::max(1, std::min(total + 10, room_width));
+        box.height = XrtLegendRows(widths, box.width) * row + 10;
+    }
+    XrtRect &r = *room;
+    if (sideways) {
+        box.x = side == East ? r.x + r.width - box.width - 4 : r.x + 4;
+        box.y = anchor & XRT_ANCHOR_NORTH   ? r.y + 4
+                : anchor & XRT_ANCHOR_SOUTH ? r.y + r.height - box.height - 4
+                                            : r.y + (r.height - box.height) / 2;
+        int used = box.width + 8;
+        r.width -= used;
+        if (side == West) r.x += used;
+    } else {
+        box.x = r.x + (r.width - box.width) / 2;
+        box.y = side == North ? r.y + 4 : r.y + r.height - box.height - 4;
+        int used = box.height + 8;
+        r.height -= used;
+        if (side == North) r.y += used;
+    }
+    return box;
 }

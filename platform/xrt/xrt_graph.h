@@ -218,19 +218,20 @@ int XrtPick(Widget graph, int group, int x, int y, XrtPickResult *pick, int dist
 // The computed layout of a realized graph, for tests and the image writers.
 const XrtLayout &XrtGraphLayout(Widget graph);
 
-// A text area: lines of text attached to a data point (attach type 1: set
-// and point of group 1) or to axis values (attach type 2: x and y).
+// A text area: lines of text in the axis font, in a box attached to a data
+// point (attach type 1: set and point of group 1) or to axis values (attach
+// type 2: x and y), lying at its anchor from that place.
 enum { XRT_TEXT_ATTACH_DATA = 1, XRT_TEXT_ATTACH_VALUE = 2 };
 struct XrtTextDesc {
-    int position;       // 2: centred above the place
+    int position;       // kept as given
     int attach_type;
     int set, point;     // attach type 1
     double x, y;        // attach type 2
     char **strings;     // null-ended lines, copied by XrtTextCreate
-    int anchor;         // kept as given
-    int offset;         // pixels between the place and the text
+    int anchor;         // XRT_ANCHOR_*: where the box lies from the place
+    int offset;         // pixels between the place and the box, beyond a gap of 4
     int connected;      // a line from the place to the text
-    int adjust;         // kept as given
+    int adjust;         // kept as given (lines are centred)
 };
 using XrtTextHandle = struct XrtTextArea *;
 

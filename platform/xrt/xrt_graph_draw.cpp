@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr int kLineHeight = 14;   // one text line, pixels
-constexpr int kCharWidth = 7;     // an average character
-constexpr double kFontSize = 11;
+constexpr int kDrawSwatch = 18;   // width of a legend entry's colour swatch
 
 // Colours of sets without a given style.
 const std::array<XrtDataStyle, 12> kDrawPalette = {{
@@ -27,6 +25,8 @@ const std::array<XrtDataStyle, 12> kDrawPalette = {{
     {"DeepSkyBlue", 2, 2, 1, 1, "black", 5}, {"Salmon", 2, 2, 1, 1, "black", 5},
 }};
 const XrtDataStyle kDrawMarker = {"Yellow", 2, 2, 1, 1, "black", 7};
+// The pie's "Other" slice.
+const XrtDataStyle kDrawOther = {"SlateGrey", 2, 2, 1, 1, "black", 5};
 
 int draw_count(char **strings) {
     int n = 0;
@@ -62,14 +62,22 @@ const XrtDataStyle *draw_style(const XrtGraphView &v, int g, int n) {
     return &kDrawPalette[static_cast<std::size_t>(n + (g == 1 ? 5 : 0)) % kDrawPalette.size()];
 }
 
-// Extent of group g: x over every set, y of what is drawn (stacked for
-// stacking bars), with 0 in the y range.
-bool draw_extent(const XrtData *d, int type, double *xlo, double *xhi, double *ylo, double *yhi) {
-    if (!d) return false;
+// Extent of a group: x over every set, y of what is drawn (stacked for
+// stacking bars) with 0 in the y range, and the smallest x and y above 0
+// (0 when there is none) for logarithmic axes.
+struct DrawExtent {
     bool any = false;
-    *ylo = 0;
-    *yhi = 0;
+    double xlo = 0, xhi = 1, xpos = 0;
+    double ylo = 0, yhi = 0, ypos = 0;
+};
+
+DrawExtent draw_extent(const XrtData *d, int type) {
+    DrawExtent e;
+    if (!d) return e;
     std::vector<double> stack;
+    auto low_positive = [](double *at, double v) {
+        if (v > 0 && (*at == 0 || v < *at)) *at = v;
+    };
     for (int s = 0; s < d->nsets; ++s) {
         const float *ys = d->Set(s);
         if (!ys) continue;
@@ -78,30 +86,52 @@ bool draw_extent(const XrtData *d, int type, double *xlo, double *xhi, double *y
         if (static_cast<int>(stack.size()) < n) stack.resize(n, 0.0);
         for (int p = 0; p < n; ++p) {
             double xv = xs ? xs[p] : p;
-            if (!any) *xlo = *xhi = xv;
-            any = true;
-            *xlo = std::min(*xlo, xv);
-            *xhi = std::max(*xhi, xv);
+            if (!e.any) e.xlo = e.xhi = xv;
+            e.any = true;
+            e.xlo = std::min(e.xlo, xv);
+            e.xhi = std::max(e.xhi, xv);
+            low_positive(&e.xpos, xv);
             if (XrtIsHole(*d, ys[p])) continue;
             double top = ys[p];
             if (type == XRT_TYPE_STACKING_BAR) top = stack[p] += ys[p];
-            *ylo = std::min(*ylo, top);
-            *yhi = std::max(*yhi, top);
+            e.ylo = std::min(e.ylo, top);
+            e.yhi = std::max(e.yhi, top);
+            low_positive(&e.ypos, top);
         }
     }
-    return any;
+    return e;
 }
 
-XrtScale draw_y_scale(double lo, double hi, int min_default, float axis_min, int max_default, float axis_max,
-                      int tick_default, float tick) {
-    XrtScale s = XrtNiceScale(lo, hi);
-    if (!min_default) s.min = axis_min;
-    if (!max_default) s.max = axis_max;
-    if (s.max <= s.min) s.max = s.min + 1;
-    if (!tick_default && tick > 0) s.tick = tick;
-    if (!min_default || !max_default) {
-        if (tick_default) s.tick = XrtNiceScale(s.min, s.max).tick;
+// A y axis: automatic, or its given limits and tick step; a logarithmic axis
+// over the positive values (given limits at or below 0 are not taken).
+struct DrawAxisFlags {
+    int min_default;
+    float axis_min;
+    int max_default;
+    float axis_max;
+    int tick_default;
+    float tick;
+    bool log, reversed;
+};
+
+XrtScale draw_y_scale(const DrawExtent &e, double lo, double hi, const DrawAxisFlags &f) {
+    XrtScale s;
+    if (f.log) {
+        s = XrtLogScale(e.ypos > 0 ? e.ypos : hi, hi);
+        if (!f.min_default && f.axis_min > 0) s.min = f.axis_min;
+        if (!f.max_default && f.axis_max > 0) s.max = f.axis_max;
+        if (s.max <= s.min) s.max = s.min * 10;
+    } else {
+        s = XrtNiceScale(lo, hi);
+        if (!f.min_default) s.min = f.axis_min;
+        if (!f.max_default) s.max = f.axis_max;
+        if (s.max <= s.min) s.max = s.min + 1;
+        if (!f.tick_default && f.tick > 0) s.tick = f.tick;
+        else if (!f.min_default || !f.max_default) s.tick = XrtNiceScale(s.min, s.max).tick;
+        // The labels carry the digits their step needs.
+        s.precision = std::max(0, -static_cast<int>(std::floor(std::log10(s.tick) + 1e-9)));
     }
+    s.reversed = f.reversed;
     return s;
 }
 
@@ -111,12 +141,137 @@ std::string draw_number(double v, int precision) {
     return buf;
 }
 
+// A labelled tick of an axis.
+struct DrawTick {
+    double value;
+    std::string label;
+};
+
+// The ticks of the x axis: point labels, time labels or values.
+std::vector<DrawTick> draw_x_ticks(const XrtGraphView &v, const XrtLayout &l) {
+    std::vector<DrawTick> out;
+    if (v.xrtXAnnotationMethod == XRT_ANNO_POINT_LABELS && v.xrtPointLabels) {
+        for (int k = 0; v.xrtPointLabels[k]; ++k)
+            if (k >= l.xmin && k <= l.xmax && (!l.x_log || k > 0)) out.push_back({static_cast<double>(k), v.xrtPointLabels[k]});
+        return out;
+    }
+    bool time = v.xrtXAnnotationMethod == XRT_ANNO_TIME_LABELS;
+    XrtScale xs = l.X();
+    XrtScale nice = XrtNiceScale(l.xmin, l.xmax, 8);
+    xs.tick = !v.xrtXTickUseDefault && v.xrtXTick > 0 ? v.xrtXTick
+              : time                                  ? XrtTimeTick(l.xmin, l.xmax, v.xrtTimeUnit)
+                                                      : nice.tick;
+    int precision = !v.xrtXPrecisionUseDefault ? v.xrtXPrecision : xs.log ? XrtLogScale(l.xmin, l.xmax).precision
+                                                                           : nice.precision;
+    std::string format = v.xrtTimeFormatUseDefault || !v.xrtTimeFormat ? "" : v.xrtTimeFormat;
+    for (double x : xs.Ticks())
+        out.push_back({x, time ? XrtTimeLabel(v.xrtTimeBase, v.xrtTimeUnit, x, format, l.xmax - l.xmin)
+                               : draw_number(x, precision)});
+    return out;
+}
+
+std::vector<DrawTick> draw_y_ticks(const XrtScale &s) {
+    std::vector<DrawTick> out;
+    for (double y : s.Ticks()) out.push_back({y, draw_number(y, s.precision)});
+    return out;
+}
+
+// The angle of an axis title: rotation 1 none, 2 90 degrees, 3 270 degrees;
+// any other value the axis's own.
+double draw_title_angle(int rotation, double own) {
+    switch (rotation) {
+    case 1: return 0;
+    case 2: return 90;
+    case 3: return 270;
+    default: return own;
+    }
+}
+
+int draw_widest(const XrtTextFace &face, const std::vector<DrawTick> &ticks) {
+    int w = 0;
+    for (const DrawTick &t : ticks) w = std::max(w, face.Width(t.label));
+    return w;
+}
+
+// What the pies show: whether one has an "Other" slice, and which sets have
+// a slice of their own in any of them.
+struct DrawPieShown {
+    bool other = false;
+    std::vector<bool> own;
+};
+
+DrawPieShown draw_pie_shown(const XrtGraphView &v, const XrtData &d) {
+    DrawPieShown shown;
+    shown.own.assign(static_cast<std::size_t>(std::max(0, d.nsets)), false);
+    for (int p = 0; p < std::max(1, d.npoints); ++p) {
+        for (const XrtPieSlice &slice :
+             XrtPieSlices(d, p, v.xrtPieThresholdMethod, v.xrtPieThresholdValue, v.xrtPieMinSlices)) {
+            if (slice.set < 0) shown.other = true;
+            else shown.own[static_cast<std::size_t>(slice.set)] = true;
+        }
+    }
+    return shown;
+}
+
+// One entry of the legend: a label and its swatch's colour.
+struct DrawLegendEntry {
+    const char *label;
+    const char *color;
+};
+
+// The labelled sets of both groups. When the pies gather sets into an
+// "Other" slice, the sets that have no slice of their own in any pie give
+// way to one "Other" entry.
+std::vector<DrawLegendEntry> draw_legend_entries(const XrtGraphView &v) {
+    std::vector<DrawLegendEntry> out;
+    DrawPieShown pies;
+    if (v.xrtType == XRT_TYPE_PIE && v.xrtData) pies = draw_pie_shown(v, *v.xrtData);
+    for (int g = 0; g < 2; ++g) {
+        char **labels = g == 0 ? v.xrtSetLabels : v.xrtSetLabels2;
+        for (int k = 0; labels && labels[k]; ++k) {
+            if (!labels[k][0]) continue;
+            bool gathered = g == 0 && pies.other &&
+                            (k >= static_cast<int>(pies.own.size()) || !pies.own[static_cast<std::size_t>(k)]);
+            if (!gathered) out.push_back({labels[k], draw_style(v, g, k)->color});
+        }
+    }
+    if (pies.other) out.push_back({v.xrtOtherLabel ? v.xrtOtherLabel : "Other", kDrawOther.color});
+    return out;
+}
+
+int draw_legend_row(const XrtTextFace &face) { return std::max(face.LineHeight(), 10) + 2; }
+int draw_legend_width(const XrtTextFace &face, const DrawLegendEntry &e) {
+    return kDrawSwatch + 6 + face.Width(e.label) + 10;
+}
+
+// Where a text area lies on a layout: its place and its box in the face
+// of its lines.
+bool draw_text_box(const XrtLayout &l, const XrtTextFace &face, const XrtTextDesc &d,
+                   const std::vector<std::string> &lines, int *px, int *py, XrtRect *box) {
+    if (d.attach_type == XRT_TEXT_ATTACH_DATA) {
+        const XrtData *data = l.group[0].data;
+        double base, top;
+        if (!data || !l.DrawnValue(0, d.set, d.point, &base, &top)) return false;
+        const float *xs = data->X(d.set);
+        l.Unmap(0, xs ? xs[d.point] : d.point, top, px, py);
+    } else {
+        l.Unmap(0, d.x, d.y, px, py);
+    }
+    int widest = 0;
+    for (const std::string &s : lines) widest = std::max(widest, face.Width(s));
+    int n = static_cast<int>(lines.size());
+    *box = XrtTextBox(*px, *py, d.anchor, 4 + std::max(0, d.offset), widest + 6, n * face.LineHeight() + 4, l.plot);
+    return true;
+}
+
 }  // namespace
 
 const XrtDataStyle *XrtGraphStyleOf(const XrtGraphView &view, int g, int n) { return draw_style(view, g, n); }
 
 void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     XrtGraphView v = XrtGraphViewOf(graph);
+    const XrtGraphFonts &fonts = XrtGraphFontsOf(graph);
+    const XrtTextFace &axis = fonts.faces[XRT_FACE_AXIS], &legend = fonts.faces[XRT_FACE_LEGEND];
     XrtLayout &l = *layout;
     l = XrtLayout{};
     l.width = graph->core.width;
@@ -125,53 +280,125 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     l.bar_cluster_width = v.xrtBarClusterWidth > 0 ? v.xrtBarClusterWidth : 80;
     l.group[0] = {v.xrtData, v.xrtType, true};
     l.group[1] = {v.xrtData2, v.xrtType2, v.xrtData2 != nullptr};
+    bool y2 = v.xrtY2AxisShow && v.xrtData2;
+    l.has_y2 = y2;
+
+    // The scales first: the margins make room for their labels.
+    // x axis over both groups.
+    DrawExtent e1 = draw_extent(v.xrtData, v.xrtType), e2 = draw_extent(v.xrtData2, v.xrtType2);
+    double xlo = e1.xlo, xhi = e1.xhi, xpos = e1.xpos, ylo = e1.ylo, yhi = e1.any ? e1.yhi : 1;
+    double y2lo = e2.ylo, y2hi = e2.yhi;
+    if (e2.any) {
+        if (!e1.any) xlo = e2.xlo, xhi = e2.xhi, xpos = e2.xpos;
+        xlo = std::min(xlo, e2.xlo);
+        xhi = std::max(xhi, e2.xhi);
+        if (e2.xpos > 0 && (xpos == 0 || e2.xpos < xpos)) xpos = e2.xpos;
+    } else {
+        y2lo = ylo, y2hi = yhi, e2 = e1;
+    }
+    if (!v.xrtXMinUseDefault) xlo = v.xrtXMin;
+    if (!v.xrtXMaxUseDefault) xhi = v.xrtXMax;
+    l.x_log = v.xrtXAxisLogarithmic != 0;
+    l.x_reversed = v.xrtXAxisReversed != 0;
+    bool bars = v.xrtType == XRT_TYPE_BAR || v.xrtType == XRT_TYPE_STACKING_BAR;
+    if (l.x_log) {
+        XrtScale xs = XrtLogScale(xlo > 0 ? xlo : xpos > 0 ? xpos : xhi, xhi);
+        xlo = xs.min, xhi = xs.max;
+    } else if (bars) {
+        xlo -= 0.5, xhi += 0.5;
+    }
+    if (xhi <= xlo) xhi = xlo + 1;
+    l.xmin = v.xrtXAxisMinUseDefault || (l.x_log && v.xrtXAxisMin <= 0) ? xlo : v.xrtXAxisMin;
+    l.xmax = v.xrtXAxisMaxUseDefault || (l.x_log && v.xrtXAxisMax <= 0) ? xhi : v.xrtXAxisMax;
+    if (l.xmax <= l.xmin) l.xmax = l.x_log ? l.xmin * 10 : l.xmin + 1;
+    if (!v.xrtYMinUseDefault) ylo = v.xrtYMin;
+    if (!v.xrtYMaxUseDefault) yhi = v.xrtYMax;
+    l.y = draw_y_scale(e1, ylo, yhi,
+                       {v.xrtYAxisMinUseDefault, v.xrtYAxisMin, v.xrtYAxisMaxUseDefault, v.xrtYAxisMax,
+                        v.xrtYTickUseDefault, v.xrtYTick, v.xrtYAxisLogarithmic != 0, v.xrtYAxisReversed != 0});
+    if (!v.xrtYPrecisionUseDefault && v.xrtYPrecision >= 0) l.y.precision = v.xrtYPrecision;
+    if (!v.xrtY2MinUseDefault) y2lo = v.xrtY2Min;
+    if (!v.xrtY2MaxUseDefault) y2hi = v.xrtY2Max;
+    l.y2 = draw_y_scale(e2, y2lo, y2hi,
+                        {v.xrtY2AxisMinUseDefault, v.xrtY2AxisMin, v.xrtY2AxisMaxUseDefault, v.xrtY2AxisMax,
+                         v.xrtY2TickUseDefault, 0, v.xrtY2AxisLogarithmic != 0, v.xrtY2AxisReversed != 0});
+
+    // Header and footer across the top and the bottom.
     int header_lines = draw_count(v.xrtHeaderStrings), footer_lines = draw_count(v.xrtFooterStrings);
+    int header_h = header_lines * fonts.faces[XRT_FACE_HEADER].LineHeight() + 8;
+    int footer_h = footer_lines * fonts.faces[XRT_FACE_FOOTER].LineHeight() + 8;
     int top = 0, bottom = l.height;
     if (header_lines) {
-        l.header = {0, 0, l.width, header_lines * kLineHeight + 8};
+        l.header = {0, 0, l.width, header_h};
         top = l.header.height;
     }
     if (footer_lines) {
-        l.footer = {0, l.height - footer_lines * kLineHeight - 8, l.width, footer_lines * kLineHeight + 8};
+        l.footer = {0, l.height - footer_h, l.width, footer_h};
         bottom = l.footer.y;
     }
-    // Legend entries: the labelled sets of both groups.
-    int entries = 0, widest = 0, total = 0;
-    for (char **labels : {v.xrtSetLabels, v.xrtSetLabels2})
-        for (int k = 0; labels && labels[k]; ++k)
-            if (labels[k][0]) {
-                int w = 24 + static_cast<int>(std::strlen(labels[k])) * kCharWidth + 10;
-                ++entries;
-                widest = std::max(widest, w);
-                total += w;
-            }
-    int right = l.width;
-    if (v.xrtLegendShow && entries) {
-        if (v.xrtLegendOrientation == 1) {   // vertical, on the east side
-            int h = entries * kLineHeight + 10;
-            l.legend = {l.width - widest - 10, top + (bottom - top - h) / 2, widest + 6, h};
-            right = l.legend.x - 4;
-        } else {
-            int w = std::min(total + 10, l.width - 10);
-            int rows = (total + 10 + l.width - 11) / std::max(1, l.width - 10);
-            int h = rows * kLineHeight + 10;
-            l.legend = {(l.width - w) / 2, bottom - h - 4, w, h};
-            bottom = l.legend.y - 4;
-        }
+    // The legend: one entry for each labelled set, at its anchor.
+    std::vector<DrawLegendEntry> entries = draw_legend_entries(v);
+    l.graph = {0, top, l.width, bottom - top};
+    if (v.xrtLegendShow && !entries.empty()) {
+        std::vector<int> widths;
+        for (const DrawLegendEntry &entry : entries) widths.push_back(draw_legend_width(legend, entry));
+        l.legend = XrtLegendBox(&l.graph, v.xrtLegendAnchor, v.xrtLegendOrientation == 1, widths,
+                                draw_legend_row(legend));
     }
-    l.graph = {0, top, right, bottom - top};
     if (!v.xrtGraphYUseDefault) l.graph.y = v.xrtGraphY;
     if (!v.xrtGraphWidthUseDefault && v.xrtGraphWidth > 0) l.graph.x = v.xrtGraphX, l.graph.width = v.xrtGraphWidth;
     if (!v.xrtGraphHeightUseDefault && v.xrtGraphHeight > 0) l.graph.height = v.xrtGraphHeight;
-    bool y2 = v.xrtY2AxisShow && v.xrtData2;
-    l.has_y2 = y2;
-    int ml = v.xrtGraphMarginLeftUseDefault ? 64 + (v.xrtYTitle ? kLineHeight : 0) : v.xrtGraphMarginLeft;
-    int mr = v.xrtGraphMarginRightUseDefault ? (y2 ? 64 + (v.xrtY2Title ? kLineHeight : 0) : 24) : v.xrtGraphMarginRight;
-    int mt = v.xrtGraphMarginTopUseDefault ? 12 : v.xrtGraphMarginTop;
-    int mb = v.xrtGraphMarginBottomUseDefault ? 2 * kLineHeight + 6 + (v.xrtXTitle ? kLineHeight : 0)
-                                              : v.xrtGraphMarginBottom;
+
+    // Margins that hold the axes' labels and titles in the axis font: the x
+    // labels below the data area (left of it when inverted), the y labels
+    // left of it (below it), the y2 labels right of it (above it).
+    int line = axis.LineHeight();
+    int x_labels = v.xrtXAxisShow ? draw_widest(axis, draw_x_ticks(v, l)) : 0;
+    int y_labels = v.xrtYAxisShow ? draw_widest(axis, draw_y_ticks(l.y)) : 0;
+    int y2_labels = y2 ? draw_widest(axis, draw_y_ticks(l.y2)) : 0;
+    // A y title across its margin: a line upright, its width level.
+    auto title_room = [&](const char *title, int rotation) {
+        return !title ? 0 : draw_title_angle(rotation, 90) == 0 ? axis.Width(title) + 8 : line + 6;
+    };
+    int y_title = title_room(v.xrtYTitle, v.xrtYTitleRotation);
+    int y2_title = y2 ? title_room(v.xrtY2Title, v.xrtY2TitleRotation) : 0;
+    int x_title = v.xrtXTitle ? line + 4 : 0;
+    int ml, mr, mt, mb;
+    if (!l.inverted) {
+        ml = std::max(24, y_labels + 12) + y_title;
+        mr = y2 ? y2_labels + 12 + y2_title : std::max(16, x_labels / 2 + 4);
+        mt = std::max(12, line / 2 + 4);
+        mb = line + 10 + x_title;
+    } else {
+        ml = std::max(24, x_labels + 12) + y_title;
+        mr = std::max(16, std::max(y_labels, y2_labels) / 2 + 4) + y2_title;
+        mt = y2 ? line + 10 : std::max(12, line / 2 + 4);
+        mb = line + 10 + x_title;
+    }
+    if (!v.xrtGraphMarginLeftUseDefault) ml = v.xrtGraphMarginLeft;
+    if (!v.xrtGraphMarginRightUseDefault) mr = v.xrtGraphMarginRight;
+    if (!v.xrtGraphMarginTopUseDefault) mt = v.xrtGraphMarginTop;
+    if (!v.xrtGraphMarginBottomUseDefault) mb = v.xrtGraphMarginBottom;
     l.plot = {l.graph.x + ml, l.graph.y + mt, std::max(10, l.graph.width - ml - mr),
               std::max(10, l.graph.height - mt - mb)};
+    if (v.xrtGraphMarginTopUseDefault) {
+        // Text areas that stand above the data area (a title at the top of
+        // the y axis) get room within the graph area, up to a third of it.
+        int above = 0;
+        for (const XrtGraphText &t : XrtGraphTexts(graph)) {
+            int px, py;
+            XrtRect box;
+            if (draw_text_box(l, axis, *t.desc, *t.lines, &px, &py, &box)) above = std::max(above, l.graph.y + 2 - box.y);
+        }
+        if (above > 0) {
+            int grow = std::min(above, l.graph.height / 3);
+            mt += grow;
+            l.plot.y += grow;
+            l.plot.height = std::max(10, l.plot.height - grow);
+        }
+    }
+
+    // What the widget chose, read back through the resources.
     v.xrtGraphX = l.graph.x;
     v.xrtGraphY = l.graph.y;
     v.xrtGraphWidth = l.graph.width;
@@ -180,34 +407,6 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     v.xrtGraphMarginRight = mr;
     v.xrtGraphMarginTop = mt;
     v.xrtGraphMarginBottom = mb;
-
-    // x axis over both groups.
-    double xlo = 0, xhi = 1, ylo = 0, yhi = 1, x2lo, x2hi, y2lo = 0, y2hi = 1;
-    bool have = draw_extent(v.xrtData, v.xrtType, &xlo, &xhi, &ylo, &yhi);
-    if (draw_extent(v.xrtData2, v.xrtType2, &x2lo, &x2hi, &y2lo, &y2hi)) {
-        if (!have) xlo = x2lo, xhi = x2hi;
-        xlo = std::min(xlo, x2lo);
-        xhi = std::max(xhi, x2hi);
-    } else {
-        y2lo = ylo, y2hi = yhi;
-    }
-    if (!v.xrtXMinUseDefault) xlo = v.xrtXMin;
-    if (!v.xrtXMaxUseDefault) xhi = v.xrtXMax;
-    bool bars = v.xrtType == XRT_TYPE_BAR || v.xrtType == XRT_TYPE_STACKING_BAR;
-    if (bars) xlo -= 0.5, xhi += 0.5;
-    if (xhi <= xlo) xhi = xlo + 1;
-    l.xmin = v.xrtXAxisMinUseDefault ? xlo : v.xrtXAxisMin;
-    l.xmax = v.xrtXAxisMaxUseDefault ? xhi : v.xrtXAxisMax;
-    if (l.xmax <= l.xmin) l.xmax = l.xmin + 1;
-    if (!v.xrtYMinUseDefault) ylo = v.xrtYMin;
-    if (!v.xrtYMaxUseDefault) yhi = v.xrtYMax;
-    l.y = draw_y_scale(ylo, yhi, v.xrtYAxisMinUseDefault, v.xrtYAxisMin, v.xrtYAxisMaxUseDefault, v.xrtYAxisMax,
-                       v.xrtYTickUseDefault, v.xrtYTick);
-    if (!v.xrtYPrecisionUseDefault && v.xrtYPrecision >= 0) l.y.precision = v.xrtYPrecision;
-    if (!v.xrtY2MinUseDefault) y2lo = v.xrtY2Min;
-    if (!v.xrtY2MaxUseDefault) y2hi = v.xrtY2Max;
-    l.y2 = draw_y_scale(y2lo, y2hi, v.xrtY2AxisMinUseDefault, v.xrtY2AxisMin, v.xrtY2AxisMaxUseDefault,
-                        v.xrtY2AxisMax, v.xrtY2TickUseDefault, 0);
     if (v.xrtXAxisMinUseDefault) v.xrtXAxisMin = static_cast<float>(l.xmin);
     if (v.xrtXAxisMaxUseDefault) v.xrtXAxisMax = static_cast<float>(l.xmax);
     if (v.xrtYAxisMinUseDefault) v.xrtYAxisMin = static_cast<float>(l.y.min);
@@ -216,19 +415,32 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     if (v.xrtYPrecisionUseDefault) v.xrtYPrecision = l.y.precision;
     if (v.xrtY2AxisMinUseDefault) v.xrtY2AxisMin = static_cast<float>(l.y2.min);
     if (v.xrtY2AxisMaxUseDefault) v.xrtY2AxisMax = static_cast<float>(l.y2.max);
+    // A grid is drawn only at a spacing given; by default there is none.
+    if (v.xrtXGridUseDefault) v.xrtXGrid = 0;
+    if (v.xrtYGridUseDefault) v.xrtYGrid = 0;
     XrtGraphStoreComputed(graph, v);
 }
 
 namespace {
 
-// Drawing in the widget's pixels, y down, on a plotter whose space is y up.
+// Drawing in the widget's pixels, y down, on a plotter whose space is y up
+// with a unit for each pixel: its space runs from 0 to one less than the
+// width and height, so that a coordinate is the pixel itself.
 struct Pen {
     plPlotter *pl;
     int height;
     Display *dpy;
     Colormap cmap;
+    XrtPlotterKind kind;
+    Drawable drawable = 0;   // on the screen: texts are drawn there in their X fonts
+    GC gc = nullptr;
+    mutable const XrtTextFace *face = nullptr;
+    mutable XColor ink{};    // the pen's colour, for those texts
 
-    double Y(double py) const { return height - py; }
+    Pen(const XrtDrawTarget &t, int widget_height)
+        : pl(t.pl), height(widget_height), dpy(t.dpy), cmap(t.cmap), kind(t.kind), drawable(t.drawable), gc(t.gc) {}
+
+    double Y(double py) const { return height - 1 - py; }
     void Color(const char *name, bool fill) const {
         int r = 0, g = 0, b = 0;
         XColor c;
@@ -240,15 +452,21 @@ struct Pen {
             else pl_pencolorname_r(pl, name);
             return;
         }
-        if (fill) pl_fillcolor_r(pl, r, g, b);
-        else pl_pencolor_r(pl, r, g, b);
+        if (fill) {
+            pl_fillcolor_r(pl, r, g, b);
+            return;
+        }
+        pl_pencolor_r(pl, r, g, b);
+        ink.red = static_cast<unsigned short>(r);
+        ink.green = static_cast<unsigned short>(g);
+        ink.blue = static_cast<unsigned short>(b);
     }
     void Fill(const XrtRect &rc, const char *colour) const {
         if (rc.width <= 0 || rc.height <= 0) return;
         Color(colour, true);
         Color(colour, false);
         pl_filltype_r(pl, 1);
-        pl_fbox_r(pl, rc.x, Y(rc.y + rc.height), rc.x + rc.width, Y(rc.y));
+        pl_fbox_r(pl, rc.x, Y(rc.y + rc.height - 1), rc.x + rc.width - 1, Y(rc.y));
         pl_filltype_r(pl, 0);
     }
     void Frame(const XrtRect &rc, const char *colour, int width) const {
@@ -259,7 +477,21 @@ struct Pen {
         pl_fbox_r(pl, rc.x, Y(rc.y + rc.height - 1), rc.x + rc.width - 1, Y(rc.y));
     }
     void Line(double x0, double y0, double x1, double y1) const { pl_fline_r(pl, x0, Y(y0), x1, Y(y1)); }
+    // True when texts go to the screen in their X font.
+    bool XText() const { return kind == XrtPlotterKind::XDrawable && drawable && gc && face && face->font; }
+    void Use(const XrtTextFace &text_face) const {
+        face = &text_face;
+        if (!XText()) text_face.Select(pl, kind);
+    }
     void Text(double x, double y, int h, int v, const std::string &s, double angle = 0) const {
+        if (XText()) {
+            // What libplot holds back is drawn first, so the text lies over it.
+            pl_endpath_r(pl);
+            XColor pixel = ink;
+            if (!XAllocColor(dpy, cmap, &pixel)) pixel.pixel = BlackPixelOfScreen(DefaultScreenOfDisplay(dpy));
+            face->DrawX(dpy, drawable, gc, x, y, h, v, s, angle, pixel.pixel);
+            return;
+        }
         pl_ftextangle_r(pl, angle);
         pl_fmove_r(pl, x, Y(y));
         pl_alabel_r(pl, h, v, s.c_str());
@@ -274,44 +506,63 @@ void draw_border(const Pen &pen, const XrtRect &rc, int type, int width, const c
     pen.Frame(rc, type == 1 ? "white" : type == 2 ? "grey40" : colour, width);
 }
 
-void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g) {
+// The y scale of group g.
+const XrtScale &draw_scale(const XrtLayout &l, int g) { return g == 1 && l.has_y2 ? l.y2 : l.y; }
+
+void draw_pies(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g, const XrtData &d,
+               const XrtTextFace &face) {
+    char **point_labels = g == 0 ? v.xrtPointLabels : v.xrtPointLabels2;
+    int labelled = draw_count(point_labels);
+    plPlotter *pl = pen.pl;
+    int points = d.npoints > 0 ? d.npoints : 1;
+    double cell = static_cast<double>(l.plot.width) / points;
+    double radius = std::max(4.0, std::min(cell, static_cast<double>(l.plot.height)) / 2 - 8);
+    for (int p = 0; p < points; ++p) {
+        std::vector<XrtPieSlice> slices =
+            XrtPieSlices(d, p, v.xrtPieThresholdMethod, v.xrtPieThresholdValue, v.xrtPieMinSlices);
+        double total = 0;
+        for (const XrtPieSlice &slice : slices) total += slice.value;
+        if (total <= 0) continue;
+        double cx = l.plot.x + cell * (p + 0.5), cy = l.plot.y + l.plot.height / 2.0, angle = 90;
+        if (p < labelled) {
+            // The point's label under its pie.
+            pen.Color(draw_or(v.xrtGraphForegroundColor, "black"), false);
+            pen.Use(face);
+            pen.Text(cx, cy + radius + 4, 'c', 't', point_labels[p]);
+        }
+        for (const XrtPieSlice &slice : slices) {
+            double sweep = slice.value / total * 360;
+            pen.Color(slice.set < 0 ? kDrawOther.color : draw_style(v, g, slice.set)->color, true);
+            pen.Color(draw_or(v.xrtGraphForegroundColor, "black"), false);
+            pl_filltype_r(pl, 1);
+            pl_flinewidth_r(pl, 1);
+            // A slice as a polygon: the centre and its arc.
+            pl_fmove_r(pl, cx, pen.Y(cy));
+            int steps = std::max(2, static_cast<int>(sweep / 3));
+            for (int k = 0; k <= steps; ++k) {
+                double a = (angle - sweep * k / steps) * M_PI / 180;
+                pl_fcont_r(pl, cx + radius * std::cos(a), pen.Y(cy - radius * std::sin(a)));
+            }
+            pl_fcont_r(pl, cx, pen.Y(cy));
+            pl_endpath_r(pl);
+            pl_filltype_r(pl, 0);
+            angle -= sweep;
+        }
+    }
+}
+
+void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g, const XrtTextFace &face) {
     const XrtData *d = draw_data(v, g);
     if (!d) return;
     int type = g == 0 ? v.xrtType : v.xrtType2;
     plPlotter *pl = pen.pl;
     if (type == XRT_TYPE_PIE) {
-        int points = d->npoints > 0 ? d->npoints : 1;
-        double cell = static_cast<double>(l.plot.width) / points;
-        double radius = std::max(4.0, std::min(cell, static_cast<double>(l.plot.height)) / 2 - 8);
-        for (int p = 0; p < points; ++p) {
-            double total = 0;
-            for (int s = 0; s < d->nsets; ++s)
-                if (d->Set(s) && p < d->Points(s) && !XrtIsHole(*d, d->Set(s)[p]) && d->Set(s)[p] > 0) total += d->Set(s)[p];
-            if (total <= 0) continue;
-            double cx = l.plot.x + cell * (p + 0.5), cy = l.plot.y + l.plot.height / 2.0, angle = 90;
-            for (int s = 0; s < d->nsets; ++s) {
-                const float *ys = d->Set(s);
-                if (!ys || p >= d->Points(s) || XrtIsHole(*d, ys[p]) || ys[p] <= 0) continue;
-                double sweep = ys[p] / total * 360;
-                pen.Color(draw_style(v, g, s)->color, true);
-                pen.Color(draw_or(v.xrtGraphForegroundColor, "black"), false);
-                pl_filltype_r(pl, 1);
-                pl_flinewidth_r(pl, 1);
-                // A slice as a polygon: the centre and its arc.
-                pl_fmove_r(pl, cx, pen.Y(cy));
-                int steps = std::max(2, static_cast<int>(sweep / 3));
-                for (int k = 0; k <= steps; ++k) {
-                    double a = (angle - sweep * k / steps) * M_PI / 180;
-                    pl_fcont_r(pl, cx + radius * std::cos(a), pen.Y(cy - radius * std::sin(a)));
-                }
-                pl_fcont_r(pl, cx, pen.Y(cy));
-                pl_endpath_r(pl);
-                pl_filltype_r(pl, 0);
-                angle -= sweep;
-            }
-        }
+        draw_pies(pen, v, l, g, *d, face);
         return;
     }
+    const XrtScale &ys_scale = draw_scale(l, g);
+    // The value an area stands on: 0, or the axis end nearest it.
+    double base = std::clamp(0.0, std::min(ys_scale.min, ys_scale.max), std::max(ys_scale.min, ys_scale.max));
     for (int s = 0; s < d->nsets; ++s) {
         const float *ys = d->Set(s);
         if (!ys) continue;
@@ -331,26 +582,31 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
             }
             continue;
         }
+        // A point is left out like a hole where a logarithmic axis cannot show it.
+        auto shown = [&](int k) {
+            double xv = xs ? xs[k] : k;
+            return !XrtIsHole(*d, ys[k]) && (!ys_scale.log || ys[k] > 0) && (!l.x_log || xv > 0);
+        };
         pen.Color(st->color, false);
         pen.Color(st->color, true);
         pl_flinewidth_r(pl, std::max(1, st->line_width));
         // Runs of points between holes.
         int p = 0;
         while (p < n) {
-            while (p < n && XrtIsHole(*d, ys[p])) ++p;
+            while (p < n && !shown(p)) ++p;
             int first = p;
-            while (p < n && !XrtIsHole(*d, ys[p])) ++p;
+            while (p < n && shown(p)) ++p;
             if (p == first) break;
             int px, py, bx, by;
             if (type == XRT_TYPE_AREA) {
                 pl_filltype_r(pl, st->fill_pattern == kDrawNoFill ? 0 : 1);
-                l.Unmap(g, xs ? xs[first] : first, std::max(0.0, l.y.min), &bx, &by);
+                l.Unmap(g, xs ? xs[first] : first, base, &bx, &by);
                 pl_fmove_r(pl, bx, pen.Y(by));
                 for (int k = first; k < p; ++k) {
                     l.Unmap(g, xs ? xs[k] : k, ys[k], &px, &py);
                     pl_fcont_r(pl, px, pen.Y(py));
                 }
-                l.Unmap(g, xs ? xs[p - 1] : p - 1, std::max(0.0, l.y.min), &bx, &by);
+                l.Unmap(g, xs ? xs[p - 1] : p - 1, base, &bx, &by);
                 pl_fcont_r(pl, bx, pen.Y(by));
                 pl_closepath_r(pl);
                 pl_endpath_r(pl);
@@ -377,53 +633,57 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
     }
 }
 
-void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
+// Grid lines across the data area at the spacing given for an axis (at every
+// power of ten on a logarithmic axis), behind the data.
+void draw_grid(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
+    const char *colour = draw_or(v.xrtDataAreaForegroundColor, draw_or(v.xrtGraphForegroundColor, "black"));
+    const XrtRect &p = l.plot;
+    int bottom = p.y + p.height - 1, right = p.x + p.width - 1;
+    pen.Color(colour, false);
+    pl_flinewidth_r(pen.pl, 1);
+    for (int axis = 0; axis < 2; ++axis) {
+        bool given = axis == 0 ? !v.xrtXGridUseDefault && v.xrtXGrid > 0 : !v.xrtYGridUseDefault && v.xrtYGrid > 0;
+        if (!given) continue;
+        XrtScale s = axis == 0 ? l.X() : l.y;
+        if (!s.log) s.tick = axis == 0 ? v.xrtXGrid : v.xrtYGrid;
+        for (double value : s.Ticks()) {
+            int px, py;
+            if (axis == 0) l.Unmap(0, value, l.y.min, &px, &py);
+            else l.Unmap(0, l.xmin, value, &px, &py);
+            // x grid lines cross the x axis: upright, or level when inverted.
+            bool upright = (axis == 0) != l.inverted;
+            if (upright) pen.Line(px, p.y, px, bottom);
+            else pen.Line(p.x, py, right, py);
+        }
+    }
+}
+
+void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, const XrtTextFace &face) {
     const char *fg = draw_or(v.xrtGraphForegroundColor, draw_or(v.xrtForegroundColor, "black"));
     pen.Color(fg, false);
     pl_flinewidth_r(pen.pl, 1);
+    pen.Use(face);
+    int line = face.LineHeight();
     const XrtRect &p = l.plot;
     if (v.xrtAxisBoundingBox) pen.Frame(p, fg, 1);
     pen.Color(fg, false);
     int bottom = p.y + p.height - 1, left = p.x, right = p.x + p.width - 1;
-    // The x axis runs along the bottom, or up the left side when inverted.
-    auto x_tick = [&](int px, int py, const std::string &label) {
-        if (!l.inverted) {
-            pen.Line(px, bottom, px, bottom + 4);
-            pen.Text(px, bottom + 6, 'c', 't', label);
-        } else {
-            pen.Line(left, py, left - 4, py);
-            pen.Text(left - 6, py, 'r', 'c', label);
-        }
-    };
-    // x axis
+    // x axis: along the bottom, or up the left side when inverted.
     if (v.xrtXAxisShow) {
         if (l.inverted) pen.Line(left, p.y, left, bottom);
         else pen.Line(left, bottom, right, bottom);
-        const char *const *point_labels = v.xrtPointLabels;
-        if (v.xrtXAnnotationMethod == XRT_ANNO_POINT_LABELS && point_labels) {
-            for (int k = 0; point_labels[k]; ++k) {
-                if (k < l.xmin || k > l.xmax) continue;
-                int px, py;
-                l.Unmap(0, k, l.y.min, &px, &py);
-                x_tick(px, py, point_labels[k]);
-            }
-        } else {
-            bool time = v.xrtXAnnotationMethod == XRT_ANNO_TIME_LABELS;
-            double tick = !v.xrtXTickUseDefault && v.xrtXTick > 0 ? v.xrtXTick
-                          : time ? XrtTimeTick(l.xmin, l.xmax, v.xrtTimeUnit)
-                                 : XrtNiceScale(l.xmin, l.xmax, 8).tick;
-            int precision = v.xrtXPrecisionUseDefault ? XrtNiceScale(l.xmin, l.xmax, 8).precision : v.xrtXPrecision;
-            std::string format = v.xrtTimeFormatUseDefault || !v.xrtTimeFormat ? "" : v.xrtTimeFormat;
-            double first = std::ceil(l.xmin / tick - 1e-9) * tick;
-            for (double x = first; x <= l.xmax + tick * 1e-9; x += tick) {
-                int px, py;
-                l.Unmap(0, x, l.y.min, &px, &py);
-                std::string label = time ? XrtTimeLabel(v.xrtTimeBase, v.xrtTimeUnit, x, format, l.xmax - l.xmin)
-                                         : draw_number(x, precision);
-                x_tick(px, py, label);
+        for (const DrawTick &t : draw_x_ticks(v, l)) {
+            int px, py;
+            l.Unmap(0, t.value, l.y.min, &px, &py);
+            if (!l.inverted) {
+                pen.Line(px, bottom, px, bottom + 4);
+                pen.Text(px, bottom + 6, 'c', 't', t.label);
+            } else {
+                pen.Line(left, py, left - 4, py);
+                pen.Text(left - 6, py, 'r', 'c', t.label);
             }
         }
-        if (v.xrtXTitle) pen.Text(left + p.width / 2.0, bottom + 2 * kLineHeight + 6, 'c', 't', v.xrtXTitle);
+        if (v.xrtXTitle) pen.Text(left + p.width / 2.0, bottom + line + 10, 'c', 't', v.xrtXTitle);
     }
     for (int g = 0; g < 2; ++g) {
         if (g == 0 ? !v.xrtYAxisShow : !l.has_y2) continue;
@@ -431,83 +691,93 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
         int x = g == 0 ? left : right, y_edge = g == 0 ? bottom : p.y;
         if (l.inverted) pen.Line(left, y_edge, right, y_edge);
         else pen.Line(x, p.y, x, bottom);
-        for (double y = s.min; y <= s.max + s.tick * 1e-9; y += s.tick) {
+        for (const DrawTick &t : draw_y_ticks(s)) {
             int px, py;
-            l.Unmap(g, l.xmin, y, &px, &py);
+            l.Unmap(g, l.xmin, t.value, &px, &py);
             if (l.inverted) {
                 int dir = g == 0 ? 1 : -1;
                 pen.Line(px, y_edge, px, y_edge + 4 * dir);
-                pen.Text(px, y_edge + 6 * dir, 'c', g == 0 ? 't' : 'b', draw_number(y, s.precision));
+                pen.Text(px, y_edge + 6 * dir, 'c', g == 0 ? 't' : 'b', t.label);
                 continue;
             }
             pen.Line(x, py, g == 0 ? x - 4 : x + 4, py);
-            pen.Text(g == 0 ? x - 6 : x + 6, py, g == 0 ? 'r' : 'l', 'c', draw_number(y, s.precision));
+            pen.Text(g == 0 ? x - 6 : x + 6, py, g == 0 ? 'r' : 'l', 'c', t.label);
         }
         const char *title = g == 0 ? v.xrtYTitle : v.xrtY2Title;
         if (title) {
-            double tx = g == 0 ? l.graph.x + 4 + kLineHeight / 2.0 : l.graph.x + l.graph.width - 4 - kLineHeight / 2.0;
-            pen.Text(tx, p.y + p.height / 2.0, 'c', 'c', title, g == 0 ? 90 : 270);
+            // Upright titles read up (90) or down (270); a level one (rotation
+            // 1) starts at the widget's side.
+            double angle = draw_title_angle(g == 0 ? v.xrtYTitleRotation : v.xrtY2TitleRotation, g == 0 ? 90 : 270);
+            double cy = p.y + p.height / 2.0;
+            if (angle == 0 && g == 0) pen.Text(l.graph.x + 4, cy, 'l', 'c', title);
+            else if (angle == 0) pen.Text(l.graph.x + l.graph.width - 4, cy, 'r', 'c', title);
+            else pen.Text(g == 0 ? l.graph.x + 4 + line / 2.0 : l.graph.x + l.graph.width - 4 - line / 2.0, cy, 'c', 'c',
+                          title, angle);
         }
     }
 }
 
-void draw_legend(const Pen &pen, const XrtGraphView &v, const XrtLayout &l) {
+void draw_legend(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, const XrtTextFace &face) {
     if (l.legend.width <= 0) return;
     pen.Fill(l.legend, draw_or(v.xrtLegendBackgroundColor, draw_or(v.xrtBackgroundColor, "white")));
     draw_border(pen, l.legend, v.xrtLegendBorder, v.xrtLegendBorderWidth,
                 draw_or(v.xrtLegendForegroundColor, "black"));
+    pen.Use(face);
+    int row = draw_legend_row(face);
     int x = l.legend.x + 6, y = l.legend.y + 5;
-    for (int g = 0; g < 2; ++g) {
-        char **labels = g == 0 ? v.xrtSetLabels : v.xrtSetLabels2;
-        for (int k = 0; labels && labels[k]; ++k) {
-            if (!labels[k][0]) continue;
-            int w = 24 + static_cast<int>(std::strlen(labels[k])) * kCharWidth + 10;
-            if (v.xrtLegendOrientation != 1 && x + w > l.legend.x + l.legend.width) {
-                x = l.legend.x + 6;
-                y += kLineHeight;
-            }
-            pen.Fill({x, y + 2, 18, kLineHeight - 4}, draw_style(v, g, k)->color);
-            pen.Color(draw_or(v.xrtLegendForegroundColor, "black"), false);
-            pen.Text(x + 24, y + kLineHeight / 2.0, 'l', 'c', labels[k]);
-            if (v.xrtLegendOrientation == 1) y += kLineHeight;
-            else x += w;
+    for (const DrawLegendEntry &entry : draw_legend_entries(v)) {
+        int w = draw_legend_width(face, entry);
+        if (v.xrtLegendOrientation != 1 && x > l.legend.x + 6 && x + w > l.legend.x + l.legend.width) {
+            x = l.legend.x + 6;
+            y += row;
         }
+        pen.Fill({x, y + 2, kDrawSwatch, row - 4}, entry.color);
+        pen.Color(draw_or(v.xrtLegendForegroundColor, "black"), false);
+        pen.Text(x + kDrawSwatch + 6, y + row / 2.0, 'l', 'c', entry.label);
+        if (v.xrtLegendOrientation == 1) y += row;
+        else x += w;
     }
 }
 
-void draw_texts(const Pen &pen, const XrtRect &rc, char **strings, const char *fg, const char *bg, int border,
-                int border_width) {
+void draw_texts(const Pen &pen, const XrtRect &rc, char **strings, const XrtTextFace &face, const char *fg,
+                const char *bg, int border, int border_width) {
     if (rc.width <= 0) return;
     pen.Fill(rc, bg);
     draw_border(pen, rc, border, border_width, fg);
     pen.Color(fg, false);
+    pen.Use(face);
     for (int k = 0; strings && strings[k]; ++k)
-        pen.Text(rc.x + rc.width / 2.0, rc.y + 4 + kLineHeight * (k + 0.5), 'c', 'c', strings[k]);
+        pen.Text(rc.x + rc.width / 2.0, rc.y + 4 + face.LineHeight() * (k + 0.5), 'c', 'c', strings[k]);
 }
 
 }  // namespace
 
-void XrtGraphDrawChart(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap) {
+void XrtGraphDrawChart(Widget graph, const XrtDrawTarget &target) {
     XrtGraphView v = XrtGraphViewOf(graph);
     const XrtLayout &l = XrtGraphLayout(graph);
-    Pen pen{pl, l.height, dpy, cmap};
-    pl_fontname_r(pl, "HersheySans");
-    pl_ffontsize_r(pl, kFontSize);
+    const XrtGraphFonts &fonts = XrtGraphFontsOf(graph);
+    plPlotter *pl = target.pl;
+    Pen pen(target, l.height);
     pl_joinmod_r(pl, "miter");
     const char *bg = draw_or(v.xrtBackgroundColor, "white");
     pen.Fill({0, 0, l.width, l.height}, bg);
-    draw_texts(pen, l.header, v.xrtHeaderStrings, draw_or(v.xrtHeaderForegroundColor, "black"),
-               draw_or(v.xrtHeaderBackgroundColor, bg), v.xrtHeaderBorder, v.xrtHeaderBorderWidth);
-    draw_texts(pen, l.footer, v.xrtFooterStrings, draw_or(v.xrtFooterForegroundColor, "black"),
-               draw_or(v.xrtFooterBackgroundColor, bg), v.xrtFooterBorder, v.xrtFooterBorderWidth);
+    draw_texts(pen, l.header, v.xrtHeaderStrings, fonts.faces[XRT_FACE_HEADER],
+               draw_or(v.xrtHeaderForegroundColor, "black"), draw_or(v.xrtHeaderBackgroundColor, bg),
+               v.xrtHeaderBorder, v.xrtHeaderBorderWidth);
+    draw_texts(pen, l.footer, v.xrtFooterStrings, fonts.faces[XRT_FACE_FOOTER],
+               draw_or(v.xrtFooterForegroundColor, "black"), draw_or(v.xrtFooterBackgroundColor, bg),
+               v.xrtFooterBorder, v.xrtFooterBorderWidth);
     pen.Fill(l.graph, draw_or(v.xrtGraphBackgroundColor, bg));
     draw_border(pen, l.graph, v.xrtGraphBorder, v.xrtGraphBorderWidth, draw_or(v.xrtGraphForegroundColor, "black"));
-    if (v.xrtType != XRT_TYPE_PIE) pen.Fill(l.plot, draw_or(v.xrtDataAreaBackgroundColor, "white"));
+    if (v.xrtType != XRT_TYPE_PIE) {
+        pen.Fill(l.plot, draw_or(v.xrtDataAreaBackgroundColor, "white"));
+        draw_grid(pen, v, l);
+    }
     // The front data set is drawn last.
     int front = v.xrtFrontDataset == 2 ? 1 : 0;
-    draw_group(pen, v, l, 1 - front);
-    draw_group(pen, v, l, front);
-    if (v.xrtType != XRT_TYPE_PIE) draw_axes(pen, v, l);
+    draw_group(pen, v, l, 1 - front, fonts.faces[XRT_FACE_AXIS]);
+    draw_group(pen, v, l, front, fonts.faces[XRT_FACE_AXIS]);
+    if (v.xrtType != XRT_TYPE_PIE) draw_axes(pen, v, l, fonts.faces[XRT_FACE_AXIS]);
     if (v.xrtXMarkerShow && v.xrtType != XRT_TYPE_PIE) {
         const XrtDataStyle *st = v.xrtMarkerDataStyle ? v.xrtMarkerDataStyle : &kDrawMarker;
         int px, py;
@@ -518,11 +788,9 @@ void XrtGraphDrawChart(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap)
             pen.Line(px, l.plot.y, px, l.plot.y + l.plot.height - 1);
         }
     }
-    draw_legend(pen, v, l);
-    XrtGraphDrawTextAreas(graph, pl, dpy, cmap);
+    draw_legend(pen, v, l, fonts.faces[XRT_FACE_LEGEND]);
+    XrtGraphDrawTextAreas(graph, target);
 }
-
-void XrtGraphDraw(Widget graph, plPlotter *pl) { XrtGraphDrawChart(graph, pl, nullptr, 0); }
 
 void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
     Display *dpy = XtDisplay(graph);
@@ -535,38 +803,43 @@ void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
     pl_setplparam(params, "BITMAPSIZE", const_cast<char *>(size.c_str()));
     plPlotter *pl = pl_newpl_r("Xdrawable", nullptr, nullptr, stderr, params);
     if (pl && pl_openpl_r(pl) >= 0) {
-        pl_fspace_r(pl, 0, 0, graph->core.width, graph->core.height);
-        XrtGraphDrawChart(graph, pl, dpy, cmap);
+        pl_fspace_r(pl, 0, 0, graph->core.width - 1, graph->core.height - 1);
+        GC gc = XCreateGC(dpy, drawable, 0, nullptr);
+        XrtGraphDrawChart(graph, {pl, dpy, cmap, XrtPlotterKind::XDrawable, drawable, gc});
         pl_closepl_r(pl);
+        XFreeGC(dpy, gc);
     }
     if (pl) pl_deletepl_r(pl);
     pl_deleteplparams(params);
 }
 
-void XrtGraphDrawTextAreas(Widget graph, plPlotter *pl, Display *dpy, Colormap cmap) {
+bool XrtGraphTextAreaBox(Widget graph, const XrtTextDesc &d, const std::vector<std::string> &lines, int *px, int *py,
+                         XrtRect *box) {
+    return draw_text_box(XrtGraphLayout(graph), XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS], d, lines, px, py, box);
+}
+
+void XrtGraphDrawTextAreas(Widget graph, const XrtDrawTarget &target) {
     const XrtLayout &l = XrtGraphLayout(graph);
     XrtGraphView v = XrtGraphViewOf(graph);
-    Pen pen{pl, l.height, dpy, cmap};
+    const XrtTextFace &face = XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS];
+    plPlotter *pl = target.pl;
+    Pen pen(target, l.height);
+    const char *fg = draw_or(v.xrtGraphForegroundColor, "black");
     for (const XrtGraphText &t : XrtGraphTexts(graph)) {
         int px = 0, py = 0;
-        const XrtTextDesc &d = *t.desc;
-        if (d.attach_type == XRT_TEXT_ATTACH_DATA) {
-            const XrtData *data = v.xrtData;
-            if (!data || !data->Set(d.set) || d.point < 0 || d.point >= data->Points(d.set)) continue;
-            double base, top;
-            if (!l.DrawnValue(0, d.set, d.point, &base, &top)) continue;
-            const float *xs = data->X(d.set);
-            l.Unmap(0, xs ? xs[d.point] : d.point, top, &px, &py);
-        } else {
-            l.Unmap(0, d.x, d.y, &px, &py);
+        XrtRect box;
+        if (!XrtGraphTextAreaBox(graph, *t.desc, *t.lines, &px, &py, &box)) continue;
+        if (t.desc->connected) {
+            // A line from the place to the nearest point of the box.
+            pen.Color(fg, false);
+            pl_flinewidth_r(pl, 1);
+            pen.Line(px, py, std::clamp(px, box.x, box.x + box.width - 1), std::clamp(py, box.y, box.y + box.height - 1));
         }
-        int n = static_cast<int>(t.lines->size());
-        int widest = 0;
-        for (const std::string &s : *t.lines) widest = std::max(widest, static_cast<int>(s.size()) * kCharWidth);
-        XrtRect box{px - widest / 2 - 3, py - 4 - std::max(0, d.offset) - n * kLineHeight, widest + 6, n * kLineHeight};
         pen.Fill(box, draw_or(v.xrtGraphBackgroundColor, "white"));
-        pen.Frame(box, draw_or(v.xrtGraphForegroundColor, "black"), 1);
-        pen.Color(draw_or(v.xrtGraphForegroundColor, "black"), false);
-        for (int k = 0; k < n; ++k) pen.Text(px, box.y + kLineHeight * (k + 0.5), 'c', 'c', (*t.lines)[k]);
+        pen.Frame(box, fg, 1);
+        pen.Color(fg, false);
+        pen.Use(face);
+        for (std::size_t k = 0; k < t.lines->size(); ++k)
+            pen.Text(box.x + box.width / 2.0, box.y + 2 + face.LineHeight() * (k + 0.5), 'c', 'c', (*t.lines)[k]);
     }
 }

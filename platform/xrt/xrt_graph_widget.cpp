@@ -52,6 +52,7 @@ struct GraphState {
     GC gc = nullptr;
     bool drawn = false;   // the pixmap holds the chart of the window's mapped state
     std::map<std::string, std::string, std::less<>> strings;   // copies of the string resources
+    XrtGraphFonts fonts;   // the X fonts the texts are measured and drawn in
 };
 
 struct XrtGraphPart {
@@ -181,6 +182,17 @@ void graph_copy_styles(Widget w) {
     }
 }
 
+// Loads the fonts the font resources name (the header's own face too).
+void graph_load_fonts(Widget w) {
+    XrtGraphPart &g = graph_part(w);
+    Display *dpy = XtDisplay(w);
+    XrtGraphFonts &fonts = g.state->fonts;
+    fonts.Resolve(dpy, XRT_FACE_AXIS, g.xrtAxisFont);
+    fonts.Resolve(dpy, XRT_FACE_FOOTER, g.xrtFooterFont);
+    fonts.Resolve(dpy, XRT_FACE_LEGEND, g.xrtLegendFont);
+    fonts.Resolve(dpy, XRT_FACE_HEADER, nullptr);
+}
+
 void graph_redraw(Widget w) {
     XrtGraphPart &g = graph_part(w);
     GraphState &st = *g.state;
@@ -204,6 +216,7 @@ void graph_initialize(Widget request, Widget w, ArgList args, Cardinal *n) {
     graph_apply_flags(w, args, *n);
     graph_copy_strings(w);
     graph_copy_styles(w);
+    graph_load_fonts(w);
     if (w->core.width == 0) w->core.width = 600;
     if (w->core.height == 0) w->core.height = 400;
     XrtGraphComputeLayout(w, &g.state->layout);
@@ -237,6 +250,7 @@ Boolean graph_set_values(Widget old, Widget request, Widget w, ArgList args, Car
     graph_apply_flags(w, args, *n);
     graph_copy_strings(w);
     graph_copy_styles(w);
+    graph_load_fonts(w);
     if (graph_part(w).xrtRepaint) graph_redraw(w);
     return False;
 }
@@ -300,6 +314,8 @@ WidgetClass xtXrtGraphWidgetClass = reinterpret_cast<WidgetClass>(&graph_class_r
 Drawable XrtGraphPixmap(Widget graph) { return graph_part(graph).state->pixmap; }
 
 const XrtLayout &XrtGraphLayout(Widget graph) { return graph_part(graph).state->layout; }
+
+const XrtGraphFonts &XrtGraphFontsOf(Widget graph) { return graph_part(graph).state->fonts; }
 
 XrtGraphView XrtGraphViewOf(Widget graph) {
     XrtGraphPart &g = graph_part(graph);

@@ -43,9 +43,11 @@ bool image_plot(Widget graph, const char *type, std::FILE *out, bool page) {
     bool ok = false;
     if (pl && pl_openpl_r(pl) >= 0) {
         double side = std::max(graph->core.width, graph->core.height);
-        if (page) pl_fspace_r(pl, 0, -(side - graph->core.height), side, graph->core.height);
-        else pl_fspace_r(pl, 0, 0, graph->core.width, graph->core.height);
-        XrtGraphDrawChart(graph, pl, XtIsRealized(graph) ? XtDisplay(graph) : nullptr, graph->core.colormap);
+        // One unit a pixel, as on the screen (the page: a square around it).
+        if (page) pl_fspace_r(pl, 0, -(side - graph->core.height), side - 1, graph->core.height - 1);
+        else pl_fspace_r(pl, 0, 0, graph->core.width - 1, graph->core.height - 1);
+        XrtGraphDrawChart(graph, {pl, XtIsRealized(graph) ? XtDisplay(graph) : nullptr, graph->core.colormap,
+                                  std::strcmp(type, "ps") == 0 ? XrtPlotterKind::PostScript : XrtPlotterKind::Bitmap});
         ok = pl_closepl_r(pl) >= 0;
     }
     if (pl) pl_deletepl_r(pl);

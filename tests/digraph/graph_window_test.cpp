@@ -11,6 +11,7 @@
 #include <string>
 
 #include "di_graph_window.h"
+#include "graph_fixture.h"
 #include "lib_dates.h"
 #include "mx_lib.h"
 #include "window_fixture.h"
@@ -18,11 +19,10 @@
 
 namespace {
 
-struct tm At(const char *text) {
-    struct tm t {};
-    EXPECT_TRUE(LibStrptime(&t, text, "%d-%b-%Y %H:%M")) << text;
-    return t;
-}
+using digraphtest::At;
+using digraphtest::Choose;
+using digraphtest::FindLabelled;
+using digraphtest::GraphWindow;
 
 std::string ChooserTime(Widget chooser) { return ditest::ChooserText(chooser); }
 
@@ -42,56 +42,6 @@ void PointerToPoint(double x) {
     XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
     XSync(d, False);
 }
-
-// The first widget under w (popups included) whose label reads `label`.
-Widget FindLabelled(Widget w, const std::string &label, WidgetClass cls) {
-    if (!w) return nullptr;
-    if (XtIsSubclass(w, cls) && mxtest::LabelOf(w) == label) return w;
-    for (Cardinal i = 0; i < w->core.num_popups; ++i) {
-        if (Widget found = FindLabelled(w->core.popup_list[i], label, cls)) return found;
-    }
-    if (XtIsComposite(w)) {
-        WidgetList children = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-        for (Cardinal i = 0; i < count; ++i) {
-            if (Widget found = FindLabelled(children[i], label, cls)) return found;
-        }
-    }
-    return nullptr;
-}
-
-// Chooses a menu item as a click would: a toggle goes on, a button activates.
-void Choose(Widget item) {
-    if (XmIsToggleButton(item)) {
-        // The first toggle of a radio menu starts on: choosing it must still notify.
-        XmToggleButtonSetState(item, False, False);
-        XmToggleButtonSetState(item, True, True);
-    } else {
-        XtCallCallbacks(item, XmNactivateCallback, nullptr);
-    }
-}
-
-class GraphWindow : public ditest::WindowTest {
-  protected:
-    void SetUp() override {
-        ditest::WindowTest::SetUp();
-        if (HasFatalFailure()) return;
-        DiRegisterGraphWindow();
-        ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
-        struct tm start = At("01-Dec-2026 08:00"), end = At("01-Dec-2026 12:00");
-        DiSetTime(di_start_time, &start, 1);
-        DiSetTime(di_end_time, &end, 0);
-    }
-    void TearDown() override {
-        if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);
-        mxtest::PumpPending();
-    }
-    static bool Open() {
-        ditest::Activate(25);
-        return mxtest::PumpUntil([] { return di_graph_win.shell && mxtest::IsShown(di_graph_win.graph); });
-    }
-};
 
 TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
     ASSERT_TRUE(Open());

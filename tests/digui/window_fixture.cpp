@@ -98,8 +98,11 @@ void PointerTo(Widget w) {
     Window child = 0;
     int x = 0, y = 0;
     Dimension width = 0, height = 0;
+    Position gx = 0, gy = 0;   // a gadget lies at its place in its parent's window
     XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    XTranslateCoordinates(display, XtWindow(w), DefaultRootWindow(display), width / 2, height / 2, &x, &y, &child);
+    if (!XtIsWidget(w)) XtVaGetValues(w, XmNx, &gx, XmNy, &gy, nullptr);
+    XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), gx + width / 2, gy + height / 2,
+                          &x, &y, &child);
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     XSync(display, False);
 }

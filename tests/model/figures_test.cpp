@@ -267,6 +267,26 @@ TEST_F(ModelTest, CopyModelKeepsTheMeasuredFigures) {
     ASSERT_EQ(CsCopyModel(cur_list, 0), 1);   // rebuilt, not leaked
 }
 
+// The class columns are the class numbers: a node without a record of one
+// definition leaves that column 0 and the later classes in their own.
+TEST_F(ModelTest, CopyModelColumnsFollowClassNumbers) {
+    CsNode *a = Node("alpha");
+    CsNode *b = Node("beta");
+    for (const char *name : {"A", "B", "C"}) ClassDef(name);
+    ClassOn(a, "A");   // alpha and beta
+    ClassOn(b, "B");   // beta only
+    ClassOn(a, "C");
+    ASSERT_EQ(LibCount(a->classes), 2);
+    CsFind(a->classes, "C")->cpu_util = 7;
+    CsFind(b->classes, "B")->cpu_util = 5;
+    CsFind(b->classes, "C")->cpu_util = 9;
+    ASSERT_EQ(CsCopyModel(cur_list, 0), 1);
+    EXPECT_DOUBLE_EQ(meas_cpu_cls[1][2], 0.0);
+    EXPECT_DOUBLE_EQ(meas_cpu_cls[1][3], 7.0);
+    EXPECT_DOUBLE_EQ(meas_cpu_cls[2][2], 5.0);
+    EXPECT_DOUBLE_EQ(meas_cpu_cls[2][3], 9.0);
+}
+
 // The store registers how a benchmark change rescales the scenario's CPU
 // figures: out to the node's own seconds and back.
 TEST_F(ModelTest, CpuRescaleIsRegistered) {

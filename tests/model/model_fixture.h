@@ -10,6 +10,7 @@
 #include "cs_model.h"
 #include "lib_message.h"
 #include "message_capture.h"
+#include "model_builders.h"
 #include "lib_settings.h"
 #include "cs_measured.h"
 #include "sample_files.h"
@@ -43,34 +44,11 @@ class ModelTest : public ::testing::Test {
         CpVglobalScope = old_scope_;
     }
 
-    CsNode *Node(const char *name, int os = 1) {
-        auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
-        nhosts = LibCount(cur_list->nodes);
-        return node;
-    }
-    CsClassDef *ClassDef(const char *name) {
-        auto *def = static_cast<CsClassDef *>(
-            LibAdd(&cur_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
-        nclass = LibCount(cur_list->class_defs);
-        return def;
-    }
-    CsClass *ClassOn(CsNode *node, const char *name) {
-        CsNode *owner = node;
-        LibAdd(&cur_list, &owner, nullptr, nullptr, CLASS_RECORD, name, 0, node->os_type, nullptr);
-        return CsFind(node->classes, name);
-    }
-    // The node's own disk controller, named like the node.
-    CsServer *Controller(CsNode *node) {
-        auto *server = static_cast<CsServer *>(
-            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, node->name, 0, 0, nullptr));
-        server->owner = node;
-        return server;
-    }
-    CsNodeDisk *DiskOn(CsNode *node, const char *name) {
-        if (!CsFind(cur_list->servers, node->name)) Controller(node);
-        LibAddDisk(node->name, nullptr, name, 1);
-        return CsFind(node->disks, name);
-    }
+    CsNode *Node(const char *name, int os = 1) { return vtest::AddNode(name, os); }
+    CsClassDef *ClassDef(const char *name) { return vtest::AddClassDef(name); }
+    CsClass *ClassOn(CsNode *node, const char *name) { return vtest::AddClassOn(node, name); }
+    CsServer *Controller(CsNode *node) { return vtest::AddController(node); }
+    CsNodeDisk *DiskOn(CsNode *node, const char *name) { return vtest::AddDiskOn(node, name); }
 
   private:
     LibMessageRouter old_router_ = nullptr;

@@ -4,6 +4,10 @@
 
 #include <poll.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <Mrm/MrmAppl.h>
 #include <Xm/Form.h>
 
@@ -109,6 +113,14 @@ bool StartMotif(std::string *error) {
     PumpUntil([&] { return IsShown(shell); });
     return true;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+LeaksIgnored::LeaksIgnored() { __lsan_disable(); }
+LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
+#else
+LeaksIgnored::LeaksIgnored() = default;
+LeaksIgnored::~LeaksIgnored() = default;
+#endif
 
 void PumpPending() {
     while (XtAppPending(app_context)) XtAppProcessEvent(app_context, XtIMAll);

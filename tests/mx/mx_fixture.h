@@ -44,6 +44,18 @@ void WhenReady(std::function<bool()> ready, std::function<void()> action);
 // Saves a picture of the widget's window for a person to look at.
 void Snap(Widget w, const std::string &label);
 
+// While it lives, what this thread allocates is left out of the sanitizer
+// build's leak check: for library leaks a test cannot avoid (Motif's text
+// field keeps a copy of every edit its modify-verify callback refuses;
+// libplot's X plotter keeps the dash list of every dashed path it draws).
+class LeaksIgnored {
+  public:
+    LeaksIgnored();
+    ~LeaksIgnored();
+    LeaksIgnored(const LeaksIgnored &) = delete;
+    LeaksIgnored &operator=(const LeaksIgnored &) = delete;
+};
+
 class MotifTest : public ::testing::Test {
   protected:
     void SetUp() override;

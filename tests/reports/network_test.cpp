@@ -37,10 +37,7 @@ std::string Line(const std::string &label, const std::string &text, const std::s
 }
 
 void ExpectNetGolden(const std::string &name, const std::string &actual) {
-    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/reports/golden/" + name;
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, actual);
-    ASSERT_TRUE(vtest::FileExists(path)) << path;
-    EXPECT_EQ(vtest::ReadFile(path), actual) << name;
+    vtest::ExpectGolden("tests/reports/golden/" + name, actual);
 }
 
 TEST(Network, EveryPlatformPageMatchesGolden) {

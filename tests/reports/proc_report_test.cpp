@@ -31,10 +31,7 @@ std::string StableProc(const std::string &report) {
 }
 
 void ExpectProcGolden(const std::string &name, const std::string &actual) {
-    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/reports/golden/" + name;
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, actual);
-    ASSERT_TRUE(vtest::FileExists(path)) << path;
-    EXPECT_EQ(vtest::ReadFile(path), actual) << name;
+    vtest::ExpectGolden("tests/reports/golden/" + name, actual);
 }
 
 struct ProcRequest {

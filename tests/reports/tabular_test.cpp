@@ -21,10 +21,6 @@
 
 namespace {
 
-std::string GoldenPath(const std::string &name) {
-    return std::string(VANTREL_SOURCE_DIR) + "/tests/reports/golden/" + name;
-}
-
 // The report with its title line (the time of writing) replaced.
 std::string Stable(const std::string &report) {
     std::istringstream in(report);
@@ -38,10 +34,7 @@ std::string Stable(const std::string &report) {
 }
 
 void ExpectGolden(const std::string &name, const std::string &actual) {
-    const std::string path = GoldenPath(name);
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) vtest::WriteFile(path, actual);
-    ASSERT_TRUE(vtest::FileExists(path)) << path;
-    EXPECT_EQ(vtest::ReadFile(path), actual) << name;
+    vtest::ExpectGolden("tests/reports/golden/" + name, actual);
 }
 
 class CwdGuard {

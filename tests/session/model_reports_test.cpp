@@ -9,120 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "cs_model_input.h"
+#include "cs_model_run.h"
+#include "cs_solver.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 #include "report_print.h"
+#include "report_fixture.h"
 #include "session_fixture.h"
 #include "session_parts.h"
 #include "test_support.h"
 
 namespace {
 
-std::string reports_read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class PlanModelReports : public stest::SessionTest {
-  protected:
-    void SetUp() override {
-        stest::SessionTest::SetUp();
-        NewModeledList();
-        LibPutResource("Report", "ReportWidth", 80);
-        LibPutResource("Main", "ReportDiskMember", 0);
-        view_report = 0;
-        TERMINAL = 0;
-    }
-    void NewModeledList() {
-        LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MODELED", 0, 1, nullptr);
-        cur_list = global_list;
-    }
-    // A new model holding one node "node" with one class "ONLINE".
-    CsClass *FreshNodeWithClass(int os) {
-        CsModelReset();
-        NewModeledList();
-        CsNode *node = Node("node", os);
-        ClassDef("ONLINE");
-        return ClassOn(node, "ONLINE");
-    }
-    // A software server on the node that runs as the class.
-    CsSserver *Sserver(CsNode *node, CsClass *cls, const char *name) {
-        CsNode *owner = node;
-        CsClass *serves = cls;
-        auto *server = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
-                                                       nullptr, SSERVER_RECORD, name, 0, 0, nullptr));
-        if (server) server->attach = cls;
-        return server;
-    }
-    CsNode *Node(const char *name, int os) {
-        auto *node = static_cast<CsNode *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CPU_RECORD, name, 0, os, nullptr));
-        nhosts = LibCount(cur_list->nodes);
-        node->node_state = CS_NODE_MODELED;
-        node->elapsed_time = 3600000.0;
-        return node;
-    }
-    CsClassDef *ClassDef(const char *name, int type = 1) {
-        auto *def = static_cast<CsClassDef *>(
-            LibAdd(&cur_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
-        def->class_type = type;
-        nclass = LibCount(cur_list->class_defs);
-        return def;
-    }
-    CsClass *ClassOn(CsNode *node, const char *name) {
-        CsNode *owner = node;
-        LibAdd(&cur_list, &owner, nullptr, nullptr, CLASS_RECORD, name, 0, node->os_type, nullptr);
-        return CsFind(node->classes, name);
-    }
-    CsNodeDisk *DiskOn(CsNode *node, const char *name) {
-        if (!CsFind(cur_list->servers, node->name)) {
-            auto *server = static_cast<CsServer *>(
-                LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, node->name, 0, 0, nullptr));
-            server->owner = node;
-        }
-        LibAddDisk(node->name, nullptr, name, 1);
-        max_clu_drives = LibCount(cur_list->disks);
-        return CsFind(node->disks, name);
-    }
-    // Sets the utilisation, queue and throughput of a list-level disk, its
-    // entry on the node and the class's entry.
-    void DiskFigures(CsNode *node, CsClass *cls, const char *name, double u, double t) {
-        for (CsDeviceRecord *r : {static_cast<CsDeviceRecord *>(CsFind(cur_list->disks, name)),
-                                  static_cast<CsDeviceRecord *>(CsFind(node->disks, name)),
-                                  static_cast<CsDeviceRecord *>(CsFind(cls->disks, name))}) {
-            ASSERT_NE(r, nullptr) << name;
-            r->stats[0] = u;
-            r->stats[1] = u / 100.0;
-            r->stats[2] = t;
-        }
-    }
-    std::string Write(CsNode *node, int mask, bool model = true) {
-        const std::string path = dir_.file(model ? "_cluster.pred" : "_cluster.wand");
-        const int done = model ? CsWriteModel(path.c_str(), cur_list, node, nullptr, mask)
-                               : CsWriteWan(path.c_str(), cur_list, node, nullptr, mask);
-        EXPECT_EQ(done, 1);
-        return reports_read(path);
-    }
-    std::string Capture(const std::function<void(FILE *)> &print) {
-        char *buffer = nullptr;
-        std::size_t size = 0;
-        FILE *file = open_memstream(&buffer, &size);
-        print(file);
-        std::fclose(file);
-        std::string text(buffer, size);
-        std::free(buffer);
-        return text;
-    }
-    // The text after the line of a section's page title.
-    static std::string After(const std::string &text, const std::string &title) {
-        const std::size_t at = text.find(title);
-        if (at == std::string::npos) return "<no " + title + ">";
-        return text.substr(text.find('\n', at) + 1);
-    }
-    vtest::TempDir dir_;
-};
+class PlanModelReports : public rtest::ReportTest {};
 
 TEST_F(PlanModelReports, SummaryHeaderAndMask) {
     LibPutResource("Main", "StudyName", "Study");
@@ -308,8 +209,8 @@ TEST_F(PlanModelReports, ConfigurationRowsAndPopulationGroups) {
     EXPECT_NE(users.find("  No   Class Name   n4       \n"), std::string::npos) << users;
     EXPECT_EQ(users.find("gone"), std::string::npos) << users;
     EXPECT_NE(users.find("   1  ONLINE          7     "), std::string::npos) << users;
-    // The totals line has no line end of its own.
-    EXPECT_EQ(users.back(), ' ');
+    // The totals line ends, so the next page header starts a line of its own.
+    EXPECT_EQ(users.substr(users.size() - 2), " \n") << users;
 }
 
 TEST_F(PlanModelReports, DiskConfigurationAndSets) {
@@ -371,6 +272,55 @@ TEST_F(PlanModelReports, ClassStatisticsFillEveryColumn) {
     EXPECT_NE(text.find("  T o t a l    "), std::string::npos) << text;
 }
 
+TEST(PlanReportNumbers, AFigureItsFieldCannotHoldGivesUpDecimals) {
+    struct Case {
+        const char *format;
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"%8.3f", 12.5, "  12.500"},          {"%8.3f", 55765.651, "55765.65"},  {"%8.3f", 14100.0, "14100.00"},
+        {"%8.3f", 123456789.4, "123456789"}, {"%6.1f", 16384.0, " 16384"},      {"%-6.1f", 16384.0, "16384 "},
+        {"%8.3f", -2361.25, "-2361.25"},      {"%.3f", 123456.0, "123456.000"}, {"|%-9.0f|", 14100.0, "|14100    |"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(rpt::Text(c.format, c.value), c.text) << c.format << " " << c.value;
+    EXPECT_EQ(rpt::Text("%-*s|%3d|%-8.8s|%%", 6, "ab", 7, "abcdefghij"), "ab    |  7|abcdefgh|%");
+    EXPECT_EQ(rpt::Text("%ld|%zu|%c|%Lf|%5.1Lf", -5L, std::size_t{3}, 'x', 1.5L, 12345.25L), "-5|3|x|1.500000|12345");
+}
+
+TEST_F(PlanModelReports, WideFiguresAndTextsKeepTheColumns) {
+    CsNode *saturn = Node("saturn", 11);
+    std::snprintf(saturn->os_version, sizeof saturn->os_version, "%s", "5.10 Gene");
+    saturn->total_memory = 16384.0 * 2048;
+    ClassDef("ONLINE", 7);
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    cls->w.transactions = 1;
+    cls->w.user_count = 12;
+    cls->w.total_io = 77799.749;
+    cls->response_time = 14100000.0;
+    cls->arrival_rate = 0.0001;
+    cls->cpu_util = 50.24;
+    const std::string stats = Capture([&](FILE *f) { CsPrintStats(f, saturn, 1, nullptr); });
+    EXPECT_NE(stats.find("\n ONLINE          12  14100.0*   0.00*  50.2  "), std::string::npos) << stats;
+    EXPECT_NE(stats.find("  77800  \n"), std::string::npos) << stats;
+    const std::string times =
+        Capture([&](FILE *f) { CsPrintClusterStats(f, saturn, 1, 3, "Response Time (sec)", nullptr); });
+    EXPECT_NE(times.find("\n   1  ONLINE        14100.00* \n"), std::string::npos) << times;
+
+    // A type text longer than its 12 columns widens the column and its rule.
+    const std::string info = Capture([&](FILE *f) { CsPrintClassInfo(f, cur_list->class_defs, nullptr); });
+    EXPECT_NE(info.find("  No    Class Name     Class Type               Growth Value  \n"
+                        " ----- -------------- ------------------------ -------------- \n"
+                        "    1   ONLINE         Single-Threaded Server          0.000  \n"),
+              std::string::npos)
+        << info;
+    // A version text longer than 7 widens its column; the memory stays under "Mb".
+    const std::string config = Capture([&](FILE *f) { CsPrintConfig(f, saturn, 0, nullptr); });
+    EXPECT_NE(config.find("Version    Mb\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("-------    -----\n"), std::string::npos) << config;
+    EXPECT_NE(config.find(" 5.10 Gene  16384\n"), std::string::npos) << config;
+}
+
 TEST_F(PlanModelReports, ModelInputPathsAndMask) {
     CsNode *saturn = Node("saturn", 11);
     saturn->ncpu = 4;
@@ -383,7 +333,7 @@ TEST_F(PlanModelReports, ModelInputPathsAndMask) {
     EXPECT_EQ(CsWriteInput("TT", cur_list, saturn, saturn->number, nullptr, 1), 1);
     EXPECT_EQ(CsWriteInput("y.txt", cur_list, saturn, saturn->number, nullptr, 1 << 27), 1);
     std::filesystem::current_path(cwd);
-    const std::string full = reports_read(dir_.file("x.modl"));
+    const std::string full = vtest::ReadFile(dir_.file("x.modl"));
     EXPECT_EQ(full.rfind("\fMODEL INPUT", 0), 0u) << full.substr(0, 80);
     EXPECT_NE(full.find("MODEL INPUT:  SYSTEM CONFIGURATION."), std::string::npos);
     EXPECT_NE(full.find("| NODE NAME | saturn    | | CPU TYPE  |"), std::string::npos) << full;
@@ -391,10 +341,10 @@ TEST_F(PlanModelReports, ModelInputPathsAndMask) {
     EXPECT_NE(full.find("   1  ONLINE         3.00        0.00       0.000  \n"), std::string::npos) << full;
     EXPECT_TRUE(stest::Reported("MDL_WRITTEN", "x.modl"));
 
-    const std::string terminal = reports_read(dir_.file("TT"));
+    const std::string terminal = vtest::ReadFile(dir_.file("TT"));
     EXPECT_EQ(terminal.find("SYSTEM CONFIGURATION"), std::string::npos);
     EXPECT_NE(terminal.find("Model Input Information"), std::string::npos);
-    const std::string no_table = reports_read(dir_.file("y.txt"));
+    const std::string no_table = vtest::ReadFile(dir_.file("y.txt"));
     EXPECT_NE(no_table.find("SYSTEM CONFIGURATION"), std::string::npos);
     EXPECT_EQ(no_table.find("Model Input Information"), std::string::npos);
 }
@@ -688,6 +638,32 @@ TEST_F(PlanModelReports, BreakdownGroupsClasses) {
     nhosts = 0;
     EXPECT_EQ(CsPrintRtBreakdown(nullptr, nullptr, cur_list), 0);
     EXPECT_TRUE(stest::Reported("NO_DATA"));
+}
+
+TEST_F(PlanModelReports, SoftwareDelayIsTheSolvedDelay) {
+    CsRegisterSolverCalls();
+    LibPutResource("Model", "DelayCenter", 1);
+    CsNode *node = Node("saturn", 11);
+    node->ncpu = 1;
+    node->elapsed_time = 100000.0;
+    ClassDef("ONLINE")->model_type = 0;
+    CsClass *cls = ClassOn(node, "ONLINE");
+    cls->w.transactions = 400;
+    cls->w.user_count = cls->w.mpl = 4;
+    cls->w.think_time = 1000;
+    cls->w.cpu_time = 50;
+    cls->w.locks = 2;
+    cls->w.system_load = 5;
+    cls->arrival_rate = 4;
+    nworkload = 0;
+    dirty_model = 0;
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    const double delay = cls->breakdown[CS_RT_SOFTWARE_DELAY];
+    EXPECT_GT(delay, 0.0);
+    const std::string text = Capture([&](FILE *f) { EXPECT_EQ(CsPrintRtBreakdown(f, nullptr, cur_list), 1); });
+    EXPECT_NE(text.find("\n  Software Delay   " + rpt::Text(" %12.3f  ", delay / 1000.0) + "\n"), std::string::npos)
+        << delay << "\n" << text;
+    CsSolverReset();
 }
 
 TEST_F(PlanModelReports, DiskStatisticsRowsOfDiskSets) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -61,7 +63,21 @@ std::string ReadFile(const std::string &path) {
     return text.str();
 }
 
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
+
+void ExpectGolden(const std::string &relative, const std::string &actual) {
+    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/" + relative;
+    if (std::getenv("VANTREL_UPDATE_GOLDEN")) WriteFile(path, actual);
+    ASSERT_TRUE(FileExists(path)) << path;
+    EXPECT_EQ(ReadFile(path), actual) << relative;
+}
 
 std::string StageRoot() { return VANTREL_STAGE_DIR; }
 

@@ -41,7 +41,13 @@ class ScopedEnv {
 
 void WriteFile(const std::string &path, const std::string &content);
 std::string ReadFile(const std::string &path);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string &text);
 bool FileExists(const std::string &path);
+// Compares `actual` with the golden file at `relative` below the source
+// tree (tests/<folder>/golden/...); with VANTREL_UPDATE_GOLDEN set the file
+// is rewritten first (review the difference before committing).
+void ExpectGolden(const std::string &relative, const std::string &actual);
 
 // The staged install root the tests run against (no trailing slash).
 std::string StageRoot();

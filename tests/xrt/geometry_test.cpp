@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "xrt_geometry.h"
 
@@ -168,4 +170,167 @@ TEST(XrtLayoutTest, PickOnBarsAndStackingBarsAndAreas) {
     XrtLayoutPick(l, 0, px, py, XRT_DIST_X_ONLY, &pick);
     EXPECT_EQ(pick.set, 0);
     EXPECT_EQ(pick.point, 4);
+}
+
+TEST(XrtScale, LogarithmicAndReversedAxes) {
+    // A logarithmic range runs between powers of ten, with a tick at each.
+    XrtScale log = XrtLogScale(3, 870);
+    EXPECT_DOUBLE_EQ(log.min, 1);
+    EXPECT_DOUBLE_EQ(log.max, 1000);
+    EXPECT_EQ(log.Ticks(), (std::vector<double>{1, 10, 100, 1000}));
+    EXPECT_EQ(XrtLogScale(0.02, 0.5).precision, 2);
+    // Nothing above 0 still gives a usable range.
+    XrtScale none = XrtLogScale(0, -5);
+    EXPECT_GT(none.min, 0);
+    EXPECT_GT(none.max, none.min);
+
+    struct Case {
+        bool log, reversed;
+        double value, fraction;
+    };
+    const Case cases[] = {
+        {false, false, 25, 0.25}, {false, true, 25, 0.75}, {true, false, 10, 1.0 / 3},
+        {true, false, 100, 2.0 / 3}, {true, true, 100, 1.0 / 3}, {true, false, 0, 0},   // 0 lies at the minimum
+        {true, false, -4, 0},
+    };
+    for (const Case &c : cases) {
+        XrtScale s = c.log ? XrtLogScale(1, 1000) : XrtScale{0, 100, 10, 0};
+        s.reversed = c.reversed;
+        EXPECT_NEAR(s.Fraction(c.value), c.fraction, 1e-9) << c.log << c.reversed << " " << c.value;
+        if (c.value > 0) {
+            EXPECT_NEAR(s.Value(c.fraction), c.value, 1e-9 * c.value);
+        }
+    }
+    // Linear ticks are whole multiples of the step, without drift.
+    XrtScale linear{0, 1, 0.1, 1};
+    std::vector<double> ticks = linear.Ticks();
+    ASSERT_EQ(ticks.size(), 11u);
+    EXPECT_EQ(ticks.back(), 1.0);
+}
+
+TEST(XrtLayoutTest, ReversedAndLogarithmicAxesMapBothWays) {
+    auto d = geometry_chart({{1, 10, 100, 1000, 5}});
+    XrtLayout l = geometry_layout(d.get(), XRT_TYPE_PLOT);
+    l.x_reversed = true;
+    l.y = XrtLogScale(1, 1000);
+    int px0, py0, px4, py4;
+    l.Unmap(0, 0, 1, &px0, &py0);
+    l.Unmap(0, 4, 1000, &px4, &py4);
+    // x runs right to left; y's top decade is the top of the data area.
+    EXPECT_EQ(px0, l.plot.x + l.plot.width - 1);
+    EXPECT_EQ(px4, l.plot.x);
+    EXPECT_EQ(py0, l.plot.y + l.plot.height - 1);
+    EXPECT_EQ(py4, l.plot.y);
+    int px, py;
+    l.Unmap(0, 2, 100, &px, &py);
+    EXPECT_NEAR(py, l.plot.y + (l.plot.height - 1) / 3.0, 1);
+    double x, y;
+    l.Map(0, px, py, &x, &y);
+    EXPECT_NEAR(x, 2, 4.0 / (l.plot.width - 1));
+    EXPECT_NEAR(y, 100, 100 * 0.03);
+    // A bar stands on the bottom of a logarithmic axis.
+    l.group[0].type = XRT_TYPE_BAR;
+    XrtRect bar;
+    ASSERT_TRUE(l.BarRect(0, 0, 2, &bar));
+    EXPECT_EQ(bar.y + bar.height, l.plot.y + l.plot.height - 1);
+    EXPECT_NEAR(bar.y, py, 1);
+}
+
+TEST(XrtPie, SlicesBelowTheThresholdGoToOther) {
+    auto d = geometry_chart({{50}, {30}, {8}, {7}, {5}});
+    struct Case {
+        double threshold;
+        int min_slices;
+        std::vector<int> sets;   // -1 the "Other" slice
+        double other;
+    };
+    const Case cases[] = {
+        {0, 1, {0, 1, 2, 3, 4}, 0},    // no threshold: every set
+        {10, 1, {0, 1, -1}, 20},       // 8, 7 and 5 % gathered
+        {7.5, 1, {0, 1, 2, -1}, 12},   // the cut-off is strict: 8 % stays
+        {60, 1, {0, -1}, 50},          // the largest always keeps its slice
+        {60, 0, {-1}, 100},
+        {10, 4, {0, 1, 2, 3, -1}, 5},  // the four largest keep theirs
+    };
+    for (const Case &c : cases) {
+        std::vector<XrtPieSlice> slices = XrtPieSlices(*d, 0, 1, c.threshold, c.min_slices);
+        std::vector<int> sets;
+        for (const XrtPieSlice &s : slices) sets.push_back(s.set);
+        EXPECT_EQ(sets, c.sets) << c.threshold << " " << c.min_slices;
+        if (!slices.empty() && slices.back().set < 0) {
+            EXPECT_NEAR(slices.back().value, c.other, 1e-6);
+        }
+    }
+    // Holes and values at or below 0 make no slice.
+    d->y[1][0] = d->hole;
+    d->y[2][0] = -3;
+    std::vector<XrtPieSlice> slices = XrtPieSlices(*d, 0, 1, 0, 1);
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_EQ(slices[1].set, 3);
+    EXPECT_TRUE(XrtPieSlices(*d, 7, 1, 10, 1).empty());
+}
+
+TEST(XrtTextArea, BoxLiesAtItsAnchor) {
+    const XrtRect plot{60, 40, 500, 250};
+    struct Case {
+        int anchor;
+        XrtRect box;
+    };
+    // A 40 by 20 box, 5 pixels from the place (300, 100).
+    const Case cases[] = {
+        {XRT_ANCHOR_NORTH, {280, 75, 40, 20}},
+        {XRT_ANCHOR_SOUTH, {280, 105, 40, 20}},
+        {XRT_ANCHOR_EAST, {305, 90, 40, 20}},
+        {XRT_ANCHOR_WEST, {255, 90, 40, 20}},
+        {XRT_ANCHOR_NORTH | XRT_ANCHOR_EAST, {305, 75, 40, 20}},
+        {XRT_ANCHOR_SOUTH | XRT_ANCHOR_WEST, {255, 105, 40, 20}},
+        {XRT_ANCHOR_BEST, {280, 75, 40, 20}},
+        {0, {280, 75, 40, 20}},
+    };
+    for (const Case &c : cases) {
+        XrtRect r = XrtTextBox(300, 100, c.anchor, 5, 40, 20, plot);
+        EXPECT_EQ(r.x, c.box.x) << c.anchor;
+        EXPECT_EQ(r.y, c.box.y) << c.anchor;
+        EXPECT_EQ(r.width, 40);
+        EXPECT_EQ(r.height, 20);
+    }
+    // "Best" goes below a place too near the top of the data area.
+    EXPECT_EQ(XrtTextBox(300, 50, XRT_ANCHOR_BEST, 5, 40, 20, plot).y, 55);
+}
+
+TEST(XrtLegend, BoxLiesAtItsAnchorAndLeavesTheRestToTheGraph) {
+    // Room 600 by 300 from (0, 30); three entries of 100, 80 and 60 pixels,
+    // rows of 16.
+    const std::vector<int> widths = {100, 80, 60};
+    struct Case {
+        int anchor;
+        bool vertical;
+        XrtRect legend, rest;
+    };
+    const Case cases[] = {
+        {XRT_ANCHOR_SOUTH, false, {175, 300, 250, 26}, {0, 30, 600, 266}},
+        {XRT_ANCHOR_NORTH, false, {175, 34, 250, 26}, {0, 64, 600, 266}},
+        {XRT_ANCHOR_EAST, true, {490, 151, 106, 58}, {0, 30, 486, 300}},
+        {XRT_ANCHOR_WEST, true, {4, 151, 106, 58}, {114, 30, 486, 300}},
+        {XRT_ANCHOR_NORTH | XRT_ANCHOR_EAST, true, {490, 34, 106, 58}, {0, 30, 486, 300}},
+        {XRT_ANCHOR_SOUTH | XRT_ANCHOR_WEST, true, {4, 268, 106, 58}, {114, 30, 486, 300}},
+        {0, true, {490, 151, 106, 58}, {0, 30, 486, 300}},    // vertical: east
+        {0, false, {175, 300, 250, 26}, {0, 30, 600, 266}},   // horizontal: south
+        // Along a side a horizontal legend wraps to a third of the room.
+        {XRT_ANCHOR_EAST, false, {396, 159, 200, 42}, {0, 30, 392, 300}},
+    };
+    for (const Case &c : cases) {
+        XrtRect room{0, 30, 600, 300};
+        XrtRect box = XrtLegendBox(&room, c.anchor, c.vertical, widths, 16);
+        EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height),
+                  std::tie(c.legend.x, c.legend.y, c.legend.width, c.legend.height))
+            << c.anchor << " " << c.vertical;
+        EXPECT_EQ(std::tie(room.x, room.y, room.width, room.height),
+                  std::tie(c.rest.x, c.rest.y, c.rest.width, c.rest.height))
+            << c.anchor << " " << c.vertical;
+    }
+    // A horizontal legend wraps an entry that no longer fits after others.
+    EXPECT_EQ(XrtLegendRows(widths, 250), 1);
+    EXPECT_EQ(XrtLegendRows(widths, 200), 2);
+    EXPECT_EQ(XrtLegendRows({300}, 100), 1);
 }

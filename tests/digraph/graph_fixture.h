@@ -1,0 +1,100 @@
+// The graph window tests' fixture: the analyzer's window with the sample
+// collector file and its whole period chosen; the Graph button opens the
+// graph window. Helpers find and choose menu items as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <X11/IntrinsicP.h>
+#include <Xm/CascadeB.h>
+#include <Xm/PushB.h>
+#include <Xm/ToggleB.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "di_graph_window.h"
+#include "lib_dates.h"
+#include "mx_lib.h"
+#include "window_fixture.h"
+
+namespace digraphtest {
+
+inline struct tm At(const char *text) {
+    struct tm t {};
+    EXPECT_TRUE(LibStrptime(&t, text, "%d-%b-%Y %H:%M")) << text;
+    return t;
+}
+
+// The first widget under w (popups included) whose label reads `label`.
+inline Widget FindLabelled(Widget w, const std::string &label, WidgetClass cls) {
+    if (!w) return nullptr;
+    if (XtIsSubclass(w, cls) && mxtest::LabelOf(w) == label) return w;
+    for (Cardinal i = 0; i < w->core.num_popups; ++i) {
+        if (Widget found = FindLabelled(w->core.popup_list[i], label, cls)) return found;
+    }
+    if (XtIsComposite(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i) {
+            if (Widget found = FindLabelled(children[i], label, cls)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// The item at the end of a path of labels from the window's menu bar
+// ("Customize", "Overlay", "Overlay Width", "1 point"): each label is looked
+// for among the items of the menu before it only.
+inline Widget MenuItem(Widget shell, std::initializer_list<const char *> path) {
+    Widget menu = shell ? XtNameToWidget(shell, "*menuBar") : nullptr;
+    Widget item = nullptr;
+    for (const char *label : path) {
+        if (!menu) return nullptr;
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        item = nullptr;
+        for (Cardinal i = 0; i < count && !item; ++i) {
+            if (mxtest::LabelOf(children[i]) == label) item = children[i];
+        }
+        menu = nullptr;
+        if (item && XmIsCascadeButton(item)) XtVaGetValues(item, XmNsubMenuId, &menu, nullptr);
+    }
+    return item;
+}
+
+// Chooses a menu item as a click would: a toggle goes on, a button activates.
+inline void Choose(Widget item) {
+    if (XmIsToggleButton(item)) {
+        // The first toggle of a radio menu starts on: choosing it must still notify.
+        XmToggleButtonSetState(item, False, False);
+        XmToggleButtonSetState(item, True, True);
+    } else {
+        XtCallCallbacks(item, XmNactivateCallback, nullptr);
+    }
+}
+
+class GraphWindow : public ditest::WindowTest {
+  protected:
+    void SetUp() override {
+        ditest::WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        DiRegisterGraphWindow();
+        ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
+        struct tm start = At("01-Dec-2026 08:00"), end = At("01-Dec-2026 12:00");
+        DiSetTime(di_start_time, &start, 1);
+        DiSetTime(di_end_time, &end, 0);
+    }
+    void TearDown() override {
+        if (di_graph_win.shell) diCloseGraphWindow(di_graph_win.shell);
+        mxtest::PumpPending();
+    }
+    static bool Open() {
+        ditest::Activate(25);
+        return mxtest::PumpUntil([] { return di_graph_win.shell && mxtest::IsShown(di_graph_win.graph); });
+    }
+};
+
+}  // namespace digraphtest

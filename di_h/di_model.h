@@ -269,13 +269,15 @@ struct MergProcRec {
 
 struct MergPpdRec {
     std::int32_t present;
+    // What every interval's distribution reads and writes comes first, in
+    // one stretch: the walk meets each record every interval.
+    MergDiskRec *disk;
     double writes;
     double reads;
     double pf_io;
     double int_reads;
-    double ppd_rate_a, ppd_rate_b;
     double xfer_size;
-    MergDiskRec *disk;
+    double ppd_rate_a, ppd_rate_b;
     double io_count;
     double xfer_bytes;
 };

@@ -1,5 +1,6 @@
 // The collector file dump of -dump: per interval one CSV line per selected
 // record kind, with the values as the collector-file reader delivers them.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -160,6 +161,14 @@ void dump_net_values(std::FILE *f, const ZkdCtxNet *net, int first, int count) {
     dump_net_slots(f, net, slots);
 }
 
+// A whole count or millisecond figure, cut toward zero as an int cast would,
+// but printed with "%.0f" so a figure beyond an int's range comes out whole
+// instead of wrapped.
+double dump_whole(double value) {
+    const double whole = std::trunc(value);
+    return whole == 0.0 ? 0.0 : whole;
+}
+
 // One disk's figures as the DSK line shows them.
 struct DumpDisk {
     double io, reads, writes, kb, kb_read, kb_write, util, queue, service, response, space;
@@ -289,7 +298,7 @@ void dump_sol_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
         const double scale = n > 0 ? 100.0 / per / n : 0.0;
         for (ZkdCtxProc *p = ctx->processList; p; p = p->next) {
             std::fprintf(f,
-                         "ZKDSOLPRC,%s,%d,\"%s\",\"%s\",\"%s\",%d,%d,%d,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d\n",
+                         "ZKDSOLPRC,%s,%d,\"%s\",\"%s\",\"%s\",%d,%d,%d,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%.0f\n",
                          ts.c_str(), p->pid, dump_text(p->command), dump_text(p->userName), dump_text(p->ttyName),
                          p->parentPid, p->uid, p->gid, p->priority,
                          (static_cast<double>(p->systemCpuSeconds) + p->userCpuSeconds + p->trapCpuSeconds) * scale,
@@ -298,7 +307,7 @@ void dump_sol_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
                          static_cast<double>(p->swapRate), static_cast<double>(p->blockReadRate),
                          static_cast<double>(p->blockWriteRate), static_cast<double>(p->minorFaultRate),
                          static_cast<double>(p->majorFaultRate), static_cast<double>(p->residentSizeKB),
-                         static_cast<double>(p->virtualSizeKB), static_cast<int>(p->intervalSeconds * 1000));
+                         static_cast<double>(p->virtualSizeKB), dump_whole(p->intervalSeconds * 1000));
         }
     }
     if (sel & DUMP_NIC) {
@@ -444,22 +453,22 @@ void dump_nt_interval(std::FILE *f, unsigned sel, ZkdDataContext *ctx) {
         for (ZkdCtxDsk *d = ctx->diskList; d; d = d->next) {
             if (!d->diskName || !d->diskName[0]) continue;
             const DumpDisk r = dump_nt_disk(*d);
-            std::fprintf(f, "ZKDWINDSK,%s,\"%s\",%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(), d->diskName,
-                         static_cast<int>(r.io), r.reads, r.writes, r.kb, r.kb_read, r.kb_write, r.util, r.queue,
+            std::fprintf(f, "ZKDWINDSK,%s,\"%s\",%.0f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", ts.c_str(), d->diskName,
+                         dump_whole(r.io), r.reads, r.writes, r.kb, r.kb_read, r.kb_write, r.util, r.queue,
                          r.service, r.response, r.space);
         }
     }
     if (sel & DUMP_PRC) {
         for (ZkdCtxProc *p = ctx->processList; p; p = p->next) {
             if (dump_nt_idle(*p)) continue;
-            std::fprintf(f, "ZKDWINPRC,%s,%d,\"%s\",%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d\n", ts.c_str(), p->pid,
+            std::fprintf(f, "ZKDWINPRC,%s,%d,\"%s\",%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%.0f\n", ts.c_str(), p->pid,
                          dump_text(p->command), p->priority, p->cpuPercent * per_cpu, p->systemCpuSeconds * per_cpu,
                          p->trapCpuSeconds * per_cpu, p->userCpuSeconds * per_cpu,
                          static_cast<double>(p->blockReadRate), p->readBytesRate / 1000.0,
                          static_cast<double>(p->blockWriteRate), p->writeBytesRate / 1000.0,
                          static_cast<double>(p->minorFaultRate), static_cast<double>(p->majorFaultRate),
                          static_cast<double>(p->residentSizeKB) / 1000000.0,
-                         static_cast<double>(p->virtualSizeKB) / 1000000.0, static_cast<int>(p->intervalSeconds * 1000));
+                         static_cast<double>(p->virtualSizeKB) / 1000000.0, dump_whole(p->intervalSeconds * 1000));
         }
     }
     // Windows NT network counters: 17 IP, then 9 TCP, then 5 UDP.

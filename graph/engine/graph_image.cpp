@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,17 @@ class PpmPage {
     FILE *file_ = nullptr;
 };
 
+// libjpeg's errors (a full disk while writing) come back here instead of
+// ending the program with the unfinished output left behind.
+struct GraphJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void graph_jpeg_failed(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<GraphJpegError *>(info->err)->back, 1);
+}
+
 }  // namespace
 
 int ClgfPixels(double size, int unit, int dpi) {
@@ -109,9 +121,18 @@ bool create_jpeg_image(const std::string &ppm, FILE *out) {
         std::fprintf(stderr, "%s: no output file\n", "cjpeg");
         return false;
     }
+    // Everything with a destructor exists before the jump point, so a jump
+    // back from libjpeg skips none.
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
+    GraphJpegError error{};
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = graph_jpeg_failed;
+    if (setjmp(error.back)) {
+        jpeg_destroy_compress(&cinfo);
+        std::fprintf(stderr, "%s: the image could not be written\n", "cjpeg");
+        return false;
+    }
     jpeg_create_compress(&cinfo);
     cinfo.in_color_space = JCS_RGB;
     cinfo.input_components = 3;
@@ -121,7 +142,6 @@ bool create_jpeg_image(const std::string &ppm, FILE *out) {
     jpeg_default_colorspace(&cinfo);
     jpeg_stdio_dest(&cinfo, out);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     bool complete = true;
     while (cinfo.next_scanline < cinfo.image_height) {
         if (std::fread(row.data(), 1, row.size(), in.get()) != row.size()) {

@@ -27,6 +27,13 @@ class SaturationTest : public mtest::ModelTest {
         closed_ = Busy("Closed", 15, 10.0, 100.0);
         open_ = Busy("Open", 16, 0.0, 100.0);
         batch_ = Busy("Batch", 4, 5.0, 50.0);
+        CsSaturationHooks hooks = RecordingHooks();
+        hooks.hrth = [] { return 2.5; };
+        CsRegisterSaturationHooks(std::move(hooks));
+    }
+    // Hooks that solve with Solve() and keep the base names of the step
+    // reports asked for in reports_.
+    CsSaturationHooks RecordingHooks() {
         CsSaturationHooks hooks;
         hooks.solve = [this] { return Solve(); };
         hooks.write_report = [this](const char *path, CsScenarioList *) {
@@ -34,8 +41,7 @@ class SaturationTest : public mtest::ModelTest {
             reports_.push_back(p.substr(p.rfind('/') + 1));
             return 1;
         };
-        hooks.hrth = [] { return 2.5; };
-        CsRegisterSaturationHooks(std::move(hooks));
+        return hooks;
     }
     void TearDown() override {
         CsRegisterSaturationHooks({});
@@ -255,13 +261,7 @@ TEST_F(SaturationTest, WindowRunWritesItsReportAndPutsTheBaseLoadBack) {
 
 TEST_F(SaturationTest, WindowRunHaltAndStepSizeZero) {
     const std::string name = dir_.path() + "/win";
-    CsSaturationHooks hooks;
-    hooks.solve = [this] { return Solve(); };
-    hooks.write_report = [this](const char *path, CsScenarioList *) {
-        const std::string p = path;
-        reports_.push_back(p.substr(p.rfind('/') + 1));
-        return 1;
-    };
+    CsSaturationHooks hooks = RecordingHooks();
     // Halt pressed during the base step: the reduced-load pass still runs,
     // no growth step does.
     hooks.dispatch_events = [] { sat_stop_flag = 1; };

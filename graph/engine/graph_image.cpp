@@ -7,7 +7,6 @@
 #include <jpeglib.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "lib_message.h"
+#include "jpeg_error_trap.h"
 #include "lib_wholefile.h"
 #include "plot_engine.h"
 #include "tezo_graph.h"
@@ -86,17 +86,6 @@ class PpmPage {
     FILE *file_ = nullptr;
 };
 
-// libjpeg's errors (a full disk while writing) come back here instead of
-// ending the program with the unfinished output left behind.
-struct GraphJpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-[[noreturn]] void graph_jpeg_failed(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<GraphJpegError *>(info->err)->back, 1);
-}
-
 }  // namespace
 
 int ClgfPixels(double size, int unit, int dpi) {
@@ -125,10 +114,9 @@ bool create_jpeg_image(const std::string &ppm, FILE *out) {
     // back from libjpeg skips none.
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     jpeg_compress_struct cinfo{};
-    GraphJpegError error{};
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = graph_jpeg_failed;
-    if (setjmp(error.back)) {
+    JpegErrorTrap trap{};
+    JpegTrapErrors(&cinfo, &trap);
+    if (setjmp(trap.back)) {
         jpeg_destroy_compress(&cinfo);
         std::fprintf(stderr, "%s: the image could not be written\n", "cjpeg");
         return false;

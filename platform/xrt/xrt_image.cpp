@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_error_trap.h"
 #include "xrt_graph.h"
 #include "xrt_graph_draw.h"
 #include "xrt_image.h"
@@ -61,26 +61,15 @@ bool image_finish(File &f) {
     return std::fclose(f.release()) == 0 && ok;
 }
 
-// libjpeg's errors come back here instead of ending the program.
-struct ImageJpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-[[noreturn]] void image_jpeg_failed(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ImageJpegError *>(info->err)->back, 1);
-}
-
 // RGB rows compressed into a buffer libjpeg allocates (the caller frees
 // *jpeg); false when libjpeg reports an error, *jpeg then null (the buffer
 // may have moved while growing, so it is not freed). Only plain records
 // live here, so the jump back leaves nothing undone.
 bool image_jpeg_compress(const unsigned char *rgb, int w, int h, unsigned char **jpeg, unsigned long *size) {
     jpeg_compress_struct cinfo{};
-    ImageJpegError error{};
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = image_jpeg_failed;
-    if (setjmp(error.back)) {
+    JpegErrorTrap trap{};
+    JpegTrapErrors(&cinfo, &trap);
+    if (setjmp(trap.back)) {
         jpeg_destroy_compress(&cinfo);
         *jpeg = nullptr;
         return false;

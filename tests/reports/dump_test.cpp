@@ -40,11 +40,11 @@ void DumpInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
                                      {422, 60}});
 }
 
-std::string WriteSeries(const vtest::TempDir &dir, const std::string &name) {
+std::string WriteSeries(const vtest::TempDir &dir, const std::string &name, int interval = 60) {
     vtest::ZkdFileBuilder f(name.rfind("wqhs_", 0) == 0 ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
-    vtest::SolarisHead(f, {.node = "alpha", .interval = 60, .cpuCount = 2});
+    vtest::SolarisHead(f, {.node = "alpha", .interval = interval, .cpuCount = 2});
     const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
-    for (int i = 0; i < 4; ++i) DumpInterval(f, first + i * 60);
+    for (int i = 0; i < 4; ++i) DumpInterval(f, first + static_cast<std::time_t>(i) * interval);
     const std::string path = dir.file(name);
     f.Save(path);
     return path;
@@ -57,12 +57,13 @@ struct DumpRun {
     std::string series, out, classes;
     int result = 0;
 
-    DumpRun(const std::string &series_path, const std::string &out_path, const char *class_text)
+    DumpRun(const std::string &series_path, const std::string &out_path, const char *class_text, bool wide = false)
         : series(series_path), out(out_path), classes(class_text ? class_text : "") {
         DiRegisterReaders();
         start.tm_year = 126, start.tm_mon = 11, start.tm_mday = 1, start.tm_hour = 10;
         end = start;
         end.tm_hour = 11;
+        if (wide) --start.tm_year, ++end.tm_year;   // a year either side
         request.start_time = &start;
         request.end_time = &end;
         request.zkdunix_path = series.data();
@@ -170,6 +171,19 @@ std::string FirstLine(const std::string &text, const std::string &prefix, int sk
     while (std::getline(in, line))
         if (line.rfind(prefix, 0) == 0 && skip-- == 0) return line;
     return {};
+}
+
+// A process line ends with the interval in milliseconds: an interval of
+// 3,000,000 seconds (beyond an int's range in milliseconds) comes out whole,
+// not wrapped to a negative number.
+TEST(Dump, ProcessIntervalBeyondAnIntComesOutWhole) {
+    vtest::TempDir dir;
+    const std::string series = WriteSeries(dir, "wqhs_alpha_2026Dec01.zkd-1", 3000000);
+    DumpRun run(series, dir.file("dump.csv"), "prc", true);
+    ASSERT_EQ(1, run.result);
+    const std::string line = FirstLine(vtest::ReadFile(dir.file("dump.csv")), "ZKDSOLPRC,", 1);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(",3000000000", line.substr(line.rfind(',')));
 }
 
 TEST(Dump, WindowsNtLinesAndTheirHeaders) {

@@ -102,12 +102,12 @@ void nt_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
     t->metric_intervals += 1;
 }
 
-void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
+void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "Idle", "warning more than 1 Kernel Idle Process per Interval\n",
-                                           &idle_seen, &created);
+                                           &idle_seen, &created, &sequence);
         if (!p) continue;
         double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
         if (e <= 0) e = 1;
@@ -140,6 +140,7 @@ void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         if (p->vss > kNtMaxSize) p->vss = 0;
         if (p->rss > kNtMaxSize) p->rss = 0;
     }
+    sequence.NextInterval();
     t->proc_intervals += 1;
 }
 
@@ -207,6 +208,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
     ctx->intervalStart = start;
     ctx->intervalEnd = end;
 
+    DiProcessSequence sequence;
     DiWipState progress{};
     long intervals = 0;
     int status = di_nt_reader.open(ctx);
@@ -224,7 +226,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         if (ctx->machineList) nt_cpu_rec(ctx->machineList, &totals);
         if (ctx->diskList) nt_disk_rec(ctx->diskList, &totals);
         if (ctx->metric) nt_metric_rec(ctx->metric, &totals);
-        if (ctx->processList) nt_proc_rec(ctx->processList, &totals);
+        if (ctx->processList) nt_proc_rec(ctx->processList, &totals, sequence);
         if (ctx->net) nt_net_rec(ctx->net);
         DiDistributeInterval(&totals, false);
         if (gui && !DiReduceProgress(progress, intervals, ctx->dataPath, start, end, ctx->intervalStart)) {

@@ -299,12 +299,12 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 
 // --- Processes -------------------------------------------------------------------
 
-void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
+void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
-                                           &idle_seen, &created);
+                                           &idle_seen, &created, &sequence);
         if (!p) continue;
         if (created) {
             p->uid = r->uid;
@@ -359,6 +359,7 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         if (p->vss > kUnixMaxSize) p->vss = 0;
         if (p->rss > kUnixMaxSize) p->rss = 0;
     }
+    sequence.NextInterval();
     t->proc_intervals += 1;
 }
 
@@ -484,6 +485,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     DiIntervalTotals totals = DiReduceFreshTotals();
     const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
 
+    DiProcessSequence sequence;
     DiWipState progress{};
     long intervals = 0;
     int status = ops.open(ctx);
@@ -508,7 +510,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         if (is_esx) DiEsxProcessMemory(ctx->vmwareHostList, ctx->metric, &totals);
         else unix_metric_rec(ctx->metric, &totals);
         if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
-        else unix_proc_rec(ctx->processList, &totals);
+        else unix_proc_rec(ctx->processList, &totals, sequence);
         unix_net_rec(ctx->net);
         DiDistributeInterval(&totals, true);
         if (gui) {

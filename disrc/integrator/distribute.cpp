@@ -8,6 +8,7 @@
 
 #include "di_reduce.h"
 #include "lib_memory.h"
+#include "reduce_steps.h"
 
 namespace {
 
@@ -365,7 +366,37 @@ int dist_share_out(Tnode *node, void *arg) {
     return redistCpu(node, arg);
 }
 
+// Applies a process visitor to every process of the list, in its order.
+template <int (*Visit)(Tnode *, void *)>
+void dist_each_process(const std::vector<MergProcRec *> &processes, void *arg) {
+    Tnode node{};
+    for (MergProcRec *p : processes) {
+        node.data = p;
+        Visit(&node, arg);
+    }
+}
+
 }  // namespace
+
+const std::vector<MergProcRec *> &DiProcessOrder::Processes() {
+    if (merg_fid_rec.n_process != count_ || root != root_) {
+        processes_.clear();
+        BtreeTraverse(
+            &root,
+            [](Tnode *node, void *arg) {
+                if (MergProcRec *p = dist_process(node)) static_cast<std::vector<MergProcRec *> *>(arg)->push_back(p);
+                return 1;
+            },
+            &processes_);
+        count_ = merg_fid_rec.n_process;
+        root_ = root;
+    }
+    return processes_;
+}
+
+void DiZeroProcessFigures(DiProcessOrder &order) {
+    dist_each_process<zeroProcIntFigures>(order.Processes(), nullptr);
+}
 
 // The per-interval steps after the record handlers, shared with the NT
 // reduction: processes meet every active disk, the interval totals are
@@ -373,7 +404,7 @@ int dist_share_out(Tnode *node, void *arg) {
 // distributed. Two walks over the processes do what the steps ask in their
 // order: no step of a walk reads what a later step of the same walk writes
 // for another process.
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &order) {
     std::vector<MergDiskRec *> active;
     BtreeTraverse(&disk_root, dist_active_disk, &active);
     if (active != dist_last_active || dist_last_number == 0) {
@@ -383,8 +414,15 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
     t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
     t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
     DistWalk walk{t, &active, dist_last_number};
-    BtreeTraverse(&root, dist_meet_and_sum, &walk);
+    const std::vector<MergProcRec *> &processes = order.Processes();
+    dist_each_process<dist_meet_and_sum>(processes, &walk);
     BtreeTraverse(&disk_root, getDiskIntTotals, t);
     BtreeTraverse(&disk_root, computeDiskFractions, t);
-    BtreeTraverse(&root, share_cpu ? dist_share_out : distributeIntervalToPPD, t);
+    if (share_cpu) dist_each_process<dist_share_out>(processes, t);
+    else dist_each_process<distributeIntervalToPPD>(processes, t);
+}
+
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
+    DiProcessOrder order;
+    DiDistributeInterval(t, share_cpu, order);
 }

@@ -21,8 +21,6 @@
 
 DiNtReaderOps di_nt_reader;
 
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
-
 namespace {
 
 constexpr double kNtMaxSize = 2147483647.0;
@@ -209,6 +207,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
     ctx->intervalEnd = end;
 
     DiProcessSequence sequence;
+    DiProcessOrder order;
     DiWipState progress{};
     long intervals = 0;
     int status = di_nt_reader.open(ctx);
@@ -220,7 +219,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
             break;
         }
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntFigures, &totals);
+        DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         if (ctx->config) nt_node_rec(ctx->config, &totals, ctx->dataPath);
         if (ctx->machineList) nt_cpu_rec(ctx->machineList, &totals);
@@ -228,7 +227,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         if (ctx->metric) nt_metric_rec(ctx->metric, &totals);
         if (ctx->processList) nt_proc_rec(ctx->processList, &totals, sequence);
         if (ctx->net) nt_net_rec(ctx->net);
-        DiDistributeInterval(&totals, false);
+        DiDistributeInterval(&totals, false, order);
         if (gui && !DiReduceProgress(progress, intervals, ctx->dataPath, start, end, ctx->intervalStart)) {
             request->repeat_state = 0;   // stopped: the model is not kept for a repeat
             break;

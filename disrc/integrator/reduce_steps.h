@@ -85,6 +85,31 @@ class DiProcessSequence {
     std::size_t next_ = 0;
 };
 
+// The model's processes in the process tree's order (by pid), for the walks
+// of every interval: an array instead of the tree. Kept for one reduction
+// and made again whenever the model's process count or the tree's root
+// moved (a reduction adds processes, never takes any away).
+class DiProcessOrder {
+  public:
+    const std::vector<MergProcRec *> &Processes();
+
+  private:
+    std::vector<MergProcRec *> processes_;
+    std::int64_t count_ = -1;
+    const Tnode *root_ = nullptr;
+};
+
+// Zeroes every process's own interval figures (zeroProcIntFigures).
+void DiZeroProcessFigures(DiProcessOrder &order);
+
+// The per-interval steps after the record handlers (distribute.cpp): active
+// processes meet every disk that has shown traffic, the interval totals are
+// formed and the transfers (and with share_cpu the CPU seconds) are
+// distributed over the processes and their per-disk records. Without an
+// order, the process tree is walked.
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &order);
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
+
 // The process record of the collector's process record `r`, made on first
 // sight (*created then true). Null for a process without a command or the
 // idle process named `idle`; a second idle process in one interval

@@ -447,10 +447,6 @@ int unix_series_basic(const DiReaderOps &ops, const char *path, std::int64_t sta
 
 }  // namespace
 
-// DiDistributeInterval (distribute.cpp): the per-interval steps after the
-// record handlers, shared with the NT reduction.
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
-
 int zkdunixProcessDataCheckInput(const DiCmdLine *request) {
     return request && request->zkdunix_path && request->start_time_str && request->end_time_str &&
                    request->start_time && request->end_time
@@ -486,6 +482,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
 
     DiProcessSequence sequence;
+    DiProcessOrder order;
     DiWipState progress{};
     long intervals = 0;
     int status = ops.open(ctx);
@@ -499,7 +496,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
             break;
         }
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntFigures, &totals);
+        DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         unix_node_rec(ctx->config, &totals, ctx->dataPath);
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);
@@ -512,7 +509,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
         else unix_proc_rec(ctx->processList, &totals, sequence);
         unix_net_rec(ctx->net);
-        DiDistributeInterval(&totals, true);
+        DiDistributeInterval(&totals, true, order);
         if (gui) {
             std::optional<std::time_t> current;
             if (ops.current_time) current = static_cast<std::time_t>(ops.current_time(ctx));

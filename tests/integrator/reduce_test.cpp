@@ -688,3 +688,30 @@ TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
     }
     EXPECT_EQ(merg_fid_rec.n_process, static_cast<std::int64_t>(made.size()));
 }
+
+// The interval walks run over the processes in the tree's order (by pid),
+// taking in every process added since the last interval.
+TEST_F(ReduceTest, TheProcessOrderFollowsTheTree) {
+    DiProcessOrder order;
+    EXPECT_TRUE(order.Processes().empty());
+    std::vector<MergProcRec *> want;
+    for (const std::vector<std::int64_t> &added : {std::vector<std::int64_t>{30, 10}, {20}, {}, {5, 40}}) {
+        for (const std::int64_t pid : added) {
+            MergProcRec *p = nullptr;
+            ASSERT_EQ(FindSrcPid(pid, &p, 1), LIB_TREE_CREATED);
+            p->pid = static_cast<std::int32_t>(pid);
+        }
+        std::vector<std::int32_t> pids;
+        for (const MergProcRec *p : order.Processes()) pids.push_back(p->pid);
+        std::vector<std::int32_t> in_tree;
+        BtreeTraverse(
+            &root,
+            [](Tnode *node, void *arg) {
+                static_cast<std::vector<std::int32_t> *>(arg)->push_back(static_cast<MergProcRec *>(node->data)->pid);
+                return 1;
+            },
+            &in_tree);
+        EXPECT_EQ(pids, in_tree);
+    }
+    EXPECT_EQ(order.Processes().size(), 5U);
+}

@@ -111,12 +111,14 @@ void dist_interval_to_disk(const DistProcessInterval &process, MergPpdRec &ppd) 
     MergDiskRec *disk = ppd.disk;
     if (!disk) return;
     const double x = process.pf * disk->io_fraction;
-    ppd.pf_io += x;
+    const double pf_io = ppd.pf_io + x;
+    ppd.pf_io = pf_io;
     disk->pf_io += x;
-    if (ppd.pf_io > 0) ppd.xfer_size = disk->xfer_size;
-    ppd.int_reads = process.reads * disk->read_fraction;
-    ppd.reads += ppd.int_reads;
-    ppd.writes += ppd.int_reads + process.writes * disk->write_fraction;
+    if (pf_io > 0) ppd.xfer_size = disk->xfer_size;
+    const double reads = process.reads * disk->read_fraction;
+    ppd.int_reads = reads;
+    ppd.reads += reads;
+    ppd.writes += reads + process.writes * disk->write_fraction;
 }
 
 int dist_calc_disk_bytes(Tnode *node, void *arg) {

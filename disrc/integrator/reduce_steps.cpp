@@ -156,7 +156,9 @@ void DiProcessSequence::NextInterval() {
 MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
                                const char *more_idle, int *idle_seen, bool *created, DiProcessSequence *sequence) {
     *created = false;
-    if (!r->command || !r->command[0] || std::strcmp(r->command, idle) == 0) {
+    // (The first characters first: most commands differ from the idle
+    // process's name there, and this runs for every record.)
+    if (!r->command || !r->command[0] || (r->command[0] == idle[0] && std::strcmp(r->command, idle) == 0)) {
         if (++*idle_seen > 1) std::fputs(more_idle, stdout);
         return nullptr;
     }

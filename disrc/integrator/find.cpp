@@ -54,16 +54,20 @@ struct FindPpdStore {
     // A zeroed record of `size` bytes from the last block, or from a new one
     // when that is full or holds records of another size.
     void *take(std::size_t size) const {
+        // A size no block can hold ends the program as an allocation failure.
         constexpr std::size_t align = alignof(MergPpdRec);
-        const std::size_t stride = (size + align - 1) / align * align;
+        const std::size_t stride = LibCheckedMul(size / align + (size % align != 0), align);
         MergPpdBlock *last = find_ppd_last_block(process);
         if (!last || last->used == last->capacity || last->stride != stride) {
             const std::int64_t wanted = last ? 2 * std::int64_t{last->capacity} : merg_fid_rec.n_disk;
             const auto capacity =
-                static_cast<std::int32_t>(std::clamp(wanted, find_ppd_block_least, find_ppd_block_most));
-            auto *block = static_cast<MergPpdBlock *>(LibValloc(
-                sizeof(MergPpdBlock) + LibCheckedMul(static_cast<std::size_t>(capacity), stride)));
-            block->capacity = capacity;
+                static_cast<std::size_t>(std::clamp(wanted, find_ppd_block_least, find_ppd_block_most));
+            // The header is smaller than a record: capacity + 1 records' room
+            // bounds the block without wrapping.
+            static_assert(sizeof(MergPpdBlock) <= sizeof(MergPpdRec));
+            LibCheckedMul(capacity + 1, stride);
+            auto *block = static_cast<MergPpdBlock *>(LibValloc(sizeof(MergPpdBlock) + capacity * stride));
+            block->capacity = static_cast<std::int32_t>(capacity);
             block->stride = stride;
             (last ? last->next : process->ppd_blocks) = block;
             last = block;

@@ -205,12 +205,12 @@ struct MergProcRec {
     std::int32_t pid;
     std::int32_t proc_spare;
     std::int32_t proc_number;
-    // Totals over the period and the interval's figures are doubles: a long
-    // period's totals pass what a float holds exactly (2^24).
-    double weight;
-    double proc_rate_a;
+    std::int32_t intervals;
+    // What the reduction and the interval's walks read and write for every
+    // process every interval comes first, together. Totals over the period
+    // and the interval's figures are doubles: a long period's totals pass
+    // what a float holds exactly (2^24).
     double priority_sum;
-    double proc_rate_b;
     double io_total;
     double pf_total;
     double int_io;
@@ -218,17 +218,31 @@ struct MergProcRec {
     double int_pf;
     double int_sys_cpu;
     double int_user_cpu;
-    char command[284];
-    std::int32_t proc_words[4];
     double cpu_seconds;
     double elapsed_ms;
-    std::int32_t proc_words_b[2];
-    Tnode *ppd_root;
-    std::int32_t uid, gid;
     double sys_cpu;
     double user_cpu;
     double rss;
     double vss;
+    double cpu_time;
+    double faults;
+    double page_ins;
+    double page_outs;
+    double io_count;
+    double bytes;
+    double reads;
+    // The process's blocks of per-disk records (see ppd_root below).
+    struct MergPpdBlock *ppd_blocks;
+    // The list of busy disks (its number) the process last met in full.
+    std::int64_t ppd_met;
+    double weight;
+    double proc_rate_a;
+    double proc_rate_b;
+    char command[284];
+    std::int32_t proc_words[4];
+    std::int32_t proc_words_b[2];
+    Tnode *ppd_root;
+    std::int32_t uid, gid;
     double first_seen;
     double cpu_fraction;
     double proc_io_fraction;
@@ -237,17 +251,9 @@ struct MergProcRec {
     char group_name[32];
     char command_full[256];
     char terminal[16];
-    std::int32_t intervals;
-    double cpu_time;
     double proc_rate_c;
-    double faults;
-    double page_ins;
-    double page_outs;
     double proc_rates[6];
     double proc_zero_a, proc_zero_b;
-    double io_count;
-    double bytes;
-    double reads;
     double read_hits;
     double read_misses;
     double proc_rates_b[5];
@@ -255,20 +261,21 @@ struct MergProcRec {
     Tnode *image_root;
     std::int32_t uic_group, uic_member;
     char image_name[64];
-    // Per-disk records in ppd_root: how many FindDestDisk made, and those of
-    // the interval distribution by disk number (`ppd_slots` entries, owned
-    // with the record; `ppd_indexed` of them set), so that an interval
-    // finds them without a search by name.
+    // Per-disk records: ppd_root finds them by disk name (and walks them in
+    // name order, as the MERG writer does); the records themselves lie in
+    // blocks the process owns (ppd_blocks, in the order they were made),
+    // so that an interval's walk over them runs through memory in order.
+    // ppd_count is how many FindDestDisk made. Those of the interval
+    // distribution are also indexed by disk number (`ppd_slots` entries,
+    // owned with the record; `ppd_indexed` of them set, -1 once two disks
+    // gave one number), so that meeting a disk again needs no search by name.
     std::int32_t ppd_count;
     std::int32_t ppd_slots;
     std::int32_t ppd_indexed;
     struct MergPpdRec **ppd_by_disk;
-    // The list of busy disks (its number) the process last met in full.
-    std::int64_t ppd_met;
 };
 
 struct MergPpdRec {
-    std::int32_t present;
     // What every interval's distribution reads and writes comes first, in
     // one stretch: the walk meets each record every interval.
     MergDiskRec *disk;
@@ -280,6 +287,23 @@ struct MergPpdRec {
     double ppd_rate_a, ppd_rate_b;
     double io_count;
     double xfer_bytes;
+    std::int32_t present;
+};
+
+// A block of a process's per-disk records: `used` records of `stride` bytes
+// (FindDestDisk's size) follow the header, zero-filled when taken, never
+// moved. The blocks of a process are chained from its ppd_blocks in the
+// order they were made, and freed with the process record.
+struct MergPpdBlock {
+    MergPpdBlock *next;
+    std::int32_t capacity;
+    std::int32_t used;
+    std::size_t stride;
+
+    MergPpdRec *record(std::int32_t i) {
+        return reinterpret_cast<MergPpdRec *>(reinterpret_cast<char *>(this + 1) +
+                                              static_cast<std::size_t>(i) * stride);
+    }
 };
 
 // User and group names looked up for the MERG writer.
@@ -385,6 +409,9 @@ extern Tnode *image_root;     // image names, each with its number from 1
 // Zeroes the fixed records (the OpenVMS ones and systotals included) and
 // sets fid_format to 512.
 void initDI();
+// Frees a process-shaped record (a tree's release function): its per-disk
+// records and their blocks, its index by disk number and its image records.
+void DiFreeProcessRecord(void **data);
 // Frees the process, disk, server and disk-set trees with their records (and
 // the name trees); with `forget` set also drops the saved previous request.
 void initInfoDI(int forget);

@@ -32,19 +32,27 @@ namespace {
 
 void storage_free_data(void **data) { LibVfree(data); }
 
-// A process record owns its tree of per-process-per-disk records and its
-// image records (which have the process record's layout).
-void storage_free_process(void **data) {
+// The per-disk tree's nodes point into the process's blocks.
+void storage_forget_ppd(void **data) { *data = nullptr; }
+
+}  // namespace
+
+// A process record owns its tree of per-process-per-disk records, the blocks
+// that hold them, its index and its image records (which have the process
+// record's layout).
+void DiFreeProcessRecord(void **data) {
     auto *process = static_cast<MergProcRec *>(*data);
     if (process) {
-        TreeDelete(&process->ppd_root, storage_free_data);
+        TreeDelete(&process->ppd_root, storage_forget_ppd);
+        while (MergPpdBlock *block = process->ppd_blocks) {
+            process->ppd_blocks = block->next;
+            LibVfree(&block);
+        }
         LibVfree(&process->ppd_by_disk);
-        TreeDelete(&process->image_root, storage_free_process);
+        TreeDelete(&process->image_root, DiFreeProcessRecord);
     }
     LibVfree(data);
 }
-
-}  // namespace
 
 void initDI() {
     di_platform = nullptr;
@@ -65,7 +73,7 @@ void initDI() {
 // fixed records are left to initDI.
 void DiFreeModelTrees() {
     DiFreeSortedTrees();   // before root: sorted_root may alias it
-    TreeDelete(&root, storage_free_process);
+    TreeDelete(&root, DiFreeProcessRecord);
     TreeDelete(&disk_root, storage_free_data);
     TreeDelete(&server_root, storage_free_data);
     TreeDelete(&diskset_root, storage_free_data);

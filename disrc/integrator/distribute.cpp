@@ -8,6 +8,7 @@
 
 #include "di_reduce.h"
 #include "lib_memory.h"
+#include "reduce_steps.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ MergProcRec *dist_process(Tnode *node) { return node ? static_cast<MergProcRec *
 MergDiskRec *dist_disk(Tnode *node) { return node ? static_cast<MergDiskRec *>(node->data) : nullptr; }
 MergPpdRec *dist_ppd(Tnode *node) { return node ? static_cast<MergPpdRec *>(node->data) : nullptr; }
 DiIntervalTotals *dist_totals(void *arg) { return static_cast<DiIntervalTotals *>(arg); }
-
-int dist_zero_dest(Tnode *node, void *) {
-    if (MergPpdRec *ppd = dist_ppd(node)) ppd->int_reads = 0;
-    return 1;
-}
 
 constexpr std::int64_t dist_index_limit = 1 << 20;   // disk numbers an index takes
 
@@ -35,8 +31,8 @@ bool dist_has_traffic(const MergDiskRec *disk) { return disk->io_total > 0 || di
 
 // Enters a per-disk record of the process in its index by disk number. A
 // slot held by another disk's record (numbers given again) or a number out
-// of range ends the indexing of the process (ppd_indexed -1): its walks
-// then take the tree.
+// of range ends the indexing of the process (ppd_indexed -1): it then meets
+// its disks by name.
 void dist_index_ppd(MergProcRec *process, std::int64_t number, MergPpdRec *ppd) {
     if (process->ppd_indexed < 0) return;
     if (number < 0 || number >= dist_index_limit) {
@@ -87,25 +83,15 @@ int dist_equalize_disk(Tnode *node, void *arg) {
     return 1;
 }
 
-// Applies `visit` to every per-disk record of the process: through its index
-// when that holds every record (order does not matter to the callers: each
-// record touches only itself, its disk and what it reads of the process),
-// else through the tree.
-// (A template of the visitor, so that the walk over the index calls it
-// inline: it runs for every process and disk every interval.)
-template <int (*Visit)(Tnode *, void *)>
-void dist_each_ppd(MergProcRec *process) {
-    if (process->ppd_indexed != process->ppd_count) {
-        BtreeTraverse(&process->ppd_root, Visit, process);
-        return;
-    }
-    Tnode node{};
-    MergPpdRec *const *const slots = process->ppd_by_disk;
-    for (std::int32_t i = 0; i < process->ppd_slots; ++i) {
-        if (!slots[i]) continue;
-        node.data = slots[i];
-        Visit(&node, process);
-    }
+// Applies `visit` to every per-disk record of the process, in the order of
+// its blocks (order does not matter to the callers: each record touches only
+// itself, its disk and what it reads of the process, and records that share
+// a disk add the same figure to it). A template of the visitor, so that it
+// runs inline: the walk meets every process and disk every interval.
+template <typename Visit>
+void dist_each_ppd(MergProcRec *process, Visit visit) {
+    for (MergPpdBlock *block = process->ppd_blocks; block; block = block->next)
+        for (std::int32_t i = 0; i < block->used; ++i) visit(*block->record(i));
 }
 
 int dist_active_disk(Tnode *node, void *arg) {
@@ -114,19 +100,25 @@ int dist_active_disk(Tnode *node, void *arg) {
     return 1;
 }
 
-int dist_interval_to_disk(Tnode *node, void *arg) {
-    MergPpdRec *ppd = dist_ppd(node);
-    auto *process = static_cast<MergProcRec *>(arg);
-    if (!ppd || !process || !ppd->disk) return 1;
-    MergDiskRec *disk = ppd->disk;
-    const double x = process->int_pf * disk->io_fraction;
-    ppd->pf_io += x;
+// A process's interval page-ins, reads and writes (transfers less reads).
+struct DistProcessInterval {
+    double pf, reads, writes;
+};
+
+// The process's interval figures shared to one of its per-disk records by
+// its disk's part of the interval.
+void dist_interval_to_disk(const DistProcessInterval &process, MergPpdRec &ppd) {
+    MergDiskRec *disk = ppd.disk;
+    if (!disk) return;
+    const double x = process.pf * disk->io_fraction;
+    const double pf_io = ppd.pf_io + x;
+    ppd.pf_io = pf_io;
     disk->pf_io += x;
-    if (ppd->pf_io > 0) ppd->xfer_size = disk->xfer_size;
-    ppd->int_reads = process->int_reads * disk->read_fraction;
-    ppd->reads += ppd->int_reads;
-    ppd->writes += ppd->int_reads + (process->int_io - process->int_reads) * disk->write_fraction;
-    return 1;
+    if (pf_io > 0) ppd.xfer_size = disk->xfer_size;
+    const double reads = process.reads * disk->read_fraction;
+    ppd.int_reads = reads;
+    ppd.reads += reads;
+    ppd.writes += reads + process.writes * disk->write_fraction;
 }
 
 int dist_calc_disk_bytes(Tnode *node, void *arg) {
@@ -149,7 +141,7 @@ int zeroProcIntFigures(Tnode *node, void *) {
 
 int zeroProcIntTotals(Tnode *node, void *totals) {
     zeroProcIntFigures(node, totals);
-    if (MergProcRec *p = dist_process(node)) dist_each_ppd<dist_zero_dest>(p);
+    if (MergProcRec *p = dist_process(node)) dist_each_ppd(p, [](MergPpdRec &ppd) { ppd.int_reads = 0; });
     return 1;
 }
 
@@ -243,7 +235,8 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
         dist_move_total(p->reads, p->int_reads - rd0);
         p->io_count = p->io_total;
     }
-    dist_each_ppd<dist_interval_to_disk>(p);
+    const DistProcessInterval figures{p->int_pf, p->int_reads, p->int_io - p->int_reads};
+    dist_each_ppd(p, [&figures](MergPpdRec &ppd) { dist_interval_to_disk(figures, ppd); });
     return 1;
 }
 
@@ -375,7 +368,37 @@ int dist_share_out(Tnode *node, void *arg) {
     return redistCpu(node, arg);
 }
 
+// Applies a process visitor to every process of the list, in its order.
+template <int (*Visit)(Tnode *, void *)>
+void dist_each_process(const std::vector<MergProcRec *> &processes, void *arg) {
+    Tnode node{};
+    for (MergProcRec *p : processes) {
+        node.data = p;
+        Visit(&node, arg);
+    }
+}
+
 }  // namespace
+
+const std::vector<MergProcRec *> &DiProcessOrder::Processes() {
+    if (merg_fid_rec.n_process != count_ || root != root_) {
+        processes_.clear();
+        BtreeTraverse(
+            &root,
+            [](Tnode *node, void *arg) {
+                if (MergProcRec *p = dist_process(node)) static_cast<std::vector<MergProcRec *> *>(arg)->push_back(p);
+                return 1;
+            },
+            &processes_);
+        count_ = merg_fid_rec.n_process;
+        root_ = root;
+    }
+    return processes_;
+}
+
+void DiZeroProcessFigures(DiProcessOrder &order) {
+    dist_each_process<zeroProcIntFigures>(order.Processes(), nullptr);
+}
 
 // The per-interval steps after the record handlers, shared with the NT
 // reduction: processes meet every active disk, the interval totals are
@@ -383,7 +406,7 @@ int dist_share_out(Tnode *node, void *arg) {
 // distributed. Two walks over the processes do what the steps ask in their
 // order: no step of a walk reads what a later step of the same walk writes
 // for another process.
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &order) {
     std::vector<MergDiskRec *> active;
     BtreeTraverse(&disk_root, dist_active_disk, &active);
     if (active != dist_last_active || dist_last_number == 0) {
@@ -393,8 +416,15 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
     t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
     t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
     DistWalk walk{t, &active, dist_last_number};
-    BtreeTraverse(&root, dist_meet_and_sum, &walk);
+    const std::vector<MergProcRec *> &processes = order.Processes();
+    dist_each_process<dist_meet_and_sum>(processes, &walk);
     BtreeTraverse(&disk_root, getDiskIntTotals, t);
     BtreeTraverse(&disk_root, computeDiskFractions, t);
-    BtreeTraverse(&root, share_cpu ? dist_share_out : distributeIntervalToPPD, t);
+    if (share_cpu) dist_each_process<dist_share_out>(processes, t);
+    else dist_each_process<distributeIntervalToPPD>(processes, t);
+}
+
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
+    DiProcessOrder order;
+    DiDistributeInterval(t, share_cpu, order);
 }

@@ -29,11 +29,66 @@ bool find_key_fits(const char *name, char *buffer, std::size_t room, const char 
     return true;
 }
 
+// Where a new record's memory comes from: a zero-filled block of its own,
+// freed when the record cannot be filed.
+struct FindOwnBlock {
+    void *take(std::size_t size) const { return LibValloc(size); }
+    void give_back(void *record) const { LibVfree(&record); }
+};
+
+// A process's per-disk records come from blocks the process owns (a first
+// block for as many records as the model has disks, at least 4; each later
+// one twice the one before, up to 256), so that they lie together.
+constexpr std::int64_t find_ppd_block_least = 4;
+constexpr std::int64_t find_ppd_block_most = 256;
+
+MergPpdBlock *find_ppd_last_block(const MergProcRec *process) {
+    MergPpdBlock *last = process->ppd_blocks;
+    while (last && last->next) last = last->next;
+    return last;
+}
+
+struct FindPpdStore {
+    MergProcRec *process;
+
+    // A zeroed record of `size` bytes from the last block, or from a new one
+    // when that is full or holds records of another size.
+    void *take(std::size_t size) const {
+        // A size no block can hold ends the program as an allocation failure.
+        constexpr std::size_t align = alignof(MergPpdRec);
+        const std::size_t stride = LibCheckedMul(size / align + (size % align != 0), align);
+        MergPpdBlock *last = find_ppd_last_block(process);
+        if (!last || last->used == last->capacity || last->stride != stride) {
+            const std::int64_t wanted = last ? 2 * std::int64_t{last->capacity} : merg_fid_rec.n_disk;
+            const auto capacity =
+                static_cast<std::size_t>(std::clamp(wanted, find_ppd_block_least, find_ppd_block_most));
+            // The header is smaller than a record: capacity + 1 records' room
+            // bounds the block without wrapping.
+            static_assert(sizeof(MergPpdBlock) <= sizeof(MergPpdRec));
+            LibCheckedMul(capacity + 1, stride);
+            auto *block = static_cast<MergPpdBlock *>(LibValloc(sizeof(MergPpdBlock) + capacity * stride));
+            block->capacity = static_cast<std::int32_t>(capacity);
+            block->stride = stride;
+            (last ? last->next : process->ppd_blocks) = block;
+            last = block;
+        }
+        return last->record(last->used++);
+    }
+
+    // Gives back the record last taken (one that could not be filed).
+    void give_back(void *record) const {
+        MergPpdBlock *last = find_ppd_last_block(process);
+        if (!last || last->used == 0 || last->record(last->used - 1) != record) return;
+        --last->used;
+        std::memset(record, 0, last->stride);
+    }
+};
+
 // The common find-or-create walk over one tree. `fill` numbers the new
 // record; `number_after` says whether it runs before or after the insert.
-template <typename Fill>
+template <typename Fill, typename Store = FindOwnBlock>
 int find_or_create(Tnode **tree, const void *key, std::size_t key_len, TreeCompare compare, void **out,
-                   int create, std::size_t size, Fill fill, bool number_after) {
+                   int create, std::size_t size, Fill fill, bool number_after, Store store = {}) {
     *out = nullptr;
     Tnode *node = nullptr;
     const int found = TreeLookup(*tree, key, key_len, compare, &node);
@@ -45,12 +100,14 @@ int find_or_create(Tnode **tree, const void *key, std::size_t key_len, TreeCompa
     if (create != 1) return LIB_TREE_ABSENT;
     const int made = TnodeAllocate(&node, key, key_len);
     if (made != LIB_TREE_OK) return made;
-    node->data = LibValloc(size);
+    node->data = store.take(size);
     if (!number_after) fill(node->data);
     int grown = 0;
     const int inserted = TnodeInsert(node, tree, key_len, compare, &grown, nullptr);
     if (inserted != LIB_TREE_OK) {
-        TnodeDeallocate(&node, [](void **data) { LibVfree(data); });
+        store.give_back(node->data);
+        node->data = nullptr;
+        TnodeDeallocate(&node, nullptr);
         return inserted;
     }
     if (number_after) fill(node->data);
@@ -58,9 +115,10 @@ int find_or_create(Tnode **tree, const void *key, std::size_t key_len, TreeCompa
     return LIB_TREE_CREATED;
 }
 
-template <typename Record>
+template <typename Record, typename Store = FindOwnBlock>
 int find_text_record(Tnode **tree, const char *name, std::size_t room, const char *what, Record **out,
-                     int create, void (*fill)(Record *), bool number_after, std::size_t size = sizeof(Record)) {
+                     int create, void (*fill)(Record *), bool number_after, std::size_t size = sizeof(Record),
+                     Store store = {}) {
     *out = nullptr;
     char key[1024];
     if (room > sizeof key) room = sizeof key;
@@ -68,20 +126,9 @@ int find_text_record(Tnode **tree, const char *name, std::size_t room, const cha
     void *data = nullptr;
     const int status = find_or_create(
         tree, key, std::strlen(key) + 1, StrCompare, &data, create, size,
-        [fill](void *record) { fill(static_cast<Record *>(record)); }, number_after);
+        [fill](void *record) { fill(static_cast<Record *>(record)); }, number_after, store);
     *out = static_cast<Record *>(data);
     return status;
-}
-
-// Frees a process-shaped record with its own trees (per-disk and image).
-void find_free_process(void **data) {
-    auto *process = static_cast<MergProcRec *>(*data);
-    if (process) {
-        TreeDelete(&process->ppd_root, [](void **d) { LibVfree(d); });
-        LibVfree(&process->ppd_by_disk);
-        TreeDelete(&process->image_root, find_free_process);
-    }
-    LibVfree(data);
 }
 
 int find_server_walk(Tnode *node, std::int64_t number, MergServerRec **out) {
@@ -127,8 +174,9 @@ int FindDestDisk(MergProcRec *process, const char *disk_name, MergPpdRec **out, 
     *out = nullptr;
     if (!process) return LIB_TREE_ABSENT;
     if (size < sizeof(MergPpdRec)) size = sizeof(MergPpdRec);
-    const int status = find_text_record<MergPpdRec>(&process->ppd_root, disk_name, sizeof(MergDiskRec::disk_name),
-                                                    "disk", out, create, [](MergPpdRec *) {}, false, size);
+    const int status =
+        find_text_record<MergPpdRec>(&process->ppd_root, disk_name, sizeof(MergDiskRec::disk_name), "disk", out,
+                                     create, [](MergPpdRec *) {}, false, size, FindPpdStore{process});
     if (status == LIB_TREE_CREATED) ++process->ppd_count;
     return status;
 }
@@ -502,7 +550,7 @@ void FreeSeriesTree(Tnode **tree) {
 }
 
 void DiFreeSortedTrees() {
-    if (find_named_processes && find_named_processes != root) TreeDelete(&find_named_processes, find_free_process);
+    if (find_named_processes && find_named_processes != root) TreeDelete(&find_named_processes, DiFreeProcessRecord);
     find_named_processes = nullptr;
     sorted_root = nullptr;   // otherwise an alias of root, freed with it
     TreeDelete(&sorted_disk, find_release_node_name);

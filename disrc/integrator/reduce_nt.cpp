@@ -21,8 +21,6 @@
 
 DiNtReaderOps di_nt_reader;
 
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
-
 namespace {
 
 constexpr double kNtMaxSize = 2147483647.0;
@@ -102,12 +100,12 @@ void nt_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
     t->metric_intervals += 1;
 }
 
-void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
+void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "Idle", "warning more than 1 Kernel Idle Process per Interval\n",
-                                           &idle_seen, &created);
+                                           &idle_seen, &created, &sequence);
         if (!p) continue;
         double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
         if (e <= 0) e = 1;
@@ -140,6 +138,7 @@ void nt_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         if (p->vss > kNtMaxSize) p->vss = 0;
         if (p->rss > kNtMaxSize) p->rss = 0;
     }
+    sequence.NextInterval();
     t->proc_intervals += 1;
 }
 
@@ -207,6 +206,8 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
     ctx->intervalStart = start;
     ctx->intervalEnd = end;
 
+    DiProcessSequence sequence;
+    DiProcessOrder order;
     DiWipState progress{};
     long intervals = 0;
     int status = di_nt_reader.open(ctx);
@@ -218,15 +219,15 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
             break;
         }
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntFigures, &totals);
+        DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         if (ctx->config) nt_node_rec(ctx->config, &totals, ctx->dataPath);
         if (ctx->machineList) nt_cpu_rec(ctx->machineList, &totals);
         if (ctx->diskList) nt_disk_rec(ctx->diskList, &totals);
         if (ctx->metric) nt_metric_rec(ctx->metric, &totals);
-        if (ctx->processList) nt_proc_rec(ctx->processList, &totals);
+        if (ctx->processList) nt_proc_rec(ctx->processList, &totals, sequence);
         if (ctx->net) nt_net_rec(ctx->net);
-        DiDistributeInterval(&totals, false);
+        DiDistributeInterval(&totals, false, order);
         if (gui && !DiReduceProgress(progress, intervals, ctx->dataPath, start, end, ctx->intervalStart)) {
             request->repeat_state = 0;   // stopped: the model is not kept for a repeat
             break;

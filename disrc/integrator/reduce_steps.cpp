@@ -137,15 +137,38 @@ void DiReduceAddTransfers(MergDiskRec *disk, const DiDiskCounts &counts) {
     disk->xfer_size += counts.bytes;
 }
 
+MergProcRec *DiProcessSequence::Expect(std::int64_t pid) {
+    for (std::size_t i = next_; i < last_.size() && i < next_ + 2; ++i) {
+        if (last_[i].pid == pid) {
+            next_ = i + 1;
+            return last_[i].record;
+        }
+    }
+    return nullptr;
+}
+
+void DiProcessSequence::NextInterval() {
+    last_.swap(current_);
+    current_.clear();
+    next_ = 0;
+}
+
 MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
-                               const char *more_idle, int *idle_seen, bool *created) {
+                               const char *more_idle, int *idle_seen, bool *created, DiProcessSequence *sequence) {
     *created = false;
-    if (!r->command || !r->command[0] || std::strcmp(r->command, idle) == 0) {
+    // (The first characters first: most commands differ from the idle
+    // process's name there, and this runs for every record.)
+    if (!r->command || !r->command[0] || (r->command[0] == idle[0] && std::strcmp(r->command, idle) == 0)) {
         if (++*idle_seen > 1) std::fputs(more_idle, stdout);
         return nullptr;
     }
+    if (MergProcRec *expected = sequence ? sequence->Expect(r->pid) : nullptr) {
+        sequence->Seen(r->pid, expected);
+        return expected;
+    }
     MergProcRec *p = nullptr;
     const int found = FindSrcPid(r->pid, &p, 1);
+    if (p && sequence) sequence->Seen(r->pid, p);
     if (!p || found != LIB_TREE_CREATED) return p;
     *created = true;
     p->weight = 1.0;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "di_cmdline.h"
 #include "di_model.h"
@@ -60,12 +61,63 @@ DiDiskCounts DiReduceDiskCounts(const ZkdCtxDsk *r, double seconds, double bytes
 // Adds an interval's counts to a disk's interval and period sums.
 void DiReduceAddTransfers(MergDiskRec *disk, const DiDiskCounts &counts);
 
+// The process records of the last interval in the order its process
+// records came: a reader gives a machine's processes in much the same order
+// every interval, so the next process is most often the one that came next
+// the last time, and is found without a search of the process tree. Kept
+// for one reduction (the records it names live until the trees are freed).
+class DiProcessSequence {
+  public:
+    // The record of `pid` when it is the next of the last interval's order,
+    // or the one after it (a process gone since); null otherwise.
+    MergProcRec *Expect(std::int64_t pid);
+    // Notes the record of `pid` in this interval's order.
+    void Seen(std::int64_t pid, MergProcRec *record) { current_.push_back({pid, record}); }
+    // This interval's order becomes the one expected next.
+    void NextInterval();
+
+  private:
+    struct Entry {
+        std::int64_t pid;
+        MergProcRec *record;
+    };
+    std::vector<Entry> last_, current_;
+    std::size_t next_ = 0;
+};
+
+// The model's processes in the process tree's order (by pid), for the walks
+// of every interval: an array instead of the tree. Kept for one reduction
+// and made again whenever the model's process count or the tree's root
+// moved (a reduction adds processes, never takes any away).
+class DiProcessOrder {
+  public:
+    const std::vector<MergProcRec *> &Processes();
+
+  private:
+    std::vector<MergProcRec *> processes_;
+    std::int64_t count_ = -1;
+    const Tnode *root_ = nullptr;
+};
+
+// Zeroes every process's own interval figures (zeroProcIntFigures).
+void DiZeroProcessFigures(DiProcessOrder &order);
+
+// The per-interval steps after the record handlers (distribute.cpp): active
+// processes meet every disk that has shown traffic, the interval totals are
+// formed and the transfers (and with share_cpu the CPU seconds) are
+// distributed over the processes and their per-disk records. Without an
+// order, the process tree is walked.
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &order);
+void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
+
 // The process record of the collector's process record `r`, made on first
 // sight (*created then true). Null for a process without a command or the
 // idle process named `idle`; a second idle process in one interval
-// (counted in *idle_seen) prints `more_idle`.
+// (counted in *idle_seen) prints `more_idle`. `sequence` (may be null)
+// finds the record without a search when it comes in last interval's order.
 MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
-                               const char *more_idle, int *idle_seen, bool *created);
+                               const char *more_idle, int *idle_seen, bool *created,
+                               DiProcessSequence *sequence = nullptr);
 
 // Divides every value by `n`.
 void DiReduceAverage(std::initializer_list<double *> values, double n);

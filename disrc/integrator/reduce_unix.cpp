@@ -299,12 +299,12 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 
 // --- Processes -------------------------------------------------------------------
 
-void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
+void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
-                                           &idle_seen, &created);
+                                           &idle_seen, &created, &sequence);
         if (!p) continue;
         if (created) {
             p->uid = r->uid;
@@ -359,6 +359,7 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t) {
         if (p->vss > kUnixMaxSize) p->vss = 0;
         if (p->rss > kUnixMaxSize) p->rss = 0;
     }
+    sequence.NextInterval();
     t->proc_intervals += 1;
 }
 
@@ -446,10 +447,6 @@ int unix_series_basic(const DiReaderOps &ops, const char *path, std::int64_t sta
 
 }  // namespace
 
-// DiDistributeInterval (distribute.cpp): the per-interval steps after the
-// record handlers, shared with the NT reduction.
-void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
-
 int zkdunixProcessDataCheckInput(const DiCmdLine *request) {
     return request && request->zkdunix_path && request->start_time_str && request->end_time_str &&
                    request->start_time && request->end_time
@@ -484,6 +481,8 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     DiIntervalTotals totals = DiReduceFreshTotals();
     const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
 
+    DiProcessSequence sequence;
+    DiProcessOrder order;
     DiWipState progress{};
     long intervals = 0;
     int status = ops.open(ctx);
@@ -497,7 +496,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
             break;
         }
         ++intervals;
-        BtreeTraverse(&root, zeroProcIntFigures, &totals);
+        DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         unix_node_rec(ctx->config, &totals, ctx->dataPath);
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);
@@ -508,9 +507,9 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         if (is_esx) DiEsxProcessMemory(ctx->vmwareHostList, ctx->metric, &totals);
         else unix_metric_rec(ctx->metric, &totals);
         if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
-        else unix_proc_rec(ctx->processList, &totals);
+        else unix_proc_rec(ctx->processList, &totals, sequence);
         unix_net_rec(ctx->net);
-        DiDistributeInterval(&totals, true);
+        DiDistributeInterval(&totals, true, order);
         if (gui) {
             std::optional<std::time_t> current;
             if (ops.current_time) current = static_cast<std::time_t>(ops.current_time(ctx));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -155,7 +156,7 @@ TEST_F(ModelTest, DeviceNameMapping) {
 // traffic: its per-disk record is made once and found again by disk number
 // (or not looked for while the busy disks stay the same). Records the
 // process got otherwise, and disks numbered again (as the MERG writer
-// numbers them), are still found and walked through the tree.
+// numbers them), are still found by name and walked.
 TEST_F(ModelTest, ProcessesMeetTheBusyDisksOnceEach) {
     MergDiskRec *disk[3] = {};
     const char *names[3] = {"sd0", "sd1", "sd2"};
@@ -206,4 +207,71 @@ TEST_F(ModelTest, ProcessesMeetTheBusyDisksOnceEach) {
     }
     EXPECT_EQ(busy->ppd_count, 3);
     EXPECT_EQ(busy->ppd_indexed, -1);   // the index gave way to the tree when sd2 took sd0's number
+}
+
+// A process's per-disk records lie in blocks it owns. Disks that appear
+// interval after interval fill a first block and spill into larger ones:
+// every record stays where it was made (the tree and the index point at
+// it), and every interval's walk meets all of them.
+TEST_F(ModelTest, PerDiskRecordsOutgrowingTheirBlockStayPutAndAreAllWalked) {
+    constexpr int disks = 14;
+    MergDiskRec *disk[disks] = {};
+    std::string names[disks];
+    MergPpdRec *made[disks] = {};
+    MergProcRec *p = nullptr;
+    ASSERT_EQ(FindSrcPid(100, &p, 1), LIB_TREE_CREATED);
+    DiIntervalTotals totals{};
+    for (int interval = 0; 2 * interval < disks; ++interval) {
+        SCOPED_TRACE(interval);
+        for (int d = 2 * interval; d < 2 * interval + 2; ++d) {
+            names[d] = "sd" + std::to_string(d);
+            ASSERT_EQ(FindDisk(names[d].c_str(), &disk[d], 1), LIB_TREE_CREATED);
+            std::snprintf(disk[d]->disk_name, sizeof disk[d]->disk_name, "%s", names[d].c_str());
+            disk[d]->io_total = 1;
+        }
+        const int known = 2 * interval + 2;
+        for (int d = 0; d < known; ++d) {
+            disk[d]->int_io = 2 + d;
+            disk[d]->int_reads = 1 + d;
+        }
+        BtreeTraverse(&root, zeroProcIntTotals, nullptr);
+        p->int_io = 6;
+        p->int_reads = 3;
+        p->int_user_cpu = 1;
+        DiDistributeInterval(&totals, true);
+
+        double shared = 0;
+        for (int d = 0; d < known; ++d) {
+            MergPpdRec *ppd = nullptr;
+            ASSERT_EQ(FindDestDisk(p, names[d].c_str(), &ppd, 0), LIB_TREE_OK);
+            if (!made[d]) made[d] = ppd;
+            EXPECT_EQ(ppd, made[d]) << names[d];
+            EXPECT_EQ(ppd->disk, disk[d]);
+            EXPECT_EQ(ppd->int_reads, p->int_reads * disk[d]->read_fraction) << names[d];
+            shared += ppd->int_reads;
+        }
+        // The interval's reads are shared out whole: no record was missed.
+        EXPECT_NEAR(shared, p->int_reads, 1e-9);
+    }
+    EXPECT_EQ(p->ppd_count, disks);
+
+    // Records larger than the per-disk record (FindDestDisk's size) take a
+    // block of their own size; a plain record after one starts a new block.
+    MergProcRec *q = nullptr;
+    ASSERT_EQ(FindSrcPid(200, &q, 1), LIB_TREE_CREATED);
+    constexpr std::size_t wide_size = sizeof(MergPpdRec) + 100;
+    MergPpdRec *wide = nullptr;
+    ASSERT_EQ(FindDestDisk(q, "wide", &wide, 1, wide_size), LIB_TREE_CREATED);
+    const auto *wide_bytes = reinterpret_cast<const unsigned char *>(wide);
+    EXPECT_TRUE(std::all_of(wide_bytes, wide_bytes + wide_size, [](unsigned char b) { return b == 0; }));
+    std::memset(wide, 0xab, wide_size);
+    MergPpdRec *plain = nullptr;
+    ASSERT_EQ(FindDestDisk(q, "plain", &plain, 1), LIB_TREE_CREATED);
+    const auto *plain_bytes = reinterpret_cast<const unsigned char *>(plain);
+    EXPECT_TRUE(plain_bytes >= wide_bytes + wide_size || plain_bytes + sizeof(MergPpdRec) <= wide_bytes);
+    EXPECT_EQ(plain->disk, nullptr);
+    EXPECT_EQ(plain->reads, 0.0);
+    // Freeing the model frees the blocks (checked by the leak sanitizer).
+    initInfoDI(0);
+    EXPECT_EQ(root, nullptr);
 }

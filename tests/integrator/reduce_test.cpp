@@ -1,5 +1,6 @@
 // The reductions on fixture series, with expectations computed by hand, and
 // the distribution of one interval's transfers and page-ins.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -646,4 +647,71 @@ TEST_F(ReduceTest, MemoryOfTheMetricRecordByPlatform) {
         EXPECT_NEAR(h.io_paging_rate, 5, 1e-6);
         EXPECT_NEAR(h.io_swap_rate, 9, 1e-6);
     }
+}
+
+// The process records of an interval are taken in the last interval's order
+// where they come in it; whatever the order (processes gone, new, moved, one
+// met twice), each collector record gets the one record of its pid, made
+// once.
+TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
+    const std::vector<std::vector<std::int32_t>> intervals = {
+        {10, 20, 30, 40},        // first sight
+        {10, 20, 30, 40},        // the same order
+        {10, 30, 40},            // 20 gone
+        {5, 10, 50, 30, 40},     // new ones before and between
+        {40, 30, 10, 5, 50},     // moved
+        {40, 40, 30, 20, 10},    // 40 twice, 20 back
+    };
+    char command[] = "prog";
+    DiIntervalTotals totals{};
+    DiProcessSequence sequence;
+    std::vector<std::int32_t> made;
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        SCOPED_TRACE(i);
+        int idle_seen = 0;
+        for (const std::int32_t pid : intervals[i]) {
+            ZkdCtxProc r{};
+            r.pid = pid;
+            r.command = command;
+            bool created = false;
+            MergProcRec *p = DiReduceProcessOf(&r, &totals, "kernel idle", "", &idle_seen, &created, &sequence);
+            ASSERT_NE(p, nullptr);
+            const bool first = std::find(made.begin(), made.end(), pid) == made.end();
+            EXPECT_EQ(created, first) << pid;
+            if (first) made.push_back(pid);
+            MergProcRec *in_tree = nullptr;
+            ASSERT_EQ(FindSrcPid(pid, &in_tree, 0), LIB_TREE_OK);
+            EXPECT_EQ(p, in_tree) << pid;
+            EXPECT_EQ(p->pid, pid);
+        }
+        sequence.NextInterval();
+    }
+    EXPECT_EQ(merg_fid_rec.n_process, static_cast<std::int64_t>(made.size()));
+}
+
+// The interval walks run over the processes in the tree's order (by pid),
+// taking in every process added since the last interval.
+TEST_F(ReduceTest, TheProcessOrderFollowsTheTree) {
+    DiProcessOrder order;
+    EXPECT_TRUE(order.Processes().empty());
+    std::vector<MergProcRec *> want;
+    for (const std::vector<std::int64_t> &added : {std::vector<std::int64_t>{30, 10}, {20}, {}, {5, 40}}) {
+        for (const std::int64_t pid : added) {
+            MergProcRec *p = nullptr;
+            ASSERT_EQ(FindSrcPid(pid, &p, 1), LIB_TREE_CREATED);
+            p->pid = static_cast<std::int32_t>(pid);
+        }
+        std::vector<std::int32_t> pids;
+        for (const MergProcRec *p : order.Processes()) pids.push_back(p->pid);
+        std::vector<std::int32_t> in_tree;
+        BtreeTraverse(
+            &root,
+            [](Tnode *node, void *arg) {
+                static_cast<std::vector<std::int32_t> *>(arg)->push_back(static_cast<MergProcRec *>(node->data)->pid);
+                return 1;
+            },
+            &in_tree);
+        EXPECT_EQ(pids, in_tree);
+    }
+    EXPECT_EQ(order.Processes().size(), 5U);
 }

@@ -50,8 +50,61 @@
 #endif
 
 #include "cs_solver.h"
+#include "mva_core_lanes.h"
 
 namespace {
+
+// The loops along the centres on SSE2 (every x86-64): two centres to a
+// register. mva_core_avx2.cpp has them on AVX2.
+#ifdef __SSE2__
+struct CoreLanes2 {
+    static constexpr int kLanes = 2;
+    using V = __m128d;
+    using M = __m128d;
+    static V Set1(double a) { return _mm_set1_pd(a); }
+    static V Load(const double *p) { return _mm_loadu_pd(p); }
+    static void Store(double *p, V a) { _mm_storeu_pd(p, a); }
+    static V Add(V a, V b) { return _mm_add_pd(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static V Abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static M Gt(V a, V b) { return _mm_cmpgt_pd(a, b); }
+    static V Keep(M m, V a) { return _mm_and_pd(m, a); }
+    static M Or(M a, M b) { return _mm_or_pd(a, b); }
+    static bool Any(M m) { return _mm_movemask_pd(m) != 0; }
+    static void Transpose(V (&a)[2]) {
+        const V first = _mm_unpacklo_pd(a[0], a[1]);
+        a[1] = _mm_unpackhi_pd(a[0], a[1]);
+        a[0] = first;
+    }
+};
+using CoreLanesBase = CoreLanes2;
+#else
+using CoreLanesBase = CoreLanes1;
+#endif
+
+// Eight chains' response sums at once (four SSE2 registers); no vector width
+// takes more than kCoreMaxGroup.
+constexpr int kCoreGroup = 8;
+constexpr int kCoreMaxGroup = 16;
+constexpr CoreLaneKernels core_base_kernels = {CoreResidences<CoreLanesBase>, CoreUpdateDense<CoreLanesBase>,
+                                               CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup};
+
+// The widest loops this processor runs.
+const CoreLaneKernels *core_widest_kernels() {
+#if defined(__x86_64__) || defined(__i386__)
+    const CoreLaneKernels *avx2 = CoreAvx2Kernels();
+    if (avx2 && __builtin_cpu_supports("avx2") && avx2->group <= kCoreMaxGroup) return avx2;
+#endif
+    return &core_base_kernels;
+}
+
+const CoreLaneKernels *core_chosen_kernels = nullptr;   // chosen at the first call
+
+const CoreLaneKernels &core_lanes() {
+    if (!core_chosen_kernels) core_chosen_kernels = core_widest_kernels();
+    return *core_chosen_kernels;
+}
 
 // Working tables of the core, sized with the chain arrays by CsModelAlloc so
 // that a call allocates nothing.
@@ -105,6 +158,11 @@ struct CoreScratch {
     // the new closed queue lengths summed, for the open chains.
     CsVector<double> seen_all;
     CsVector<double> closed_q;
+    // Without open chains the update makes the next iteration's fractions
+    // and sums as it goes: they are written here and taken in turn with f
+    // and seen_all.
+    CsTable<double> f_next;
+    CsVector<double> seen_next;
     // Working tables by chain (row) and centre (column): services, visits,
     // serial weight times visits (laid out once); queue lengths, fractions,
     // residences, throughputs (the open chains' laid out once),
@@ -443,46 +501,25 @@ void core_closed_special(int ncl) {
 }
 
 // Σ over centres, in centre order, of serial weight · visits · residence,
-// for the `n` (1 to kCoreGroup) chains of `group` side by side, so that each
-// sum's additions overlap the others' (a short group is filled up with a
-// row of zeros). With SSE2 a register holds the sums of two chains: the
-// products of two centres of each are paired up by centre and added, the
-// first centre's before the second's.
-constexpr int kCoreGroup = 8;
-
+// for the `n` chains of `group` side by side (CoreResponseGroup).
 void core_response_group(const int *group, int n, int ncen) {
     CoreScratch &s = core_scratch;
-    const double *g[kCoreGroup], *w[kCoreGroup];
-    for (int i = 0; i < kCoreGroup; ++i) {
-        g[i] = i < n ? s.gv[group[i]] : s.zero_row.data();
-        w[i] = i < n ? s.w[group[i]] : s.zero_row.data();
+    const double *g[kCoreMaxGroup] = {}, *w[kCoreMaxGroup] = {};
+    double r[kCoreMaxGroup] = {};
+    for (int i = 0; i < n; ++i) {
+        g[i] = s.gv[group[i]];
+        w[i] = s.w[group[i]];
     }
-    double r[kCoreGroup] = {};
-    int j = 1;
-#ifdef __SSE2__
-    const int pairs = (n + 1) / 2;
-    __m128d sums[kCoreGroup / 2];
-    for (__m128d &sum : sums) sum = _mm_setzero_pd();
-    for (; j + 1 <= ncen; j += 2) {
-        for (int p = 0; p < pairs; ++p) {
-            const __m128d a = _mm_mul_pd(_mm_loadu_pd(g[2 * p] + j), _mm_loadu_pd(w[2 * p] + j));
-            const __m128d b = _mm_mul_pd(_mm_loadu_pd(g[2 * p + 1] + j), _mm_loadu_pd(w[2 * p + 1] + j));
-            sums[p] = _mm_add_pd(sums[p], _mm_unpacklo_pd(a, b));
-            sums[p] = _mm_add_pd(sums[p], _mm_unpackhi_pd(a, b));
-        }
-    }
-    for (int p = 0; p < pairs; ++p) _mm_storeu_pd(r + 2 * p, sums[p]);
-#endif
-    for (; j <= ncen; ++j)
-        for (int i = 0; i < n; ++i) r[i] += g[i][j] * w[i][j];
+    core_lanes().response(g, w, n, ncen, r, s.zero_row.data());
     for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
 }
 
 // The response times of chains `first` to `last`: a chain on its list of
-// centres alone, the others kCoreGroup at a time.
+// centres alone, the others as many at a time as the loops take.
 void core_response_times(int first, int last, int ncen) {
     CoreScratch &s = core_scratch;
-    int group[kCoreGroup];
+    int group[kCoreMaxGroup];
+    const int most = core_lanes().group;
     int n = 0;
     for (int k = first; k <= last; ++k) {
         const CoreSpan span = core_span(k, ncen);
@@ -494,7 +531,7 @@ void core_response_times(int first, int last, int ncen) {
             continue;
         }
         group[n++] = k;
-        if (n == kCoreGroup) {
+        if (n == most) {
             core_response_group(group, n, ncen);
             n = 0;
         }
@@ -514,11 +551,11 @@ void core_closed_residences(int ncl, int ncen) {
         double *__restrict w = s.w[k];
         const CoreSpan span = core_span(k, ncen);
         if (!span.list) {
-            for (int j = 1; j <= ncen; ++j) w[j] = sv[j] * (1.0 + (all[j] - f[j] + fixed[j])) * inv_room[j];
+            core_lanes().residences(w, sv, all, f, fixed, inv_room, ncen);
         } else {
             for (int i = 0; i < span.count; ++i) {
                 const int j = span.list[i];
-                w[j] = sv[j] * (1.0 + (all[j] - f[j] + fixed[j])) * inv_room[j];
+                w[j] = CoreResidenceAt<CoreLanes1>(sv, all, f, fixed, inv_room, j);
             }
         }
     }
@@ -527,63 +564,10 @@ void core_closed_residences(int ncl, int ncen) {
 }
 
 // The rows of closed chain k that its update reads and writes.
-struct CoreChainRows {
-    double n_per_rt, inv_n;
-    const double *__restrict v;
-    const double *__restrict sv;
-    const double *__restrict w;
-    double *__restrict q;
-    double *__restrict x;
-    double *__restrict u;
-    explicit CoreChainRows(int k)
-        : n_per_rt(core_scratch.mpl_per_rt[k]), inv_n(core_scratch.inv_mpl[k]), v(core_scratch.v[k]),
-          sv(core_scratch.sv[k]), w(core_scratch.w[k]), q(core_scratch.q[k]), x(core_scratch.x[k]),
-          u(core_scratch.u[k]) {}
-
-    // New throughput n·v / R (n / R taken once) and utilisation at centre
-    // j; answers the fresh queue length n·v·w / R and notes in `above` a
-    // change (relative to the population) above the tolerance.
-    double Update(int j, double tolerance, bool &above) const {
-        const double through = n_per_rt * v[j];
-        const double fresh = through * w[j];
-        x[j] = w[j] > 0.0 ? through : 0.0;
-        u[j] = x[j] * sv[j];
-        above |= std::fabs(fresh - q[j]) * inv_n > tolerance;
-        return fresh;
-    }
-};
-
-// New closed values of chain k at every centre, without open chains: the
-// queue length is at once x·w, as the end of the iteration makes it.
-// Answers whether a change is above the tolerance. g++ does not turn the
-// conditional and the flag into vector code, so SSE2 (every x86-64) gets it
-// written out: the same operations on two centres at a time.
-bool core_closed_dense(int k, int ncen, double tolerance) {
-    const CoreChainRows r(k);
-    bool above = false;
-    int j = 1;
-#ifdef __SSE2__
-    const __m128d n_per_rt = _mm_set1_pd(r.n_per_rt), inv_n = _mm_set1_pd(r.inv_n), tol = _mm_set1_pd(tolerance);
-    const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
-    __m128d hits = _mm_setzero_pd();
-    for (; j + 1 <= ncen; j += 2) {
-        const __m128d w = _mm_loadu_pd(r.w + j);
-        const __m128d through = _mm_mul_pd(n_per_rt, _mm_loadu_pd(r.v + j));
-        const __m128d fresh = _mm_mul_pd(through, w);
-        const __m128d x = _mm_and_pd(_mm_cmpgt_pd(w, zero), through);   // w > 0 ? through : 0
-        const __m128d change = _mm_mul_pd(_mm_andnot_pd(sign, _mm_sub_pd(fresh, _mm_loadu_pd(r.q + j))), inv_n);
-        hits = _mm_or_pd(hits, _mm_cmpgt_pd(change, tol));
-        _mm_storeu_pd(r.x + j, x);
-        _mm_storeu_pd(r.u + j, _mm_mul_pd(x, _mm_loadu_pd(r.sv + j)));
-        _mm_storeu_pd(r.q + j, _mm_mul_pd(x, w));
-    }
-    above = _mm_movemask_pd(hits) != 0;
-#endif
-    for (; j <= ncen; ++j) {
-        r.Update(j, tolerance, above);
-        r.q[j] = r.x[j] * r.w[j];
-    }
-    return above;
+CoreUpdateRows core_update_rows(int k) {
+    CoreScratch &s = core_scratch;
+    return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
+            s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};
 }
 
 // The first iteration at the centres off chain k's list: its throughput
@@ -604,30 +588,33 @@ bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate
 
 // New closed values of every closed chain. With open chains the queue
 // length stays the fresh value for their sums, and the closed totals per
-// centre are added up (in chain order); without, it is at once x·w.
-// `from_estimate`: the first iteration on an estimate that may not be 0
-// off the lists.
+// centre are added up (in chain order); without, it is at once x·w, and the
+// next iteration's fractions and sums are made from it (f_next,
+// seen_next). `from_estimate`: the first iteration on an estimate that may
+// not be 0 off the lists.
 bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool from_estimate, CsEstimate estimate) {
     double *__restrict closed_q = core_scratch.closed_q.data();
-    if (open)
-        for (int j = 1; j <= ncen; ++j) closed_q[j] = 0.0;
+    double *__restrict seen_next = core_scratch.seen_next.data();
+    for (int j = 1; j <= ncen; ++j) (open ? closed_q : seen_next)[j] = 0.0;
     bool above = false;
     for (int k = 1; k <= ncl; ++k) {
         const CoreSpan span = core_span(k, ncen);
         if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
+        const CoreUpdateRows r = core_update_rows(k);
         if (!span.list && !open) {
-            above |= core_closed_dense(k, ncen, tolerance);
+            above |= core_lanes().update(r, ncen, tolerance);
             continue;
         }
-        const CoreChainRows r(k);
+        const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
         for (int i = 0; i < span.count; ++i) {
             const int j = span.list ? span.list[i] : i + 1;
-            const double fresh = r.Update(j, tolerance, above);
+            double settled;
+            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled);
             if (open) {
                 r.q[j] = fresh;
                 closed_q[j] += fresh;
             } else {
-                r.q[j] = r.x[j] * r.w[j];
+                CoreSettleAt<CoreLanes1>(r, one, j, settled);
             }
         }
     }
@@ -772,8 +759,10 @@ void CsCoreReserve(int centers, int chains) {
     s.inv_mpl.Grow(chains);
     s.mpl_per_rt.Grow(chains);
     s.seen_all.Grow(centers);
+    s.seen_next.Grow(centers);
     s.closed_q.Grow(centers);
-    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.w, &s.x, &s.u, &s.fixed}) t->Grow(chains, centers);
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed})
+        t->Grow(chains, centers);
     s.start.Grow(chains);
     s.fixed_mpl.Grow(chains);
     s.zero_row.Grow(centers);
@@ -803,8 +792,10 @@ void CsCoreRelease() {
     s.inv_mpl.Release();
     s.mpl_per_rt.Release();
     s.seen_all.Release();
+    s.seen_next.Release();
     s.closed_q.Release();
-    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.w, &s.x, &s.u, &s.fixed}) t->Release();
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed})
+        t->Release();
     s.start.Release();
     s.fixed_mpl.Release();
     s.zero_row.Release();
@@ -826,6 +817,11 @@ void CsCoreDeviations(CsDeviationSpread spread) {
     core_scratch.fixed_valid = false;
 }
 
+bool CsCoreUseWideVectors(bool wide) {
+    core_chosen_kernels = wide ? core_widest_kernels() : &core_base_kernels;
+    return core_chosen_kernels != &core_base_kernels;
+}
+
 const int *CsCoreVisitors(int j, int *count) {
     *count = core_scratch.visitor_count[j];
     return core_scratch.visitors[j];
@@ -843,7 +839,9 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
     for (;;) {
         const bool first = iterations == 0;
         const bool from_estimate = first && estimate != CsEstimate::kOwn;
-        core_fractions(ncl, ncen, estimate, first);
+        // Without open chains the last update made this iteration's
+        // fractions.
+        if (first || open) core_fractions(ncl, ncen, estimate, first);
         core_closed_residences(ncl, ncen);
         double *n_per_rt = s.mpl_per_rt.data();
         for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
@@ -856,6 +854,10 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
         ++iterations;
         converged = !above;
         if (converged || last) break;
+        if (!open) {
+            s.f.Swap(s.f_next);
+            s.seen_all.Swap(s.seen_next);
+        }
     }
     core_finish(nch, ncl, ncen, Q, complete, iterations == 1, estimate);
     ++cs_solver_stats.core_calls;

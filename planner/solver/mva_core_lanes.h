@@ -1,0 +1,195 @@
+// The loops of the mean-value core that run along the centres of one chain,
+// written once for a lane type and compiled for two vector widths: SSE2
+// (every x86-64; mva_core.cpp) and AVX2 (mva_core_avx2.cpp, compiled for
+// that instruction set alone and chosen at run time where the processor has
+// it). A lane type L holds L::kLanes doubles, one centre each, and gives the
+// operations below; each lane does the same operations in the same order as
+// the scalar code (CoreLanes1), so the results do not depend on the width.
+// Fused multiply-add is not among the operations: it would round once where
+// the method rounds twice.
+//
+// This header includes nothing, and what it defines is local to each file
+// that includes it, so that no function compiled for AVX2 can be taken by
+// the linker for another file's call.
+//
+//   V Set1(double)            every lane the value
+//   V Load(const double *)    L::kLanes centres from there (unaligned)
+//   void Store(double *, V)
+//   V Add(V, V), Sub(V, V), Mul(V, V), Abs(V)
+//   M Gt(V, V)                per lane a > b
+//   V Keep(M, V)              per lane the value where the mask is set, else +0
+//   M Or(M, M); bool Any(M)
+//   void Transpose(V (&)[kLanes])  rows of lanes to columns
+#pragma once
+
+// The rows of one closed chain that its update reads and writes, from
+// centre 1 on; `n_per_rt` is population / response time, `inv_n` 1 /
+// population, `n` the population.
+struct CoreUpdateRows {
+    double n_per_rt, inv_n, n;
+    const double *__restrict v;
+    const double *__restrict sv;
+    const double *__restrict w;
+    double *__restrict q;
+    double *__restrict x;
+    double *__restrict u;
+    double *__restrict f_next;
+    double *__restrict seen_next;
+};
+
+// The loops of one vector width (see below).
+struct CoreLaneKernels {
+    // Residences at first-come-first-served centres 1 to ncen:
+    // w = sv·(1 + (seen − f + fixed))·inv_room.
+    void (*residences)(double *__restrict w, const double *__restrict sv, const double *__restrict seen,
+                       const double *__restrict f, const double *__restrict fixed, const double *__restrict inv_room,
+                       int ncen);
+    // The closed update of a chain at centres 1 to ncen without open chains,
+    // and its next fractions; answers whether a change is above the
+    // tolerance.
+    bool (*update)(const CoreUpdateRows &rows, int ncen, double tolerance);
+    // r[i] = Σ gv[i][j]·w[i][j] over centres 1 to ncen in centre order, for
+    // chains 0 to n − 1 (n at most `group`); `zero` is a row of zeros.
+    void (*response)(const double *const *gv, const double *const *w, int n, int ncen, double *r,
+                     const double *zero);
+    int group;
+};
+
+// The AVX2 loops, or nullptr when they are not built (not x86-64).
+const CoreLaneKernels *CoreAvx2Kernels();
+
+namespace {
+
+// One lane: the scalar code itself, and the ends of the rows.
+struct CoreLanes1 {
+    static constexpr int kLanes = 1;
+    using V = double;
+    using M = bool;
+    static V Set1(double a) { return a; }
+    static V Load(const double *p) { return *p; }
+    static void Store(double *p, V a) { *p = a; }
+    static V Add(V a, V b) { return a + b; }
+    static V Sub(V a, V b) { return a - b; }
+    static V Mul(V a, V b) { return a * b; }
+    static V Abs(V a) { return __builtin_fabs(a); }
+    static M Gt(V a, V b) { return a > b; }
+    static V Keep(M m, V a) { return m ? a : 0.0; }
+    static M Or(M a, M b) { return a || b; }
+    static bool Any(M m) { return m; }
+    static void Transpose(V (&)[1]) {}
+};
+
+// What the update of one chain takes at every centre, spread over the lanes.
+template <typename L>
+struct CoreUpdateLanes {
+    typename L::V n_per_rt, inv_n, n, tolerance, zero;
+    CoreUpdateLanes(const CoreUpdateRows &r, double tol)
+        : n_per_rt(L::Set1(r.n_per_rt)), inv_n(L::Set1(r.inv_n)), n(L::Set1(r.n)), tolerance(L::Set1(tol)),
+          zero(L::Set1(0.0)) {}
+};
+
+// The new throughput n·v / R (n / R taken once) and utilisation at the
+// centres from j; notes in `hits` a change of the queue length (relative to
+// the population) above the tolerance. Answers the fresh queue length
+// n·v·w / R; `settled` is x·w, the queue length as the end of an iteration
+// without open chains leaves it.
+template <typename L>
+typename L::V CoreUpdateAt(const CoreUpdateRows &r, const CoreUpdateLanes<L> &c, int j, typename L::M &hits,
+                           typename L::V &settled) {
+    const typename L::V w = L::Load(r.w + j);
+    const typename L::V through = L::Mul(c.n_per_rt, L::Load(r.v + j));
+    const typename L::V fresh = L::Mul(through, w);
+    const typename L::V x = L::Keep(L::Gt(w, c.zero), through);   // w > 0 ? through : 0
+    const typename L::V change = L::Mul(L::Abs(L::Sub(fresh, L::Load(r.q + j))), c.inv_n);
+    hits = L::Or(hits, L::Gt(change, c.tolerance));
+    L::Store(r.x + j, x);
+    L::Store(r.u + j, L::Mul(x, L::Load(r.sv + j)));
+    settled = L::Mul(x, w);
+    return fresh;
+}
+
+// Without open chains: the queue length x·w at the centres from j, the
+// next iteration's fractions q / N there, and their part N·f of what a
+// newcomer sees (added after the chains before this one).
+template <typename L>
+void CoreSettleAt(const CoreUpdateRows &r, const CoreUpdateLanes<L> &c, int j, typename L::V settled) {
+    L::Store(r.q + j, settled);
+    const typename L::V f = L::Mul(settled, c.inv_n);
+    L::Store(r.f_next + j, f);
+    L::Store(r.seen_next + j, L::Add(L::Load(r.seen_next + j), L::Mul(c.n, f)));
+}
+
+template <typename L>
+bool CoreUpdateDense(const CoreUpdateRows &r, int ncen, double tolerance) {
+    const CoreUpdateLanes<L> c(r, tolerance);
+    typename L::M hits = L::Gt(c.zero, c.zero);
+    int j = 1;
+    for (; j + L::kLanes - 1 <= ncen; j += L::kLanes) {
+        typename L::V settled;
+        CoreUpdateAt<L>(r, c, j, hits, settled);
+        CoreSettleAt<L>(r, c, j, settled);
+    }
+    bool above = L::Any(hits);
+    const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
+    for (; j <= ncen; ++j) {
+        double settled;
+        CoreUpdateAt<CoreLanes1>(r, one, j, above, settled);
+        CoreSettleAt<CoreLanes1>(r, one, j, settled);
+    }
+    return above;
+}
+
+template <typename L>
+typename L::V CoreResidenceAt(const double *sv, const double *seen, const double *f, const double *fixed,
+                              const double *inv_room, int j) {
+    const typename L::V seen_here = L::Add(L::Sub(L::Load(seen + j), L::Load(f + j)), L::Load(fixed + j));
+    return L::Mul(L::Mul(L::Load(sv + j), L::Add(L::Set1(1.0), seen_here)), L::Load(inv_room + j));
+}
+
+template <typename L>
+void CoreResidences(double *__restrict w, const double *__restrict sv, const double *__restrict seen,
+                    const double *__restrict f, const double *__restrict fixed, const double *__restrict inv_room,
+                    int ncen) {
+    int j = 1;
+    for (; j + L::kLanes - 1 <= ncen; j += L::kLanes)
+        L::Store(w + j, CoreResidenceAt<L>(sv, seen, f, fixed, inv_room, j));
+    for (; j <= ncen; ++j) w[j] = CoreResidenceAt<CoreLanes1>(sv, seen, f, fixed, inv_room, j);
+}
+
+// The response sums of up to kGroup chains side by side, so that each sum's
+// additions overlap the others': a register holds the sums of kLanes
+// chains, the products of kLanes centres of each are turned from rows of
+// centres into columns of chains and added, the first centre's first. A
+// short group is filled up with `zero` rows.
+template <typename L, int kGroup>
+void CoreResponseGroup(const double *const *gv, const double *const *w, int n, int ncen, double *r,
+                       const double *zero) {
+    constexpr int kRegisters = kGroup / L::kLanes;
+    const double *g[kGroup], *wr[kGroup];
+    for (int i = 0; i < kGroup; ++i) {
+        g[i] = i < n ? gv[i] : zero;
+        wr[i] = i < n ? w[i] : zero;
+    }
+    const int used = (n + L::kLanes - 1) / L::kLanes;
+    typename L::V sums[kRegisters];
+    for (typename L::V &sum : sums) sum = L::Set1(0.0);
+    int j = 1;
+    for (; j + L::kLanes - 1 <= ncen; j += L::kLanes) {
+        for (int p = 0; p < used; ++p) {
+            typename L::V products[L::kLanes];
+            for (int i = 0; i < L::kLanes; ++i) {
+                const int chain = p * L::kLanes + i;
+                products[i] = L::Mul(L::Load(g[chain] + j), L::Load(wr[chain] + j));
+            }
+            L::Transpose(products);
+            for (int i = 0; i < L::kLanes; ++i) sums[p] = L::Add(sums[p], products[i]);
+        }
+    }
+    double lanes[kGroup];
+    for (int p = 0; p < used; ++p) L::Store(lanes + p * L::kLanes, sums[p]);
+    for (; j <= ncen; ++j)
+        for (int i = 0; i < n; ++i) lanes[i] += g[i][j] * wr[i][j];
+    for (int i = 0; i < n; ++i) r[i] = lanes[i];
+}
+
+}  // namespace

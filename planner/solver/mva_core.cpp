@@ -88,7 +88,8 @@ using CoreLanesBase = CoreLanes1;
 constexpr int kCoreGroup = 8;
 constexpr int kCoreMaxGroup = 16;
 constexpr CoreLaneKernels core_base_kernels = {CoreResidences<CoreLanesBase>, CoreUpdateDense<CoreLanesBase>,
-                                               CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup};
+                                               CoreFlows<CoreLanesBase>, CoreResponseGroup<CoreLanesBase, kCoreGroup>,
+                                               kCoreGroup};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -609,7 +610,7 @@ bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool fro
         for (int i = 0; i < span.count; ++i) {
             const int j = span.list ? span.list[i] : i + 1;
             double settled;
-            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled);
+            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, true);
             if (open) {
                 r.q[j] = fresh;
                 closed_q[j] += fresh;
@@ -619,6 +620,24 @@ bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool fro
         }
     }
     return above;
+}
+
+// Without open chains, the update leaves the throughputs and utilisations
+// of the chains that run over every centre: at the priority centres, whose
+// sums read the utilisations, after every update (`everywhere` false), and
+// at every centre when the call ends.
+void core_dense_flows(int ncl, int ncen, bool everywhere) {
+    CoreScratch &s = core_scratch;
+    for (int k = 1; k <= ncl; ++k) {
+        if (s.listed[k] > 0) continue;
+        const CoreUpdateRows r = core_update_rows(k);
+        if (everywhere) {
+            core_lanes().flows(r, ncen);
+            continue;
+        }
+        const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
+        for (const int *j = s.priority_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
+    }
 }
 
 // The open chains at priority centre j, behind the closed chains' new
@@ -849,6 +868,7 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
         // (the largest change at most the tolerance).
         const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
         if (open) core_open_update(nch, ncl, ncen);
+        else if (s.priority_centres[0]) core_dense_flows(ncl, ncen, false);
 
         const bool last = iterations > 1000;
         ++iterations;
@@ -859,6 +879,7 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
             s.seen_all.Swap(s.seen_next);
         }
     }
+    if (!open) core_dense_flows(ncl, ncen, true);
     core_finish(nch, ncl, ncen, Q, complete, iterations == 1, estimate);
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;

@@ -40,7 +40,8 @@ struct CoreLanes4 {
 // Sixteen chains at once: four registers of sums.
 constexpr int kAvx2Group = 16;
 constexpr CoreLaneKernels avx2_kernels = {CoreResidences<CoreLanes4>, CoreUpdateDense<CoreLanes4>,
-                                          CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group};
+                                          CoreFlows<CoreLanes4>, CoreResponseGroup<CoreLanes4, kAvx2Group>,
+                                          kAvx2Group};
 
 }  // namespace
 

@@ -48,6 +48,9 @@ struct CoreLaneKernels {
     // and its next fractions; answers whether a change is above the
     // tolerance.
     bool (*update)(const CoreUpdateRows &rows, int ncen, double tolerance);
+    // Throughputs and utilisations of the chain at centres 1 to ncen, which
+    // `update` leaves.
+    void (*flows)(const CoreUpdateRows &rows, int ncen);
     // r[i] = Σ gv[i][j]·w[i][j] over centres 1 to ncen in centre order, for
     // chains 0 to n − 1 (n at most `group`); `zero` is a row of zeros.
     void (*response)(const double *const *gv, const double *const *w, int n, int ncen, double *r,
@@ -88,23 +91,34 @@ struct CoreUpdateLanes {
           zero(L::Set1(0.0)) {}
 };
 
-// The new throughput n·v / R (n / R taken once) and utilisation at the
-// centres from j; notes in `hits` a change of the queue length (relative to
-// the population) above the tolerance. Answers the fresh queue length
-// n·v·w / R; `settled` is x·w, the queue length as the end of an iteration
-// without open chains leaves it.
+// The residence w and the new throughput x = w > 0 ? n·v / R : 0 (n / R
+// taken once) at the centres from j.
+template <typename L>
+struct CoreFlow {
+    typename L::V w, through, x;
+    CoreFlow(const CoreUpdateRows &r, const CoreUpdateLanes<L> &c, int j)
+        : w(L::Load(r.w + j)), through(L::Mul(c.n_per_rt, L::Load(r.v + j))), x(L::Keep(L::Gt(w, c.zero), through)) {}
+    // Stores the throughput and the utilisation x·sv.
+    void Store(const CoreUpdateRows &r, int j) const {
+        L::Store(r.x + j, x);
+        L::Store(r.u + j, L::Mul(x, L::Load(r.sv + j)));
+    }
+};
+
+// The update at the centres from j: notes in `hits` a change of the queue
+// length (relative to the population) above the tolerance, and answers the
+// fresh queue length n·v·w / R; `settled` is x·w, the queue length as the
+// end of an iteration without open chains leaves it. Throughput and
+// utilisation are stored when `store_flow`.
 template <typename L>
 typename L::V CoreUpdateAt(const CoreUpdateRows &r, const CoreUpdateLanes<L> &c, int j, typename L::M &hits,
-                           typename L::V &settled) {
-    const typename L::V w = L::Load(r.w + j);
-    const typename L::V through = L::Mul(c.n_per_rt, L::Load(r.v + j));
-    const typename L::V fresh = L::Mul(through, w);
-    const typename L::V x = L::Keep(L::Gt(w, c.zero), through);   // w > 0 ? through : 0
+                           typename L::V &settled, bool store_flow) {
+    const CoreFlow<L> flow(r, c, j);
+    const typename L::V fresh = L::Mul(flow.through, flow.w);
     const typename L::V change = L::Mul(L::Abs(L::Sub(fresh, L::Load(r.q + j))), c.inv_n);
     hits = L::Or(hits, L::Gt(change, c.tolerance));
-    L::Store(r.x + j, x);
-    L::Store(r.u + j, L::Mul(x, L::Load(r.sv + j)));
-    settled = L::Mul(x, w);
+    if (store_flow) flow.Store(r, j);
+    settled = L::Mul(flow.x, flow.w);
     return fresh;
 }
 
@@ -119,24 +133,40 @@ void CoreSettleAt(const CoreUpdateRows &r, const CoreUpdateLanes<L> &c, int j, t
     L::Store(r.seen_next + j, L::Add(L::Load(r.seen_next + j), L::Mul(c.n, f)));
 }
 
+// The update of a chain at every centre without open chains. Throughput
+// and utilisation are left to CoreFlows: they enter no sum of the
+// iteration but at the priority centres.
 template <typename L>
-bool CoreUpdateDense(const CoreUpdateRows &r, int ncen, double tolerance) {
+bool CoreUpdateDense(const CoreUpdateRows &rows, int ncen, double tolerance) {
+    const CoreUpdateRows r = rows;   // not reloaded after each store
     const CoreUpdateLanes<L> c(r, tolerance);
     typename L::M hits = L::Gt(c.zero, c.zero);
     int j = 1;
     for (; j + L::kLanes - 1 <= ncen; j += L::kLanes) {
         typename L::V settled;
-        CoreUpdateAt<L>(r, c, j, hits, settled);
+        CoreUpdateAt<L>(r, c, j, hits, settled, false);
         CoreSettleAt<L>(r, c, j, settled);
     }
     bool above = L::Any(hits);
     const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
     for (; j <= ncen; ++j) {
         double settled;
-        CoreUpdateAt<CoreLanes1>(r, one, j, above, settled);
+        CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, false);
         CoreSettleAt<CoreLanes1>(r, one, j, settled);
     }
     return above;
+}
+
+// Throughput and utilisation of a chain at every centre, from the residences
+// and n / R of the iteration.
+template <typename L>
+void CoreFlows(const CoreUpdateRows &rows, int ncen) {
+    const CoreUpdateRows r = rows;
+    const CoreUpdateLanes<L> c(r, 0.0);
+    int j = 1;
+    for (; j + L::kLanes - 1 <= ncen; j += L::kLanes) CoreFlow<L>(r, c, j).Store(r, j);
+    const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
+    for (; j <= ncen; ++j) CoreFlow<CoreLanes1>(r, one, j).Store(r, j);
 }
 
 template <typename L>

@@ -44,6 +44,7 @@
 // (CsCoreDeviations says which case holds), so that a call costs the pairs
 // of chains that share a centre rather than centres x chains x chains.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -72,6 +73,9 @@ struct CoreLanes2 {
     static V Keep(M m, V a) { return _mm_and_pd(m, a); }
     static M Or(M a, M b) { return _mm_or_pd(a, b); }
     static bool Any(M m) { return _mm_movemask_pd(m) != 0; }
+    static bool All(M m) { return _mm_movemask_pd(m) == 3; }
+    static M LoadMask(const double *p) { return _mm_loadu_pd(p); }
+    static V Select(M m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
     static void Transpose(V (&a)[2]) {
         const V first = _mm_unpacklo_pd(a[0], a[1]);
         a[1] = _mm_unpackhi_pd(a[0], a[1]);
@@ -83,13 +87,10 @@ using CoreLanesBase = CoreLanes2;
 using CoreLanesBase = CoreLanes1;
 #endif
 
-// Eight chains' response sums at once (four SSE2 registers); no vector width
-// takes more than kCoreMaxGroup.
+// Eight chains' response sums at once (four SSE2 registers).
 constexpr int kCoreGroup = 8;
-constexpr int kCoreMaxGroup = 16;
-constexpr CoreLaneKernels core_base_kernels = {CoreResidences<CoreLanesBase>, CoreUpdateDense<CoreLanesBase>,
-                                               CoreFlows<CoreLanesBase>, CoreResponseGroup<CoreLanesBase, kCoreGroup>,
-                                               kCoreGroup};
+constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
+                                               CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -174,6 +175,10 @@ struct CoreScratch {
     // one value there (0, or the Linearizer's start).
     CsVector<double> start;
     CsVector<double> zero_row;   // per centre, always 0
+    CsVector<double> sink_row;   // per centre, written by the response loops for the chains that fill up a group
+    // Per centre: all bits set at a first-come-first-served centre, +0 at
+    // delays and priority queues.
+    CsVector<double> fcfs_mask;
 };
 CoreScratch core_scratch;
 
@@ -288,6 +293,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
     }
 
     int delays = 0, priorities = 0;
+    const double all_bits = std::bit_cast<double>(~0ULL);
     for (int j = 1; j <= ncen; ++j) {
         const double *u = ch_util[j];
         double uo = 0.0;
@@ -295,6 +301,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         s.open_util[j] = uo;
         s.inv_room[j] = uo < 1.0 ? 1.0 / (1.0 - uo) : 0.0;
         s.is_priority[j] = 0;
+        s.fcfs_mask[j] = center_type[j] == CS_DELAY || qdisc[j] == CS_PRIORITY ? 0.0 : all_bits;
         if (center_type[j] == CS_DELAY) {
             s.delay_centres[delays++] = j;
             continue;
@@ -502,22 +509,34 @@ void core_closed_special(int ncl) {
 }
 
 // Σ over centres, in centre order, of serial weight · visits · residence,
-// for the `n` chains of `group` side by side (CoreResponseGroup).
-void core_response_group(const int *group, int n, int ncen) {
+// for the `n` chains of `group` side by side (CoreResponseGroup); with
+// `residences` (closed chains) their residences at the first-come-first-
+// served centres are made on the way.
+void core_response_group(const int *group, int n, int ncen, bool residences) {
     CoreScratch &s = core_scratch;
-    const double *g[kCoreMaxGroup] = {}, *w[kCoreMaxGroup] = {};
-    double r[kCoreMaxGroup] = {};
-    for (int i = 0; i < n; ++i) {
-        g[i] = s.gv[group[i]];
-        w[i] = s.w[group[i]];
+    CoreGroupRows rows;
+    const double *zero = s.zero_row.data();
+    for (int i = 0; i < kCoreMaxGroup; ++i) {
+        const int k = i < n ? group[i] : 0;
+        rows.gv[i] = k ? s.gv[k] : zero;
+        rows.w[i] = k ? s.w[k] : s.sink_row.data();
+        rows.sv[i] = k ? s.sv[k] : zero;
+        rows.f[i] = k ? s.f[k] : zero;
+        rows.fixed[i] = k ? s.fixed[k] : zero;
     }
-    core_lanes().response(g, w, n, ncen, r, s.zero_row.data());
+    rows.seen = s.seen_all.data();
+    rows.inv_room = s.inv_room.data();
+    rows.fcfs = s.fcfs_mask.data();
+    rows.n = n;
+    double r[kCoreMaxGroup];
+    core_lanes().response(rows, residences, ncen, r);
     for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
 }
 
 // The response times of chains `first` to `last`: a chain on its list of
-// centres alone, the others as many at a time as the loops take.
-void core_response_times(int first, int last, int ncen) {
+// centres alone, the others as many at a time as the loops take (closed
+// ones making their residences on the way, `residences`).
+void core_response_times(int first, int last, int ncen, bool residences) {
     CoreScratch &s = core_scratch;
     int group[kCoreMaxGroup];
     const int most = core_lanes().group;
@@ -533,35 +552,35 @@ void core_response_times(int first, int last, int ncen) {
         }
         group[n++] = k;
         if (n == most) {
-            core_response_group(group, n, ncen);
+            core_response_group(group, n, ncen, residences);
             n = 0;
         }
     }
-    if (n > 0) core_response_group(group, n, ncen);
+    if (n > 0) core_response_group(group, n, ncen, residences);
 }
 
-// The residences of the closed chains and their response times.
+// The residences of the closed chains and their response times: those of
+// a chain on its list first, then at delays and priority queues; the
+// chains over every centre make theirs at the first-come-first-served
+// centres with their response sums.
 void core_closed_residences(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     const double *__restrict all = s.seen_all.data();
     const double *__restrict inv_room = s.inv_room.data();
     for (int k = 1; k <= ncl; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        if (!span.list) continue;
         const double *__restrict sv = s.sv[k];
         const double *__restrict f = s.f[k];
         const double *__restrict fixed = s.fixed[k];
         double *__restrict w = s.w[k];
-        const CoreSpan span = core_span(k, ncen);
-        if (!span.list) {
-            core_lanes().residences(w, sv, all, f, fixed, inv_room, ncen);
-        } else {
-            for (int i = 0; i < span.count; ++i) {
-                const int j = span.list[i];
-                w[j] = CoreResidenceAt<CoreLanes1>(sv, all, f, fixed, inv_room, j);
-            }
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list[i];
+            w[j] = CoreResidenceAt<CoreLanes1>(sv, all[j], f, fixed, inv_room[j], j);
         }
     }
     core_closed_special(ncl);
-    core_response_times(1, ncl, ncen);
+    core_response_times(1, ncl, ncen, true);
 }
 
 // The rows of closed chain k that its update reads and writes.
@@ -687,7 +706,7 @@ void core_open_update(int nch, int ncl, int ncen) {
     for (const int *j = s.delay_centres.data(); *j; ++j)
         for (int k = ncl + 1; k <= nch; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
-    core_response_times(ncl + 1, nch, ncen);
+    core_response_times(ncl + 1, nch, ncen, false);
     for (int k = 1; k <= nch; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
@@ -785,6 +804,8 @@ void CsCoreReserve(int centers, int chains) {
     s.start.Grow(chains);
     s.fixed_mpl.Grow(chains);
     s.zero_row.Grow(centers);
+    s.sink_row.Grow(centers);
+    s.fcfs_mask.Grow(centers);
     s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
     s.fixed_valid = false;
     s.util_from_tables = true;
@@ -818,6 +839,8 @@ void CsCoreRelease() {
     s.start.Release();
     s.fixed_mpl.Release();
     s.zero_row.Release();
+    s.sink_row.Release();
+    s.fcfs_mask.Release();
     s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
     s.fixed_valid = false;
     s.util_from_tables = true;

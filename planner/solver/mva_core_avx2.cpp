@@ -24,6 +24,9 @@ struct CoreLanes4 {
     static V Keep(M m, V a) { return _mm256_and_pd(m, a); }
     static M Or(M a, M b) { return _mm256_or_pd(a, b); }
     static bool Any(M m) { return _mm256_movemask_pd(m) != 0; }
+    static bool All(M m) { return _mm256_movemask_pd(m) == 0xf; }
+    static M LoadMask(const double *p) { return _mm256_loadu_pd(p); }
+    static V Select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
     // a[i][c] (row i, lane c) to a[c][i].
     static void Transpose(V (&a)[4]) {
         const V t0 = _mm256_unpacklo_pd(a[0], a[1]);   // a00 a10 a02 a12
@@ -39,9 +42,8 @@ struct CoreLanes4 {
 
 // Sixteen chains at once: four registers of sums.
 constexpr int kAvx2Group = 16;
-constexpr CoreLaneKernels avx2_kernels = {CoreResidences<CoreLanes4>, CoreUpdateDense<CoreLanes4>,
-                                          CoreFlows<CoreLanes4>, CoreResponseGroup<CoreLanes4, kAvx2Group>,
-                                          kAvx2Group};
+constexpr CoreLaneKernels avx2_kernels = {CoreUpdateDense<CoreLanes4>, CoreFlows<CoreLanes4>,
+                                          CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group};
 
 }  // namespace
 

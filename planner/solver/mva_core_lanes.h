@@ -18,7 +18,9 @@
 //   V Add(V, V), Sub(V, V), Mul(V, V), Abs(V)
 //   M Gt(V, V)                per lane a > b
 //   V Keep(M, V)              per lane the value where the mask is set, else +0
-//   M Or(M, M); bool Any(M)
+//   M Or(M, M); bool Any(M), All(M)
+//   M LoadMask(const double *)  a mask kept in memory: all bits set, or +0
+//   V Select(M, V a, V b)     per lane a where the mask is set, else b
 //   void Transpose(V (&)[kLanes])  rows of lanes to columns
 #pragma once
 
@@ -37,13 +39,27 @@ struct CoreUpdateRows {
     double *__restrict seen_next;
 };
 
+// The most chains whose response sums are taken side by side.
+constexpr int kCoreMaxGroup = 16;
+
+// The rows of a group of chains whose response sums are taken together,
+// each row from centre 1 on. Past the group's `n` chains the rows are
+// zeros (gv, sv, f, fixed) and a row that may be written (w).
+struct CoreGroupRows {
+    const double *gv[kCoreMaxGroup];
+    double *w[kCoreMaxGroup];
+    // What the residences at first-come-first-served centres are made of:
+    // w = sv·(1 + (seen − f + fixed))·inv_room; `fcfs` per centre all bits
+    // set at such a centre, +0 elsewhere (there w is as it was).
+    const double *sv[kCoreMaxGroup];
+    const double *f[kCoreMaxGroup];
+    const double *fixed[kCoreMaxGroup];
+    const double *seen, *inv_room, *fcfs;
+    int n;
+};
+
 // The loops of one vector width (see below).
 struct CoreLaneKernels {
-    // Residences at first-come-first-served centres 1 to ncen:
-    // w = sv·(1 + (seen − f + fixed))·inv_room.
-    void (*residences)(double *__restrict w, const double *__restrict sv, const double *__restrict seen,
-                       const double *__restrict f, const double *__restrict fixed, const double *__restrict inv_room,
-                       int ncen);
     // The closed update of a chain at centres 1 to ncen without open chains,
     // and its next fractions; answers whether a change is above the
     // tolerance.
@@ -52,9 +68,10 @@ struct CoreLaneKernels {
     // `update` leaves.
     void (*flows)(const CoreUpdateRows &rows, int ncen);
     // r[i] = Σ gv[i][j]·w[i][j] over centres 1 to ncen in centre order, for
-    // chains 0 to n − 1 (n at most `group`); `zero` is a row of zeros.
-    void (*response)(const double *const *gv, const double *const *w, int n, int ncen, double *r,
-                     const double *zero);
+    // chains 0 to n − 1 (n at most `group`); with `residences` the
+    // residences at first-come-first-served centres are made (and stored)
+    // on the way.
+    void (*response)(const CoreGroupRows &rows, bool residences, int ncen, double *r);
     int group;
 };
 
@@ -79,6 +96,9 @@ struct CoreLanes1 {
     static V Keep(M m, V a) { return m ? a : 0.0; }
     static M Or(M a, M b) { return a || b; }
     static bool Any(M m) { return m; }
+    static bool All(M m) { return m; }
+    static M LoadMask(const double *p) { return *p != 0.0; }   // all bits set is a NaN, not 0
+    static V Select(M m, V a, V b) { return m ? a : b; }
     static void Transpose(V (&)[1]) {}
 };
 
@@ -169,47 +189,51 @@ void CoreFlows(const CoreUpdateRows &rows, int ncen) {
     for (; j <= ncen; ++j) CoreFlow<CoreLanes1>(r, one, j).Store(r, j);
 }
 
+// Residence at first-come-first-served centres from j: sv·(1 + (seen − f +
+// fixed))·inv_room, with `seen` and `inv_room` of those centres.
 template <typename L>
-typename L::V CoreResidenceAt(const double *sv, const double *seen, const double *f, const double *fixed,
-                              const double *inv_room, int j) {
-    const typename L::V seen_here = L::Add(L::Sub(L::Load(seen + j), L::Load(f + j)), L::Load(fixed + j));
-    return L::Mul(L::Mul(L::Load(sv + j), L::Add(L::Set1(1.0), seen_here)), L::Load(inv_room + j));
+typename L::V CoreResidenceAt(const double *sv, typename L::V seen, const double *f, const double *fixed,
+                              typename L::V inv_room, int j) {
+    const typename L::V seen_here = L::Add(L::Sub(seen, L::Load(f + j)), L::Load(fixed + j));
+    return L::Mul(L::Mul(L::Load(sv + j), L::Add(L::Set1(1.0), seen_here)), inv_room);
 }
 
-template <typename L>
-void CoreResidences(double *__restrict w, const double *__restrict sv, const double *__restrict seen,
-                    const double *__restrict f, const double *__restrict fixed, const double *__restrict inv_room,
-                    int ncen) {
-    int j = 1;
-    for (; j + L::kLanes - 1 <= ncen; j += L::kLanes)
-        L::Store(w + j, CoreResidenceAt<L>(sv, seen, f, fixed, inv_room, j));
-    for (; j <= ncen; ++j) w[j] = CoreResidenceAt<CoreLanes1>(sv, seen, f, fixed, inv_room, j);
-}
-
-// The response sums of up to kGroup chains side by side, so that each sum's
-// additions overlap the others': a register holds the sums of kLanes
-// chains, the products of kLanes centres of each are turned from rows of
-// centres into columns of chains and added, the first centre's first. A
-// short group is filled up with `zero` rows.
-template <typename L, int kGroup>
-void CoreResponseGroup(const double *const *gv, const double *const *w, int n, int ncen, double *r,
-                       const double *zero) {
+// The residences and response sums of up to kGroup chains side by side, so
+// that each sum's additions overlap the others' and the residences: a
+// register holds the sums of kLanes chains, the products of kLanes centres
+// of each are turned from rows of centres into columns of chains and added,
+// the first centre's first.
+template <typename L, int kGroup, bool kResidences>
+void CoreResponseRows(const CoreGroupRows &rows, int ncen, double *r) {
+    static_assert(kGroup <= kCoreMaxGroup && kGroup % L::kLanes == 0);
     constexpr int kRegisters = kGroup / L::kLanes;
-    const double *g[kGroup], *wr[kGroup];
-    for (int i = 0; i < kGroup; ++i) {
-        g[i] = i < n ? gv[i] : zero;
-        wr[i] = i < n ? w[i] : zero;
-    }
-    const int used = (n + L::kLanes - 1) / L::kLanes;
+    const int used = (rows.n + L::kLanes - 1) / L::kLanes;
     typename L::V sums[kRegisters];
     for (typename L::V &sum : sums) sum = L::Set1(0.0);
     int j = 1;
     for (; j + L::kLanes - 1 <= ncen; j += L::kLanes) {
+        typename L::V seen{}, inv_room{};
+        typename L::M fcfs{};
+        bool all_fcfs = true;
+        if (kResidences) {
+            seen = L::Load(rows.seen + j);
+            inv_room = L::Load(rows.inv_room + j);
+            fcfs = L::LoadMask(rows.fcfs + j);
+            all_fcfs = L::All(fcfs);
+        }
         for (int p = 0; p < used; ++p) {
             typename L::V products[L::kLanes];
             for (int i = 0; i < L::kLanes; ++i) {
                 const int chain = p * L::kLanes + i;
-                products[i] = L::Mul(L::Load(g[chain] + j), L::Load(wr[chain] + j));
+                typename L::V w;
+                if (kResidences) {
+                    w = CoreResidenceAt<L>(rows.sv[chain], seen, rows.f[chain], rows.fixed[chain], inv_room, j);
+                    if (!all_fcfs) w = L::Select(fcfs, w, L::Load(rows.w[chain] + j));
+                    L::Store(rows.w[chain] + j, w);
+                } else {
+                    w = L::Load(rows.w[chain] + j);
+                }
+                products[i] = L::Mul(L::Load(rows.gv[chain] + j), w);
             }
             L::Transpose(products);
             for (int i = 0; i < L::kLanes; ++i) sums[p] = L::Add(sums[p], products[i]);
@@ -217,9 +241,24 @@ void CoreResponseGroup(const double *const *gv, const double *const *w, int n, i
     }
     double lanes[kGroup];
     for (int p = 0; p < used; ++p) L::Store(lanes + p * L::kLanes, sums[p]);
-    for (; j <= ncen; ++j)
-        for (int i = 0; i < n; ++i) lanes[i] += g[i][j] * wr[i][j];
-    for (int i = 0; i < n; ++i) r[i] = lanes[i];
+    for (; j <= ncen; ++j) {
+        for (int i = 0; i < rows.n; ++i) {
+            double *w = rows.w[i];
+            if (kResidences && CoreLanes1::LoadMask(rows.fcfs + j))
+                w[j] = CoreResidenceAt<CoreLanes1>(rows.sv[i], rows.seen[j], rows.f[i], rows.fixed[i],
+                                                   rows.inv_room[j], j);
+            lanes[i] += rows.gv[i][j] * w[j];
+        }
+    }
+    for (int i = 0; i < rows.n; ++i) r[i] = lanes[i];
+}
+
+template <typename L, int kGroup>
+void CoreResponseGroup(const CoreGroupRows &rows, bool residences, int ncen, double *r) {
+    if (residences)
+        CoreResponseRows<L, kGroup, true>(rows, ncen, r);
+    else
+        CoreResponseRows<L, kGroup, false>(rows, ncen, r);
 }
 
 }  // namespace

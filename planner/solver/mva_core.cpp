@@ -90,7 +90,8 @@ using CoreLanesBase = CoreLanes1;
 // Eight chains' response sums at once (four SSE2 registers).
 constexpr int kCoreGroup = 8;
 constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
-                                               CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup};
+                                               CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
+                                               CoreLanesBase::kLanes};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -516,7 +517,9 @@ void core_response_group(const int *group, int n, int ncen, bool residences) {
     CoreScratch &s = core_scratch;
     CoreGroupRows rows;
     const double *zero = s.zero_row.data();
-    for (int i = 0; i < kCoreMaxGroup; ++i) {
+    const int lanes = core_lanes().lanes;
+    const int filled = (n + lanes - 1) / lanes * lanes;   // rows the loops read
+    for (int i = 0; i < filled; ++i) {
         const int k = i < n ? group[i] : 0;
         rows.gv[i] = k ? s.gv[k] : zero;
         rows.w[i] = k ? s.w[k] : s.sink_row.data();
@@ -584,7 +587,7 @@ void core_closed_residences(int ncl, int ncen) {
 }
 
 // The rows of closed chain k that its update reads and writes.
-CoreUpdateRows core_update_rows(int k) {
+inline CoreUpdateRows core_update_rows(int k) {
     CoreScratch &s = core_scratch;
     return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
             s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};

@@ -43,7 +43,8 @@ struct CoreLanes4 {
 // Sixteen chains at once: four registers of sums.
 constexpr int kAvx2Group = 16;
 constexpr CoreLaneKernels avx2_kernels = {CoreUpdateDense<CoreLanes4>, CoreFlows<CoreLanes4>,
-                                          CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group};
+                                          CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group,
+                                          CoreLanes4::kLanes};
 
 }  // namespace
 

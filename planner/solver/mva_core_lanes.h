@@ -43,8 +43,9 @@ struct CoreUpdateRows {
 constexpr int kCoreMaxGroup = 16;
 
 // The rows of a group of chains whose response sums are taken together,
-// each row from centre 1 on. Past the group's `n` chains the rows are
-// zeros (gv, sv, f, fixed) and a row that may be written (w).
+// each row from centre 1 on. Past the group's `n` chains, up to a whole
+// register of chains, the rows are zeros (gv, sv, f, fixed) and a row that
+// may be written (w).
 struct CoreGroupRows {
     const double *gv[kCoreMaxGroup];
     double *w[kCoreMaxGroup];
@@ -73,6 +74,7 @@ struct CoreLaneKernels {
     // on the way.
     void (*response)(const CoreGroupRows &rows, bool residences, int ncen, double *r);
     int group;
+    int lanes;   // centres (and chains) to a register: a group's rows are read in steps of this
 };
 
 // The AVX2 loops, or nullptr when they are not built (not x86-64).

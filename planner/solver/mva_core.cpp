@@ -22,7 +22,14 @@
 // below) is laid out once by CsCorePrepare; a call gathers its estimate and
 // scatters its results. Every sum is still added in the order of the method
 // as written (over chains in chain order for each centre, over centres in
-// centre order for each chain), so the figures do not depend on the layout.
+// centre order for each chain), so the figures do not depend on the layout
+// nor on the width of the vectors (mva_core_lanes.h).
+//
+// Passes: an iteration without open chains goes twice over the pairs of a
+// chain that runs over every centre: its residences with its response sum,
+// then its update, which also makes the next iteration's fractions. Its
+// throughputs and utilisations are made only where an iteration reads them
+// (the priority queues) and when the call ends.
 //
 // Centres a chain does not visit. There a chain's throughput is n·0/R = 0,
 // its queue length 0·w = 0 from the first iteration on, and it adds a zero

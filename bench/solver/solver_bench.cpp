@@ -12,6 +12,8 @@
 //                                plain Bard-Schweitzer pass on the same chains
 //   solver_bench --table F       every class's throughput and response time
 //                                of F's solution, to 17 digits
+//   solver_bench --narrow ...    any of the above with the core's loops kept
+//                                to SSE2 where the processor has AVX2
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -310,6 +312,11 @@ void Header() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--narrow") == 0) {
+        CsCoreUseWideVectors(false);
+        --argc;
+        ++argv;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) {
         Header();
         TimeSize({2, 5, 3}, 0.0);

@@ -190,6 +190,12 @@ CsConvergence CsCoreSolve(int nchain, int nclosed, int ncenter, CsRows<double> Q
                           CsEstimate estimate, bool complete);
 // The closed chains that visit centre j, in chain order, as last prepared.
 const int *CsCoreVisitors(int j, int *count);
+// The core runs its loops along the centres on the widest vectors the
+// processor has (AVX2 where present, else SSE2); every lane does what the
+// scalar code does, so the results are the same bit for bit. `wide` false
+// keeps it to SSE2 (as tests do to compare the two), true lets it choose
+// again. Answers whether the wider loops are now in use.
+bool CsCoreUseWideVectors(bool wide);
 
 // Residence per visit and utilisations of multi-server centre k with m
 // servers: preemptive priority over 33 levels, and first come first served.

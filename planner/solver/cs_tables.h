@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "lib_memory.h"
 
@@ -73,6 +74,11 @@ class CsVector {
         LibVfree(&data_);
         size_ = 0;
     }
+    // Exchanges the contents with `other` (no copy).
+    void Swap(CsVector &other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+    }
 
   private:
     T *data_ = nullptr;
@@ -124,6 +130,12 @@ class CsTable {
     void Release() {
         LibVfree(&data_);
         rows_ = cols_ = 0;
+    }
+    // Exchanges the contents with `other` (no copy).
+    void Swap(CsTable &other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(rows_, other.rows_);
+        std::swap(cols_, other.cols_);
     }
 
   private:

@@ -22,7 +22,14 @@
 // below) is laid out once by CsCorePrepare; a call gathers its estimate and
 // scatters its results. Every sum is still added in the order of the method
 // as written (over chains in chain order for each centre, over centres in
-// centre order for each chain), so the figures do not depend on the layout.
+// centre order for each chain), so the figures do not depend on the layout
+// nor on the width of the vectors (mva_core_lanes.h).
+//
+// Passes: an iteration without open chains goes twice over the pairs of a
+// chain that runs over every centre: its residences with its response sum,
+// then its update, which also makes the next iteration's fractions. Its
+// throughputs and utilisations are made only where an iteration reads them
+// (the priority queues) and when the call ends.
 //
 // Centres a chain does not visit. There a chain's throughput is n·0/R = 0,
 // its queue length 0·w = 0 from the first iteration on, and it adds a zero
@@ -44,14 +51,70 @@
 // (CsCoreDeviations says which case holds), so that a call costs the pairs
 // of chains that share a centre rather than centres x chains x chains.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "cs_solver.h"
+#include "mva_core_lanes.h"
 
 namespace {
+
+// The loops along the centres on SSE2 (every x86-64): two centres to a
+// register. mva_core_avx2.cpp has them on AVX2.
+#ifdef __SSE2__
+struct CoreLanes2 {
+    static constexpr int kLanes = 2;
+    using V = __m128d;
+    using M = __m128d;
+    static V Set1(double a) { return _mm_set1_pd(a); }
+    static V Load(const double *p) { return _mm_loadu_pd(p); }
+    static void Store(double *p, V a) { _mm_storeu_pd(p, a); }
+    static V Add(V a, V b) { return _mm_add_pd(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static V Abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static M Gt(V a, V b) { return _mm_cmpgt_pd(a, b); }
+    static V Keep(M m, V a) { return _mm_and_pd(m, a); }
+    static M Or(M a, M b) { return _mm_or_pd(a, b); }
+    static bool Any(M m) { return _mm_movemask_pd(m) != 0; }
+    static bool All(M m) { return _mm_movemask_pd(m) == 3; }
+    static M LoadMask(const double *p) { return _mm_loadu_pd(p); }
+    static V Select(M m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static void Transpose(V (&a)[2]) {
+        const V first = _mm_unpacklo_pd(a[0], a[1]);
+        a[1] = _mm_unpackhi_pd(a[0], a[1]);
+        a[0] = first;
+    }
+};
+using CoreLanesBase = CoreLanes2;
+#else
+using CoreLanesBase = CoreLanes1;
+#endif
+
+// Eight chains' response sums at once (four SSE2 registers).
+constexpr int kCoreGroup = 8;
+constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
+                                               CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
+                                               CoreLanesBase::kLanes};
+
+// The widest loops this processor runs.
+const CoreLaneKernels *core_widest_kernels() {
+#if defined(__x86_64__) || defined(__i386__)
+    const CoreLaneKernels *avx2 = CoreAvx2Kernels();
+    if (avx2 && __builtin_cpu_supports("avx2") && avx2->group <= kCoreMaxGroup) return avx2;
+#endif
+    return &core_base_kernels;
+}
+
+const CoreLaneKernels *core_chosen_kernels = nullptr;   // chosen at the first call
+
+const CoreLaneKernels &core_lanes() {
+    if (!core_chosen_kernels) core_chosen_kernels = core_widest_kernels();
+    return *core_chosen_kernels;
+}
 
 // Working tables of the core, sized with the chain arrays by CsModelAlloc so
 // that a call allocates nothing.
@@ -105,6 +168,11 @@ struct CoreScratch {
     // the new closed queue lengths summed, for the open chains.
     CsVector<double> seen_all;
     CsVector<double> closed_q;
+    // Without open chains the update makes the next iteration's fractions
+    // and sums as it goes: they are written here and taken in turn with f
+    // and seen_all.
+    CsTable<double> f_next;
+    CsVector<double> seen_next;
     // Working tables by chain (row) and centre (column): services, visits,
     // serial weight times visits (laid out once); queue lengths, fractions,
     // residences, throughputs (the open chains' laid out once),
@@ -115,6 +183,10 @@ struct CoreScratch {
     // one value there (0, or the Linearizer's start).
     CsVector<double> start;
     CsVector<double> zero_row;   // per centre, always 0
+    CsVector<double> sink_row;   // per centre, written by the response loops for the chains that fill up a group
+    // Per centre: all bits set at a first-come-first-served centre, +0 at
+    // delays and priority queues.
+    CsVector<double> fcfs_mask;
 };
 CoreScratch core_scratch;
 
@@ -229,6 +301,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
     }
 
     int delays = 0, priorities = 0;
+    const double all_bits = std::bit_cast<double>(~0ULL);
     for (int j = 1; j <= ncen; ++j) {
         const double *u = ch_util[j];
         double uo = 0.0;
@@ -236,6 +309,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         s.open_util[j] = uo;
         s.inv_room[j] = uo < 1.0 ? 1.0 / (1.0 - uo) : 0.0;
         s.is_priority[j] = 0;
+        s.fcfs_mask[j] = center_type[j] == CS_DELAY || qdisc[j] == CS_PRIORITY ? 0.0 : all_bits;
         if (center_type[j] == CS_DELAY) {
             s.delay_centres[delays++] = j;
             continue;
@@ -443,46 +517,39 @@ void core_closed_special(int ncl) {
 }
 
 // Σ over centres, in centre order, of serial weight · visits · residence,
-// for the `n` (1 to kCoreGroup) chains of `group` side by side, so that each
-// sum's additions overlap the others' (a short group is filled up with a
-// row of zeros). With SSE2 a register holds the sums of two chains: the
-// products of two centres of each are paired up by centre and added, the
-// first centre's before the second's.
-constexpr int kCoreGroup = 8;
-
-void core_response_group(const int *group, int n, int ncen) {
+// for the `n` chains of `group` side by side (CoreResponseGroup); with
+// `residences` (closed chains) their residences at the first-come-first-
+// served centres are made on the way.
+void core_response_group(const int *group, int n, int ncen, bool residences) {
     CoreScratch &s = core_scratch;
-    const double *g[kCoreGroup], *w[kCoreGroup];
-    for (int i = 0; i < kCoreGroup; ++i) {
-        g[i] = i < n ? s.gv[group[i]] : s.zero_row.data();
-        w[i] = i < n ? s.w[group[i]] : s.zero_row.data();
+    CoreGroupRows rows;
+    const double *zero = s.zero_row.data();
+    const int lanes = core_lanes().lanes;
+    const int filled = (n + lanes - 1) / lanes * lanes;   // rows the loops read
+    for (int i = 0; i < filled; ++i) {
+        const int k = i < n ? group[i] : 0;
+        rows.gv[i] = k ? s.gv[k] : zero;
+        rows.w[i] = k ? s.w[k] : s.sink_row.data();
+        rows.sv[i] = k ? s.sv[k] : zero;
+        rows.f[i] = k ? s.f[k] : zero;
+        rows.fixed[i] = k ? s.fixed[k] : zero;
     }
-    double r[kCoreGroup] = {};
-    int j = 1;
-#ifdef __SSE2__
-    const int pairs = (n + 1) / 2;
-    __m128d sums[kCoreGroup / 2];
-    for (__m128d &sum : sums) sum = _mm_setzero_pd();
-    for (; j + 1 <= ncen; j += 2) {
-        for (int p = 0; p < pairs; ++p) {
-            const __m128d a = _mm_mul_pd(_mm_loadu_pd(g[2 * p] + j), _mm_loadu_pd(w[2 * p] + j));
-            const __m128d b = _mm_mul_pd(_mm_loadu_pd(g[2 * p + 1] + j), _mm_loadu_pd(w[2 * p + 1] + j));
-            sums[p] = _mm_add_pd(sums[p], _mm_unpacklo_pd(a, b));
-            sums[p] = _mm_add_pd(sums[p], _mm_unpackhi_pd(a, b));
-        }
-    }
-    for (int p = 0; p < pairs; ++p) _mm_storeu_pd(r + 2 * p, sums[p]);
-#endif
-    for (; j <= ncen; ++j)
-        for (int i = 0; i < n; ++i) r[i] += g[i][j] * w[i][j];
+    rows.seen = s.seen_all.data();
+    rows.inv_room = s.inv_room.data();
+    rows.fcfs = s.fcfs_mask.data();
+    rows.n = n;
+    double r[kCoreMaxGroup];
+    core_lanes().response(rows, residences, ncen, r);
     for (int i = 0; i < n; ++i) ch_rt[group[i]] = r[i];
 }
 
 // The response times of chains `first` to `last`: a chain on its list of
-// centres alone, the others kCoreGroup at a time.
-void core_response_times(int first, int last, int ncen) {
+// centres alone, the others as many at a time as the loops take (closed
+// ones making their residences on the way, `residences`).
+void core_response_times(int first, int last, int ncen, bool residences) {
     CoreScratch &s = core_scratch;
-    int group[kCoreGroup];
+    int group[kCoreMaxGroup];
+    const int most = core_lanes().group;
     int n = 0;
     for (int k = first; k <= last; ++k) {
         const CoreSpan span = core_span(k, ncen);
@@ -494,96 +561,43 @@ void core_response_times(int first, int last, int ncen) {
             continue;
         }
         group[n++] = k;
-        if (n == kCoreGroup) {
-            core_response_group(group, n, ncen);
+        if (n == most) {
+            core_response_group(group, n, ncen, residences);
             n = 0;
         }
     }
-    if (n > 0) core_response_group(group, n, ncen);
+    if (n > 0) core_response_group(group, n, ncen, residences);
 }
 
-// The residences of the closed chains and their response times.
+// The residences of the closed chains and their response times: those of
+// a chain on its list first, then at delays and priority queues; the
+// chains over every centre make theirs at the first-come-first-served
+// centres with their response sums.
 void core_closed_residences(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     const double *__restrict all = s.seen_all.data();
     const double *__restrict inv_room = s.inv_room.data();
     for (int k = 1; k <= ncl; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        if (!span.list) continue;
         const double *__restrict sv = s.sv[k];
         const double *__restrict f = s.f[k];
         const double *__restrict fixed = s.fixed[k];
         double *__restrict w = s.w[k];
-        const CoreSpan span = core_span(k, ncen);
-        if (!span.list) {
-            for (int j = 1; j <= ncen; ++j) w[j] = sv[j] * (1.0 + (all[j] - f[j] + fixed[j])) * inv_room[j];
-        } else {
-            for (int i = 0; i < span.count; ++i) {
-                const int j = span.list[i];
-                w[j] = sv[j] * (1.0 + (all[j] - f[j] + fixed[j])) * inv_room[j];
-            }
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list[i];
+            w[j] = CoreResidenceAt<CoreLanes1>(sv, all[j], f, fixed, inv_room[j], j);
         }
     }
     core_closed_special(ncl);
-    core_response_times(1, ncl, ncen);
+    core_response_times(1, ncl, ncen, true);
 }
 
 // The rows of closed chain k that its update reads and writes.
-struct CoreChainRows {
-    double n_per_rt, inv_n;
-    const double *__restrict v;
-    const double *__restrict sv;
-    const double *__restrict w;
-    double *__restrict q;
-    double *__restrict x;
-    double *__restrict u;
-    explicit CoreChainRows(int k)
-        : n_per_rt(core_scratch.mpl_per_rt[k]), inv_n(core_scratch.inv_mpl[k]), v(core_scratch.v[k]),
-          sv(core_scratch.sv[k]), w(core_scratch.w[k]), q(core_scratch.q[k]), x(core_scratch.x[k]),
-          u(core_scratch.u[k]) {}
-
-    // New throughput n·v / R (n / R taken once) and utilisation at centre
-    // j; answers the fresh queue length n·v·w / R and notes in `above` a
-    // change (relative to the population) above the tolerance.
-    double Update(int j, double tolerance, bool &above) const {
-        const double through = n_per_rt * v[j];
-        const double fresh = through * w[j];
-        x[j] = w[j] > 0.0 ? through : 0.0;
-        u[j] = x[j] * sv[j];
-        above |= std::fabs(fresh - q[j]) * inv_n > tolerance;
-        return fresh;
-    }
-};
-
-// New closed values of chain k at every centre, without open chains: the
-// queue length is at once x·w, as the end of the iteration makes it.
-// Answers whether a change is above the tolerance. g++ does not turn the
-// conditional and the flag into vector code, so SSE2 (every x86-64) gets it
-// written out: the same operations on two centres at a time.
-bool core_closed_dense(int k, int ncen, double tolerance) {
-    const CoreChainRows r(k);
-    bool above = false;
-    int j = 1;
-#ifdef __SSE2__
-    const __m128d n_per_rt = _mm_set1_pd(r.n_per_rt), inv_n = _mm_set1_pd(r.inv_n), tol = _mm_set1_pd(tolerance);
-    const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
-    __m128d hits = _mm_setzero_pd();
-    for (; j + 1 <= ncen; j += 2) {
-        const __m128d w = _mm_loadu_pd(r.w + j);
-        const __m128d through = _mm_mul_pd(n_per_rt, _mm_loadu_pd(r.v + j));
-        const __m128d fresh = _mm_mul_pd(through, w);
-        const __m128d x = _mm_and_pd(_mm_cmpgt_pd(w, zero), through);   // w > 0 ? through : 0
-        const __m128d change = _mm_mul_pd(_mm_andnot_pd(sign, _mm_sub_pd(fresh, _mm_loadu_pd(r.q + j))), inv_n);
-        hits = _mm_or_pd(hits, _mm_cmpgt_pd(change, tol));
-        _mm_storeu_pd(r.x + j, x);
-        _mm_storeu_pd(r.u + j, _mm_mul_pd(x, _mm_loadu_pd(r.sv + j)));
-        _mm_storeu_pd(r.q + j, _mm_mul_pd(x, w));
-    }
-    above = _mm_movemask_pd(hits) != 0;
-#endif
-    for (; j <= ncen; ++j) {
-        r.Update(j, tolerance, above);
-        r.q[j] = r.x[j] * r.w[j];
-    }
-    return above;
+inline CoreUpdateRows core_update_rows(int k) {
+    CoreScratch &s = core_scratch;
+    return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
+            s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};
 }
 
 // The first iteration at the centres off chain k's list: its throughput
@@ -604,34 +618,55 @@ bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate
 
 // New closed values of every closed chain. With open chains the queue
 // length stays the fresh value for their sums, and the closed totals per
-// centre are added up (in chain order); without, it is at once x·w.
-// `from_estimate`: the first iteration on an estimate that may not be 0
-// off the lists.
+// centre are added up (in chain order); without, it is at once x·w, and the
+// next iteration's fractions and sums are made from it (f_next,
+// seen_next). `from_estimate`: the first iteration on an estimate that may
+// not be 0 off the lists.
 bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool from_estimate, CsEstimate estimate) {
     double *__restrict closed_q = core_scratch.closed_q.data();
-    if (open)
-        for (int j = 1; j <= ncen; ++j) closed_q[j] = 0.0;
+    double *__restrict seen_next = core_scratch.seen_next.data();
+    for (int j = 1; j <= ncen; ++j) (open ? closed_q : seen_next)[j] = 0.0;
     bool above = false;
     for (int k = 1; k <= ncl; ++k) {
         const CoreSpan span = core_span(k, ncen);
         if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
+        const CoreUpdateRows r = core_update_rows(k);
         if (!span.list && !open) {
-            above |= core_closed_dense(k, ncen, tolerance);
+            above |= core_lanes().update(r, ncen, tolerance);
             continue;
         }
-        const CoreChainRows r(k);
+        const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
         for (int i = 0; i < span.count; ++i) {
             const int j = span.list ? span.list[i] : i + 1;
-            const double fresh = r.Update(j, tolerance, above);
+            double settled;
+            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, true);
             if (open) {
                 r.q[j] = fresh;
                 closed_q[j] += fresh;
             } else {
-                r.q[j] = r.x[j] * r.w[j];
+                CoreSettleAt<CoreLanes1>(r, one, j, settled);
             }
         }
     }
     return above;
+}
+
+// Without open chains, the update leaves the throughputs and utilisations
+// of the chains that run over every centre: at the priority centres, whose
+// sums read the utilisations, after every update (`everywhere` false), and
+// at every centre when the call ends.
+void core_dense_flows(int ncl, int ncen, bool everywhere) {
+    CoreScratch &s = core_scratch;
+    for (int k = 1; k <= ncl; ++k) {
+        if (s.listed[k] > 0) continue;
+        const CoreUpdateRows r = core_update_rows(k);
+        if (everywhere) {
+            core_lanes().flows(r, ncen);
+            continue;
+        }
+        const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
+        for (const int *j = s.priority_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
+    }
 }
 
 // The open chains at priority centre j, behind the closed chains' new
@@ -681,7 +716,7 @@ void core_open_update(int nch, int ncl, int ncen) {
     for (const int *j = s.delay_centres.data(); *j; ++j)
         for (int k = ncl + 1; k <= nch; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
-    core_response_times(ncl + 1, nch, ncen);
+    core_response_times(ncl + 1, nch, ncen, false);
     for (int k = 1; k <= nch; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
@@ -772,11 +807,15 @@ void CsCoreReserve(int centers, int chains) {
     s.inv_mpl.Grow(chains);
     s.mpl_per_rt.Grow(chains);
     s.seen_all.Grow(centers);
+    s.seen_next.Grow(centers);
     s.closed_q.Grow(centers);
-    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.w, &s.x, &s.u, &s.fixed}) t->Grow(chains, centers);
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed})
+        t->Grow(chains, centers);
     s.start.Grow(chains);
     s.fixed_mpl.Grow(chains);
     s.zero_row.Grow(centers);
+    s.sink_row.Grow(centers);
+    s.fcfs_mask.Grow(centers);
     s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
     s.fixed_valid = false;
     s.util_from_tables = true;
@@ -803,11 +842,15 @@ void CsCoreRelease() {
     s.inv_mpl.Release();
     s.mpl_per_rt.Release();
     s.seen_all.Release();
+    s.seen_next.Release();
     s.closed_q.Release();
-    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.w, &s.x, &s.u, &s.fixed}) t->Release();
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed})
+        t->Release();
     s.start.Release();
     s.fixed_mpl.Release();
     s.zero_row.Release();
+    s.sink_row.Release();
+    s.fcfs_mask.Release();
     s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
     s.fixed_valid = false;
     s.util_from_tables = true;
@@ -824,6 +867,11 @@ void CsCorePrepare(int nch, int ncl, int ncen) {
 void CsCoreDeviations(CsDeviationSpread spread) {
     core_scratch.deviations = spread;
     core_scratch.fixed_valid = false;
+}
+
+bool CsCoreUseWideVectors(bool wide) {
+    core_chosen_kernels = wide ? core_widest_kernels() : &core_base_kernels;
+    return core_chosen_kernels != &core_base_kernels;
 }
 
 const int *CsCoreVisitors(int j, int *count) {
@@ -843,7 +891,9 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
     for (;;) {
         const bool first = iterations == 0;
         const bool from_estimate = first && estimate != CsEstimate::kOwn;
-        core_fractions(ncl, ncen, estimate, first);
+        // Without open chains the last update made this iteration's
+        // fractions.
+        if (first || open) core_fractions(ncl, ncen, estimate, first);
         core_closed_residences(ncl, ncen);
         double *n_per_rt = s.mpl_per_rt.data();
         for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
@@ -851,12 +901,18 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
         // (the largest change at most the tolerance).
         const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
         if (open) core_open_update(nch, ncl, ncen);
+        else if (s.priority_centres[0]) core_dense_flows(ncl, ncen, false);
 
         const bool last = iterations > 1000;
         ++iterations;
         converged = !above;
         if (converged || last) break;
+        if (!open) {
+            s.f.Swap(s.f_next);
+            s.seen_all.Swap(s.seen_next);
+        }
     }
+    if (!open) core_dense_flows(ncl, ncen, true);
     core_finish(nch, ncl, ncen, Q, complete, iterations == 1, estimate);
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -310,6 +311,42 @@ TEST_F(SolverTest, LinearizerCallsMatchTheCoreCalledWhole) {
         EXPECT_EQ(linearizer.u, whole.u);
         EXPECT_EQ(linearizer.f, whole.f);
         EXPECT_EQ(linearizer.r, whole.r);
+    }
+}
+
+// The Linearizer on the core's AVX2 loops and on its SSE2 loops: the same
+// iterations and every table the same bit for bit, on closed and mixed
+// networks, dense and sparse, with up to 20 closed chains (more than one
+// group of response sums) and centres that leave ends shorter than a
+// vector.
+TEST_F(SolverTest, WideVectorsMatchTheNarrowBitForBit) {
+    auto solve = [](int trial, int nch, int ncl, int ncen, double share, bool wide) {
+        CsCoreUseWideVectors(wide);
+        std::mt19937 rng(4400 + trial);
+        RandomChains(rng, nch, ncl, ncen, share);
+        std::vector<double> all;
+        const CsConvergence done = CsLinearizer(nullptr, nch, ncl, ncen);
+        all.push_back(static_cast<double>(done.iterations));
+        for (int j = 1; j <= ncen; ++j)
+            for (int k = 1; k <= nch; ++k) {
+                for (CsTable<double> *t : {&ch_qlen, &ch_wait, &ch_tpt, &ch_util}) all.push_back((*t)[j][k]);
+                if (k <= ncl) all.push_back(F[j][k]);
+            }
+        for (int k = 1; k <= nch; ++k) all.push_back(ch_rt[k]);
+        return all;
+    };
+    if (!CsCoreUseWideVectors(true)) GTEST_SKIP() << "this processor has no AVX2";
+    for (int trial = 0; trial < 16; ++trial) {
+        const int ncl = 1 + (trial * 7) % 20;
+        const int nch = ncl + (trial % 3 == 0 ? 2 : 0);
+        const int ncen = 5 + trial * 3;
+        const double share = trial % 4 == 3 ? 0.3 : 0.9;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << ncl << " closed of " << nch << " chains, "
+                                        << ncen << " centres");
+        const std::vector<double> narrow = solve(trial, nch, ncl, ncen, share, false);
+        const std::vector<double> wide = solve(trial, nch, ncl, ncen, share, true);
+        ASSERT_EQ(wide.size(), narrow.size());
+        EXPECT_EQ(std::memcmp(wide.data(), narrow.data(), wide.size() * sizeof(double)), 0);
     }
 }
 

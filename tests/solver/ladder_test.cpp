@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,20 +35,28 @@ Stored ReadStored(const std::string &path) {
     return s;
 }
 
-class LadderTest : public solver_test::SolverTest, public testing::WithParamInterface<const char *> {};
+std::string LadderStem(const char *name) { return std::string(VANTREL_SOURCE_DIR) + "/bench/solver/networks/" + name; }
 
-TEST_P(LadderTest, ResultsAndIterationsAsStored) {
-    const std::string stem = std::string(VANTREL_SOURCE_DIR) + "/bench/solver/networks/" + GetParam();
-    const Stored want = ReadStored(stem + ".expected");
-    ASSERT_GT(want.iterations, 0) << stem;
-
+// Reads the network of a console command file; false when it cannot.
+bool LoadNetwork(const std::string &stem) {
     CsQnsResetState();
     FILE *quiet = std::tmpfile();
     CsQnsSetStreams(nullptr, quiet);
-    ASSERT_EQ(CsQnsReadFile((stem + ".RUN").c_str()), 1);
+    const bool read = CsQnsReadFile((stem + ".RUN").c_str()) == 1;
     CsQnsSetStreams(nullptr, nullptr);
-    std::fclose(quiet);
-    CsQnsPrepareSolution();
+    if (quiet) std::fclose(quiet);
+    if (read) CsQnsPrepareSolution();
+    return read;
+}
+
+class LadderTest : public solver_test::SolverTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(LadderTest, ResultsAndIterationsAsStored) {
+    const std::string stem = LadderStem(GetParam());
+    const Stored want = ReadStored(stem + ".expected");
+    ASSERT_GT(want.iterations, 0) << stem;
+
+    ASSERT_TRUE(LoadNetwork(stem));
     const CsConvergence solved = CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
 
     EXPECT_TRUE(solved.converged);
@@ -59,6 +68,39 @@ TEST_P(LadderTest, ResultsAndIterationsAsStored) {
         EXPECT_NEAR(cl_tpt[0][k], x, 1e-9 * std::fabs(x)) << "class " << k;
         EXPECT_NEAR(cl_rt[k], r, 1e-9 * std::fabs(r)) << "class " << k;
     }
+}
+
+// The core's loops on AVX2 and on SSE2 give the same bits: every class's
+// figures and every chain's table, and the same iterations.
+TEST_P(LadderTest, WideVectorsGiveTheSameBits) {
+    struct Solution {
+        long iterations = 0;
+        std::vector<double> figures;
+    };
+    auto solve = [](const std::string &stem, bool wide) {
+        Solution s;
+        CsCoreUseWideVectors(wide);
+        if (!LoadNetwork(stem)) return s;
+        s.iterations = CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter).iterations;
+        for (int k = 1; k <= nmodelclass; ++k) {
+            s.figures.push_back(cl_tpt[0][k]);
+            s.figures.push_back(cl_rt[k]);
+        }
+        for (int j = 1; j <= ncenter; ++j)
+            for (int k = 1; k <= nchain; ++k)
+                for (CsTable<double> *t : {&ch_qlen, &ch_wait, &ch_tpt, &ch_util}) s.figures.push_back((*t)[j][k]);
+        return s;
+    };
+    const std::string stem = LadderStem(GetParam());
+    const Solution narrow = solve(stem, false);
+    const bool wide_here = CsCoreUseWideVectors(true);
+    const Solution wide = solve(stem, true);
+    if (!wide_here) GTEST_SKIP() << "this processor has no AVX2";
+    ASSERT_GT(narrow.iterations, 0);
+    EXPECT_EQ(wide.iterations, narrow.iterations);
+    ASSERT_EQ(wide.figures.size(), narrow.figures.size());
+    for (std::size_t i = 0; i < wide.figures.size(); ++i)
+        ASSERT_EQ(std::memcmp(&wide.figures[i], &narrow.figures[i], sizeof(double)), 0) << "figure " << i;
 }
 
 // The larger networks (200 per class) are the benchmark's; these solve in

@@ -6,6 +6,7 @@
 // window reads, interval stepping, result codes and messages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -104,6 +105,40 @@ struct ZkdReaderTraits {
     bool warnNullBuffers = false;       // a context without name or path buffer is warned of on stdout
 };
 
+// A collector file read in large blocks. A record is looked at in place, in
+// the block that holds it; one that runs past the block's end moves to the
+// block's front and the rest of the block is read after it. Reads are
+// positional, so what lies in the block stays valid while the file grows
+// behind it (a collector still writing its last record).
+class ZkdBlockFile {
+  public:
+    static constexpr std::size_t kBlock = 256 * 1024;
+
+    ZkdBlockFile() = default;
+    ~ZkdBlockFile() { Close(); }
+    ZkdBlockFile(const ZkdBlockFile &) = delete;
+    ZkdBlockFile &operator=(const ZkdBlockFile &) = delete;
+
+    // False when the file cannot be opened for reading.
+    bool Open(const char *path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // Up to `n` bytes at `offset`: *bytes points at them until the next
+    // call; answers how many the file holds there (fewer near its end, 0
+    // past it or on a read error).
+    std::size_t At(std::int64_t offset, std::size_t n, const unsigned char **bytes);
+    // The file's size as the open file has it now; 0 when unknown.
+    std::int64_t Size() const;
+
+    std::int64_t position = 0;   // where the next reading of the file begins
+
+  private:
+    int fd_ = -1;
+    std::vector<unsigned char> block_;
+    std::int64_t blockAt_ = 0;       // the file offset of block_[0]
+    std::size_t blockLength_ = 0;    // bytes of block_ read from the file
+};
+
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;
 inline constexpr std::int64_t ZKD_RECORD_LIMIT = 1 << 20;   // longest record a reader accepts
 
@@ -148,15 +183,10 @@ class ZkdReader {
     ZkdGuestFreeList guestFree;
 
   private:
-    struct FileCloser {
-        void operator()(FILE *f) const { std::fclose(f); }
-    };
-    using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-    int ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end);
+    int ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end);
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
     // Reads the record at `start`, where the file stands.
-    int ReadRecord(FILE *file, std::int64_t start, bool *done);
+    int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
     int ProcessRecord(int type, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
@@ -201,7 +231,7 @@ class ZkdReader {
     // A torn tail (DECISIONS 28): the last record of the file was cut short
     // at `at`. The reading of the file ends there (*done is set), with one
     // warning per file and place.
-    int TornTail(FILE *file, std::int64_t at, bool *done);
+    int TornTail(ZkdBlockFile &file, std::int64_t at, bool *done);
     int NextFile(ZkdDataContext *ctx);
     void StoreBasic(ZkdDataContext *ctx);
     void FreeLists(bool headersOnly);
@@ -210,7 +240,7 @@ class ZkdReader {
     // The row of a record type in the table set in force (as
     // zkdProcDataFindListRecItem answers it), from a table made once per set.
     int RowOf(int type);
-    std::int64_t FileSize(FILE *file, const char *path);
+    std::int64_t FileSize(const ZkdBlockFile &file, const char *path);
 
     const ZkdReaderTraits &traits_;
     ZkdBasicData basic_{};
@@ -221,8 +251,7 @@ class ZkdReader {
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
-    std::vector<char> fileBuffer_;   // the block buffer of file_, which it outlives
-    FilePtr file_;
+    ZkdBlockFile file_;              // the file of the interval reads
     ZkdDataContext *ctx_ = nullptr;
     bool ctxMemAlloc_ = true;
     std::vector<std::string> files_;
@@ -234,7 +263,6 @@ class ZkdReader {
     std::time_t resumeAt_ = 0;
     bool rereadSize_ = true;
     std::int64_t cachedSize_ = 0;
-    std::vector<unsigned char> buffer_;
     std::time_t stampTime_ = 0;
     int dataTaken_ = 0;
     // The record kinds of a dump, to know a dump cut short: the kinds taken

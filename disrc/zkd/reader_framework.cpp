@@ -3,9 +3,12 @@
 // used: record lengths against the bytes left, fields against their record.
 #include "zkd_reader_framework.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <cstdio>
 #include <cstring>
@@ -41,20 +44,63 @@ std::string framework_text(const prm_info &field) {
     return std::string(field.text ? field.text : "", field.text ? static_cast<std::size_t>(field.textLength) : 0);
 }
 
-// Collector files are read in blocks of this many bytes.
-constexpr std::size_t kFrameworkBlock = 256 * 1024;
+}  // namespace
 
-// Opens a collector file for reading through `buffer` (kept for as long as
-// the file is open).
-FILE *framework_open(const char *path, std::vector<char> &buffer) {
-    FILE *file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    buffer.resize(kFrameworkBlock);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    return file;
+// ---- The block file --------------------------------------------------------------
+
+bool ZkdBlockFile::Open(const char *path) {
+    Close();
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    block_.resize(kBlock);
+    blockAt_ = 0;
+    blockLength_ = 0;
+    position = 0;
+    return true;
 }
 
-}  // namespace
+void ZkdBlockFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    blockAt_ = 0;
+    blockLength_ = 0;
+    position = 0;
+}
+
+std::int64_t ZkdBlockFile::Size() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+}
+
+std::size_t ZkdBlockFile::At(std::int64_t offset, std::size_t n, const unsigned char **bytes) {
+    *bytes = block_.data();
+    if (fd_ < 0 || offset < 0) return 0;
+    if (offset >= blockAt_ && static_cast<std::uint64_t>(offset - blockAt_) <= blockLength_) {
+        const auto from = static_cast<std::size_t>(offset - blockAt_);
+        if (blockLength_ - from >= n) {
+            *bytes = block_.data() + from;
+            return n;
+        }
+        // What the block holds of it moves to the front.
+        std::memmove(block_.data(), block_.data() + from, blockLength_ - from);
+        blockLength_ -= from;
+    } else {
+        blockLength_ = 0;
+    }
+    blockAt_ = offset;
+    if (block_.size() < std::max(n, kBlock)) block_.resize(std::max(n, kBlock));
+    while (blockLength_ < block_.size()) {
+        const ssize_t got = ::pread(fd_, block_.data() + blockLength_, block_.size() - blockLength_,
+                                    static_cast<off_t>(blockAt_ + static_cast<std::int64_t>(blockLength_)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        blockLength_ += static_cast<std::size_t>(got);
+    }
+    *bytes = block_.data();
+    return std::min(n, blockLength_);
+}
+
+// ---- The reader -------------------------------------------------------------------
 
 void zkdUnknownVersionExit(const char *version) {
     std::fflush(stdout);
@@ -75,7 +121,7 @@ ZkdReader::~ZkdReader() {
 }
 
 void ZkdReader::Reset() {
-    file_.reset();
+    file_.Close();
     tornPath_.clear();
     tornAt_ = -1;
     FreeLists(false);
@@ -189,11 +235,11 @@ int ZkdReader::Damaged(const std::string &detail) {
     return ZKD_ERR_DAMAGED;
 }
 
-int ZkdReader::TornTail(FILE *file, std::int64_t at, bool *done) {
+int ZkdReader::TornTail(ZkdBlockFile &file, std::int64_t at, bool *done) {
     *done = true;
     // The next read of this file begins at the cut record again: the file
     // ends there, unless its collector has since finished writing it.
-    fseeko(file, at, SEEK_SET);
+    file.position = at;
     if (readingPath_ != tornPath_ || at != tornAt_) {
         tornPath_ = readingPath_;
         tornAt_ = at;
@@ -203,21 +249,20 @@ int ZkdReader::TornTail(FILE *file, std::int64_t at, bool *done) {
     return ZKD_END;
 }
 
-std::int64_t ZkdReader::FileSize(FILE *file, const char *path) {
+std::int64_t ZkdReader::FileSize(const ZkdBlockFile &file, const char *path) {
     struct stat st {};
     if (path && ::stat(path, &st) == 0) return st.st_size;
-    if (fstat(fileno(file), &st) == 0) return st.st_size;
-    return 0;
+    return file.Size();
 }
 
-int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end) {
+int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end) {
     InitBasic(path, mode, start, end);
     readingPath_ = path ? path : "";
     int result = 0;
     bool atEnd = false;
-    // Asked of the file once; then each record read says where the next
-    // one begins.
-    std::int64_t at = ftello(file);
+    // Where the last reading of the file stopped; then each record read says
+    // where the next one begins.
+    std::int64_t at = file.position;
     for (;;) {
         if (rereadSize_) {
             cachedSize_ = FileSize(file, path);
@@ -229,6 +274,7 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
             break;
         }
         bool done = false;
+        file.position = at;
         result = ReadRecord(file, at, &done);
         if (done) {
             atEnd = result == ZKD_END;
@@ -279,17 +325,16 @@ void ZkdReader::CloseDump() {
     dumpKinds_.clear();
 }
 
-int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
-    unsigned char head[ZKD_RECORD_HEAD];
+int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
+    const unsigned char *head = nullptr;
     recordAt_ = start;
-    std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::size_t got = file.At(start, ZKD_RECORD_HEAD, &head);
     // Files converted from MeasureWare exports begin with the four bytes
     // "P720" ahead of their first record.
     if (start == 0 && got >= 4 && std::memcmp(head, "P720", 4) == 0) {
         start = 4;
         recordAt_ = start;
-        fseeko(file, start, SEEK_SET);
-        got = std::fread(head, 1, sizeof head, file);
+        got = file.At(start, ZKD_RECORD_HEAD, &head);
     }
     if (got == 0) {
         *done = true;
@@ -297,7 +342,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     }
     char detail[160];
     // The file ends inside the head of its last record: a torn tail.
-    if (got < sizeof head) return TornTail(file, start, done);
+    if (got < ZKD_RECORD_HEAD) return TornTail(file, start, done);
     const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, order_));
     const int type = static_cast<std::int32_t>(ZkdLoad32(head + 4, order_));
     // A length no record can have is damage wherever it stands: shorter than
@@ -319,20 +364,21 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
     // Unless the reading stops here, the file is left at the next record.
     nextAt_ = start + length;
+    file.position = nextAt_;
 
     if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
         // A length byte and the collector's version text.
-        std::string text(bodyLength, '\0');
-        if (bodyLength > 0 && std::fread(text.data(), 1, bodyLength, file) != bodyLength)
+        const unsigned char *body = nullptr;
+        if (bodyLength > 0 && file.At(start + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength)
             return TornTail(file, start, done);
-        const std::size_t n = bodyLength > 0 ? static_cast<unsigned char>(text[0]) : 0;
+        const std::size_t n = bodyLength > 0 ? body[0] : 0;
         if (bodyLength == 0 || 1 + n > bodyLength) {
             std::snprintf(detail, sizeof detail, "the version record at offset %lld states a text longer than the record",
                           static_cast<long long>(start));
             *done = true;
             return Damaged(detail);
         }
-        versionRecord_ = text.substr(1, n);
+        versionRecord_.assign(reinterpret_cast<const char *>(body) + 1, n);
         if (traits_.versionTextLimit > 0 && versionRecord_.size() > static_cast<std::size_t>(traits_.versionTextLimit))
             versionRecord_.resize(static_cast<std::size_t>(traits_.versionTextLimit));
         return ZKD_OK;
@@ -344,13 +390,11 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     else
         take = type == traits_.intervalType || basic_.recordTime <= 0 ||
                (basic_.windowStart <= basic_.recordTime && basic_.recordTime <= basic_.windowEnd);
-    if (!take) {
-        fseeko(file, start + length, SEEK_SET);
-        return ZKD_OK;
-    }
-    if (buffer_.size() < bodyLength) buffer_.resize(bodyLength);
-    if (std::fread(buffer_.data(), 1, bodyLength, file) != bodyLength) return TornTail(file, start, done);
-    const int answer = ProcessRecord(type, buffer_.data(), bodyLength);
+    if (!take) return ZKD_OK;
+    // The record is decoded in place, in the file's block.
+    const unsigned char *body = nullptr;
+    if (file.At(start + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength) return TornTail(file, start, done);
+    const int answer = ProcessRecord(type, body, bodyLength);
     if (basic_.status == 0) basic_.status = ZKD_OK;
     if (answer < 1 || (basic_.basicMode == 1 && CheckBasic(false) == ZKD_OK)) *done = true;
     return answer;
@@ -660,23 +704,19 @@ int ZkdReader::GetFileDataAll(const char *path, int mode, std::tm *start, std::t
         std::tm copy = *t;
         return std::mktime(&copy);
     };
-    std::vector<char> ownBuffer;   // outlives `own`
-    FilePtr own;
-    FILE *file = nullptr;
+    ZkdBlockFile own;   // a basic read reads the file on its own
     if (mode == 1) {
         order_ = ZkdByteOrderOfPath(path);
-        own.reset(framework_open(path, ownBuffer));
-        file = own.get();
-    } else {
-        file = file_.get();
+        own.Open(path);
     }
-    if (!file) {
+    ZkdBlockFile &file = mode == 1 ? own : file_;
+    if (!file.IsOpen()) {
         basic_.basicMode = mode == 1 ? 1 : 0;
         return ReportErrors(path, ZKD_ERR_NOOPEN);
     }
     int result = ReadAll(file, path, mode == 1 ? 1 : 0, seconds(start), seconds(end));
     if (mode == 1) {
-        own.reset();
+        own.Close();
         FreeLists(true);
         rereadSize_ = true;
     }
@@ -715,7 +755,7 @@ int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
         zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
         zkdAllDataCtx(ctx);
         StoreBasic(ctx);
-        file_.reset();
+        file_.Close();
         basic_.prevRawTime = 0;
         ctxMemAlloc_ = false;
     }
@@ -746,7 +786,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
         zkdFreeListAdd_VM(ctx, &guestFree);
         zkdMemFreeDataContext(ctx, 0);
         const std::time_t iv = static_cast<std::time_t>(Interval());
-        if (file_) {
+        if (file_.IsOpen()) {
             ctx->intervalStart += iv;
             ctx->intervalEnd += iv;
         } else {
@@ -765,12 +805,12 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
                                                                    : basic_.firstTime >= ctx->intervalEnd;
             if (after) return ZKD_ERR_OUTSIDE;
             order_ = ZkdByteOrderOfPath(path.c_str());
-            file_.reset(framework_open(path.c_str(), fileBuffer_));   // none is open here
+            file_.Open(path.c_str());   // none is open here
             fileKinds_.clear();
             dumpKinds_.clear();
             fileKindsKnown_ = false;
             sawInterval_ = false;
-            if (!file_) {
+            if (!file_.IsOpen()) {
                 LibMessage("NOOPEN", path.c_str());
                 const int next = NextFile(ctx);
                 return traits_.noOpenAnswersOutside ? ZKD_ERR_OUTSIDE : next;
@@ -795,7 +835,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             resumeAt_ = ctx->intervalEnd;
             return ZKD_OK;
         }
-        file_.reset();
+        file_.Close();
         if (result == ZKD_ERR_DAMAGED) return ZKD_ERR_DAMAGED;
         const int next = NextFile(ctx);
         if (next != ZKD_OK) return next;
@@ -804,7 +844,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
 
 int ZkdReader::CloseDataContext(ZkdDataContext *ctx) {
     if (!ctx) return 0;
-    file_.reset();
+    file_.Close();
     zkdMemFreeDataContext(ctx, 1);
     ctxMemAlloc_ = true;
     files_.clear();

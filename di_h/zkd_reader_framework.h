@@ -24,6 +24,27 @@
 class ZkdReader;
 struct ZkdFieldMap;
 
+// ---- Store engine ------------------------------------------------------------
+
+// Where a decoded field goes in a context record and how it is converted.
+enum ZkdTarget : std::uint8_t {
+    ZKD_TO_F32, ZKD_TO_F64, ZKD_TO_I32, ZKD_TO_I64, ZKD_TO_U64, ZKD_TO_TEXT,
+    ZKD_TO_COUNT,     // counted as kept, not stored
+    ZKD_TO_SPECIAL,   // handed to the row's routine
+};
+
+enum : std::uint8_t {
+    ZKD_CV_INTERVAL = 1,      // divided by the interval
+    ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
+    ZKD_CV_HUNDREDTH = 4,     // divided by 100
+    ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
+};
+
+struct ZkdStoreEnv;
+using ZkdSpecialFn = void (*)(ZkdStoreEnv &env, void *record, const prm_info &field);
+
+// ---- Reader --------------------------------------------------------------------
+
 // Stores the data record at set row `row` into the context; 1 when at least
 // one field was kept.
 using ZkdStoreFn = int (*)(ZkdReader &reader, ZkdDataContext *ctx, int row);
@@ -175,9 +196,19 @@ class ZkdReader {
     // Text of the last version record of the file being read (readers that
     // keep it); emptied at the start of every basic read.
     const std::string &VersionRecordText() const { return versionRecord_; }
-    // The row of `map` for every field row of `fields` (null where the map
-    // has none), kept from one record to the next.
-    const ZkdFieldMap *const *MapRows(const prm_info *fields, const ZkdFieldMap *map);
+    // One step of a store plan: a field row of the table and what its map
+    // row says.
+    struct StoreStep {
+        std::uint32_t field;
+        std::uint32_t offset;
+        ZkdTarget target;
+        std::uint8_t conv;
+        ZkdSpecialFn special;
+    };
+    // The store plan of a field table and a field map: the fields the map
+    // has a row for, in table order, with their rows. Made when the pair is
+    // first met and again when the table set or the lists change.
+    const std::vector<StoreStep> &StorePlan(const prm_info *fields, const ZkdFieldMap *map);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -190,27 +221,33 @@ class ZkdReader {
     int ProcessRecord(int type, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
-    // The decoding index of a data record type: the field row of every
-    // position of its class's header list and the scale of every field row,
-    // made once the lists are read and kept while they and the table set
-    // stay the same.
+    template <ZkdByteOrder Order>
+    int DecodeFields(int row, int type, const unsigned char *body, std::size_t length);
+    // The decoding index of a data record type: the field row, scale and
+    // width of every field in the order its records hold them (its class's
+    // header list, or the table), made once the lists are read and kept
+    // while they and the table set stay the same.
     struct TypeIndex {
+        struct Slot {
+            int row;
+            std::int32_t scale;
+            std::uint32_t size;   // 1 (a text), 4 or 8
+        };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;
         std::uint64_t generation = 0;
-        int rows = 0;
-        std::vector<int> fieldAt;
-        std::vector<std::int32_t> scaleOf;
+        std::vector<Slot> slots;
     };
-    // The field ids and map ids a map index was made from, and its rows;
+    // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
     // (while both stay, so do the field tables, as for TypeIndex).
     struct MapIndex {
         const rec_info *set = nullptr;
         std::uint64_t generation = 0;
+        bool made = false;
         std::vector<std::int32_t> fieldIds;
         std::vector<std::int32_t> mapIds;
-        std::vector<const ZkdFieldMap *> rows;
+        std::vector<StoreStep> plan;
     };
     const TypeIndex &IndexOf(int row, int type);
     int KeepValue(int type, prm_info &field, std::int32_t scale);
@@ -291,24 +328,7 @@ class ZkdReader {
     const ZkdFieldMap *lastMapMap_ = nullptr;
 };
 
-// ---- Store engine ------------------------------------------------------------
-
-// Where a decoded field goes in a context record and how it is converted.
-enum ZkdTarget : std::uint8_t {
-    ZKD_TO_F32, ZKD_TO_F64, ZKD_TO_I32, ZKD_TO_I64, ZKD_TO_U64, ZKD_TO_TEXT,
-    ZKD_TO_COUNT,     // counted as kept, not stored
-    ZKD_TO_SPECIAL,   // handed to the row's routine
-};
-
-enum : std::uint8_t {
-    ZKD_CV_INTERVAL = 1,      // divided by the interval
-    ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
-    ZKD_CV_HUNDREDTH = 4,     // divided by 100
-    ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
-};
-
-struct ZkdStoreEnv;
-using ZkdSpecialFn = void (*)(ZkdStoreEnv &env, void *record, const prm_info &field);
+// ---- Store engine: field maps ---------------------------------------------------
 
 struct ZkdFieldMap {
     std::int32_t id;          // 0 ends the map

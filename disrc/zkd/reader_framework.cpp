@@ -449,72 +449,82 @@ int ZkdReader::DecodeList(int row, const unsigned char *body, std::size_t length
 // A data record: its fields in the order of the class's header record (or of
 // the table for the types that say so), each checked against the record.
 int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::size_t length) {
+    return order_ == ZKD_BIG_ENDIAN ? DecodeFields<ZKD_BIG_ENDIAN>(row, type, body, length)
+                                    : DecodeFields<ZKD_LITTLE_ENDIAN>(row, type, body, length);
+}
+
+// Decodes a field of `size` bytes (1: a length byte and a text) at `p` into
+// `field`, with `left` bytes left in the record; answers the bytes it took,
+// 0 when it runs past the record.
+template <ZkdByteOrder Order>
+inline std::size_t framework_decode(prm_info &field, std::uint32_t size, const unsigned char *p, std::size_t left) {
+    std::size_t width = size;
+    if (size == 1) {
+        width = 1 + std::size_t{p[0]};
+        if (width > left) return 0;
+        field.text = reinterpret_cast<const char *>(p + 1);
+        field.textLength = static_cast<std::int32_t>(p[0]);
+        field.value = 0;
+    } else {
+        if (width > left) return 0;
+        field.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
+                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+        field.text = nullptr;
+        field.textLength = 0;
+    }
+    field.length = static_cast<std::int32_t>(width);
+    field.present = 1;
+    return width;
+}
+
+template <ZkdByteOrder Order>
+int ZkdReader::DecodeFields(int row, int type, const unsigned char *body, std::size_t length) {
     prm_info *fields = set_[row].prm;
     for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
-    const bool tableOrder = TableOrder(type);
     const TypeIndex *index = &IndexOf(row, type);
-    int rows = index->rows;
     std::size_t at = 0;
     int sum = 0;
-    char detail[160];
+    // Damage: the field at `at` runs past the record.
+    auto damaged = [&](const prm_info &field) {
+        char detail[160];
+        if (field.elementSize == 1)
+            std::snprintf(detail, sizeof detail,
+                          "field %d of a record of type %d states a text of %zu characters, %zu bytes are left",
+                          field.id, type, std::size_t{body[at]}, length - at - 1);
+        else
+            std::snprintf(detail, sizeof detail, "field %d of a record of type %d runs past the record's end",
+                          field.id, type);
+        return Damaged(detail);
+    };
     // A data record other than the interval record, read for its interval:
     // its fields only take their scales (all KeepValue does for them), so
-    // the loop does that itself. (Most records are of this kind.)
-    const bool plain = basic_.basicMode != 1 && type != traits_.intervalType && !changedVersion_;
-    for (int i = 0; i < rows && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
-        int fi = i;
-        if (!tableOrder) {
-            fi = static_cast<std::size_t>(i) < index->fieldAt.size() ? index->fieldAt[static_cast<std::size_t>(i)]
-                                                                     : ZKD_NOT_FOUND;
-            // A field this reader does not know: its width is unknown, so the
-            // rest of the record cannot be placed.
-            if (fi == ZKD_NOT_FOUND) break;
-        }
-        prm_info &field = fields[fi];
-        const std::size_t left = length - at;
-        std::size_t width = static_cast<std::size_t>(field.elementSize);
-        if (field.elementSize == 1) {
-            const std::size_t n = body[at];
-            if (1 + n > left) {
-                std::snprintf(detail, sizeof detail,
-                              "field %d of a record of type %d states a text of %zu characters, %zu bytes are left",
-                              field.id, type, n, left - 1);
-                return Damaged(detail);
-            }
-            field.text = reinterpret_cast<const char *>(body + at + 1);
-            field.textLength = static_cast<std::int32_t>(n);
-            field.value = 0;
-            width = 1 + n;
-        } else if (field.elementSize == 4 || field.elementSize == 8) {
-            if (width > left) {
-                std::snprintf(detail, sizeof detail, "field %d of a record of type %d runs past the record's end",
-                              field.id, type);
-                return Damaged(detail);
-            }
-            field.value = field.elementSize == 4
-                              ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(body + at, order_)))
-                              : static_cast<std::int64_t>(ZkdLoad64(body + at, order_));
-            field.text = nullptr;
-            field.textLength = 0;
-        } else {
-            break;
-        }
-        field.length = static_cast<std::int32_t>(width);
-        field.present = 1;
-        at += width;
-        if (plain) {
-            field.scale = index->scaleOf[static_cast<std::size_t>(fi)];
+    // this loop does that itself. (Most records are of this kind.)
+    if (basic_.basicMode != 1 && type != traits_.intervalType && !changedVersion_) {
+        if (basic_.status != ZKD_OK) return basic_.status;
+        for (const TypeIndex::Slot &slot : index->slots) {
+            if (at >= length) break;
+            prm_info &field = fields[slot.row];
+            const std::size_t width = framework_decode<Order>(field, slot.size, body + at, length - at);
+            if (width == 0) return damaged(field);
+            field.scale = slot.scale;
+            at += width;
             ++sum;
-            continue;
         }
-        sum += KeepValue(type, field, index->scaleOf[static_cast<std::size_t>(fi)]);
+        return sum;
+    }
+    for (std::size_t i = 0; i < index->slots.size() && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
+        const TypeIndex::Slot slot = index->slots[i];
+        prm_info &field = fields[slot.row];
+        const std::size_t width = framework_decode<Order>(field, slot.size, body + at, length - at);
+        if (width == 0) return damaged(field);
+        at += width;
+        sum += KeepValue(type, field, slot.scale);
         if (changedVersion_) {
             changedVersion_ = false;
             const int newRow = zkdProcDataFindListRecItem(set_, type);
             if (newRow == ZKD_NOT_FOUND || !set_[newRow].prm) break;
             fields = set_[newRow].prm;
             index = &IndexOf(newRow, type);
-            rows = index->rows;
         }
     }
     return basic_.status == ZKD_OK ? sum : basic_.status;
@@ -528,34 +538,44 @@ const ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
     index.set = set_;
     index.fields = fields;
     index.generation = generation;
-    index.rows = 0;
-    index.fieldAt.clear();
-    index.scaleOf.clear();
+    index.slots.clear();
     // A field id's first row, a header id's first position.
+    int rows = 0;
     std::unordered_map<int, int> rowOf;
-    for (int i = 0; fields[i].id != ZKD_TABLE_END; ++i, ++index.rows) rowOf.try_emplace(fields[i].id, i);
+    for (; fields[rows].id != ZKD_TABLE_END; ++rows) rowOf.try_emplace(fields[rows].id, rows);
     auto listOf = [&](int listType) -> const int * {
         const int at = zkdProcDataFindListRecItem(set_, listType);
         return at == ZKD_NOT_FOUND || !set_[at].prm ? nullptr : set_[at].prm[0].list;
     };
     const int *ids = listOf(100 * type);
     const int *scales = listOf(10 * type);
+    std::vector<int> fieldAt;
     std::unordered_map<int, int> positionOf;
     for (int p = 0; ids && ids[p] != ZKD_TABLE_END; ++p) {
         const auto found = rowOf.find(ids[p]);
-        index.fieldAt.push_back(found == rowOf.end() ? ZKD_NOT_FOUND : found->second);
+        fieldAt.push_back(found == rowOf.end() ? ZKD_NOT_FOUND : found->second);
         positionOf.try_emplace(ids[p], p);
     }
     // The scale list may be shorter than the header list.
     int scaleCount = 0;
     while (scales && scales[scaleCount] != ZKD_TABLE_END) ++scaleCount;
-    for (int i = 0; i < index.rows; ++i) {
-        std::int32_t scale = ZKD_NOT_FOUND;
-        if (ids && scales) {
-            const auto found = positionOf.find(fields[i].id);
-            if (found != positionOf.end() && found->second < scaleCount) scale = scales[found->second];
-        }
-        index.scaleOf.push_back(scale);
+    auto scaleOf = [&](int i) {
+        if (!ids || !scales) return ZKD_NOT_FOUND;
+        const auto found = positionOf.find(fields[i].id);
+        return found != positionOf.end() && found->second < scaleCount ? scales[found->second] : ZKD_NOT_FOUND;
+    };
+    // The fields in the order the record holds them, up to the first one
+    // whose width is unknown (a field this reader does not know, or of no
+    // width it reads): the rest of the record cannot be placed. At most one
+    // position for each row of the table is read.
+    const bool tableOrder = TableOrder(type);
+    const int count = tableOrder ? rows : std::min(rows, static_cast<int>(fieldAt.size()));
+    for (int p = 0; p < count; ++p) {
+        const int fi = tableOrder ? p : fieldAt[static_cast<std::size_t>(p)];
+        if (fi == ZKD_NOT_FOUND) break;
+        const std::int32_t size = fields[fi].elementSize;
+        if (size != 1 && size != 4 && size != 8) break;
+        index.slots.push_back({fi, scaleOf(fi), static_cast<std::uint32_t>(size)});
     }
     return index;
 }

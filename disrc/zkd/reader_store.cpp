@@ -26,7 +26,7 @@ void store_put(unsigned char *at, T value) {
 
 }  // namespace
 
-const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFieldMap *map) {
+const std::vector<ZkdReader::StoreStep> &ZkdReader::StorePlan(const prm_info *fields, const ZkdFieldMap *map) {
     // Records of one kind come in runs: the index of the last pair is kept
     // at hand (std::map nodes stay where they are).
     if (!lastMapIndex_ || lastMapFields_ != fields || lastMapMap_ != map) {
@@ -36,49 +36,46 @@ const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFi
     }
     MapIndex &index = *lastMapIndex_;
     const std::uint64_t generation = zkdListGeneration();
-    if (index.set == set_ && index.generation == generation && !index.rows.empty()) return index.rows.data();
+    if (index.made && index.set == set_ && index.generation == generation) return index.plan;
     index.set = set_;
     index.generation = generation;
     // Checked against the ids it was made from, which costs a walk over the
     // two tables instead of a search of the map for every field.
     std::size_t n = 0, m = 0;
-    bool same = true;
-    for (; fields[n].id != ZKD_TABLE_END; ++n)
-        if (n >= index.fieldIds.size() || index.fieldIds[n] != fields[n].id) {
-            same = false;
-            break;
-        }
+    bool same = index.made;
+    for (; same && fields[n].id != ZKD_TABLE_END; ++n)
+        if (n >= index.fieldIds.size() || index.fieldIds[n] != fields[n].id) same = false;
     same = same && n == index.fieldIds.size();
     for (; same && map && map[m].id; ++m)
         if (m >= index.mapIds.size() || index.mapIds[m] != map[m].id) same = false;
-    if (same && m == index.mapIds.size()) return index.rows.data();
+    if (same && m == index.mapIds.size()) return index.plan;
+    index.made = true;
     index.fieldIds.clear();
     index.mapIds.clear();
-    index.rows.clear();
+    index.plan.clear();
     for (const ZkdFieldMap *r = map; r && r->id; ++r) index.mapIds.push_back(r->id);
     for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
         index.fieldIds.push_back(f->id);
-        index.rows.push_back(store_find(map, f->id));
+        if (const ZkdFieldMap *row = store_find(map, f->id))
+            index.plan.push_back({static_cast<std::uint32_t>(f - fields), row->offset, row->target, row->conv, row->special});
     }
-    index.rows.push_back(nullptr);   // never empty
-    return index.rows.data();
+    return index.plan;
 }
 
 int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     if (!record || !fields) return 0;
-    const ZkdFieldMap *const *rows = env.reader.MapRows(fields, map);
+    const double rate = env.reader.RateInterval();
     int kept = 0;
-    for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
-        if (!zkdStoreDataContextValCheck(f)) continue;
-        const ZkdFieldMap *m = rows[f - fields];
-        if (!m) continue;
+    for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
+        const prm_info *f = fields + m.field;
+        if (!f->present) continue;
         ++kept;
-        unsigned char *at = static_cast<unsigned char *>(record) + m->offset;
-        const bool scaled = (m->conv & ZKD_CV_SCALE) && f->scale > 0;
-        switch (m->target) {
+        unsigned char *at = static_cast<unsigned char *>(record) + m.offset;
+        const bool scaled = (m.conv & ZKD_CV_SCALE) && f->scale > 0;
+        switch (m.target) {
         case ZKD_TO_COUNT: break;
         case ZKD_TO_SPECIAL:
-            if (m->special) m->special(env, record, *f);
+            if (m.special) m.special(env, record, *f);
             break;
         case ZKD_TO_TEXT: {
             char *buffer;
@@ -107,11 +104,11 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
         case ZKD_TO_F32:
         case ZKD_TO_F64: {
             double v = ZkdFieldNumber(*f);
-            if (m->conv & ZKD_CV_INTERVAL) v /= env.reader.RateInterval();
+            if (m.conv & ZKD_CV_INTERVAL) v /= rate;
             if (scaled) v /= f->scale;
-            if (m->conv & ZKD_CV_HUNDREDTH) v /= 100;
-            if ((m->conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
-            if (m->target == ZKD_TO_F32) store_put(at, static_cast<float>(v));
+            if (m.conv & ZKD_CV_HUNDREDTH) v /= 100;
+            if ((m.conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
+            if (m.target == ZKD_TO_F32) store_put(at, static_cast<float>(v));
             else store_put(at, v);
             break;
         }

@@ -52,6 +52,10 @@ using ZkdStoreFn = int (*)(ZkdReader &reader, ZkdDataContext *ctx, int row);
 struct ZkdStoreRule {
     int type;          // 0 ends the table
     ZkdStoreFn store;
+    // The routine reads the record's fields only through ZkdApplyFieldMap
+    // with the record's own field table (and their handlers): its fields are
+    // then stored straight from the record, without the field table.
+    bool mapOnly = false;
 };
 
 // What a configuration field gives the basic data.
@@ -209,6 +213,11 @@ class ZkdReader {
     // has a row for, in table order, with their rows. Made when the pair is
     // first met and again when the table set or the lists change.
     const std::vector<StoreStep> &StorePlan(const prm_info *fields, const ZkdFieldMap *map);
+    // Stores the record being stored through `map` straight from the record,
+    // when it is held undecoded for `fields` (a map-only store rule); answers
+    // whether it did, with the count of fields kept in *kept. Otherwise the
+    // record is decoded into its field table first, and false answered.
+    bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map, int *kept);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -233,11 +242,50 @@ class ZkdReader {
             std::int32_t scale;
             std::uint32_t size;   // 1 (a text), 4 or 8
         };
+        // What storing a record of this layout straight from the record
+        // does through a field map: every field in record order with, where
+        // the map has a row for it, what that row says. Usable when the
+        // layout holds each field row once and the mapped fields come in
+        // table order (the order ZkdApplyFieldMap stores them in).
+        struct InPlacePlan {
+            struct Op {
+                Slot slot;
+                bool mapped;
+                StoreStep step;
+            };
+            const ZkdFieldMap *map = nullptr;
+            bool usable = false;
+            int kept = 0;
+            std::vector<Op> ops;
+        };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;
         std::uint64_t generation = 0;
         std::vector<Slot> slots;
+        // Where the texts lie: the bytes of fixed width before each text
+        // slot (after the one before), and after the last.
+        std::vector<std::size_t> fixedBeforeText;
+        std::size_t fixedAfterTexts = 0;
+        const ZkdStoreRule *rule = nullptr;   // the type's store rule
+        std::vector<InPlacePlan> plans;       // one for each map met
     };
+    // The record being stored when it is held undecoded: its layout, body
+    // and length, and its row and type for decoding it after all.
+    struct InPlace {
+        const prm_info *fields = nullptr;
+        TypeIndex *index = nullptr;
+        const unsigned char *body = nullptr;
+        std::size_t length = 0;
+        int row = 0;
+        int type = 0;
+    };
+    // The count of fields of a plain data record when every field of its
+    // layout lies whole within it (0 otherwise): it can be stored straight
+    // from the record.
+    static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
+    template <ZkdByteOrder Order>
+    void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
     // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
     // (while both stay, so do the field tables, as for TypeIndex).
@@ -249,7 +297,7 @@ class ZkdReader {
         std::vector<std::int32_t> mapIds;
         std::vector<StoreStep> plan;
     };
-    const TypeIndex &IndexOf(int row, int type);
+    TypeIndex &IndexOf(int row, int type);
     int KeepValue(int type, prm_info &field, std::int32_t scale);
     int KeepInterval(const prm_info &field);
     int BasicField(int type, const prm_info &field);
@@ -273,7 +321,7 @@ class ZkdReader {
     void StoreBasic(ZkdDataContext *ctx);
     void FreeLists(bool headersOnly);
     bool TableOrder(int type) const;
-    ZkdStoreFn StoreOf(int type) const;
+    const ZkdStoreRule *RuleOf(int type) const;
     // The row of a record type in the table set in force (as
     // zkdProcDataFindListRecItem answers it), from a table made once per set.
     int RowOf(int type);
@@ -319,6 +367,14 @@ class ZkdReader {
     std::int64_t tornAt_ = -1;
     std::string versionRecord_;
     std::unordered_map<int, TypeIndex> typeIndex_;
+    // Records of one type come in runs: its index is kept at hand
+    // (unordered_map nodes stay where they are).
+    int lastIndexType_ = 0;
+    TypeIndex *lastIndex_ = nullptr;
+    InPlace inPlace_;
+    // The field table cleared for records stored straight from the record,
+    // while no record was decoded into a field table since.
+    const prm_info *clearedFields_ = nullptr;
     static constexpr int kRowCacheTypes = 4096;   // types below this have their rows in rowCache_
     std::vector<int> rowCache_;
     const rec_info *rowCacheSet_ = nullptr;

@@ -268,7 +268,9 @@ int zkdStoreDataContextDskName(ZkdDataContext *ctx, ZkdCtxDsk *disk) {
     return 0;
 }
 
-void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
+// Kept out of line: inlined where a text's length is known to be short,
+// g++ copies it with `rep movs`, whose start-up costs more than the copy.
+[[gnu::noinline]] void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
     if (!buffer) return;
     const std::size_t n = text ? (length > ZKD_TEXT_MAX ? ZKD_TEXT_MAX : length) : 0;
     if (n) std::memcpy(buffer, text, n);

@@ -44,6 +44,30 @@ std::string framework_text(const prm_info &field) {
     return std::string(field.text ? field.text : "", field.text ? static_cast<std::size_t>(field.textLength) : 0);
 }
 
+// Decodes a field of `size` bytes (1: a length byte and a text) at `p` into
+// `field`, with `left` bytes left in the record; answers the bytes it took,
+// 0 when it runs past the record.
+template <ZkdByteOrder Order>
+std::size_t framework_decode(prm_info &field, std::uint32_t size, const unsigned char *p, std::size_t left) {
+    std::size_t width = size;
+    if (size == 1) {
+        width = 1 + std::size_t{p[0]};
+        if (width > left) return 0;
+        field.text = reinterpret_cast<const char *>(p + 1);
+        field.textLength = static_cast<std::int32_t>(p[0]);
+        field.value = 0;
+    } else {
+        if (width > left) return 0;
+        field.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
+                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+        field.text = nullptr;
+        field.textLength = 0;
+    }
+    field.length = static_cast<std::int32_t>(width);
+    field.present = 1;
+    return width;
+}
+
 }  // namespace
 
 // ---- The block file --------------------------------------------------------------
@@ -149,6 +173,8 @@ void ZkdReader::Reset() {
     damage_.clear();
     versionRecord_.clear();
     typeIndex_.clear();
+    lastIndex_ = nullptr;
+    clearedFields_ = nullptr;
     mapIndex_.clear();
     lastMapIndex_ = nullptr;
 }
@@ -179,9 +205,9 @@ int ZkdReader::RowOf(int type) {
 
 bool ZkdReader::TableOrder(int type) const { return framework_in(traits_.tableOrderTypes, type); }
 
-ZkdStoreFn ZkdReader::StoreOf(int type) const {
+const ZkdStoreRule *ZkdReader::RuleOf(int type) const {
     for (const ZkdStoreRule *r = traits_.stores; r && r->type; ++r)
-        if (r->type == type) return r->store;
+        if (r->type == type) return r;
     return nullptr;
 }
 
@@ -404,18 +430,55 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
     const int row = RowOf(type);
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
-    const int answer = DecodeData(row, type, body, length);
+    TypeIndex &index = IndexOf(row, type);
+    const ZkdStoreRule *rule = index.rule;
+    // A plain data record of a map-only store whose fields all lie whole
+    // within it is stored straight from the record (it cannot be damaged);
+    // any other is decoded into its field table first.
+    TypeIndex *inPlace = nullptr;
+    int answer = 0;
+    if (rule && rule->mapOnly && rule->store && ctx_ && basic_.basicMode != 1 && basic_.status == ZKD_OK &&
+        type != traits_.intervalType && !changedVersion_) {
+        answer = FitsInPlace(index, body, length);
+        if (answer > 0) inPlace = &index;
+    }
+    if (!inPlace) answer = DecodeData(row, type, body, length);
     if (answer < 1 || basic_.basicMode == 1 || basic_.status != ZKD_OK) return answer;
     if (type != traits_.intervalType && type != traits_.configType) {
         ++dataTaken_;
         // The head records of a file come before its first interval record.
         if (sawInterval_) dumpKinds_.push_back(type);
     }
-    if (ZkdStoreFn store = StoreOf(type); store && ctx_) {
+    if (rule && rule->store && ctx_) {
         const int storeRow = RowOf(type);
-        if (storeRow != ZKD_NOT_FOUND) store(*this, ctx_, storeRow);
+        if (storeRow != ZKD_NOT_FOUND) {
+            if (inPlace) {
+                // No value of an earlier record shows as present meanwhile.
+                if (clearedFields_ != set_[row].prm) {
+                    for (prm_info *f = set_[row].prm; f->id != ZKD_TABLE_END; ++f) f->present = 0;
+                    clearedFields_ = set_[row].prm;
+                }
+                inPlace_ = InPlace{set_[row].prm, inPlace, body, length, row, type};
+            }
+            rule->store(*this, ctx_, storeRow);
+            inPlace_ = InPlace{};
+        }
     }
     return answer;
+}
+
+int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length) {
+    // Every field is at least a byte wide, so the fields all fit when the
+    // last ends within the record; a text's length byte is read only
+    // where it lies within.
+    std::size_t at = 0;
+    for (const std::size_t fixed : index.fixedBeforeText) {
+        at += fixed;
+        if (at >= length) return 0;
+        at += 1 + std::size_t{body[at]};
+    }
+    at += index.fixedAfterTexts;
+    return at <= length ? static_cast<int>(index.slots.size()) : 0;
 }
 
 // A header or scale record: one int32 list, kept as a list ended by -9999.
@@ -453,33 +516,10 @@ int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::siz
                                     : DecodeFields<ZKD_LITTLE_ENDIAN>(row, type, body, length);
 }
 
-// Decodes a field of `size` bytes (1: a length byte and a text) at `p` into
-// `field`, with `left` bytes left in the record; answers the bytes it took,
-// 0 when it runs past the record.
-template <ZkdByteOrder Order>
-inline std::size_t framework_decode(prm_info &field, std::uint32_t size, const unsigned char *p, std::size_t left) {
-    std::size_t width = size;
-    if (size == 1) {
-        width = 1 + std::size_t{p[0]};
-        if (width > left) return 0;
-        field.text = reinterpret_cast<const char *>(p + 1);
-        field.textLength = static_cast<std::int32_t>(p[0]);
-        field.value = 0;
-    } else {
-        if (width > left) return 0;
-        field.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
-                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
-        field.text = nullptr;
-        field.textLength = 0;
-    }
-    field.length = static_cast<std::int32_t>(width);
-    field.present = 1;
-    return width;
-}
-
 template <ZkdByteOrder Order>
 int ZkdReader::DecodeFields(int row, int type, const unsigned char *body, std::size_t length) {
     prm_info *fields = set_[row].prm;
+    clearedFields_ = nullptr;
     for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
     const TypeIndex *index = &IndexOf(row, type);
     std::size_t at = 0;
@@ -530,8 +570,12 @@ int ZkdReader::DecodeFields(int row, int type, const unsigned char *body, std::s
     return basic_.status == ZKD_OK ? sum : basic_.status;
 }
 
-const ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
-    TypeIndex &index = typeIndex_[type];
+ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
+    if (!lastIndex_ || lastIndexType_ != type) {
+        lastIndex_ = &typeIndex_[type];
+        lastIndexType_ = type;
+    }
+    TypeIndex &index = *lastIndex_;
     const prm_info *fields = set_[row].prm;
     const std::uint64_t generation = zkdListGeneration();
     if (index.set == set_ && index.fields == fields && index.generation == generation) return index;
@@ -539,6 +583,10 @@ const ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
     index.fields = fields;
     index.generation = generation;
     index.slots.clear();
+    index.fixedBeforeText.clear();
+    index.fixedAfterTexts = 0;
+    index.rule = RuleOf(type);
+    index.plans.clear();
     // A field id's first row, a header id's first position.
     int rows = 0;
     std::unordered_map<int, int> rowOf;
@@ -576,6 +624,12 @@ const ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
         const std::int32_t size = fields[fi].elementSize;
         if (size != 1 && size != 4 && size != 8) break;
         index.slots.push_back({fi, scaleOf(fi), static_cast<std::uint32_t>(size)});
+        if (size == 1) {
+            index.fixedBeforeText.push_back(index.fixedAfterTexts);
+            index.fixedAfterTexts = 0;
+        } else {
+            index.fixedAfterTexts += static_cast<std::size_t>(size);
+        }
     }
     return index;
 }

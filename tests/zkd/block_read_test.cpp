@@ -6,41 +6,36 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
-#include "zkd_fixture.h"
-#include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 
 namespace {
 
 using vtest::SolarisLayout;
 using vtest::ZkdFileBuilder;
 
-std::time_t BlockAt(int minute) { return vtest::LocalTime(2012, 2, 22, 0, 30 + minute, 0); }
+constexpr vtest::ZkdReaderApi kBlockApi{zkdsolGetFileDataAll, zkdsolOpenDataContext, zkdsolReadDataContext,
+                                        zkdsolCloseDataContext, zkdsolResetReader, "wqhsx_node_"};
+
+constexpr int kBlockProcs = 4;
+constexpr std::size_t kBlock = 256 * 1024;
 
 // Process commands of changing lengths, so that record ends fall at every
 // place of a block.
 std::string BlockCommand(int dump, int k) {
-    return "cmd-" + std::to_string(dump) + "-" + std::to_string(k) + std::string(static_cast<std::size_t>((dump * 7 + k * 13) % 180), 'x');
+    return "cmd-" + std::to_string(dump) + "-" + std::to_string(k) +
+           std::string(static_cast<std::size_t>((dump * 7 + k * 13) % 180), 'x');
 }
 
-constexpr int kBlockProcs = 4;
-
-class BlockReadTest : public ::testing::Test {
+class BlockReadTest : public vtest::ZkdReaderTest<kBlockApi> {
   protected:
-    void SetUp() override {
-        zkdsolResetReader();
-        zkdResetAllDataCtx();
-    }
-    void TearDown() override { zkdsolResetReader(); }
-
-    // `dumps` one-minute dumps from 00:30: a CPU record whose user time is
-    // the dump's number and four process records; the offset of each dump's
-    // CPU record goes to `cpuAt`.
+    // `dumps` one-minute dumps from 00:30:30: a CPU record whose user time
+    // is 60 x (dump + 1) and four process records; the offset of each
+    // dump's CPU record goes to `cpuAt`.
     static ZkdFileBuilder Day(int dumps, std::vector<std::size_t> *cpuAt) {
         ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
         vtest::SolarisHead(f);
         for (int i = 0; i < dumps; ++i) {
-            f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(BlockAt(i) + 30)}});
+            f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(At(0, 30 + i, 30))}});
             cpuAt->push_back(f.size());
             f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}});
             for (int k = 0; k < kBlockProcs; ++k)
@@ -55,35 +50,26 @@ class BlockReadTest : public ::testing::Test {
     };
 
     // Every interval the reader delivers, and the last read's answer.
-    std::vector<Dump> ReadAll(int *last) {
+    std::vector<Dump> ReadDay(int *last) {
         std::vector<Dump> got;
-        EXPECT_EQ(zkdsolGetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
-        ZkdDataContext ctx{};
-        ctx.intervalStart = BlockAt(-30);
-        ctx.intervalEnd = BlockAt(23 * 60);
-        EXPECT_EQ(zkdsolOpenDataContext(&ctx), 1);
-        while ((*last = zkdsolReadDataContext(&ctx)) == 1) {
+        *last = ReadSeries(Path(), At(0, 0), At(23, 0), [&](const ZkdDataContext &ctx) {
             Dump d;
             if (ctx.cpuList) d.user = ctx.cpuList->userTime;
             for (const ZkdCtxProc *p = ctx.processList; p; p = p->next) d.commands.insert(d.commands.begin(), p->command);
             got.push_back(d);
-        }
-        zkdsolCloseDataContext(&ctx);
+        });
         return got;
     }
-
-    std::string Path() const { return dir_.file("wqhsx_node_2012Feb22.zkd-1"); }
-    vtest::TempDir dir_;
 };
 
 TEST_F(BlockReadTest, RecordsOverBlockEndsAreReadWhole) {
     std::vector<std::size_t> cpuAt;
     const ZkdFileBuilder f = Day(1200, &cpuAt);
-    ASSERT_GT(f.size(), 3 * 256 * 1024u);   // three blocks and more
+    ASSERT_GT(f.size(), 3 * kBlock);
     f.Save(Path());
     testing::internal::CaptureStdout();
     int last = 0;
-    const std::vector<Dump> got = ReadAll(&last);
+    const std::vector<Dump> got = ReadDay(&last);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(last, ZKD_END);
     // The first dump opens the first interval; each later one is delivered.
@@ -105,14 +91,14 @@ TEST_F(BlockReadTest, ACutInALaterBlockIsATornTail) {
     std::vector<std::size_t> cpuAt;
     ZkdFileBuilder f = Day(1200, &cpuAt);
     int cutDump = 0;
-    while (cpuAt[static_cast<std::size_t>(cutDump)] < 2 * 256 * 1024 + 1000) ++cutDump;
+    while (cpuAt[static_cast<std::size_t>(cutDump)] < 2 * kBlock + 1000) ++cutDump;
     const std::size_t torn = cpuAt[static_cast<std::size_t>(cutDump)];
     f.Truncate(torn + 10);
     f.Save(Path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int last = 0;
-    const std::vector<Dump> got = ReadAll(&last);
+    const std::vector<Dump> got = ReadDay(&last);
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(last, ZKD_END);

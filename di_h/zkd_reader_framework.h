@@ -151,13 +151,22 @@ class ZkdBlockFile {
     // Up to `n` bytes at `offset`: *bytes points at them until the next
     // call; answers how many the file holds there (fewer near its end, 0
     // past it or on a read error).
-    std::size_t At(std::int64_t offset, std::size_t n, const unsigned char **bytes);
+    std::size_t At(std::int64_t offset, std::size_t n, const unsigned char **bytes) {
+        if (offset >= blockAt_ && static_cast<std::uint64_t>(offset - blockAt_) + n <= blockLength_) {
+            *bytes = block_.data() + (offset - blockAt_);
+            return n;
+        }
+        return Refill(offset, n, bytes);
+    }
     // The file's size as the open file has it now; 0 when unknown.
     std::int64_t Size() const;
 
     std::int64_t position = 0;   // where the next reading of the file begins
 
   private:
+    // At() for bytes the block does not hold whole.
+    std::size_t Refill(std::int64_t offset, std::size_t n, const unsigned char **bytes);
+
     int fd_ = -1;
     std::vector<unsigned char> block_;
     std::int64_t blockAt_ = 0;       // the file offset of block_[0]

@@ -96,7 +96,7 @@ std::int64_t ZkdBlockFile::Size() const {
     return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_size : 0;
 }
 
-std::size_t ZkdBlockFile::At(std::int64_t offset, std::size_t n, const unsigned char **bytes) {
+std::size_t ZkdBlockFile::Refill(std::int64_t offset, std::size_t n, const unsigned char **bytes) {
     *bytes = block_.data();
     if (fd_ < 0 || offset < 0) return 0;
     if (offset >= blockAt_ && static_cast<std::uint64_t>(offset - blockAt_) <= blockLength_) {

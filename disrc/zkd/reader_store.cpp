@@ -77,7 +77,9 @@ struct StoreValue {
 // divide by.
 inline void store_value(void *record, const ZkdReader::StoreStep &m, const StoreValue &f, double rate) {
     unsigned char *at = static_cast<unsigned char *>(record) + m.offset;
-    const bool scaled = (m.conv & ZKD_CV_SCALE) && f.scale > 0;
+    // A scale of 1 divides nothing (exactly so, in integers and in floating
+    // point), and most fields have that scale.
+    const bool scaled = (m.conv & ZKD_CV_SCALE) && f.scale > 1;
     switch (m.target) {
     case ZKD_TO_COUNT:
     case ZKD_TO_SPECIAL: break;

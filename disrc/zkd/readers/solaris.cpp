@@ -347,10 +347,6 @@ constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
 
 // ---- The reader ------------------------------------------------------------------
 
-// The stores that read their records through field maps only are stored
-// straight from the records.
-constexpr bool kMapOnly = true;
-
 const ZkdStoreRule kStores[] = {
     {1, StoreCpu, kMapOnly},  {17, StoreCpu, kMapOnly}, {2, StoreDsk, kMapOnly},  {18, StoreDsk, kMapOnly},
     {3, StoreMet, kMapOnly},  {19, StoreMet, kMapOnly}, {4, StoreProc, kMapOnly}, {5, StoreCfg, kMapOnly},

@@ -411,7 +411,9 @@ using ZkdGuestFreeList = ZkdFreeList<ZkdCtxGuest>;
 // kind that creates nothing. Process and guest records come from the free
 // list when it holds one, zeroed (values and texts of their last use gone).
 void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests);
-// Frees a record of the kind and its text buffers.
+// Frees a record of the kind and its text buffers. (A record and its text
+// buffers are one allocation: a text buffer is never freed or replaced on
+// its own.)
 void zkdDeleteCtxRecord(void *record, int kind);
 // The kind of a record type, so that a slot's type and a kind can be checked.
 template <typename R> inline constexpr int kZkdKindOf = -1;

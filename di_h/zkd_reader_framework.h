@@ -6,6 +6,7 @@
 // window reads, interval stepping, result codes and messages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,27 @@
 class ZkdReader;
 struct ZkdFieldMap;
 
+// ---- Store engine ------------------------------------------------------------
+
+// Where a decoded field goes in a context record and how it is converted.
+enum ZkdTarget : std::uint8_t {
+    ZKD_TO_F32, ZKD_TO_F64, ZKD_TO_I32, ZKD_TO_I64, ZKD_TO_U64, ZKD_TO_TEXT,
+    ZKD_TO_COUNT,     // counted as kept, not stored
+    ZKD_TO_SPECIAL,   // handed to the row's routine
+};
+
+enum : std::uint8_t {
+    ZKD_CV_INTERVAL = 1,      // divided by the interval
+    ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
+    ZKD_CV_HUNDREDTH = 4,     // divided by 100
+    ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
+};
+
+struct ZkdStoreEnv;
+using ZkdSpecialFn = void (*)(ZkdStoreEnv &env, void *record, const prm_info &field);
+
+// ---- Reader --------------------------------------------------------------------
+
 // Stores the data record at set row `row` into the context; 1 when at least
 // one field was kept.
 using ZkdStoreFn = int (*)(ZkdReader &reader, ZkdDataContext *ctx, int row);
@@ -30,6 +52,10 @@ using ZkdStoreFn = int (*)(ZkdReader &reader, ZkdDataContext *ctx, int row);
 struct ZkdStoreRule {
     int type;          // 0 ends the table
     ZkdStoreFn store;
+    // The routine reads the record's fields only through ZkdApplyFieldMap
+    // with the record's own field table (and their handlers): its fields are
+    // then stored straight from the record, without the field table.
+    bool mapOnly = false;
 };
 
 // What a configuration field gives the basic data.
@@ -104,6 +130,49 @@ struct ZkdReaderTraits {
     bool warnNullBuffers = false;       // a context without name or path buffer is warned of on stdout
 };
 
+// A collector file read in large blocks. A record is looked at in place, in
+// the block that holds it; one that runs past the block's end moves to the
+// block's front and the rest of the block is read after it. Reads are
+// positional, so what lies in the block stays valid while the file grows
+// behind it (a collector still writing its last record).
+class ZkdBlockFile {
+  public:
+    static constexpr std::size_t kBlock = 256 * 1024;
+
+    ZkdBlockFile() = default;
+    ~ZkdBlockFile() { Close(); }
+    ZkdBlockFile(const ZkdBlockFile &) = delete;
+    ZkdBlockFile &operator=(const ZkdBlockFile &) = delete;
+
+    // False when the file cannot be opened for reading.
+    bool Open(const char *path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // Up to `n` bytes at `offset`: *bytes points at them until the next
+    // call; answers how many the file holds there (fewer near its end, 0
+    // past it or on a read error).
+    std::size_t At(std::int64_t offset, std::size_t n, const unsigned char **bytes) {
+        if (offset >= blockAt_ && static_cast<std::uint64_t>(offset - blockAt_) + n <= blockLength_) {
+            *bytes = block_.data() + (offset - blockAt_);
+            return n;
+        }
+        return Refill(offset, n, bytes);
+    }
+    // The file's size as the open file has it now; 0 when unknown.
+    std::int64_t Size() const;
+
+    std::int64_t position = 0;   // where the next reading of the file begins
+
+  private:
+    // At() for bytes the block does not hold whole.
+    std::size_t Refill(std::int64_t offset, std::size_t n, const unsigned char **bytes);
+
+    int fd_ = -1;
+    std::vector<unsigned char> block_;
+    std::int64_t blockAt_ = 0;       // the file offset of block_[0]
+    std::size_t blockLength_ = 0;    // bytes of block_ read from the file
+};
+
 inline constexpr int ZKD_FALLBACK_INTERVAL = 120;
 inline constexpr std::int64_t ZKD_RECORD_LIMIT = 1 << 20;   // longest record a reader accepts
 
@@ -140,49 +209,104 @@ class ZkdReader {
     // Text of the last version record of the file being read (readers that
     // keep it); emptied at the start of every basic read.
     const std::string &VersionRecordText() const { return versionRecord_; }
-    // The row of `map` for every field row of `fields` (null where the map
-    // has none), kept from one record to the next.
-    const ZkdFieldMap *const *MapRows(const prm_info *fields, const ZkdFieldMap *map);
+    // One step of a store plan: a field row of the table and what its map
+    // row says.
+    struct StoreStep {
+        std::uint32_t field;
+        std::uint32_t offset;
+        ZkdTarget target;
+        std::uint8_t conv;
+        ZkdSpecialFn special;
+    };
+    // The store plan of a field table and a field map: the fields the map
+    // has a row for, in table order, with their rows. Made when the pair is
+    // first met and again when the table set or the lists change.
+    const std::vector<StoreStep> &StorePlan(const prm_info *fields, const ZkdFieldMap *map);
+    // Stores the record being stored through `map` straight from the record,
+    // when it is held undecoded for `fields` (a map-only store rule); answers
+    // whether it did, with the count of fields kept in *kept. Otherwise the
+    // record is decoded into its field table first, and false answered.
+    bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map, int *kept);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
 
   private:
-    struct FileCloser {
-        void operator()(FILE *f) const { std::fclose(f); }
-    };
-    using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-    int ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end);
+    int ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end);
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
     // Reads the record at `start`, where the file stands.
-    int ReadRecord(FILE *file, std::int64_t start, bool *done);
+    int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
     int ProcessRecord(int type, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
-    // The decoding index of a data record type: the field row of every
-    // position of its class's header list and the scale of every field row,
-    // made once the lists are read and kept while they and the table set
-    // stay the same.
+    template <ZkdByteOrder Order>
+    int DecodeFields(int row, int type, const unsigned char *body, std::size_t length);
+    // The decoding index of a data record type: the field row, scale and
+    // width of every field in the order its records hold them (its class's
+    // header list, or the table), made once the lists are read and kept
+    // while they and the table set stay the same.
     struct TypeIndex {
+        struct Slot {
+            int row;
+            std::int32_t scale;
+            std::uint32_t size;   // 1 (a text), 4 or 8
+        };
+        // What storing a record of this layout straight from the record
+        // does through a field map: every field in record order with, where
+        // the map has a row for it, what that row says. Usable when the
+        // layout holds each field row once and the mapped fields come in
+        // table order (the order ZkdApplyFieldMap stores them in).
+        struct InPlacePlan {
+            struct Op {
+                Slot slot;
+                bool mapped;
+                StoreStep step;
+            };
+            const ZkdFieldMap *map = nullptr;
+            bool usable = false;
+            int kept = 0;
+            std::vector<Op> ops;
+        };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;
         std::uint64_t generation = 0;
-        int rows = 0;
-        std::vector<int> fieldAt;
-        std::vector<std::int32_t> scaleOf;
+        std::vector<Slot> slots;
+        // Where the texts lie: the bytes of fixed width before each text
+        // slot (after the one before), and after the last.
+        std::vector<std::size_t> fixedBeforeText;
+        std::size_t fixedAfterTexts = 0;
+        const ZkdStoreRule *rule = nullptr;   // the type's store rule
+        std::vector<InPlacePlan> plans;       // one for each map met
     };
-    // The field ids and map ids a map index was made from, and its rows;
+    // The record being stored when it is held undecoded: its layout, body
+    // and length, and its row and type for decoding it after all.
+    struct InPlace {
+        const prm_info *fields = nullptr;
+        TypeIndex *index = nullptr;
+        const unsigned char *body = nullptr;
+        std::size_t length = 0;
+        int row = 0;
+        int type = 0;
+    };
+    // The count of fields of a plain data record when every field of its
+    // layout lies whole within it (0 otherwise): it can be stored straight
+    // from the record.
+    static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
+    template <ZkdByteOrder Order>
+    void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
+    // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
     // (while both stay, so do the field tables, as for TypeIndex).
     struct MapIndex {
         const rec_info *set = nullptr;
         std::uint64_t generation = 0;
+        bool made = false;
         std::vector<std::int32_t> fieldIds;
         std::vector<std::int32_t> mapIds;
-        std::vector<const ZkdFieldMap *> rows;
+        std::vector<StoreStep> plan;
     };
-    const TypeIndex &IndexOf(int row, int type);
+    TypeIndex &IndexOf(int row, int type);
     int KeepValue(int type, prm_info &field, std::int32_t scale);
     int KeepInterval(const prm_info &field);
     int BasicField(int type, const prm_info &field);
@@ -201,16 +325,16 @@ class ZkdReader {
     // A torn tail (DECISIONS 28): the last record of the file was cut short
     // at `at`. The reading of the file ends there (*done is set), with one
     // warning per file and place.
-    int TornTail(FILE *file, std::int64_t at, bool *done);
+    int TornTail(ZkdBlockFile &file, std::int64_t at, bool *done);
     int NextFile(ZkdDataContext *ctx);
     void StoreBasic(ZkdDataContext *ctx);
     void FreeLists(bool headersOnly);
     bool TableOrder(int type) const;
-    ZkdStoreFn StoreOf(int type) const;
+    const ZkdStoreRule *RuleOf(int type) const;
     // The row of a record type in the table set in force (as
     // zkdProcDataFindListRecItem answers it), from a table made once per set.
     int RowOf(int type);
-    std::int64_t FileSize(FILE *file, const char *path);
+    std::int64_t FileSize(const ZkdBlockFile &file, const char *path);
 
     const ZkdReaderTraits &traits_;
     ZkdBasicData basic_{};
@@ -221,8 +345,7 @@ class ZkdReader {
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
-    std::vector<char> fileBuffer_;   // the block buffer of file_, which it outlives
-    FilePtr file_;
+    ZkdBlockFile file_;              // the file of the interval reads
     ZkdDataContext *ctx_ = nullptr;
     bool ctxMemAlloc_ = true;
     std::vector<std::string> files_;
@@ -234,7 +357,6 @@ class ZkdReader {
     std::time_t resumeAt_ = 0;
     bool rereadSize_ = true;
     std::int64_t cachedSize_ = 0;
-    std::vector<unsigned char> buffer_;
     std::time_t stampTime_ = 0;
     int dataTaken_ = 0;
     // The record kinds of a dump, to know a dump cut short: the kinds taken
@@ -254,6 +376,14 @@ class ZkdReader {
     std::int64_t tornAt_ = -1;
     std::string versionRecord_;
     std::unordered_map<int, TypeIndex> typeIndex_;
+    // Records of one type come in runs: its index is kept at hand
+    // (unordered_map nodes stay where they are).
+    int lastIndexType_ = 0;
+    TypeIndex *lastIndex_ = nullptr;
+    InPlace inPlace_;
+    // The field table cleared for records stored straight from the record,
+    // while no record was decoded into a field table since.
+    const prm_info *clearedFields_ = nullptr;
     static constexpr int kRowCacheTypes = 4096;   // types below this have their rows in rowCache_
     std::vector<int> rowCache_;
     const rec_info *rowCacheSet_ = nullptr;
@@ -263,24 +393,7 @@ class ZkdReader {
     const ZkdFieldMap *lastMapMap_ = nullptr;
 };
 
-// ---- Store engine ------------------------------------------------------------
-
-// Where a decoded field goes in a context record and how it is converted.
-enum ZkdTarget : std::uint8_t {
-    ZKD_TO_F32, ZKD_TO_F64, ZKD_TO_I32, ZKD_TO_I64, ZKD_TO_U64, ZKD_TO_TEXT,
-    ZKD_TO_COUNT,     // counted as kept, not stored
-    ZKD_TO_SPECIAL,   // handed to the row's routine
-};
-
-enum : std::uint8_t {
-    ZKD_CV_INTERVAL = 1,      // divided by the interval
-    ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
-    ZKD_CV_HUNDREDTH = 4,     // divided by 100
-    ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
-};
-
-struct ZkdStoreEnv;
-using ZkdSpecialFn = void (*)(ZkdStoreEnv &env, void *record, const prm_info &field);
+// ---- Store engine: field maps ---------------------------------------------------
 
 struct ZkdFieldMap {
     std::int32_t id;          // 0 ends the map

@@ -110,6 +110,11 @@ constexpr std::array<rec_info, 3 * N + 1> MakeSet(const Cls (&classes)[N]) {
 
 // ---- Storing the records -----------------------------------------------------------
 
+// The mark of a store rule whose routine reads its record only through its
+// field map (ZkdStoreRule::mapOnly): its records are stored straight from
+// the file.
+inline constexpr bool kMapOnly = true;
+
 // A fresh record pushed at the head of a list.
 template <typename R>
 R *NewIn(ZkdReader &r, R **list) {

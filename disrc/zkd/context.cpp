@@ -58,36 +58,20 @@ const ContextKind *context_kind(int kind) {
     return nullptr;
 }
 
-char *context_text_at(void *record, std::size_t offset) {
-    char *text;
-    std::memcpy(&text, static_cast<unsigned char *>(record) + offset, sizeof text);
-    return text;
-}
-
 void context_set_text_at(void *record, std::size_t offset, char *text) {
     std::memcpy(static_cast<unsigned char *>(record) + offset, &text, sizeof text);
 }
 
-// Clears a text buffer in 16-byte stores: for a fixed 257 bytes g++ emits
-// `rep stos`, whose start-up cost made clearing the four buffers of a
-// recycled process record the reader's slowest step.
-void context_clear_text(char *text) {
-    constexpr std::size_t step = 16;
-    constexpr std::size_t whole = ZKD_CTX_TEXT_SIZE / step * step;
-    for (std::size_t at = 0; at < whole; at += step) std::memset(text + at, 0, step);
-    std::memset(text + whole, 0, ZKD_CTX_TEXT_SIZE - whole);
+// A record and its text buffers are one block: the record, then its texts
+// one after the other. A recycled record is cleared with one store run over
+// the block and keeps nothing of its last use.
+std::size_t context_block_size(const ContextKind &k) {
+    return k.size + static_cast<std::size_t>(k.textCount) * ZKD_CTX_TEXT_SIZE;
 }
 
-// A record from a free list, cleared of its last use; its text buffers stay.
-void context_reuse(void *record, const ContextKind &k) {
-    std::array<char *, 9> texts{};
-    for (int i = 0; i < k.textCount; ++i) texts[i] = context_text_at(record, k.texts[i]);
-    std::memset(record, 0, k.size);
-    for (int i = 0; i < k.textCount; ++i) {
-        if (texts[i]) context_clear_text(texts[i]);
-        else texts[i] = static_cast<char *>(LibValloc(ZKD_CTX_TEXT_SIZE));
-        context_set_text_at(record, k.texts[i], texts[i]);
-    }
+void context_link_texts(void *record, const ContextKind &k) {
+    char *text = static_cast<char *>(record) + k.size;
+    for (int i = 0; i < k.textCount; ++i, text += ZKD_CTX_TEXT_SIZE) context_set_text_at(record, k.texts[i], text);
 }
 
 template <typename R>
@@ -130,24 +114,15 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     void *record = nullptr;
     if (kind == ZKD_KIND_PROC) record = context_take(procs);
     else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
-    if (record) {
-        context_reuse(record, *k);
-        return record;
-    }
-    record = LibValloc(k->size);
-    for (int i = 0; i < k->textCount; ++i)
-        context_set_text_at(record, k->texts[i], static_cast<char *>(LibValloc(ZKD_CTX_TEXT_SIZE)));
+    if (record) std::memset(record, 0, context_block_size(*k));
+    else record = LibValloc(context_block_size(*k));
+    context_link_texts(record, *k);
     return record;
 }
 
 void zkdDeleteCtxRecord(void *record, int kind) {
-    const ContextKind *k = context_kind(kind);
-    if (!record || !k) return;
-    for (int i = 0; i < k->textCount; ++i) {
-        char *text = context_text_at(record, k->texts[i]);
-        LibVfree(&text);
-    }
-    LibVfree(&record);
+    if (!record || !context_kind(kind)) return;
+    LibVfree(&record);   // its texts with it
 }
 
 int zkdMemInitDataContext(ZkdDataContext *ctx) {
@@ -268,7 +243,9 @@ int zkdStoreDataContextDskName(ZkdDataContext *ctx, ZkdCtxDsk *disk) {
     return 0;
 }
 
-void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
+// Kept out of line: inlined where a text's length is known to be short,
+// g++ copies it with `rep movs`, whose start-up costs more than the copy.
+[[gnu::noinline]] void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
     if (!buffer) return;
     const std::size_t n = text ? (length > ZKD_TEXT_MAX ? ZKD_TEXT_MAX : length) : 0;
     if (n) std::memcpy(buffer, text, n);

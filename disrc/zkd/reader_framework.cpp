@@ -3,9 +3,12 @@
 // used: record lengths against the bytes left, fields against their record.
 #include "zkd_reader_framework.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <cstdio>
 #include <cstring>
@@ -41,20 +44,87 @@ std::string framework_text(const prm_info &field) {
     return std::string(field.text ? field.text : "", field.text ? static_cast<std::size_t>(field.textLength) : 0);
 }
 
-// Collector files are read in blocks of this many bytes.
-constexpr std::size_t kFrameworkBlock = 256 * 1024;
-
-// Opens a collector file for reading through `buffer` (kept for as long as
-// the file is open).
-FILE *framework_open(const char *path, std::vector<char> &buffer) {
-    FILE *file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    buffer.resize(kFrameworkBlock);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    return file;
+// Decodes a field of `size` bytes (1: a length byte and a text) at `p` into
+// `field`, with `left` bytes left in the record; answers the bytes it took,
+// 0 when it runs past the record.
+template <ZkdByteOrder Order>
+std::size_t framework_decode(prm_info &field, std::uint32_t size, const unsigned char *p, std::size_t left) {
+    std::size_t width = size;
+    if (size == 1) {
+        width = 1 + std::size_t{p[0]};
+        if (width > left) return 0;
+        field.text = reinterpret_cast<const char *>(p + 1);
+        field.textLength = static_cast<std::int32_t>(p[0]);
+        field.value = 0;
+    } else {
+        if (width > left) return 0;
+        field.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
+                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+        field.text = nullptr;
+        field.textLength = 0;
+    }
+    field.length = static_cast<std::int32_t>(width);
+    field.present = 1;
+    return width;
 }
 
 }  // namespace
+
+// ---- The block file --------------------------------------------------------------
+
+bool ZkdBlockFile::Open(const char *path) {
+    Close();
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    block_.resize(kBlock);
+    blockAt_ = 0;
+    blockLength_ = 0;
+    position = 0;
+    return true;
+}
+
+void ZkdBlockFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    blockAt_ = 0;
+    blockLength_ = 0;
+    position = 0;
+}
+
+std::int64_t ZkdBlockFile::Size() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+}
+
+std::size_t ZkdBlockFile::Refill(std::int64_t offset, std::size_t n, const unsigned char **bytes) {
+    *bytes = block_.data();
+    if (fd_ < 0 || offset < 0) return 0;
+    if (offset >= blockAt_ && static_cast<std::uint64_t>(offset - blockAt_) <= blockLength_) {
+        const auto from = static_cast<std::size_t>(offset - blockAt_);
+        if (blockLength_ - from >= n) {
+            *bytes = block_.data() + from;
+            return n;
+        }
+        // What the block holds of it moves to the front.
+        std::memmove(block_.data(), block_.data() + from, blockLength_ - from);
+        blockLength_ -= from;
+    } else {
+        blockLength_ = 0;
+    }
+    blockAt_ = offset;
+    if (block_.size() < std::max(n, kBlock)) block_.resize(std::max(n, kBlock));
+    while (blockLength_ < block_.size()) {
+        const ssize_t got = ::pread(fd_, block_.data() + blockLength_, block_.size() - blockLength_,
+                                    static_cast<off_t>(blockAt_ + static_cast<std::int64_t>(blockLength_)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        blockLength_ += static_cast<std::size_t>(got);
+    }
+    *bytes = block_.data();
+    return std::min(n, blockLength_);
+}
+
+// ---- The reader -------------------------------------------------------------------
 
 void zkdUnknownVersionExit(const char *version) {
     std::fflush(stdout);
@@ -75,7 +145,7 @@ ZkdReader::~ZkdReader() {
 }
 
 void ZkdReader::Reset() {
-    file_.reset();
+    file_.Close();
     tornPath_.clear();
     tornAt_ = -1;
     FreeLists(false);
@@ -103,6 +173,8 @@ void ZkdReader::Reset() {
     damage_.clear();
     versionRecord_.clear();
     typeIndex_.clear();
+    lastIndex_ = nullptr;
+    clearedFields_ = nullptr;
     mapIndex_.clear();
     lastMapIndex_ = nullptr;
 }
@@ -133,9 +205,9 @@ int ZkdReader::RowOf(int type) {
 
 bool ZkdReader::TableOrder(int type) const { return framework_in(traits_.tableOrderTypes, type); }
 
-ZkdStoreFn ZkdReader::StoreOf(int type) const {
+const ZkdStoreRule *ZkdReader::RuleOf(int type) const {
     for (const ZkdStoreRule *r = traits_.stores; r && r->type; ++r)
-        if (r->type == type) return r->store;
+        if (r->type == type) return r;
     return nullptr;
 }
 
@@ -189,11 +261,11 @@ int ZkdReader::Damaged(const std::string &detail) {
     return ZKD_ERR_DAMAGED;
 }
 
-int ZkdReader::TornTail(FILE *file, std::int64_t at, bool *done) {
+int ZkdReader::TornTail(ZkdBlockFile &file, std::int64_t at, bool *done) {
     *done = true;
     // The next read of this file begins at the cut record again: the file
     // ends there, unless its collector has since finished writing it.
-    fseeko(file, at, SEEK_SET);
+    file.position = at;
     if (readingPath_ != tornPath_ || at != tornAt_) {
         tornPath_ = readingPath_;
         tornAt_ = at;
@@ -203,21 +275,20 @@ int ZkdReader::TornTail(FILE *file, std::int64_t at, bool *done) {
     return ZKD_END;
 }
 
-std::int64_t ZkdReader::FileSize(FILE *file, const char *path) {
+std::int64_t ZkdReader::FileSize(const ZkdBlockFile &file, const char *path) {
     struct stat st {};
     if (path && ::stat(path, &st) == 0) return st.st_size;
-    if (fstat(fileno(file), &st) == 0) return st.st_size;
-    return 0;
+    return file.Size();
 }
 
-int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start, std::time_t end) {
+int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end) {
     InitBasic(path, mode, start, end);
     readingPath_ = path ? path : "";
     int result = 0;
     bool atEnd = false;
-    // Asked of the file once; then each record read says where the next
-    // one begins.
-    std::int64_t at = ftello(file);
+    // Where the last reading of the file stopped; then each record read says
+    // where the next one begins.
+    std::int64_t at = file.position;
     for (;;) {
         if (rereadSize_) {
             cachedSize_ = FileSize(file, path);
@@ -229,6 +300,7 @@ int ZkdReader::ReadAll(FILE *file, const char *path, int mode, std::time_t start
             break;
         }
         bool done = false;
+        file.position = at;
         result = ReadRecord(file, at, &done);
         if (done) {
             atEnd = result == ZKD_END;
@@ -279,17 +351,16 @@ void ZkdReader::CloseDump() {
     dumpKinds_.clear();
 }
 
-int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
-    unsigned char head[ZKD_RECORD_HEAD];
+int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
+    const unsigned char *head = nullptr;
     recordAt_ = start;
-    std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::size_t got = file.At(start, ZKD_RECORD_HEAD, &head);
     // Files converted from MeasureWare exports begin with the four bytes
     // "P720" ahead of their first record.
     if (start == 0 && got >= 4 && std::memcmp(head, "P720", 4) == 0) {
         start = 4;
         recordAt_ = start;
-        fseeko(file, start, SEEK_SET);
-        got = std::fread(head, 1, sizeof head, file);
+        got = file.At(start, ZKD_RECORD_HEAD, &head);
     }
     if (got == 0) {
         *done = true;
@@ -297,7 +368,7 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     }
     char detail[160];
     // The file ends inside the head of its last record: a torn tail.
-    if (got < sizeof head) return TornTail(file, start, done);
+    if (got < ZKD_RECORD_HEAD) return TornTail(file, start, done);
     const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, order_));
     const int type = static_cast<std::int32_t>(ZkdLoad32(head + 4, order_));
     // A length no record can have is damage wherever it stands: shorter than
@@ -319,20 +390,21 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     const std::size_t bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
     // Unless the reading stops here, the file is left at the next record.
     nextAt_ = start + length;
+    file.position = nextAt_;
 
     if (type == ZKD_VERSION_RECORD && traits_.keepVersionRecord) {
         // A length byte and the collector's version text.
-        std::string text(bodyLength, '\0');
-        if (bodyLength > 0 && std::fread(text.data(), 1, bodyLength, file) != bodyLength)
+        const unsigned char *body = nullptr;
+        if (bodyLength > 0 && file.At(start + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength)
             return TornTail(file, start, done);
-        const std::size_t n = bodyLength > 0 ? static_cast<unsigned char>(text[0]) : 0;
+        const std::size_t n = bodyLength > 0 ? body[0] : 0;
         if (bodyLength == 0 || 1 + n > bodyLength) {
             std::snprintf(detail, sizeof detail, "the version record at offset %lld states a text longer than the record",
                           static_cast<long long>(start));
             *done = true;
             return Damaged(detail);
         }
-        versionRecord_ = text.substr(1, n);
+        versionRecord_.assign(reinterpret_cast<const char *>(body) + 1, n);
         if (traits_.versionTextLimit > 0 && versionRecord_.size() > static_cast<std::size_t>(traits_.versionTextLimit))
             versionRecord_.resize(static_cast<std::size_t>(traits_.versionTextLimit));
         return ZKD_OK;
@@ -344,13 +416,11 @@ int ZkdReader::ReadRecord(FILE *file, std::int64_t start, bool *done) {
     else
         take = type == traits_.intervalType || basic_.recordTime <= 0 ||
                (basic_.windowStart <= basic_.recordTime && basic_.recordTime <= basic_.windowEnd);
-    if (!take) {
-        fseeko(file, start + length, SEEK_SET);
-        return ZKD_OK;
-    }
-    if (buffer_.size() < bodyLength) buffer_.resize(bodyLength);
-    if (std::fread(buffer_.data(), 1, bodyLength, file) != bodyLength) return TornTail(file, start, done);
-    const int answer = ProcessRecord(type, buffer_.data(), bodyLength);
+    if (!take) return ZKD_OK;
+    // The record is decoded in place, in the file's block.
+    const unsigned char *body = nullptr;
+    if (file.At(start + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength) return TornTail(file, start, done);
+    const int answer = ProcessRecord(type, body, bodyLength);
     if (basic_.status == 0) basic_.status = ZKD_OK;
     if (answer < 1 || (basic_.basicMode == 1 && CheckBasic(false) == ZKD_OK)) *done = true;
     return answer;
@@ -360,18 +430,55 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
     const int row = RowOf(type);
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
-    const int answer = DecodeData(row, type, body, length);
+    TypeIndex &index = IndexOf(row, type);
+    const ZkdStoreRule *rule = index.rule;
+    // A plain data record of a map-only store whose fields all lie whole
+    // within it is stored straight from the record (it cannot be damaged);
+    // any other is decoded into its field table first.
+    TypeIndex *inPlace = nullptr;
+    int answer = 0;
+    if (rule && rule->mapOnly && rule->store && ctx_ && basic_.basicMode != 1 && basic_.status == ZKD_OK &&
+        type != traits_.intervalType && !changedVersion_) {
+        answer = FitsInPlace(index, body, length);
+        if (answer > 0) inPlace = &index;
+    }
+    if (!inPlace) answer = DecodeData(row, type, body, length);
     if (answer < 1 || basic_.basicMode == 1 || basic_.status != ZKD_OK) return answer;
     if (type != traits_.intervalType && type != traits_.configType) {
         ++dataTaken_;
         // The head records of a file come before its first interval record.
         if (sawInterval_) dumpKinds_.push_back(type);
     }
-    if (ZkdStoreFn store = StoreOf(type); store && ctx_) {
+    if (rule && rule->store && ctx_) {
         const int storeRow = RowOf(type);
-        if (storeRow != ZKD_NOT_FOUND) store(*this, ctx_, storeRow);
+        if (storeRow != ZKD_NOT_FOUND) {
+            if (inPlace) {
+                // No value of an earlier record shows as present meanwhile.
+                if (clearedFields_ != set_[row].prm) {
+                    for (prm_info *f = set_[row].prm; f->id != ZKD_TABLE_END; ++f) f->present = 0;
+                    clearedFields_ = set_[row].prm;
+                }
+                inPlace_ = InPlace{set_[row].prm, inPlace, body, length, row, type};
+            }
+            rule->store(*this, ctx_, storeRow);
+            inPlace_ = InPlace{};
+        }
     }
     return answer;
+}
+
+int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length) {
+    // Every field is at least a byte wide, so the fields all fit when the
+    // last ends within the record; a text's length byte is read only
+    // where it lies within.
+    std::size_t at = 0;
+    for (const std::size_t fixed : index.fixedBeforeText) {
+        at += fixed;
+        if (at >= length) return 0;
+        at += 1 + std::size_t{body[at]};
+    }
+    at += index.fixedAfterTexts;
+    return at <= length ? static_cast<int>(index.slots.size()) : 0;
 }
 
 // A header or scale record: one int32 list, kept as a list ended by -9999.
@@ -405,113 +512,124 @@ int ZkdReader::DecodeList(int row, const unsigned char *body, std::size_t length
 // A data record: its fields in the order of the class's header record (or of
 // the table for the types that say so), each checked against the record.
 int ZkdReader::DecodeData(int row, int type, const unsigned char *body, std::size_t length) {
+    return order_ == ZKD_BIG_ENDIAN ? DecodeFields<ZKD_BIG_ENDIAN>(row, type, body, length)
+                                    : DecodeFields<ZKD_LITTLE_ENDIAN>(row, type, body, length);
+}
+
+template <ZkdByteOrder Order>
+int ZkdReader::DecodeFields(int row, int type, const unsigned char *body, std::size_t length) {
     prm_info *fields = set_[row].prm;
+    clearedFields_ = nullptr;
     for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
-    const bool tableOrder = TableOrder(type);
     const TypeIndex *index = &IndexOf(row, type);
-    int rows = index->rows;
     std::size_t at = 0;
     int sum = 0;
-    char detail[160];
+    // Damage: the field at `at` runs past the record.
+    auto damaged = [&](const prm_info &field) {
+        char detail[160];
+        if (field.elementSize == 1)
+            std::snprintf(detail, sizeof detail,
+                          "field %d of a record of type %d states a text of %zu characters, %zu bytes are left",
+                          field.id, type, std::size_t{body[at]}, length - at - 1);
+        else
+            std::snprintf(detail, sizeof detail, "field %d of a record of type %d runs past the record's end",
+                          field.id, type);
+        return Damaged(detail);
+    };
     // A data record other than the interval record, read for its interval:
     // its fields only take their scales (all KeepValue does for them), so
-    // the loop does that itself. (Most records are of this kind.)
-    const bool plain = basic_.basicMode != 1 && type != traits_.intervalType && !changedVersion_;
-    for (int i = 0; i < rows && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
-        int fi = i;
-        if (!tableOrder) {
-            fi = static_cast<std::size_t>(i) < index->fieldAt.size() ? index->fieldAt[static_cast<std::size_t>(i)]
-                                                                     : ZKD_NOT_FOUND;
-            // A field this reader does not know: its width is unknown, so the
-            // rest of the record cannot be placed.
-            if (fi == ZKD_NOT_FOUND) break;
-        }
-        prm_info &field = fields[fi];
-        const std::size_t left = length - at;
-        std::size_t width = static_cast<std::size_t>(field.elementSize);
-        if (field.elementSize == 1) {
-            const std::size_t n = body[at];
-            if (1 + n > left) {
-                std::snprintf(detail, sizeof detail,
-                              "field %d of a record of type %d states a text of %zu characters, %zu bytes are left",
-                              field.id, type, n, left - 1);
-                return Damaged(detail);
-            }
-            field.text = reinterpret_cast<const char *>(body + at + 1);
-            field.textLength = static_cast<std::int32_t>(n);
-            field.value = 0;
-            width = 1 + n;
-        } else if (field.elementSize == 4 || field.elementSize == 8) {
-            if (width > left) {
-                std::snprintf(detail, sizeof detail, "field %d of a record of type %d runs past the record's end",
-                              field.id, type);
-                return Damaged(detail);
-            }
-            field.value = field.elementSize == 4
-                              ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(body + at, order_)))
-                              : static_cast<std::int64_t>(ZkdLoad64(body + at, order_));
-            field.text = nullptr;
-            field.textLength = 0;
-        } else {
-            break;
-        }
-        field.length = static_cast<std::int32_t>(width);
-        field.present = 1;
-        at += width;
-        if (plain) {
-            field.scale = index->scaleOf[static_cast<std::size_t>(fi)];
+    // this loop does that itself. (Most records are of this kind.)
+    if (basic_.basicMode != 1 && type != traits_.intervalType && !changedVersion_) {
+        if (basic_.status != ZKD_OK) return basic_.status;
+        for (const TypeIndex::Slot &slot : index->slots) {
+            if (at >= length) break;
+            prm_info &field = fields[slot.row];
+            const std::size_t width = framework_decode<Order>(field, slot.size, body + at, length - at);
+            if (width == 0) return damaged(field);
+            field.scale = slot.scale;
+            at += width;
             ++sum;
-            continue;
         }
-        sum += KeepValue(type, field, index->scaleOf[static_cast<std::size_t>(fi)]);
+        return sum;
+    }
+    for (std::size_t i = 0; i < index->slots.size() && basic_.status == ZKD_OK && at < length && sum >= 0; ++i) {
+        const TypeIndex::Slot slot = index->slots[i];
+        prm_info &field = fields[slot.row];
+        const std::size_t width = framework_decode<Order>(field, slot.size, body + at, length - at);
+        if (width == 0) return damaged(field);
+        at += width;
+        sum += KeepValue(type, field, slot.scale);
         if (changedVersion_) {
             changedVersion_ = false;
             const int newRow = zkdProcDataFindListRecItem(set_, type);
             if (newRow == ZKD_NOT_FOUND || !set_[newRow].prm) break;
             fields = set_[newRow].prm;
             index = &IndexOf(newRow, type);
-            rows = index->rows;
         }
     }
     return basic_.status == ZKD_OK ? sum : basic_.status;
 }
 
-const ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
-    TypeIndex &index = typeIndex_[type];
+ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
+    if (!lastIndex_ || lastIndexType_ != type) {
+        lastIndex_ = &typeIndex_[type];
+        lastIndexType_ = type;
+    }
+    TypeIndex &index = *lastIndex_;
     const prm_info *fields = set_[row].prm;
     const std::uint64_t generation = zkdListGeneration();
     if (index.set == set_ && index.fields == fields && index.generation == generation) return index;
     index.set = set_;
     index.fields = fields;
     index.generation = generation;
-    index.rows = 0;
-    index.fieldAt.clear();
-    index.scaleOf.clear();
+    index.slots.clear();
+    index.fixedBeforeText.clear();
+    index.fixedAfterTexts = 0;
+    index.rule = RuleOf(type);
+    index.plans.clear();
     // A field id's first row, a header id's first position.
+    int rows = 0;
     std::unordered_map<int, int> rowOf;
-    for (int i = 0; fields[i].id != ZKD_TABLE_END; ++i, ++index.rows) rowOf.try_emplace(fields[i].id, i);
+    for (; fields[rows].id != ZKD_TABLE_END; ++rows) rowOf.try_emplace(fields[rows].id, rows);
     auto listOf = [&](int listType) -> const int * {
         const int at = zkdProcDataFindListRecItem(set_, listType);
         return at == ZKD_NOT_FOUND || !set_[at].prm ? nullptr : set_[at].prm[0].list;
     };
     const int *ids = listOf(100 * type);
     const int *scales = listOf(10 * type);
+    std::vector<int> fieldAt;
     std::unordered_map<int, int> positionOf;
     for (int p = 0; ids && ids[p] != ZKD_TABLE_END; ++p) {
         const auto found = rowOf.find(ids[p]);
-        index.fieldAt.push_back(found == rowOf.end() ? ZKD_NOT_FOUND : found->second);
+        fieldAt.push_back(found == rowOf.end() ? ZKD_NOT_FOUND : found->second);
         positionOf.try_emplace(ids[p], p);
     }
     // The scale list may be shorter than the header list.
     int scaleCount = 0;
     while (scales && scales[scaleCount] != ZKD_TABLE_END) ++scaleCount;
-    for (int i = 0; i < index.rows; ++i) {
-        std::int32_t scale = ZKD_NOT_FOUND;
-        if (ids && scales) {
-            const auto found = positionOf.find(fields[i].id);
-            if (found != positionOf.end() && found->second < scaleCount) scale = scales[found->second];
+    auto scaleOf = [&](int i) {
+        if (!ids || !scales) return ZKD_NOT_FOUND;
+        const auto found = positionOf.find(fields[i].id);
+        return found != positionOf.end() && found->second < scaleCount ? scales[found->second] : ZKD_NOT_FOUND;
+    };
+    // The fields in the order the record holds them, up to the first one
+    // whose width is unknown (a field this reader does not know, or of no
+    // width it reads): the rest of the record cannot be placed. At most one
+    // position for each row of the table is read.
+    const bool tableOrder = TableOrder(type);
+    const int count = tableOrder ? rows : std::min(rows, static_cast<int>(fieldAt.size()));
+    for (int p = 0; p < count; ++p) {
+        const int fi = tableOrder ? p : fieldAt[static_cast<std::size_t>(p)];
+        if (fi == ZKD_NOT_FOUND) break;
+        const std::int32_t size = fields[fi].elementSize;
+        if (size != 1 && size != 4 && size != 8) break;
+        index.slots.push_back({fi, scaleOf(fi), static_cast<std::uint32_t>(size)});
+        if (size == 1) {
+            index.fixedBeforeText.push_back(index.fixedAfterTexts);
+            index.fixedAfterTexts = 0;
+        } else {
+            index.fixedAfterTexts += static_cast<std::size_t>(size);
         }
-        index.scaleOf.push_back(scale);
     }
     return index;
 }
@@ -660,23 +778,19 @@ int ZkdReader::GetFileDataAll(const char *path, int mode, std::tm *start, std::t
         std::tm copy = *t;
         return std::mktime(&copy);
     };
-    std::vector<char> ownBuffer;   // outlives `own`
-    FilePtr own;
-    FILE *file = nullptr;
+    ZkdBlockFile own;   // a basic read reads the file on its own
     if (mode == 1) {
         order_ = ZkdByteOrderOfPath(path);
-        own.reset(framework_open(path, ownBuffer));
-        file = own.get();
-    } else {
-        file = file_.get();
+        own.Open(path);
     }
-    if (!file) {
+    ZkdBlockFile &file = mode == 1 ? own : file_;
+    if (!file.IsOpen()) {
         basic_.basicMode = mode == 1 ? 1 : 0;
         return ReportErrors(path, ZKD_ERR_NOOPEN);
     }
     int result = ReadAll(file, path, mode == 1 ? 1 : 0, seconds(start), seconds(end));
     if (mode == 1) {
-        own.reset();
+        own.Close();
         FreeLists(true);
         rereadSize_ = true;
     }
@@ -715,7 +829,7 @@ int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
         zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
         zkdAllDataCtx(ctx);
         StoreBasic(ctx);
-        file_.reset();
+        file_.Close();
         basic_.prevRawTime = 0;
         ctxMemAlloc_ = false;
     }
@@ -746,7 +860,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
         zkdFreeListAdd_VM(ctx, &guestFree);
         zkdMemFreeDataContext(ctx, 0);
         const std::time_t iv = static_cast<std::time_t>(Interval());
-        if (file_) {
+        if (file_.IsOpen()) {
             ctx->intervalStart += iv;
             ctx->intervalEnd += iv;
         } else {
@@ -765,12 +879,12 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
                                                                    : basic_.firstTime >= ctx->intervalEnd;
             if (after) return ZKD_ERR_OUTSIDE;
             order_ = ZkdByteOrderOfPath(path.c_str());
-            file_.reset(framework_open(path.c_str(), fileBuffer_));   // none is open here
+            file_.Open(path.c_str());   // none is open here
             fileKinds_.clear();
             dumpKinds_.clear();
             fileKindsKnown_ = false;
             sawInterval_ = false;
-            if (!file_) {
+            if (!file_.IsOpen()) {
                 LibMessage("NOOPEN", path.c_str());
                 const int next = NextFile(ctx);
                 return traits_.noOpenAnswersOutside ? ZKD_ERR_OUTSIDE : next;
@@ -795,7 +909,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             resumeAt_ = ctx->intervalEnd;
             return ZKD_OK;
         }
-        file_.reset();
+        file_.Close();
         if (result == ZKD_ERR_DAMAGED) return ZKD_ERR_DAMAGED;
         const int next = NextFile(ctx);
         if (next != ZKD_OK) return next;
@@ -804,7 +918,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
 
 int ZkdReader::CloseDataContext(ZkdDataContext *ctx) {
     if (!ctx) return 0;
-    file_.reset();
+    file_.Close();
     zkdMemFreeDataContext(ctx, 1);
     ctxMemAlloc_ = true;
     files_.clear();

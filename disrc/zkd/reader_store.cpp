@@ -26,7 +26,7 @@ void store_put(unsigned char *at, T value) {
 
 }  // namespace
 
-const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFieldMap *map) {
+const std::vector<ZkdReader::StoreStep> &ZkdReader::StorePlan(const prm_info *fields, const ZkdFieldMap *map) {
     // Records of one kind come in runs: the index of the last pair is kept
     // at hand (std::map nodes stay where they are).
     if (!lastMapIndex_ || lastMapFields_ != fields || lastMapMap_ != map) {
@@ -36,85 +36,191 @@ const ZkdFieldMap *const *ZkdReader::MapRows(const prm_info *fields, const ZkdFi
     }
     MapIndex &index = *lastMapIndex_;
     const std::uint64_t generation = zkdListGeneration();
-    if (index.set == set_ && index.generation == generation && !index.rows.empty()) return index.rows.data();
+    if (index.made && index.set == set_ && index.generation == generation) return index.plan;
     index.set = set_;
     index.generation = generation;
     // Checked against the ids it was made from, which costs a walk over the
     // two tables instead of a search of the map for every field.
     std::size_t n = 0, m = 0;
-    bool same = true;
-    for (; fields[n].id != ZKD_TABLE_END; ++n)
-        if (n >= index.fieldIds.size() || index.fieldIds[n] != fields[n].id) {
-            same = false;
-            break;
-        }
+    bool same = index.made;
+    for (; same && fields[n].id != ZKD_TABLE_END; ++n)
+        if (n >= index.fieldIds.size() || index.fieldIds[n] != fields[n].id) same = false;
     same = same && n == index.fieldIds.size();
     for (; same && map && map[m].id; ++m)
         if (m >= index.mapIds.size() || index.mapIds[m] != map[m].id) same = false;
-    if (same && m == index.mapIds.size()) return index.rows.data();
+    if (same && m == index.mapIds.size()) return index.plan;
+    index.made = true;
     index.fieldIds.clear();
     index.mapIds.clear();
-    index.rows.clear();
+    index.plan.clear();
     for (const ZkdFieldMap *r = map; r && r->id; ++r) index.mapIds.push_back(r->id);
     for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
         index.fieldIds.push_back(f->id);
-        index.rows.push_back(store_find(map, f->id));
+        if (const ZkdFieldMap *row = store_find(map, f->id))
+            index.plan.push_back({static_cast<std::uint32_t>(f - fields), row->offset, row->target, row->conv, row->special});
     }
-    index.rows.push_back(nullptr);   // never empty
-    return index.rows.data();
+    return index.plan;
+}
+
+namespace {
+
+// A decoded field as the stores read it.
+struct StoreValue {
+    std::int64_t value;
+    const char *text;            // null for a number
+    std::size_t textLength;
+    std::int32_t scale;
+    std::int32_t elementSize;
+};
+
+// Stores one field by its plan step (not a special one); `rate` is what rates
+// divide by.
+inline void store_value(void *record, const ZkdReader::StoreStep &m, const StoreValue &f, double rate) {
+    unsigned char *at = static_cast<unsigned char *>(record) + m.offset;
+    // A scale of 1 divides nothing (exactly so, in integers and in floating
+    // point), and most fields have that scale.
+    const bool scaled = (m.conv & ZKD_CV_SCALE) && f.scale > 1;
+    switch (m.target) {
+    case ZKD_TO_COUNT:
+    case ZKD_TO_SPECIAL: break;
+    case ZKD_TO_TEXT: {
+        char *buffer;
+        std::memcpy(&buffer, at, sizeof buffer);
+        zkdCopyCtxText(buffer, f.text, f.text ? f.textLength : 0);
+        break;
+    }
+    case ZKD_TO_I32: {
+        auto v = static_cast<std::int32_t>(f.value);
+        if (scaled) v /= f.scale;
+        store_put(at, v);
+        break;
+    }
+    case ZKD_TO_I64: {
+        auto v = f.elementSize == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(f.value)) : f.value;
+        if (scaled) v /= f.scale;
+        store_put(at, v);
+        break;
+    }
+    case ZKD_TO_U64: {
+        auto v = static_cast<std::uint64_t>(f.value);
+        if (scaled) v /= static_cast<std::uint64_t>(f.scale);
+        store_put(at, v);
+        break;
+    }
+    case ZKD_TO_F32:
+    case ZKD_TO_F64: {
+        // As ZkdFieldNumber reads it.
+        double v = f.elementSize == 4 ? static_cast<double>(static_cast<std::int32_t>(f.value))
+                                      : static_cast<double>(static_cast<std::uint64_t>(f.value));
+        if (m.conv & ZKD_CV_INTERVAL) v /= rate;
+        if (scaled) v /= f.scale;
+        if (m.conv & ZKD_CV_HUNDREDTH) v /= 100;
+        if ((m.conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
+        if (m.target == ZKD_TO_F32) store_put(at, static_cast<float>(v));
+        else store_put(at, v);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map) {
+    for (const TypeIndex::InPlacePlan &plan : index.plans)
+        if (plan.map == map) return plan;
+    TypeIndex::InPlacePlan plan;
+    plan.map = map;
+    plan.usable = true;
+    std::vector<bool> seen;
+    int lastMapped = -1;
+    for (const TypeIndex::Slot &slot : index.slots) {
+        const prm_info &field = index.fields[slot.row];
+        TypeIndex::InPlacePlan::Op op{slot, false, {}};
+        const auto row = static_cast<std::size_t>(slot.row);
+        if (seen.size() <= row) seen.resize(row + 1);
+        if (seen[row]) plan.usable = false;
+        seen[row] = true;
+        if (const ZkdFieldMap *m = store_find(map, field.id)) {
+            if (slot.row < lastMapped) plan.usable = false;
+            lastMapped = slot.row;
+            op.mapped = true;
+            op.step = {static_cast<std::uint32_t>(slot.row), m->offset, m->target, m->conv, m->special};
+            ++plan.kept;
+        }
+        plan.ops.push_back(op);
+    }
+    index.plans.push_back(std::move(plan));
+    return index.plans.back();
+}
+
+template <ZkdByteOrder Order>
+void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
+    const double rate = RateInterval();
+    const unsigned char *p = inPlace_.body;
+    for (const TypeIndex::InPlacePlan::Op &op : plan.ops) {
+        const std::uint32_t size = op.slot.size;
+        if (!op.mapped) {
+            p += size == 1 ? 1 + std::size_t{p[0]} : size;
+            continue;
+        }
+        StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
+        if (size == 1) {
+            v.text = reinterpret_cast<const char *>(p + 1);
+            v.textLength = p[0];
+            p += 1 + v.textLength;
+        } else {
+            v.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
+                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+            p += size;
+        }
+        if (op.step.target != ZKD_TO_SPECIAL) {
+            store_value(record, op.step, v, rate);
+        } else if (op.step.special) {
+            // The field as a field table holds it after decoding.
+            prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, v.elementSize);
+            f.scale = v.scale;
+            f.length = static_cast<std::int32_t>(size == 1 ? 1 + v.textLength : size);
+            f.present = 1;
+            f.value = v.value;
+            f.text = v.text;
+            f.textLength = static_cast<std::int32_t>(v.textLength);
+            op.step.special(env, record, f);
+        }
+    }
+}
+
+bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
+                             int *kept) {
+    if (!inPlace_.index) return false;
+    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
+    if (!plan || !plan->usable) {
+        // Decoded after all (the record is known to fit); then it is
+        // stored from its field table as any other.
+        const InPlace held = inPlace_;
+        inPlace_ = InPlace{};
+        DecodeData(held.row, held.type, held.body, held.length);
+        return false;
+    }
+    if (order_ == ZKD_BIG_ENDIAN) StoreFromRecord<ZKD_BIG_ENDIAN>(env, record, *plan);
+    else StoreFromRecord<ZKD_LITTLE_ENDIAN>(env, record, *plan);
+    *kept = plan->kept;
+    return true;
 }
 
 int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     if (!record || !fields) return 0;
-    const ZkdFieldMap *const *rows = env.reader.MapRows(fields, map);
     int kept = 0;
-    for (const prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) {
-        if (!zkdStoreDataContextValCheck(f)) continue;
-        const ZkdFieldMap *m = rows[f - fields];
-        if (!m) continue;
+    if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
+    const double rate = env.reader.RateInterval();
+    for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
+        const prm_info &f = fields[m.field];
+        if (!f.present) continue;
         ++kept;
-        unsigned char *at = static_cast<unsigned char *>(record) + m->offset;
-        const bool scaled = (m->conv & ZKD_CV_SCALE) && f->scale > 0;
-        switch (m->target) {
-        case ZKD_TO_COUNT: break;
-        case ZKD_TO_SPECIAL:
-            if (m->special) m->special(env, record, *f);
-            break;
-        case ZKD_TO_TEXT: {
-            char *buffer;
-            std::memcpy(&buffer, at, sizeof buffer);
-            zkdCopyCtxText(buffer, f->text, f->text ? static_cast<std::size_t>(f->textLength) : 0);
-            break;
-        }
-        case ZKD_TO_I32: {
-            auto v = static_cast<std::int32_t>(f->value);
-            if (scaled) v /= f->scale;
-            store_put(at, v);
-            break;
-        }
-        case ZKD_TO_I64: {
-            auto v = f->elementSize == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(f->value)) : f->value;
-            if (scaled) v /= f->scale;
-            store_put(at, v);
-            break;
-        }
-        case ZKD_TO_U64: {
-            auto v = static_cast<std::uint64_t>(f->value);
-            if (scaled) v /= static_cast<std::uint64_t>(f->scale);
-            store_put(at, v);
-            break;
-        }
-        case ZKD_TO_F32:
-        case ZKD_TO_F64: {
-            double v = ZkdFieldNumber(*f);
-            if (m->conv & ZKD_CV_INTERVAL) v /= env.reader.RateInterval();
-            if (scaled) v /= f->scale;
-            if (m->conv & ZKD_CV_HUNDREDTH) v /= 100;
-            if ((m->conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
-            if (m->target == ZKD_TO_F32) store_put(at, static_cast<float>(v));
-            else store_put(at, v);
-            break;
-        }
+        if (m.target == ZKD_TO_SPECIAL) {
+            if (m.special) m.special(env, record, f);
+        } else {
+            store_value(record, m, {f.value, f.text, static_cast<std::size_t>(f.textLength), f.scale, f.elementSize},
+                        rate);
         }
     }
     return kept;

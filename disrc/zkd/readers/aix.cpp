@@ -585,7 +585,7 @@ int StoreLpar(ZkdReader &r, ZkdDataContext *ctx, int row) {
 
 const ZkdStoreRule kStores[] = {
     {1, StoreCpu},  {17, StoreCpu},  {2, StoreDsk},  {18, StoreDsk},  {3, StoreMet},      {12, StoreMet},
-    {19, StoreMet}, {4, StoreProc},  {21, StoreProc}, {5, StoreCfg},  {7, StoreNet},      {22, StoreNet},
+    {19, StoreMet}, {4, StoreProc, kMapOnly}, {21, StoreProc, kMapOnly}, {5, StoreCfg}, {7, StoreNet}, {22, StoreNet},
     {8, StoreMac},  {23, StoreMac},  {9, StoreFs},   {24, StoreFs},   {13, StoreHba},     {29, StoreHba},
     {14, StoreLpar}, {15, StoreNic}, {25, StoreNic}, {16, StoreSysStat}, {26, StoreSysStat}, {0, nullptr},
 };

@@ -430,7 +430,7 @@ constexpr ZkdStoreFn StoreHba = StoreHbaBy<kHbaRatesMap>;
 // Device records (7) are decoded and not stored.
 const ZkdStoreRule kStores[] = {
     {1, StoreCpu},      {17, StoreCpu},     {2, StoreDsk},  {18, StoreDsk},  {3, StoreMet},  {19, StoreMet},
-    {4, StoreProc},     {21, StoreProc},    {5, StoreCfg},  {8, StoreMac},   {23, StoreMac}, {11, StoreNet},
+    {4, StoreProc, kMapOnly}, {21, StoreProc, kMapOnly}, {5, StoreCfg}, {8, StoreMac}, {23, StoreMac}, {11, StoreNet},
     {22, StoreNet},     {13, StoreHba},     {29, StoreHba}, {14, StoreFs},   {24, StoreFs},  {15, StoreNic},
     {25, StoreNic},     {16, StoreSysStat}, {26, StoreSysStat}, {0, nullptr},
 };

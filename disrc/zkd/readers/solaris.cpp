@@ -348,10 +348,12 @@ constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
 // ---- The reader ------------------------------------------------------------------
 
 const ZkdStoreRule kStores[] = {
-    {1, StoreCpu},  {17, StoreCpu},  {2, StoreDsk},  {18, StoreDsk},  {3, StoreMet},      {19, StoreMet},
-    {4, StoreProc}, {5, StoreCfg},   {6, StoreMac},  {23, StoreMac},  {8, StoreNet},      {22, StoreNet},
-    {12, StoreFs},  {24, StoreFs},   {13, StoreHba}, {29, StoreHba},  {15, StoreNic},     {25, StoreNic},
-    {16, StoreSysStat}, {26, StoreSysStat}, {0, nullptr},
+    {1, StoreCpu, kMapOnly},  {17, StoreCpu, kMapOnly}, {2, StoreDsk, kMapOnly},  {18, StoreDsk, kMapOnly},
+    {3, StoreMet, kMapOnly},  {19, StoreMet, kMapOnly}, {4, StoreProc, kMapOnly}, {5, StoreCfg, kMapOnly},
+    {6, StoreMac, kMapOnly},  {23, StoreMac, kMapOnly}, {8, StoreNet},            {22, StoreNet},
+    {12, StoreFs, kMapOnly},  {24, StoreFs, kMapOnly},  {13, StoreHba, kMapOnly}, {29, StoreHba, kMapOnly},
+    {15, StoreNic, kMapOnly}, {25, StoreNic, kMapOnly}, {16, StoreSysStat},       {26, StoreSysStat},
+    {0, nullptr},
 };
 
 const ZkdBasicField kBasicFields[] = {

@@ -377,7 +377,7 @@ constexpr ZkdStoreFn StoreNic = StoreNicBy<kNicMap>;
 // Controller records (6), system statistics (16) and the peak records (17 to
 // 26) are decoded and not stored.
 const ZkdStoreRule kStores[] = {
-    {1, StoreCpu}, {2, StoreDsk}, {3, StoreMet}, {4, StoreProc}, {5, StoreCfg},  {7, StoreDev},
+    {1, StoreCpu}, {2, StoreDsk}, {3, StoreMet}, {4, StoreProc, kMapOnly}, {5, StoreCfg}, {7, StoreDev},
     {8, StoreMac}, {11, StoreNet}, {12, StoreFs}, {15, StoreNic}, {0, nullptr},
 };
 

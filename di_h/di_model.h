@@ -233,6 +233,10 @@ struct MergProcRec {
     double reads;
     // The process's blocks of per-disk records (see ppd_root below).
     struct MergPpdBlock *ppd_blocks;
+    // While a reduction distributes intervals, the figures its walk adds to
+    // the per-disk records are kept here, array by array, instead of in the
+    // records (null otherwise): DiSettlePerDiskFigures puts them back.
+    struct MergPpdFigures *ppd_figures;
     // The list of busy disks (its number) the process last met in full.
     std::int64_t ppd_met;
     double weight;
@@ -412,6 +416,16 @@ void initDI();
 // Frees a process-shaped record (a tree's release function): its per-disk
 // records and their blocks, its index by disk number and its image records.
 void DiFreeProcessRecord(void **data);
+// Puts the figures the interval distribution keeps apart (ppd_figures) back
+// into the per-disk records: of one process, or of every process in root.
+// Whatever reads per-disk records does so after it (the end of a period,
+// the MERG writer); the distribution takes the records up again when it
+// next runs.
+void DiSettlePerDiskFigures(MergProcRec *process);
+void DiSettlePerDiskFigures();
+// Drops the figures kept apart without putting them back (the process
+// record is being freed).
+void DiDropPerDiskFigures(MergProcRec *process);
 // Frees the process, disk, server and disk-set trees with their records (and
 // the name trees); with `forget` set also drops the saved previous request.
 void initInfoDI(int forget);

@@ -43,6 +43,7 @@ void storage_forget_ppd(void **data) { *data = nullptr; }
 void DiFreeProcessRecord(void **data) {
     auto *process = static_cast<MergProcRec *>(*data);
     if (process) {
+        DiDropPerDiskFigures(process);
         TreeDelete(&process->ppd_root, storage_forget_ppd);
         while (MergPpdBlock *block = process->ppd_blocks) {
             process->ppd_blocks = block->next;

@@ -105,20 +105,75 @@ struct DistProcessInterval {
     double pf, reads, writes;
 };
 
-// The process's interval figures shared to one of its per-disk records by
-// its disk's part of the interval.
-void dist_interval_to_disk(const DistProcessInterval &process, MergPpdRec &ppd) {
-    MergDiskRec *disk = ppd.disk;
-    if (!disk) return;
-    const double x = process.pf * disk->io_fraction;
-    const double pf_io = ppd.pf_io + x;
-    ppd.pf_io = pf_io;
-    disk->pf_io += x;
-    if (pf_io > 0) ppd.xfer_size = disk->xfer_size;
-    const double reads = process.reads * disk->read_fraction;
-    ppd.int_reads = reads;
-    ppd.reads += reads;
-    ppd.writes += reads + process.writes * disk->write_fraction;
+}  // namespace
+
+// The figures every interval's walk adds to a process's per-disk records,
+// one array per figure, entry i for the i-th record in the order of the
+// process's blocks: the walk runs through 48 bytes a record instead of the
+// record's 88, and through each array in order. `taken` records are in the
+// arrays; records made since are taken up at the next interval.
+struct MergPpdFigures {
+    std::int32_t taken = 0;
+    std::vector<MergDiskRec *> disk;
+    std::vector<double> pf_io, reads, writes, int_reads, xfer_size;
+
+    void take(const MergPpdRec &ppd) {
+        disk.push_back(ppd.disk);
+        pf_io.push_back(ppd.pf_io);
+        reads.push_back(ppd.reads);
+        writes.push_back(ppd.writes);
+        int_reads.push_back(ppd.int_reads);
+        xfer_size.push_back(ppd.xfer_size);
+        ++taken;
+    }
+
+    void put_back(std::size_t i, MergPpdRec &ppd) const {
+        ppd.pf_io = pf_io[i];
+        ppd.reads = reads[i];
+        ppd.writes = writes[i];
+        ppd.int_reads = int_reads[i];
+        ppd.xfer_size = xfer_size[i];
+    }
+};
+
+namespace {
+
+// The process's figures kept apart, with every per-disk record its blocks
+// hold taken up (made when there are none).
+MergPpdFigures &dist_figures_of(MergProcRec *process) {
+    if (!process->ppd_figures) process->ppd_figures = new MergPpdFigures;
+    MergPpdFigures &figures = *process->ppd_figures;
+    std::int32_t before = 0;   // records in the blocks before `block`
+    for (MergPpdBlock *block = process->ppd_blocks; block; block = block->next) {
+        for (std::int32_t i = figures.taken - before; i < block->used; ++i) figures.take(*block->record(i));
+        before += block->used;
+    }
+    return figures;
+}
+
+// The process's interval figures shared to its per-disk records, each by its
+// disk's part of the interval.
+void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &figures) {
+    const std::size_t n = figures.disk.size();
+    MergDiskRec *const *disks = figures.disk.data();
+    double *const pf_ios = figures.pf_io.data();
+    double *const reads = figures.reads.data();
+    double *const writes = figures.writes.data();
+    double *const int_reads = figures.int_reads.data();
+    double *const xfer_sizes = figures.xfer_size.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        MergDiskRec *disk = disks[i];
+        if (!disk) continue;
+        const double x = process.pf * disk->io_fraction;
+        const double pf_io = pf_ios[i] + x;
+        pf_ios[i] = pf_io;
+        disk->pf_io += x;
+        if (pf_io > 0) xfer_sizes[i] = disk->xfer_size;
+        const double r = process.reads * disk->read_fraction;
+        int_reads[i] = r;
+        reads[i] += r;
+        writes[i] += r + process.writes * disk->write_fraction;
+    }
 }
 
 int dist_calc_disk_bytes(Tnode *node, void *arg) {
@@ -141,8 +196,37 @@ int zeroProcIntFigures(Tnode *node, void *) {
 
 int zeroProcIntTotals(Tnode *node, void *totals) {
     zeroProcIntFigures(node, totals);
-    if (MergProcRec *p = dist_process(node)) dist_each_ppd(p, [](MergPpdRec &ppd) { ppd.int_reads = 0; });
+    if (MergProcRec *p = dist_process(node)) {
+        DiSettlePerDiskFigures(p);
+        dist_each_ppd(p, [](MergPpdRec &ppd) { ppd.int_reads = 0; });
+    }
     return 1;
+}
+
+void DiSettlePerDiskFigures(MergProcRec *process) {
+    if (!process || !process->ppd_figures) return;
+    const MergPpdFigures &figures = *process->ppd_figures;
+    std::size_t i = 0;
+    dist_each_ppd(process, [&figures, &i](MergPpdRec &ppd) {
+        if (i < figures.disk.size()) figures.put_back(i++, ppd);
+    });
+    DiDropPerDiskFigures(process);
+}
+
+void DiSettlePerDiskFigures() {
+    BtreeTraverse(
+        &root,
+        [](Tnode *node, void *) {
+            DiSettlePerDiskFigures(dist_process(node));
+            return 1;
+        },
+        nullptr);
+}
+
+void DiDropPerDiskFigures(MergProcRec *process) {
+    if (!process) return;
+    delete process->ppd_figures;
+    process->ppd_figures = nullptr;
 }
 
 int zeroDiskIntTotals(Tnode *node, void *) {
@@ -235,8 +319,8 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
         dist_move_total(p->reads, p->int_reads - rd0);
         p->io_count = p->io_total;
     }
-    const DistProcessInterval figures{p->int_pf, p->int_reads, p->int_io - p->int_reads};
-    dist_each_ppd(p, [&figures](MergPpdRec &ppd) { dist_interval_to_disk(figures, ppd); });
+    if (!p->ppd_blocks) return 1;
+    dist_interval_to_disks({p->int_pf, p->int_reads, p->int_io - p->int_reads}, dist_figures_of(p));
     return 1;
 }
 
@@ -279,6 +363,7 @@ int getProcessTotals(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     DiIntervalTotals *t = dist_totals(arg);
     if (!p || !t) return 1;
+    DiSettlePerDiskFigures(p);
     t->proc_io += p->io_total;
     t->proc_reads += p->reads;
     t->proc_pf += p->pf_total;
@@ -427,4 +512,5 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {
     DiProcessOrder order;
     DiDistributeInterval(t, share_cpu, order);
+    DiSettlePerDiskFigures();
 }

@@ -317,6 +317,7 @@ int WriteAscMerg(DiCmdLine *request) {
         LibVfree(&stamp);
     }
 
+    DiSettlePerDiskFigures();   // none after a closed period
     const bool vms = merg_is_vms();
     merg_fid_rec.image_flag = (request->flags & DI_FLAG_IMAGE) ? 1 : 0;
     if (!vms && merg_fid_rec.elapsed <= 0) merg_fid_rec.elapsed = merg_fid_rec.period_end - merg_fid_rec.period_start;

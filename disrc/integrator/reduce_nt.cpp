@@ -234,6 +234,7 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         }
     }
     if (gui) DiReduceProgressDone(progress, intervals);
+    DiSettlePerDiskFigures();   // the records are whole again, whatever comes next
     finish();
     if (damaged) return 0;
     if (intervals == 0) {

@@ -211,6 +211,7 @@ void DiReduceProgressDone(DiWipState &progress, long intervals) {
 
 void DiReduceClosePeriod(DiIntervalTotals *t, int (*average_process)(Tnode *, void *), bool floor_write_hits) {
     MergHostRec &h = merg_host_rec;
+    DiSettlePerDiskFigures();
     BtreeTraverse(&root, average_process, t);
     BtreeTraverse(&disk_root, averageDisk, t);
     // The model covers the measured time: when the delivered intervals cover

@@ -524,6 +524,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         }
     }
     if (gui) DiReduceProgressDone(progress, intervals);
+    DiSettlePerDiskFigures();   // the records are whole again, whatever comes next
     if (ops.close) ops.close(ctx);
     ops.destroy(ctx);
     if (damaged) return 0;

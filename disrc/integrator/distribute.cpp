@@ -3,7 +3,9 @@
 // or by their CPU share when none reported transfers) and the measured CPU
 // seconds are shared out; at the end of the period sums become averages,
 // ratios and fractions.
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "di_reduce.h"
@@ -84,10 +86,7 @@ int dist_equalize_disk(Tnode *node, void *arg) {
 }
 
 // Applies `visit` to every per-disk record of the process, in the order of
-// its blocks (order does not matter to the callers: each record touches only
-// itself, its disk and what it reads of the process, and records that share
-// a disk add the same figure to it). A template of the visitor, so that it
-// runs inline: the walk meets every process and disk every interval.
+// its blocks (the order of the figures kept apart, MergPpdFigures).
 template <typename Visit>
 void dist_each_ppd(MergProcRec *process, Visit visit) {
     for (MergPpdBlock *block = process->ppd_blocks; block; block = block->next)
@@ -116,6 +115,12 @@ struct MergPpdFigures {
     std::int32_t taken = 0;
     std::vector<MergDiskRec *> disk;
     std::vector<double> pf_io, reads, writes, int_reads, xfer_size;
+    // Each record's column of the interval's disk table (-1: its disk has
+    // none), for the table numbered `columns_of`; `in_columns`: record i is
+    // on column i for every i.
+    std::vector<std::int32_t> column;
+    std::int64_t columns_of = 0;
+    bool in_columns = false;
 
     void take(const MergPpdRec &ppd) {
         disk.push_back(ppd.disk);
@@ -124,6 +129,7 @@ struct MergPpdFigures {
         writes.push_back(ppd.writes);
         int_reads.push_back(ppd.int_reads);
         xfer_size.push_back(ppd.xfer_size);
+        columns_of = 0;
         ++taken;
     }
 
@@ -151,11 +157,83 @@ MergPpdFigures &dist_figures_of(MergProcRec *process) {
     return figures;
 }
 
+// What the interval's share-out reads of the disks, by column (the disk's
+// place in the disk tree's order, the order in which processes meet the
+// busy disks): a process whose records lie on columns 0, 1, 2... in their
+// order runs through these arrays beside its own. `pf_io` takes the disks' paging transfers
+// while the processes add to them (in the same order as they would to the
+// disk records) and goes back to the disks after the walk. `number` changes
+// whenever the disks on the columns do (0: no table).
+struct DistDiskColumns {
+    std::vector<MergDiskRec *> disk;
+    std::vector<double> io_fraction, read_fraction, write_fraction, xfer_size, pf_io;
+    std::int64_t number = 0;
+};
+
+DistDiskColumns dist_columns;
+
+int dist_collect_disk(Tnode *node, void *arg) {
+    if (MergDiskRec *disk = dist_disk(node)) static_cast<std::vector<MergDiskRec *> *>(arg)->push_back(disk);
+    return 1;
+}
+
+// Makes the disk table of the interval.
+void dist_make_columns(DistDiskColumns &columns) {
+    std::vector<MergDiskRec *> disks;
+    BtreeTraverse(&disk_root, dist_collect_disk, &disks);
+    static std::int64_t made = 0;
+    if (disks != columns.disk || columns.number == 0) {
+        columns.disk = std::move(disks);
+        columns.number = ++made;
+    }
+    const std::size_t n = columns.disk.size();
+    for (std::vector<double> *v : {&columns.io_fraction, &columns.read_fraction, &columns.write_fraction,
+                                   &columns.xfer_size, &columns.pf_io})
+        v->resize(n);
+    for (std::size_t c = 0; c < n; ++c) {
+        const MergDiskRec &disk = *columns.disk[c];
+        columns.io_fraction[c] = disk.io_fraction;
+        columns.read_fraction[c] = disk.read_fraction;
+        columns.write_fraction[c] = disk.write_fraction;
+        columns.xfer_size[c] = disk.xfer_size;
+        columns.pf_io[c] = disk.pf_io;
+    }
+}
+
+// The disks' paging transfers, added to on the table, back to the disks.
+void dist_return_columns(DistDiskColumns &columns) {
+    for (std::size_t c = 0; c < columns.disk.size(); ++c) columns.disk[c]->pf_io = columns.pf_io[c];
+}
+
+// The records' columns in the table, worked out again when the table or the
+// records changed.
+void dist_place_on_columns(MergPpdFigures &figures, const DistDiskColumns &columns) {
+    if (figures.columns_of == columns.number) return;
+    const std::size_t n = figures.disk.size();
+    const std::vector<MergDiskRec *> &on = columns.disk;
+    figures.column.assign(n, -1);
+    figures.in_columns = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        MergDiskRec *disk = figures.disk[i];
+        if (i < on.size() && on[i] == disk) {
+            figures.column[i] = static_cast<std::int32_t>(i);
+            continue;
+        }
+        figures.in_columns = false;
+        if (!disk) continue;
+        if (const auto at = std::find(on.begin(), on.end(), disk); at != on.end())
+            figures.column[i] = static_cast<std::int32_t>(at - on.begin());
+    }
+    figures.columns_of = columns.number;
+}
+
 // The process's interval figures shared to its per-disk records, each by its
-// disk's part of the interval.
-void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &figures) {
+// disk's part of the interval. With a table, a disk on it takes its paging
+// transfers there.
+void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &figures, DistDiskColumns *columns) {
     const std::size_t n = figures.disk.size();
     MergDiskRec *const *disks = figures.disk.data();
+    const std::int32_t *column = columns ? figures.column.data() : nullptr;
     double *const pf_ios = figures.pf_io.data();
     double *const reads = figures.reads.data();
     double *const writes = figures.writes.data();
@@ -167,13 +245,53 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
         const double x = process.pf * disk->io_fraction;
         const double pf_io = pf_ios[i] + x;
         pf_ios[i] = pf_io;
-        disk->pf_io += x;
+        (column && column[i] >= 0 ? columns->pf_io[column[i]] : disk->pf_io) += x;
         if (pf_io > 0) xfer_sizes[i] = disk->xfer_size;
         const double r = process.reads * disk->read_fraction;
         int_reads[i] = r;
         reads[i] += r;
         writes[i] += r + process.writes * disk->write_fraction;
     }
+}
+
+// The same for a process whose record i lies on column i: the same
+// operations in the same order for each record, over arrays only, which
+// the compiler runs several records at a time.
+void dist_interval_to_columns(const DistProcessInterval &process, std::size_t n,
+                              const double *__restrict io_fraction, const double *__restrict read_fraction,
+                              const double *__restrict write_fraction, const double *__restrict disk_xfer_size,
+                              double *__restrict disk_pf_io, double *__restrict pf_ios, double *__restrict xfer_sizes,
+                              double *__restrict int_reads, double *__restrict reads, double *__restrict writes) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = process.pf * io_fraction[i];
+        const double pf_io = pf_ios[i] + x;
+        pf_ios[i] = pf_io;
+        disk_pf_io[i] += x;
+        const double kept = xfer_sizes[i];
+        const double fresh = disk_xfer_size[i];
+        xfer_sizes[i] = pf_io > 0 ? fresh : kept;
+        const double r = process.reads * read_fraction[i];
+        int_reads[i] = r;
+        reads[i] += r;
+        writes[i] += r + process.writes * write_fraction[i];
+    }
+}
+
+// Shares a process's interval figures to its per-disk records, through the
+// interval's disk table when there is one (columns not null).
+void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
+    if (!p->ppd_blocks) return;
+    const DistProcessInterval figures{p->int_pf, p->int_reads, p->int_io - p->int_reads};
+    MergPpdFigures &kept = dist_figures_of(p);
+    if (columns) dist_place_on_columns(kept, *columns);
+    if (!columns || !kept.in_columns) {
+        dist_interval_to_disks(figures, kept, columns);
+        return;
+    }
+    DistDiskColumns &c = *columns;
+    dist_interval_to_columns(figures, kept.disk.size(), c.io_fraction.data(), c.read_fraction.data(),
+                             c.write_fraction.data(), c.xfer_size.data(), c.pf_io.data(), kept.pf_io.data(),
+                             kept.xfer_size.data(), kept.int_reads.data(), kept.reads.data(), kept.writes.data());
 }
 
 int dist_calc_disk_bytes(Tnode *node, void *arg) {
@@ -275,10 +393,10 @@ int computeDiskFractions(Tnode *node, void *arg) {
     return 1;
 }
 
-int distributeIntervalToPPD(Tnode *node, void *arg) {
-    MergProcRec *p = dist_process(node);
-    DiIntervalTotals *t = dist_totals(arg);
-    if (!p || !t) return 1;
+namespace {
+
+// distributeIntervalToPPD, with the interval's disk table (may be null).
+void dist_share_transfers(MergProcRec *p, DiIntervalTotals *t, DistDiskColumns *columns) {
     double share = 0;
     if (t->int_proc_sys_cpu > 0) share = p->int_sys_cpu / t->int_proc_sys_cpu;
     else if (t->int_proc_user_cpu > 0) share = p->int_user_cpu / t->int_proc_user_cpu;
@@ -319,8 +437,15 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
         dist_move_total(p->reads, p->int_reads - rd0);
         p->io_count = p->io_total;
     }
-    if (!p->ppd_blocks) return 1;
-    dist_interval_to_disks({p->int_pf, p->int_reads, p->int_io - p->int_reads}, dist_figures_of(p));
+    dist_share_to_disks(p, columns);
+}
+
+}  // namespace
+
+int distributeIntervalToPPD(Tnode *node, void *arg) {
+    MergProcRec *p = dist_process(node);
+    DiIntervalTotals *t = dist_totals(arg);
+    if (p && t) dist_share_transfers(p, t, nullptr);
     return 1;
 }
 
@@ -446,13 +571,6 @@ int dist_meet_and_sum(Tnode *node, void *arg) {
     return getProcessIntTotals(node, walk->totals);
 }
 
-// The last walk: the transfers distributed (distributeIntervalToPPD), then
-// the CPU seconds shared out (redistCpu), process by process.
-int dist_share_out(Tnode *node, void *arg) {
-    distributeIntervalToPPD(node, arg);
-    return redistCpu(node, arg);
-}
-
 // Applies a process visitor to every process of the list, in its order.
 template <int (*Visit)(Tnode *, void *)>
 void dist_each_process(const std::vector<MergProcRec *> &processes, void *arg) {
@@ -505,8 +623,19 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     dist_each_process<dist_meet_and_sum>(processes, &walk);
     BtreeTraverse(&disk_root, getDiskIntTotals, t);
     BtreeTraverse(&disk_root, computeDiskFractions, t);
-    if (share_cpu) dist_each_process<dist_share_out>(processes, t);
-    else dist_each_process<distributeIntervalToPPD>(processes, t);
+    // The last walk: the transfers distributed (distributeIntervalToPPD),
+    // then the CPU seconds shared out (redistCpu), process by process.
+    dist_make_columns(dist_columns);
+    DistDiskColumns *columns = &dist_columns;
+    Tnode node{};
+    for (MergProcRec *p : processes) {
+        dist_share_transfers(p, t, columns);
+        if (share_cpu) {
+            node.data = p;
+            redistCpu(&node, t);
+        }
+    }
+    dist_return_columns(*columns);
 }
 
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu) {

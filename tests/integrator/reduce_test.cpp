@@ -715,3 +715,137 @@ TEST_F(ReduceTest, TheProcessOrderFollowsTheTree) {
     }
     EXPECT_EQ(order.Processes().size(), 5U);
 }
+
+// --- The interval walk against the distribution's steps one by one ----------
+
+namespace {
+
+// What one run of the distribution leaves in the model, bit for bit: every
+// per-disk record's figures (by process and disk name), the disks' paging
+// transfers and the processes' totals.
+struct ReduceDistSnapshot {
+    std::vector<std::string> keys;
+    std::vector<double> values;
+
+    void Add(const std::string &key, std::initializer_list<double> figures) {
+        keys.push_back(key);
+        values.insert(values.end(), figures);
+    }
+};
+
+constexpr int reduce_dist_disks = 5;
+constexpr int reduce_dist_processes = 6;
+constexpr int reduce_dist_intervals = 7;
+
+// Disk names whose tree order ("ad", "ba", "cc", "zz", "ma") is not the
+// order of their numbers; a process records a disk ahead of the others
+// ("zz" made by hand before the walk), so its records lie out of that order.
+const char *const reduce_dist_names[reduce_dist_disks] = {"zz", "ba", "ma", "ad", "cc"};
+
+// The interval's figures: one disk busy at first, all of them after that
+// (the processes there from the start meet them out of the tree's order, the
+// later ones in it); processes arrive late and one stays idle for an
+// interval; page-ins at times exceed the disks' reads.
+void ReduceDistInterval(int k, MergDiskRec *const *disks, std::vector<MergProcRec *> &processes) {
+    for (int d = 0; d < reduce_dist_disks; ++d) {
+        MergDiskRec *disk = disks[d];
+        const bool busy = d == 0 || k >= 1;
+        disk->int_io = busy ? 10.0 + 3.7 * d + 1.3 * k : 0;
+        disk->int_reads = busy ? 4.0 + 1.1 * d + 0.7 * (k % 3) : 0;
+        disk->io_total += disk->int_io;
+        disk->xfer_size += busy ? 4096.0 * (d + 1) + k : 0;
+    }
+    for (int i = 0; i < reduce_dist_processes; ++i) {
+        if (i >= 2 + k) continue;   // not there yet
+        if (static_cast<int>(processes.size()) <= i) {
+            MergProcRec *p = nullptr;
+            ASSERT_EQ(FindSrcPid(100 + i, &p, 1), LIB_TREE_CREATED);
+            p->pid = 100 + i;
+            if (i == 1) {
+                MergPpdRec *ahead = nullptr;
+                ASSERT_EQ(FindDestDisk(p, "zz", &ahead, 1), LIB_TREE_CREATED);
+                ahead->disk = disks[0];
+            }
+            processes.push_back(p);
+        }
+        MergProcRec *p = processes[i];
+        p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
+        if (i == 3 && k == 4) continue;   // idle this interval
+        p->int_io = i % 3 == 0 ? 0 : 2.0 + 0.9 * i + 0.3 * k;
+        p->int_reads = p->int_io / 3;
+        p->int_pf = 0.5 + 1.7 * i + (k == 2 ? 40.0 : 0);
+        p->int_sys_cpu = 0.2 + 0.05 * i * k;
+        p->int_user_cpu = 1.0 + 0.1 * i;
+    }
+}
+
+ReduceDistSnapshot ReduceDistRun(bool walk) {
+    MergDiskRec *disks[reduce_dist_disks] = {};
+    for (int d = 0; d < reduce_dist_disks; ++d) {
+        EXPECT_EQ(FindDisk(reduce_dist_names[d], &disks[d], 1), LIB_TREE_CREATED);
+        std::snprintf(disks[d]->disk_name, sizeof disks[d]->disk_name, "%s", reduce_dist_names[d]);
+    }
+    std::vector<MergProcRec *> processes;
+    DiProcessOrder order;
+    DiIntervalTotals t{};
+    t.int_sys_cpu = 30;
+    t.int_user_cpu = 90;
+    for (int k = 0; k < reduce_dist_intervals; ++k) {
+        ReduceDistInterval(k, disks, processes);
+        if (walk) {
+            DiDistributeInterval(&t, true, order);
+            continue;
+        }
+        t.int_disk_io = t.int_disk_reads = t.int_proc_io = t.int_proc_reads = t.int_proc_pf = 0;
+        t.int_proc_user_cpu = t.int_proc_sys_cpu = t.int_assigned_io = t.int_assigned_reads = 0;
+        for (int (*step)(Tnode *, void *) : {equalizeProcessDisk, getProcessIntTotals})
+            BtreeTraverse(&root, step, &t);
+        for (int (*step)(Tnode *, void *) : {getDiskIntTotals, computeDiskFractions})
+            BtreeTraverse(&disk_root, step, &t);
+        for (int (*step)(Tnode *, void *) : {distributeIntervalToPPD, redistCpu}) BtreeTraverse(&root, step, &t);
+    }
+    DiSettlePerDiskFigures();
+    ReduceDistSnapshot snapshot;
+    for (MergDiskRec *disk : disks) snapshot.Add(disk->disk_name, {disk->pf_io});
+    for (MergProcRec *p : processes) {
+        snapshot.Add(std::to_string(p->pid), {p->io_total, p->reads, p->pf_total, p->cpu_time, p->int_io});
+        for (const char *name : reduce_dist_names) {
+            MergPpdRec *ppd = nullptr;
+            if (FindDestDisk(p, name, &ppd, 0) != LIB_TREE_OK || !ppd) continue;
+            snapshot.Add(std::to_string(p->pid) + "/" + name,
+                         {ppd->pf_io, ppd->reads, ppd->writes, ppd->int_reads, ppd->xfer_size});
+        }
+        EXPECT_EQ(p->ppd_figures, nullptr);   // all put back
+    }
+    return snapshot;
+}
+
+}  // namespace
+
+// The interval walk keeps the per-disk figures apart and runs processes
+// whose records follow the disk tree's order several records at a time: what
+// it leaves is what the distribution's steps leave run one by one over the
+// trees, to the last bit, for records in order, out of order and made late.
+TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeave) {
+    const ReduceDistSnapshot walked = ReduceDistRun(true);
+    initInfoDI(1);
+    initDI();
+    const ReduceDistSnapshot stepped = ReduceDistRun(false);
+    ASSERT_EQ(walked.keys, stepped.keys);
+    ASSERT_EQ(walked.values.size(), stepped.values.size());
+    EXPECT_EQ(std::memcmp(walked.values.data(), stepped.values.data(), walked.values.size() * sizeof(double)), 0);
+    // The figures are not trivial: every disk took page-ins, every record
+    // of a process with transfers took writes.
+    for (std::size_t i = 0, v = 0; i < walked.keys.size(); ++i) {
+        const std::string &key = walked.keys[i];
+        const bool ppd = key.find('/') != std::string::npos;
+        const bool disk = !ppd && key.size() == 2;
+        if (disk) {
+            EXPECT_GT(walked.values[v], 0) << key;
+        }
+        if (ppd && key.compare(0, 3, "102") == 0) {
+            EXPECT_GT(walked.values[v + 2], 0) << key;
+        }
+        v += disk ? 1 : 5;
+    }
+}

@@ -125,6 +125,55 @@ inline void store_value(void *record, const ZkdReader::StoreStep &m, const Store
 
 }  // namespace
 
+namespace {
+
+// How a field is stored straight from the record (an op's code): the usual
+// pairs of width and target have their own; any other goes through
+// store_value as a decoded field would.
+enum StoreCode : std::uint8_t {
+    kStoreSkipText,   // a text the map has no row for: only passed
+    kStoreNothing,    // counted only, or a special row without a routine
+    kStoreSpecial,
+    kStoreText,
+    kStoreReal4,      // an int32 stored as a float or double
+    kStoreReal8,      // an int64 stored as a float or double
+    kStoreInt4,       // an int32 stored as an int32
+    kStoreGeneric,
+};
+
+// The conversions of a real (an op's flags), as store_value makes them.
+enum StoreRealFlag : std::uint8_t {
+    kRealInterval = 1,
+    kRealScaled = 2,
+    kRealHundredth = 4,
+    kRealNotNegative = 8,
+    kRealFloat = 16,
+};
+
+std::uint8_t store_code(const ZkdReader::StoreStep &step, std::uint32_t size) {
+    switch (step.target) {
+    case ZKD_TO_COUNT: return kStoreNothing;
+    case ZKD_TO_SPECIAL: return step.special ? kStoreSpecial : kStoreNothing;
+    case ZKD_TO_TEXT: return size == 1 ? kStoreText : kStoreGeneric;
+    case ZKD_TO_F32:
+    case ZKD_TO_F64: return size == 4 ? kStoreReal4 : size == 8 ? kStoreReal8 : kStoreGeneric;
+    case ZKD_TO_I32: return size == 4 ? kStoreInt4 : kStoreGeneric;
+    default: return kStoreGeneric;
+    }
+}
+
+std::uint8_t store_real_flags(const ZkdReader::StoreStep &step, std::int32_t scale) {
+    std::uint8_t flags = 0;
+    if (step.conv & ZKD_CV_INTERVAL) flags |= kRealInterval;
+    if ((step.conv & ZKD_CV_SCALE) && scale > 1) flags |= kRealScaled;
+    if (step.conv & ZKD_CV_HUNDREDTH) flags |= kRealHundredth;
+    if (step.conv & ZKD_CV_NOT_NEGATIVE) flags |= kRealNotNegative;
+    if (step.target == ZKD_TO_F32) flags |= kRealFloat;
+    return flags;
+}
+
+}  // namespace
+
 const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map) {
     for (const TypeIndex::InPlacePlan &plan : index.plans)
         if (plan.map == map) return plan;
@@ -133,22 +182,32 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     plan.usable = true;
     std::vector<bool> seen;
     int lastMapped = -1;
+    std::uint32_t skip = 0;
     for (const TypeIndex::Slot &slot : index.slots) {
         const prm_info &field = index.fields[slot.row];
-        TypeIndex::InPlacePlan::Op op{slot, false, {}};
         const auto row = static_cast<std::size_t>(slot.row);
         if (seen.size() <= row) seen.resize(row + 1);
         if (seen[row]) plan.usable = false;
         seen[row] = true;
-        if (const ZkdFieldMap *m = store_find(map, field.id)) {
+        const ZkdFieldMap *m = store_find(map, field.id);
+        if (!m && slot.size != 1) {
+            skip += slot.size;
+            continue;
+        }
+        TypeIndex::InPlacePlan::Op op{skip, kStoreSkipText, 0, slot, {}};
+        skip = 0;
+        if (m) {
             if (slot.row < lastMapped) plan.usable = false;
             lastMapped = slot.row;
-            op.mapped = true;
             op.step = {static_cast<std::uint32_t>(slot.row), m->offset, m->target, m->conv, m->special};
+            op.code = store_code(op.step, slot.size);
+            op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
         }
         plan.ops.push_back(op);
     }
+    // Texts after the last mapped field need not be passed.
+    while (!plan.ops.empty() && plan.ops.back().code == kStoreSkipText) plan.ops.pop_back();
     index.plans.push_back(std::move(plan));
     return index.plans.back();
 }
@@ -157,34 +216,68 @@ template <ZkdByteOrder Order>
 void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
     const double rate = RateInterval();
     const unsigned char *p = inPlace_.body;
+    auto *const base = static_cast<unsigned char *>(record);
     for (const TypeIndex::InPlacePlan::Op &op : plan.ops) {
+        p += op.skip;
         const std::uint32_t size = op.slot.size;
-        if (!op.mapped) {
-            p += size == 1 ? 1 + std::size_t{p[0]} : size;
-            continue;
-        }
-        StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
+        const char *text = nullptr;
+        std::size_t textLength = 0;
+        std::int64_t value = 0;
         if (size == 1) {
-            v.text = reinterpret_cast<const char *>(p + 1);
-            v.textLength = p[0];
-            p += 1 + v.textLength;
+            text = reinterpret_cast<const char *>(p + 1);
+            textLength = p[0];
+            p += 1 + textLength;
         } else {
-            v.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
-                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+            value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
+                              : static_cast<std::int64_t>(ZkdLoad64(p, Order));
             p += size;
         }
-        if (op.step.target != ZKD_TO_SPECIAL) {
-            store_value(record, op.step, v, rate);
-        } else if (op.step.special) {
+        unsigned char *at = base + op.step.offset;
+        switch (op.code) {
+        case kStoreSkipText:
+        case kStoreNothing: break;
+        case kStoreText: {
+            char *buffer;
+            std::memcpy(&buffer, at, sizeof buffer);
+            zkdCopyCtxText(buffer, text, textLength);
+            break;
+        }
+        case kStoreInt4: {
+            auto v = static_cast<std::int32_t>(value);
+            if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= op.slot.scale;
+            store_put(at, v);
+            break;
+        }
+        case kStoreReal4:
+        case kStoreReal8: {
+            // As store_value converts them, step by step.
+            double v = op.code == kStoreReal4 ? static_cast<double>(static_cast<std::int32_t>(value))
+                                              : static_cast<double>(static_cast<std::uint64_t>(value));
+            const std::uint8_t flags = op.flags;
+            if (flags & kRealInterval) v /= rate;
+            if (flags & kRealScaled) v /= op.slot.scale;
+            if (flags & kRealHundredth) v /= 100;
+            if ((flags & kRealNotNegative) && v < 0) v = 0;
+            if (flags & kRealFloat) store_put(at, static_cast<float>(v));
+            else store_put(at, v);
+            break;
+        }
+        case kStoreSpecial: {
             // The field as a field table holds it after decoding.
-            prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, v.elementSize);
-            f.scale = v.scale;
-            f.length = static_cast<std::int32_t>(size == 1 ? 1 + v.textLength : size);
+            prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, static_cast<std::int32_t>(size));
+            f.scale = op.slot.scale;
+            f.length = static_cast<std::int32_t>(size == 1 ? 1 + textLength : size);
             f.present = 1;
-            f.value = v.value;
-            f.text = v.text;
-            f.textLength = static_cast<std::int32_t>(v.textLength);
+            f.value = value;
+            f.text = text;
+            f.textLength = static_cast<std::int32_t>(textLength);
             op.step.special(env, record, f);
+            break;
+        }
+        default:
+            store_value(record, op.step, {value, text, textLength, op.slot.scale, static_cast<std::int32_t>(size)},
+                        rate);
+            break;
         }
     }
 }

@@ -38,6 +38,7 @@ enum : std::uint8_t {
     ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
     ZKD_CV_HUNDREDTH = 4,     // divided by 100
     ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
+    ZKD_CV_NANO = 16,         // divided by 1e9 in files of version P720 on (nanoseconds there)
 };
 
 struct ZkdStoreEnv;
@@ -194,6 +195,8 @@ class ZkdReader {
     const ZkdBasicData &basic() const { return basic_; }
     rec_info *set() const { return set_; }
     int versionTag() const { return tag_; }
+    // Files of version P720 on keep CPU times in nanoseconds.
+    bool NanosecondTimes() const { return tag_ >= 720; }
     int is64() const { return is64_; }
     // The interval length for divisions: always above 0.
     double Interval() const;

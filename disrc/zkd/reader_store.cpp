@@ -74,8 +74,8 @@ struct StoreValue {
 };
 
 // Stores one field by its plan step (not a special one); `rate` is what rates
-// divide by.
-inline void store_value(void *record, const ZkdReader::StoreStep &m, const StoreValue &f, double rate) {
+// divide by, `nanos` whether the file keeps times in nanoseconds.
+inline void store_value(void *record, const ZkdReader::StoreStep &m, const StoreValue &f, double rate, bool nanos) {
     unsigned char *at = static_cast<unsigned char *>(record) + m.offset;
     // A scale of 1 divides nothing (exactly so, in integers and in floating
     // point), and most fields have that scale.
@@ -113,6 +113,7 @@ inline void store_value(void *record, const ZkdReader::StoreStep &m, const Store
         double v = f.elementSize == 4 ? static_cast<double>(static_cast<std::int32_t>(f.value))
                                       : static_cast<double>(static_cast<std::uint64_t>(f.value));
         if (m.conv & ZKD_CV_INTERVAL) v /= rate;
+        if ((m.conv & ZKD_CV_NANO) && nanos) v /= 1e9;
         if (scaled) v /= f.scale;
         if (m.conv & ZKD_CV_HUNDREDTH) v /= 100;
         if ((m.conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
@@ -138,6 +139,7 @@ enum StoreCode : std::uint8_t {
     kStoreReal4,      // an int32 stored as a float or double
     kStoreReal8,      // an int64 stored as a float or double
     kStoreInt4,       // an int32 stored as an int32
+    kStoreUnsigned,   // an int32 or int64 stored as a uint64
     kStoreGeneric,
 };
 
@@ -148,6 +150,7 @@ enum StoreRealFlag : std::uint8_t {
     kRealHundredth = 4,
     kRealNotNegative = 8,
     kRealFloat = 16,
+    kRealNano = 32,
 };
 
 std::uint8_t store_code(const ZkdReader::StoreStep &step, std::uint32_t size) {
@@ -158,6 +161,7 @@ std::uint8_t store_code(const ZkdReader::StoreStep &step, std::uint32_t size) {
     case ZKD_TO_F32:
     case ZKD_TO_F64: return size == 4 ? kStoreReal4 : size == 8 ? kStoreReal8 : kStoreGeneric;
     case ZKD_TO_I32: return size == 4 ? kStoreInt4 : kStoreGeneric;
+    case ZKD_TO_U64: return size == 1 ? kStoreGeneric : kStoreUnsigned;
     default: return kStoreGeneric;
     }
 }
@@ -169,6 +173,7 @@ std::uint8_t store_real_flags(const ZkdReader::StoreStep &step, std::int32_t sca
     if (step.conv & ZKD_CV_HUNDREDTH) flags |= kRealHundredth;
     if (step.conv & ZKD_CV_NOT_NEGATIVE) flags |= kRealNotNegative;
     if (step.target == ZKD_TO_F32) flags |= kRealFloat;
+    if (step.conv & ZKD_CV_NANO) flags |= kRealNano;
     return flags;
 }
 
@@ -215,6 +220,7 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
 template <ZkdByteOrder Order>
 void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
     const double rate = RateInterval();
+    const bool nanos = NanosecondTimes();
     const unsigned char *p = inPlace_.body;
     auto *const base = static_cast<unsigned char *>(record);
     for (const TypeIndex::InPlacePlan::Op &op : plan.ops) {
@@ -248,6 +254,12 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
             store_put(at, v);
             break;
         }
+        case kStoreUnsigned: {
+            auto v = static_cast<std::uint64_t>(value);
+            if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= static_cast<std::uint64_t>(op.slot.scale);
+            store_put(at, v);
+            break;
+        }
         case kStoreReal4:
         case kStoreReal8: {
             // As store_value converts them, step by step.
@@ -255,6 +267,7 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
                                               : static_cast<double>(static_cast<std::uint64_t>(value));
             const std::uint8_t flags = op.flags;
             if (flags & kRealInterval) v /= rate;
+            if ((flags & kRealNano) && nanos) v /= 1e9;
             if (flags & kRealScaled) v /= op.slot.scale;
             if (flags & kRealHundredth) v /= 100;
             if ((flags & kRealNotNegative) && v < 0) v = 0;
@@ -276,7 +289,7 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
         }
         default:
             store_value(record, op.step, {value, text, textLength, op.slot.scale, static_cast<std::int32_t>(size)},
-                        rate);
+                        rate, nanos);
             break;
         }
     }
@@ -305,6 +318,7 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
     int kept = 0;
     if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
     const double rate = env.reader.RateInterval();
+    const bool nanos = env.reader.NanosecondTimes();
     for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
         const prm_info &f = fields[m.field];
         if (!f.present) continue;
@@ -313,7 +327,7 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
             if (m.special) m.special(env, record, f);
         } else {
             store_value(record, m, {f.value, f.text, static_cast<std::size_t>(f.textLength), f.scale, f.elementSize},
-                        rate);
+                        rate, nanos);
         }
     }
     return kept;

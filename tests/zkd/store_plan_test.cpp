@@ -83,7 +83,7 @@ struct ProcPlanCase {
     const char *name;
     std::vector<int> header;   // the process class's header list
     int rateScale;             // the scale of the counts that become rates
-    int cpuScale;              // of the CPU times
+    int cpuScale;              // of the CPU times and sizes
 };
 
 // A process record's field: texts for the user and the command, an int32 or
@@ -92,7 +92,7 @@ std::string PlanProcField(const ZkdFileBuilder &f, int id, int k) {
     if (id == 415) return ZkdFileBuilder::Text("/usr/bin/prog-" + std::to_string(k) + std::string(k * 5, 'x'));
     if (id == 421) return ZkdFileBuilder::Text(k % 2 ? "" : "user" + std::to_string(k));
     if (id <= 409 || id == 422 || id == 423) return f.I32(id == 406 ? -k : 1000 * k + id);
-    return f.I64(id == 417 ? -7 * k : std::int64_t{1000003} * k + id);
+    return f.I64(id == 417 || id == 411 ? -7 * k : std::int64_t{1000003} * k + id);
 }
 
 TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
@@ -104,7 +104,7 @@ TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
                                              413, 414, 416, 417, 418, 419, 420, 425, 426}, 10, 1000},
         {"unmapped and counted fields between, none last", {421, 401, 409, 405, 402, 413, 425}, 3, 7},
         {"an unmapped field last", {415, 402, 406, 411, 405}, 1, 3},
-        {"numbers only, the command last", {401, 402, 405, 410, 413, 414, 419, 426}, 100, 1},
+        {"numbers only, the command last", {401, 402, 405, 410, 413, 414, 419, 426, 415}, 100, 1},
     };
     for (const ProcPlanCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +116,7 @@ TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
             if (decoded) header.insert(header.end(), {405, 405});
             std::vector<int> scales;
             for (int id : header)
-                scales.push_back(id >= 410 && id <= 412 ? c.cpuScale : id >= 413 && id <= 420 ? c.rateScale : 1);
+                scales.push_back(id >= 413 && id <= 420 ? c.rateScale : id >= 410 ? c.cpuScale : 1);
             kPlanApi.reset();
             zkdResetAllDataCtx();
             ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
@@ -151,6 +151,16 @@ TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
         if (has(413)) {
             EXPECT_EQ(std::get<10>(p), static_cast<float>(static_cast<double>(2000006 + 413) / 60 / c.rateScale));
         }
+        // CPU times are in nanoseconds in files of version P720 on.
+        double cpu = (2000006 + 410) / 1e9;
+        if (c.cpuScale > 1) cpu /= c.cpuScale;
+        EXPECT_EQ(std::get<7>(p), has(410) ? static_cast<float>(cpu) : 0.0f);
+        // A negative int64 time is read as unsigned, as every number that
+        // goes to a real is.
+        double system = static_cast<double>(static_cast<std::uint64_t>(std::int64_t{-14})) / 1e9;
+        if (c.cpuScale > 1) system /= c.cpuScale;
+        EXPECT_EQ(std::get<8>(p), has(411) ? static_cast<float>(system) : 0.0f);
+        EXPECT_EQ(std::get<17>(p), has(425) ? std::uint64_t{2000006 + 425} / static_cast<std::uint64_t>(c.cpuScale) : 0u);
     }
 }
 

@@ -20,7 +20,7 @@ struct ContextKind {
 
 #define CTX_OFF(R, f) offsetof(R, f)
 
-const ContextKind kContextKinds[] = {
+constexpr ContextKind kContextKinds[] = {
     {ZKD_KIND_CFG, sizeof(ZkdCtxCfg),
      {CTX_OFF(ZkdCtxCfg, systemName), CTX_OFF(ZkdCtxCfg, osRelease), CTX_OFF(ZkdCtxCfg, nodeName),
       CTX_OFF(ZkdCtxCfg, hostName), CTX_OFF(ZkdCtxCfg, ipAddress), CTX_OFF(ZkdCtxCfg, spareName),
@@ -52,7 +52,21 @@ const ContextKind kContextKinds[] = {
 
 #undef CTX_OFF
 
+// A kind's entry by its number (kinds are small numbers), made once.
+constexpr int kContextKindLimit = 32;
+
+constexpr std::array<const ContextKind *, kContextKindLimit> context_kind_table() {
+    std::array<const ContextKind *, kContextKindLimit> table{};
+    for (const ContextKind &k : kContextKinds)
+        if (k.kind >= 0 && k.kind < kContextKindLimit && !table[static_cast<std::size_t>(k.kind)])
+            table[static_cast<std::size_t>(k.kind)] = &k;
+    return table;
+}
+
+constexpr std::array<const ContextKind *, kContextKindLimit> kContextKindOf = context_kind_table();
+
 const ContextKind *context_kind(int kind) {
+    if (kind >= 0 && kind < kContextKindLimit) return kContextKindOf[static_cast<std::size_t>(kind)];
     for (const ContextKind &k : kContextKinds)
         if (k.kind == kind) return &k;
     return nullptr;

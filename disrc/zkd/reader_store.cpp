@@ -132,15 +132,16 @@ namespace {
 // pairs of width and target have their own; any other goes through
 // store_value as a decoded field would.
 enum StoreCode : std::uint8_t {
-    kStoreSkipText,   // a text the map has no row for: only passed
-    kStoreNothing,    // counted only, or a special row without a routine
+    kStoreSkipText,   // a text stored nowhere: only passed
     kStoreSpecial,
     kStoreText,
     kStoreReal4,      // an int32 stored as a float or double
     kStoreReal8,      // an int64 stored as a float or double
     kStoreInt4,       // an int32 stored as an int32
-    kStoreUnsigned,   // an int32 or int64 stored as a uint64
+    kStoreUnsigned4,  // an int32 stored as a uint64
+    kStoreUnsigned8,  // an int64 stored as a uint64
     kStoreGeneric,
+    kStoreNothing,    // counted only, or a special row without a routine
 };
 
 // The conversions of a real (an op's flags), as store_value makes them.
@@ -161,7 +162,7 @@ std::uint8_t store_code(const ZkdReader::StoreStep &step, std::uint32_t size) {
     case ZKD_TO_F32:
     case ZKD_TO_F64: return size == 4 ? kStoreReal4 : size == 8 ? kStoreReal8 : kStoreGeneric;
     case ZKD_TO_I32: return size == 4 ? kStoreInt4 : kStoreGeneric;
-    case ZKD_TO_U64: return size == 1 ? kStoreGeneric : kStoreUnsigned;
+    case ZKD_TO_U64: return size == 4 ? kStoreUnsigned4 : size == 8 ? kStoreUnsigned8 : kStoreGeneric;
     default: return kStoreGeneric;
     }
 }
@@ -194,14 +195,8 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         if (seen.size() <= row) seen.resize(row + 1);
         if (seen[row]) plan.usable = false;
         seen[row] = true;
-        const ZkdFieldMap *m = store_find(map, field.id);
-        if (!m && slot.size != 1) {
-            skip += slot.size;
-            continue;
-        }
-        TypeIndex::InPlacePlan::Op op{skip, kStoreSkipText, 0, slot, {}};
-        skip = 0;
-        if (m) {
+        TypeIndex::InPlacePlan::Op op{skip, kStoreNothing, 0, slot, {}};
+        if (const ZkdFieldMap *m = store_find(map, field.id)) {
             if (slot.row < lastMapped) plan.usable = false;
             lastMapped = slot.row;
             op.step = {static_cast<std::uint32_t>(slot.row), m->offset, m->target, m->conv, m->special};
@@ -209,6 +204,16 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
             op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
         }
+        // A field stored nowhere is only passed: a fixed-width one with the
+        // next field, a text by its length byte.
+        if (op.code == kStoreNothing) {
+            if (slot.size != 1) {
+                skip += slot.size;
+                continue;
+            }
+            op.code = kStoreSkipText;
+        }
+        skip = 0;
         plan.ops.push_back(op);
     }
     // Texts after the last mapped field need not be passed.
@@ -223,74 +228,84 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
     const bool nanos = NanosecondTimes();
     const unsigned char *p = inPlace_.body;
     auto *const base = static_cast<unsigned char *>(record);
+    // Each code knows its field's width; the special and generic ones read
+    // any field as decoding does.
+    auto load32 = [&p] {
+        const auto v = static_cast<std::int32_t>(ZkdLoad32(p, Order));
+        p += 4;
+        return v;
+    };
+    auto load64 = [&p] {
+        const auto v = static_cast<std::int64_t>(ZkdLoad64(p, Order));
+        p += 8;
+        return v;
+    };
+    auto real = [&](const TypeIndex::InPlacePlan::Op &op, double v) {
+        // As store_value converts it, step by step.
+        const std::uint8_t flags = op.flags;
+        if (flags & kRealInterval) v /= rate;
+        if ((flags & kRealNano) && nanos) v /= 1e9;
+        if (flags & kRealScaled) v /= op.slot.scale;
+        if (flags & kRealHundredth) v /= 100;
+        if ((flags & kRealNotNegative) && v < 0) v = 0;
+        unsigned char *at = base + op.step.offset;
+        if (flags & kRealFloat) store_put(at, static_cast<float>(v));
+        else store_put(at, v);
+    };
     for (const TypeIndex::InPlacePlan::Op &op : plan.ops) {
         p += op.skip;
-        const std::uint32_t size = op.slot.size;
-        const char *text = nullptr;
-        std::size_t textLength = 0;
-        std::int64_t value = 0;
-        if (size == 1) {
-            text = reinterpret_cast<const char *>(p + 1);
-            textLength = p[0];
-            p += 1 + textLength;
-        } else {
-            value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
-                              : static_cast<std::int64_t>(ZkdLoad64(p, Order));
-            p += size;
-        }
-        unsigned char *at = base + op.step.offset;
         switch (op.code) {
-        case kStoreSkipText:
-        case kStoreNothing: break;
+        case kStoreSkipText: p += 1 + std::size_t{p[0]}; break;
         case kStoreText: {
+            const std::size_t n = p[0];
             char *buffer;
-            std::memcpy(&buffer, at, sizeof buffer);
-            zkdCopyCtxText(buffer, text, textLength);
+            std::memcpy(&buffer, base + op.step.offset, sizeof buffer);
+            zkdCopyCtxText(buffer, reinterpret_cast<const char *>(p + 1), n);
+            p += 1 + n;
             break;
         }
+        case kStoreReal4: real(op, static_cast<double>(load32())); break;
+        case kStoreReal8: real(op, static_cast<double>(static_cast<std::uint64_t>(load64()))); break;
         case kStoreInt4: {
-            auto v = static_cast<std::int32_t>(value);
+            std::int32_t v = load32();
             if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= op.slot.scale;
-            store_put(at, v);
+            store_put(base + op.step.offset, v);
             break;
         }
-        case kStoreUnsigned: {
-            auto v = static_cast<std::uint64_t>(value);
+        case kStoreUnsigned4:
+        case kStoreUnsigned8: {
+            auto v = static_cast<std::uint64_t>(op.code == kStoreUnsigned4 ? std::int64_t{load32()} : load64());
             if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= static_cast<std::uint64_t>(op.slot.scale);
-            store_put(at, v);
+            store_put(base + op.step.offset, v);
             break;
         }
-        case kStoreReal4:
-        case kStoreReal8: {
-            // As store_value converts them, step by step.
-            double v = op.code == kStoreReal4 ? static_cast<double>(static_cast<std::int32_t>(value))
-                                              : static_cast<double>(static_cast<std::uint64_t>(value));
-            const std::uint8_t flags = op.flags;
-            if (flags & kRealInterval) v /= rate;
-            if ((flags & kRealNano) && nanos) v /= 1e9;
-            if (flags & kRealScaled) v /= op.slot.scale;
-            if (flags & kRealHundredth) v /= 100;
-            if ((flags & kRealNotNegative) && v < 0) v = 0;
-            if (flags & kRealFloat) store_put(at, static_cast<float>(v));
-            else store_put(at, v);
-            break;
-        }
-        case kStoreSpecial: {
-            // The field as a field table holds it after decoding.
-            prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, static_cast<std::int32_t>(size));
-            f.scale = op.slot.scale;
-            f.length = static_cast<std::int32_t>(size == 1 ? 1 + textLength : size);
+        default: {
+            const std::uint32_t size = op.slot.size;
+            StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
+            if (size == 1) {
+                v.text = reinterpret_cast<const char *>(p + 1);
+                v.textLength = p[0];
+                p += 1 + v.textLength;
+            } else {
+                v.value = size == 4 ? std::int64_t{static_cast<std::int32_t>(ZkdLoad32(p, Order))}
+                                    : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+                p += size;
+            }
+            if (op.code == kStoreGeneric) {
+                store_value(record, op.step, v, rate, nanos);
+                break;
+            }
+            // A special row: the field as a field table holds it after decoding.
+            prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, v.elementSize);
+            f.scale = v.scale;
+            f.length = static_cast<std::int32_t>(size == 1 ? 1 + v.textLength : size);
             f.present = 1;
-            f.value = value;
-            f.text = text;
-            f.textLength = static_cast<std::int32_t>(textLength);
+            f.value = v.value;
+            f.text = v.text;
+            f.textLength = static_cast<std::int32_t>(v.textLength);
             op.step.special(env, record, f);
             break;
         }
-        default:
-            store_value(record, op.step, {value, text, textLength, op.slot.scale, static_cast<std::int32_t>(size)},
-                        rate, nanos);
-            break;
         }
     }
 }

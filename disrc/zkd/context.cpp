@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "lib_memory.h"
 #include "zkd_format.h"
@@ -65,11 +66,15 @@ constexpr std::array<const ContextKind *, kContextKindLimit> context_kind_table(
 
 constexpr std::array<const ContextKind *, kContextKindLimit> kContextKindOf = context_kind_table();
 
-const ContextKind *context_kind(int kind) {
-    if (kind >= 0 && kind < kContextKindLimit) return kContextKindOf[static_cast<std::size_t>(kind)];
+constexpr bool context_kinds_fit() {
     for (const ContextKind &k : kContextKinds)
-        if (k.kind == kind) return &k;
-    return nullptr;
+        if (k.kind < 0 || k.kind >= kContextKindLimit) return false;
+    return true;
+}
+static_assert(context_kinds_fit(), "every context kind has its place in the table");
+
+const ContextKind *context_kind(int kind) {
+    return kind >= 0 && kind < kContextKindLimit ? kContextKindOf[static_cast<std::size_t>(kind)] : nullptr;
 }
 
 void context_set_text_at(void *record, std::size_t offset, char *text) {
@@ -120,6 +125,24 @@ void context_free_single(R **slot) {
 
 bool context_first_call = true;
 
+// Blocks of records deleted lately, by kind, for the next records of their
+// kind: the lists of a context are deleted and made again every interval.
+// Process and guest records go to the reader's free lists instead.
+constexpr std::size_t kContextPoolLimit = 4096;   // blocks kept of a kind
+
+struct ContextPool {
+    std::array<std::vector<void *>, kContextKindLimit> blocks;
+    ContextPool() = default;
+    ContextPool(const ContextPool &) = delete;
+    ContextPool &operator=(const ContextPool &) = delete;
+    ~ContextPool() {
+        for (std::vector<void *> &kind : blocks)
+            for (void *block : kind) LibVfree(&block);
+    }
+};
+
+thread_local ContextPool context_pool;
+
 }  // namespace
 
 void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
@@ -128,6 +151,10 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     void *record = nullptr;
     if (kind == ZKD_KIND_PROC) record = context_take(procs);
     else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
+    if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !record && !pool.empty()) {
+        record = pool.back();
+        pool.pop_back();
+    }
     if (record) std::memset(record, 0, context_block_size(*k));
     else record = LibValloc(context_block_size(*k));
     context_link_texts(record, *k);
@@ -136,7 +163,12 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
 
 void zkdDeleteCtxRecord(void *record, int kind) {
     if (!record || !context_kind(kind)) return;
-    LibVfree(&record);   // its texts with it
+    // Its texts go with it.
+    if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; pool.size() < kContextPoolLimit) {
+        pool.push_back(record);
+        return;
+    }
+    LibVfree(&record);
 }
 
 int zkdMemInitDataContext(ZkdDataContext *ctx) {

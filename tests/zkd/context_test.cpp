@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "zkd_context.h"
@@ -130,6 +131,25 @@ TEST_F(ContextFixture, RecordsOfAFreedListComeBackClean) {
             EXPECT_NE(std::find(blocks.begin(), blocks.end(), d), blocks.end());
         }
     }
+}
+
+TEST(ContextText, CopiesEveryLengthWholeAndEndsIt) {
+    // Every length a text can have and one longer than any: the text up to
+    // the longest, its end, and nothing after it touched.
+    std::string source;
+    for (int i = 0; i < 300; ++i) source += static_cast<char>('a' + i % 26);
+    for (std::size_t length = 0; length <= 300; ++length) {
+        SCOPED_TRACE(length);
+        std::vector<char> buffer(ZKD_CTX_TEXT_SIZE + 2, '#');
+        zkdCopyCtxText(buffer.data(), source.data(), length);
+        const std::size_t n = std::min<std::size_t>(length, ZKD_TEXT_MAX);
+        EXPECT_EQ(std::string(buffer.data()), source.substr(0, n));
+        for (std::size_t i = n + 1; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
+    }
+    std::vector<char> buffer(ZKD_CTX_TEXT_SIZE, '#');
+    zkdCopyCtxText(buffer.data(), nullptr, 12);   // no text: an empty one
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[1], '#');
 }
 
 TEST_F(ContextFixture, FreeWithoutTheFlagKeepsNamesAndConfiguration) {

@@ -38,6 +38,7 @@ enum : std::uint8_t {
     ZKD_CV_SCALE = 2,         // divided by the field's scale when above 0
     ZKD_CV_HUNDREDTH = 4,     // divided by 100
     ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
+    ZKD_CV_NANO = 16,         // divided by 1e9 in files of version P720 on (nanoseconds there)
 };
 
 struct ZkdStoreEnv;
@@ -194,6 +195,8 @@ class ZkdReader {
     const ZkdBasicData &basic() const { return basic_; }
     rec_info *set() const { return set_; }
     int versionTag() const { return tag_; }
+    // Files of version P720 on keep CPU times in nanoseconds.
+    bool NanosecondTimes() const { return tag_ >= 720; }
     int is64() const { return is64_; }
     // The interval length for divisions: always above 0.
     double Interval() const;
@@ -252,14 +255,18 @@ class ZkdReader {
             std::uint32_t size;   // 1 (a text), 4 or 8
         };
         // What storing a record of this layout straight from the record
-        // does through a field map: every field in record order with, where
-        // the map has a row for it, what that row says. Usable when the
-        // layout holds each field row once and the mapped fields come in
-        // table order (the order ZkdApplyFieldMap stores them in).
+        // does through a field map: in record order, each field the map has
+        // a row for and each text it has none for (whose width is read from
+        // the record), after the bytes of the fixed-width fields before it
+        // that it has none for. Usable when the layout holds each field row
+        // once and the mapped fields come in table order (the order
+        // ZkdApplyFieldMap stores them in).
         struct InPlacePlan {
             struct Op {
+                std::uint32_t skip;   // bytes of unmapped fixed-width fields passed first
+                std::uint8_t code;    // how the field is stored, chosen with the plan
+                std::uint8_t flags;   // the conversions of a number stored as a real
                 Slot slot;
-                bool mapped;
                 StoreStep step;
             };
             const ZkdFieldMap *map = nullptr;
@@ -332,8 +339,14 @@ class ZkdReader {
     bool TableOrder(int type) const;
     const ZkdStoreRule *RuleOf(int type) const;
     // The row of a record type in the table set in force (as
-    // zkdProcDataFindListRecItem answers it), from a table made once per set.
-    int RowOf(int type);
+    // zkdProcDataFindListRecItem answers it), from a table made once per set
+    // (by FindRow, when the set changed or the type is not a small one).
+    int RowOf(int type) {
+        if (type >= 0 && type < kRowCacheTypes && rowCacheSet_ == set_ && rowCacheSet_)
+            return rowCache_[static_cast<std::size_t>(type)];
+        return FindRow(type);
+    }
+    int FindRow(int type);
     std::int64_t FileSize(const ZkdBlockFile &file, const char *path);
 
     const ZkdReaderTraits &traits_;

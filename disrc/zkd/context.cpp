@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "lib_memory.h"
 #include "zkd_format.h"
@@ -20,7 +21,7 @@ struct ContextKind {
 
 #define CTX_OFF(R, f) offsetof(R, f)
 
-const ContextKind kContextKinds[] = {
+constexpr ContextKind kContextKinds[] = {
     {ZKD_KIND_CFG, sizeof(ZkdCtxCfg),
      {CTX_OFF(ZkdCtxCfg, systemName), CTX_OFF(ZkdCtxCfg, osRelease), CTX_OFF(ZkdCtxCfg, nodeName),
       CTX_OFF(ZkdCtxCfg, hostName), CTX_OFF(ZkdCtxCfg, ipAddress), CTX_OFF(ZkdCtxCfg, spareName),
@@ -52,10 +53,28 @@ const ContextKind kContextKinds[] = {
 
 #undef CTX_OFF
 
-const ContextKind *context_kind(int kind) {
+// A kind's entry by its number (kinds are small numbers), made once.
+constexpr int kContextKindLimit = 32;
+
+constexpr std::array<const ContextKind *, kContextKindLimit> context_kind_table() {
+    std::array<const ContextKind *, kContextKindLimit> table{};
     for (const ContextKind &k : kContextKinds)
-        if (k.kind == kind) return &k;
-    return nullptr;
+        if (k.kind >= 0 && k.kind < kContextKindLimit && !table[static_cast<std::size_t>(k.kind)])
+            table[static_cast<std::size_t>(k.kind)] = &k;
+    return table;
+}
+
+constexpr std::array<const ContextKind *, kContextKindLimit> kContextKindOf = context_kind_table();
+
+constexpr bool context_kinds_fit() {
+    for (const ContextKind &k : kContextKinds)
+        if (k.kind < 0 || k.kind >= kContextKindLimit) return false;
+    return true;
+}
+static_assert(context_kinds_fit(), "every context kind has its place in the table");
+
+const ContextKind *context_kind(int kind) {
+    return kind >= 0 && kind < kContextKindLimit ? kContextKindOf[static_cast<std::size_t>(kind)] : nullptr;
 }
 
 void context_set_text_at(void *record, std::size_t offset, char *text) {
@@ -106,6 +125,24 @@ void context_free_single(R **slot) {
 
 bool context_first_call = true;
 
+// Blocks of records deleted lately, by kind, for the next records of their
+// kind: the lists of a context are deleted and made again every interval.
+// Process and guest records go to the reader's free lists instead.
+constexpr std::size_t kContextPoolLimit = 4096;   // blocks kept of a kind
+
+struct ContextPool {
+    std::array<std::vector<void *>, kContextKindLimit> blocks;
+    ContextPool() = default;
+    ContextPool(const ContextPool &) = delete;
+    ContextPool &operator=(const ContextPool &) = delete;
+    ~ContextPool() {
+        for (std::vector<void *> &kind : blocks)
+            for (void *block : kind) LibVfree(&block);
+    }
+};
+
+thread_local ContextPool context_pool;
+
 }  // namespace
 
 void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
@@ -114,6 +151,10 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     void *record = nullptr;
     if (kind == ZKD_KIND_PROC) record = context_take(procs);
     else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
+    if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !record && !pool.empty()) {
+        record = pool.back();
+        pool.pop_back();
+    }
     if (record) std::memset(record, 0, context_block_size(*k));
     else record = LibValloc(context_block_size(*k));
     context_link_texts(record, *k);
@@ -122,7 +163,12 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
 
 void zkdDeleteCtxRecord(void *record, int kind) {
     if (!record || !context_kind(kind)) return;
-    LibVfree(&record);   // its texts with it
+    // Its texts go with it.
+    if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; pool.size() < kContextPoolLimit) {
+        pool.push_back(record);
+        return;
+    }
+    LibVfree(&record);
 }
 
 int zkdMemInitDataContext(ZkdDataContext *ctx) {
@@ -243,11 +289,31 @@ int zkdStoreDataContextDskName(ZkdDataContext *ctx, ZkdCtxDsk *disk) {
     return 0;
 }
 
+namespace {
+
+// Copies n bytes (up to 32) as two overlapping moves of a fixed width: no
+// call and no loop for the short texts records carry.
+template <std::size_t Width>
+void context_copy_two(char *to, const char *from, std::size_t n) {
+    std::memcpy(to, from, Width);
+    std::memcpy(to + n - Width, from + n - Width, Width);
+}
+
+}  // namespace
+
 // Kept out of line: inlined where a text's length is known to be short,
 // g++ copies it with `rep movs`, whose start-up costs more than the copy.
 [[gnu::noinline]] void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
     if (!buffer) return;
     const std::size_t n = text ? (length > ZKD_TEXT_MAX ? ZKD_TEXT_MAX : length) : 0;
-    if (n) std::memcpy(buffer, text, n);
+    if (n > 32) std::memcpy(buffer, text, n);
+    else if (n >= 16) context_copy_two<16>(buffer, text, n);
+    else if (n >= 8) context_copy_two<8>(buffer, text, n);
+    else if (n >= 4) context_copy_two<4>(buffer, text, n);
+    else if (n > 0) {
+        buffer[0] = text[0];
+        buffer[n / 2] = text[n / 2];
+        buffer[n - 1] = text[n - 1];
+    }
     buffer[n] = '\0';
 }

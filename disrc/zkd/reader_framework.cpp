@@ -189,7 +189,7 @@ double ZkdReader::Interval() const {
     return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
 }
 
-int ZkdReader::RowOf(int type) {
+int ZkdReader::FindRow(int type) {
     if (type < 0 || type >= kRowCacheTypes) return zkdProcDataFindListRecItem(set_, type);
     if (rowCacheSet_ != set_) {
         rowCache_.assign(kRowCacheTypes, ZKD_NOT_FOUND);
@@ -447,10 +447,12 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
     if (type != traits_.intervalType && type != traits_.configType) {
         ++dataTaken_;
         // The head records of a file come before its first interval record.
-        if (sawInterval_) dumpKinds_.push_back(type);
+        // Records of a kind come in runs: a run is one entry.
+        if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
     }
     if (rule && rule->store && ctx_) {
-        const int storeRow = RowOf(type);
+        // Decoding may have moved the reader to another table set.
+        const int storeRow = inPlace ? row : RowOf(type);
         if (storeRow != ZKD_NOT_FOUND) {
             if (inPlace) {
                 // No value of an earlier record shows as present meanwhile.

@@ -74,8 +74,8 @@ struct StoreValue {
 };
 
 // Stores one field by its plan step (not a special one); `rate` is what rates
-// divide by.
-inline void store_value(void *record, const ZkdReader::StoreStep &m, const StoreValue &f, double rate) {
+// divide by, `nanos` whether the file keeps times in nanoseconds.
+inline void store_value(void *record, const ZkdReader::StoreStep &m, const StoreValue &f, double rate, bool nanos) {
     unsigned char *at = static_cast<unsigned char *>(record) + m.offset;
     // A scale of 1 divides nothing (exactly so, in integers and in floating
     // point), and most fields have that scale.
@@ -113,6 +113,7 @@ inline void store_value(void *record, const ZkdReader::StoreStep &m, const Store
         double v = f.elementSize == 4 ? static_cast<double>(static_cast<std::int32_t>(f.value))
                                       : static_cast<double>(static_cast<std::uint64_t>(f.value));
         if (m.conv & ZKD_CV_INTERVAL) v /= rate;
+        if ((m.conv & ZKD_CV_NANO) && nanos) v /= 1e9;
         if (scaled) v /= f.scale;
         if (m.conv & ZKD_CV_HUNDREDTH) v /= 100;
         if ((m.conv & ZKD_CV_NOT_NEGATIVE) && v < 0) v = 0;
@@ -125,6 +126,60 @@ inline void store_value(void *record, const ZkdReader::StoreStep &m, const Store
 
 }  // namespace
 
+namespace {
+
+// How a field is stored straight from the record (an op's code): the usual
+// pairs of width and target have their own; any other goes through
+// store_value as a decoded field would.
+enum StoreCode : std::uint8_t {
+    kStoreSkipText,   // a text stored nowhere: only passed
+    kStoreSpecial,
+    kStoreText,
+    kStoreReal4,      // an int32 stored as a float or double
+    kStoreReal8,      // an int64 stored as a float or double
+    kStoreInt4,       // an int32 stored as an int32
+    kStoreUnsigned4,  // an int32 stored as a uint64
+    kStoreUnsigned8,  // an int64 stored as a uint64
+    kStoreGeneric,
+    kStoreNothing,    // counted only, or a special row without a routine
+};
+
+// The conversions of a real (an op's flags), as store_value makes them.
+enum StoreRealFlag : std::uint8_t {
+    kRealInterval = 1,
+    kRealScaled = 2,
+    kRealHundredth = 4,
+    kRealNotNegative = 8,
+    kRealFloat = 16,
+    kRealNano = 32,
+};
+
+std::uint8_t store_code(const ZkdReader::StoreStep &step, std::uint32_t size) {
+    switch (step.target) {
+    case ZKD_TO_COUNT: return kStoreNothing;
+    case ZKD_TO_SPECIAL: return step.special ? kStoreSpecial : kStoreNothing;
+    case ZKD_TO_TEXT: return size == 1 ? kStoreText : kStoreGeneric;
+    case ZKD_TO_F32:
+    case ZKD_TO_F64: return size == 4 ? kStoreReal4 : size == 8 ? kStoreReal8 : kStoreGeneric;
+    case ZKD_TO_I32: return size == 4 ? kStoreInt4 : kStoreGeneric;
+    case ZKD_TO_U64: return size == 4 ? kStoreUnsigned4 : size == 8 ? kStoreUnsigned8 : kStoreGeneric;
+    default: return kStoreGeneric;
+    }
+}
+
+std::uint8_t store_real_flags(const ZkdReader::StoreStep &step, std::int32_t scale) {
+    std::uint8_t flags = 0;
+    if (step.conv & ZKD_CV_INTERVAL) flags |= kRealInterval;
+    if ((step.conv & ZKD_CV_SCALE) && scale > 1) flags |= kRealScaled;
+    if (step.conv & ZKD_CV_HUNDREDTH) flags |= kRealHundredth;
+    if (step.conv & ZKD_CV_NOT_NEGATIVE) flags |= kRealNotNegative;
+    if (step.target == ZKD_TO_F32) flags |= kRealFloat;
+    if (step.conv & ZKD_CV_NANO) flags |= kRealNano;
+    return flags;
+}
+
+}  // namespace
+
 const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map) {
     for (const TypeIndex::InPlacePlan &plan : index.plans)
         if (plan.map == map) return plan;
@@ -133,22 +188,36 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     plan.usable = true;
     std::vector<bool> seen;
     int lastMapped = -1;
+    std::uint32_t skip = 0;
     for (const TypeIndex::Slot &slot : index.slots) {
         const prm_info &field = index.fields[slot.row];
-        TypeIndex::InPlacePlan::Op op{slot, false, {}};
         const auto row = static_cast<std::size_t>(slot.row);
         if (seen.size() <= row) seen.resize(row + 1);
         if (seen[row]) plan.usable = false;
         seen[row] = true;
+        TypeIndex::InPlacePlan::Op op{skip, kStoreNothing, 0, slot, {}};
         if (const ZkdFieldMap *m = store_find(map, field.id)) {
             if (slot.row < lastMapped) plan.usable = false;
             lastMapped = slot.row;
-            op.mapped = true;
             op.step = {static_cast<std::uint32_t>(slot.row), m->offset, m->target, m->conv, m->special};
+            op.code = store_code(op.step, slot.size);
+            op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
         }
+        // A field stored nowhere is only passed: a fixed-width one with the
+        // next field, a text by its length byte.
+        if (op.code == kStoreNothing) {
+            if (slot.size != 1) {
+                skip += slot.size;
+                continue;
+            }
+            op.code = kStoreSkipText;
+        }
+        skip = 0;
         plan.ops.push_back(op);
     }
+    // Texts after the last mapped field need not be passed.
+    while (!plan.ops.empty() && plan.ops.back().code == kStoreSkipText) plan.ops.pop_back();
     index.plans.push_back(std::move(plan));
     return index.plans.back();
 }
@@ -156,27 +225,77 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
 template <ZkdByteOrder Order>
 void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
     const double rate = RateInterval();
+    const bool nanos = NanosecondTimes();
     const unsigned char *p = inPlace_.body;
+    auto *const base = static_cast<unsigned char *>(record);
+    // Each code knows its field's width; the special and generic ones read
+    // any field as decoding does.
+    auto load32 = [&p] {
+        const auto v = static_cast<std::int32_t>(ZkdLoad32(p, Order));
+        p += 4;
+        return v;
+    };
+    auto load64 = [&p] {
+        const auto v = static_cast<std::int64_t>(ZkdLoad64(p, Order));
+        p += 8;
+        return v;
+    };
+    auto real = [&](const TypeIndex::InPlacePlan::Op &op, double v) {
+        // As store_value converts it, step by step.
+        const std::uint8_t flags = op.flags;
+        if (flags & kRealInterval) v /= rate;
+        if ((flags & kRealNano) && nanos) v /= 1e9;
+        if (flags & kRealScaled) v /= op.slot.scale;
+        if (flags & kRealHundredth) v /= 100;
+        if ((flags & kRealNotNegative) && v < 0) v = 0;
+        unsigned char *at = base + op.step.offset;
+        if (flags & kRealFloat) store_put(at, static_cast<float>(v));
+        else store_put(at, v);
+    };
     for (const TypeIndex::InPlacePlan::Op &op : plan.ops) {
-        const std::uint32_t size = op.slot.size;
-        if (!op.mapped) {
-            p += size == 1 ? 1 + std::size_t{p[0]} : size;
-            continue;
+        p += op.skip;
+        switch (op.code) {
+        case kStoreSkipText: p += 1 + std::size_t{p[0]}; break;
+        case kStoreText: {
+            const std::size_t n = p[0];
+            char *buffer;
+            std::memcpy(&buffer, base + op.step.offset, sizeof buffer);
+            zkdCopyCtxText(buffer, reinterpret_cast<const char *>(p + 1), n);
+            p += 1 + n;
+            break;
         }
-        StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
-        if (size == 1) {
-            v.text = reinterpret_cast<const char *>(p + 1);
-            v.textLength = p[0];
-            p += 1 + v.textLength;
-        } else {
-            v.value = size == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(ZkdLoad32(p, Order)))
-                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
-            p += size;
+        case kStoreReal4: real(op, static_cast<double>(load32())); break;
+        case kStoreReal8: real(op, static_cast<double>(static_cast<std::uint64_t>(load64()))); break;
+        case kStoreInt4: {
+            std::int32_t v = load32();
+            if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= op.slot.scale;
+            store_put(base + op.step.offset, v);
+            break;
         }
-        if (op.step.target != ZKD_TO_SPECIAL) {
-            store_value(record, op.step, v, rate);
-        } else if (op.step.special) {
-            // The field as a field table holds it after decoding.
+        case kStoreUnsigned4:
+        case kStoreUnsigned8: {
+            auto v = static_cast<std::uint64_t>(op.code == kStoreUnsigned4 ? std::int64_t{load32()} : load64());
+            if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= static_cast<std::uint64_t>(op.slot.scale);
+            store_put(base + op.step.offset, v);
+            break;
+        }
+        default: {
+            const std::uint32_t size = op.slot.size;
+            StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
+            if (size == 1) {
+                v.text = reinterpret_cast<const char *>(p + 1);
+                v.textLength = p[0];
+                p += 1 + v.textLength;
+            } else {
+                v.value = size == 4 ? std::int64_t{static_cast<std::int32_t>(ZkdLoad32(p, Order))}
+                                    : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+                p += size;
+            }
+            if (op.code == kStoreGeneric) {
+                store_value(record, op.step, v, rate, nanos);
+                break;
+            }
+            // A special row: the field as a field table holds it after decoding.
             prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, v.elementSize);
             f.scale = v.scale;
             f.length = static_cast<std::int32_t>(size == 1 ? 1 + v.textLength : size);
@@ -185,6 +304,8 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
             f.text = v.text;
             f.textLength = static_cast<std::int32_t>(v.textLength);
             op.step.special(env, record, f);
+            break;
+        }
         }
     }
 }
@@ -212,6 +333,7 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
     int kept = 0;
     if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
     const double rate = env.reader.RateInterval();
+    const bool nanos = env.reader.NanosecondTimes();
     for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
         const prm_info &f = fields[m.field];
         if (!f.present) continue;
@@ -220,7 +342,7 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
             if (m.special) m.special(env, record, f);
         } else {
             store_value(record, m, {f.value, f.text, static_cast<std::size_t>(f.textLength), f.scale, f.elementSize},
-                        rate);
+                        rate, nanos);
         }
     }
     return kept;

@@ -2,7 +2,9 @@
 // every reader shares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "zkd_context.h"
@@ -94,6 +96,60 @@ TEST_F(ContextFixture, RecycledProcessRecordsComeBackClean) {
     EXPECT_EQ(procs.head, nullptr);
     EXPECT_EQ(procs.tail, nullptr);
     EXPECT_EQ(zkdFreeListGetOne_PROC(&procs), nullptr);
+}
+
+TEST_F(ContextFixture, RecordsOfAFreedListComeBackClean) {
+    // A list freed at the end of an interval: its records' blocks serve the
+    // next interval's records of the kind, with nothing of their last use.
+    const std::vector<char> zeros(ZKD_CTX_TEXT_SIZE, 0);
+    std::vector<const void *> blocks;
+    for (int i = 0; i < 3; ++i) {
+        ZkdCtxDsk *d = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.diskList, ZKD_KIND_DSK);
+        ASSERT_NE(d, nullptr);
+        std::memset(d->diskName, 'x', ZKD_CTX_TEXT_SIZE);
+        std::strcpy(d->mappedName, "c0t0d0");
+        d->readRate = 3.5f;
+        d->spaceUsed = 7;
+        blocks.push_back(d);
+    }
+    zkdFreeCtxList(&ctx.diskList, ZKD_KIND_DSK);
+    EXPECT_EQ(ctx.diskList, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ZkdCtxDsk *d = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.diskList, ZKD_KIND_DSK);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->readRate, 0.0f);
+        EXPECT_EQ(d->spaceUsed, 0);
+        EXPECT_EQ(d->next, i == 0 ? nullptr : ctx.diskList->next);
+        for (char *text : {d->diskName, d->diskName2, d->diskName3, d->diskName5, d->mappedName}) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::memcmp(text, zeros.data(), ZKD_CTX_TEXT_SIZE), 0);
+        }
+        // Each text its own buffer within the record's block.
+        EXPECT_NE(d->diskName, d->mappedName);
+        if (i < 3) {
+            EXPECT_NE(std::find(blocks.begin(), blocks.end(), d), blocks.end());
+        }
+    }
+}
+
+TEST(ContextText, CopiesEveryLengthWholeAndEndsIt) {
+    // Every length a text can have and one longer than any: the text up to
+    // the longest, its end, and nothing after it touched.
+    std::string source;
+    for (int i = 0; i < 300; ++i) source += static_cast<char>('a' + i % 26);
+    for (std::size_t length = 0; length <= 300; ++length) {
+        SCOPED_TRACE(length);
+        std::vector<char> buffer(ZKD_CTX_TEXT_SIZE + 2, '#');
+        zkdCopyCtxText(buffer.data(), source.data(), length);
+        const std::size_t n = std::min<std::size_t>(length, ZKD_TEXT_MAX);
+        EXPECT_EQ(std::string(buffer.data()), source.substr(0, n));
+        for (std::size_t i = n + 1; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
+    }
+    std::vector<char> buffer(ZKD_CTX_TEXT_SIZE, '#');
+    zkdCopyCtxText(buffer.data(), nullptr, 12);   // no text: an empty one
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[1], '#');
 }
 
 TEST_F(ContextFixture, FreeWithoutTheFlagKeepsNamesAndConfiguration) {

@@ -1,10 +1,14 @@
 // Records stored straight from the file through a field map's store plan give
 // what decoding into the field table and storing from it gives, for every
 // layout a header list can describe: in table order or not, with a field
-// twice, a record that ends before its last fields, an unknown field.
+// twice, a record that ends before its last fields, an unknown field; and
+// process records with texts, unmapped and counted fields anywhere, scales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "zkd_reader_fixture.h"
@@ -61,6 +65,102 @@ TEST_F(StorePlanTest, EveryLayoutStoresAsTheFieldTableDoes) {
         testing::internal::GetCapturedStdout();
         const std::vector<double> want = {c.user, c.system, c.idle};
         EXPECT_EQ(got, (std::vector<std::vector<double>>{want, want}));
+    }
+}
+
+// What a process record of the context holds, every member a store sets.
+using PlanProc = std::tuple<int, int, int, int, std::string, std::string, std::string, float, float, float, float,
+                            float, float, float, float, float, float, std::uint64_t, std::uint64_t>;
+
+PlanProc PlanProcOf(const ZkdCtxProc &p) {
+    return {p.pid,           p.parentPid,     p.uid,          p.priority,         p.command,
+            p.userName,      p.projectText,   p.userCpuSeconds, p.systemCpuSeconds, p.trapCpuSeconds,
+            p.blockReadRate, p.blockWriteRate, p.minorFaultRate, p.majorFaultRate,   p.ioCharRate,
+            p.systemCallRate, p.swapRate,     p.residentSizeKB, p.virtualSizeKB};
+}
+
+struct ProcPlanCase {
+    const char *name;
+    std::vector<int> header;   // the process class's header list
+    int rateScale;             // the scale of the counts that become rates
+    int cpuScale;              // of the CPU times and sizes
+};
+
+// A process record's field: texts for the user and the command, an int32 or
+// an int64 by the table, each number its own (negative ones too).
+std::string PlanProcField(const ZkdFileBuilder &f, int id, int k) {
+    if (id == 415) return ZkdFileBuilder::Text("/usr/bin/prog-" + std::to_string(k) + std::string(k * 5, 'x'));
+    if (id == 421) return ZkdFileBuilder::Text(k % 2 ? "" : "user" + std::to_string(k));
+    if (id <= 409 || id == 422 || id == 423) return f.I32(id == 406 ? -k : 1000 * k + id);
+    return f.I64(id == 417 || id == 411 ? -7 * k : std::int64_t{1000003} * k + id);
+}
+
+TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
+    const std::vector<int> all = {421, 415, 401, 402, 403, 404, 405, 406, 409, 423, 422, 410,
+                                  411, 412, 413, 414, 416, 417, 418, 419, 420, 425, 426};
+    const std::vector<ProcPlanCase> cases = {
+        {"the collector's order", all, 1, 1},
+        {"an unmapped field first, scales", {405, 421, 415, 401, 402, 403, 404, 406, 409, 423, 422, 410, 411, 412,
+                                             413, 414, 416, 417, 418, 419, 420, 425, 426}, 10, 1000},
+        {"unmapped and counted fields between, none last", {421, 401, 409, 405, 402, 413, 425}, 3, 7},
+        {"an unmapped field last", {415, 402, 406, 411, 405}, 1, 3},
+        {"numbers only, the command last", {401, 402, 405, 410, 413, 414, 419, 426, 415}, 100, 1},
+    };
+    for (const ProcPlanCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The layout as given is stored straight from the record; with an
+        // unmapped field twice more it is decoded into the field table first.
+        std::vector<std::vector<PlanProc>> got;
+        for (const bool decoded : {false, true}) {
+            std::vector<int> header = c.header;
+            if (decoded) header.insert(header.end(), {405, 405});
+            std::vector<int> scales;
+            for (int id : header)
+                scales.push_back(id >= 413 && id <= 420 ? c.rateScale : id >= 410 ? c.cpuScale : 1);
+            kPlanApi.reset();
+            zkdResetAllDataCtx();
+            ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+            vtest::SolarisHead(f);
+            f.Header(400, header).Scale(40, scales);
+            for (int minute = 0; minute < 4; ++minute) {
+                f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(At(10, minute, 30))}});
+                if (minute == 0 || minute == 3) continue;
+                for (int k = 1; k <= 3; ++k) {
+                    std::string payload;
+                    for (int id : header) payload += PlanProcField(f, id, k + minute);
+                    f.Record(4, payload);
+                }
+            }
+            f.Save(Path());
+            got.emplace_back();
+            testing::internal::CaptureStdout();
+            ReadSeries(Path(), At(9, 0), At(12, 0), [&](const ZkdDataContext &ctx) {
+                for (const ZkdCtxProc *p = ctx.processList; p; p = p->next) got.back().push_back(PlanProcOf(*p));
+            });
+            testing::internal::GetCapturedStdout();
+        }
+        ASSERT_EQ(got[0].size(), 6u);
+        EXPECT_EQ(got[0], got[1]);
+        // And what the fields say, in the first delivered process (the lists
+        // are newest first).
+        const PlanProc &p = got[0][2];
+        const auto has = [&](int id) { return std::find(c.header.begin(), c.header.end(), id) != c.header.end(); };
+        EXPECT_EQ(std::get<0>(p), has(402) ? 2402 : 0);
+        EXPECT_EQ(std::get<4>(p), has(415) ? "/usr/bin/prog-2xxxxxxxxxx" : "");
+        EXPECT_EQ(std::get<5>(p), has(421) ? "user2" : "");
+        if (has(413)) {
+            EXPECT_EQ(std::get<10>(p), static_cast<float>(static_cast<double>(2000006 + 413) / 60 / c.rateScale));
+        }
+        // CPU times are in nanoseconds in files of version P720 on.
+        double cpu = (2000006 + 410) / 1e9;
+        if (c.cpuScale > 1) cpu /= c.cpuScale;
+        EXPECT_EQ(std::get<7>(p), has(410) ? static_cast<float>(cpu) : 0.0f);
+        // A negative int64 time is read as unsigned, as every number that
+        // goes to a real is.
+        double system = static_cast<double>(static_cast<std::uint64_t>(std::int64_t{-14})) / 1e9;
+        if (c.cpuScale > 1) system /= c.cpuScale;
+        EXPECT_EQ(std::get<8>(p), has(411) ? static_cast<float>(system) : 0.0f);
+        EXPECT_EQ(std::get<17>(p), has(425) ? std::uint64_t{2000006 + 425} / static_cast<std::uint64_t>(c.cpuScale) : 0u);
     }
 }
 

@@ -215,22 +215,7 @@ void ProcPages(ZkdStoreEnv &env, void *record, const prm_info &f) {
     static_cast<ZkdCtxProc *>(record)->residentSizeKB = kb > 0 ? static_cast<std::uint64_t>(kb) : 0;
 }
 
-// Sizes the collector writes in KB stay KB.
-template <std::uint64_t ZkdCtxProc::*Member>
-void ProcKB(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto v = static_cast<std::uint64_t>(f.value);
-    if (f.scale > 0) v /= static_cast<std::uint64_t>(f.scale);
-    static_cast<ZkdCtxProc *>(record)->*Member = v;
-}
-
-// CPU time: nanoseconds from P720 on.
-template <float ZkdCtxProc::*Member>
-void ProcCpu(ZkdStoreEnv &env, void *record, const prm_info &f) {
-    double v = ZkdFieldNumber(f);
-    if (env.reader.versionTag() >= 720) v /= 1e9;
-    if (f.scale > 1) v /= f.scale;
-    static_cast<ZkdCtxProc *>(record)->*Member = v < 0 ? 0.0f : static_cast<float>(v);
-}
+constexpr std::uint8_t kProcCpu = ZKD_CV_NANO | ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE;
 
 const ZkdFieldMap kProcMap[] = {
     ZKD_C(401),
@@ -240,9 +225,10 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_S(404, ProcProject),
     ZKD_F(406, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
     ZKD_S(407, ProcPages),
-    ZKD_S(410, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
-    ZKD_S(411, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),
-    ZKD_S(412, ProcCpu<&ZkdCtxProc::trapCpuSeconds>),
+    // CPU times: nanoseconds from P720 on.
+    ZKD_F(410, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, kProcCpu),
+    ZKD_F(411, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, kProcCpu),
+    ZKD_F(412, ZkdCtxProc, trapCpuSeconds, ZKD_TO_F32, kProcCpu),
     ZKD_F(413, ZkdCtxProc, blockReadRate, ZKD_TO_F32, ISN),
     ZKD_F(414, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, ISN),
     ZKD_F(415, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
@@ -255,8 +241,9 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_F(422, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
     ZKD_F(423, ZkdCtxProc, priority, ZKD_TO_I32, 0),
     ZKD_F(424, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
-    ZKD_S(425, ProcKB<&ZkdCtxProc::residentSizeKB>),
-    ZKD_S(426, ProcKB<&ZkdCtxProc::virtualSizeKB>),
+    // Sizes the collector writes in KB stay KB.
+    ZKD_F(425, ZkdCtxProc, residentSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),
+    ZKD_F(426, ZkdCtxProc, virtualSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),
     {},
 };
 

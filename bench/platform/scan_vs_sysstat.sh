@@ -2,6 +2,11 @@
 # The CPU a process scan of the collector costs beside what sysstat's sadc
 # (-S XALL) and pidstat (-u -r -d -p ALL) cost for the same sampling, run side
 # by side on this machine. Installs sysstat when it is missing (as root).
+# Then the collector itself, every class at its default scan (2 s), runs
+# beside sadc and pidstat for the same samples, with the machine brought to
+# about 300 processes (idle ones started for the run), and the CPU each used
+# a scan is printed (the collector's from its second scan on, start-up
+# left out).
 #
 #   bench/platform/scan_vs_sysstat.sh [samples]     (2-second interval)
 set -eu
@@ -13,9 +18,14 @@ if ! command -v pidstat >/dev/null 2>&1; then
 fi
 sadc=/usr/lib/sysstat/sadc
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j3 --target kstat_bench >/dev/null
+cmake --build "$build" -j3 --target kstat_bench tezo_ruzidoz >/dev/null
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+idle=""
+cleanup() {
+    for p in $idle; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # cpu COMMAND...: user + system CPU seconds of the command.
 cpu() {
@@ -30,3 +40,37 @@ pid=$(cpu pidstat -u -r -d -p ALL 2 "$samples")
 awk -v s="$sa" -v p="$pid" -v n="$samples" 'BEGIN {
     printf "sadc -S XALL: %.2f ms of CPU a sample; pidstat -u -r -d -p ALL: %.2f ms a sample; together %.2f ms\n",
            s / n * 1000, p / n * 1000, (s + p) / n * 1000 }'
+
+# The whole collector beside sadc and pidstat, about 300 processes.
+have=$(ls -d /proc/[0-9]* 2>/dev/null | wc -l)
+n=0
+while [ $((have + n)) -lt 300 ]; do
+    sleep 3600 &
+    idle="$idle $!"
+    n=$((n + 1))
+done
+# ticks PID: user + system clock ticks the process has used.
+ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+hz=$(getconf CLK_TCK)
+user=$(id -un)
+root="$work/root"
+mkdir -p "$root/data" "$root/logs" "$root/tmp" "$root/settings" "$root/bin"
+"$build/ruzidoz/tezo_ruzidoz" -rootdir "$root" -nofork -user "$user" -retain 0 >"$work/collector.out" 2>&1 &
+collector=$!
+sleep 3
+first=$(ticks "$collector")
+/usr/bin/time -f '%U %S' -o "$work/sa2" "$sadc" -S XALL 2 "$samples" "$work/sa.2" >/dev/null 2>&1 &
+sadc_job=$!
+/usr/bin/time -f '%U %S' -o "$work/pid2" pidstat -u -r -d -p ALL 2 "$samples" >/dev/null 2>&1 &
+pid_job=$!
+wait "$sadc_job" "$pid_job" || true
+last=$(ticks "$collector")
+"$build/ruzidoz/tezo_ruzidoz" -rootdir "$root" -silent -stop -user "$user" >/dev/null 2>&1 || kill "$collector"
+wait "$collector" 2>/dev/null || true
+echo "side by side, $(ls -d /proc/[0-9]* 2>/dev/null | wc -l) processes with $n idle ones started, load average $(cut -d' ' -f1-3 /proc/loadavg):"
+awk -v a="$first" -v b="$last" -v hz="$hz" -v n="$samples" \
+    -v s="$(awk '{ print $1 + $2 }' "$work/sa2")" -v p="$(awk '{ print $1 + $2 }' "$work/pid2")" 'BEGIN {
+    c = (b - a) / hz / n * 1000
+    printf "collector, every class: %.2f ms of CPU a scan (%.2f %% of a core at its 2-second scan)\n", c, c / 20
+    printf "sadc -S XALL + pidstat -u -r -d -p ALL: %.2f ms a sample; collector / sysstat %.2f\n",
+           (s + p) / n * 1000, c / ((s + p) / n * 1000) }'

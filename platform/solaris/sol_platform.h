@@ -131,6 +131,13 @@ struct prusage_t {
 // /proc/<pid>/psinfo whole). 0 done; -1 with errno set: ENOENT no such
 // process, EACCES not readable, EIO a record that cannot be understood.
 int sol_read_psinfo(pid_t pid, psinfo_t *info);
+// The same record without its argument list (pr_psargs empty), one file
+// fewer to read: for a scan that needs the arguments of new processes only.
+int sol_read_psinfo_noargs(pid_t pid, psinfo_t *info);
+// Fills pr_psargs of a record read by sol_read_psinfo_noargs as
+// sol_read_psinfo would have (its pr_fname when the process has no
+// argument list). 0 done; -1 with errno set.
+int sol_read_psargs(pid_t pid, psinfo_t *info);
 // The record of one of its threads, lwpid from 1 (the first thread); the
 // same answers, ENOENT also for a thread it does not have.
 int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info);

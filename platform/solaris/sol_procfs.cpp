@@ -239,7 +239,7 @@ bool procfs_uptime(double &seconds) {
 
 }  // namespace
 
-int sol_read_psinfo(pid_t pid, psinfo_t *info) {
+int sol_read_psinfo_noargs(pid_t pid, psinfo_t *info) {
     if (!info || pid < 0) {
         errno = EINVAL;
         return -1;
@@ -273,17 +273,30 @@ int sol_read_psinfo(pid_t pid, psinfo_t *info) {
     // tree may put a process in another zone with a file "zone".
     std::string zone;
     if (*SolGetRoot() && procfs_slurp(dir + "/zone", zone)) record.pr_zoneid = std::atoi(zone.c_str());
+    *info = record;
+    return 0;
+}
+
+int sol_read_psargs(pid_t pid, psinfo_t *info) {
+    if (!info || pid < 0) {
+        errno = EINVAL;
+        return -1;
+    }
     thread_local std::string args;   // kept from process to process
-    if (procfs_slurp(dir + "/cmdline", args) && !args.empty()) {
+    if (procfs_slurp(SolPath("/proc/") + std::to_string(pid) + "/cmdline", args) && !args.empty()) {
         while (!args.empty() && args.back() == '\0') args.pop_back();
         for (char &c : args)
             if (c == '\0') c = ' ';
     } else {
-        args = record.pr_fname;   // kernel threads and zombies have no argument list
+        args = info->pr_fname;   // kernel threads and zombies have no argument list
     }
-    std::snprintf(record.pr_psargs, sizeof record.pr_psargs, "%s", args.c_str());
-    *info = record;
+    std::snprintf(info->pr_psargs, sizeof info->pr_psargs, "%s", args.c_str());
     return 0;
+}
+
+int sol_read_psinfo(pid_t pid, psinfo_t *info) {
+    if (sol_read_psinfo_noargs(pid, info) != 0) return -1;
+    return sol_read_psargs(pid, info);
 }
 
 int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info) {

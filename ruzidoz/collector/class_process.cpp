@@ -167,7 +167,9 @@ void ScanProcesses() {
         psinfo_t info{};
         prusage_t usage{};
         lwpsinfo_t lwp{};
-        if (sol_read_psinfo(pid, &info) != 0) {
+        // The argument list only matters to a process met for the first
+        // time: it is read for those alone, below.
+        if (sol_read_psinfo_noargs(pid, &info) != 0) {
             if (errno == EIO)
                 ZkduLog(1, "CreateProcess: failed to read  %s : %s, %d\n", proc_path(pid, "psinfo").c_str(),
                         std::strerror(errno), errno);
@@ -194,6 +196,7 @@ void ScanProcesses() {
             if (lwp.pr_state == SZOMB && entry->record.sample.status != 4) entry->record.sample.status = 3;
             UpdateProcessInfo(entry->record, info, usage);
         } else {
+            sol_read_psargs(pid, &info);
             auto &bucket = proc_table[static_cast<std::size_t>(pid) % kProcBuckets];
             bucket.emplace_back();
             NewProcessInfo(bucket.back().record, info, lwp);

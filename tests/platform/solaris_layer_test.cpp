@@ -66,6 +66,25 @@ TEST_F(FixtureRoot, ProcessRecordsReadFromTheTree) {
     EXPECT_EQ(pids, (std::vector<pid_t>{1, 77, 4242}));   // "self" is no process id
 }
 
+// The record without its argument list, then the list alone, make the
+// whole record.
+TEST_F(FixtureRoot, ArgumentListReadApart) {
+    for (const pid_t pid : {1, 4242}) {
+        psinfo_t whole{}, parts{};
+        ASSERT_EQ(sol_read_psinfo(pid, &whole), 0);
+        ASSERT_EQ(sol_read_psinfo_noargs(pid, &parts), 0);
+        EXPECT_STREQ(parts.pr_psargs, "") << pid;
+        ASSERT_EQ(sol_read_psargs(pid, &parts), 0);
+        EXPECT_STREQ(parts.pr_psargs, whole.pr_psargs) << pid;
+        EXPECT_STREQ(parts.pr_fname, whole.pr_fname) << pid;
+        EXPECT_EQ(parts.pr_ppid, whole.pr_ppid) << pid;
+        EXPECT_EQ(parts.pr_uid, whole.pr_uid) << pid;
+    }
+    psinfo_t info{};
+    EXPECT_EQ(sol_read_psinfo_noargs(77, &info), -1);
+    EXPECT_EQ(sol_read_psinfo_noargs(5, &info), -1);
+}
+
 TEST_F(FixtureRoot, NamesAreCutToFifteenCharacters) {
     vtest::WriteFile(dir.path() + "/proc/1/stat", "1 (a_name_of_twenty_chars) S 0\n");
     psinfo_t info{};

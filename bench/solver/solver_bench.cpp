@@ -12,6 +12,9 @@
 //                                plain Bard-Schweitzer pass on the same chains
 //   solver_bench --table F       every class's throughput and response time
 //                                of F's solution, to 17 digits
+//   solver_bench --multiserver   the multi-processor grid against exact MVA
+//                                with load-dependent servers: every case,
+//                                and the worst errors per server count
 //   solver_bench --narrow ...    any of the above with the core's loops kept
 //                                to SSE2 where the processor has AVX2
 #include <algorithm>
@@ -21,11 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <random>
 #include <vector>
 
 #include "cs_solver.h"
 #include "exact_mva.h"
+#include "multiserver_grid.h"
 
 namespace {
 
@@ -302,6 +307,32 @@ bool TableOfCommandFile(const char *path) {
     return true;
 }
 
+// The grid of multi-processor nodes (tests/solver/multiserver_grid.h), each
+// case against exact MVA: the case, the exact processor utilisation, and the
+// worst class's errors; then the worst per server count over the cases whose
+// exact utilisation lies from 10 % to 99 %.
+void MultiServerGrid() {
+    std::printf("%7s %7s %7s %8s %9s %10s %10s %5s\n", "servers", "classes", "think", "exact U", "X err %",
+                "U err pts", "R err %", "core its");
+    std::map<int, solver_test::GridError> worst;
+    for (const solver_test::GridCase &g : solver_test::MultiServerGrid()) {
+        cs_solver_stats = CsSolverStats{};
+        const solver_test::GridError e = solver_test::SolveAgainstExact(g.net);
+        std::printf("%7d %7d %7.2f %8.4f %9.3f %10.3f %10.3f %5ld\n", g.servers, g.classes, g.think_scale,
+                    e.exact_utilisation, 100 * e.throughput, 100 * e.utilisation, 100 * e.response,
+                    cs_solver_stats.core_iterations);
+        if (e.exact_utilisation < 0.10 || e.exact_utilisation > 0.99) continue;
+        solver_test::GridError &w = worst[g.servers];
+        w.throughput = std::max(w.throughput, e.throughput);
+        w.utilisation = std::max(w.utilisation, e.utilisation);
+        w.response = std::max(w.response, e.response);
+    }
+    std::printf("\nworst from 10 %% to 99 %% utilisation\n%7s %9s %10s %10s\n", "servers", "X err %", "U err pts",
+                "R err %");
+    for (const auto &[servers, w] : worst)
+        std::printf("%7d %9.3f %10.3f %10.3f\n", servers, 100 * w.throughput, 100 * w.utilisation, 100 * w.response);
+}
+
 void Header() {
     // Times of one solution: the mean and the best of the runs; the time of
     // one core iteration is the best solution time over its core iterations.
@@ -335,6 +366,11 @@ int main(int argc, char **argv) {
         for (int i = 2; i < argc; ++i) ok = TimeCommandFile(argv[i], 1.0) && ok;
         CsSolverReset();
         return ok ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--multiserver") == 0) {
+        MultiServerGrid();
+        CsSolverReset();
+        return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--table") == 0) {
         const bool ok = TableOfCommandFile(argv[2]);

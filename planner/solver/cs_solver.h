@@ -55,9 +55,8 @@ extern CsVector<int> ch_type, ch_pri, ch_xform;
 extern CsVector<double> ch_mpl, ch_arr_rate, ch_rt, old_r;
 
 // Per centre (row) and chain (column).
-extern CsTable<double> ch_visits, ch_serial, ch_services, old_services, ch_tpt, ch_util, ch_wait, ch_qlen;
+extern CsTable<double> ch_visits, ch_serial, ch_services, ch_tpt, ch_util, ch_wait, ch_qlen;
 extern CsTable<double> F;   // Linearizer fractions: queue length / population
-extern CsTable<double> old_X, old_XL, old_XLR, old_XH, old_XHR;
 
 // Linearizer tables, present while nclosed > 0: lnzr_Lej[e][centre][chain]
 // holds the queue lengths with one customer less in closed chain e;
@@ -153,9 +152,13 @@ int CsModelDecomposeFrom(const CsDecomposeInput &input);
 // ---------------------------------------------------------------------------
 // Solution.
 
-// Erlang-C: the probability that an arrival waits in an M/M/m queue with
-// this arrival rate and mean service time; 0 for m outside 1 to 64, for a
-// utilisation not above 0 and for a saturated queue (utilisation 1 or more).
+// Erlang's C formula: the probability that an arrival waits in an M/M/m
+// queue offered `load` (arrival rate x service time, m x the utilisation per
+// server); 0 without load or servers, 1 when the load fills every server.
+// Computed by Erlang's B recurrence, so any server count is exact.
+double CsErlangC(double load, int m);
+// The same by arrival rate and mean service time; 0 for a utilisation not
+// above 0 and for a saturated queue (utilisation 1 or more), which has none.
 double CsComputePm(double rate, double service, int m);
 
 // Approximate MVA of the mixed network at the populations in ch_mpl, with
@@ -197,14 +200,33 @@ const int *CsCoreVisitors(int j, int *count);
 // again. Answers whether the wider loops are now in use.
 bool CsCoreUseWideVectors(bool wide);
 
-// Residence per visit and utilisations of multi-server centre k with m
-// servers: preemptive priority over 33 levels, and first come first served.
-void CsModel_MSPRI(int k, int m, int nchain, const CsVector<int> &pri, const CsTable<double> &tpt,
-                   const CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
-                   const CsVector<double> &mpl);
-void CsModel_MS(int k, int m, int nchain, const CsTable<double> &tpt, const CsTable<double> &services,
-                CsTable<double> &wait, CsTable<double> &util, const CsVector<double> &mpl,
-                const CsVector<int> &type);
+// One chain at a multi-server centre, as the core finds it in an iteration:
+// what the centre's residences are made from.
+struct CsMsChain {
+    int chain = 0;
+    int pri = 0;
+    bool open = false;
+    double s = 0.0;      // service time per visit
+    double util = 0.0;   // its utilisation per server
+    // Closed chains: population, fraction F, the deviation part of the
+    // customers of its level that an arrival finds (Σ N(l)·D(j,k,l) less
+    // its own) and its customers at the centre.
+    double n = 0.0, f = 0.0, fixed = 0.0, queue = 0.0;
+    // Out: the residence per visit; for an open chain whether its level's
+    // open load alone fills what the more urgent levels leave (no steady
+    // state: its residence is then 99 times its service time).
+    double w = 0.0;
+    bool saturated = false;
+};
+enum class CsMsWhich { kClosed, kOpen, kBoth };
+
+// Residences at a multi-server centre of m servers for the `count` chains
+// that visit it: first come first served, and preemptive priority (chains
+// most urgent first, a level a run of one priority). `which` says whose
+// residences are written; the open customers a closed arrival finds are made
+// from the open chains either way.
+void CsModel_MS(int m, CsMsChain *chains, int count, CsMsWhich which);
+void CsModel_MSPRI(int m, CsMsChain *chains, int count, CsMsWhich which);
 
 // The Linearizer over the chain arrays; leaves the full-population solution.
 // Answers the core iterations of its passes, converged when every core call

@@ -1,10 +1,11 @@
-// The chain solution: model classes folded into chains, multi-server centres
-// and SERVER_MT chains handled by repeated passes, each pass a Linearizer
-// solution of the mixed network (K. M. Chandy and D. Neuse, "Linearizer: a
+// The chain solution: model classes folded into chains, SERVER_MT chains
+// handled by repeated passes, each pass a Linearizer solution of the mixed
+// network (K. M. Chandy and D. Neuse, "Linearizer: a
 // heuristic algorithm for queueing network models of computing systems",
 // CACM 25(2), 1982; three passes of the core at the full population and at
 // every population with one customer less in one closed chain, linked by the
-// deviations D).
+// deviations D). Multi-server centres are solved within the core's
+// iterations (mva_core.cpp, multiserver.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -18,14 +19,17 @@ constexpr int kTransformPassLimit = 100;      // passes stop after the 102nd
 constexpr double kNoTargetThinkTime = 1e16;
 constexpr int kLinearizerPasses = 3;
 
+// The open chains' throughputs and utilisations (per server at a
+// multi-server centre).
 void linearizer_start(int nch, int ncl, int ncen) {
     for (int j = 1; j <= ncen; ++j) {
         double *x = ch_tpt[j];
         double *u = ch_util[j];
+        const double servers = center_type[j] == CS_MS ? std::max(nproc[j], 1) : 1;
         u[0] = 0.0;
         for (int k = ncl + 1; k <= nch; ++k) {
             x[k] = ch_arr_rate[k] * ch_visits[j][k];
-            u[k] = x[k] * ch_services[j][k];
+            u[k] = x[k] * ch_services[j][k] / servers;
             u[0] += u[k];
         }
     }
@@ -161,66 +165,6 @@ void transform_fold(int nmc, int nch, int ncen) {
             ch_services[k][c] = ch_visits[k][c] > 0.0 ? ch_services[k][c] / ch_visits[k][c] : 0.0;
 }
 
-// One throughput step of a multi-server centre for chain c: the secant
-// through the brackets around the fixed point x = solution(x).
-void transform_bracket_step(int k, int c) {
-    double &t = ch_tpt[k][c];
-    const double x = old_X[k][c];
-    double &xl = old_XL[k][c], &xlr = old_XLR[k][c];
-    double &xh = old_XH[k][c], &xhr = old_XHR[k][c];
-    const double produced = t;
-    if (x < produced) {
-        if (x > xl && (x < xh || xh == 0.0)) {
-            xl = x;
-            xlr = produced;
-        }
-        if (xh != 0.0) {
-            const double divisor = xh + produced - x - xhr;
-            if (divisor != 0.0) t = (xh * produced - x * xhr) / divisor;
-        }
-    } else {
-        if ((x < xh || xh == 0.0) && x > xl) {
-            xh = x;
-            xhr = produced;
-        }
-        if (xl > 0.0) {
-            const double divisor = xl + produced - x - xlr;
-            if (divisor != 0.0) t = (xl * produced - x * xlr) / divisor;
-        }
-    }
-}
-
-// Multi-server centres become delays costing the residence that the
-// multi-server formula gives for this pass's throughputs. Answers whether a
-// closed chain's throughput there still has to settle.
-bool transform_multiserver(FILE *trace, int nch, int ncen) {
-    bool repeat = false;
-    for (int k = 1; k <= ncen; ++k) {
-        if (center_xform[k] != 1 && center_xform[k] != 2) continue;
-        for (int c = 1; c <= nch; ++c) {
-            if (ch_tpt[k][c] == 0.0) ch_tpt[k][c] = ch_arr_rate[c] * ch_visits[k][c];
-            ch_services[k][c] = old_services[k][c];
-            transform_bracket_step(k, c);
-            old_X[k][c] = ch_tpt[k][c];
-            if (ch_type[c] == CS_OPEN) ch_tpt[k][c] = ch_arr_rate[c] * ch_visits[k][c];
-            else repeat = true;
-            if (trace) std::fprintf(trace, "  centre %d chain %d throughput %g\n", k, c, ch_tpt[k][c]);
-        }
-        if (center_xform[k] == 1)
-            CsModel_MSPRI(k, nproc[k], nch, ch_pri, ch_tpt, ch_services, ch_wait, ch_util, ch_mpl);
-        else
-            CsModel_MS(k, nproc[k], nch, ch_tpt, ch_services, ch_wait, ch_util, ch_mpl, ch_type);
-        for (int c = 1; c <= nch; ++c) {
-            // A chain that has no throughput here yet has no residence
-            // either: it starts from the bare service time, so that the
-            // solution can give it a throughput to work from.
-            if (!(ch_tpt[k][c] > 0.0) && !(ch_wait[k][c] > 0.0)) ch_wait[k][c] = old_services[k][c];
-            ch_services[k][c] = ch_wait[k][c];
-        }
-    }
-    return repeat;
-}
-
 // Chain results spread back over the model classes (centre 1, the terminal
 // delay, is left out), and the classes' system throughputs.
 void transform_unfold(int nmc, int nch, int ncen) {
@@ -282,17 +226,12 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
             ch_xform[c] = 0;
         }
     }
-    for (int k = 1; k <= ncen; ++k) {
-        if (center_type[k] == CS_MS) {
-            center_xform[k] = qdisc[k] == CS_PRIORITY ? 1 : 2;
-            center_type[k] = CS_DELAY;
-            for (int c = 1; c <= nch; ++c) old_services[k][c] = ch_services[k][c];
-        } else {
-            center_xform[k] = 0;
-        }
-    }
+    // Multi-server centres are solved inside the core's iterations (a
+    // priority one with center_xform 1, any other with 2): they need no
+    // passes of their own.
+    for (int k = 1; k <= ncen; ++k)
+        center_xform[k] = center_type[k] != CS_MS ? 0 : qdisc[k] == CS_PRIORITY ? 1 : 2;
     for (int c = 0; c <= nch; ++c) old_r[c] = 0.0;
-    for (CsTable<double> *t : {&old_X, &old_XH, &old_XL, &old_XLR, &old_XHR}) t->Fill(ncen, nch, 0.0);
 
     CsConvergence done;
     for (int pass = 0;; ++pass) {
@@ -304,10 +243,17 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
             ch_services[1][c] = think;
             if (trace) std::fprintf(trace, "  chain %d think time %g\n", c, think);
         }
-        if (transform_multiserver(trace, nch, ncen)) repeat = true;
         // Only the last pass's Linearizer gives the figures: an earlier
         // pass that did not settle is overtaken by the next.
         const CsConvergence linearizer = CsLinearizer(trace, nch, ncl, ncen);
+        if (trace) {
+            for (int k = 1; k <= ncen; ++k) {
+                if (center_xform[k] == 0) continue;
+                for (int c = 1; c <= nch; ++c)
+                    std::fprintf(trace, "  centre %d chain %d throughput %g residence %g\n", k, c, ch_tpt[k][c],
+                                 ch_wait[k][c]);
+            }
+        }
         done.iterations += linearizer.iterations;
         done.converged = linearizer.converged;
         ++cs_solver_stats.transform_passes;
@@ -329,11 +275,6 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     }
     if (!done.converged) ++cs_solver_stats.unconverged_solutions;
 
-    for (int k = 1; k <= ncen; ++k) {
-        if (center_xform[k] != 1 && center_xform[k] != 2) continue;
-        center_type[k] = CS_MS;
-        for (int c = 1; c <= nch; ++c) ch_services[k][c] = old_services[k][c];
-    }
     for (int c = 1; c <= nch; ++c)
         if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
 

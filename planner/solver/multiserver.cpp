@@ -1,148 +1,252 @@
-// Residence times of multi-server centres for the throughputs of the last
-// pass. The chain solution turns each such centre into a delay whose service
-// time is the residence computed here.
+// Residence times at multi-server centres, made inside every iteration of the
+// mean-value core from what an arriving customer finds there.
 //
-// First come first served: the Erlang-C waiting probability at the
-// utilisation an arriving customer sees (a closed customer does not see its
-// own share of its chain's load, after the arrival theorem).
+// The exact mean-value recursion of a centre with m servers (M. Reiser and
+// S. S. Lavenberg, "Mean-value analysis of closed multichain queuing
+// networks", JACM 27(2), 1980) gives the residence of a customer with
+// service time s as
 //
-// Preemptive priority: levels from the most urgent down. Levels 0 to p
-// together behave as one fast single server of m times the speed; the
-// combined waiting of that fast server (the M/M/1 preemptive-priority
-// response with the residual-work sum) is scaled by the ratio of the
-// m-server to the single-server waiting probability, and a level's own
-// response is what the levels up to it add to the combined response.
+//     W = s + (s / m) · E[(A − (m − 1))⁺]
+//       = s + (s / m) · (E[A] − (m − 1) + E[(m − 1 − A)⁺]),
+//
+// A being the number of customers it finds there. The core knows E[A], the
+// Linearizer's estimate of the customers found (fractions and deviations,
+// as at a single queue). The idle servers E[(m − 1 − A)⁺] need the chance
+// of finding few customers, for which the customers found are taken as
+// independent: each of a chain's customers (one less of the arriving
+// customer's own chain) is there with the chain's fraction F, and open
+// customers come as a Poisson number with their mean. This keeps what
+// matters in a closed network with few customers (nobody can find more
+// customers than there are) and gives the residence continuously and
+// rising in the load at any server count; at saturation every server is
+// busy and the customer waits for the population ahead of it,
+// (s / m)·(1 + A).
+//
+// Open arrivals find the centre in its time average; their residence is
+// Erlang's C form with the closed customers found added, in closed form, so
+// that the open customers they find are those their own load keeps there.
+//
+// Preemptive priority: a chain sees only its own level and the more urgent
+// ones; the more urgent levels take their utilisation from every server
+// (the shadow-server view of K. C. Sevcik, "Priority scheduling disciplines
+// in queueing network models of computer systems", IFIP 1977), so its level
+// is an m-server centre with service s / room, room = 1 − the utilisation of
+// the more urgent levels. With one level this is the first-come-first-served
+// form.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "cs_solver.h"
 
 namespace {
 
-struct MsPriLevels {
-    double lam[CS_PRIORITY_LEVELS] = {};    // throughput of the level
-    double n[CS_PRIORITY_LEVELS] = {};      // population
-    double b[CS_PRIORITY_LEVELS] = {};      // sum of throughput x service
-    double s[CS_PRIORITY_LEVELS] = {};      // mean service time
-    double rho[CS_PRIORITY_LEVELS] = {};    // utilisation per server
-    double LAM[CS_PRIORITY_LEVELS] = {};    // running values over levels 0 to p
-    double NCUM[CS_PRIORITY_LEVELS] = {};
-    double SIG[CS_PRIORITY_LEVELS] = {};
-    double C[CS_PRIORITY_LEVELS] = {};
-    double WS[CS_PRIORITY_LEVELS] = {};
-    double MW[CS_PRIORITY_LEVELS] = {};
-    double WQ[CS_PRIORITY_LEVELS] = {};
+// Below this share of each server left by the more urgent levels a closed
+// chain is as good as stopped; its residence stays finite.
+constexpr double kMsLeastRoom = 1e-9;
+// An open chain that cannot be served: the factor the single-server queues
+// also use for exhausted capacity.
+constexpr double kMsSaturatedFactor = 99.0;
+
+// What one priority level (or the whole centre) holds, per server.
+struct MsLevel {
+    double closed_util = 0.0;    // utilisation of its closed chains
+    double open_util = 0.0;      // of its open chains
+    double closed_queue = 0.0;   // customers of its closed chains there
+    double open_queue = 0.0;     // customers of its open chains there
+    double found = 0.0;          // Σ N·F of its closed chains
+    double above = 0.0;          // utilisation of the more urgent levels
 };
 
-}  // namespace
+// The chances of finding 0 to width − 1 customers: polynomials cut after
+// `width` terms, kept between calls so that an iteration allocates nothing
+// once they have grown.
+struct MsWork {
+    std::vector<double> own, before, after, found, tmp;
+    std::vector<std::vector<double>> chain;   // per chain of the level
+};
+MsWork ms_work;
 
-void CsModel_MSPRI(int k, int m, int nch, const CsVector<int> &pri, const CsTable<double> &tpt,
-                   const CsTable<double> &services, CsTable<double> &wait, CsTable<double> &util,
-                   const CsVector<double> &mpl) {
-    if (m <= 0) return;
-    const double *X = tpt[k];
-    const double *S = services[k];
-    double *W = wait[k];
-    double *U = util[k];
-    MsPriLevels v;
-    double Z = 0.0;
-
-    U[0] = 0.0;
-    for (int p = 0; p < CS_PRIORITY_LEVELS; ++p) {
-        const int P = CS_PRIORITY_LEVELS - 1 - p;
-        for (int c = 1; c <= nch; ++c) {
-            if (pri[c] != P) continue;
-            U[c] = S[c] * X[c] / m;
-            U[0] += U[c];
-            v.lam[p] += X[c];
-            v.n[p] += mpl[c];
-            v.b[p] += X[c] * S[c];
-        }
-        v.LAM[p] = (p > 0 ? v.LAM[p - 1] : 0.0) + v.lam[p];
-        v.NCUM[p] = (p > 0 ? v.NCUM[p - 1] : 0.0) + v.n[p];
-
-        if (U[0] >= 1.0) {
-            // Saturated from this level on: the residence grows with the
-            // population of this and the more urgent levels.
-            const double total = U[0];
-            for (int c = 1; c <= nch; ++c) {
-                if (pri[c] < 0 || pri[c] > P || !(X[c] > 0.0)) continue;
-                // Chains of less urgent levels have not had their share
-                // computed yet.
-                if (pri[c] < P) U[c] = S[c] * X[c] / m;
-                U[c] /= total;
-                W[c] = v.NCUM[p] > 1.0 ? S[c] * (v.NCUM[p] - 1.0) / m : S[c] * v.NCUM[p] / m;
-            }
-            U[0] = 1.0;
-            return;
-        }
-
-        if (v.lam[p] > 0.0) {
-            v.s[p] = v.b[p] / v.lam[p];
-            v.rho[p] = v.lam[p] * v.s[p] / m;
-            v.SIG[p] = (p > 0 ? v.SIG[p - 1] : 0.0) + v.rho[p];
-            v.C[p] = p > 0 ? (v.C[p - 1] * v.LAM[p - 1] + v.s[p] * v.lam[p]) / v.LAM[p] : v.s[p];
-            if (v.s[p] > 0.0) Z += v.lam[p] * (v.s[p] / m) * (v.s[p] / m);
-            double T = (v.s[p] / m) * (1.0 - v.SIG[p]) + Z;
-            if (p > 0) {
-                if (v.SIG[p] < 1.0 && v.SIG[p - 1] < 1.0) T /= (1.0 - v.SIG[p]) * (1.0 - v.SIG[p - 1]);
-            } else if (1.0 - v.SIG[0] > 0.0) {
-                T /= 1.0 - v.SIG[0];
-            }
-            v.WS[p] = (p > 0 ? v.WS[p - 1] : 0.0) + v.lam[p] * T;
-            const double Y = v.WS[p] / v.LAM[p] - v.C[p] / m;
-            if (v.SIG[p] > 0.0) v.MW[p] = v.C[p] + Y * CsComputePm(v.LAM[p], v.C[p], m) / v.SIG[p];
-            const double before = p > 0 ? v.LAM[p - 1] * v.MW[p - 1] : 0.0;
-            const double R = (v.LAM[p] * v.MW[p] - before) / v.lam[p];
-            v.WQ[p] = R - v.s[p];
-        } else if (p > 0) {
-            v.C[p] = v.C[p - 1];
-            v.SIG[p] = v.SIG[p - 1];
-            v.WS[p] = v.WS[p - 1];
-            v.MW[p] = v.MW[p - 1];
-        }
-
-        if (v.WQ[p] < 0.0) v.WQ[p] = 0.0;
-        for (int c = 1; c <= nch; ++c)
-            if (pri[c] == P) W[c] = S[c] + v.WQ[p];
+// out = a · b, cut after `width` terms.
+void ms_multiply(const double *a, const double *b, int width, double *out) {
+    for (int i = 0; i < width; ++i) out[i] = 0.0;
+    for (int i = 0; i < width; ++i) {
+        if (a[i] == 0.0) continue;
+        for (int j = 0; i + j < width; ++j) out[i + j] += a[i] * b[j];
     }
 }
 
-void CsModel_MS(int k, int m, int nch, const CsTable<double> &tpt, const CsTable<double> &services,
-                CsTable<double> &wait, CsTable<double> &util, const CsVector<double> &mpl,
-                const CsVector<int> &type) {
-    if (m <= 0) return;
-    const double *X = tpt[k];
-    const double *S = services[k];
-    double *W = wait[k];
-    double *U = util[k];
-    if (m >= 31) {
-        // So many servers that nobody waits.
-        for (int c = 1; c <= nch; ++c) W[c] = S[c];
-        return;
+// The chances that 0 to width − 1 of `n` customers are there, each with
+// chance p (a fraction of a customer is one more with chance fraction · p).
+void ms_binomial(double n, double p, int width, double *out) {
+    p = std::clamp(p, 0.0, 1.0);
+    n = std::max(n, 0.0);
+    const double whole = std::floor(n + 1e-12);
+    const int k = static_cast<int>(std::min(whole, 1e9));
+    for (int j = 0; j < width; ++j) out[j] = 0.0;
+    if (p == 0.0 || k == 0) {
+        out[0] = 1.0;
+    } else if (p == 1.0) {
+        if (k < width) out[k] = 1.0;
+    } else {
+        const double lp = std::log(p), lq = std::log1p(-p), lk = std::lgamma(k + 1.0);
+        for (int j = 0; j < width && j <= k; ++j)
+            out[j] = std::exp(lk - std::lgamma(j + 1.0) - std::lgamma(k - j + 1.0) + j * lp + (k - j) * lq);
     }
+    const double part = (n - whole) * p;
+    if (part > 0.0)
+        for (int j = width - 1; j >= 0; --j) out[j] = out[j] * (1.0 - part) + (j > 0 ? out[j - 1] * part : 0.0);
+}
 
-    U[0] = 0.0;
-    for (int c = 1; c <= nch; ++c) {
-        U[c] = X[c] * S[c] / m;
-        U[0] += U[c];
+// The chances of a Poisson number with this mean.
+void ms_poisson(double mean, int width, double *out) {
+    mean = std::max(mean, 0.0);
+    double term = std::exp(-mean);
+    for (int j = 0; j < width; ++j) {
+        out[j] = term;
+        term *= mean / (j + 1);
     }
-    const double total = U[0];
-    if (total >= 1.0) {
-        for (int c = 1; c <= nch; ++c) {
-            if (!(U[c] > 0.0)) continue;
-            U[c] /= total;
-            W[c] = S[c] * 1000.0;
-        }
-        U[0] = 1.0;
-        return;
+}
+
+// The idle servers an arrival finds, E[(m − 1 − A)⁺], from the chances of
+// finding 0 to m − 2 customers.
+double ms_idle(const double *found, int m) {
+    double idle = 0.0;
+    for (int j = 0; j + 1 < m; ++j) idle += (m - 1 - j) * found[j];
+    return idle;
+}
+
+// The waiting part of a residence, in units of s / m, for an arrival that
+// finds `found` customers and a utilisation `util` per server in Erlang's
+// view.
+double ms_erlang_units(double found, double util, int m) {
+    const double u = std::clamp(util, 0.0, 1.0);
+    return std::max(0.0, found - m * u + CsErlangC(u * m, m));
+}
+
+// Open chains of a level: their waiting in units of s / m, from the level's
+// closed customers, in closed form (an open customer finds the open
+// customers that its own level's open load keeps there). Negative when the
+// level's open load alone fills the room left to it.
+double ms_open_units(const MsLevel &v, double room, int m) {
+    if (!(room > 0.0)) return -1.0;
+    const double uo = v.open_util / room;
+    if (uo >= 1.0) return -1.0;
+    const double uc = v.closed_util / room;
+    return ms_erlang_units(v.closed_queue + m * uo, uc + uo, m) / (1.0 - uo);
+}
+
+// Residences of the closed chains of one level [first, last): each finds
+// the customers of the other closed chains and one less of its own, and the
+// level's open customers.
+void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last) {
+    const int width = std::max(m - 1, 1);
+    MsWork &w = ms_work;
+    const int count = static_cast<int>(last - first);
+    if (static_cast<int>(w.chain.size()) < count) w.chain.resize(static_cast<std::size_t>(count));
+    for (std::vector<double> *v : {&w.own, &w.before, &w.after, &w.found, &w.tmp})
+        if (static_cast<int>(v->size()) < width) v->resize(static_cast<std::size_t>(width));
+    // Every chain's customers, and the product of the chains after each
+    // (suffix) kept per chain; the chains before it run along.
+    std::vector<double> &after = w.after;
+    ms_poisson(v.open_queue, width, after.data());   // the open customers
+    for (int i = count - 1; i >= 0; --i) {
+        std::vector<double> &mine = w.chain[static_cast<std::size_t>(i)];
+        if (static_cast<int>(mine.size()) < 2 * width) mine.resize(static_cast<std::size_t>(2 * width));
+        const CsMsChain &c = first[i];
+        ms_binomial(c.open ? 0.0 : c.n, c.f, width, mine.data());
+        // Second half: the product of the chains after this one.
+        std::copy(after.begin(), after.begin() + width, mine.begin() + width);
+        ms_multiply(after.data(), mine.data(), width, w.tmp.data());
+        std::copy(w.tmp.begin(), w.tmp.begin() + width, after.begin());
     }
-    for (int c = 1; c <= nch; ++c) {
-        if (!(X[c] > 0.0)) continue;
-        if (!(S[c] > 0.0)) {
-            W[c] = S[c];
-            continue;
+    std::vector<double> &before = w.before;
+    std::fill(before.begin(), before.begin() + width, 0.0);
+    before[0] = 1.0;
+    for (int i = 0; i < count; ++i) {
+        CsMsChain &c = first[i];
+        std::vector<double> &mine = w.chain[static_cast<std::size_t>(i)];
+        if (!c.open) {
+            ms_binomial(c.n - 1.0, c.f, width, w.own.data());
+            ms_multiply(before.data(), mine.data() + width, width, w.tmp.data());
+            ms_multiply(w.tmp.data(), w.own.data(), width, w.found.data());
+            const double found = v.found - c.f + c.fixed + v.open_queue;
+            const double excess = std::max(0.0, found - (m - 1) + ms_idle(w.found.data(), m));
+            c.w = c.s / std::max(1.0 - v.above, kMsLeastRoom) * (1.0 + excess / m);
+            c.saturated = false;
         }
-        const double seen = type[c] == CS_CLOSED && mpl[c] != 0.0 ? total - U[c] / mpl[c] : total;
-        // CsComputePm answers 0 unless 0 < seen < 1.
-        const double P = CsComputePm(seen * m / S[c], S[c], m);
-        W[c] = P > 0.0 ? S[c] * (1.0 + P / (m * (1.0 - seen))) : S[c];
+        ms_multiply(before.data(), mine.data(), width, w.tmp.data());
+        std::copy(w.tmp.begin(), w.tmp.begin() + width, before.begin());
+    }
+}
+
+// Residences of the chains of one level [first, last), all of which find the
+// more urgent levels' utilisation v.above.
+void ms_level_residences(int m, MsLevel &v, CsMsChain *first, CsMsChain *last, CsMsWhich which) {
+    const double room = 1.0 - v.above;
+    const double open_units = ms_open_units(v, room, m);
+    v.open_queue = 0.0;
+    for (CsMsChain *c = first; c != last; ++c) {
+        if (!c->open) continue;
+        c->saturated = open_units < 0.0;
+        const double w = c->saturated ? c->s * kMsSaturatedFactor : c->s / room * (1.0 + open_units / m);
+        if (which != CsMsWhich::kClosed) c->w = w;
+        // Its customers there: throughput (util · m / s) times residence.
+        if (c->s > 0.0) v.open_queue += c->util * m / c->s * w;
+    }
+    if (which != CsMsWhich::kOpen) ms_closed_level(m, v, first, last);
+}
+
+void ms_add_to_level(MsLevel &v, const CsMsChain &c) {
+    if (c.open) {
+        v.open_util += c.util;
+    } else {
+        v.closed_util += c.util;
+        v.found += c.n * c.f;
+        v.closed_queue += c.queue;
+    }
+}
+
+}  // namespace
+
+double CsErlangC(double load, int m) {
+    if (m < 1 || !(load > 0.0)) return 0.0;
+    if (load >= m) return 1.0;
+    // Erlang's B by its recurrence over the servers, which neither
+    // overflows nor cancels: B(0) = 1, B(k) = a·B(k−1) / (k + a·B(k−1)).
+    double b = 1.0;
+    for (int k = 1; k <= m; ++k) b = load * b / (k + load * b);
+    const double rho = load / m;
+    return b / (1.0 - rho * (1.0 - b));
+}
+
+double CsComputePm(double rate, double service, int m) {
+    if (m < 1) return 0.0;
+    const double rho = rate * service / m;
+    // A saturated queue (rho of 1 or more) has no steady state: no waiting
+    // probability.
+    if (!(rho > 0.0) || rho >= 1.0) return 0.0;
+    return CsErlangC(rho * m, m);
+}
+
+void CsModel_MS(int m, CsMsChain *chains, int count, CsMsWhich which) {
+    if (m < 1 || count < 1) return;
+    MsLevel v;
+    for (int i = 0; i < count; ++i) ms_add_to_level(v, chains[i]);
+    ms_level_residences(m, v, chains, chains + count, which);
+}
+
+void CsModel_MSPRI(int m, CsMsChain *chains, int count, CsMsWhich which) {
+    if (m < 1 || count < 1) return;
+    // The chains come most urgent first; a level is a run of one priority.
+    double above = 0.0;
+    for (int first = 0; first < count;) {
+        int last = first;
+        MsLevel v;
+        v.above = above;
+        while (last < count && chains[last].pri == chains[first].pri) ms_add_to_level(v, chains[last++]);
+        ms_level_residences(m, v, chains + first, chains + last, which);
+        above += v.closed_util + v.open_util;
+        first = last;
     }
 }

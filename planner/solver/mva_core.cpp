@@ -45,6 +45,11 @@
 // which enter no sum, as the last iteration leaves them); the Linearizer
 // asks only its last call, since no other call reads them.
 //
+// Multi-server centres are solved in place: in every iteration their
+// residences are made from what an arrival finds there (CsModel_MS,
+// CsModel_MSPRI in multiserver.cpp), the customers the Linearizer's
+// estimate gives (fractions and deviations, as at a single queue).
+//
 // Deviations: D(j,k,l) is 0 wherever chain l does not visit centre j, once
 // the Linearizer has renewed D from queue lengths that are 0 there. The
 // fixed sums then run over the chains that visit the centre
@@ -185,12 +190,18 @@ struct CoreScratch {
     CsVector<double> zero_row;   // per centre, always 0
     CsVector<double> sink_row;   // per centre, written by the response loops for the chains that fill up a group
     // Per centre: all bits set at a first-come-first-served centre, +0 at
-    // delays and priority queues.
+    // delays, priority queues and multi-server centres.
     CsVector<double> fcfs_mask;
+
+    // Multi-server centres: their list (ending in 0), per centre its place
+    // in it (-1 for other centres), and per place the chains that visit it
+    // (most urgent first, then in chain order), whose state each iteration
+    // gathers there.
+    CsVector<int> ms_centres;
+    CsVector<int> ms_place;
+    std::vector<std::vector<CsMsChain>> ms_chains;
 };
 CoreScratch core_scratch;
-
-double core_factorial[65];
 
 // Copies columns `first_col` to `last_col` of rows 1 to `last_row` of
 // `from` into `to` transposed.
@@ -246,6 +257,15 @@ double core_fixed_sum(int k, int j, int ncl) {
     }
     if (chains && n == ncl) chains = nullptr;   // every chain: 1 to ncl in order
     double sum = 0.0;
+    if (s.ms_place[j] >= 0 && qdisc[j] == CS_PRIORITY) {
+        // A multi-server priority centre: the customers of its own level.
+        const int pk = ch_pri[k];
+        for (int i = 0; i < n; ++i) {
+            const int l = chains ? chains[i] : i + 1;
+            if (ch_pri[l] == pk) sum += ch_mpl[l] * dk[l];
+        }
+        return sum - own;
+    }
     if (s.is_priority[j]) {
         const double *sv = ch_services[j];
         const int pk = ch_pri[k];
@@ -261,6 +281,32 @@ double core_fixed_sum(int k, int j, int ncl) {
         for (int l = 1; l <= n; ++l) sum += ch_mpl[l] * dk[l];
     }
     return sum - own;
+}
+
+// The chains of each multi-server centre, most urgent first at a priority
+// centre, with what stays the same from call to call: services,
+// priorities, the open chains' utilisations.
+void core_prepare_multiserver(int nch, int ncl, int places) {
+    CoreScratch &s = core_scratch;
+    s.ms_chains.resize(static_cast<std::size_t>(places));
+    for (int p = 0; p < places; ++p) {
+        const int j = s.ms_centres[p];
+        std::vector<CsMsChain> &chains = s.ms_chains[static_cast<std::size_t>(p)];
+        chains.clear();
+        for (int k = 1; k <= nch; ++k) {
+            if (!(ch_visits[j][k] > 0.0)) continue;
+            CsMsChain c;
+            c.chain = k;
+            c.pri = ch_pri[k];
+            c.open = k > ncl;
+            c.s = ch_services[j][k];
+            if (c.open) c.util = ch_util[j][k];
+            chains.push_back(c);
+        }
+        if (qdisc[j] == CS_PRIORITY)
+            std::stable_sort(chains.begin(), chains.end(),
+                             [](const CsMsChain &a, const CsMsChain &b) { return a.pri > b.pri; });
+    }
 }
 
 // What stays the same while only the populations, the deviations and the
@@ -300,7 +346,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         for (int k = 1; k <= nch; ++k) s.gv[k][j] = g[k] * v[k];
     }
 
-    int delays = 0, priorities = 0;
+    int delays = 0, priorities = 0, multi = 0;
     const double all_bits = std::bit_cast<double>(~0ULL);
     for (int j = 1; j <= ncen; ++j) {
         const double *u = ch_util[j];
@@ -309,9 +355,16 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         s.open_util[j] = uo;
         s.inv_room[j] = uo < 1.0 ? 1.0 / (1.0 - uo) : 0.0;
         s.is_priority[j] = 0;
-        s.fcfs_mask[j] = center_type[j] == CS_DELAY || qdisc[j] == CS_PRIORITY ? 0.0 : all_bits;
+        s.ms_place[j] = -1;
+        const bool ms = center_type[j] == CS_MS;
+        s.fcfs_mask[j] = center_type[j] == CS_DELAY || qdisc[j] == CS_PRIORITY || ms ? 0.0 : all_bits;
         if (center_type[j] == CS_DELAY) {
             s.delay_centres[delays++] = j;
+            continue;
+        }
+        if (ms) {
+            s.ms_place[j] = multi;
+            s.ms_centres[multi++] = j;
             continue;
         }
         if (qdisc[j] == CS_PRIORITY) {
@@ -328,6 +381,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
     }
     s.delay_centres[delays] = 0;
     s.priority_centres[priorities] = 0;
+    s.ms_centres[multi] = 0;
 
     for (int k = 1; k <= nch; ++k) {
         const double *v = s.v[k];
@@ -365,6 +419,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         }
         s.refresh_cost[l] = cost;
     }
+    core_prepare_multiserver(nch, ncl, multi);
     s.prepared_chains = nch;
     s.prepared_closed = ncl;
     s.prepared_centres = ncen;
@@ -431,7 +486,8 @@ void core_prepare_call(int ncl, int ncen, CsRows<double> Q, CsEstimate estimate)
         for (int i = 0; i < span.count; ++i) {
             const int j = span.list ? span.list[i] : i + 1;
             q[j] = estimate == CsEstimate::kSpread ? start : Q[j][k];
-            if (s.util_from_tables) u[j] = ch_util[j][k];
+            // The tables hold a multi-server centre's utilisation per server.
+            if (s.util_from_tables) u[j] = ch_util[j][k] * (s.ms_place[j] >= 0 ? std::max(nproc[j], 1) : 1);
         }
         if (span.list && estimate == CsEstimate::kGiven)
             core_each_off_list(span, ncen, [&](int j) { q[j] = Q[j][k]; });
@@ -507,13 +563,40 @@ void core_priority_closed(int j, int ncl) {
     }
 }
 
+// The residences of multi-server centre j from what its chains find there
+// now; `which` says whose are made (the closed chains' before their update,
+// the open chains' after it).
+void core_multiserver(int j, CsMsWhich which) {
+    CoreScratch &s = core_scratch;
+    std::vector<CsMsChain> &chains = s.ms_chains[static_cast<std::size_t>(s.ms_place[j])];
+    if (chains.empty()) return;
+    const int m = std::max(nproc[j], 1);
+    for (CsMsChain &c : chains) {
+        if (c.open) continue;
+        const int k = c.chain;
+        c.n = ch_mpl[k];
+        c.f = s.f[k][j];
+        c.fixed = s.fixed[k][j];
+        c.queue = s.q[k][j];
+        c.util = s.u[k][j] / m;
+    }
+    if (qdisc[j] == CS_PRIORITY)
+        CsModel_MSPRI(m, chains.data(), static_cast<int>(chains.size()), which);
+    else
+        CsModel_MS(m, chains.data(), static_cast<int>(chains.size()), which);
+    const bool open = which == CsMsWhich::kOpen;
+    for (const CsMsChain &c : chains)
+        if (c.open == open) s.w[c.chain][j] = c.w;
+}
+
 // Residences of the closed chains at centres other than first come first
-// served: delays and priority queues.
+// served: delays, priority queues and multi-server centres.
 void core_closed_special(int ncl) {
     CoreScratch &s = core_scratch;
     for (const int *j = s.delay_centres.data(); *j; ++j)
         for (int k = 1; k <= ncl; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_closed(*j, ncl);
+    for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kClosed);
 }
 
 // Σ over centres, in centre order, of serial weight · visits · residence,
@@ -652,8 +735,9 @@ bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool fro
 }
 
 // Without open chains, the update leaves the throughputs and utilisations
-// of the chains that run over every centre: at the priority centres, whose
-// sums read the utilisations, after every update (`everywhere` false), and
+// of the chains that run over every centre: at the priority and
+// multi-server centres, whose residences read the utilisations, after every
+// update (`everywhere` false), and
 // at every centre when the call ends.
 void core_dense_flows(int ncl, int ncen, bool everywhere) {
     CoreScratch &s = core_scratch;
@@ -666,6 +750,7 @@ void core_dense_flows(int ncl, int ncen, bool everywhere) {
         }
         const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
         for (const int *j = s.priority_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
+        for (const int *j = s.ms_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
     }
 }
 
@@ -716,6 +801,7 @@ void core_open_update(int nch, int ncl, int ncen) {
     for (const int *j = s.delay_centres.data(); *j; ++j)
         for (int k = ncl + 1; k <= nch; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
+    for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kOpen);
     core_response_times(ncl + 1, nch, ncen, false);
     for (int k = 1; k <= nch; ++k) {
         const double *__restrict x = s.x[k];
@@ -761,22 +847,27 @@ void core_finish(int nch, int ncl, int ncen, CsRows<double> Q, bool complete, bo
             if (closed) {
                 F[j][k] = f[j];
                 ch_tpt[j][k] = x[j];
-                ch_util[j][k] = u[j];
+                ch_util[j][k] = s.ms_place[j] >= 0 ? u[j] / std::max(nproc[j], 1) : u[j];
             }
         }
         if (!span.list) continue;
         const double spread = closed ? s.start[k] * s.inv_mpl[k] : 0.0;
         core_each_off_list(span, ncen, [&](int j) {
             const bool delay = center_type[j] == CS_DELAY;
+            // A chain that does not visit a multi-server centre: its residence
+            // there is its service time.
+            const bool ms = s.ms_place[j] >= 0;
             if (closed) {
                 const double fraction = !single ? 0.0 : estimate == CsEstimate::kGiven ? f[j] : spread;
                 Q[j][k] = 0.0;
                 F[j][k] = fraction;
                 ch_tpt[j][k] = 0.0;
                 ch_util[j][k] = 0.0;
-                ch_wait[j][k] = delay ? w[j] : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
+                ch_wait[j][k] = ms      ? s.sv[k][j]
+                                : delay ? w[j]
+                                        : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
             } else {
-                const double residence = delay ? w[j] : core_open_residence(k, j);
+                const double residence = ms ? s.sv[k][j] : delay ? w[j] : core_open_residence(k, j);
                 Q[j][k] = x[j] * residence;
                 ch_wait[j][k] = residence;
             }
@@ -816,6 +907,8 @@ void CsCoreReserve(int centers, int chains) {
     s.zero_row.Grow(centers);
     s.sink_row.Grow(centers);
     s.fcfs_mask.Grow(centers);
+    s.ms_centres.Grow(centers + 1);
+    s.ms_place.Grow(centers);
     s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
     s.fixed_valid = false;
     s.util_from_tables = true;
@@ -851,6 +944,9 @@ void CsCoreRelease() {
     s.zero_row.Release();
     s.sink_row.Release();
     s.fcfs_mask.Release();
+    s.ms_centres.Release();
+    s.ms_place.Release();
+    s.ms_chains.clear();
     s.prepared_chains = s.prepared_closed = s.prepared_centres = -1;
     s.fixed_valid = false;
     s.util_from_tables = true;
@@ -901,7 +997,7 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
         // (the largest change at most the tolerance).
         const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
         if (open) core_open_update(nch, ncl, ncen);
-        else if (s.priority_centres[0]) core_dense_flows(ncl, ncen, false);
+        else if (s.priority_centres[0] || s.ms_centres[0]) core_dense_flows(ncl, ncen, false);
 
         const bool last = iterations > 1000;
         ++iterations;
@@ -923,24 +1019,4 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
 CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {
     CsCorePrepare(nch, ncl, ncen);
     return CsCoreSolve(nch, ncl, ncen, Q, tolerance, CsEstimate::kGiven, true);
-}
-
-double CsComputePm(double rate, double service, int m) {
-    if (core_factorial[0] != 1.0) {
-        core_factorial[0] = 1.0;
-        for (int k = 1; k <= 64; ++k) core_factorial[k] = k * core_factorial[k - 1];
-    }
-    if (m < 1 || m > 64) return 0.0;
-    const double rho = rate * service / m;
-    // A saturated queue (rho of 1 or more) has no steady state: no waiting
-    // probability, and no division by 1 - rho.
-    if (!(rho > 0.0) || rho >= 1.0) return 0.0;
-
-    const double load = m * rho;
-    const double a = std::pow(load, static_cast<float>(m)) / (core_factorial[m] * (1.0 - rho));
-    double b = 0.0;
-    for (int i = 0; i < m; ++i) b += std::pow(load, static_cast<float>(i)) / core_factorial[i];
-    if (!(a + b > 0.0)) return 0.0;
-    const double p = (1.0 / (a + b)) * a;
-    return p < 0.0 ? 0.0 : p;
 }

@@ -17,9 +17,8 @@ CsTable<double> cl_visits, cl_services, cl_serial, cl_tpt, cl_util, cl_qlen, cl_
 
 CsVector<int> ch_type, ch_pri, ch_xform;
 CsVector<double> ch_mpl, ch_arr_rate, ch_rt, old_r;
-CsTable<double> ch_visits, ch_serial, ch_services, old_services, ch_tpt, ch_util, ch_wait, ch_qlen;
+CsTable<double> ch_visits, ch_serial, ch_services, ch_tpt, ch_util, ch_wait, ch_qlen;
 CsTable<double> F;
-CsTable<double> old_X, old_XL, old_XLR, old_XH, old_XHR;
 
 CsCube<double> lnzr_Lej, D;
 CsCube<int> cl_index;
@@ -40,9 +39,8 @@ CsVector<double> *const state_chain_doubles[] = {&ch_rt, &ch_mpl, &ch_arr_rate, 
 CsVector<int> *const state_chain_ints[] = {&ch_pri, &ch_type, &ch_xform};
 CsTable<double> *const state_class_tables[] = {&cl_visits, &cl_serial, &cl_services, &cl_tpt,
                                                &prev_tpt,  &cl_util,   &cl_wait,     &cl_qlen};
-CsTable<double> *const state_chain_tables[] = {&ch_visits, &ch_serial, &ch_services, &old_services, &ch_tpt,
-                                               &ch_util,   &ch_wait,   &ch_qlen,     &F,            &old_X,
-                                               &old_XL,    &old_XH,    &old_XLR,     &old_XHR};
+CsTable<double> *const state_chain_tables[] = {&ch_visits, &ch_serial, &ch_services, &ch_tpt,
+                                               &ch_util,   &ch_wait,   &ch_qlen,     &F};
 
 }  // namespace
 

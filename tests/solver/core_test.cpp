@@ -24,7 +24,6 @@ TEST(ComputePm, ErlangCValues) {
         {1.0, 1.0, 2, 1.0 / 3.0},    // two servers at 0.5
         {2.0, 1.0, 3, 4.0 / 9.0},    // offered load 2 on three servers
         {0.5, 1.0, 0, 0.0},          // no server
-        {0.5, 1.0, 65, 0.0},         // beyond the factorial table
         {0.5, 1.0, -3, 0.0},
         {0.0, 1.0, 2, 0.0},          // idle
         {-1.0, 1.0, 2, 0.0},
@@ -35,10 +34,39 @@ TEST(ComputePm, ErlangCValues) {
     for (const Case &c : cases)
         EXPECT_NEAR(CsComputePm(c.rate, c.service, c.m), c.want, 1e-12)
             << "rate " << c.rate << " service " << c.service << " m " << c.m;
-    // Just below saturation it stays a probability.
-    const double p = CsComputePm(63.9, 1.0, 64);
-    EXPECT_GT(p, 0.5);
-    EXPECT_LE(p, 1.0);
+    // Just below saturation it stays a probability, at any server count.
+    for (int m : {64, 65, 200, 1000}) {
+        const double p = CsComputePm(m - 0.1, 1.0, m);
+        EXPECT_GT(p, 0.5) << m;
+        EXPECT_LE(p, 1.0) << m;
+    }
+}
+
+TEST(ComputePm, ErlangCRisesToOneAtFullLoad) {
+    // Against the textbook sum for a few server counts, then continuous and
+    // rising all the way to 1 where the load fills every server.
+    for (int m : {1, 2, 5, 16, 31, 64}) {
+        for (double rho : {0.05, 0.3, 0.7, 0.95}) {
+            const double a = rho * m;
+            double term = 1.0, sum = 0.0;
+            for (int i = 0; i < m; ++i) {
+                sum += term;
+                term *= a / (i + 1);
+            }
+            const double top = term / (1.0 - rho);   // a^m / m! / (1 - rho)
+            EXPECT_NEAR(CsErlangC(a, m), top / (sum + top), 1e-12) << m << " " << rho;
+        }
+        double last = 0.0;
+        for (int step = 1; step <= 1000; ++step) {
+            const double p = CsErlangC(m * step / 1000.0, m);
+            EXPECT_GE(p, last) << m << " " << step;
+            last = p;
+        }
+        EXPECT_EQ(CsErlangC(m, m), 1.0);
+        EXPECT_NEAR(CsErlangC(m * (1.0 - 1e-9), m), 1.0, 1e-6) << m;
+    }
+    EXPECT_EQ(CsErlangC(0.0, 4), 0.0);
+    EXPECT_EQ(CsErlangC(3.0, 0), 0.0);
 }
 
 // The core as the method states it, summing over every pair of chains, on

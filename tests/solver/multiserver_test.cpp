@@ -1,202 +1,210 @@
-// Multi-server and priority centres, alone and inside the chain solution.
+// Multi-server and priority centres: the residence formulas alone, and the
+// whole solution against exact MVA with load-dependent servers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "cs_solver.h"
+#include "multiserver_grid.h"
 #include "solver_fixture.h"
 
 namespace {
 
 using solver_test::Centre;
 using solver_test::Class;
+using solver_test::GridError;
 using solver_test::Load;
 using solver_test::Net;
 using solver_test::RelErr;
 using solver_test::Solve;
 using solver_test::SolverTest;
 
-// One centre (number 1) with chains of the given throughputs and service
-// times, in the chain arrays.
-class CentreTest : public SolverTest {
-  protected:
-    void Chains(const std::vector<double> &x, const std::vector<double> &s, const std::vector<int> &pri = {},
-                const std::vector<double> &mpl = {}, const std::vector<int> &type = {}) {
-        n_ = static_cast<int>(x.size());
-        CsModelAlloc(1, n_, n_, 0, 0, 0);
-        for (int c = 1; c <= n_; ++c) {
-            ch_tpt[1][c] = x[c - 1];
-            ch_services[1][c] = s[c - 1];
-            ch_pri[c] = pri.empty() ? 0 : pri[c - 1];
-            ch_mpl[c] = mpl.empty() ? 0.0 : mpl[c - 1];
-            ch_type[c] = type.empty() ? CS_OPEN : type[c - 1];
-            ch_wait[1][c] = -1.0;   // marks "not written"
-        }
-    }
-    void Ms(int m) { CsModel_MS(1, m, n_, ch_tpt, ch_services, ch_wait, ch_util, ch_mpl, ch_type); }
-    void MsPri(int m) { CsModel_MSPRI(1, m, n_, ch_pri, ch_tpt, ch_services, ch_wait, ch_util, ch_mpl); }
-    double W(int c) { return ch_wait[1][c]; }
-    double U(int c) { return ch_util[1][c]; }
-    int n_ = 0;
-};
-
 // M/M/m response time.
-double MmmResponse(double x, double s, int m) {
-    const double rho = x * s / m;
-    return s * (1.0 + CsComputePm(x, s, m) / (m * (1.0 - rho)));
+double MmmResponse(double u, double s, int m) { return s * (1.0 + CsErlangC(u * m, m) / (m * (1.0 - u))); }
+
+CsMsChain Open(double util, double s, int pri = 0) {
+    CsMsChain c;
+    c.open = true;
+    c.util = util;
+    c.s = s;
+    c.pri = pri;
+    return c;
 }
 
-TEST_F(CentreTest, FcfsMultiServerIsErlangC) {
-    Chains({0.8}, {2.0});
-    Ms(2);
-    EXPECT_NEAR(W(1), 2.0 * (1.0 + (6.4 / 9.0) / (2 * 0.2)), 1e-12);
-    EXPECT_NEAR(U(0), 0.8, 1e-12);
-
-    // Two open chains see the whole load.
-    Chains({0.3, 0.2}, {2.0, 4.0});
-    Ms(3);
-    const double u = (0.6 + 0.8) / 3;
-    for (int c = 1; c <= 2; ++c) {
-        const double s = ch_services[1][c];
-        EXPECT_NEAR(W(c), s * (1.0 + CsComputePm(u * 3 / s, s, 3) / (3 * (1.0 - u))), 1e-12);
-    }
+// A closed chain of `n` customers with fraction f at the centre, finding
+// `found` customers (F and D already folded in).
+CsMsChain Closed(double s, double n, double f, double found, int pri = 0) {
+    CsMsChain c;
+    c.s = s;
+    c.pri = pri;
+    c.n = n;
+    c.f = f;
+    c.fixed = found - n * f + f;   // what the level's Σ N·F less its own F leaves to be found
+    return c;
 }
 
-TEST_F(CentreTest, ClosedCustomerDoesNotSeeItself) {
-    Chains({0.2}, {2.0}, {}, {1.0}, {CS_CLOSED});
-    Ms(2);
-    EXPECT_DOUBLE_EQ(W(1), 2.0);
-    Chains({0.2}, {2.0}, {}, {4.0}, {CS_CLOSED});
-    Ms(2);
-    const double seen = 0.2 - 0.2 / 4.0;
-    EXPECT_DOUBLE_EQ(W(1), 2.0 * (1.0 + CsComputePm(seen * 2 / 2.0, 2.0, 2) / (2 * (1.0 - seen))));
-}
-
-TEST_F(CentreTest, ManyServersAreADelayAndNoneChangeNothing) {
-    for (int m : {31, 40, 200}) {
-        Chains({0.5, 2.0}, {3.0, 30.0});
-        Ms(m);
-        EXPECT_EQ(W(1), 3.0);
-        EXPECT_EQ(W(2), 30.0);
-    }
-    Chains({0.5}, {3.0});
-    Ms(0);
-    EXPECT_EQ(W(1), -1.0);
-    Ms(-2);
-    EXPECT_EQ(W(1), -1.0);
-}
-
-TEST_F(CentreTest, SaturatedCentreGivesLongFiniteResidences) {
-    // Exactly full counts as saturated.
-    Chains({0.25, 0.25, 0.0}, {4.0, 4.0, 1.0});
-    Ms(2);
-    EXPECT_DOUBLE_EQ(U(0), 1.0);
-    EXPECT_DOUBLE_EQ(U(1), 0.5);
-    EXPECT_DOUBLE_EQ(W(1), 4000.0);
-    EXPECT_DOUBLE_EQ(W(2), 4000.0);
-    EXPECT_EQ(W(3), -1.0);   // no throughput: untouched
-
-    // The less urgent level saturates the centre: its residence grows with
-    // the population of both levels; the urgent level keeps its own.
-    Chains({0.25, 0.5}, {4.0, 4.0}, {10, 5}, {3.0, 2.0});
-    MsPri(2);
-    EXPECT_DOUBLE_EQ(U(0), 1.0);
-    EXPECT_DOUBLE_EQ(U(1), 0.5);
-    EXPECT_DOUBLE_EQ(U(2), 1.0 / 1.5);
-    EXPECT_NEAR(W(1), MmmResponse(0.25, 4.0, 2), 1e-12);
-    EXPECT_DOUBLE_EQ(W(2), 4.0 * (5.0 - 1.0) / 2);
-}
-
-TEST_F(CentreTest, PriorityLevelsOfOneServerArePreemptiveMM1) {
-    // Level 0 alone: M/M/1.
-    Chains({0.1}, {4.0}, {20});
-    MsPri(1);
-    EXPECT_NEAR(W(1), 4.0 / (1.0 - 0.4), 1e-12);
-
-    // Preemptive resume with exponential service: the urgent class sees an
-    // M/M/1 of its own; the other waits for the residual work of both.
-    Chains({0.1, 0.05}, {4.0, 6.0}, {20, 3});
-    MsPri(1);
-    const double s1 = 0.4, s2 = 0.7;
-    const double residual = 0.1 * 16.0 + 0.05 * 36.0;
-    EXPECT_NEAR(W(1), 4.0 / (1.0 - s1), 1e-12);
-    EXPECT_NEAR(W(2), (6.0 * (1.0 - s2) + residual) / ((1.0 - s1) * (1.0 - s2)), 1e-9);
-}
-
-TEST_F(CentreTest, OnePriorityLevelIsTheMultiServerQueue) {
-    Chains({0.3, 0.2}, {2.0, 2.0}, {7, 7});
-    MsPri(3);
-    for (int c = 1; c <= 2; ++c) EXPECT_NEAR(W(c), MmmResponse(0.5, 2.0, 3), 1e-12);
-    EXPECT_NEAR(U(0), 1.0 / 3.0, 1e-12);
-
-    // Beyond the Erlang table the combined waiting is not scaled: the
-    // residence is the mean service time.
-    Chains({0.3, 0.2}, {2.0, 2.0}, {7, 7});
-    MsPri(65);
-    EXPECT_NEAR(W(1), 2.0, 1e-12);
-}
-
-TEST_F(CentreTest, EmptyLevelsAndStrangePrioritiesAreLeftAlone) {
-    // A level with no throughput: the bare service time; a priority outside
-    // 0 to 32: untouched.
-    Chains({0.1, 0.0, 0.2}, {4.0, 5.0, 1.0}, {30, 12, 40});
-    MsPri(2);
-    EXPECT_DOUBLE_EQ(W(2), 5.0);
-    EXPECT_EQ(W(3), -1.0);
-    EXPECT_EQ(U(3), 0.0);
-    EXPECT_NEAR(W(1), MmmResponse(0.1, 4.0, 2), 1e-12);
-}
-
-// Exact MVA of one closed class with a think time, single-server queues and
-// one multi-server centre (load-dependent rates min(n, m) / S).
-double ExactMultiServerThroughput(int population, double think, const std::vector<double> &queues, double ms_demand,
-                                  int m) {
-    std::vector<double> q(queues.size(), 0.0);
-    std::vector<double> p(1, 1.0);   // marginal probabilities at the multi-server centre
-    double x = 0.0;
-    for (int n = 1; n <= population; ++n) {
-        double r = 0.0;
-        std::vector<double> rq(queues.size());
-        for (std::size_t j = 0; j < queues.size(); ++j) r += rq[j] = queues[j] * (1.0 + q[j]);
-        double r_ms = 0.0;
-        for (int i = 1; i <= n; ++i) r_ms += i * ms_demand / std::min(i, m) * p[i - 1];
-        x = n / (think + r + r_ms);
-        for (std::size_t j = 0; j < queues.size(); ++j) q[j] = x * rq[j];
-        std::vector<double> next(n + 1, 0.0);
-        double rest = 1.0;
-        for (int i = 1; i <= n; ++i) {
-            next[i] = x * ms_demand / std::min(i, m) * p[i - 1];
-            rest -= next[i];
-        }
-        next[0] = rest;
-        p = next;
-    }
-    return x;
-}
-
-TEST_F(SolverTest, ClosedChainAtMultiServerCentreSettles) {
-    for (int m : {1, 2, 4}) {
-        for (int n : {1, 3, 8, 20}) {
-            Net net;
-            net.centres = {{CS_DELAY}, {CS_LI}, {CS_MS, CS_FCFS, m}};
-            net.classes = {{CS_CLOSED, double(n), 0.0, 0, {1, 2, 1}, {40.0, 1.0, 3.0 * m}}};
-            Load(net);
-            Solve();
-            const double want = ExactMultiServerThroughput(n, 40.0, {2.0}, 3.0 * m, m);
-            SCOPED_TRACE(testing::Message() << m << " servers, population " << n);
-            EXPECT_LT(RelErr(cl_tpt[0][1], want), 0.05) << cl_tpt[0][1] << " vs " << want;
-            EXPECT_GT(cs_solver_stats.transform_passes, 1);
-            EXPECT_LT(cs_solver_stats.transform_passes, 102);
-            EXPECT_EQ(center_type[3], CS_MS);
-            EXPECT_DOUBLE_EQ(ch_services[3][1], 3.0 * m);
-            EXPECT_LE(cl_util[3][0], 1.0);
-            EXPECT_GT(cl_qlen[3][1], 0.0);
+TEST(MultiServerCentre, OpenArrivalsSeeErlangC) {
+    for (int m : {1, 2, 3, 8, 64, 200}) {
+        for (double u : {0.1, 0.5, 0.9, 0.99}) {
+            std::vector<CsMsChain> c = {Open(u * 0.25, 2.0), Open(u * 0.75, 6.0)};
+            CsModel_MS(m, c.data(), 2, CsMsWhich::kBoth);
+            EXPECT_NEAR(c[0].w, MmmResponse(u, 2.0, m), 1e-9 * c[0].w) << m << " " << u;
+            EXPECT_NEAR(c[1].w, MmmResponse(u, 6.0, m), 1e-9 * c[1].w) << m << " " << u;
+            EXPECT_FALSE(c[0].saturated);
         }
     }
+    // The open load alone fills the centre: no steady state, said.
+    std::vector<CsMsChain> c = {Open(0.6, 2.0), Open(0.4, 2.0)};
+    CsModel_MS(4, c.data(), 2, CsMsWhich::kOpen);
+    EXPECT_TRUE(c[0].saturated);
+    EXPECT_TRUE(c[1].saturated);
+    EXPECT_TRUE(std::isfinite(c[0].w));
 }
 
-TEST_F(SolverTest, OpenChainsAtMultiServerCentreTakeOnePass) {
+TEST(MultiServerCentre, ClosedResidenceRisesSmoothlyThroughSaturation) {
+    for (int m : {2, 4, 31, 32, 64, 100}) {
+        // A customer alone is served at once; so is one of fewer customers
+        // than servers, however busy they are.
+        std::vector<CsMsChain> alone = {Closed(5.0, 1.0, 0.7, 0.0)};
+        CsModel_MS(m, alone.data(), 1, CsMsWhich::kClosed);
+        EXPECT_DOUBLE_EQ(alone[0].w, 5.0);
+        std::vector<CsMsChain> few = {Closed(5.0, m, 0.99, (m - 1) * 0.99)};
+        CsModel_MS(m, few.data(), 1, CsMsWhich::kClosed);
+        EXPECT_NEAR(few[0].w, 5.0, 1e-9) << m;
+
+        // More customers than servers, ever more of them there: the
+        // residence never falls, never jumps, and with all of them there
+        // is the wait for the population ahead.
+        const double n = 2 * m + 3;
+        double last = 5.0;
+        for (int step = 0; step <= 500; ++step) {
+            const double f = step / 500.0;
+            std::vector<CsMsChain> c = {Closed(5.0, n, f, (n - 1) * f)};
+            CsModel_MS(m, c.data(), 1, CsMsWhich::kClosed);
+            ASSERT_TRUE(std::isfinite(c[0].w));
+            EXPECT_GE(c[0].w, last - 1e-9 * last) << m << " " << f;
+            EXPECT_LT(c[0].w - last, 5.0 * n / m / 50) << m << " " << f;
+            last = c[0].w;
+        }
+        EXPECT_NEAR(last, 5.0 / m * n, 1e-9 * last) << m;
+    }
+}
+
+TEST(MultiServerCentre, OnePriorityLevelIsFirstComeFirstServed) {
+    std::vector<CsMsChain> fcfs = {Closed(3.0, 4.0, 0.6, 2.2), Closed(5.0, 3.5, 0.5, 3.0), Open(0.2, 2.0)};
+    fcfs[0].util = 0.4;
+    fcfs[1].util = 0.3;
+    std::vector<CsMsChain> pri = fcfs;
+    for (CsMsChain &c : pri) c.pri = 7;
+    CsModel_MS(3, fcfs.data(), 3, CsMsWhich::kClosed);
+    CsModel_MS(3, fcfs.data(), 3, CsMsWhich::kOpen);
+    CsModel_MSPRI(3, pri.data(), 3, CsMsWhich::kBoth);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(pri[i].w, fcfs[i].w) << i;
+    EXPECT_GT(fcfs[0].w, 3.0);
+}
+
+TEST(MultiServerCentre, UrgentLevelsTakeTheirShareFirst) {
+    // The urgent chain alone, and with a less urgent one beside it: its
+    // residence does not change; the less urgent one is served on what the
+    // urgent level leaves of each server.
+    CsMsChain urgent = Closed(4.0, 5.0, 0.6, 2.4, 20);
+    urgent.util = 0.5;
+    std::vector<CsMsChain> one = {urgent};
+    CsModel_MSPRI(2, one.data(), 1, CsMsWhich::kClosed);
+    std::vector<CsMsChain> both = {urgent, Closed(4.0, 3.0, 0.5, 1.0, 5)};
+    both[1].util = 0.3;
+    CsModel_MSPRI(2, both.data(), 2, CsMsWhich::kClosed);
+    EXPECT_DOUBLE_EQ(both[0].w, one[0].w);
+    std::vector<CsMsChain> lower = {both[1]};
+    lower[0].pri = 0;
+    CsModel_MS(2, lower.data(), 1, CsMsWhich::kClosed);
+    EXPECT_NEAR(both[1].w, lower[0].w / 0.5, 1e-12);
+    EXPECT_GT(both[1].w, both[0].w);
+
+    // An open chain below a level that takes every server has no steady
+    // state.
+    CsMsChain full = Closed(4.0, 6.0, 1.0, 5.0, 20);
+    full.util = 1.0;
+    std::vector<CsMsChain> starved = {full, Open(0.1, 2.0, 5)};
+    CsModel_MSPRI(2, starved.data(), 2, CsMsWhich::kOpen);
+    EXPECT_TRUE(starved[1].saturated);
+}
+
+// The network of the first reproducer: a node of four processors, an
+// interactive class (20 users thinking 5 s, 400 ms of processor) and a
+// batch class (6 streams, 1.2 s of processor) on three disks.
+Net FourProcessorNode(int servers) {
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_MS, CS_PRIORITY, servers}, {CS_LI}, {CS_LI}, {CS_LI}};
+    const double disk = 23.44;
+    net.classes = {{CS_CLOSED, 20.0, 0.0, 0, {1, 20, 2, 1, 1}, {5000.0, 20.0, disk, disk, disk}},
+                   {CS_CLOSED, 6.0, 0.0, 0, {1, 60, 4, 4, 2}, {0.0, 20.0, disk, disk, disk}}};
+    return net;
+}
+
+TEST_F(SolverTest, FourProcessorNodeNearSaturationAgreesWithExact) {
+    const Net net = FourProcessorNode(4);
+    const exact::Result e = exact::Solve(solver_test::ToExact(net));
+    Load(net);
+    const CsConvergence done = Solve();
+    EXPECT_TRUE(done.converged);
+    EXPECT_EQ(cs_solver_stats.transform_passes, 1);
+    EXPECT_GT(e.utilisation[0], 0.99);
+    EXPECT_NEAR(cl_util[2][0], e.utilisation[0], 0.02);
+    EXPECT_LT(RelErr(cl_tpt[0][2], e.throughput[1]), 0.05) << cl_tpt[0][2] * 1000 << "/s";
+    EXPECT_LT(RelErr(cl_rt[1], e.response[0]), 0.15) << cl_rt[1] << " ms";
+    EXPECT_EQ(center_type[2], CS_MS);
+    EXPECT_EQ(center_xform[2], 1);
+}
+
+TEST_F(SolverTest, MultiServerGridAgreesWithExact) {
+    // Every case of the grid within the bounds; the worst per server count
+    // printed (bench/README.md keeps them).
+    std::map<int, GridError> worst;
+    int cases = 0;
+    for (const solver_test::GridCase &g : solver_test::MultiServerGrid()) {
+        const GridError err = solver_test::SolveAgainstExact(g.net);
+        if (err.exact_utilisation < 0.10 || err.exact_utilisation > 0.99) continue;
+        ++cases;
+        SCOPED_TRACE(testing::Message() << g.servers << " servers, " << g.classes << " classes, think x"
+                                        << g.think_scale << ", exact utilisation " << err.exact_utilisation);
+        EXPECT_LT(err.throughput, 0.05);
+        EXPECT_LT(err.utilisation, 0.02);
+        EXPECT_LT(err.response, 0.15);
+        EXPECT_LE(cl_util[2][0], 1.0);
+        GridError &w = worst[g.servers];
+        w.throughput = std::max(w.throughput, err.throughput);
+        w.utilisation = std::max(w.utilisation, err.utilisation);
+        w.response = std::max(w.response, err.response);
+    }
+    EXPECT_GE(cases, 70);
+    for (const auto &[servers, w] : worst)
+        std::printf("%2d servers: throughput %.2f %%, utilisation %.2f points, response %.2f %%\n", servers,
+                    100 * w.throughput, 100 * w.utilisation, 100 * w.response);
+}
+
+TEST_F(SolverTest, ManyProcessorsSaturate) {
+    // 32 and 64 processors are queues like any other: with more work than
+    // they can do they are full, never over.
+    for (int m : {32, 64}) {
+        Net net;
+        net.centres = {{CS_DELAY}, {CS_MS, CS_PRIORITY, m}, {CS_LI}};
+        net.classes = {{CS_CLOSED, 3.0 * m, 0.0, 0, {1, 50, 1}, {100.0, 20.0, 1.0}}};
+        Load(net);
+        Solve();
+        SCOPED_TRACE(m);
+        EXPECT_GT(cl_util[2][0], 0.98);
+        EXPECT_LE(cl_util[2][0], 1.0);
+        // The throughput the processors allow, and the queue the rest makes.
+        EXPECT_LE(cl_tpt[0][1], m / 1000.0 * (1 + 1e-9));
+        EXPECT_GT(cl_rt[1], 1000.0 * 3.0 - 100.0 - 50.0);
+    }
+}
+
+TEST_F(SolverTest, OpenChainsAtMultiServerCentreAreErlangC) {
     Net net;
     net.centres = {{CS_DELAY}, {CS_LI}, {CS_MS, CS_FCFS, 3}};
     net.classes = {{CS_OPEN, 0.0, 0.2, 0, {0, 1, 1}, {0, 2.0, 6.0}}, {CS_OPEN, 0.0, 0.1, 0, {0, 0, 2}, {0, 0, 3.0}}};
@@ -205,15 +213,16 @@ TEST_F(SolverTest, OpenChainsAtMultiServerCentreTakeOnePass) {
     EXPECT_EQ(cs_solver_stats.transform_passes, 1);
     const double u = (0.2 * 6.0 + 0.2 * 3.0) / 3;
     EXPECT_NEAR(cl_util[3][0], u, 1e-12);
-    EXPECT_NEAR(cl_wait[3][1], 6.0 * (1.0 + CsComputePm(u * 3 / 6.0, 6.0, 3) / (3 * (1.0 - u))), 1e-9);
+    EXPECT_NEAR(cl_wait[3][1], MmmResponse(u, 6.0, 3), 1e-9);
+    EXPECT_NEAR(cl_wait[3][2], MmmResponse(u, 3.0, 3), 1e-9);
     EXPECT_EQ(center_type[3], CS_MS);
 
-    // With a closed chain elsewhere the multi-server centre costs one more
-    // pass.
-    net.classes.insert(net.classes.begin(), Class{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 0}, {10, 1.0, 0}});
+    // A closed chain beside them is solved in the same single pass.
+    net.classes.insert(net.classes.begin(), Class{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 1}, {10, 1.0, 2.0}});
     Load(net);
     Solve();
-    EXPECT_EQ(cs_solver_stats.transform_passes, 2);
+    EXPECT_EQ(cs_solver_stats.transform_passes, 1);
+    EXPECT_GT(cl_wait[3][2], MmmResponse(u, 6.0, 3));   // the closed customers are found too
 }
 
 TEST_F(SolverTest, PriorityMultiServerCentreFavoursTheUrgentClass) {

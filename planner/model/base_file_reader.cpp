@@ -90,7 +90,9 @@ void reader_add_class(CsClass *total, const CsClass *cls) {
     const double rate = cls->arrival_rate;
     total->w.user_count += cls->w.user_count;
     total->arrival_rate += rate;
-    total->w.transactions += cls->w.transactions;
+    // A closed class without an ARRIVAL_RATE counts as the model counts it.
+    total->w.transactions += CsDefaultTransactions(cls->w.transactions, cls->w.mpl,
+                                                   cls->class_def ? cls->class_def->class_type : 0);
     total->w.mpl += cls->w.mpl;
     total->w.memory_mpl += cls->w.memory_mpl;
     total->w.memory_mpl_2 += cls->w.memory_mpl_2;
@@ -277,7 +279,10 @@ void addLocalStats(CsScenarioList *list) {
     for (CsNode *node = list->nodes; node; node = node->Next()) {
         CsClass *tc = total_node_rec ? total_node_rec->classes : nullptr;
         for (CsClass *cls = node->classes; cls && tc; cls = cls->Next(), tc = tc->Next()) {
-            const double t = cls->w.transactions;
+            // A closed class without an ARRIVAL_RATE still weighs its I/O
+            // in the disks' mix, as the model still solves it.
+            const double t = CsDefaultTransactions(cls->w.transactions, cls->w.mpl,
+                                                   cls->class_def ? cls->class_def->class_type : 0);
             for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
                 addDiskDemand(static_cast<CsDisk *>(e->link), e, t);
                 addDiskDemand(static_cast<CsNodeDisk *>(e->owner), e, t);

@@ -58,6 +58,7 @@ void clearClassFigures(CsClass *cls) {
     if (!cls) return;
     for (auto field : totals_summed) cls->w.*field = 0.0;
     cls->response_time = 0.0;
+    cls->saturated = 0;
     cls->w.global_overlap = 1.0;
 }
 
@@ -65,6 +66,7 @@ void addClassFigures(CsClass *target, const CsClass *source) {
     if (!target || !source) return;
     for (auto field : totals_summed) target->w.*field += source->w.*field;
     target->response_time += source->response_time;
+    if (source->saturated) target->saturated = source->saturated;
 }
 
 void addDiskDemand(CsDeviceRecord *target, const CsDeviceRecord *source, double transactions) {

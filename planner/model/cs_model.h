@@ -276,6 +276,10 @@ enum : int {
 struct CsSubclass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
     double breakdown[CS_RT_COUNT];
+    // The model run's centre where an open workload's demand passes what
+    // the centre can do for it: no steady state, no response time (reports
+    // show "SAT"); 0 when it has one.
+    int saturated;
     CsSubclassDef *subclass_def;
     CsClass *owning_class;
     CsNodeDisk *disks;
@@ -289,6 +293,7 @@ struct CsSubclass : LibStorageRecord {
 struct CsClass : LibStorageRecord {
     double cpu_util, rate2, arrival_rate, response_time, stat5;
     double breakdown[CS_RT_COUNT];
+    int saturated;   // as a subclass's; for a class by subclass, that of a saturated subclass
     CsClassDef *class_def;          // null for TOTAL_CLASS and SWAPPER_CLASS
     CsSubclass *subclasses;
     CsNode *home_node;

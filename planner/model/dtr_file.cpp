@@ -17,13 +17,19 @@ std::string satur_fname;
 namespace {
 
 // One row: the scenario, node and class texts, the step, then the results
-// of the record, times in seconds.
+// of the record, times in seconds; the response time of a workload without
+// a steady state (saturated) is "SAT".
 void dtr_row(FILE *file, const char *scenario, const char *node, const std::string &name, double step, double resp,
-             double util, double throughput, const double *b) {
+             bool saturated, double util, double throughput, const double *b) {
     auto sec = [](double ms) { return static_cast<double>(static_cast<float>(ms / 1000.0)); };
     auto serv = [&](double residence, double wait) { return sec(residence - wait); };
-    std::fprintf(file, "%s,%s,%s,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", scenario, node,
-                 name.c_str(), step, static_cast<double>(static_cast<float>(resp)), util, throughput,
+    char response[64];
+    if (saturated)
+        std::snprintf(response, sizeof response, "SAT");
+    else
+        std::snprintf(response, sizeof response, "%f", static_cast<double>(static_cast<float>(resp)));
+    std::fprintf(file, "%s,%s,%s,%f,%s,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", scenario, node,
+                 name.c_str(), step, response, util, throughput,
                  serv(b[CS_RT_CPU], b[CS_RT_CPU_WAIT]), sec(b[CS_RT_CPU_WAIT]), serv(b[CS_RT_DISK], b[CS_RT_DISK_WAIT]), sec(b[CS_RT_DISK_WAIT]),
                  serv(b[CS_RT_SERVER], b[CS_RT_SERVER_WAIT]), sec(b[CS_RT_SERVER_WAIT]), serv(b[CS_RT_CHANNEL], b[CS_RT_CHANNEL_WAIT]),
                  sec(b[CS_RT_CHANNEL_WAIT]), serv(b[CS_RT_ADAPTER], b[CS_RT_ADAPTER_WAIT]), sec(b[CS_RT_ADAPTER_WAIT]),
@@ -89,17 +95,17 @@ int CmdWriteDTR(CsScenarioList *list, const char *scenario, double step, const c
     static const double no_results[CS_RT_COUNT] = {};
     for (const CsNode *node = list->nodes; node; node = node->Next()) {
         const CsClass *total = node->total_class;
-        dtr_row(file, run, CsNameOf(node), "Total", step, total ? total->response_time : 0.0, node->cpu_util,
+        dtr_row(file, run, CsNameOf(node), "Total", step, total ? total->response_time : 0.0, false, node->cpu_util,
                 dtr_throughput(node), total ? total->breakdown : no_results);
         for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
             if (!cls->subclasses) {
-                dtr_row(file, run, CsNameOf(node), CsNameOf(cls), step, cls->response_time, cls->cpu_util,
-                        cls->arrival_rate, cls->breakdown);
+                dtr_row(file, run, CsNameOf(node), CsNameOf(cls), step, cls->response_time, cls->saturated != 0,
+                        cls->cpu_util, cls->arrival_rate, cls->breakdown);
                 continue;
             }
             for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
                 dtr_row(file, run, CsNameOf(node), std::string(CsNameOf(cls)) + ":" + CsNameOf(sub), step,
-                        sub->response_time, sub->cpu_util, sub->arrival_rate, sub->breakdown);
+                        sub->response_time, sub->saturated != 0, sub->cpu_util, sub->arrival_rate, sub->breakdown);
         }
     }
     // Each block reaches the file whole before the graph reads it back.

@@ -333,3 +333,9 @@ int LibIsCatchallClass(const CsClassDef *def, int os_type) {
                ? 1
                : 0;
 }
+
+double CsDefaultTransactions(double trans, double mpl, int workload_type) {
+    if (trans == 0.0 && mpl > 0.0) trans = 1e-16;
+    if ((workload_type == 10 || workload_type == 11) && trans == 0.0) trans = 1.0;
+    return trans;
+}

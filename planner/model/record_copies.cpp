@@ -86,6 +86,7 @@ CsClass *copyClassValues(CsClass *target, const CsClass *source) {
     target->arrival_rate = source->arrival_rate;
     target->response_time = source->response_time;
     target->stat5 = source->stat5;
+    target->saturated = source->saturated;
     target->w = source->w;
     return target;
 }

@@ -129,6 +129,13 @@ std::string Text(const char *format, ...) {
     return text;
 }
 
+std::string Response(const char *format, double value, bool saturated) {
+    std::string text = Text(format, value);
+    if (!saturated) return text;
+    const std::size_t width = std::max<std::size_t>(text.size(), 3);
+    return std::string(width - 3, ' ') + "SAT";
+}
+
 void Out(FILE *file, const char *format, ...) {
     va_list args;
     va_start(args, format);

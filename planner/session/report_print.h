@@ -20,6 +20,10 @@ namespace rpt {
 void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The same formatting into a string.
 std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A response time as `format` (one fixed-point conversion, "%9.3f") prints
+// it; "SAT", right-aligned in the same width, for a workload that has none
+// (its demand passes what a device can do: no steady state).
+std::string Response(const char *format, double value, bool saturated);
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);

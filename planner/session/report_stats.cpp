@@ -58,24 +58,28 @@ void stats_header(FILE *file, StatsLayout layout, const std::string &rule, void 
 void stats_class_values(FILE *file, StatsLayout layout, const CsNode *node, const CsClass *c, bool marked) {
     const double rt = c->response_time / 1000.0, think = c->w.think_time / 1000.0;
     const double cpu = CsUnnormalizeCpu(node, c, c->w.cpu_time);
+    const bool sat = c->saturated != 0;
     switch (layout) {
     case stats_class_other:
-        Out(file, marked ? "%4.0f  %7.2f* %6.2f* %5.1f  %8.1f  %6.1f  \n" : "%4.0f  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  \n",
-            c->w.user_count, rt, c->arrival_rate, c->cpu_util, cpu, c->w.total_io);
+        Out(file, marked ? "%4.0f  %s* %6.2f* %5.1f  %8.1f  %6.1f  \n" : "%4.0f  %s  %6.2f  %5.1f  %8.1f  %6.1f  \n",
+            c->w.user_count, rpt::Response("%7.2f", rt, sat).c_str(), c->arrival_rate, c->cpu_util, cpu,
+            c->w.total_io);
         break;
     case stats_model_other:
-        Out(file, marked ? "%5.0f  %9.3f*  %9.3f* %5.1f  %9.3f  \n" : "%5.0f  %9.3f   %9.3f  %5.1f  %9.3f  \n",
-            c->w.user_count, rt, c->arrival_rate, c->cpu_util, c->rate2);
+        Out(file, marked ? "%5.0f  %s*  %9.3f* %5.1f  %9.3f  \n" : "%5.0f  %s   %9.3f  %5.1f  %9.3f  \n",
+            c->w.user_count, rpt::Response("%9.3f", rt, sat).c_str(), c->arrival_rate, c->cpu_util, c->rate2);
         break;
     case stats_class_vms:
         Out(file,
-            marked ? "%4.0f  %7.2f* %7.2f* %6.2f* %5.1f  %8.1f  %6.1f  %5.1f  \n"
-                   : "%4.0f  %7.2f  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  %5.1f  \n",
-            c->w.user_count, rt, think, c->arrival_rate, c->cpu_util, cpu, c->w.total_io, c->w.total_pf_io);
+            marked ? "%4.0f  %s* %7.2f* %6.2f* %5.1f  %8.1f  %6.1f  %5.1f  \n"
+                   : "%4.0f  %s  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  %5.1f  \n",
+            c->w.user_count, rpt::Response("%7.2f", rt, sat).c_str(), think, c->arrival_rate, c->cpu_util, cpu,
+            c->w.total_io, c->w.total_pf_io);
         break;
     case stats_model_vms:
-        Out(file, marked ? "%5.0f  %9.3f* %10.3f* %9.3f* %5.1f  %9.3f  \n" : "%5.0f  %9.3f  %10.3f  %9.3f  %5.1f  %9.3f  \n",
-            c->w.user_count, rt, think, c->arrival_rate, c->cpu_util, c->rate2);
+        Out(file, marked ? "%5.0f  %s* %10.3f* %9.3f* %5.1f  %9.3f  \n" : "%5.0f  %s  %10.3f  %9.3f  %5.1f  %9.3f  \n",
+            c->w.user_count, rpt::Response("%9.3f", rt, sat).c_str(), think, c->arrival_rate, c->cpu_util,
+            c->rate2);
         break;
     }
 }
@@ -86,21 +90,23 @@ void stats_class_values(FILE *file, StatsLayout layout, const CsNode *node, cons
 void stats_subclass_values(FILE *file, StatsLayout layout, const CsNode *node, const CsSubclass *s) {
     const double rt = s->response_time / 1000.0, think = s->w.think_time / 1000.0;
     const double cpu = CsUnnormalizeCpu(node, s->owning_class, s->w.cpu_time);
+    const bool sat = s->saturated != 0;
     switch (layout) {
     case stats_class_other:
-        Out(file, "%4s  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  \n", " ", rt, s->arrival_rate, s->cpu_util, cpu,
-            s->w.total_io);
+        Out(file, "%4s  %s  %6.2f  %5.1f  %8.1f  %6.1f  \n", " ", rpt::Response("%7.2f", rt, sat).c_str(),
+            s->arrival_rate, s->cpu_util, cpu, s->w.total_io);
         break;
     case stats_model_other:
-        Out(file, "%5s  %9.3f   %9.3f  %5.1f  %9.3f  \n", " ", rt, s->arrival_rate, s->cpu_util, s->rate2);
+        Out(file, "%5s  %s   %9.3f  %5.1f  %9.3f  \n", " ", rpt::Response("%9.3f", rt, sat).c_str(), s->arrival_rate,
+            s->cpu_util, s->rate2);
         break;
     case stats_class_vms:
-        Out(file, "%4s  %7.2f  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  %5.1f  \n", " ", rt, think, s->arrival_rate,
-            s->cpu_util, cpu, s->w.total_io, s->w.total_pf_io);
+        Out(file, "%4s  %s  %7.2f  %6.2f  %5.1f  %8.1f  %6.1f  %5.1f  \n", " ", rpt::Response("%7.2f", rt, sat).c_str(),
+            think, s->arrival_rate, s->cpu_util, cpu, s->w.total_io, s->w.total_pf_io);
         break;
     case stats_model_vms:
-        Out(file, "%5s  %9.3f  %10.3f  %9.3f  %5.1f  %9.3f  \n", " ", rt, think, s->arrival_rate, s->cpu_util,
-            s->rate2);
+        Out(file, "%5s  %s  %10.3f  %9.3f  %5.1f  %9.3f  \n", " ", rpt::Response("%9.3f", rt, sat).c_str(), think,
+            s->arrival_rate, s->cpu_util, s->rate2);
         break;
     }
 }
@@ -227,8 +233,9 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
             }
             return true;
         };
-        auto cell = [&](double value, bool mark) {
-            std::string text = rpt::Text(" %8.3f ", value);
+        // A response time of a workload without a steady state shows SAT.
+        auto cell = [&](double value, bool mark, bool saturated = false) {
+            std::string text = " " + rpt::Response("%8.3f", value, saturated && code == 3) + " ";
             if (mark) text.back() = '*';
             Out(file, "%s", text.c_str());
         };
@@ -244,21 +251,23 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
                 Out(file, " %3d  %-12s ", k, rpt::Cut(rpt::ClassName(c), 12).c_str());
                 for (const CsClass *s : same)
                     cell(s ? stats_figure(s, code) : 0.0,
-                         marked_code && s && s->class_def && s->class_def->class_type != 1);
+                         marked_code && s && s->class_def && s->class_def->class_type != 1, s && s->saturated);
                 if (!end_row()) return 0;
             }
             if (code == 13) continue;
             for (const CsSubclass *sub = c->subclasses; sub; sub = sub->Next()) {
                 double subsum = 0;
                 std::vector<double> values;
+                std::vector<bool> saturated;
                 for (const CsClass *s : same) {
                     const CsSubclass *found = stats_subclass_named(s, sub->name);
                     values.push_back(found ? stats_figure(found, code) : 0.0);
+                    saturated.push_back(found && found->saturated);
                     subsum += values.back();
                 }
                 if (subsum <= 0) continue;
                 Out(file, "       %-12s", sub->name ? sub->name : "");
-                for (double v : values) cell(v, false);
+                for (std::size_t i = 0; i < values.size(); ++i) cell(values[i], false, saturated[i]);
                 if (!end_row()) return 0;
             }
         }
@@ -347,9 +356,12 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
         Out(file, "  %-15s  ", "Class");
         for (const CsClass *g : group) Out(file, " %-12s  ", rpt::ClassName(g));
         Out(file, "\n%s", rule.c_str());
-        auto row = [&](const char *label, auto value) {
+        // The response times and waits of a class without a steady state
+        // show SAT; its fixed software delay stays a figure.
+        auto row = [&](const char *label, auto value, bool response = true) {
             Out(file, "\n  %-15s  ", label);
-            for (const CsClass *g : group) Out(file, " %12.3f  ", value(g) / 1000.0);
+            for (const CsClass *g : group)
+                Out(file, " %s  ", rpt::Response("%12.3f", value(g) / 1000.0, response && g->saturated).c_str());
         };
         auto pair = [&](const char *rt, const char *wt, auto first, auto second) {
             row(rt, first);
@@ -372,7 +384,7 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
              [](const CsClass *g) { return stats_entry_sum(g->sservers, 4); });
         // The delay the model run charged the class (its system load over its
         // locks, its subclasses' included), as the response time holds it.
-        row("Software Delay", [](const CsClass *g) { return g->breakdown[CS_RT_SOFTWARE_DELAY]; });
+        row("Software Delay", [](const CsClass *g) { return g->breakdown[CS_RT_SOFTWARE_DELAY]; }, false);
         Out(file, "\n%s\n", rule.c_str());
         line_no += 20;
         remaining -= static_cast<int>(n);

@@ -325,6 +325,7 @@ double CsCalcClassError(int kind, const CsValidateRecord *record, int node, int 
     if (kind < CS_VALID_CPU || kind > CS_VALID_RESPONSE || !record ||
         !CsValidateMeasured(kind, node, class_number, subclass_number, &measured))
         return CS_VALID_NO_ERROR;
+    if (kind == CS_VALID_RESPONSE && record->saturated) return CS_VALID_NO_ERROR;   // no modelled response
     const double m = CsValidateRound(valid_figure(kind, {measured, measured, measured}), 3);
     const double p = CsValidateRound(valid_figure(kind, *record), 3);
     return m != 0.0 ? valid_percent(m, p) : CS_VALID_NO_ERROR;
@@ -341,7 +342,8 @@ void CsPrintValidateValue(FILE *file, void * /*widget*/, int kind, bool measured
         }
         value = measured ? valid_figure(kind, {figure, figure, figure}) : valid_figure(kind, *record);
     }
-    Out(file, " %8.3f%c", CsValidateRound(value, 3), marker);
+    const bool saturated = !measured && record && record->saturated && kind == CS_VALID_RESPONSE;
+    Out(file, " %s%c", rpt::Response("%8.3f", CsValidateRound(value, 3), saturated).c_str(), marker);
 }
 
 // --- System tables ------------------------------------------------------------------

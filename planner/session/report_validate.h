@@ -22,9 +22,14 @@ inline constexpr double CS_VALID_NO_ERROR = 200.0;
 // beside the measurement.
 struct CsValidateRecord {
     double cpu_util = 0, throughput = 0, response_time = 0;   // %, per second, ms
+    bool saturated = false;                                    // no steady state: no response time
 
-    static CsValidateRecord Of(const CsClass &cls) { return {cls.cpu_util, cls.arrival_rate, cls.response_time}; }
-    static CsValidateRecord Of(const CsSubclass &sub) { return {sub.cpu_util, sub.arrival_rate, sub.response_time}; }
+    static CsValidateRecord Of(const CsClass &cls) {
+        return {cls.cpu_util, cls.arrival_rate, cls.response_time, cls.saturated != 0};
+    }
+    static CsValidateRecord Of(const CsSubclass &sub) {
+        return {sub.cpu_util, sub.arrival_rate, sub.response_time, sub.saturated != 0};
+    }
 };
 
 // The system errors of one node: entries 1 to 5 are CPU utilisation,

@@ -43,8 +43,9 @@ extern int sat_flag;
 extern CsVector<int> center_type, qdisc, nproc, center_xform;
 extern CsTable<double> speed;   // a row of CS_SPEED_ENTRIES per centre
 
-// Per model class.
-extern CsVector<int> cl_type, old_cl_type, cl_pri, ch_mem;
+// Per model class. cl_sat: for an open class whose demand passes what a
+// centre can do for it (no steady state), that centre; 0 otherwise.
+extern CsVector<int> cl_type, old_cl_type, cl_pri, ch_mem, cl_sat;
 extern CsVector<double> tfreq, cl_mpl, cl_arr_rate, cl_rt, prev_rt;
 
 // Per centre (row) and model class (column).
@@ -114,10 +115,6 @@ void CsRaiseHighWaterMarks();
 // Whether a class definition makes a closed chain, by its workload type
 // (TYPE), its model type (ATTRIBUTE) and the planner's BatchClose setting.
 int CsIsClosedClass(int workload_type, int model_type, int batch_close);
-
-// Transaction count the model gives a class record: 1e-16 for a class with
-// a population and no transactions, 1.0 for an Istack or Mscp class without.
-double CsDefaultTransactions(double trans, double mpl, int workload_type);
 
 // What the model numbering needs of a scenario list, in list order. The
 // model store's CsModelDecompose(list) fills it from its records (after

@@ -8,6 +8,7 @@
 // iterations (mva_core.cpp, multiserver.cpp).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "cs_solver.h"
 #include "lib_message.h"
@@ -165,9 +166,59 @@ void transform_fold(int nmc, int nch, int ncen) {
             ch_services[k][c] = ch_visits[k][c] > 0.0 ? ch_services[k][c] / ch_visits[k][c] : 0.0;
 }
 
+// Open chains whose demand passes what a centre can do for them have no
+// steady state. At a centre a chain finds the room that the more urgent
+// chains leave (at a priority centre: the closed and open chains of higher
+// priority; elsewhere every server) shared with the open chains of its own
+// level; where their load passes that room, the chain is served only that
+// share of its arrivals. Its throughputs become the share it gets at its
+// tightest centre, so that no throughput or utilisation passes a centre's
+// capacity; `saturated[c]` names that centre (0: none) and `served[c]` is
+// the share. Answers whether any chain is saturated.
+bool transform_open_limits(int nch, int ncl, int ncen, std::vector<int> &saturated, std::vector<double> &served) {
+    saturated.assign(static_cast<std::size_t>(nch) + 1, 0);
+    served.assign(static_cast<std::size_t>(nch) + 1, 1.0);
+    bool any = false;
+    for (int c = ncl + 1; c <= nch; ++c) {
+        double share = 1.0;
+        for (int j = 2; j <= ncen; ++j) {
+            if (center_type[j] == CS_DELAY || !(ch_visits[j][c] > 0.0) || !(ch_services[j][c] > 0.0)) continue;
+            const bool priority = qdisc[j] == CS_PRIORITY;
+            const double servers = center_type[j] == CS_MS ? std::max(nproc[j], 1) : 1;
+            // The open loads are those offered (the Linearizer scales a
+            // saturated centre's down to what it serves).
+            auto offered = [&](int o) { return ch_arr_rate[o] * ch_visits[j][o] * ch_services[j][o] / servers; };
+            double above = 0.0, level = 0.0;
+            for (int l = 1; l <= nch; ++l) {
+                const bool open = l > ncl;
+                if (priority && ch_pri[l] > ch_pri[c]) above += open ? offered(l) : ch_util[j][l];
+                else if (open && (!priority || ch_pri[l] == ch_pri[c])) level += offered(l);
+            }
+            const double room = std::max(1.0 - above, 0.0);
+            if (level < room || !(level > 0.0)) continue;
+            const double here = room / level;
+            if (saturated[c] == 0 || here < share) {
+                share = here;
+                saturated[c] = j;
+            }
+        }
+        if (saturated[c] == 0) continue;
+        any = true;
+        served[c] = share;
+        for (int j = 1; j <= ncen; ++j) {
+            ch_tpt[j][c] *= share;
+            ch_qlen[j][c] = ch_tpt[j][c] * ch_wait[j][c];
+        }
+    }
+    return any;
+}
+
 // Chain results spread back over the model classes (centre 1, the terminal
-// delay, is left out), and the classes' system throughputs.
-void transform_unfold(int nmc, int nch, int ncen) {
+// delay, is left out), and the classes' system throughputs; an open class
+// is served the share of its arrivals that its chain is (`served`) and
+// named saturated where its chain is (cl_sat).
+void transform_unfold(int nmc, int nch, int ncen, const std::vector<int> &saturated,
+                      const std::vector<double> &served) {
     for (int m = 1; m <= nmc; ++m) {
         const int c = ch_mem[m];
         if (c < 1 || c > nch) continue;
@@ -189,8 +240,11 @@ void transform_unfold(int nmc, int nch, int ncen) {
     for (int m = 1; m <= nmc; ++m) {
         cl_wait[0][m] = cl_rt[m];
         double system = 0.0;
+        const int c = ch_mem[m];
+        const bool chain = c >= 1 && c <= nch;
+        cl_sat[m] = chain ? saturated[static_cast<std::size_t>(c)] : 0;
         if (cl_type[m] == CS_OPEN) {
-            system = cl_arr_rate[m];
+            system = cl_sat[m] ? cl_arr_rate[m] * served[static_cast<std::size_t>(c)] : cl_arr_rate[m];
         } else {
             for (int u = 2; u <= ncen; ++u) {
                 if (cl_visits[u][m] * cl_services[u][m] > 0.0) {
@@ -278,6 +332,12 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     for (int c = 1; c <= nch; ++c)
         if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
 
-    transform_unfold(nmc, nch, ncen);
+    std::vector<int> saturated;
+    std::vector<double> served;
+    if (transform_open_limits(nch, ncl, ncen, saturated, served)) {
+        if (!sat_flag) LibMessage("LOAD_SATURATES");
+        sat_flag = 1;
+    }
+    transform_unfold(nmc, nch, ncen, saturated, served);
     return done;
 }

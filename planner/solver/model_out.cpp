@@ -10,6 +10,7 @@
 // milliseconds. Solver units: fractions, per millisecond, milliseconds.
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cs_solved_cells.h"
@@ -49,6 +50,7 @@ OutCell out_cell(int c, int k) {
 template <typename R>
 void out_clear_block(R *r) {
     r->cpu_util = r->rate2 = r->arrival_rate = r->response_time = r->stat5 = 0.0;
+    r->saturated = 0;
 }
 void out_clear_node_block(CsNode *n) { n->cpu_util = n->rate2 = n->arrival_rate = n->rate4 = n->rate5 = 0.0; }
 void out_clear_stats(CsDeviceRecord *d) { std::fill(std::begin(d->stats), std::end(d->stats), 0.0); }
@@ -223,6 +225,7 @@ void out_whole_class(OutClassWalk &cw) {
     const int type = cls->class_def ? cls->class_def->class_type : 0;
 
     cls->response_time = k < cl_rt.size() ? cl_rt[k] : 0.0;
+    cls->saturated = k < cl_sat.size() ? cl_sat[k] : 0;
     cls->arrival_rate = x * 1000.0;
     if (type == 1 || type == 17) {
         cw.tc->arrival_rate += x * 1000.0;
@@ -304,6 +307,9 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
     const int type = cls->class_def ? cls->class_def->class_type : 0;
 
     sub->response_time = k < cl_rt.size() ? cl_rt[k] : 0.0;
+    sub->saturated = k < cl_sat.size() ? cl_sat[k] : 0;
+    if (sub->saturated && !cls->saturated) cls->saturated = sub->saturated;
+    if (tsub && sub->saturated) tsub->saturated = sub->saturated;
     sub->arrival_rate = x * 1000.0;
     cls->response_time += sub->response_time * x;
     cls->arrival_rate += x * 1000.0;
@@ -429,17 +435,17 @@ void out_node(CsScenarioList *list, CsNode *node, int h, std::set<int> &by_subcl
     int c = 1;
     for (CsClass *cls = node->classes; cls && c <= nclass; cls = cls->Next(), ++c, tnc = tnc ? tnc->Next() : nullptr) {
         if (total && !tnc) break;
-        const double arrival = cls->arrival_rate;
-        std::vector<double> sub_arrival;
+        // A class (subclass) has results when the model gave it a model
+        // class: a closed class is modelled by its population, whatever its
+        // ARRIVAL_RATE says (0 included).
         bool any_sub = false;
         int s = 1;
         for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next(), ++s) {
-            sub_arrival.push_back(sub->arrival_rate);
-            if (s <= nworkload && sub->arrival_rate > 0.0) any_sub = true;
+            if (s <= nworkload && CsModelClass(h, c, s) != 0) any_sub = true;
             out_clear_record(sub);
         }
         out_clear_record(cls);
-        if (arrival <= 0.0) continue;
+        if (!any_sub && CsModelClass(h, c, 0) == 0) continue;
 
         OutClassWalk cw{list, node, h, c, cls, tnc, tc};
         if (!any_sub) {
@@ -451,7 +457,7 @@ void out_node(CsScenarioList *list, CsNode *node, int h, std::set<int> &by_subcl
         s = 1;
         for (CsSubclass *sub = cls->subclasses; sub && s <= nworkload; sub = sub->Next(), ++s) {
             if (tnc && !tsub) break;
-            if (sub_arrival[s - 1] > 0.0) out_subclass(cw, s, sub, tsub);
+            if (CsModelClass(h, c, s) != 0) out_subclass(cw, s, sub, tsub);
             if (tsub) tsub = tsub->Next();
         }
         cls->response_time = CsShare(cls->response_time, cls->arrival_rate / 1000.0);
@@ -568,6 +574,62 @@ void out_sservers(CsScenarioList *list) {
     }
 }
 
+// The name of the record a centre stands for, found by walking the list's
+// records in the model's numbering.
+template <typename R>
+const char *out_nth_name(R *first, int n, int count) {
+    int at = 0;
+    for (R *r = first; r && at < count; r = r->Next())
+        if (++at == n) return CsNameOf(r);
+    return nullptr;
+}
+
+std::string out_centre_name(const CsScenarioList *list, int centre) {
+    auto in = [&](int first, int count) { return centre >= first && centre < first + count; };
+    const char *name = nullptr;
+    if (in(CsCentreProcessor(1), nhosts)) {
+        const char *node = out_nth_name(list->nodes, centre - CsCentreProcessor(1) + 1, nhosts);
+        return std::string("the processor of ") + (node ? node : "a node");
+    } else if (in(CsCentreServing(1), nhosts)) {
+        const char *node = out_nth_name(list->nodes, centre - CsCentreServing(1) + 1, nhosts);
+        return std::string("the I/O serving of ") + (node ? node : "a node");
+    }
+    else if (in(CsCentreAdapter(1), max_clu_adapter))
+        name = out_nth_name(list->adapters, centre - CsCentreAdapter(1) + 1, max_clu_adapter);
+    else if (in(CsCentreNetFirst(1), max_clu_net))
+        name = out_nth_name(list->nets, centre - CsCentreNetFirst(1) + 1, max_clu_net);
+    else if (in(CsCentreNetSecond(1), max_clu_net))
+        name = out_nth_name(list->nets, centre - CsCentreNetSecond(1) + 1, max_clu_net);
+    else if (in(CsCentreDiskServer(1), max_clu_server))
+        name = out_nth_name(list->servers, centre - CsCentreDiskServer(1) + 1, max_clu_server);
+    else if (in(CsCentreChannel(1), max_channel))
+        return "channel " + std::to_string(centre - CsCentreChannel(1) + 1);
+    else if (in(CsCentreDisk(1), max_clu_drives))
+        name = out_nth_name(list->disks, centre - CsCentreDisk(1) + 1, max_clu_drives);
+    else if (in(CsCentreSserver(1), nsservers))
+        name = out_nth_name(list->sservers, centre - CsCentreSserver(1) + 1, nsservers);
+    else if (in(CsCentreBrouter(1), max_brouters))
+        name = out_nth_name(list->brouters, centre - CsCentreBrouter(1) + 1, max_brouters);
+    return name ? name : "centre " + std::to_string(centre);
+}
+
+// Every open class or subclass without a steady state, named with the
+// device it overloads.
+void out_saturated_classes(const CsScenarioList *list) {
+    int h = 1;
+    for (const CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h)
+        for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (!cls->saturated) continue;
+            std::string name = CsNameOf(cls);
+            for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
+                if (sub->saturated) {
+                    name += std::string(":") + CsNameOf(sub);
+                    break;
+                }
+            LibMessage("CLASS_SATURATES", name.c_str(), CsNameOf(node), out_centre_name(list, cls->saturated).c_str());
+        }
+}
+
 }  // namespace
 
 void CsModelOut(CsScenarioList *list) {
@@ -597,4 +659,5 @@ void CsModelOut(CsScenarioList *list) {
     out_sservers(list);
     for (CsServer *s = list->servers; s; s = s->Next()) s->stats[3] = CsShare(s->stats[3] * 1000.0, s->stats[2]);
     CsAggregate(list);
+    out_saturated_classes(list);
 }

@@ -364,8 +364,11 @@ int satur_engine(const SaturRun &run) {
         if (run.to_files) satur_report(load == 0 && number == 0 ? name + ".rpt_00000" : satur_report_name(name, load),
                                        cur_list);
         if (run.window) CsRecordRunUtilization(number, cur_list);
-        if (sat_flag && number != 0) return;
+        // The step at which an open workload saturates ends the run: its DTR
+        // rows show the saturated classes' response as SAT; the step history
+        // (the plan file's figures) keeps only the steps with a steady state.
         if (run.to_files) CmdWriteDTR(cur_list, name.c_str(), load, study.c_str(), column);
+        if (sat_flag && number != 0) return;
         if (!run.window) CsRecordSaturationStep(cur_list, load);
     };
 

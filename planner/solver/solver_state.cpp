@@ -11,7 +11,7 @@ int sat_flag = 0;
 CsVector<int> center_type, qdisc, nproc, center_xform;
 CsTable<double> speed;
 
-CsVector<int> cl_type, old_cl_type, cl_pri, ch_mem;
+CsVector<int> cl_type, old_cl_type, cl_pri, ch_mem, cl_sat;
 CsVector<double> tfreq, cl_mpl, cl_arr_rate, cl_rt, prev_rt;
 CsTable<double> cl_visits, cl_services, cl_serial, cl_tpt, cl_util, cl_qlen, cl_wait, prev_tpt;
 
@@ -34,7 +34,7 @@ namespace {
 
 CsVector<int> *const state_centre_ints[] = {&center_type, &qdisc, &nproc, &center_xform};
 CsVector<double> *const state_class_doubles[] = {&tfreq, &cl_arr_rate, &cl_rt, &cl_mpl, &prev_rt};
-CsVector<int> *const state_class_ints[] = {&cl_pri, &cl_type, &old_cl_type};
+CsVector<int> *const state_class_ints[] = {&cl_pri, &cl_type, &old_cl_type, &cl_sat};
 CsVector<double> *const state_chain_doubles[] = {&ch_rt, &ch_mpl, &ch_arr_rate, &old_r};
 CsVector<int> *const state_chain_ints[] = {&ch_pri, &ch_type, &ch_xform};
 CsTable<double> *const state_class_tables[] = {&cl_visits, &cl_serial, &cl_services, &cl_tpt,
@@ -111,12 +111,6 @@ int CsIsClosedClass(int workload_type, int model_type, int batch_close) {
         // 12 (All), and types outside 7 to 16: decided by the workload type.
         return workload_type == 1 || (workload_type == 4 && batch_close) ? 1 : 0;
     }
-}
-
-double CsDefaultTransactions(double trans, double mpl, int workload_type) {
-    if (trans == 0.0 && mpl > 0.0) trans = 1e-16;
-    if ((workload_type == 10 || workload_type == 11) && trans == 0.0) trans = 1.0;
-    return trans;
 }
 
 namespace {

@@ -225,10 +225,16 @@ TEST_F(SolverTest, SaturatingOpenLoadIsReportedOnce) {
     Solve();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sat_flag, 1);
-    EXPECT_NE(err.find("saturates"), std::string::npos) << err;
-    EXPECT_EQ(err.find("saturates"), err.rfind("saturates")) << "said twice: " << err;
+    EXPECT_NE(err.find("no steady state"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no steady state"), err.rfind("no steady state")) << "said twice: " << err;
     EXPECT_NEAR(ch_util[2][2] + ch_util[2][3], 1.0, 1e-12);
     EXPECT_NEAR(cl_util[2][0], 1.0, 1e-12);
+    // The open classes are named saturated at the queue and served what it
+    // can do: half a job per millisecond between them, not one.
+    EXPECT_EQ(cl_sat[1], 0);
+    EXPECT_EQ(cl_sat[2], 2);
+    EXPECT_EQ(cl_sat[3], 2);
+    EXPECT_NEAR(cl_tpt[0][2] + cl_tpt[0][3], 0.5, 1e-12);
     for (int k = 1; k <= 3; ++k) {
         EXPECT_TRUE(std::isfinite(cl_rt[k]));
         EXPECT_TRUE(std::isfinite(cl_qlen[2][k]));

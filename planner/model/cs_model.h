@@ -711,3 +711,7 @@ extern double *alpha_nbr_io;
 // 1 when read to its end; 0 when missing (no message) or malformed.
 int CsReadAlphaDba();
 void CsResetAlphaDba();
+
+// The speed (Mbit/s, the unit of a net's SPEED) the model gives a net of
+// this type that nobody gave one; 0 for types without a default.
+double CsDefaultNetSpeed(int net_type);

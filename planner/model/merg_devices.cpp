@@ -179,8 +179,15 @@ int merg_read_adapter(MergBuild &build, const MergRecord &r) {
             net = devices_bus_name(bus.c_str(), old_ver ? 0 : devices_nets_of_kind(cur_list, kind));
     }
     const bool net_existed = CsFind(measlist->nets, net.c_str()) != nullptr;
-    const int model = devices_map_adapter(kind, static_cast<int>(MergInt(r, 281)), MergText(r, 289).c_str(),
-                                          MergText(r, 285).c_str());
+    // A Unix node's adapter records are the analyzer's stand-ins for the
+    // controller of its disks, named "53C94" whatever the machine has: the
+    // file does not describe the adapter, and a model of it (a 5 MB/s chip)
+    // would limit the node below what its disks did. The unknown model
+    // costs nothing.
+    const int model = devices_unix_like(node->os_type)
+                          ? 0
+                          : devices_map_adapter(kind, static_cast<int>(MergInt(r, 281)), MergText(r, 289).c_str(),
+                                                MergText(r, 285).c_str());
     CsNodeAdapter *entry = devices_adapter_on(node, name, net, kind, model, MergInt(r, 288), MergText(r, 289));
     auto *list_net = static_cast<CsNet *>(static_cast<CsDeviceRecord *>(entry->attach)->link);
     CsNetBlock *block = list_net->Net();
@@ -305,6 +312,16 @@ CsNodeNet *devices_adapter_path(CsNode *node, int type, const char *named) {
 
 }  // namespace
 
+// What a disk moved over its bus while busy (Mbit/s: bytes per I/O over the
+// time an I/O took), added to its bus when the file gives the bus no speed.
+void devices_note_bus_rate(MergBuild &build, const CsNodeDisk *entry, double bytes_per_io, double ms_per_io) {
+    const auto *attachment = static_cast<const CsDeviceRecord *>(entry ? entry->attach : nullptr);
+    auto *net = attachment ? static_cast<CsNet *>(attachment->link ? attachment->link : nullptr) : nullptr;
+    if (!net || !net->Net() || net->Net()->speed > 0.0) return;
+    const double rate = ms_per_io > 0.0 && bytes_per_io > 0.0 ? bytes_per_io * 8.0 / (ms_per_io * 1000.0) : 0.0;
+    build.disk_bus_rates[net] += rate;
+}
+
 int merg_read_disk(MergBuild &build, const MergRecord &r) {
     CsNode *node = build.node;
     const int os = node->os_type;
@@ -418,6 +435,7 @@ int merg_read_disk(MergBuild &build, const MergRecord &r) {
     entry->stats[2] = io->io_rate = rate * 1000.0;
     io->seek_time = block->io.seek_time = rate > 0.0 ? u / rate : 0.0;
     entry->stats[0] = u * 100.0;
+    devices_note_bus_rate(build, entry, MergReal(r, 326) * (devices_unix_like(os) ? 1.0 : 512.0), io->seek_time);
 
     unsigned long members = 0, level = 0;
     if ((devices_begins(name, "DR") || devices_has(name, "$DR")) && block->diskset_size == 0 &&
@@ -497,6 +515,13 @@ int merg_read_device_type(MergBuild &build, const MergRecord &r) {
 void mergFinishNode(MergBuild &build) {
     CsNode *node = build.node;
     if (!node) return;
+    // A disk bus the file gives no speed is as fast as the type's default,
+    // and never slower than its disks were served: what they moved while
+    // busy, together.
+    for (auto &[net, rate] : build.disk_bus_rates)
+        if (net->Net() && net->Net()->speed <= 0.0)
+            net->Net()->speed = std::max(CsDefaultNetSpeed(net->Net()->net_type), rate);
+    build.disk_bus_rates.clear();
     std::vector<CsNodeDisk *> arrays;
     for (CsNodeDisk *entry = node->disks; entry; entry = entry->Next()) {
         auto *disk = static_cast<CsDisk *>(entry->link);

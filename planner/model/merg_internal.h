@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cs_measured.h"
+#include "cs_model.h"
 
 struct MergValue {
     long long i = 0;
@@ -48,6 +49,9 @@ struct MergBuild {
     CsNode *node = nullptr;        // the current node
     bool new_node = false;
     double cpu_expansion = 0.0;
+    // The current node's disk buses that the file gives no speed, with what
+    // its disks on each moved while busy (Mbit/s, summed).
+    std::map<CsNet *, double> disk_bus_rates = {};
 
     const MergRecord *Counters(const MergRecord &record) const {
         return record.counters >= 0 ? &file.records[static_cast<std::size_t>(record.counters)] : nullptr;

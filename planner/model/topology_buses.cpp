@@ -622,3 +622,17 @@ CsNet *findLAN(CsScenarioList *list, CsNode *b, CsNode *a, int use_a) {
     }
     return fc ? fc : fddi ? fddi : eth ? eth : ring;
 }
+
+double CsDefaultNetSpeed(int net_type) {
+    switch (net_type) {
+    case LIB_NET_CI: return 8.75 * 8.0;      // 8.75 MB/s
+    case LIB_NET_DSSI: return 3.75 * 8.0;    // 3.75 MB/s
+    case LIB_NET_SCSI: return 320.0 * 8.0;   // Ultra320: 320 MB/s
+    case LIB_NET_MC: return 6400.0;
+    case LIB_NET_FC: return 1600.0;          // 2 Gbit/s Fibre Channel's 200 MB/s
+    case LIB_NET_FDDI: return 100.0;
+    case LIB_NET_ETHERNET: return 100.0;
+    case LIB_NET_TOKENRING: return 4.0;
+    default: return 0.0;
+    }
+}

@@ -120,7 +120,7 @@ void CsModelBus(CsNet *net, double M, double S, double Y, double g, CsCells firs
     };
     switch (b.net_type) {
     case LIB_NET_CI: {
-        default_speed(8.75 * 8.0);
+        default_speed(CsDefaultNetSpeed(LIB_NET_CI));
         const double B = b.speed / 8.0;
         device_add(first, B > 0.0 ? M * (S / B + 0.0008 + 0.02 / B) : 0.0, M, M * Y);
         break;
@@ -129,16 +129,13 @@ void CsModelBus(CsNet *net, double M, double S, double Y, double g, CsCells firs
     case LIB_NET_SCSI:
     case LIB_NET_MC:
     case LIB_NET_FC: {
-        default_speed(b.net_type == LIB_NET_DSSI ? 3.75 * 8.0
-                      : b.net_type == LIB_NET_SCSI ? 320.0
-                      : b.net_type == LIB_NET_MC   ? 6400.0
-                                                   : 1600.0);
+        default_speed(CsDefaultNetSpeed(b.net_type));
         const double B = b.speed / 8.0;
         device_add(first, B > 0.0 ? M * S / B : 0.0, M, M * Y);
         break;
     }
     case LIB_NET_FDDI: {
-        default_speed(100.0);
+        default_speed(CsDefaultNetSpeed(LIB_NET_FDDI));
         default_length(5.0);
         const double B = b.speed / 8.0;
         double t = b.length * 0.005;
@@ -157,7 +154,7 @@ void CsModelBus(CsNet *net, double M, double S, double Y, double g, CsCells firs
         break;
     }
     case LIB_NET_ETHERNET: {
-        default_speed(100.0);
+        default_speed(CsDefaultNetSpeed(LIB_NET_ETHERNET));
         default_length(2.5);
         const double B = b.speed / 8.0;
         const double d = b.length / (0.77 * 300.0);
@@ -176,7 +173,7 @@ void CsModelBus(CsNet *net, double M, double S, double Y, double g, CsCells firs
         break;
     }
     case LIB_NET_TOKENRING: {
-        default_speed(4.0);
+        default_speed(CsDefaultNetSpeed(LIB_NET_TOKENRING));
         default_length(5.0);
         const double B = b.speed / 8.0;
         double t = b.length * 0.005;

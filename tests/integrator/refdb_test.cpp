@@ -31,7 +31,7 @@ TEST_F(RefDbTest, InstalledDeviceDatabasesLoadWithTheirDefaultModels) {
     }
     // A continued record keeps the fields of its second line.
     EXPECT_EQ(dec_hsc_info[4].channels, 6);
-    EXPECT_EQ(dec_hsc_info[4].channel_bw, 10000000.0);
+    EXPECT_EQ(dec_hsc_info[4].channel_bw, 10.0);   // MB/s
     EXPECT_STREQ(dec_hsc_info[4].name, "HSJ50 CI array controller");
     // The model that disk records create adapters with is listed.
     EXPECT_GT(LibMapSCSI(0, "", "53C94"), 0);
@@ -375,7 +375,7 @@ TEST(AnalyzerProgram, MalformedReferenceRecordsAreSkippedWithTheirLine) {
                                 {}, {"VANTREL_LIBRARY=" + root.path(), "TZ=UTC", "LC_ALL=C"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::string said = run.out + run.err;
-    EXPECT_NE(said.find("The record on line 10 of the reference database " + db + "vantrel_scsi.dba"),
+    EXPECT_NE(said.find("The record on line 12 of the reference database " + db + "vantrel_scsi.dba"),
               std::string::npos)
         << said;
     EXPECT_TRUE(vtest::FileExists(out.file("s.merg")));

@@ -526,7 +526,7 @@ TEST_F(InputTest, BusKinds) {
     const double eth_e = 1.0 / (1.0 + 0.026 / 1.0);
     const Case cases[] = {
         {"ci", LIB_NET_CI, 2.0, 1.0, 70.0, 0.0, 2.0, 2.0 * (1.0 / 8.75 + 0.0008 + 0.02 / 8.75)},
-        {"scsi", LIB_NET_SCSI, 2.0, 4.0, 320.0, 0.0, 2.0, 2.0 * 4.0 / 40.0},
+        {"scsi", LIB_NET_SCSI, 2.0, 4.0, 2560.0, 0.0, 2.0, 2.0 * 4.0 / 320.0},   // Ultra320: 320 MB/s
         {"eth", LIB_NET_ETHERNET, 1.0, 3.0, 100.0, 2.5, 3.0, 3.0 * 1.0 / (12.5 * eth_e)},
         {"fddi", LIB_NET_FDDI, 1.0, 3.0, 100.0, 5.0, 1.0, -1.0},
         {"ring", LIB_NET_TOKENRING, 1.0, 3.0, 4.0, 5.0, 1.0, -1.0},

@@ -1,0 +1,340 @@
+// The planner's answer where a capacity planner asks the question: nodes of
+// several processors near and past saturation, growth runs to the point
+// where they stop, open workloads past a device's capacity, closed classes
+// left without an ARRIVAL_RATE and the devices nobody measured. The
+// installed planner is run on base model files as a user runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exact_mva.h"
+#include "sample_files.h"
+#include "test_support.h"
+
+namespace {
+
+// A node, its SCSI bus and three disks. `classes` holds one WORKLOAD block
+// per class: name, TYPE, ATTRIBUTE, USERS (= MPL), THINK (ms), ARRIVAL_RATE,
+// CPU_TIME (ms) and the I/Os per transaction on each disk.
+struct BaseClass {
+    std::string name, type, attribute;
+    double users = 0, think = 0, arrival = 1, cpu = 0;
+    std::vector<double> io{0, 0, 0};
+};
+
+std::string BaseFile(int ncpu, const std::vector<BaseClass> &classes, double growth = 0.0) {
+    std::ostringstream f;
+    f << "!\n! Model File Version 1.2\n!\nMODEL:VERSION=V1.2\n"
+         "NET:NAME=n1_SCSI-0:TYPE=SCSI:SPEED=2560.000000:LENGTH=0.000000:NODES=1:LOAD=0.000000:THRESHOLD=0.000000\n"
+         "CPU:NAME=n1:GROUP=0:TYPE=UNKNOWN:OS=SUNOS:VERSION=5.10:\\\n"
+      << "NCPU=" << ncpu << ":TOTAL_MEMORY=33554432.000000:PAGED_MEMORY=0.000000:ELAPSED_TIME=3600000.000000:\\\n"
+      << "FREE_PAGES=4000000.000000:MOD_PAGES=0.000000:SYS_WS=1000000.000000:\\\n"
+         "GWSO=1.000000:MEM_E=3600000.000000:BUFFER_CACHE_SIZE=0.000000:WRITE_AGGREGATION=0.000000:\\\n"
+         "BYTESPERPAGE=4096.000000:INTERRUPT_CPU=0.000000:MPSYNCH=0.000000:OVERHEAD=0.000000\n"
+         "ADAPTER:NAME=n1$scsi0:TYPE=UNKNOWN:CPU=n1:BUS=n1_SCSI-0:CLASS=SCSI\n"
+         "SERVER:NAME=n1:TYPE=VAX:CPU=n1:NO_CHANNEL=0\n"
+         "SERVER:NAME=n1$scsi0:TYPE=LDC:CPU=n1:BUS=n1_SCSI-0:NO_CHANNEL=0\n";
+    for (int d = 0; d < 3; ++d)
+        f << "DISK:NAME=n1_sd" << d << ":TYPE=UNKNOWN:SEEK=8.400000:HDA_CACHE=0.000000:SERVER=n1_SCSI-0:CHANNEL=0\n";
+    for (const BaseClass &c : classes)
+        f << "CLASS:NAME=" << c.name << ":TYPE=" << c.type << ":ATTRIBUTE=" << c.attribute
+          << ":LOAD_LIMIT=0.000000:GROWTH=" << growth
+          << ":\\\nGROWTH_TYPE=Linear:MIGRATE_TYPE=NONE:USERDEF_CPU=0.000000:USERDEF_IO=0.000000\n";
+    for (const BaseClass &c : classes) {
+        double total_io = 0;
+        for (double io : c.io) total_io += io;
+        f << "WORKLOAD:CPU=n1:CLASS=" << c.name << ":\\\nUSERS=" << c.users << ":MPL=" << c.users
+          << ":THINK=" << c.think << ":ARRIVAL_RATE=" << c.arrival << ":GROWTH=" << growth << ":\\\nCPU_TIME="
+          << c.cpu << ":TOTIO=" << total_io
+          << ":PAGEFAULT=0:TOTPFIO=0:\\\nLOCKS=0:PRIORITY=0:BASE_PRIORITY=0:\\\nSYSTEM_LOAD=0:STATIC_LOAD=0:\\\n"
+             "WORKING_SET=100:PRIVATE=90:GLOBAL=10:MEMA=0:MEMB=0:MEMC=0:MEMD=0:MEMV=0:GBLOVLP=1\n";
+    }
+    for (const BaseClass &c : classes)
+        for (int d = 0; d < 3; ++d)
+            if (c.io[d] > 0)
+                f << "WORKLOAD:CPU=n1:CLASS=" << c.name << ":DISK=n1_sd" << d << ":\\\nIOVZT=" << c.io[d]
+                  << ":IOSIZE=16:READ=0.6:PFIOVZT=0:PFIOSIZE=16\n";
+    f << "BENCHMARK:SPECint2000\n";
+    return f.str();
+}
+
+// The interactive and batch classes of the four-processor reproducer.
+std::vector<BaseClass> OnlineAndBatch(double online, double batch, double arrival = 1.0) {
+    return {{"ONLINE", "Interactive", "Closed", online, 5000, arrival, 400, {2, 1, 1}},
+            {"BATCH", "Batch", "Closed", batch, 0, arrival, 1200, {4, 4, 2}}};
+}
+
+std::vector<std::string> Split(const std::string &line, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, sep);) out.push_back(field);
+    return out;
+}
+
+// A DTR row: its fields by heading.
+using DtrRow = std::map<std::string, std::string>;
+
+std::vector<DtrRow> ReadDtr(const std::string &path) {
+    std::istringstream in(vtest::ReadFile(path));
+    std::string line;
+    std::getline(in, line);   // title
+    std::getline(in, line);
+    const std::vector<std::string> heads = Split(line, ',');
+    std::vector<DtrRow> rows;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> fields = Split(line, ',');
+        DtrRow row;
+        for (std::size_t i = 0; i < heads.size() && i < fields.size(); ++i) row[heads[i]] = fields[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The words after a row label in a report section, e.g. ("CPU Utilization
+// (%)", "1  ONLINE"), on the first line below the heading that holds the
+// label; a figure's "*" mark taken off.
+std::vector<std::string> Words(const std::string &report, const std::string &heading, const std::string &label) {
+    const auto at = report.find(heading);
+    if (at == std::string::npos) return {};
+    const auto row = report.find(label, at);
+    if (row == std::string::npos) return {};
+    std::istringstream line(report.substr(row + label.size(), report.find('\n', row) - row - label.size()));
+    std::vector<std::string> words;
+    for (std::string word; line >> word;) {
+        if (word.size() > 1 && word.back() == '*') word.pop_back();
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string Cell(const std::string &report, const std::string &heading, const std::string &label) {
+    const std::vector<std::string> words = Words(report, heading, label);
+    return words.empty() ? std::string() : words.front();
+}
+
+class PlannerAnswer : public ::testing::Test {
+  protected:
+    vtest::RunResult Plan(const std::vector<std::string> &words, const std::vector<std::string> &env = {}) {
+        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner")};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<std::string> all_env{"HOME=" + home_.path()};
+        all_env.insert(all_env.end(), env.begin(), env.end());
+        return vtest::Run(argv, {}, all_env, dir_.path());
+    }
+    std::string File(const std::string &name) const { return dir_.file(name); }
+    void Write(const std::string &name, const std::string &text) { vtest::WriteFile(dir_.file(name), text); }
+    std::string Read(const std::string &name) const { return vtest::ReadFile(dir_.file(name)); }
+
+    vtest::TempDir dir_, home_;
+};
+
+// The four-processor node of the first reproducer, whose processor the
+// interactive and batch work fill: the planner's figures against exact MVA
+// with a four-server processor on the demands the report shows.
+TEST_F(PlannerAnswer, FourProcessorNodeNearSaturationIsRight) {
+    Write("r1.base", BaseFile(4, OnlineAndBatch(20, 6)));
+    const auto run = Plan({"r1.base", "-MS", "r1.pred"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string report = Read("r1.pred");
+    const double cpu = std::stod(Cell(report, "CPU Utilization (%)", "T o t a l"));
+    const double batch = std::stod(Cell(report, "System Throughputs", "2  BATCH"));
+    const double online = std::stod(Cell(report, "Response Time (sec)", "1  ONLINE"));
+    // "n1_sd0  36.20%  15.43  0.56  23.44 ...": the service time is the fourth figure.
+    const std::vector<std::string> disk = Words(report, "Disk Statistics", "n1_sd0");
+    ASSERT_GE(disk.size(), 4u) << report;
+    const double disk_ms = std::stod(disk[3]);
+    ASSERT_GT(disk_ms, 0.0);
+
+    exact::Network net;
+    net.delay = {false, false, false, false};
+    net.servers = {4, 1, 1, 1};
+    net.population = {20, 6};
+    net.think = {5000.0, 0.0};
+    net.demand = {{400.0, 2 * disk_ms, disk_ms, disk_ms}, {1200.0, 4 * disk_ms, 4 * disk_ms, 2 * disk_ms}};
+    const exact::Result e = exact::Solve(net);
+    EXPECT_GT(e.utilisation[0], 0.99);
+    EXPECT_NEAR(cpu, 100.0 * e.utilisation[0], 2.0);
+    EXPECT_NEAR(batch, 1000.0 * e.throughput[1], 0.05 * 1000.0 * e.throughput[1]);
+    EXPECT_NEAR(online, e.response[0] / 1000.0, 0.15 * e.response[0] / 1000.0);
+}
+
+// A growth run of the same node from a light load: the processor's
+// utilisation rises with every step and the run stops at the first step
+// that passes the processor's threshold, saying so.
+TEST_F(PlannerAnswer, GrowthRunRisesToTheThresholdAndStops) {
+    Write("g.base", BaseFile(4, OnlineAndBatch(6, 2)));
+    const auto run = Plan({"g.base", "-s", "-satfile", "sat", "-step", "25", "-maxstep", "40"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("The processor of node n1 is over its utilisation threshold"), std::string::npos)
+        << run.out << run.err;
+    std::vector<std::pair<double, double>> steps;   // growth, utilisation
+    for (const DtrRow &row : ReadDtr(File("sat.csv")))
+        if (row.at("Class/Subclass") == "Total")
+            steps.emplace_back(std::stod(row.at("Percent Growth")), std::stod(row.at("Util")));
+    std::sort(steps.begin(), steps.end());
+    ASSERT_GE(steps.size(), 4u);
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i].second, steps[i - 1].second) << "at " << steps[i].first << " %";
+        EXPECT_LE(steps[i].second, 100.0);
+    }
+    EXPECT_GT(steps.back().second, 95.0);
+    EXPECT_LE(steps[steps.size() - 2].second, 95.0);
+}
+
+// Nodes of 32 and 64 processors are queues like any other. Closed work
+// grown step by step fills them until their processor passes its
+// threshold, which the run says; an open workload grown with no threshold
+// short of 100 % fills them to the step where it no longer fits, which the
+// run says and ends at. Nothing is ever more than 100 % busy.
+TEST_F(PlannerAnswer, ManyProcessorNodesSaturateInAGrowthRun) {
+    for (int ncpu : {32, 64}) {
+        SCOPED_TRACE(ncpu);
+        const std::string name = "m" + std::to_string(ncpu);
+        // Users with 1 s of processor and a 4 s think, a quarter of the
+        // node's capacity, growing by a tenth of that a step.
+        Write(name + "c.base", BaseFile(ncpu, {{"USERS", "Interactive", "Closed", 1.25 * ncpu, 4000, 1, 1000}}, 10.0));
+        const auto closed = Plan({name + "c.base", "-s", "-satfile", name + "c", "-maxstep", "60"});
+        ASSERT_EQ(closed.status, 0) << closed.out << closed.err;
+        EXPECT_NE((closed.out + closed.err).find("The processor of node n1 is over its utilisation threshold"),
+                  std::string::npos)
+            << closed.out << closed.err;
+        double last_util = 0;
+        for (const DtrRow &row : ReadDtr(File(name + "c.csv"))) {
+            if (row.at("Class/Subclass") != "Total") continue;
+            EXPECT_GE(std::stod(row.at("Util")), last_util);
+            EXPECT_LE(std::stod(row.at("Util")), 100.0);
+            last_util = std::stod(row.at("Util"));
+        }
+        EXPECT_GT(last_util, 95.0);
+
+        // 1 s of processor per transaction at 40 % of the node's capacity,
+        // growing by 10 % of that a step.
+        Write(name + ".base", BaseFile(ncpu, {{"WEB", "Transaction", "Open", 0, 0, 0.4 * ncpu, 1000}}, 10.0));
+        const auto run = Plan({name + ".base", "-s", "-satfile", name, "-maxstep", "40"}, {"CP_SATURATE_CPU=100"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::string said = run.out + run.err;
+        EXPECT_NE(said.find("Class WEB of node n1 offers more work than the processor of n1 can do"),
+                  std::string::npos)
+            << said;
+        const std::vector<DtrRow> rows = ReadDtr(File(name + ".csv"));
+        ASSERT_FALSE(rows.empty());
+        last_util = 0;
+        for (const DtrRow &row : rows) {
+            EXPECT_LE(std::stod(row.at("Util")), 100.0 + 1e-6);
+            if (row.at("Class/Subclass") != "WEB") continue;
+            EXPECT_GE(std::stod(row.at("Util")), last_util);
+            last_util = std::stod(row.at("Util"));
+        }
+        // The last step is the saturated one: full, its response SAT, its
+        // throughput what the node can do.
+        const DtrRow &last = rows.back();
+        EXPECT_EQ(last.at("Resp"), "SAT");
+        EXPECT_NEAR(std::stod(last.at("Util")), 100.0, 1e-6);
+        EXPECT_NEAR(std::stod(last.at("Throughput")), ncpu, 1e-6);
+    }
+}
+
+// An open workload past what the processors can do has no steady state:
+// the planner names it, shows SAT, never 0, and serves what the node can.
+TEST_F(PlannerAnswer, OpenWorkloadPastCapacityIsSaturatedNotZero) {
+    for (const auto &[ncpu, arrival] : {std::pair{8, 9.0}, std::pair{1, 1.2}}) {
+        SCOPED_TRACE(ncpu);
+        Write("o.base", BaseFile(ncpu, {{"WEB", "Transaction", "Open", 0, 0, arrival, 1000, {1, 0, 0}}}));
+        const auto run = Plan({"o.base", "-MS", "o.pred"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find("Class WEB of node n1 offers more work than the processor of n1"),
+                  std::string::npos)
+            << run.out << run.err;
+        const std::string report = Read("o.pred");
+        EXPECT_EQ(Cell(report, "Response Time (sec)", "1  WEB"), "SAT");
+        EXPECT_DOUBLE_EQ(std::stod(Cell(report, "System Throughputs", "1  WEB")), ncpu);
+        EXPECT_DOUBLE_EQ(std::stod(Cell(report, "CPU Utilization (%)", "T o t a l")), 100.0);
+        const std::string detail = Read("n1.pred");
+        EXPECT_NE(detail.find("SAT"), std::string::npos) << detail;
+        EXPECT_EQ(report.find("nan"), std::string::npos);
+        EXPECT_EQ(report.find("inf"), std::string::npos);
+    }
+}
+
+// A closed class is solved by its population; its ARRIVAL_RATE (left 0 by
+// a person writing the class) changes none of its figures.
+TEST_F(PlannerAnswer, ClosedClassesDoNotDependOnTheirArrivalRate) {
+    auto strip = [](const std::string &report) {
+        std::string kept;
+        std::istringstream in(report);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Page") == std::string::npos && line.find("FILE:") == std::string::npos &&
+                line.find("VantrelV") == std::string::npos)
+                kept += line + "\n";
+        return kept;
+    };
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        Write("c.base", BaseFile(4, OnlineAndBatch(20, 6, i)));
+        const auto run = Plan({"c.base", "-MS", "c.pred"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        reports[i] = strip(Read("c.pred")) + strip(Read("n1.pred"));
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_GT(std::stod(Cell(reports[0], "CPU Utilization (%)", "T o t a l")), 95.0);
+}
+
+// The sample's disks hang on a bus and an adapter the MERG file does not
+// describe: neither is made busier than the disks it serves, and twice the
+// I/O makes the disks twice as busy.
+TEST_F(PlannerAnswer, DevicesNobodyMeasuredNeverLimitTheNode) {
+    std::filesystem::copy_file(vtest::SampleMerg(), File("saturn.merg"));
+    ASSERT_EQ(Plan({"saturn.merg", "-LOG", "s.log"}).status, 0) << Read("s.log");
+    const std::string base = Read("_cluster.base");
+    EXPECT_NE(base.find("NET:NAME=saturn_SCSI-0:TYPE=SCSI:SPEED=2560.000000"), std::string::npos) << base;
+    EXPECT_NE(base.find("ADAPTER:NAME=saturn$scsi0:TYPE=UNKNOWN"), std::string::npos) << base;
+
+    auto utilisations = [&](const std::string &report) {
+        std::map<std::string, double> u;
+        const auto at = report.find("Top Utilizations");
+        std::istringstream in(report.substr(at));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("saturn", 0) != 0) continue;
+            std::istringstream words(line);
+            std::string name, type;
+            double util = 0;
+            words >> name >> type >> util;
+            u[name] = util;
+            if (line.find("Interconnect") != std::string::npos) break;
+        }
+        return u;
+    };
+    ASSERT_EQ(Plan({"_cluster.base", "-MS", "once.pred"}).status, 0);
+    const auto once = utilisations(Read("once.pred"));
+    double busiest = 0;
+    for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) busiest = std::max(busiest, once.at(disk));
+    ASSERT_GT(busiest, 0.0);
+    EXPECT_LE(once.at("saturn_SCSI-0"), 2 * busiest);
+    EXPECT_LE(once.at("saturn$scsi0"), 2 * busiest);
+
+    // Twice the I/O of every class: every disk twice as busy, within 10 %.
+    std::string doubled;
+    std::istringstream in(base);
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("IOVZT=");
+        if (at != std::string::npos && line.rfind("IOVZT=", 0) == 0) {
+            const auto end = line.find(':', at);
+            line = "IOVZT=" + std::to_string(2 * std::stod(line.substr(6, end - 6))) + line.substr(end);
+        }
+        doubled += line + "\n";
+    }
+    Write("twice.base", doubled);
+    ASSERT_EQ(Plan({"twice.base", "-MS", "twice.pred"}).status, 0);
+    const auto twice = utilisations(Read("twice.pred"));
+    for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})
+        EXPECT_NEAR(twice.at(disk) / once.at(disk), 2.0, 0.2) << disk;
+}
+
+}  // namespace

@@ -42,7 +42,7 @@ struct CdmProc {
     std::vector<CdmImage> images;   // entries from 1; [0] unused
     int start_time;
     std::string uid, gid, command;
-    double system_time, user_time;
+    double system_time, user_time;   // ms
 };
 
 extern std::vector<CdmProc> cdm_procs;            // by user number

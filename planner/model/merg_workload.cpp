@@ -240,8 +240,10 @@ int workload_process(MergBuild &build, const MergRecord &r) {
             p->uid = workload_trim(MergText(r, 431));
             p->gid = workload_trim(MergText(r, 428));
             p->command = workload_trim(MergText(r, 458));
-            p->system_time = MergReal(r, 459);
-            p->user_time = MergReal(r, 460);
+            // The file's process CPU times are seconds; the record, like
+            // the user profile that prints it, holds milliseconds.
+            p->system_time = MergReal(r, 459) * 1000.0;
+            p->user_time = MergReal(r, 460) * 1000.0;
             p->start_time = static_cast<int>(MergReal(r, 461));
         }
         const std::string image = esx_auto ? class_name : command;

@@ -9,6 +9,7 @@
 // have no measurement: their class cells print "N/A", their node and disk
 // cells 0.
 #include "report_validate.h"
+#include "cs_model_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -637,6 +638,26 @@ int CsPrintDiskError(FILE *file, std::vector<CsValidateDisk> &disks, const char 
 
 // --- The report ---------------------------------------------------------------------------
 
+namespace {
+
+// The classes the last calibrating run left more than its tolerance from
+// their measured response time, on a page of their own.
+void valid_calibration_misses(FILE *file, void *widget) {
+    const std::vector<CsCalibrationMiss> &misses = cs_model_run_stats.calibration_misses;
+    if (misses.empty()) return;
+    LibPageTitle(file, "CALIBRATION", 100, widget);
+    Out(file, "\nModelled response times more than %d %% from the measured ones after calibration:\n\n",
+        static_cast<int>(kCsCalibrationTolerance * 100.0 + 0.5));
+    Out(file, "  %-16s %-16s %12s %12s %9s\n", "Node", "Class", "Measured", "Modelled", "%Error");
+    for (const CsCalibrationMiss &miss : misses)
+        Out(file, "  %-16s %-16s %12.3f %12.3f %9.1f\n", rpt::Cut(miss.node.c_str(), 16).c_str(),
+            rpt::Cut(miss.cls.c_str(), 16).c_str(), miss.measured / 1000.0, miss.modelled / 1000.0,
+            valid_percent(miss.measured, miss.modelled));
+    line_no += 5 + static_cast<int>(misses.size());
+}
+
+}  // namespace
+
 int CsWriteValidate(void *widget, const char *path, int mask) {
     line_no = 1;
     page_no = 0;
@@ -697,8 +718,10 @@ int CsWriteValidate(void *widget, const char *path, int mask) {
          }},
         {valid_section_disks, disk_table},
     };
+    bool printed = true;
     for (const Section &section : sections)
-        if (!rpt::Masked(mask, section.index) && !section.print()) break;
+        if (!rpt::Masked(mask, section.index) && !(printed = section.print())) break;
+    if (printed && !rpt::Masked(mask, valid_section_response)) valid_calibration_misses(file, widget);
 
     if (cur_node == 0) cur_node = 1;
     TERMINAL = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cs_model.h"
@@ -18,12 +19,23 @@
 // or when a virtual CPU record cannot be added).
 int CsModel(CsScenarioList *list, CsScenarioList *target);
 
+// A class (or a class by subclass) whose modelled response time is still
+// more than kCsCalibrationTolerance from the measured one after a
+// calibrating run, in ms.
+struct CsCalibrationMiss {
+    std::string node, cls;
+    double measured = 0.0, modelled = 0.0;
+};
+inline constexpr double kCsCalibrationTolerance = 0.10;
+
 // What the last model run did: the passes it solved, the solutions of each
-// pass (iterations of the feedback loop) and whether it calibrated.
+// pass (iterations of the feedback loop), whether it calibrated, and the
+// classes calibration left more than the tolerance from their measurement.
 struct CsModelRunStats {
     int passes = 0;
     std::vector<int> solutions;
     bool calibrated = false;
+    std::vector<CsCalibrationMiss> calibration_misses;
 };
 extern CsModelRunStats cs_model_run_stats;
 
@@ -51,6 +63,10 @@ void CsSolverRecomputeSserverTxns(CsScenarioList *list);
 // classes against the measured response times of the target's; then the
 // new values into the solver state.
 void CsSystemLoad(FILE *trace, CsScenarioList *list, CsScenarioList *target, int pass);
+// After the last pass: the Interactive and Batch classes whose modelled
+// response time (the solver's) lies more than kCsCalibrationTolerance from
+// the target's measured one.
+std::vector<CsCalibrationMiss> CsCalibrationMisses(CsScenarioList *list, CsScenarioList *target);
 void CsUpdateDelayCenter(FILE *trace, CsScenarioList *list);
 
 // Reads a network description file into the current list. 1 when read,

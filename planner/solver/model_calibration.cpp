@@ -175,3 +175,35 @@ void CsUpdateDelayCenter(FILE *trace, CsScenarioList *list) {
         }
     }
 }
+
+std::vector<CsCalibrationMiss> CsCalibrationMisses(CsScenarioList *list, CsScenarioList *target) {
+    std::vector<CsCalibrationMiss> misses;
+    if (!list || !target) return misses;
+    int h = 1;
+    const CsNode *tn = target->nodes;
+    for (const CsNode *n = list->nodes; n && tn && h <= nhosts; n = n->Next(), tn = tn->Next(), ++h) {
+        int j = 1;
+        const CsClass *t = tn->classes;
+        for (const CsClass *c = n->classes; c && t && j <= nclass; c = c->Next(), t = t->Next(), ++j) {
+            if (!calib_load_class(c) || t->w.transactions <= 0.0 || !(t->response_time > 0.0)) continue;
+            double R = 0.0;
+            if (calib_by_subclass(c)) {
+                double X = 0.0;
+                int k = 1;
+                for (const CsSubclass *s = c->subclasses; s && k <= nworkload; s = s->Next(), ++k) {
+                    if (s->w.transactions <= 0.0) continue;
+                    const int m = CsModelClass(h, j, k);
+                    X += calib_tpt(m);
+                    R += calib_rt(m) * calib_tpt(m);
+                }
+                R = CsShare(R, X);
+            } else {
+                R = calib_rt(CsModelClass(h, j, 0));
+            }
+            const double M = t->response_time;
+            if (std::fabs(calib_gap(M, R)) > kCsCalibrationTolerance)
+                misses.push_back({CsNameOf(n), CsNameOf(c), M, R});
+        }
+    }
+    return misses;
+}

@@ -308,6 +308,14 @@ int CsModel(CsScenarioList *list, CsScenarioList *target) {
         }
     }
 
+    if (calibrate) {
+        // Calibration meets a class only as far as its levers reach: say
+        // which classes the model still gets more than the tolerance wrong.
+        cs_model_run_stats.calibration_misses = CsCalibrationMisses(list, target);
+        for (const CsCalibrationMiss &miss : cs_model_run_stats.calibration_misses)
+            LibMessage("CALIB_MISSED", miss.cls.c_str(), miss.node.c_str(), miss.modelled / 1000.0,
+                       miss.measured / 1000.0, static_cast<int>(kCsCalibrationTolerance * 100.0 + 0.5));
+    }
     CsModelOut(list);
     const long elapsed = static_cast<long>(std::time(nullptr) - start);
     if (!target) LibMessage("MODEL_COMPLETE", static_cast<int>(elapsed > 0 ? elapsed : 0));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -81,6 +82,22 @@ std::vector<std::string> Split(const std::string &line, char sep) {
 // A DTR row: its fields by heading.
 using DtrRow = std::map<std::string, std::string>;
 
+// Every figure of a DTR row is a finite number, not negative, or "SAT" for
+// a response time; utilisations are at most 100 %.
+void ExpectSoundRow(const DtrRow &row) {
+    for (const auto &[head, text] : row) {
+        if (head == "Scenario" || head == "Node" || head == "Class/Subclass") continue;
+        if (head == "Resp" && text == "SAT") continue;
+        char *end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        const bool step = head == "Percent Growth" || head == "Step";   // may be below 0
+        EXPECT_TRUE(end && *end == '\0' && std::isfinite(v) && (step || v >= 0.0)) << head << "=" << text;
+        if (head == "Util") {
+            EXPECT_LE(v, 100.0 + 1e-6);
+        }
+    }
+}
+
 std::vector<DtrRow> ReadDtr(const std::string &path) {
     std::istringstream in(vtest::ReadFile(path));
     std::string line;
@@ -92,6 +109,8 @@ std::vector<DtrRow> ReadDtr(const std::string &path) {
         const std::vector<std::string> fields = Split(line, ',');
         DtrRow row;
         for (std::size_t i = 0; i < heads.size() && i < fields.size(); ++i) row[heads[i]] = fields[i];
+        EXPECT_EQ(fields.size(), heads.size()) << line;
+        ExpectSoundRow(row);
         rows.push_back(row);
     }
     return rows;

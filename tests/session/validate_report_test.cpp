@@ -12,6 +12,7 @@
 #include "lib_settings.h"
 #include "model_builders.h"
 #include "report_validate.h"
+#include "cs_model_run.h"
 #include "sample_files.h"
 #include "session_fixture.h"
 #include "session_parts.h"
@@ -530,6 +531,30 @@ TEST(PlanValidationRun, SampleModelMatchesItsMeasurement) {
     }
     EXPECT_GE(Table(text, "CLUSTER INFORMATION : CPU UTILIZATION  %ERROR").size(), 5u);
     EXPECT_EQ(Count(text, "saturn_sd"), 6) << "three disks in each disk table\n" << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The classes that the last calibrating run left more than 10 % off get a
+// page of their own after the tables; without any the report is as before,
+// and a mask that leaves the response tables out leaves it out too.
+TEST_F(PlanValidation, ClassesCalibrationMissedAreNamed) {
+    SameNodes(1);
+    const std::string plain = Write(0);
+    cs_model_run_stats.calibration_misses = {{"n1", "ONLINE", 14000.0, 98400.0}};
+    const std::string named = Write(0);
+    const std::string masked = Write(1 << 1);
+    cs_model_run_stats = CsModelRunStats{};
+    EXPECT_EQ(plain.find("CALIBRATION"), std::string::npos);
+    ASSERT_NE(named.find("CALIBRATION"), std::string::npos) << named;
+    EXPECT_EQ(named.substr(0, plain.size()), plain);
+    const std::string page = named.substr(named.find("CALIBRATION"));
+    EXPECT_NE(page.find("more than 10 % from the measured"), std::string::npos) << page;
+    EXPECT_NE(page.find("n1               ONLINE                 14.000       98.400    -602.9"), std::string::npos)
+        << page;
+    EXPECT_EQ(masked.find("CALIBRATION"), std::string::npos);
 }
 
 }  // namespace

@@ -131,6 +131,29 @@ TEST_F(ModelRun, CalibrationBringsAFastModelToTheMeasuredResponseTime) {
     EXPECT_NEAR(a->response_time, measured, 0.05 * measured);
     // The software delay in the breakdown is the system load's.
     EXPECT_NEAR(a->breakdown[CS_RT_SOFTWARE_DELAY], CsUnnormalizeCpu(n, a, a->w.system_load) * a->w.locks, 1e-9);
+    EXPECT_TRUE(cs_model_run_stats.calibration_misses.empty());
+    EXPECT_EQ(Said("CALIB_MISSED"), 0);
+}
+
+// A class measured faster than its own processor time allows: calibration
+// cannot reach it, and the run says so, naming the class, instead of
+// handing on a model five times too slow in silence.
+TEST_F(ModelRun, CalibrationThatCannotMeetAClassSaysSo) {
+    CsNode *n = Host("N1");
+    n->node_state = CS_NODE_CHANGED;
+    CsClass *a = Interactive(n, "INTER", 4.0, 1000.0, 50.0, 400.0);
+    a->response_time = 10.0;
+    CsClass *b = Interactive(n, "QUICK", 2.0, 1000.0, 20.0, 100.0);
+    b->response_time = 0.0;   // nothing measured: nothing to compare
+    dirty_model = 1;
+    EXPECT_EQ(CsModel(cur_list, cur_list), 1);
+    ASSERT_EQ(cs_model_run_stats.calibration_misses.size(), 1u);
+    const CsCalibrationMiss &miss = cs_model_run_stats.calibration_misses[0];
+    EXPECT_EQ(miss.cls, "INTER");
+    EXPECT_EQ(miss.node, "N1");
+    EXPECT_DOUBLE_EQ(miss.measured, 10.0);
+    EXPECT_GT(miss.modelled, 50.0);
+    EXPECT_EQ(Said("CALIB_MISSED"), 1);
 }
 
 TEST_F(ModelRun, GuestsRunOnVirtualCpusOnce) {

@@ -133,7 +133,9 @@ std::string Response(const char *format, double value, bool saturated) {
     std::string text = Text(format, value);
     if (!saturated) return text;
     const std::size_t width = std::max<std::size_t>(text.size(), 3);
-    return std::string(width - 3, ' ') + "SAT";
+    text.assign(width - 3, ' ');
+    text.append("SAT");
+    return text;
 }
 
 void Out(FILE *file, const char *format, ...) {

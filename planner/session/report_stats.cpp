@@ -235,7 +235,9 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
         };
         // A response time of a workload without a steady state shows SAT.
         auto cell = [&](double value, bool mark, bool saturated = false) {
-            std::string text = " " + rpt::Response("%8.3f", value, saturated && code == 3) + " ";
+            std::string text(1, ' ');
+            text.append(rpt::Response("%8.3f", value, saturated && code == 3));
+            text.push_back(' ');
             if (mark) text.back() = '*';
             Out(file, "%s", text.c_str());
         };

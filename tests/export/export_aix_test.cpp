@@ -17,13 +17,24 @@ std::string Counter(const vtest::ZkdFileBuilder &f, bool wide, std::int64_t v) {
     return wide ? f.I64(v) : f.I32(static_cast<std::int32_t>(v));
 }
 
-// Version record, the configuration record and an interval record.
+// Version record, the configuration class's header list and record (in the
+// collector's field order) and an interval record.
 void AixHead(vtest::ZkdFileBuilder &f, const std::string &version, bool wide) {
-    using B = vtest::ZkdFileBuilder;
     f.Version(version);
-    f.Record(5, B::Text(version) + B::Text("Tezo Ruzidoz for AIX") + Counter(f, wide, 4194304) + f.I32(4) +
-                    B::Text("IBM,9117-MMA") + B::Text("192.0.2.9") + B::Text("ax") + f.I32(0) + B::Text("AIX") +
-                    B::Text("7.1") + B::Text("ax.example.com") + f.I32(0) + f.I32(500) + f.I32(60) + f.I32(0));
+    const vtest::ZkdClassLayout cfg = vtest::AixLayout(5, version);
+    f.Describe(cfg);
+    f.Data(cfg, {{501, version},
+                 {502, "Tezo Ruzidoz for AIX"},
+                 {503, 4194304},
+                 {504, "IBM,9117-MMA"},
+                 {505, "192.0.2.9"},
+                 {506, 4},
+                 {507, "ax"},
+                 {509, "AIX"},
+                 {510, "7.1"},
+                 {511, "ax.example.com"},
+                 {513, 500},
+                 {514, 60}});
     f.Record(6, Counter(f, wide, kMar1));
 }
 

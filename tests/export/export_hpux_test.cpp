@@ -19,11 +19,22 @@ std::string Long(const vtest::ZkdFileBuilder &f, bool wide, std::int64_t v) {
 // Version record, configuration (collector one hour east of GMT) and an
 // interval record.
 void HpHead(vtest::ZkdFileBuilder &f, const std::string &version, bool wide) {
-    using B = vtest::ZkdFileBuilder;
     f.Version(version);
-    f.Record(5, B::Text(version) + B::Text("Tezo Ruzidoz for HP-UX") + f.I64(8388608) + f.I32(2) +
-                    B::Text("9000/800") + B::Text("192.0.2.9") + B::Text("hp") + f.I32(3600) + B::Text("HP-UX") +
-                    B::Text("B.11.11") + B::Text("hp.example.com") + f.I32(0) + f.I32(500) + f.I32(60) + f.I32(0));
+    const vtest::ZkdClassLayout cfg = vtest::HpuxLayout(5, version);
+    f.Describe(cfg);
+    f.Data(cfg, {{501, version},
+                 {502, "Tezo Ruzidoz for HP-UX"},
+                 {503, 8388608},
+                 {504, "9000/800"},
+                 {505, "192.0.2.9"},
+                 {506, 2},
+                 {507, "hp"},
+                 {508, 3600},
+                 {509, "HP-UX"},
+                 {510, "B.11.11"},
+                 {511, "hp.example.com"},
+                 {513, 500},
+                 {514, 60}});
     f.Record(6, Long(f, wide, kMar1));
 }
 

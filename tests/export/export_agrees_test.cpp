@@ -12,6 +12,7 @@
 #include "zkd_fixture_esx.h"
 #include "zkd_fixture_unix.h"
 #include "zkd_reader.h"
+#include "zkd_reader_fixture.h"
 #include "zkd_writer.h"
 
 using exporttest::Lines;
@@ -64,17 +65,9 @@ struct ReaderView {
     std::vector<std::vector<std::string>> disks;
 };
 
-struct ReaderCalls {
-    int (*getAll)(const char *, int, std::tm *, std::tm *);
-    int (*open)(ZkdDataContext *);
-    int (*read)(ZkdDataContext *);
-    int (*close)(ZkdDataContext *);
-    void (*reset)();
-};
-
 std::string Text(const char *text) { return text ? text : ""; }
 
-ReaderView ReadWithReader(const ReaderCalls &api, const std::string &path) {
+ReaderView ReadWithReader(const vtest::ZkdReaderApi &api, const std::string &path) {
     api.reset();
     zkdResetAllDataCtx();
     ReaderView view;
@@ -108,9 +101,8 @@ ReaderView ReadWithReader(const ReaderCalls &api, const std::string &path) {
 // configuration line of its export holds each value.
 struct PlatformCase {
     const char *name;
-    std::string file;   // base name, host "agree", 22 February 2012
     std::function<void(const std::string &path)> write;
-    ReaderCalls reader;
+    vtest::ZkdReaderApi reader;   // its stem: the file name before the day
     // The configuration line: its tag ("": the line before the first interval,
     // which has none), and where it holds each value.
     const char *configTag;
@@ -130,7 +122,7 @@ void WriteDisks(vtest::ZkdFileBuilder &f, int i, const Layout &layout, int nameF
 
 std::vector<PlatformCase> Cases() {
     std::vector<PlatformCase> cases;
-    cases.push_back({"Solaris", "wqhsx_agree_2012Feb22.zkd-1",
+    cases.push_back({"Solaris",
                      [](const std::string &path) {
                          vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
                          vtest::SolarisHead(f, {.version = "P730", .node = "agree", .interval = 300, .cpuCount = 3});
@@ -141,10 +133,10 @@ std::vector<PlatformCase> Cases() {
                          f.Save(path);
                      },
                      {zkdsolGetFileDataAll, zkdsolOpenDataContext, zkdsolReadDataContext, zkdsolCloseDataContext,
-                      zkdsolResetReader},
+                      zkdsolResetReader, "wqhsx_agree_"},
                      "ZKD_CONFIG", 1, 3, 4, 5, 6, 8, 9, 13});
     for (const std::string version : {"P910", "P910_64", "P720", "P300_64"}) {
-        cases.push_back({"AIX", "wqha_agree_2012Feb22.zkd-1",
+        cases.push_back({"AIX",
                          [version](const std::string &path) {
                              vtest::AixDumps(path, kDay, kDumps,
                                              {.version = version, .node = "agree", .interval = 300, .cpuCount = 3},
@@ -154,12 +146,12 @@ std::vector<PlatformCase> Cases() {
                                              300);
                          },
                          {zkdaixGetFileDataAll, zkdaixOpenDataContext, zkdaixReadDataContext, zkdaixCloseDataContext,
-                          zkdaixResetReader},
+                          zkdaixResetReader, "wqha_agree_"},
                          "ZKD_CONFIG", 1, 3, 4, 5, 6, 8, 9, 13});
     }
     // The MeasureWare converter's AIX files place the processor count before
     // the platform: their header list says so, and both programs follow it.
-    cases.push_back({"AIX (converter's field order)", "wqha_agree_2012Feb22.zkd-1",
+    cases.push_back({"AIX (converter's field order)",
                      [](const std::string &path) {
                          const std::string version = "P720_64";
                          vtest::ZkdFileBuilder f(ZKD_BIG_ENDIAN);
@@ -183,10 +175,10 @@ std::vector<PlatformCase> Cases() {
                          f.Save(path);
                      },
                      {zkdaixGetFileDataAll, zkdaixOpenDataContext, zkdaixReadDataContext, zkdaixCloseDataContext,
-                      zkdaixResetReader},
+                      zkdaixResetReader, "wqha_agree_"},
                      "ZKD_CONFIG", 1, 3, 4, 5, 6, 8, 9, 13});
     for (const std::string version : {"P730", "P720_64"}) {
-        cases.push_back({"HP-UX", "wqhh_agree_2012Feb22.zkd-1",
+        cases.push_back({"HP-UX",
                          [version](const std::string &path) {
                              vtest::HpuxDumps(path, kDay, kDumps,
                                               {.version = version, .node = "agree", .interval = 300, .cpuCount = 3},
@@ -196,10 +188,10 @@ std::vector<PlatformCase> Cases() {
                                               300);
                          },
                          {zkdhpuxGetFileDataAll, zkdhpuxOpenDataContext, zkdhpuxReadDataContext,
-                          zkdhpuxCloseDataContext, zkdhpuxResetReader},
+                          zkdhpuxCloseDataContext, zkdhpuxResetReader, "wqhh_agree_"},
                          "ZKD_CONFIG", 1, 3, 4, 5, 6, 8, 9, 13});
     }
-    cases.push_back({"Linux", "wqhl_agree_2012Feb22.zkd-1",
+    cases.push_back({"Linux",
                      [](const std::string &path) {
                          vtest::LinuxDumps({.node = "agree", .interval = 300, .cpuCount = 3}, kDay, kDumps,
                                            [](vtest::ZkdFileBuilder &b, int i) {
@@ -209,9 +201,9 @@ std::vector<PlatformCase> Cases() {
                              .Save(path);
                      },
                      {zkdlinuxGetFileDataAll, zkdlinuxOpenDataContext, zkdlinuxReadDataContext,
-                      zkdlinuxCloseDataContext, zkdlinuxResetReader},
+                      zkdlinuxCloseDataContext, zkdlinuxResetReader, "wqhl_agree_"},
                      "", 0, 2, 3, 4, 5, 7, 8, 12});
-    cases.push_back({"Tru64", "wqh_agree_2012Feb22.zkd-1",
+    cases.push_back({"Tru64",
                      [](const std::string &path) {
                          vtest::Tru64Dumps({.node = "agree", .interval = 300, .cpuCount = 3}, kDay, kDumps,
                                            [](vtest::ZkdFileBuilder &b, int i) {
@@ -221,9 +213,9 @@ std::vector<PlatformCase> Cases() {
                              .Save(path);
                      },
                      {zkdunixGetFileDataAll, zkdunixOpenDataContext, zkdunixReadDataContext, zkdunixCloseDataContext,
-                      zkdunixResetReader},
+                      zkdunixResetReader, "wqh_agree_"},
                      "ZKD_CONFIG", 1, 3, 4, 5, 6, 8, 9, 13});
-    cases.push_back({"ESX", "wqhv_agree_2012Feb22.zkd-1",
+    cases.push_back({"ESX",
                      [](const std::string &path) {
                          vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
                          vtest::EsxHead(f, {.node = "agree", .cpuCount = 3, .interval = 300});
@@ -234,7 +226,7 @@ std::vector<PlatformCase> Cases() {
                          f.Save(path);
                      },
                      {zkdesxGetFileDataAll, zkdesxOpenDataContext, zkdesxReadDataContext, zkdesxCloseDataContext,
-                      zkdesxResetReader},
+                      zkdesxResetReader, "wqhv_agree_"},
                      "ZKD_CONFIG", 2, 3, 5, 6, 7, 8, 9, 14});
     return cases;
 }
@@ -242,7 +234,7 @@ std::vector<PlatformCase> Cases() {
 TEST(ExportAgrees, EveryPlatformExportsWhatItsReaderReads) {
     for (const PlatformCase &c : Cases()) {
         vtest::TempDir dir;
-        const std::string path = dir.file(c.file);
+        const std::string path = dir.file(std::string(c.reader.stem) + "2012Feb22.zkd-1");
         c.write(path);
         const ReaderView view = ReadWithReader(c.reader, path);
         SCOPED_TRACE(std::string(c.name) + " " + view.version);

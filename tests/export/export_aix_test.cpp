@@ -17,24 +17,10 @@ std::string Counter(const vtest::ZkdFileBuilder &f, bool wide, std::int64_t v) {
     return wide ? f.I64(v) : f.I32(static_cast<std::int32_t>(v));
 }
 
-// Version record, the configuration class's header list and record (in the
-// collector's field order) and an interval record.
+// The collector's head (version, header lists, configuration) and an
+// interval record.
 void AixHead(vtest::ZkdFileBuilder &f, const std::string &version, bool wide) {
-    f.Version(version);
-    const vtest::ZkdClassLayout cfg = vtest::AixLayout(5, version);
-    f.Describe(cfg);
-    f.Data(cfg, {{501, version},
-                 {502, "Tezo Ruzidoz for AIX"},
-                 {503, 4194304},
-                 {504, "IBM,9117-MMA"},
-                 {505, "192.0.2.9"},
-                 {506, 4},
-                 {507, "ax"},
-                 {509, "AIX"},
-                 {510, "7.1"},
-                 {511, "ax.example.com"},
-                 {513, 500},
-                 {514, 60}});
+    vtest::AixHead(f, {.version = version, .node = "ax", .cpuCount = 4, .memoryKB = 4194304});
     f.Record(6, Counter(f, wide, kMar1));
 }
 

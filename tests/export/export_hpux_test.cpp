@@ -19,22 +19,7 @@ std::string Long(const vtest::ZkdFileBuilder &f, bool wide, std::int64_t v) {
 // Version record, configuration (collector one hour east of GMT) and an
 // interval record.
 void HpHead(vtest::ZkdFileBuilder &f, const std::string &version, bool wide) {
-    f.Version(version);
-    const vtest::ZkdClassLayout cfg = vtest::HpuxLayout(5, version);
-    f.Describe(cfg);
-    f.Data(cfg, {{501, version},
-                 {502, "Tezo Ruzidoz for HP-UX"},
-                 {503, 8388608},
-                 {504, "9000/800"},
-                 {505, "192.0.2.9"},
-                 {506, 2},
-                 {507, "hp"},
-                 {508, 3600},
-                 {509, "HP-UX"},
-                 {510, "B.11.11"},
-                 {511, "hp.example.com"},
-                 {513, 500},
-                 {514, 60}});
+    vtest::HpuxHead(f, {.version = version, .node = "hp", .gmtOffset = 3600, .cpuCount = 2, .memoryKB = 8388608});
     f.Record(6, Long(f, wide, kMar1));
 }
 
@@ -69,7 +54,7 @@ TEST(ExportHpux, LinesOfBothLayouts) {
         const std::string t = wide ? kT0 : kT1;
         const auto lines = Lines(run.csv);
         ASSERT_GE(lines.size(), 6u) << run.result.out << run.result.err;
-        EXPECT_EQ(lines[3], " ZKD_CONFIG, hp, 8388608, 2, 9000/800, HP-UX, B.11.11, hp.example.com, "
+        EXPECT_EQ(lines[3], " ZKD_CONFIG, hp, 8388608, 2, 9000/800, UX, 11.11, hp.example.com, "
                             "Tezo Ruzidoz for HP-UX, " + version + ", 3600, 0, 500, 60");
         EXPECT_EQ(lines[4], " ZKD_INTERVAL, 1," + std::string(wide ? "" : " ") + t);
         if (wide) {

@@ -150,48 +150,44 @@ void tezo_data_directory(dc_cmdline *cmd, ConfigInput &in) {
     if (realpath(cmd->data_dir, place)) daemon_copy(cmd->data_dir, sizeof cmd->data_dir, place);
 }
 
-// The collector's rates, each within what the collector takes.
+// The collector's rates, each asked within what the collector takes.
+struct TezoRate {
+    const char *prompt;        // with one %d: the rate
+    const char *help;          // the help line
+    const char *name;          // in the refusals
+    const char *not_numeric;
+    const char *unit;
+    int dc_cmdline::*member;
+    int low, high;             // the range taken
+    bool zero_off;             // 0 is taken too: it turns the rate off
+};
+
+constexpr TezoRate kTezoRates[] = {
+    {"Dump Rate (sec) (n,?) [ %d ] : ", "    The rate to write data to disk in seconds, the default is 120\n",
+     "Dump Rate", "Dump Rate must be numeric \n", "seconds", &dc_cmdline::write_rate, 1, DC_WRITE_RATE_MAX, false},
+    {"Scan Rate (ms) [ %d ] : ", "    The rate to scan process in milliseconds, the default is 2000\n", "Scan Rate",
+     "Scan rate must be numeric \n", "milliseconds", &dc_cmdline::scan_rate, DC_TICK_MS, DC_SCAN_RATE_MAX, false},
+    {"Peak Rate (ms) [ %d ] : ", "    The rate to scan peak values in milliseconds, the default is 0\n", "Peak Rate",
+     "Peak rate must be numeric \n", "milliseconds", &dc_cmdline::peak_rate, DC_TICK_MS, DC_PEAK_RATE_MAX, true},
+};
+
+std::string tezo_rate_refusal(const TezoRate &r, long long n) {
+    if (r.zero_off && n == 0) return {};
+    if (n < (r.zero_off ? 0 : 1)) return ConfigFormat("%s must be %s 0 \n", r.name, r.zero_off ? ">=" : ">");
+    if (n < r.low)
+        return ConfigFormat("%s must be %sat least %d %s \n", r.name, r.zero_off ? "0 or " : "", r.low, r.unit);
+    if (n > r.high) return ConfigFormat("%s must be at most %d %s \n", r.name, r.high, r.unit);
+    return {};
+}
+
 void tezo_rates(dc_cmdline *cmd, ConfigInput &in) {
-    static const char *const dump_help[] = {
-        "\n", "    The rate to write data to disk in seconds, the default is 120\n", "\n", nullptr};
-    ConfigAskNumber(in,
-                    {ConfigFormat("Dump Rate (sec) (n,?) [ %d ] : ", cmd->write_rate), "\n", dump_help,
-                     "Dump Rate must be numeric \n",
-                     [](long long n) -> std::string {
-                         if (n < 1) return "Dump Rate must be > 0 \n";
-                         if (n > DC_WRITE_RATE_MAX)
-                             return ConfigFormat("Dump Rate must be at most %d seconds \n", DC_WRITE_RATE_MAX);
-                         return {};
-                     }},
-                    &cmd->write_rate);
-    static const char *const scan_help[] = {
-        "\n", "    The rate to scan process in milliseconds, the default is 2000\n", "\n", nullptr};
-    ConfigAskNumber(in,
-                    {ConfigFormat("Scan Rate (ms) [ %d ] : ", cmd->scan_rate), "\n", scan_help,
-                     "Scan rate must be numeric \n",
-                     [](long long n) -> std::string {
-                         if (n < 1) return "Scan Rate must be > 0 \n";
-                         if (n < DC_TICK_MS)
-                             return ConfigFormat("Scan Rate must be at least %d milliseconds \n", DC_TICK_MS);
-                         if (n > DC_SCAN_RATE_MAX)
-                             return ConfigFormat("Scan Rate must be at most %d milliseconds \n", DC_SCAN_RATE_MAX);
-                         return {};
-                     }},
-                    &cmd->scan_rate);
-    static const char *const peak_help[] = {
-        "\n", "    The rate to scan peak values in milliseconds, the default is 0\n", "\n", nullptr};
-    ConfigAskNumber(in,
-                    {ConfigFormat("Peak Rate (ms) [ %d ] : ", cmd->peak_rate), "\n", peak_help,
-                     "Peak rate must be numeric \n",
-                     [](long long n) -> std::string {
-                         if (n < 0) return "Peak Rate must be >= 0 \n";
-                         if (n > 0 && n < DC_TICK_MS)
-                             return ConfigFormat("Peak Rate must be 0 or at least %d milliseconds \n", DC_TICK_MS);
-                         if (n > DC_PEAK_RATE_MAX)
-                             return ConfigFormat("Peak Rate must be at most %d milliseconds \n", DC_PEAK_RATE_MAX);
-                         return {};
-                     }},
-                    &cmd->peak_rate);
+    for (const TezoRate &r : kTezoRates) {
+        const char *const help[] = {"\n", r.help, "\n", nullptr};
+        ConfigAskNumber(in,
+                        {ConfigFormat(r.prompt, cmd->*r.member), "\n", help, r.not_numeric,
+                         [&r](long long n) { return tezo_rate_refusal(r, n); }},
+                        &(cmd->*r.member));
+    }
 }
 
 // Days of data the collector keeps when it manages the retention itself; a

@@ -50,6 +50,11 @@ const ZkdBasicData *zkdaixBasicData();
 // 1 when the file read last has the "_64" layout.
 int zkdaixIs64();
 void zkdaixResetReader();
+// The field table the AIX reader decodes records of `type` with in a file of
+// the collector version `version` (ZkdReader::FieldsFor): null when its
+// table set has no such type. `tableOrder` tells whether the fields come in
+// the table's order rather than in that of the class's header list.
+const prm_info *zkdaixRecordFields(const char *version, int type, bool *tableOrder);
 
 // ---- HP-UX -----------------------------------------------------------------------
 
@@ -66,6 +71,8 @@ const ZkdBasicData *zkdhpuxBasicData();
 int zkdhpuxIs64();
 int zkdhpuxBefore720();
 void zkdhpuxResetReader();
+// As zkdaixRecordFields, for the HP-UX reader.
+const prm_info *zkdhpuxRecordFields(const char *version, int type, bool *tableOrder);
 
 // ---- Linux -------------------------------------------------------------------
 //

@@ -203,6 +203,12 @@ class ZkdReader {
     // What per-second rates divide by: the configured interval of the file
     // read last in basic mode where the traits say so, else Interval().
     double RateInterval() const;
+    // The field table the reader decodes records of `type` with in a file
+    // of the collector version `version` (the table set the version
+    // selects; the initial set for a text no rule matches, or for null), and
+    // whether their fields come in the table's order rather than in that of
+    // the class's header list. Null when that set has no such type.
+    const prm_info *FieldsFor(const char *version, int type, bool *tableOrder) const;
     // Text of the file's version record, where the traits keep it; emptied
     // by every basic read.
     const char *VersionRecord() const { return versionRecord_.c_str(); }
@@ -318,6 +324,8 @@ class ZkdReader {
     int KeepInterval(const prm_info &field);
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
+    // The first version rule that matches the text; null when none does.
+    const ZkdVersionRule *VersionRuleOf(const char *text) const;
     int CheckBasic(bool shift);
     int ReportErrors(const char *path, int code);
     // Whether the dump being read holds every kind of record the file's

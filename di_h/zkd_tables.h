@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "lib_intlist.h"
 #include "zkd_context.h"
@@ -80,6 +83,32 @@ int zkdStoreDataContextValCheck(const prm_info *row);
 int zkdProcDataVersion(ZkdBasicData *basic, const char *text);
 // Prints the set's record types (a debugging aid).
 int dump_rec_list(const rec_info *set);
+
+// ---- Fields of a record, as the readers place them ------------------------------
+
+// The rows of the field table `fields` in the order a record holds them: the
+// order of the class's header list `ids` (ended by ZKD_TABLE_END; null when
+// the file gave none), or the table's own order when `tableOrder`. The rows
+// end at the first field the table does not know or whose width it does not
+// read, and there are never more than the table has rows. Every reader places
+// the fields of its data records so.
+std::vector<int> ZkdRecordRows(const prm_info *fields, const int *ids, bool tableOrder);
+
+// One field of a record decoded by ZkdDecodeRecord: its id and its number
+// (an int32 sign-extended) or its text (pointing into the record body).
+struct ZkdRecordField {
+    int id;
+    bool isText;
+    std::int64_t value;
+    std::string_view text;
+};
+
+// Decodes the fields at `rows` of `fields` (ZkdRecordRows) from a record body
+// in byte order `order`, as the readers decode them, until the body ends.
+// False when a field runs past the body's end; `damage` then says which.
+bool ZkdDecodeRecord(const prm_info *fields, const std::vector<int> &rows, ZkdByteOrder order,
+                     const unsigned char *body, std::size_t length, std::vector<ZkdRecordField> *out,
+                     std::string *damage);
 
 // Stores a system-statistics record (set row `row`; type 16 current, other
 // types peak) into the context. 1 when at least one field was stored.

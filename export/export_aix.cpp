@@ -78,9 +78,8 @@ struct AixMemory {
 // ---- readers ------------------------------------------------------------------------
 
 int aix_read_config_record(ZkdExportContext *ctx) {
-    ExportFields f(ctx);
     ExportConfig &c = export_single_entry<ExportConfig>(ctx->config_list);
-    export_read_unix_config(f, c, aix_wide(ctx));
+    if (!export_read_unix_config_record(ctx, &c)) return 0;
     export_keep_config(ctx, c);
     return 1;
 }
@@ -430,6 +429,7 @@ constexpr ExportRoutineRow kAixRows[] = {
     {4, kAix32 | kAixOld64, aix_read_process_record, aix_export_process_record},
     {4, kAixNew64, aix_read_process_record, aix64_p730_export_process_record},
     {5, kAixAll, aix_read_config_record, aix_export_config_record},
+    {500, kAixAll, unix_read_config_header, nullptr},
     {6, kAixAll, aix_read_interval_record, aix_export_interval_record},
     {7, kAixAll, aix_read_network_record, aix_export_network_record},
     {8, kAix32, aix32_read_processor_record, aix_export_processor_record},

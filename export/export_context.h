@@ -61,6 +61,10 @@ struct ZkdFileEntry {
     int version = 0;
     bool found = false;
     std::string name;
+    // The configuration class's header list: its field ids in the order its
+    // records hold them, ended by -9999, as the file's type-500 record gave
+    // it (AIX and HP-UX files); empty while none was read.
+    std::vector<int> config_ids;
     ZkdFieldReaders readers;
     std::array<ZkdReaderRoutine, ZKD_READER_SLOTS> reader_routines{};
     std::array<ZkdExportRoutine, ZKD_EXPORT_SLOTS> export_routines{};

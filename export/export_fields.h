@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export_context.h"
 
@@ -178,11 +179,26 @@ void export_read_config_tail(ExportFields &f, ExportConfig &c);
 // collector version and name, GMT offset, OS name and release, network name,
 // summer time, scan rate and dump rate.
 void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory);
-// The configuration record of the AIX and HP-UX collectors: collector
-// version and name, memory size (8 bytes when `wide_memory`), processor
-// count, platform, an address, system name, GMT offset, OS name and
-// release, network name, summer time, scan rate and dump rate.
-void export_read_unix_config(ExportFields &f, ExportConfig &c, bool wide_memory);
+// The configuration record of the AIX and HP-UX collectors (`platform`
+// EXPORT_AIX or EXPORT_HPUX), read as the platform's reader reads it:
+// through that reader's field table for the collector version the record
+// names, its fields in the order of the file's header list for the class
+// (`ids`, ended by -9999), or in the order of their ids when the file gave
+// none. False when a field runs past the record's end (`damage` says which).
+bool export_read_unix_config(int platform, int byte_order, const std::vector<int> &ids, const ZkdRecord &rec,
+                             ExportConfig *c, std::string *damage);
+// The collector version text of such a record ("" when it has none).
+std::string export_unix_config_version(int platform, int byte_order, const std::vector<int> &ids,
+                                       const ZkdRecord &rec);
+// export_read_unix_config on the record last read of the open file: 0 after
+// reporting damage.
+int export_read_unix_config_record(ZkdExportContext *ctx, ExportConfig *c);
+// The field ids of a header record, ended by -9999; false (and `ids` as it
+// was) when the record is not a whole number of fields.
+bool export_config_ids(const ZkdFieldReaders &readers, const ZkdRecord &rec, std::vector<int> *ids);
+// Keeps the header list of the configuration class (a type-500 record) for
+// the open file; a list that is not a whole number of fields is damage.
+int unix_read_config_header(ZkdExportContext *ctx);
 
 // A file system: name, mount point and N numbers.
 template <std::size_t N>

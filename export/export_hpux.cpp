@@ -70,9 +70,8 @@ struct HpNetwork {
 // ---- readers ------------------------------------------------------------------------
 
 int hp_read_config_record(ZkdExportContext *ctx) {
-    ExportFields f(ctx);
     ExportConfig &c = export_single_entry<ExportConfig>(ctx->config_list);
-    export_read_unix_config(f, c, true);
+    if (!export_read_unix_config_record(ctx, &c)) return 0;
     // The 64-bit layout's collector offset is not taken: its lines show the
     // stored time.
     const std::int32_t gmt = ctx->file_gmt_offset, isdst = ctx->file_isdst;
@@ -347,6 +346,7 @@ constexpr ExportRoutineRow kHpuxRows[] = {
     {3, kHpAll, hp_read_metric_record, hp_export_metric_record},
     {4, kHpAll, hp_read_process_record, hp_export_process_record},
     {5, kHpAll, hp_read_config_record, hp_export_config_record},
+    {500, kHpAll, unix_read_config_header, nullptr},
     {6, kHpAll, hp_read_interval_record, hp_export_interval_record},
     {7, kHpAll, hp32_read_network10_record, hp_export_network10_record},
     {8, kHpAll, hp_read_processor_record, hp_export_processor_record},

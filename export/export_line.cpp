@@ -190,13 +190,3 @@ void export_read_linux_config(ExportFields &f, ExportConfig &c, bool wide_memory
     export_read_config_tail(f, c);
 }
 
-void export_read_unix_config(ExportFields &f, ExportConfig &c, bool wide_memory) {
-    c.collvers = f.text(50);
-    c.collname = f.text(50);
-    c.memsize = f.wide(wide_memory);
-    c.ncpus = f.i32();
-    c.platform = f.text(50);
-    f.text(20);
-    c.sysname = f.text(50);
-    export_read_config_tail(f, c);
-}

@@ -314,12 +314,19 @@ int ZkdDetermineDatafileBits(ZkdExportContext *ctx, ZkdFileEntry *entry) {
     long offset = 0;
     std::string text;
     bool found = false;
+    // AIX and HP-UX configuration records are placed by their class's header
+    // list, as their readers place them.
+    const bool unix_config = entry->platform == EXPORT_AIX || entry->platform == EXPORT_HPUX;
+    std::vector<int> config_ids;
     while (reader_frame(file, entry->readers, entry->name, &rec, &type, &offset) == ReadResult::Record) {
+        if (unix_config && type == 500) export_config_ids(entry->readers, rec, &config_ids);
         if (type != 5) continue;
         if (entry->platform == EXPORT_LINUX)
             read_collector_version_linux(&entry->readers, rec, &text);
         else if (entry->platform == EXPORT_TRU64)
             read_collector_version_tru64(&entry->readers, rec, &text);
+        else if (unix_config)
+            text = export_unix_config_version(entry->platform, entry->byte_order, config_ids, rec);
         else
             read_collector_version(&entry->readers, rec, &text);
         found = true;

@@ -24,6 +24,21 @@ class ConfigInput {
     FILE *in_;
 };
 
+// A question whose answer is a number.
+struct ConfigNumberQuestion {
+    std::string prompt;                    // shown before each answer
+    const char *before = "";               // printed before each prompt
+    const char *const *help = nullptr;     // lines shown for '?' (null ends them); none: '?' is not a number
+    const char *not_numeric = "";          // the refusal of an answer that is not a whole number
+    // The refusal of a whole number ("" when it is taken).
+    std::function<std::string(long long)> refuse;
+};
+// Asks until an answer is taken: Enter keeps *value, a taken number replaces
+// it. An answer that is not a whole number within an int, or that `refuse`
+// refuses, is refused on standard error and the question comes again with
+// *value unchanged, so that Enter then keeps it.
+void ConfigAskNumber(ConfigInput &in, const ConfigNumberQuestion &question, int *value);
+
 // Runs the dialogue, shows the summary and asks `question` until the
 // settings are kept (true) or, where `quit` allows it, q gives up (false);
 // n runs the dialogue again.
@@ -36,6 +51,12 @@ std::string ConfigFormat(const char *format, ...) __attribute__((format(printf, 
 // The dialogues (1) and summaries.
 int tezo_query_settings(dc_cmdline *cmd, ConfigInput &in);
 void tezo_show_summary(const dc_cmdline &cmd);
+// Makes the install root's data directory, where the collector writes, lead
+// to the settings' data directory: nothing to do when it does already; else
+// a symbolic link there takes the place of no entry, an older link or an
+// empty directory. False (and `why` says why) when a directory holding files
+// or anything else stands there, or the link cannot be made.
+bool tezo_link_data_directory(const dc_cmdline &cmd, std::string *why);
 int nevu_query_settings(nevu_cmdline *cmd, ConfigInput &in);
 void nevu_show_summary(const nevu_cmdline &cmd);
 

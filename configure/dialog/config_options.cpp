@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 
@@ -90,6 +91,29 @@ int ConfigParseOptions(int argc, char **argv, const char *program, ConfigOptions
         *value = argv[++i];
     }
     return 0;
+}
+
+void ConfigAskNumber(ConfigInput &in, const ConfigNumberQuestion &q, int *value) {
+    for (;;) {
+        std::fputs(q.before, stdout);
+        const std::string a = in.Ask(q.prompt);
+        if (a.empty()) return;
+        if (a[0] == '?' && q.help) {
+            for (const char *const *h = q.help; *h; ++h) std::fputs(*h, stdout);
+            continue;
+        }
+        long long n = 0;
+        if (!daemon_parse_number(a, INT_MIN, INT_MAX, &n)) {
+            std::fputs(q.not_numeric, stderr);
+            continue;
+        }
+        if (const std::string why = q.refuse ? q.refuse(n) : std::string(); !why.empty()) {
+            std::fputs(why.c_str(), stderr);
+            continue;
+        }
+        *value = static_cast<int>(n);
+        return;
+    }
 }
 
 bool ConfigDialogueKept(ConfigInput &in, const char *question, bool quit, const std::function<void()> &dialogue,

@@ -35,6 +35,9 @@ bool nevu_quad(const std::string &text) {
     return numbers == 4;
 }
 
+// The most days of data the central server may have the agent keep.
+constexpr int kNevuRetainMax = 99999;
+
 void nevu_help(const char *const *lines) {
     for (; *lines; ++lines) std::fputs(*lines, stdout);
 }
@@ -63,11 +66,14 @@ bool ConfigValidAppData(const std::string &list, std::string *why) {
 int nevu_query_settings(nevu_cmdline *cmd, ConfigInput &in) {
     if (cmd->remote) {
         std::printf("\n\n--------------------------------------------------------------------\nRemote Retain.\n");
-        const std::string days = in.Ask(ConfigFormat("Retain days [ %d ]  : ", cmd->retain_days));
-        if (!days.empty()) {
-            const long v = std::atol(days.c_str());
-            if (v >= 1 && v <= 99999) cmd->retain_days = static_cast<int>(v);
-        }
+        const auto days = [](long long n) -> std::string {
+            return n >= 1 && n <= kNevuRetainMax ? std::string()
+                                                 : ConfigFormat("Retain days must be from 1 to %d\n", kNevuRetainMax);
+        };
+        ConfigAskNumber(in,
+                        {ConfigFormat("Retain days [ %d ]  : ", cmd->retain_days), "", nullptr,
+                         "Retain days must be a number\n", days},
+                        &cmd->retain_days);
         for (;;) {
             std::string a =
                 in.Ask(ConfigFormat("Retain schedule HH:MM [ %02d:%02d ]  : ", cmd->remote_hour, cmd->remote_minute));
@@ -83,22 +89,13 @@ int nevu_query_settings(nevu_cmdline *cmd, ConfigInput &in) {
                                                 "    This MUST be common between the NEVU Server and the NEVU Agent\n\n",
                                                 nullptr};
         std::printf("\n");
-        for (;;) {
-            const std::string a = in.Ask(ConfigFormat("Enter NEVU Agent Port (nn, ?) [ %d ] : ", cmd->port));
-            if (a.empty()) break;
-            if (a[0] == '?') {
-                nevu_help(port_help);
-                continue;
-            }
-            bool digits = true;
-            for (char c : a) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-            const long v = digits && a.size() <= 6 ? std::atol(a.c_str()) : 0;
-            if (v >= 1 && v <= 65535) {
-                cmd->port = static_cast<int>(v);
-                break;
-            }
-            std::fputs("The port must be a number from 1 to 65535\n", stderr);
-        }
+        ConfigAskNumber(in,
+                        {ConfigFormat("Enter NEVU Agent Port (nn, ?) [ %d ] : ", cmd->port), "", port_help,
+                         "The port must be a number from 1 to 65535\n",
+                         [](long long n) -> std::string {
+                             return n >= 1 && n <= 65535 ? std::string() : "The port must be a number from 1 to 65535\n";
+                         }},
+                        &cmd->port);
         static const char *const server_help[] = {
             "\n    The NEVU Server IP address is comma seperated list of IP addresses. \n",
             "    Any requests not originating from one of these addresses will be ignored.\n",

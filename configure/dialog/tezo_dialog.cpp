@@ -1,4 +1,6 @@
 // tezo_configure: the collector's settings in a question-and-answer dialogue.
+#include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,20 +36,54 @@ YesNo tezo_yes_no(ConfigInput &in, const std::string &prompt, const char *const 
 
 char tezo_yn(int flag) { return flag ? 'y' : 'n'; }
 
-bool tezo_digits(const std::string &a) {
-    for (char c : a)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return !a.empty();
-}
-
 bool tezo_is_dir(const char *path) {
     struct stat st{};
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The install root's data directory, where the collector writes.
+std::string tezo_root_data(const dc_cmdline &cmd) { return std::string(cmd.install_dir) + "/data"; }
+
+// Whether two paths lead to one directory.
+bool tezo_same_place(const std::string &a, const std::string &b) {
+    if (a == b) return true;
+    char ra[PATH_MAX], rb[PATH_MAX];
+    return realpath(a.c_str(), ra) && realpath(b.c_str(), rb) && std::strcmp(ra, rb) == 0;
+}
+
+// Whether the root's data directory can be made to lead to `dir`: it does
+// already, or nothing stands in the way of a link there (no entry, a link,
+// an empty directory). Otherwise `why` says what stands there.
+bool tezo_data_linkable(const dc_cmdline &cmd, const std::string &dir, std::string *why) {
+    const std::string root_data = tezo_root_data(cmd);
+    if (tezo_same_place(root_data, dir)) return true;
+    struct stat st {};
+    if (lstat(root_data.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        *why = ConfigFormat("cannot look at %s: %s \n", root_data.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) return true;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR *d = opendir(root_data.c_str())) {
+            bool empty = true;
+            while (const dirent *e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+            closedir(d);
+            if (empty) return true;
+        }
+        *why = ConfigFormat("%s holds files, so it cannot be linked to %s: move them there, or answer %s \n",
+                            root_data.c_str(), dir.c_str(), root_data.c_str());
+        return false;
+    }
+    *why = ConfigFormat("%s is not a directory, so it cannot be linked to %s \n", root_data.c_str(), dir.c_str());
+    return false;
+}
+
 // The data directory: a link is replaced by its target; a missing
 // directory (or a link to nothing, which stays in place) is offered for
-// creation.
+// creation. The answer must be one the root's data directory can be linked
+// to (tezo_link_data_directory).
 void tezo_data_directory(dc_cmdline *cmd, ConfigInput &in) {
     static const char *const help[] = {"\n", "    Enter path for data files. This path typically\n",
                                        "    resides on a high storage file system other then /usr\n",
@@ -65,9 +101,19 @@ void tezo_data_directory(dc_cmdline *cmd, ConfigInput &in) {
             for (const char *const *h = help; *h; ++h) std::fputs(*h, stdout);
             continue;
         }
+        if (a.size() >= sizeof cmd->data_dir) {
+            std::fprintf(stderr, "the path is longer than %zu characters \n", sizeof cmd->data_dir - 1);
+            continue;
+        }
+        const std::string chosen = a.empty() ? std::string(cmd->data_dir) : a;
+        std::string why;
+        if (!tezo_data_linkable(*cmd, chosen, &why)) {
+            std::fputs(why.c_str(), stderr);
+            continue;
+        }
         char previous[DC_PATH_SIZE];
         std::snprintf(previous, sizeof previous, "%s", cmd->data_dir);
-        if (!a.empty()) std::snprintf(cmd->data_dir, sizeof cmd->data_dir, "%s", a.c_str());
+        std::snprintf(cmd->data_dir, sizeof cmd->data_dir, "%s", chosen.c_str());
         if (tezo_is_dir(cmd->data_dir)) break;
         std::printf("directory %s not found!\n", cmd->data_dir);
         const std::string c = in.Ask(ConfigFormat("Create %s ? (y/n) [y]:\n", cmd->data_dir));
@@ -99,29 +145,103 @@ void tezo_data_directory(dc_cmdline *cmd, ConfigInput &in) {
         break;
     }
     resolve();
+    // The place itself, so that a relative answer names it from anywhere.
+    char place[PATH_MAX];
+    if (realpath(cmd->data_dir, place)) daemon_copy(cmd->data_dir, sizeof cmd->data_dir, place);
 }
 
-// A rate: the integer value of a non-empty answer (digits only when
-// `digits`), asked again while it is below `minimum`.
-void tezo_rate(ConfigInput &in, int *rate, const char *format, const char *help, bool digits, const char *not_numeric,
-               int minimum, const char *too_small) {
-    for (;;) {
-        std::printf("\n");
-        const std::string a = in.Ask(ConfigFormat(format, *rate));
-        if (!a.empty() && a[0] == '?') {
-            std::printf("\n%s\n", help);
-            continue;
-        }
-        if (!a.empty()) {
-            if (digits && !tezo_digits(a)) std::fputs(not_numeric, stderr);
-            else *rate = std::atoi(a.c_str());
-        }
-        if (*rate >= minimum) return;
-        std::fputs(too_small, stderr);
+// The collector's rates, each asked within what the collector takes.
+struct TezoRate {
+    const char *prompt;        // with one %d: the rate
+    const char *help;          // the help line
+    const char *name;          // in the refusals
+    const char *not_numeric;
+    const char *unit;
+    int dc_cmdline::*member;
+    int low, high;             // the range taken
+    bool zero_off;             // 0 is taken too: it turns the rate off
+};
+
+constexpr TezoRate kTezoRates[] = {
+    {"Dump Rate (sec) (n,?) [ %d ] : ", "    The rate to write data to disk in seconds, the default is 120\n",
+     "Dump Rate", "Dump Rate must be numeric \n", "seconds", &dc_cmdline::write_rate, 1, DC_WRITE_RATE_MAX, false},
+    {"Scan Rate (ms) [ %d ] : ", "    The rate to scan process in milliseconds, the default is 2000\n", "Scan Rate",
+     "Scan rate must be numeric \n", "milliseconds", &dc_cmdline::scan_rate, DC_TICK_MS, DC_SCAN_RATE_MAX, false},
+    {"Peak Rate (ms) [ %d ] : ", "    The rate to scan peak values in milliseconds, the default is 0\n", "Peak Rate",
+     "Peak rate must be numeric \n", "milliseconds", &dc_cmdline::peak_rate, DC_TICK_MS, DC_PEAK_RATE_MAX, true},
+};
+
+std::string tezo_rate_refusal(const TezoRate &r, long long n) {
+    if (r.zero_off && n == 0) return {};
+    if (n < (r.zero_off ? 0 : 1)) return ConfigFormat("%s must be %s 0 \n", r.name, r.zero_off ? ">=" : ">");
+    if (n < r.low)
+        return ConfigFormat("%s must be %sat least %d %s \n", r.name, r.zero_off ? "0 or " : "", r.low, r.unit);
+    if (n > r.high) return ConfigFormat("%s must be at most %d %s \n", r.name, r.high, r.unit);
+    return {};
+}
+
+void tezo_rates(dc_cmdline *cmd, ConfigInput &in) {
+    for (const TezoRate &r : kTezoRates) {
+        const char *const help[] = {"\n", r.help, "\n", nullptr};
+        ConfigAskNumber(in,
+                        {ConfigFormat(r.prompt, cmd->*r.member), "\n", help, r.not_numeric,
+                         [&r](long long n) { return tezo_rate_refusal(r, n); }},
+                        &(cmd->*r.member));
     }
 }
 
+// Days of data the collector keeps when it manages the retention itself; a
+// negative count keeps everything.
+constexpr int kTezoRetainMax = 99999;
+
+void tezo_retain_days(dc_cmdline *cmd, ConfigInput &in) {
+    static const char *const help[] = {"\n    The number of days to keep .zkd-n files\n",
+                                       "    Use -1 to have never purge a zkd-n file\n", "    The default is 30\n",
+                                       nullptr};
+    std::printf("\n");
+    ConfigAskNumber(in,
+                    {ConfigFormat("Retain days (nn, ?)  [ %d ]  : ", cmd->retain), "", help,
+                     "retain must be a number of days \n",
+                     [](long long n) -> std::string {
+                         if (n == 0) return "retain must be > 0 days \n";
+                         if (n > kTezoRetainMax || n < -kTezoRetainMax)
+                             return ConfigFormat("retain must be at most %d days \n", kTezoRetainMax);
+                         return {};
+                     }},
+                    &cmd->retain);
+}
+
 }  // namespace
+
+bool tezo_link_data_directory(const dc_cmdline &cmd, std::string *why) {
+    const std::string root_data = tezo_root_data(cmd);
+    if (tezo_same_place(root_data, cmd.data_dir)) return true;
+    char target[PATH_MAX];
+    if (!realpath(cmd.data_dir, target)) {
+        *why = ConfigFormat("cannot find the data directory %s: %s \n", cmd.data_dir, std::strerror(errno));
+        return false;
+    }
+    if (!tezo_data_linkable(cmd, target, why)) return false;
+    struct stat st {};
+    const bool present = lstat(root_data.c_str(), &st) == 0;
+    bool done = false;
+    if (present && S_ISLNK(st.st_mode)) {
+        // The old link is replaced in one step: a collector starting now
+        // finds one or the other.
+        const std::string fresh = root_data + ".link" + std::to_string(getpid());
+        unlink(fresh.c_str());
+        done = symlink(target, fresh.c_str()) == 0 && rename(fresh.c_str(), root_data.c_str()) == 0;
+        if (!done) unlink(fresh.c_str());
+    } else {
+        done = (!present || rmdir(root_data.c_str()) == 0) && symlink(target, root_data.c_str()) == 0;
+    }
+    if (!done) {
+        *why = ConfigFormat("cannot link %s to %s: %s \n", root_data.c_str(), target, std::strerror(errno));
+        return false;
+    }
+    std::printf("\n    %s is linked to %s\n", root_data.c_str(), target);
+    return true;
+}
 
 int tezo_query_settings(dc_cmdline *cmd, ConfigInput &in) {
     static const char *const all_help[] = {"\n", "    Typically all classes of metrics are collected. \n",
@@ -156,15 +276,7 @@ int tezo_query_settings(dc_cmdline *cmd, ConfigInput &in) {
     }
 
     tezo_data_directory(cmd, in);
-    tezo_rate(in, &cmd->write_rate, "Dump Rate (sec) (n,?) [ %d ] : ",
-              "    The rate to write data to disk in seconds, the default is 120\n", false, "", 1,
-              "Dump Rate must be > 0 \n");
-    tezo_rate(in, &cmd->scan_rate, "Scan Rate (ms) [ %d ] : ",
-              "    The rate to scan process in milliseconds, the default is 2000\n", true,
-              "Scan rate must be numeric \n", 1, "Scan Rate must be > 0 \n");
-    tezo_rate(in, &cmd->peak_rate, "Peak Rate (ms) [ %d ] : ",
-              "    The rate to scan peak values in milliseconds, the default is 0\n", true,
-              "Peak rate must be numeric \n", 0, "Peak Rate must be >= 0 \n");
+    tezo_rates(cmd, in);
 
     static const char *const retain_help[] = {
         "\n", "    NEVU Server is typically used to manage how long data files\n", "    are retained on the system.  \n\n",
@@ -173,25 +285,7 @@ int tezo_query_settings(dc_cmdline *cmd, ConfigInput &in) {
         "    Answering no  will have tezo_ruzidoz manage retention.\n", "\n", nullptr};
     const YesNo server = tezo_yes_no(in, "Use NEVU Server to manage data file retention? (y,n,?) [y] : ", retain_help);
     if (server != YesNo::Default) cmd->retain = -1;
-    if (server == YesNo::No) {
-        std::printf("\n");
-        for (;;) {
-            const std::string a = in.Ask(ConfigFormat("Retain days (nn, ?)  [ %d ]  : ", cmd->retain));
-            if (!a.empty() && a[0] == '?') {
-                std::fputs("\n    The number of days to keep .zkd-n files\n    Use -1 to have never purge a zkd-n file\n"
-                           "    The default is 30\n",
-                           stdout);
-                continue;
-            }
-            if (a.empty()) break;
-            const int days = std::atoi(a.c_str());
-            if (days != 0) {
-                cmd->retain = days;
-                break;
-            }
-            std::fputs("retain must be > 0 days \n", stderr);
-        }
-    }
+    if (server == YesNo::No) tezo_retain_days(cmd, in);
     static const char *const verbose_help[] = {"\n", "    Enable verbose logging.", nullptr};
     const YesNo v =
         tezo_yes_no(in, ConfigFormat("Verbose logging (y/n/?) [%c] : ", tezo_yn(cmd->verbose)), verbose_help);
@@ -257,6 +351,13 @@ int TezoConfigureMain(int argc, char **argv, FILE *input) {
     } catch (const ConfigInputEnded &) {
         std::fprintf(stderr, "\ntezo_configure: the input ended before the dialogue was complete; "
                              "nothing was written.\n");
+        return 1;
+    }
+    // The collector writes into the root's data directory: it leads to the
+    // directory answered.
+    if (std::string why; !tezo_link_data_directory(cmd, &why)) {
+        std::fputs(why.c_str(), stderr);
+        std::printf("\nTezo Ruzidoz initialization failed.\n\n");
         return 1;
     }
     if (!dc_write_settings_file(&cmd)) {

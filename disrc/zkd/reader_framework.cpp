@@ -70,6 +70,76 @@ std::size_t framework_decode(prm_info &field, std::uint32_t size, const unsigned
 
 }  // namespace
 
+// ---- Fields of a record -----------------------------------------------------------
+
+std::vector<int> ZkdRecordRows(const prm_info *fields, const int *ids, bool tableOrder) {
+    std::vector<int> order;
+    if (!fields) return order;
+    // A field id's first row.
+    int rows = 0;
+    std::unordered_map<int, int> rowOf;
+    for (; fields[rows].id != ZKD_TABLE_END; ++rows) rowOf.try_emplace(fields[rows].id, rows);
+    // Up to the first field whose width is unknown (a field the table does
+    // not know, or of no width it reads): the rest of the record cannot be
+    // placed. At most one position for each row of the table is read.
+    for (int p = 0; p < rows && (tableOrder || (ids && ids[p] != ZKD_TABLE_END)); ++p) {
+        int row = p;
+        if (!tableOrder) {
+            const auto found = rowOf.find(ids[p]);
+            if (found == rowOf.end()) break;
+            row = found->second;
+        }
+        const std::int32_t size = fields[row].elementSize;
+        if (size != 1 && size != 4 && size != 8) break;
+        order.push_back(row);
+    }
+    return order;
+}
+
+namespace {
+
+template <ZkdByteOrder Order>
+bool framework_decode_record(const prm_info *fields, const std::vector<int> &rows, const unsigned char *body,
+                             std::size_t length, std::vector<ZkdRecordField> *out, std::string *damage) {
+    std::size_t at = 0;
+    for (const int row : rows) {
+        if (at >= length) break;
+        // A copy: the readers' tables keep what their own reads put there.
+        prm_info field = fields[row];
+        const std::size_t width =
+            framework_decode<Order>(field, static_cast<std::uint32_t>(field.elementSize), body + at, length - at);
+        if (width == 0) {
+            if (damage) {
+                char detail[160];
+                if (field.elementSize == 1)
+                    std::snprintf(detail, sizeof detail, "field %d states a text of %zu characters, %zu bytes are left",
+                                  field.id, std::size_t{body[at]}, length - at - 1);
+                else
+                    std::snprintf(detail, sizeof detail, "field %d runs past the record's end", field.id);
+                *damage = detail;
+            }
+            return false;
+        }
+        at += width;
+        const bool text = field.elementSize == 1;
+        out->push_back(ZkdRecordField{
+            field.id, text, field.value,
+            text ? std::string_view(field.text, static_cast<std::size_t>(field.textLength)) : std::string_view()});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ZkdDecodeRecord(const prm_info *fields, const std::vector<int> &rows, ZkdByteOrder order,
+                     const unsigned char *body, std::size_t length, std::vector<ZkdRecordField> *out,
+                     std::string *damage) {
+    out->clear();
+    if (!fields) return true;
+    return order == ZKD_BIG_ENDIAN ? framework_decode_record<ZKD_BIG_ENDIAN>(fields, rows, body, length, out, damage)
+                                   : framework_decode_record<ZKD_LITTLE_ENDIAN>(fields, rows, body, length, out, damage);
+}
+
 // ---- The block file --------------------------------------------------------------
 
 bool ZkdBlockFile::Open(const char *path) {
@@ -589,23 +659,15 @@ ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
     index.fixedAfterTexts = 0;
     index.rule = RuleOf(type);
     index.plans.clear();
-    // A field id's first row, a header id's first position.
-    int rows = 0;
-    std::unordered_map<int, int> rowOf;
-    for (; fields[rows].id != ZKD_TABLE_END; ++rows) rowOf.try_emplace(fields[rows].id, rows);
     auto listOf = [&](int listType) -> const int * {
         const int at = zkdProcDataFindListRecItem(set_, listType);
         return at == ZKD_NOT_FOUND || !set_[at].prm ? nullptr : set_[at].prm[0].list;
     };
     const int *ids = listOf(100 * type);
     const int *scales = listOf(10 * type);
-    std::vector<int> fieldAt;
+    // A header id's first position.
     std::unordered_map<int, int> positionOf;
-    for (int p = 0; ids && ids[p] != ZKD_TABLE_END; ++p) {
-        const auto found = rowOf.find(ids[p]);
-        fieldAt.push_back(found == rowOf.end() ? ZKD_NOT_FOUND : found->second);
-        positionOf.try_emplace(ids[p], p);
-    }
+    for (int p = 0; ids && ids[p] != ZKD_TABLE_END; ++p) positionOf.try_emplace(ids[p], p);
     // The scale list may be shorter than the header list.
     int scaleCount = 0;
     while (scales && scales[scaleCount] != ZKD_TABLE_END) ++scaleCount;
@@ -614,17 +676,9 @@ ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
         const auto found = positionOf.find(fields[i].id);
         return found != positionOf.end() && found->second < scaleCount ? scales[found->second] : ZKD_NOT_FOUND;
     };
-    // The fields in the order the record holds them, up to the first one
-    // whose width is unknown (a field this reader does not know, or of no
-    // width it reads): the rest of the record cannot be placed. At most one
-    // position for each row of the table is read.
-    const bool tableOrder = TableOrder(type);
-    const int count = tableOrder ? rows : std::min(rows, static_cast<int>(fieldAt.size()));
-    for (int p = 0; p < count; ++p) {
-        const int fi = tableOrder ? p : fieldAt[static_cast<std::size_t>(p)];
-        if (fi == ZKD_NOT_FOUND) break;
+    // The fields in the order the record holds them.
+    for (const int fi : ZkdRecordRows(fields, ids, TableOrder(type))) {
         const std::int32_t size = fields[fi].elementSize;
-        if (size != 1 && size != 4 && size != 8) break;
         index.slots.push_back({fi, scaleOf(fi), static_cast<std::uint32_t>(size)});
         if (size == 1) {
             index.fixedBeforeText.push_back(index.fixedAfterTexts);
@@ -717,10 +771,7 @@ void ZkdReader::SelectVersion(const char *text) {
         std::printf("Reading data file %s : ", basic_.fileName);
         std::printf("Collector Version %s\n", text);
     }
-    for (const ZkdVersionRule *v = traits_.versions; v && v->text; ++v) {
-        const bool exact = v->match == ZKD_MATCH_TRAITS ? traits_.versionExact : v->match == ZKD_MATCH_EQUALS;
-        const bool match = exact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
-        if (!match) continue;
+    if (const ZkdVersionRule *v = VersionRuleOf(text)) {
         set_ = v->set;
         tag_ = v->tag;
         is64_ = v->is64;
@@ -732,6 +783,26 @@ void ZkdReader::SelectVersion(const char *text) {
     }
     std::printf("\nUnrecognized data collector version %s\n", text);
     std::fflush(stdout);
+}
+
+const ZkdVersionRule *ZkdReader::VersionRuleOf(const char *text) const {
+    for (const ZkdVersionRule *v = traits_.versions; text && v && v->text; ++v) {
+        const bool exact = v->match == ZKD_MATCH_TRAITS ? traits_.versionExact : v->match == ZKD_MATCH_EQUALS;
+        const bool match = exact ? std::strcmp(text, v->text) == 0 : std::strstr(text, v->text) != nullptr;
+        if (match) return v;
+    }
+    return nullptr;
+}
+
+const prm_info *ZkdReader::FieldsFor(const char *version, int type, bool *tableOrder) const {
+    std::string text = version ? version : "";
+    if (traits_.versionTextLimit > 0 && text.size() > static_cast<std::size_t>(traits_.versionTextLimit))
+        text.resize(static_cast<std::size_t>(traits_.versionTextLimit));
+    const ZkdVersionRule *rule = version ? VersionRuleOf(text.c_str()) : nullptr;
+    const rec_info *set = rule ? rule->set : traits_.initialSet;
+    if (tableOrder) *tableOrder = TableOrder(type);
+    const int row = zkdProcDataFindListRecItem(set, type);
+    return row == ZKD_NOT_FOUND ? nullptr : set[row].prm;
 }
 
 int ZkdReader::CheckBasic(bool shift) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
@@ -41,6 +42,19 @@ int unix_option_compare_inclusive(const char *argument, const char *option, int 
 }
 
 bool daemon_value_refused(std::string_view value) { return !value.empty() && value.front() == '`'; }
+
+bool daemon_parse_number(std::string_view text, long long low, long long high, long long *out) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return false;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return false;
+    *out = value;
+    return true;
+}
 
 bool daemon_copy(char *dest, std::size_t room, std::string_view text) {
     if (!dest || room == 0 || text.size() >= room) return false;

@@ -37,6 +37,11 @@ bool daemon_value_refused(std::string_view value);
 // read; -1 the result does not fit `room`; -2 a refused value.
 int daemon_path_value(const char *value, char *out, std::size_t room);
 
+// A whole text that is a decimal integer within [low, high]: an optional
+// sign and digits, blanks around them allowed. True with *out set; false for
+// anything else, a number past the range included (never wrapped).
+bool daemon_parse_number(std::string_view text, long long low, long long high, long long *out);
+
 // Bounded copy; false (and the destination untouched) when the text does
 // not fit.
 bool daemon_copy(char *dest, std::size_t room, std::string_view text);

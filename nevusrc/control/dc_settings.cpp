@@ -19,8 +19,6 @@ namespace {
 
 constexpr const char *kDcProgram = "tezo_ruzidoz";
 constexpr const char *kDcFsExclude = "tmpfs,devfs,mntfs,lofs,ctfs,fd,proc,objfs";
-// The collector ticks every 0.1 s: no rate in milliseconds may be shorter.
-constexpr int kDcTickMs = 100;
 
 bool dc_paths_from_root(dc_cmdline &cmd, bool data, bool logs) {
     const char *root = cmd.install_dir;
@@ -154,17 +152,17 @@ const DcRow kDcOptions[] = {
     {"-poll", 1,
      [](dc_cmdline &d, OptionCursor &c) {
          return dc_opt_rate(c, d.scan_rate, "-poll option requires an argument\n",
-                            "Invalid argument for poll interval, %d\n", kDcTickMs, 0x7fffffff, false);
+                            "Invalid argument for poll interval, %d\n", DC_TICK_MS, DC_SCAN_RATE_MAX, false);
      }},
     {"-peak", 1,
      [](dc_cmdline &d, OptionCursor &c) {
          return dc_opt_rate(c, d.peak_rate, "-peak option requires an argument\n",
-                            "Invalid argument for peak interval: %d\n", kDcTickMs, 60000, true);
+                            "Invalid argument for peak interval: %d\n", DC_TICK_MS, DC_PEAK_RATE_MAX, true);
      }},
     {"-dump", 2,
      [](dc_cmdline &d, OptionCursor &c) {
          return dc_opt_rate(c, d.write_rate, "-dump option requires an argument\n",
-                            "Invalid argument for dump interval : %d\n", 1, 0x7fffffff, false);
+                            "Invalid argument for dump interval : %d\n", 1, DC_WRITE_RATE_MAX, false);
      }},
     {"-dir", 2, dc_opt_dir},
     {"-logdir", 5, dc_opt_logdir},
@@ -283,13 +281,13 @@ const DcKey kDcKeys[] = {
      [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_trimmed(d.user, sizeof d.user, l); }},
     {"VERBOSE~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.verbose, l); }},
     {"SCAN_RATE~", false,
-     [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_number(d.scan_rate, l, kDcTickMs, 0x7fffffff); }},
+     [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_number(d.scan_rate, l, DC_TICK_MS, DC_SCAN_RATE_MAX); }},
     {"WRITE_RATE~", false,
-     [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_number(d.write_rate, l, 1, 0x7fffffff); }},
+     [](dc_cmdline &d, const DaemonKeyLine &l) { daemon_set_number(d.write_rate, l, 1, DC_WRITE_RATE_MAX); }},
     {"PEAK_RATE~", false,
      [](dc_cmdline &d, const DaemonKeyLine &l) {
          if (l.number == 0) d.peak_rate = 0;
-         else daemon_set_number(d.peak_rate, l, kDcTickMs, 60000);
+         else daemon_set_number(d.peak_rate, l, DC_TICK_MS, DC_PEAK_RATE_MAX);
      }},
     {"COLLECT_CPU~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.cpu, l); }},
     {"COLLECT_DISK~", false, [](dc_cmdline &d, const DaemonKeyLine &l) { dc_key_flag(d.disk, l); }},

@@ -380,15 +380,14 @@ int nevu_check_paths(nevu_cmdline *cmd) {
 int parse_hour_min(char *text, nevu_cmdline *cmd) {
     char *colon = text ? std::strchr(text, ':') : nullptr;
     if (!colon) return 0;
-    *colon = '\0';
-    char hour_text[12] = {}, minute_text[12] = {};
-    std::snprintf(hour_text, sizeof hour_text, "%s", text);
-    std::snprintf(minute_text, sizeof minute_text, "%s", colon + 1);
-    const int hour = std::atoi(hour_text);
-    const int minute = std::atoi(minute_text);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return 0;
-    cmd->remote_hour = hour;
-    cmd->remote_minute = minute;
+    // Both parts whole numbers in range: "25:00", "1x:00" and a number past
+    // an int are refused, never wrapped or cut.
+    long long hour = 0, minute = 0;
+    if (!daemon_parse_number(std::string_view(text, static_cast<std::size_t>(colon - text)), 0, 23, &hour) ||
+        !daemon_parse_number(colon + 1, 0, 59, &minute))
+        return 0;
+    cmd->remote_hour = static_cast<int>(hour);
+    cmd->remote_minute = static_cast<int>(minute);
     return 1;
 }
 

@@ -6,6 +6,13 @@
 
 inline constexpr int DC_PATH_SIZE = 1024;
 
+// The rates the collector takes, from its options, its settings file and the
+// configuration dialogue alike.
+inline constexpr int DC_TICK_MS = 100;                  // its clock tick: no rate in milliseconds is shorter
+inline constexpr int DC_SCAN_RATE_MAX = 0x7fffffff;     // ms
+inline constexpr int DC_PEAK_RATE_MAX = 60000;          // ms; 0 turns peaks off
+inline constexpr int DC_WRITE_RATE_MAX = 0x7fffffff / 10;   // s: the collector counts it in ticks, in an int
+
 struct dc_cmdline {
     int silent;
     int scan_rate;      // ms

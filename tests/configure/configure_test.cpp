@@ -6,15 +6,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "config_dialog.h"
 #include "test_support.h"
@@ -72,10 +77,10 @@ TEST(TezoConfigure, EnterToEveryQuestionWritesTheDefaults) {
 
 TEST(TezoConfigure, AnswersChangeTheSettings) {
     Root root;
-    // Not all metrics; CPU only; a scan rate with a letter is refused; the
-    // collector keeps its files (n, then Enter: no purge).
+    // Not all metrics; CPU only; a scan rate with a letter is refused and
+    // asked again; the collector keeps its files (n, then Enter: no purge).
     const std::string answers = "n\ny\nn\nn\nn\nn\nn\nn\n"   // all, then the seven classes
-                                "\n\n15a\n\n"                // data, dump, scan, peak
+                                "\n\n15a\n\n\n"             // data, dump, scan (refused, kept), peak
                                 "n\n\n"                      // retention: the collector's, days kept
                                 "\n\n\n";                    // verbose, disk names, keep
     const vtest::RunResult r = root.Run("tezo_configure", answers);
@@ -150,6 +155,127 @@ TEST(TezoConfigure, UpdateAndOptions) {
     EXPECT_NE(bare.err.find("-out requires an argument"), std::string::npos);
 }
 
+std::size_t Count(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
+// Every numeric answer is checked against what the collector takes before
+// it is stored: numbers past an int, past the range or not numbers at all are
+// refused and asked again, and Enter then keeps the value shown.
+TEST(TezoConfigure, NumbersPastTheirRangeAreRefusedAndEnterKeepsTheDefault) {
+    Root root;
+    const std::string refused = "\n\n"                                   // all, data
+                                "99999999999\n0\nabc\n214748365\n\n"   // dump: four refused, Enter
+                                "50\n99999999999\n-3\n\n"              // scan
+                                "50\n60001\n-1\n\n"                    // peak
+                                "n\n0\n100000\n9x\n\n"                // retention: days refused, Enter
+                                "\n\n\n";                               // verbose, disk names, keep
+    const vtest::RunResult r = root.Run("tezo_configure", refused);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Count(r.out, "Dump Rate (sec) (n,?) [ 120 ] : "), 5u) << r.out;
+    EXPECT_EQ(Count(r.out, "Scan Rate (ms) [ 2000 ] : "), 4u);
+    EXPECT_EQ(Count(r.out, "Peak Rate (ms) [ 0 ] : "), 4u);
+    EXPECT_EQ(Count(r.out, "Retain days (nn, ?)  [ -1 ]  : "), 4u);
+    for (const char *message :
+         {"Dump Rate must be numeric \n", "Dump Rate must be > 0 \n", "Dump Rate must be at most 214748364 seconds \n",
+          "Scan Rate must be at least 100 milliseconds \n", "Scan Rate must be > 0 \n",
+          "Peak Rate must be 0 or at least 100 milliseconds \n", "Peak Rate must be at most 60000 milliseconds \n",
+          "Peak Rate must be >= 0 \n", "retain must be > 0 days \n", "retain must be at most 99999 days \n",
+          "retain must be a number of days \n"})
+        EXPECT_NE(r.err.find(message), std::string::npos) << message << r.err;
+    // 99999999999 twice (dump and scan), never wrapped.
+    EXPECT_EQ(Count(r.err, "must be numeric"), 3u) << r.err;
+    const std::string file = Slurp(root.TezoFile());
+    for (const char *line : {"WRITE_RATE~120\n", "SCAN_RATE~2000\n", "PEAK_RATE~0\n", "RETAIN~-1\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << file;
+
+    // Answers within range are taken after refusals.
+    const std::string taken = "\n\n99999999999\n300\n99\n100\n60001\n60000\nn\n-100000\n-7\n\n\n\n";
+    const vtest::RunResult t = root.Run("tezo_configure", taken);
+    ASSERT_EQ(t.status, 0) << t.out << t.err;
+    const std::string second = Slurp(root.TezoFile());
+    for (const char *line : {"WRITE_RATE~300\n", "SCAN_RATE~100\n", "PEAK_RATE~60000\n", "RETAIN~-7\n"})
+        EXPECT_NE(second.find(line), std::string::npos) << line << second;
+}
+
+std::string UserName() {
+    const passwd *pw = getpwuid(getuid());
+    return pw ? pw->pw_name : "root";
+}
+
+std::string RealPath(const std::string &path) {
+    char out[PATH_MAX];
+    return realpath(path.c_str(), out) ? out : "";
+}
+
+bool IsLink(const std::string &path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The collector's data files in a folder.
+std::vector<std::string> DataFiles(const std::string &dir) {
+    std::vector<std::string> files;
+    for (const std::string &name : vtest::DirNames(dir))
+        if (name.find(".zkd-") != std::string::npos) files.push_back(name);
+    return files;
+}
+
+// The data directory answered is where the collector started from the root
+// writes: the root's data directory becomes a link to it, as the help says.
+TEST(TezoConfigure, TheDataDirectoryAnsweredIsWhereTheCollectorWrites) {
+    Root root;
+    vtest::TempDir big;
+    const std::string answers = "\n" + big.path() + "\n" + std::string(7, '\n');
+    const vtest::RunResult r = root.Run("tezo_configure", answers);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("    Data Path:        " + RealPath(big.path()) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(root.dir.file("data") + " is linked to " + RealPath(big.path())), std::string::npos);
+    ASSERT_TRUE(IsLink(root.dir.file("data")));
+    EXPECT_EQ(RealPath(root.dir.file("data")), RealPath(big.path()));
+
+    // The collector of this root, stopped by its pid.
+    vtest::Background collector({vtest::BuiltProgram("tezo_ruzidoz"), "-nofork", "-user", UserName(), "-dump", "1"},
+                                {"VANTREL_LIBRARY=" + root.dir.path()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (DataFiles(big.path()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(kill(collector.pid(), SIGTERM), 0);
+    EXPECT_EQ(collector.Wait(), 0) << collector.out() << collector.err();
+    EXPECT_EQ(DataFiles(big.path()).size(), 1u) << collector.out() << collector.err();
+
+    // Asked again, another directory: the link is moved there.
+    vtest::TempDir other;
+    const vtest::RunResult again = root.Run("tezo_configure", "\n" + other.path() + "\n" + std::string(7, '\n'));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(RealPath(root.dir.file("data")), RealPath(other.path()));
+    // Enter keeps the directory the link leads to.
+    const vtest::RunResult kept = root.Run("tezo_configure", std::string(9, '\n'));
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("Data Directory (path,?) [ " + RealPath(other.path()) + " ] : "), std::string::npos);
+    EXPECT_EQ(RealPath(root.dir.file("data")), RealPath(other.path()));
+}
+
+// A root whose data directory holds files cannot be linked elsewhere: the
+// answer is refused with the reason and asked again; its files stay.
+TEST(TezoConfigure, ADataDirectoryHoldingFilesIsNotReplaced) {
+    Root root;
+    vtest::WriteFile(root.dir.file("data/wqhsx_old_2012Feb22.zkd-1"), "old");
+    vtest::TempDir big;
+    const std::string answers = "\n" + big.path() + "\n\n" + std::string(7, '\n');
+    const vtest::RunResult r = root.Run("tezo_configure", answers);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find(root.dir.file("data") + " holds files, so it cannot be linked to " + big.path()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Count(r.out, "Data Directory (path,?) [ " + root.dir.file("data") + " ] : "), 2u) << r.out;
+    EXPECT_FALSE(IsLink(root.dir.file("data")));
+    EXPECT_EQ(vtest::ReadFile(root.dir.file("data/wqhsx_old_2012Feb22.zkd-1")), "old");
+    EXPECT_TRUE(vtest::DirNames(big.path()).empty());
+}
+
 // ---- nevu_configure ----------------------------------------------------------------
 
 void Seed(const Root &root, const std::string &text) {
@@ -173,7 +299,7 @@ TEST(NevuConfigure, RefusedAnswersAreAskedAgain) {
     Root root;
     Seed(root, "10.1.2.3\n");
     const std::string appdata = root.dir.file("data");
-    const std::string answers = "0\n70000\nabc\n65000\n"                               // port
+    const std::string answers = "0\n70000\nabc\n99999999999\n65000\n"                 // port
                                 "10.1.2.x\n10.1.2.3;10.1.2.4\n300.1.1.1\n0.0.0.0\n\n"  // servers, no to any
                                 "0.0.0.0\ny\n"                                        // any server, confirmed
                                 "\n"                                                  // verbose
@@ -226,9 +352,10 @@ TEST(NevuConfigure, ServerListsAndRemoteRetention) {
         const char *answers;
         int days, hour, minute;
     };
+    // Refused days and schedules are asked again; Enter then keeps what was.
     const Case cases[] = {
-        {"0\n24:00\n12:60\n01:15\n\n\n\n", 30, 1, 15},
-        {"100000\n02:30\n\n\n\n", 30, 2, 30},
+        {"0\n100000\n99999999999\n45x\n\n24:00\n12:60\n4294967297:00\n1x:00\n01:15\n\n\n\n", 30, 1, 15},
+        {"100000\n\n02:30\n\n\n\n", 30, 2, 30},
         {"45\n\n\n\n\n", 45, 2, 30},
     };
     for (const Case &c : cases) {
@@ -243,6 +370,9 @@ TEST(NevuConfigure, ServerListsAndRemoteRetention) {
         EXPECT_EQ(cmd.retain_days, c.days) << c.answers;
         EXPECT_EQ(cmd.remote_hour, c.hour) << c.answers;
         EXPECT_EQ(cmd.remote_minute, c.minute) << c.answers;
+        if (c.days == 30) {
+            EXPECT_NE(err.find("Retain days must be from 1 to 99999"), std::string::npos) << err;
+        }
         if (c.hour == 1) {
             EXPECT_NE(err.find("HH is 0 - 23"), std::string::npos);
         }

@@ -17,13 +17,10 @@ std::string Counter(const vtest::ZkdFileBuilder &f, bool wide, std::int64_t v) {
     return wide ? f.I64(v) : f.I32(static_cast<std::int32_t>(v));
 }
 
-// Version record, the configuration record and an interval record.
+// The collector's head (version, header lists, configuration) and an
+// interval record.
 void AixHead(vtest::ZkdFileBuilder &f, const std::string &version, bool wide) {
-    using B = vtest::ZkdFileBuilder;
-    f.Version(version);
-    f.Record(5, B::Text(version) + B::Text("Tezo Ruzidoz for AIX") + Counter(f, wide, 4194304) + f.I32(4) +
-                    B::Text("IBM,9117-MMA") + B::Text("192.0.2.9") + B::Text("ax") + f.I32(0) + B::Text("AIX") +
-                    B::Text("7.1") + B::Text("ax.example.com") + f.I32(0) + f.I32(500) + f.I32(60) + f.I32(0));
+    vtest::AixHead(f, {.version = version, .node = "ax", .cpuCount = 4, .memoryKB = 4194304});
     f.Record(6, Counter(f, wide, kMar1));
 }
 

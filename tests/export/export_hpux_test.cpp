@@ -19,11 +19,7 @@ std::string Long(const vtest::ZkdFileBuilder &f, bool wide, std::int64_t v) {
 // Version record, configuration (collector one hour east of GMT) and an
 // interval record.
 void HpHead(vtest::ZkdFileBuilder &f, const std::string &version, bool wide) {
-    using B = vtest::ZkdFileBuilder;
-    f.Version(version);
-    f.Record(5, B::Text(version) + B::Text("Tezo Ruzidoz for HP-UX") + f.I64(8388608) + f.I32(2) +
-                    B::Text("9000/800") + B::Text("192.0.2.9") + B::Text("hp") + f.I32(3600) + B::Text("HP-UX") +
-                    B::Text("B.11.11") + B::Text("hp.example.com") + f.I32(0) + f.I32(500) + f.I32(60) + f.I32(0));
+    vtest::HpuxHead(f, {.version = version, .node = "hp", .gmtOffset = 3600, .cpuCount = 2, .memoryKB = 8388608});
     f.Record(6, Long(f, wide, kMar1));
 }
 
@@ -58,7 +54,7 @@ TEST(ExportHpux, LinesOfBothLayouts) {
         const std::string t = wide ? kT0 : kT1;
         const auto lines = Lines(run.csv);
         ASSERT_GE(lines.size(), 6u) << run.result.out << run.result.err;
-        EXPECT_EQ(lines[3], " ZKD_CONFIG, hp, 8388608, 2, 9000/800, HP-UX, B.11.11, hp.example.com, "
+        EXPECT_EQ(lines[3], " ZKD_CONFIG, hp, 8388608, 2, 9000/800, UX, 11.11, hp.example.com, "
                             "Tezo Ruzidoz for HP-UX, " + version + ", 3600, 0, 500, 60");
         EXPECT_EQ(lines[4], " ZKD_INTERVAL, 1," + std::string(wide ? "" : " ") + t);
         if (wide) {

@@ -664,3 +664,7 @@ const ZkdBasicData *zkdaixBasicData() { return &zkd_aix::Reader().basic(); }
 int zkdaixIs64() { return zkd_aix::Reader().is64(); }
 
 void zkdaixResetReader() { zkd_aix::Reader().Reset(); }
+
+const prm_info *zkdaixRecordFields(const char *version, int type, bool *tableOrder) {
+    return zkd_aix::Reader().FieldsFor(version, type, tableOrder);
+}

@@ -493,3 +493,7 @@ int zkdhpuxIs64() { return zkd_hpux::Reader().is64(); }
 int zkdhpuxBefore720() { return zkd_hpux::Reader().versionTag() < 720 ? 1 : 0; }
 
 void zkdhpuxResetReader() { zkd_hpux::Reader().Reset(); }
+
+const prm_info *zkdhpuxRecordFields(const char *version, int type, bool *tableOrder) {
+    return zkd_hpux::Reader().FieldsFor(version, type, tableOrder);
+}

@@ -88,6 +88,7 @@ struct CmdParse {
     char **argv;
     int ok = 1;
     bool satfile_given = false;   // -satfile names the saturation output, whatever .base group follows
+    std::string needs_mode = {};  // the first option that only a batch mode uses
 
     void Refuse(const char *format, const char *word) {
         std::fprintf(stderr, format, program, word);
@@ -125,10 +126,7 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
         script_rep_fname = value;
         tavmi_cmdline.mode = CS_MODE_SCRIPT;
         break;
-    case CmdAction::Log:
-        log_fname = value;
-        CsOpenBatchLog(log_fname);
-        break;
+    case CmdAction::Log: log_fname = value; break;   // opened once the whole line is taken
     case CmdAction::User: usr_rep_fname = value; break;
     case CmdAction::ModelSummary: mdsum_rep_fname = value; break;
     case CmdAction::ModelDetail: mddet_rep_fname = cmd_without_suffix(value); break;
@@ -154,6 +152,11 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
             return;
         }
         const bool steps = option.action == CmdAction::MaxSteps;
+        // A step of 0 would solve the base load again at every step.
+        if (!steps && number == 0) {
+            parse.Refuse("%s: command line qualifier value must not be 0! (%s)\n", word);
+            return;
+        }
         (steps ? cmd_max_steps : cmd_step_size) = static_cast<int>(number);
         LibPutResource("Model", steps ? "MaximumSteps" : "StepSize", static_cast<int>(number));
         break;
@@ -177,6 +180,36 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
     }
 }
 
+// Options whose value only a batch mode reads: given without a mode they
+// would be passed over in silence.
+bool cmd_needs_mode(CmdAction action) {
+    switch (action) {
+    case CmdAction::User:
+    case CmdAction::ModelSummary:
+    case CmdAction::ModelDetail:
+    case CmdAction::ClassSummary:
+    case CmdAction::ClassDetail:
+    case CmdAction::Base:
+    case CmdAction::Validation:
+    case CmdAction::MaxSteps:
+    case CmdAction::StepSize:
+    case CmdAction::SaturationName:
+    case CmdAction::Threshold: return true;
+    default: return false;
+    }
+}
+
+// Whether a word is a whole number or a number (a negative value of a
+// numeric option starts with "-" too).
+bool cmd_is_number(const char *word, CmdValue kind) {
+    char *end = nullptr;
+    if (kind == CmdValue::Integer)
+        std::strtol(word, &end, 10);
+    else
+        std::strtod(word, &end);
+    return end != word && *end == '\0';
+}
+
 // An option word at argv[i]; answers the index of the last word it used.
 int cmd_option(CmdParse &parse, int i) {
     const char *word = parse.argv[i];
@@ -188,12 +221,15 @@ int cmd_option(CmdParse &parse, int i) {
             cmd_apply(parse, option, word, nullptr);
             return i;
         }
-        if (i + 1 >= parse.argc) {
+        // The next word is the value unless it is another option (a
+        // negative number is the value of a numeric option).
+        const char *value = i + 1 < parse.argc ? parse.argv[i + 1] : nullptr;
+        if (!value || (value[0] == '-' && (option.value == CmdValue::Text || !cmd_is_number(value, option.value)))) {
             parse.Refuse("%s: command line qualifier requires an argument! (%s)\n", word);
             CsPrintUsage();
             return i;
         }
-        const char *value = parse.argv[i + 1];
+        if (parse.needs_mode.empty() && cmd_needs_mode(option.action)) parse.needs_mode = word;
         if (std::strlen(value) > CS_NAME_MAX) {
             parse.Refuse("%s: command line qualifier value longer than 1023 characters! (%s)\n", word);
             return i + 1;
@@ -330,6 +366,19 @@ int LibProcessUnixcommandLine(int argc, char **argv) {
         base_list.insert(base_list.end(), cmd_base_group.begin(), cmd_base_group.end());
         base_list.emplace_back();
     }
+    // Report and saturation options with no MERG, class or base model file
+    // and no script to act on would do nothing.
+    if (parse.ok && tavmi_cmdline.mode == CS_MODE_NONE && !parse.needs_mode.empty()) {
+        parse.Refuse("%s: command line qualifier needs a MERG, class or base model file, or -SCR! (%s)\n",
+                     parse.needs_mode.c_str());
+        CsPrintUsage();
+    }
+    if (parse.ok && tavmi_cmdline.mode == CS_MODE_SATURATE && (base_list.empty() || base_list.front().empty())) {
+        parse.Refuse("%s: command line qualifier needs a base model file! (%s)\n", "-s");
+        CsPrintUsage();
+    }
+    // A refused command line leaves no log behind.
+    if (parse.ok && !log_fname.empty()) CsOpenBatchLog(log_fname);
     return parse.ok;
 }
 

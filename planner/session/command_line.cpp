@@ -78,6 +78,10 @@ constexpr const char *cmd_usage[] = {
 // read after the parse: they are put again once it has been read.
 std::optional<int> cmd_max_steps, cmd_step_size;
 
+// The program's name and the first option of the last command line that
+// only a batch mode uses, for CsBatchRequestReady.
+std::string cmd_program, cmd_mode_option;
+
 // The base files of -B (entry 0) and of .base groups (after it).
 std::string cmd_base_option;
 std::vector<std::string> cmd_base_group;
@@ -366,20 +370,27 @@ int LibProcessUnixcommandLine(int argc, char **argv) {
         base_list.insert(base_list.end(), cmd_base_group.begin(), cmd_base_group.end());
         base_list.emplace_back();
     }
+    cmd_program = parse.program;
+    cmd_mode_option = parse.needs_mode;
+    return parse.ok;
+}
+
+int CsBatchRequestReady() {
+    auto refuse = [](const char *format, const std::string &word) {
+        std::fprintf(stderr, format, cmd_program.c_str(), word.c_str());
+        CsPrintUsage();
+        return 0;
+    };
     // Report and saturation options with no MERG, class or base model file
     // and no script to act on would do nothing.
-    if (parse.ok && tavmi_cmdline.mode == CS_MODE_NONE && !parse.needs_mode.empty()) {
-        parse.Refuse("%s: command line qualifier needs a MERG, class or base model file, or -SCR! (%s)\n",
-                     parse.needs_mode.c_str());
-        CsPrintUsage();
-    }
-    if (parse.ok && tavmi_cmdline.mode == CS_MODE_SATURATE && (base_list.empty() || base_list.front().empty())) {
-        parse.Refuse("%s: command line qualifier needs a base model file! (%s)\n", "-s");
-        CsPrintUsage();
-    }
-    // A refused command line leaves no log behind.
-    if (parse.ok && !log_fname.empty()) CsOpenBatchLog(log_fname);
-    return parse.ok;
+    if (tavmi_cmdline.mode == CS_MODE_NONE && !cmd_mode_option.empty())
+        return refuse("%s: command line qualifier needs a MERG, class or base model file, or -SCR! (%s)\n",
+                      cmd_mode_option);
+    if (tavmi_cmdline.mode == CS_MODE_SATURATE && (base_list.empty() || base_list.front().empty()))
+        return refuse("%s: command line qualifier needs a base model file! (%s)\n", "-s");
+    // Opened only now, so that a refused request leaves no log behind.
+    if (!log_fname.empty()) CsOpenBatchLog(log_fname);
+    return 1;
 }
 
 void CsApplyCommandLineSettings() {

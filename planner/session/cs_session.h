@@ -100,6 +100,11 @@ void CsSessionReset();
 // when a word was refused (unknown option, missing value, a name too long);
 // the parse goes on after a refused word.
 int LibProcessUnixcommandLine(int argc, char **argv);
+// After a parse: whether the request has something to act on (report and
+// saturation options without a file or script to act on, or -s without a
+// base model file, are refused on standard error with the usage text: 0).
+// When it has, opens the -LOG file and answers 1.
+int CsBatchRequestReady();
 int LibOptionCompare(const char *word, const char *key, int min_len);
 int LibOptionValid(const char *word, const char *key);
 // The text after the last '.' (standing after the first character) into

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,12 +154,14 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
         const long number = std::strtol(value, &end, 10);
         if (end == value || *end || errno || number < INT_MIN || number > INT_MAX) {
             parse.Refuse("%s: command line qualifier value is not a whole number! (%s)\n", word);
+            CsPrintUsage();
             return;
         }
         const bool steps = option.action == CmdAction::MaxSteps;
         // A step of 0 would solve the base load again at every step.
         if (!steps && number == 0) {
             parse.Refuse("%s: command line qualifier value must not be 0! (%s)\n", word);
+            CsPrintUsage();
             return;
         }
         (steps ? cmd_max_steps : cmd_step_size) = static_cast<int>(number);
@@ -173,8 +176,9 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
     case CmdAction::Threshold: {
         char *end = nullptr;
         const double number = std::strtod(value, &end);
-        if (end == value || *end) {
+        if (end == value || *end || !std::isfinite(number)) {
             parse.Refuse("%s: command line qualifier value is not a number! (%s)\n", word);
+            CsPrintUsage();
             return;
         }
         hrth = static_cast<float>(number);

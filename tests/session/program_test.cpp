@@ -105,6 +105,14 @@ TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
     EXPECT_EQ(vtest::ReadFile(File("m.log")).find("-ERROR"), std::string::npos) << vtest::ReadFile(File("m.log"));
     EXPECT_TRUE(Has("m.pred"));
     EXPECT_TRUE(Has("saturn.pred"));
+    // The system statistics give the period measured (four hours less the
+    // first interval) both times: the base file keeps it.
+    for (const char *name : {"_cluster.pred", "m.pred"}) {
+        const std::string report = vtest::ReadFile(File(name));
+        const std::size_t row = report.find("\nsaturn   ", report.find("Hostname            Util%"));
+        ASSERT_NE(row, std::string::npos) << name << "\n" << report;
+        EXPECT_EQ(report.substr(report.find('\n', row + 1) - 7, 7), "  14100") << name;
+    }
 }
 
 TEST_F(PlanProgram, ReportNamesFollowTheOptions) {

@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "sample_files.h"
-#include "test_support.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -68,15 +67,8 @@ double DtrFigure(const std::string &csv, const std::string &cls, int step, int c
     return 0.0;
 }
 
-class PlanBatch : public ::testing::Test {
+class PlanBatch : public stest::PlanProgramTest {
   protected:
-    vtest::RunResult Plan(const std::vector<std::string> &words) {
-        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner")};
-        argv.insert(argv.end(), words.begin(), words.end());
-        return vtest::Run(argv, {}, {"HOME=" + home_.path()}, dir_.path());
-    }
-    std::string File(const std::string &name) const { return dir_.file(name); }
-    std::string Read(const std::string &name) const { return vtest::ReadFile(dir_.file(name)); }
     // What the folder holds, without the session memory file every run
     // leaves (named after the login).
     std::vector<std::string> Names() const {
@@ -96,8 +88,6 @@ class PlanBatch : public ::testing::Test {
         ASSERT_EQ(run.status, 0) << vtest::ReadFile(work.file("a.log"));
         std::filesystem::copy_file(work.file("two.base"), File(name));
     }
-
-    vtest::TempDir dir_, home_;
 };
 
 // The text with the value of the first field KEY=... (at a line start or
@@ -279,7 +269,7 @@ TEST_F(PlanBatch, DevelopmentNotesGrowthExampleRuns) {
     ASSERT_NE(open, std::string::npos);
     ASSERT_NE(close, std::string::npos);
     const std::string script = notes.substr(open + 6, close + 1 - (open + 6));
-    std::filesystem::copy_file(vtest::SampleMerg(), File("saturn.merg"));
+    CopySample();
     const std::string planner_dir = std::filesystem::path(vtest::BuiltProgram("tezo_planner")).parent_path();
     const char *path = std::getenv("PATH");
     const auto run = vtest::Run({"/bin/bash", "-e", "-c", script}, {},

@@ -350,7 +350,7 @@ bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records) {
                 key_text = std::string(field);
                 value_text = std::string(value);
                 reason = whole ? "a whole number from 1 to " + keys_bound(high) + " is needed"
-                                        : "it must lie between " + keys_bound(range->low) + " and " + keys_bound(high);
+                               : "it must lie between " + keys_bound(range->low) + " and " + keys_bound(high);
             });
             if (!reason.empty()) {
                 LibMessage("BASE_BAD_VALUE", path ? path : "", number, key_text.c_str(), value_text.c_str(),

@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
 
     int status = 0;
     if (batch) {
-        if (!LibProcessUnixcommandLine(argc, argv)) {
+        if (!LibProcessUnixcommandLine(argc, argv) || !CsBatchRequestReady()) {
             CsCloseBatchLog();
             return 2;
         }

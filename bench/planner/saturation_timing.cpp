@@ -171,7 +171,7 @@ int main(int argc, char **argv) {
     CpPreInit();
     LibSetUI(LIB_UI_TERMINAL);
     CpInit(2);
-    if (!LibProcessUnixcommandLine(argc, argv)) {
+    if (!LibProcessUnixcommandLine(argc, argv) || !CsBatchRequestReady()) {
         CsCloseBatchLog();
         return 2;
     }

@@ -115,6 +115,16 @@ void reader_per_transaction(CsClass *cls) {
     cls->w.page_faults /= rate;
 }
 
+// Whether the planner holds nodes of measured data (or of anything but
+// base files): a base model is read only into a planner that is empty or
+// holds a model read from base files, whose place the new one takes.
+bool reader_holds_measured() {
+    for (CsScenarioList *list = global_list; list; list = list->Next())
+        for (CsNode *node = list->nodes; node; node = node->Next())
+            if (node->node_origin != 8 && node->node_origin != CS_NODE_EXPANDED) return true;
+    return false;
+}
+
 }  // namespace
 
 void CsResetBaseReader() { reader_ignore_cpu_geometry = false; }
@@ -300,7 +310,7 @@ void addLocalStats(CsScenarioList *list) {
 
 CsScenarioList *CsReadBase(const char *const *files) {
     if (!files || !files[0] || !*files[0]) return nullptr;
-    if (nhosts > 0) {
+    if (nhosts > 0 && reader_holds_measured()) {
         LibMessage("MODEL_MERG");
         return nullptr;
     }
@@ -310,7 +320,8 @@ CsScenarioList *CsReadBase(const char *const *files) {
     for (const char *const *f = files; *f && **f; ++f) {
         names.emplace_back(*f);
         std::vector<MfRecord> &records = contents.emplace_back();
-        if (!MfReadRecords(*f, records) || !MfCheckNumbers(*f, records)) return nullptr;
+        if (!MfReadRecords(*f, records) || !MfCheckNumbers(*f, records) || !MfCheckBaseValues(*f, records))
+            return nullptr;
     }
     if (contents[0].empty() || !reader_header(contents[0][0])) {
         LibMessage("UNKN_BASE_VERS", names[0].c_str());

@@ -647,6 +647,11 @@ int CsMoveUser(int from, int to, int class_number, double users, int move);
 int CsDistributeUsers(CsNode *node, double users);
 // Moves transactions between two subclasses of node_ptr's class at a position.
 void CsMoveWorkload(int from_subclass, int to_subclass, int position, int amount);
+// Gives every node's class records their definition's growth value (a
+// class with subclasses gives it to each of its subclasses instead), as
+// the user growth window does: only when some definition's growth is not
+// 0. 1 when the values were given, 0 when every growth is 0.
+int CsSpreadClassGrowth(CsScenarioList *list);
 
 // Moves the share p of class c's (subclass s's, 0 for the class as a
 // whole) I/O of a kind (0 all, 1 paging, 2 other) from one disk to another

@@ -218,6 +218,14 @@ void reader_check(const MergFile &file, bool image_pass) {
     int os = 0;
     long long users = 0, disks = 0, images = 0, clients = -1;
     int processes = 0;
+    // The process whose per-disk records are being counted: its number, how
+    // many it announces (405) and how many followed.
+    long long process = -1, announced = 0, per_disk = 0;
+    auto per_disk_done = [&] {
+        if (process >= 0 && per_disk < announced)
+            reader_damaged("process " + std::to_string(process) + " announces " + std::to_string(announced) +
+                           " per-disk records but " + std::to_string(per_disk) + " follow it");
+    };
     auto in_range = [](long long value, long long size, const char *what) {
         if (value < 0 || value >= size) reader_damaged(std::string(what) + " " + std::to_string(value) + " out of range");
     };
@@ -247,12 +255,17 @@ void reader_check(const MergFile &file, bool image_pass) {
         case 8:
             in_range(MergUser(MergInt(r, 402), os), users, "user number");
             ++processes;
+            per_disk_done();
+            process = MergInt(r, 402);
+            announced = MergInt(r, 405);
+            per_disk = 0;
             break;
         case 20: in_range(MergInt(r, 651), images, "image number"); break;
         case 22: in_range(MergUser(MergInt(r, 671), os), users, "user number"); break;
         case 23:
             in_range(MergUser(MergInt(r, 477), os), users, "user number");
             in_range(MergInt(r, 478), disks, "disk number");
+            if (MergInt(r, 477) == process) ++per_disk;
             break;
         case 32: clients = MergInt(r, 834) + 1; break;
         case 31:
@@ -261,11 +274,22 @@ void reader_check(const MergFile &file, bool image_pass) {
         default: break;
         }
     }
-    if (!image_pass && processes < 1) throw ReaderFailure{"FATBUG", "No process data"};
+    if (!image_pass) per_disk_done();
+    if (!image_pass && processes < 1) throw ReaderFailure{"NO_PROCESSES", ""};
 }
 
-void reader_report(const ReaderFailure &failure, const MergFile &file) {
-    if (failure.key == "INVLD_MERG")
+// The number of the file's last line: where a file cut short ends.
+long reader_last_line(std::string_view text) {
+    long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n') ++lines;
+    return lines;
+}
+
+void reader_report(const ReaderFailure &failure, const MergFile &file, std::string_view text) {
+    if (failure.key == "NO_PROCESSES")
+        LibMessage("MERG_DAMAGED", file.path.c_str(),
+                   ("it ends at line " + std::to_string(reader_last_line(text)) + " before any process record").c_str());
+    else if (failure.key == "INVLD_MERG")
         LibMessage("INVLD_MERG", file.major, file.minor, READER_MAJOR);
     else if (failure.key == "FATBUG")
         LibMessage("FATBUG", failure.what.c_str());
@@ -278,12 +302,13 @@ int reader_load(const std::string &text, const char *path, int image_pass, const
     file.path = path ? path : "";
     try {
         if (!reader_parse(text, image_pass != 0, file)) {
-            LibMessage("MERG_DAMAGED", file.path.c_str(), "the file ends inside a record");
+            LibMessage("MERG_DAMAGED", file.path.c_str(),
+                       ("the file ends inside a record at line " + std::to_string(reader_last_line(text))).c_str());
             return 0;
         }
         reader_check(file, image_pass != 0);
     } catch (const ReaderFailure &failure) {
-        reader_report(failure, file);
+        reader_report(failure, file, text);
         return 0;
     }
     if (!global_list) LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);

@@ -69,6 +69,12 @@ bool MfReadRecords(const char *path, std::vector<MfRecord> &records);
 // "MODEL_FILE_DAMAGED" naming the file, line and key.
 bool MfCheckNumbers(const char *path, const std::vector<MfRecord> &records);
 
+// Checks the figures of a base file that the model cannot work with: a
+// node without a processor count, negative or absurd times, rates, counts
+// and sizes, shares and percentages out of their range. False after
+// "BASE_BAD_VALUE" naming the file, line, key and value.
+bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records);
+
 // Reports damage: "MODEL_FILE_DAMAGED" with the file, the line and the reason.
 void MfDamaged(const char *path, long line, const std::string &reason);
 

@@ -282,6 +282,92 @@ bool MfCheckNumbers(const char *path, const std::vector<MfRecord> &records) {
     return true;
 }
 
+namespace {
+
+// What a base file's figures may hold for the model to make sense of them:
+// counts, times, rates and sizes are neither negative nor beyond what any
+// real system measures (a larger figure only overflows the solution),
+// shares and percentages stay in their range.
+struct KeysRange {
+    int record;
+    int code;
+    double low, high;
+};
+
+constexpr double keys_ceiling = 1e12;
+
+constexpr KeysRange keys_ranges[] = {
+    {MF_CPU, 6, 1.0, 65536.0},                 // NCPU
+    {MF_WORKLOAD, 4, 0.0, keys_ceiling},       // USERS
+    {MF_WORKLOAD, 5, 0.0, keys_ceiling},       // MPL
+    {MF_WORKLOAD, 6, 0.0, keys_ceiling},       // THINK
+    {MF_WORKLOAD, 7, 0.0, keys_ceiling},       // ARRIVAL_RATE
+    {MF_WORKLOAD, 8, 0.0, keys_ceiling},       // CPU_TIME
+    {MF_WORKLOAD, 23, 0.0, keys_ceiling},      // IOSIZE
+    {MF_WORKLOAD, 26, 0.0, keys_ceiling},      // PFIOSIZE
+    {MF_DISK, 3, 0.0, keys_ceiling},           // SEEK
+    {MF_DISK, 10, 0.0, 1.0},                   // HDA_CACHE, a share
+    {MF_NET, 5, 0.0, 100.0},                   // THRESHOLD, a percentage
+    {MF_NET, 6, 0.0, 100.0},                   // LOAD, a percentage of the speed
+};
+
+const KeysRange *keys_range_of(int record, int code) {
+    for (const KeysRange &range : keys_ranges)
+        if (range.record == record && range.code == code) return &range;
+    return nullptr;
+}
+
+std::string keys_bound(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records) {
+    for (const MfRecord &record : records) {
+        const int code = record.code;
+        if (code != MF_CPU && code != MF_WORKLOAD && code != MF_DISK && code != MF_NET) continue;
+        long number = record.line;
+        bool has_ncpu = false;
+        double speed = 0.0;
+        for (const std::string &line : record.lines) {
+            std::string key_text, value_text, reason;
+            MfWalk(code, line, [&](const MfKey *key, std::string_view field, std::string_view value, bool has) {
+                if (!reason.empty() || !has) return;
+                double v = 0.0;
+                if (!MfNumber(value, &v)) return;
+                if (code == MF_CPU && key->code == 6) has_ncpu = true;
+                if (code == MF_NET && key->code == 3) speed = v;
+                const KeysRange *range = keys_range_of(code, key->code);
+                if (!range) return;
+                // A net of speed 0 carries its load as it stands, not as a
+                // percentage.
+                const double high = code == MF_NET && key->code == 6 && speed <= 0.0 ? keys_ceiling : range->high;
+                const bool whole = code == MF_CPU;   // the processor count
+                if (v >= range->low && v <= high && (!whole || v == std::floor(v))) return;
+                key_text = std::string(field);
+                value_text = std::string(value);
+                reason = whole ? "a whole number from 1 to " + keys_bound(high) + " is needed"
+                               : "it must lie between " + keys_bound(range->low) + " and " + keys_bound(high);
+            });
+            if (!reason.empty()) {
+                LibMessage("BASE_BAD_VALUE", path ? path : "", number, key_text.c_str(), value_text.c_str(),
+                           reason.c_str());
+                return false;
+            }
+            ++number;
+        }
+        if (code == MF_CPU && !has_ncpu) {
+            LibMessage("BASE_BAD_VALUE", path ? path : "", record.line, "NCPU", "",
+                       "the node's processor count is missing");
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string MfDiskName(const char *name) {
     std::string text = name ? name : "";
     for (char &c : text)

@@ -315,3 +315,21 @@ void CsMoveWorkload(int a, int b, int position, int amount) {
     from->w.transactions -= amount;
     to->w.transactions += amount;
 }
+
+int CsSpreadClassGrowth(CsScenarioList *list) {
+    if (!list) return 0;
+    bool any = false;
+    for (const CsClassDef *def = list->class_defs; def && !any; def = def->Next()) any = def->growth != 0.0;
+    if (!any) return 0;
+    for (CsNode *node = list->nodes; node; node = node->Next())
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            const CsClassDef *def = cls->class_def ? cls->class_def : CsFind(list->class_defs, cls->name);
+            if (!def) continue;
+            if (!cls->subclasses) {
+                cls->w.growth = def->growth;
+                continue;
+            }
+            for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) sub->w.growth = def->growth;
+        }
+    return 1;
+}

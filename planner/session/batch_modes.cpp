@@ -76,6 +76,7 @@ int CsRunRivovav() {
     if (tavmi_cmdline.mode == CS_MODE_CLASSIFY) return result;
 
     CsBaseModel();
+    CsApplyMemoryGrowth(cur_list);
     const std::string base = !base_fname.empty() ? base_fname
                              : !nevu_fname.empty() ? nevu_fname + ".base"
                                                    : std::string("_cluster.base");
@@ -112,6 +113,7 @@ CsScenarioList *CsReadBaseFiles(const std::vector<std::string> &names) {
 
 int CsRunModel(int mode) {
     if (!CsReadBaseFiles(base_list)) return 0;
+    CsApplyMemoryGrowth(cur_list);
     const int kept = view_report;
     view_report = 0;
     CsRunAnalyticalModel();
@@ -125,7 +127,7 @@ int CsRunModel(int mode) {
                                node.c_str());
     }
     view_report = kept;
-    if (mode == CS_MODE_SATURATE) CsRunSaturAnalysis();
+    if (mode == CS_MODE_SATURATE) return CsRunSaturAnalysis();
     return 1;
 }
 
@@ -191,10 +193,12 @@ int CsRunSaturAnalysis() {
     };
     hooks.hrth = [] { return static_cast<double>(hrth); };
     CsRegisterSaturationHooks(std::move(hooks));
-    CsSaturationAnalysis(nullptr, satur_fname.c_str(), 0);
+    const int result = CsSaturationAnalysis(nullptr, satur_fname.c_str(), 0);
     if (!report_model_ok) basemodel_modified = 1;
     report_model_ok = 1;
-    return 1;
+    // A run that could not end normally (a failed solution, or a growth run
+    // with no room at its base load) fails the batch run.
+    return result == 1 ? 1 : 0;
 }
 
 int CsGetBase(const std::vector<std::string> &names) {

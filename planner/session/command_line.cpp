@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,10 @@ constexpr const char *cmd_usage[] = {
 // read after the parse: they are put again once it has been read.
 std::optional<int> cmd_max_steps, cmd_step_size;
 
+// The program's name and the first option of the last command line that
+// only a batch mode uses, for CsBatchRequestReady.
+std::string cmd_program, cmd_mode_option;
+
 // The base files of -B (entry 0) and of .base groups (after it).
 std::string cmd_base_option;
 std::vector<std::string> cmd_base_group;
@@ -88,6 +93,7 @@ struct CmdParse {
     char **argv;
     int ok = 1;
     bool satfile_given = false;   // -satfile names the saturation output, whatever .base group follows
+    std::string needs_mode = {};  // the first option that only a batch mode uses
 
     void Refuse(const char *format, const char *word) {
         std::fprintf(stderr, format, program, word);
@@ -125,10 +131,7 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
         script_rep_fname = value;
         tavmi_cmdline.mode = CS_MODE_SCRIPT;
         break;
-    case CmdAction::Log:
-        log_fname = value;
-        CsOpenBatchLog(log_fname);
-        break;
+    case CmdAction::Log: log_fname = value; break;   // opened once the whole line is taken
     case CmdAction::User: usr_rep_fname = value; break;
     case CmdAction::ModelSummary: mdsum_rep_fname = value; break;
     case CmdAction::ModelDetail: mddet_rep_fname = cmd_without_suffix(value); break;
@@ -151,9 +154,16 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
         const long number = std::strtol(value, &end, 10);
         if (end == value || *end || errno || number < INT_MIN || number > INT_MAX) {
             parse.Refuse("%s: command line qualifier value is not a whole number! (%s)\n", word);
+            CsPrintUsage();
             return;
         }
         const bool steps = option.action == CmdAction::MaxSteps;
+        // A step of 0 would solve the base load again at every step.
+        if (!steps && number == 0) {
+            parse.Refuse("%s: command line qualifier value must not be 0! (%s)\n", word);
+            CsPrintUsage();
+            return;
+        }
         (steps ? cmd_max_steps : cmd_step_size) = static_cast<int>(number);
         LibPutResource("Model", steps ? "MaximumSteps" : "StepSize", static_cast<int>(number));
         break;
@@ -166,8 +176,9 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
     case CmdAction::Threshold: {
         char *end = nullptr;
         const double number = std::strtod(value, &end);
-        if (end == value || *end) {
+        if (end == value || *end || !std::isfinite(number)) {
             parse.Refuse("%s: command line qualifier value is not a number! (%s)\n", word);
+            CsPrintUsage();
             return;
         }
         hrth = static_cast<float>(number);
@@ -175,6 +186,36 @@ void cmd_apply(CmdParse &parse, const CmdOption &option, const char *word, const
     }
     case CmdAction::Saturate: tavmi_cmdline.mode = CS_MODE_SATURATE; break;
     }
+}
+
+// Options whose value only a batch mode reads: given without a mode they
+// would be passed over in silence.
+bool cmd_needs_mode(CmdAction action) {
+    switch (action) {
+    case CmdAction::User:
+    case CmdAction::ModelSummary:
+    case CmdAction::ModelDetail:
+    case CmdAction::ClassSummary:
+    case CmdAction::ClassDetail:
+    case CmdAction::Base:
+    case CmdAction::Validation:
+    case CmdAction::MaxSteps:
+    case CmdAction::StepSize:
+    case CmdAction::SaturationName:
+    case CmdAction::Threshold: return true;
+    default: return false;
+    }
+}
+
+// Whether a word is a whole number or a number (a negative value of a
+// numeric option starts with "-" too).
+bool cmd_is_number(const char *word, CmdValue kind) {
+    char *end = nullptr;
+    if (kind == CmdValue::Integer)
+        std::strtol(word, &end, 10);
+    else
+        std::strtod(word, &end);
+    return end != word && *end == '\0';
 }
 
 // An option word at argv[i]; answers the index of the last word it used.
@@ -188,12 +229,15 @@ int cmd_option(CmdParse &parse, int i) {
             cmd_apply(parse, option, word, nullptr);
             return i;
         }
-        if (i + 1 >= parse.argc) {
+        // The next word is the value unless it is another option (a
+        // negative number is the value of a numeric option).
+        const char *value = i + 1 < parse.argc ? parse.argv[i + 1] : nullptr;
+        if (!value || (value[0] == '-' && (option.value == CmdValue::Text || !cmd_is_number(value, option.value)))) {
             parse.Refuse("%s: command line qualifier requires an argument! (%s)\n", word);
             CsPrintUsage();
             return i;
         }
-        const char *value = parse.argv[i + 1];
+        if (parse.needs_mode.empty() && cmd_needs_mode(option.action)) parse.needs_mode = word;
         if (std::strlen(value) > CS_NAME_MAX) {
             parse.Refuse("%s: command line qualifier value longer than 1023 characters! (%s)\n", word);
             return i + 1;
@@ -330,7 +374,27 @@ int LibProcessUnixcommandLine(int argc, char **argv) {
         base_list.insert(base_list.end(), cmd_base_group.begin(), cmd_base_group.end());
         base_list.emplace_back();
     }
+    cmd_program = parse.program;
+    cmd_mode_option = parse.needs_mode;
     return parse.ok;
+}
+
+int CsBatchRequestReady() {
+    auto refuse = [](const char *format, const std::string &word) {
+        std::fprintf(stderr, format, cmd_program.c_str(), word.c_str());
+        CsPrintUsage();
+        return 0;
+    };
+    // Report and saturation options with no MERG, class or base model file
+    // and no script to act on would do nothing.
+    if (tavmi_cmdline.mode == CS_MODE_NONE && !cmd_mode_option.empty())
+        return refuse("%s: command line qualifier needs a MERG, class or base model file, or -SCR! (%s)\n",
+                      cmd_mode_option);
+    if (tavmi_cmdline.mode == CS_MODE_SATURATE && (base_list.empty() || base_list.front().empty()))
+        return refuse("%s: command line qualifier needs a base model file! (%s)\n", "-s");
+    // Opened only now, so that a refused request leaves no log behind.
+    if (!log_fname.empty()) CsOpenBatchLog(log_fname);
+    return 1;
 }
 
 void CsApplyCommandLineSettings() {

@@ -100,6 +100,11 @@ void CsSessionReset();
 // when a word was refused (unknown option, missing value, a name too long);
 // the parse goes on after a refused word.
 int LibProcessUnixcommandLine(int argc, char **argv);
+// After a parse: whether the request has something to act on (report and
+// saturation options without a file or script to act on, or -s without a
+// base model file, are refused on standard error with the usage text: 0).
+// When it has, opens the -LOG file and answers 1.
+int CsBatchRequestReady();
 int LibOptionCompare(const char *word, const char *key, int min_len);
 int LibOptionValid(const char *word, const char *key);
 // The text after the last '.' (standing after the first character) into
@@ -153,6 +158,12 @@ int CsRestoreWorkloadFiles(FILE *file, int version);
 int CsRestoreDefinitions(FILE *file, int version);
 int CsReadMemoryLine(FILE *file, std::string &line);
 int CsNameUnnamedClasses();
+// The growth the memory files read gave their class definitions (class_growth)
+// reaches the list: its definitions of those names take the values, and
+// when some definition's growth is not 0, every node's class records take
+// their definition's growth (CsSpreadClassGrowth). 1 when they did.
+int CsApplyMemoryGrowth(CsScenarioList *list);
+void CsForgetMemoryGrowth();
 
 // --- Report kinds and section masks ---------------------------------------------------
 
@@ -196,10 +207,12 @@ int CsAutoValidate(void *widget, const char *path, const char *node);
 
 // --- Messages of a batch run --------------------------------------------------------
 
-// Opens the -LOG file (whole-file writer; kept until CsCloseBatchLog).
-// 1, or 0 when it cannot be made.
+// Opens the -LOG file under its own name, emptied; every message is written
+// to it at once, so a run stopped half-way leaves what it said. 1, or 0
+// when it cannot be made.
 int CsOpenBatchLog(const std::string &name);
-// Puts the log file in place; answers 1 when there was none or it was written.
+// Closes the log file; answers 1 when there was none or every message was
+// written ("NOWRITE" otherwise).
 int CsCloseBatchLog();
 // The planner's terminal message output: every message to the log file
 // while one is open and no window is up, else to the terminal.

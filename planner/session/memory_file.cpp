@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cs_session.h"
@@ -120,6 +121,13 @@ void memory_append(char **owner, const std::string &item) {
     text += item;
     memory_set_text(owner, text);
 }
+
+// The growth values the memory files read gave their class definitions, by
+// class name: they outlast a base model read after the memory file, whose
+// definitions are those of the base file.
+std::vector<std::pair<std::string, double>> memory_growths;
+// The definitions whose class_growth the file being read set.
+std::vector<CsClassDef *> memory_growth_defs;
 
 CsScenarioList *memory_first_list() {
     if (!global_list) {
@@ -274,7 +282,10 @@ void memory_apply(const MemKeyword &key, const MemoryLine &line, int read_no) {
     CsClassDef *def = memory_at(&first->class_defs, CLASSDEF_RECORD, line.number);
     if (!def) return bad_number();
     switch (key.kind) {
-    case MemKind::ClassNumber: def->*key.number = line.value_number; break;
+    case MemKind::ClassNumber:
+        def->*key.number = line.value_number;
+        if (key.number == &CsClassDef::growth) memory_growth_defs.push_back(def);
+        break;
     case MemKind::ClassInt:
         def->catch_all = static_cast<int>(std::clamp(line.value_number, double(INT_MIN), double(INT_MAX)));
         break;
@@ -545,6 +556,7 @@ int CsRestoreWorkloadFiles(FILE *file, int version) {
 int CsRestoreDefinitions(FILE *file, int version) {
     std::string raw;
     int previous_number = 0, read_no = 0;
+    memory_growth_defs.clear();
     while (CsReadMemoryLine(file, raw)) {
         ++read_no;
         MemoryLine line;
@@ -556,12 +568,31 @@ int CsRestoreDefinitions(FILE *file, int version) {
         }
     }
     CsNameUnnamedClasses();
+    for (const CsClassDef *def : memory_growth_defs) {
+        const std::string name = def->name ? def->name : "";
+        auto same = [&](const auto &entry) { return xstrcasecmp(entry.first.c_str(), name.c_str()) == 0; };
+        std::erase_if(memory_growths, same);
+        memory_growths.emplace_back(name, def->growth);
+    }
+    memory_growth_defs.clear();
     CsScenarioList *first = memory_first_list();
     nclass = LibRenumber(first->class_defs);
     nworkload = LibRenumber(cur_list ? cur_list->subclass_defs : nullptr);
     measclass = first->class_defs;
     mapclass = first->class_defs;
     return 1;
+}
+
+int CsApplyMemoryGrowth(CsScenarioList *list) {
+    if (!list) return 0;
+    for (const auto &[name, growth] : memory_growths)
+        if (CsClassDef *def = CsFind(list->class_defs, name.c_str())) def->growth = growth;
+    return CsSpreadClassGrowth(list);
+}
+
+void CsForgetMemoryGrowth() {
+    memory_growths.clear();
+    memory_growth_defs.clear();
 }
 
 int CsNameUnnamedClasses() {

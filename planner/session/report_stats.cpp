@@ -21,10 +21,12 @@ int CsPrintSystemStats(FILE *file, CsNode *node, int all_nodes, void *viewer) {
     WriteOutBuffer(file, 0, "Hostname            Util%   Thrpt   Rate      Rate      Rate      Util%  Elapse\n");
     WriteOutBuffer(file, 0, "------------------  -----   ------  --------  --------  --------  ------ ------\n");
     line_no += 3;
+    // The period measured: a node read from a base file solves over one
+    // second and keeps the measured period beside it.
     for (CsNode *n = node; n; n = all_nodes ? n->Next() : nullptr)
         Out(file, "%-19s %-5.2f %8.1f %9.1f %9.1f %9.1f %7.2f %6.0f\n", n->name ? n->name : "", n->cpu_util,
             n->arrival_rate, n->node_io_rate, n->paging_io_rate, n->soft_fault_rate, n->memory_util,
-            n->elapsed_time / 1000.0);
+            (n->measured_elapsed_time > 0.0 ? n->measured_elapsed_time : n->elapsed_time) / 1000.0);
     if (viewer) Out(file, "\n\n");
     return 1;
 }

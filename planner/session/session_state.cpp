@@ -186,5 +186,6 @@ void CsSessionReset() {
     mapdisk = nullptr;
     mapserver = nullptr;
     mapclass = nullptr;
+    CsForgetMemoryGrowth();
     CsInitWand(nullptr);
 }

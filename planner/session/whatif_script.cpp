@@ -170,6 +170,7 @@ int script_read(Script &s, Words &words) {
     base_list = names;
     base_list.emplace_back();
     if (!CsReadBaseFiles(base_list)) return s.Fail("Model file read error, line %d, of %s");
+    CsApplyMemoryGrowth(cur_list);
     return 1;
 }
 
@@ -419,7 +420,10 @@ int script_line(Script &s, char *text) {
     if (script_is(command, "moveguest")) return script_moveguest(s, words);
     if (script_is(command, "removeguest")) return script_removeguest(s, words);
     if (script_is(command, "cloneguest")) return script_cloneguest(s, words);
-    return 1;   // any other first word: the line does nothing
+    // A command the script does not know would leave the model as it was
+    // while the run looked successful.
+    LibMessage("SCRIPT_UNKNOWN_COMMAND", command, s.line, s.path.c_str());
+    return 0;
 }
 
 }  // namespace

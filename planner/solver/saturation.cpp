@@ -220,32 +220,37 @@ void CsRecordSaturationStep(CsScenarioList *list, double load) {
 
 namespace {
 
-int satur_check(CsScenarioList *list, bool window) {
+// `at_base`: the base load of a growth run, which then cannot grow at all:
+// every device past its threshold is an error naming it.
+int satur_check(CsScenarioList *list, bool window, bool at_base = false) {
     const int step_size = satur_setting("Model", "StepSize");
     bool passed = false;
-    auto check = [&](const CsDeviceRecord *first, const char *key, const char *message, auto &&tested) {
+    auto report = [&](const char *message, const char *kind, const char *name) {
+        if (at_base)
+            LibMessage("GROWTH_BASE_EXCEEDS", kind, name ? name : "");
+        else
+            LibMessage(message, name ? name : "");
+        passed = true;
+    };
+    auto check = [&](const CsDeviceRecord *first, const char *key, const char *message, const char *kind,
+                     auto &&tested) {
         const double threshold = satur_setting("Model", key);
         for (const CsDeviceRecord *r = first; r; r = r->Next())
-            if (tested(r) && r->stats[0] > threshold && step_size > 0) {
-                LibMessage(message, r->name ? r->name : "");
-                passed = true;
-            }
+            if (tested(r) && r->stats[0] > threshold && step_size > 0) report(message, kind, r->name);
     };
     if (!list) return 0;
     const double cpu_threshold = satur_setting("Model", "CpuThreshold");
     for (const CsNode *node = list->nodes; node; node = node->Next())
-        if (node->cpu_util > cpu_threshold && step_size > 0) {
-            LibMessage("CPU_EXCEED_THRES", node->name ? node->name : "");
-            passed = true;
-        }
+        if (node->cpu_util > cpu_threshold && step_size > 0)
+            report("CPU_EXCEED_THRES", "the processor of node", node->name);
     auto all = [](const CsDeviceRecord *) { return true; };
     if (!window) {
-        check(list->adapters, "AdapterThreshold", "ADAPTER_EXCEED_THRES", all);
-        check(list->nets, "BusThreshold", "BUS_EXCEED_THRES", all);
+        check(list->adapters, "AdapterThreshold", "ADAPTER_EXCEED_THRES", "adapter", all);
+        check(list->nets, "BusThreshold", "BUS_EXCEED_THRES", "bus", all);
     }
-    check(list->disks, "DiskThreshold", "DISK_EXCEED_THRES", all);
-    check(list->servers, "HscThreshold", "SERVER_EXCEED_THRES", all);
-    check(list->sservers, "SserverThreshold", "SSERVER_EXCEED_THRES", [](const CsDeviceRecord *r) {
+    check(list->disks, "DiskThreshold", "DISK_EXCEED_THRES", "disk", all);
+    check(list->servers, "HscThreshold", "SERVER_EXCEED_THRES", "disk server", all);
+    check(list->sservers, "SserverThreshold", "SSERVER_EXCEED_THRES", "software server", [](const CsDeviceRecord *r) {
         const CsCallBlock *call = r->Call();
         return call && (call->sserver_type == 2 || call->sserver_type == 3);
     });
@@ -390,6 +395,11 @@ int satur_engine(const SaturRun &run) {
     guard.HoldViewReport();
     keep(0, 0);
 
+    if (rate_mode && !run.window && satur_check(list, false, true)) {
+        // A growth run whose base load already passes a threshold has no
+        // step to take: it fails, with the base step's report written.
+        return 0;
+    }
     if (check() && !rate_mode) {
         step = -step;
         LibPutResource("Model", "StepSize", step);

@@ -1,5 +1,6 @@
 // The MERG reader on the analyzer's own file of the shipped sample, on small
 // hand-made files and on damaged copies.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +174,41 @@ TEST_F(MergReaderTest, DamagedFilesChangeNothing) {
         EXPECT_EQ(max_user, users);
         EXPECT_EQ(CsFind(global_list->nodes, "saturn"), nullptr);
     }
+}
+
+// The lines of a text up to (not including) the first line that begins
+// with `prefix`, and the text without its n-th such line.
+std::string LinesBefore(const std::string &text, const std::string &prefix) {
+    return text.substr(0, text.find("\n" + prefix) + 1);
+}
+std::string WithoutNth(const std::string &text, const std::string &prefix, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i) at = text.find("\n" + prefix, at + 1);
+    return text.substr(0, at + 1) + text.substr(text.find('\n', at + 1) + 1);
+}
+
+TEST_F(MergReaderTest, CutShortAndMissingPerDiskRecordsAreNamed) {
+    const std::string sample = vtest::ReadFile(SampleMerg());
+    // Cut before its first process record: the file and the line it ends at.
+    const std::string cut = LinesBefore(sample, "8~");
+    const long lines = static_cast<long>(std::count(cut.begin(), cut.end(), '\n'));
+    const std::string cut_path = Write("cut.merg", cut);
+    EXPECT_EQ(CsReadCdm(cut_path.c_str(), 0), 0);
+    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", cut_path)) << mtest::Messages().back().text;
+    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", "ends at line " + std::to_string(lines) + " before any process"));
+    EXPECT_FALSE(mtest::Reported("FATBUG"));
+
+    // A process record announces its per-disk records (405); one is gone.
+    mtest::Messages().clear();
+    const std::string missing = WithoutNth(sample, "23~", 1);
+    ASSERT_NE(missing, sample);
+    EXPECT_EQ(CsReadCdm(Write("missing.merg", missing).c_str(), 0), 0);
+    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", "process 11 announces 3 per-disk records but 2 follow it"))
+        << (mtest::Messages().empty() ? "" : mtest::Messages().back().text);
+    EXPECT_EQ(global_list ? LibCount(global_list->nodes) : 0, 0);
+
+    mtest::Messages().clear();
+    EXPECT_EQ(CsReadCdm(SampleMerg().c_str(), 0), 1);
 }
 
 TEST_F(MergReaderTest, ArraysRepeatsAndExtraWords) {

@@ -106,6 +106,9 @@ TEST_F(PlanCommandLine, OptionValues) {
     CpVmaxSteps = 100;
     CsApplyCommandLineSettings();
     EXPECT_EQ(CpVmaxSteps, 20);
+    // A negative step is a value of -step, not an option.
+    ASSERT_EQ(Parse({"-step", "-25", "x.base"}), 1);
+    EXPECT_EQ(CpVstepSize, -25);
     CpVmaxSteps = steps;
     CpVstepSize = size;
 }
@@ -115,6 +118,9 @@ TEST_F(PlanCommandLine, RefusedWords) {
     EXPECT_EQ(Parse({"-Z", "x.txt"}), 0);
     EXPECT_EQ(Parse({"-U"}), 0);
     EXPECT_EQ(Parse({"-maxstep", "many"}), 0);
+    EXPECT_EQ(Parse({"-hrth", "nan", "x.base"}), 0);
+    EXPECT_EQ(Parse({"-satfile", "-LOG", "l.log", "x.base"}), 0);
+    EXPECT_TRUE(satur_fname.empty() || satur_fname == "x") << "the next option is no value";
     EXPECT_EQ(Parse({std::string(1100, 'a') + ".merg"}), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tezo_planner: command line qualifier unknown! (-Z)\n% plan  [flag] ... file ..\n"),
@@ -122,6 +128,8 @@ TEST_F(PlanCommandLine, RefusedWords) {
         << err;
     EXPECT_NE(err.find("requires an argument! (-U)"), std::string::npos) << err;
     EXPECT_NE(err.find("not a whole number! (-maxstep)"), std::string::npos) << err;
+    EXPECT_NE(err.find("not a number! (-hrth)"), std::string::npos) << err;
+    EXPECT_NE(err.find("requires an argument! (-satfile)"), std::string::npos) << err;
     EXPECT_NE(err.find("longer than 1023 characters"), std::string::npos) << err;
     EXPECT_EQ(CsNodeEntry(merg_list, 1), "");
 }

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sample_files.h"
-#include "test_support.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -23,19 +22,7 @@ std::string MemoryName() { return "vantrel_" + Login() + ".memory"; }
 
 using vtest::SampleMerg;
 
-class PlanProgram : public ::testing::Test {
-  protected:
-    vtest::RunResult Plan(const std::vector<std::string> &words) {
-        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner")};
-        argv.insert(argv.end(), words.begin(), words.end());
-        return vtest::Run(argv, {}, {"HOME=" + home_.path()}, dir_.path());
-    }
-    std::string File(const std::string &name) const { return dir_.file(name); }
-    bool Has(const std::string &name) const { return vtest::FileExists(dir_.file(name)); }
-    void CopySample() { std::filesystem::copy_file(SampleMerg(), dir_.file("saturn.merg")); }
-
-    vtest::TempDir dir_, home_;
-};
+class PlanProgram : public stest::PlanProgramTest {};
 
 TEST_F(PlanProgram, UnknownOptionPrintsUsageAndFails) {
     const auto run = Plan({"-Z", "x.txt"});
@@ -105,6 +92,14 @@ TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
     EXPECT_EQ(vtest::ReadFile(File("m.log")).find("-ERROR"), std::string::npos) << vtest::ReadFile(File("m.log"));
     EXPECT_TRUE(Has("m.pred"));
     EXPECT_TRUE(Has("saturn.pred"));
+    // The system statistics give the period measured (four hours less the
+    // first interval) both times: the base file keeps it.
+    for (const char *name : {"_cluster.pred", "m.pred"}) {
+        const std::string report = vtest::ReadFile(File(name));
+        const std::size_t row = report.find("\nsaturn   ", report.find("Hostname            Util%"));
+        ASSERT_NE(row, std::string::npos) << name << "\n" << report;
+        EXPECT_EQ(report.substr(report.find('\n', row + 1) - 7, 7), "  14100") << name;
+    }
 }
 
 TEST_F(PlanProgram, ReportNamesFollowTheOptions) {

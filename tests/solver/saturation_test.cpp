@@ -109,6 +109,8 @@ struct SaturCase {
     std::vector<std::string> reports;
     double users_after;   // the closed class's users: the last solved step's load
     int threshold_messages;
+    int result = 1;           // a growth run with no room at its base fails
+    int base_errors = 0;      // "GROWTH_BASE_EXCEEDS", one per device past its threshold
 };
 
 TEST_F(SaturationTest, StepsAndStopRules) {
@@ -125,8 +127,8 @@ TEST_F(SaturationTest, StepsAndStopRules) {
          20.0, 1},
         {"above the threshold at the base: load taken away only", 0, 0.0, 96.0, 100,
          {"sat.rpt_00000", "sat.rpt_M00025", "sat.rpt_M00050", "sat.rpt_M00075"}, 2.5, 1},
-        {"above the threshold at the base with growth rates: the base only", 0, 10.0, 96.0, 100, {"sat.rpt_00000"},
-         10.0, 2},
+        {"above the threshold at the base with growth rates: the base only, an error", 0, 10.0, 96.0, 100,
+         {"sat.rpt_00000"}, 10.0, 0, 0, 1},
         {"exactly at the threshold does not stop", 0, 0.0, 95.0, 2,
          {"sat.rpt_00000", "sat.rpt_M00025", "sat.rpt_00025"}, 12.5, 1},
         {"maximum steps 1: the base only", 0, 0.0, 50.0, 1, {"sat.rpt_00000"}, 10.0, 0},
@@ -140,7 +142,11 @@ TEST_F(SaturationTest, StepsAndStopRules) {
         Set("MaximumSteps", c.max_steps);
         closed_->w.growth = c.growth;
         base_util_ = c.base_util;
-        EXPECT_EQ(CsSaturationAnalysis(nullptr, nullptr, 0), 1);
+        EXPECT_EQ(CsSaturationAnalysis(nullptr, nullptr, 0), c.result);
+        EXPECT_EQ(Count("GROWTH_BASE_EXCEEDS"), c.base_errors);
+        if (c.base_errors) {
+            EXPECT_TRUE(mtest::Reported("GROWTH_BASE_EXCEEDS", node_->name));
+        }
         EXPECT_EQ(reports_, c.reports);
         EXPECT_NEAR(closed_->w.user_count, c.users_after, 1e-9);
         EXPECT_NEAR(closed_->w.mpl, c.users_after, 1e-9);

@@ -82,7 +82,7 @@ TEST(AgentServer, ForkingAgentAnswersSimpleRequestsAndLogs) {
     const int pid = agent.pid();
     EXPECT_EQ(agent.Stop(), 0);
     EXPECT_FALSE(atest::ProcessAlive(pid));
-    EXPECT_TRUE(vtest::FileExists(root.LockPath())) << "the agent leaves its lock file; the next start removes it";
+    EXPECT_FALSE(vtest::FileExists(root.LockPath())) << "a clean stop removes the agent's lock file";
 }
 
 TEST(AgentServer, InlineAgentEndsOnOpcode7) {

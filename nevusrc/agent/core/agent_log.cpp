@@ -122,8 +122,10 @@ int write_log_header(const nevu_cmdline *cmd, const char *path) {
         agent_log("I_REMOTE", "Remote retain : %d days\n", cmd->retain_days);
         return 1;
     }
-    agent_log("I_SERVER", "Registered NEVUServer : %s", cmd->nevuserver);
-    if (cmd->verbose == 1) agent_log("I-SERVER", "NEVUServer Controlling Settings: %s", cmd->settings_server);
+    agent_log("I_SERVER", "Registered NEVUServer : %s", nevu_server_list_text(cmd->nevuserver, cmd->nevuserver_given));
+    if (cmd->verbose == 1)
+        agent_log("I-SERVER", "NEVUServer Controlling Settings: %s",
+                  nevu_server_list_text(cmd->settings_server, cmd->settings_server_given));
     agent_log("I_KEEPPERF", "%s", cmd->keep_perf == 1 ? "Keep Perf Files : On\n" : "Keep Perf Files : Off\n");
     return 1;
 }

@@ -68,7 +68,7 @@ int socketsend_char_status(int sock, int value);
 int socketsend_int_status(int sock, int code, const char *label, int log);
 
 // Reads exactly `count` bytes, waiting for each piece in steps of 2 seconds
-// and giving up after 60 steps without a byte. The count read, short of
+// and giving up after 30 steps without a byte (an idle minute). The count read, short of
 // `count` when the peer closed the connection; -1 on failure.
 int Socket_readn(int sock, void *buffer, int count, int log);
 int Socket_readn_nonblock(int sock, void *buffer, int count, int log);

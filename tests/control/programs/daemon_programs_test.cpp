@@ -367,7 +367,7 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAgentBanner + "\nStopping nevuagent (pid " + pid + ")\n");
     EXPECT_EQ(agent.Wait(), 0);
-    EXPECT_TRUE(vtest::FileExists(lock));   // the agent leaves it; the next start removes it
+    EXPECT_FALSE(vtest::FileExists(lock));   // a clean stop removes it
 }
 
 TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {

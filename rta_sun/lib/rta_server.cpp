@@ -171,8 +171,10 @@ int handle_expdef_request(RtaLineReader &in, int fd, const char *peer) {
     server_ensure_sampler();
     if (!rtal_expdef_action(in, peer)) {
         // Refused: the protocol's answer that asks the server for its
-        // definitions (a set the agent takes).
+        // definitions (a set the agent takes). The rest of the request stays
+        // unread; the answer ends the stream so that it arrives whole.
         RtaWriteAll(fd, "<GETEXP>\n");
+        ::shutdown(fd, SHUT_WR);
         return 0;
     }
     log_expdef_list(1);

@@ -73,6 +73,11 @@ TEST(AgentServer, ForkingAgentAnswersSimpleRequestsAndLogs) {
     }
     EXPECT_NE(log.find("I-LIBRARY,     " + root.path() + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",  NEVUAGENT-I-STARTED,     Agent started\n", at), std::string::npos);
+    // Without a list of servers only loopback is admitted, and said so.
+    EXPECT_NE(log.find("Registered NEVUServer : loopback only\n"), std::string::npos) << log;
+    const vtest::RunResult status = vtest::Run({vtest::BuiltProgram("nevuagent"), "-rootdir", root.path(), "-status"},
+                                               {}, {"VANTREL_LIBRARY=" + root.path()});
+    EXPECT_NE(status.out.find("\nNEVUServer\t\t\t:\tloopback only\n"), std::string::npos) << status.out;
     struct stat info {};
     ASSERT_EQ(stat(root.LogPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);

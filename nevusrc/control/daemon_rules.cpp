@@ -320,9 +320,12 @@ void daemon_report_start(int status) {
 }
 
 int daemon_listen_backlog() {
-    std::ifstream in("/proc/sys/net/core/somaxconn");
-    long most = 0;
-    if (in >> most && most > 0) return most > INT_MAX ? INT_MAX : static_cast<int>(most);
+    const int fd = ::open("/proc/sys/net/core/somaxconn", O_RDONLY | O_CLOEXEC);
+    char text[32] = {};
+    const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0) ::close(fd);
+    const long most = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    if (most > 0) return most > INT_MAX ? INT_MAX : static_cast<int>(most);
     return SOMAXCONN;
 }
 

@@ -253,7 +253,7 @@ TEST(RtaLimits, RequestsPastTheirBoundsAreRefusedAndChangeNothing) {
     const long before_kb = ResidentKb(rta.pid());
     // 200 definitions on every leaf of the tree: refused, the earlier one kept.
     std::string every_leaf = "<EXPDEF>\n";
-    for (int i = 0; i < 200; ++i) every_leaf += "P" + std::to_string(i) + "::*->*::>=::0::0::0::p\n";
+    for (int i = 0; i < 200; ++i) every_leaf += 'P' + std::to_string(i) + "::*->*::>=::0::0::0::p\n";
     EXPECT_EQ(ask(every_leaf + "</EXPDEF>\n"), "<GETEXP>\n");
     EXPECT_NE(rta.log().find("<EXPDEF> from  127.0.0.1 refused: more than 4096 definitions"), std::string::npos);
     EXPECT_LT(ResidentKb(rta.pid()) - before_kb, 10 * 1024) << "62 MB before the bound";

@@ -158,6 +158,16 @@ TEST(AgentServer, MemoryFileArrivesWholeOrNotAtAll) {
     }
     EXPECT_TRUE(root.WaitForLog("E-MEMF"));
     EXPECT_EQ(vtest::ReadFile(root.MemoryPath()), "hello");
+    {
+        // A file announced past the bound (2^30 blocks): refused at once.
+        AgentClient client(agent.port());
+        ASSERT_TRUE(client.Send(AgentPacket(2)));
+        EXPECT_EQ(client.Read(10).size(), 10u);
+        ASSERT_TRUE(client.Send(std::string("\x06\x00\x00\x00\x00\x40\x00\x00", 8)));
+        EXPECT_EQ(Hex(client.ReadToClose()), "05 00 09 00 00 00 00 00");
+    }
+    EXPECT_TRUE(root.WaitForLog("E-RCV_SIZE"));
+    EXPECT_EQ(vtest::ReadFile(root.MemoryPath()), "hello");
 }
 
 TEST(AgentServer, ExtendedRequestsAreFramedAndDispatchedByTag) {

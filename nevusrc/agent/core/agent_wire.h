@@ -11,6 +11,7 @@ inline constexpr int AGENT_BUFFER_SIZE = 522;    // InBuffer, OutBuffer, file bl
 inline constexpr int AGENT_REQUEST_SIZE = 40;
 inline constexpr int AGENT_TAG_SIZE = 37;        // bytes 2-38 of an extended request
 inline constexpr int AGENT_PAYLOAD_SIZE = 2048;  // most an extended request carries
+inline constexpr long long AGENT_RECEIVE_MOST_BYTES = 64LL << 20;   // most a file sent to the agent holds
 
 // Status codes of STARTSTOP and DCSTAT.
 inline constexpr int AGENT_RUNNING = 3;

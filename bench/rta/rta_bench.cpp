@@ -42,27 +42,13 @@
 #include "rta_alerts.h"
 #include "rta_requests.h"
 #include "rta_classes.h"
+#include "process_figures.h"
 #include "rta_client.h"
 #include "sol_machine.h"
 #include "sol_platform.h"
 #include "test_support.h"
 
 namespace {
-
-double BenchCpuSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string f;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stoul(f);
-        if (i == 15) stime = std::stoul(f);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 std::string BenchHost() {
     char name[256] = {};
@@ -92,13 +78,13 @@ int BenchStream(int passes) {
     const std::size_t header = body.size();
     data.ReadPacket(body, size);
     data.ReadPacket(body, size);   // the set-up's data lines and the first pass's
-    const double before = BenchCpuSeconds(rta.pid());
+    const double before = vtest::ProcessCpuSeconds(rta.pid());
     std::size_t data_total = 0;
     for (int i = 0; i < passes; ++i) {
         if (!data.ReadPacket(body, size)) break;
         data_total += body.size();
     }
-    const double cpu = BenchCpuSeconds(rta.pid()) - before;
+    const double cpu = vtest::ProcessCpuSeconds(rta.pid()) - before;
     kill(rta.pid(), SIGINT);
     rta.Wait(10000);
     std::printf("passes %d, CPU per pass %.3f ms, header packet %zu bytes, data packet %.0f bytes\n", passes,
@@ -229,14 +215,6 @@ int BenchProcesses(int passes) {
     return 0;
 }
 
-long BenchResidentKb(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // Asks a request from `from`, the connect included, waiting `limit_s` at
 // most: the seconds until the answer's last line came, or -1.
 double BenchAsk(int port, const char *from, int limit_s, const std::string &request = "<GETALERTS>\n",
@@ -318,9 +296,9 @@ int BenchMisuse() {
         }
         std::printf("%-48s %zu of 100\n", "idle connections established", established);
         BenchSay("answer beside 100 idle connections (64 fds)", BenchAsk(port, "127.0.0.2", 10), 10);
-        const double cpu0 = BenchCpuSeconds(pid);
+        const double cpu0 = vtest::ProcessCpuSeconds(pid);
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        std::printf("%-48s %.1f %%\n", "agent's share of a core over 5 s", (BenchCpuSeconds(pid) - cpu0) / 5 * 100);
+        std::printf("%-48s %.1f %%\n", "agent's share of a core over 5 s", (vtest::ProcessCpuSeconds(pid) - cpu0) / 5 * 100);
         for (int fd : idle) close(fd);   // the account lets go
     }
     BenchSay("answer once the account let go", BenchAsk(port, "127.0.0.2", 60), 60);
@@ -341,17 +319,17 @@ int BenchMisuse() {
         }).detach();
     };
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long rss_before = BenchResidentKb(pid);
+    const long rss_before = vtest::ProcessResidentKb(pid);
     define(200);
     std::this_thread::sleep_for(std::chrono::seconds(5));
     std::printf("%-48s %ld kB before, %ld kB after\n", "resident size, 200 lines of *->*", rss_before,
-                BenchResidentKb(pid));
+                vtest::ProcessResidentKb(pid));
     define(5000);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     BenchSay("description (<DESC>) after 5,000 lines of *->*",
              BenchAsk(port, "127.0.0.2", 150, "<DESC>\n", "</HEADER>\n"), 150);
     BenchSay("alerts (<GETALERTS>) after them", BenchAsk(port, "127.0.0.2", 150), 150);
-    std::printf("%-48s %ld kB\n", "resident size after", BenchResidentKb(pid));
+    std::printf("%-48s %ld kB\n", "resident size after", vtest::ProcessResidentKb(pid));
     kill(pid, SIGINT);
     if (rta.Wait(20000) < 0) kill(pid, SIGKILL);
     return 0;

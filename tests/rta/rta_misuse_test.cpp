@@ -11,13 +11,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "process_figures.h"
 #include "rta_daemon.h"
 
 using rtatest::HostName;
@@ -28,27 +27,14 @@ using vtest::RtaClient;
 
 namespace {
 
-// CPU seconds a process has used, from /proc/<pid>/stat.
-double CpuSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string f;
-    unsigned long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i)
-        if (i == 14 || i == 15) ticks += std::stoul(f);
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The share of a core a process used from a starting point until now.
 class CpuWatch {
   public:
-    explicit CpuWatch(int pid) : pid_(pid), cpu_(CpuSeconds(pid)), start_(std::chrono::steady_clock::now()) {}
+    explicit CpuWatch(int pid)
+        : pid_(pid), cpu_(vtest::ProcessCpuSeconds(pid)), start_(std::chrono::steady_clock::now()) {}
     double Share() const {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        return wall > 0 ? (CpuSeconds(pid_) - cpu_) / wall : 0;
+        return wall > 0 ? (vtest::ProcessCpuSeconds(pid_) - cpu_) / wall : 0;
     }
     double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
 
@@ -57,20 +43,6 @@ class CpuWatch {
     double cpu_;
     std::chrono::steady_clock::time_point start_;
 };
-
-long ResidentKb(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-int Descriptors(int pid) {
-    int n = 0;
-    for (const auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) n += !e.path().empty();
-    return n;
-}
 
 bool LimitDescriptors(int pid, rlim_t most) {
     const rlimit limit{most, most};
@@ -220,7 +192,7 @@ TEST(RtaLimits, OutOfDescriptorsTheAgentWaitsInsteadOfSpinning) {
     RtaDaemon rta(IdleOptions(2));
     ASSERT_TRUE(rta.Start());
     // Room for four connections beside what the agent holds now.
-    ASSERT_TRUE(LimitDescriptors(rta.pid(), static_cast<rlim_t>(Descriptors(rta.pid()) + 4)));
+    ASSERT_TRUE(LimitDescriptors(rta.pid(), static_cast<rlim_t>(vtest::ProcessDescriptors(rta.pid()) + 4)));
     const CpuWatch cpu(rta.pid());
     auto idle = Connect(rta.port(), 10);
     // Until the idle limit frees descriptors, accept fails; the agent waits.
@@ -250,13 +222,13 @@ TEST(RtaLimits, RequestsPastTheirBoundsAreRefusedAndChangeNothing) {
     };
     EXPECT_EQ(ask("<EXPDEF>\nA::Cpu-> Mode Averages->Idle::>=::0::0::0::x\n</EXPDEF>\n"), "");
     EXPECT_EQ(ask("<ALERT_INTERVAL>\n300\n</ALERT_INTERVAL>\n"), "<OK_EXP>\n");
-    const long before_kb = ResidentKb(rta.pid());
+    const long before_kb = vtest::ProcessResidentKb(rta.pid());
     // 200 definitions on every leaf of the tree: refused, the earlier one kept.
     std::string every_leaf = "<EXPDEF>\n";
     for (int i = 0; i < 200; ++i) every_leaf += 'P' + std::to_string(i) + "::*->*::>=::0::0::0::p\n";
     EXPECT_EQ(ask(every_leaf + "</EXPDEF>\n"), "<GETEXP>\n");
     EXPECT_NE(rta.log().find("<EXPDEF> from  127.0.0.1 refused: more than 4096 definitions"), std::string::npos);
-    EXPECT_LT(ResidentKb(rta.pid()) - before_kb, 10 * 1024) << "62 MB before the bound";
+    EXPECT_LT(vtest::ProcessResidentKb(rta.pid()) - before_kb, 10 * 1024) << "62 MB before the bound";
     RtaClient get(rta.port());
     get.Send("<GETALERTS>\n");
     std::string reply;

@@ -1,8 +1,11 @@
-// agent_bench [requests]: starts nevuagent in a temporary install root on a
-// free port, sends the requests (10,000 by default) from 8 loopback
-// clients (good, short, silent, over-long, random and unregistered ones in
-// turn) and reports requests per second, the agent's descriptors and
-// resident size before and after, and its zombie children.
+// agent_bench [requests [clients]]: starts nevuagent in a temporary install
+// root on a free port, sends the requests (10,000 by default) from that many
+// loopback clients at once (8 by default; good, short, silent, over-long,
+// random and unregistered ones in turn) and reports requests per second, the
+// time a client waits for its connection to be taken (median, 99th
+// percentile, longest), the agent's descriptors and resident size before and
+// after, and its zombie children. AGENT_BENCH_PROGRAM names another
+// nevuagent to measure (an older build, for a before and after).
 // agent_bench raw [MB]: fetches a collector file of that size (256 MB by
 // default) as raw data over loopback and reports MB/s beside a plain copy
 // of the same file to a loopback socket.
@@ -15,6 +18,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -81,28 +85,57 @@ int bench_run(const std::vector<std::string> &args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
+const char *bench_program() {
+    const char *other = std::getenv("AGENT_BENCH_PROGRAM");
+    return other && *other ? other : VANTREL_NEVUAGENT;
+}
+
+// A connection to the agent, timed: how long the connect waited.
+struct BenchClient : vtest::AgentClient {
+    BenchClient(int port, std::vector<double> &waits, const std::string &from = "127.0.0.1")
+        : vtest::AgentClient(bench_connect(port, from, waits)) {}
+
+  private:
+    static vtest::AgentClient::Adopt bench_connect(int port, const std::string &from, std::vector<double> &waits) {
+        const auto start = std::chrono::steady_clock::now();
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{}, remote{};
+        local.sin_family = remote.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+        remote.sin_port = htons(static_cast<uint16_t>(port));
+        if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
+            connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) != 0) {
+            close(fd);
+            return {-1};
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return {fd};
+    }
+};
+
 // One request of the mix; true when the agent answered as it should.
-bool bench_request(int port, int kind, std::mt19937 &random) {
-    using vtest::AgentClient;
+bool bench_request(int port, int kind, std::mt19937 &random, std::vector<double> &waits) {
+    using AgentClient = BenchClient;
     switch (kind) {
     case 0: {
-        AgentClient c(port);
+        AgentClient c(port, waits);
         c.Send(vtest::AgentPacket(14));
         return c.ReadToClose().size() == 8;
     }
     case 1: {
-        AgentClient c(port);
+        AgentClient c(port, waits);
         c.Send(vtest::AgentPacket(16).bytes().substr(0, 17));
         c.ShutdownSend();
         return c.ReadToClose().empty();
     }
     case 2: {
-        AgentClient c(port);
+        AgentClient c(port, waits);
         c.ShutdownSend();
         return c.ReadToClose().empty();
     }
     case 3: {
-        AgentClient c(port);
+        AgentClient c(port, waits);
         c.SendExtended("GET_AGENT_VERSION", "", 4000);
         return c.ReadToClose().empty();
     }
@@ -111,13 +144,13 @@ bool bench_request(int port, int kind, std::mt19937 &random) {
         for (char &ch : junk) ch = static_cast<char>(random());
         junk[0] = static_cast<char>(100 + random() % 100);
         junk[1] = 0;
-        AgentClient c(port);
+        AgentClient c(port, waits);
         c.Send(junk);
         c.ShutdownSend();
         return c.ReadToClose().empty();
     }
     default: {
-        AgentClient c(port, "127.0.0.2");
+        AgentClient c(port, waits, "127.0.0.2");
         return c.Read(8).size() == 8;
     }
     }
@@ -143,7 +176,7 @@ BenchAgent bench_start() {
     std::ofstream(a.root + "/settings/nevu_" + a.host + ".config")
         << "NEVUAGENT_PORT~" << a.port << "\nNEVUSERVER~127.0.0.1\n";
     setenv("VANTREL_LIBRARY", a.root.c_str(), 1);
-    if (bench_run({VANTREL_NEVUAGENT, "-rootdir", a.root}) != 0) return a;
+    if (bench_run({bench_program(), "-rootdir", a.root}) != 0) return a;
     std::ifstream lock(a.root + "/tmp/" + a.host + "_nevu.lock");
     std::string line;
     while (std::getline(lock, line))
@@ -152,7 +185,7 @@ BenchAgent bench_start() {
 }
 
 void bench_stop(const BenchAgent &a) {
-    bench_run({VANTREL_NEVUAGENT, "-rootdir", a.root, "-stop"});
+    bench_run({bench_program(), "-rootdir", a.root, "-stop"});
     for (int i = 0; i < 500 && kill(a.pid, 0) == 0; ++i) usleep(20000);
     fs::remove_all(a.root);
 }
@@ -218,9 +251,17 @@ int bench_raw(int megabytes) {
     return got == size + 10 + static_cast<long long>(name.size()) + 10 ? 0 : 1;
 }
 
+double bench_percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
 int main(int argc, char **argv) {
     if (argc > 1 && std::string(argv[1]) == "raw") return bench_raw(argc > 2 ? std::atoi(argv[2]) : 256);
     const int requests = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int client_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
     const BenchAgent agent = bench_start();
     if (agent.pid < 0) {
         std::fprintf(stderr, "agent_bench: nevuagent did not start\n");
@@ -231,21 +272,27 @@ int main(int argc, char **argv) {
     const int fds_before = bench_fds(pid);
     const std::string rss_before = bench_status(pid, "VmRSS");
     std::atomic<int> next{0}, wrong{0};
+    std::vector<std::vector<double>> waits(static_cast<std::size_t>(client_count));
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> clients;
-    for (int t = 0; t < 8; ++t)
+    for (int t = 0; t < client_count; ++t)
         clients.emplace_back([&, t] {
             std::mt19937 random(1661 + t);
             for (int i = next++; i < requests; i = next++)
-                if (!bench_request(port, i % 6, random)) ++wrong;
+                if (!bench_request(port, i % 6, random, waits[static_cast<std::size_t>(t)])) ++wrong;
         });
     for (auto &c : clients) c.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto &w : waits) all.insert(all.end(), w.begin(), w.end());
     // Let the last children end before counting.
     for (int i = 0; i < 100 && bench_zombies(pid) > 0; ++i) usleep(20000);
+    std::printf("clients             %d\n", client_count);
     std::printf("requests            %d (%d answered wrongly)\n", requests, wrong.load());
     std::printf("seconds             %.2f\n", seconds);
     std::printf("requests per second %.0f\n", requests / seconds);
+    std::printf("connect wait (ms)   median %.2f, 99th percentile %.2f, longest %.0f\n", bench_percentile(all, 0.5),
+                bench_percentile(all, 0.99), bench_percentile(all, 1.0));
     std::printf("descriptors         %d before, %d after\n", fds_before, bench_fds(pid));
     std::printf("resident size       %s before, %s after\n", rss_before.c_str(), bench_status(pid, "VmRSS").c_str());
     std::printf("zombie children     %d\n", bench_zombies(pid));

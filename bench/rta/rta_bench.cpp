@@ -6,18 +6,33 @@
 //                             on this machine.
 // rta_bench alerts [checks]   one alert check over 10,000 definitions.
 // rta_bench processes [passes] a process-class pass over 2,000 processes.
+// rta_bench misuse            nevurta under a 64-descriptor limit with 100 idle
+//                             connections of one local account: how long a
+//                             server waits for an answer (beside the same
+//                             question asked before) and the agent's share of
+//                             a core; then 200 alert definitions on every leaf
+//                             (resident size before and after) and how long
+//                             5,000 such lines keep another client waiting.
+//                             RTA_BENCH_PROGRAM names another nevurta (an
+//                             older build, for a before and after).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,27 +42,13 @@
 #include "rta_alerts.h"
 #include "rta_requests.h"
 #include "rta_classes.h"
+#include "process_figures.h"
 #include "rta_client.h"
 #include "sol_machine.h"
 #include "sol_platform.h"
 #include "test_support.h"
 
 namespace {
-
-double BenchCpuSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string f;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stoul(f);
-        if (i == 15) stime = std::stoul(f);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 std::string BenchHost() {
     char name[256] = {};
@@ -77,13 +78,13 @@ int BenchStream(int passes) {
     const std::size_t header = body.size();
     data.ReadPacket(body, size);
     data.ReadPacket(body, size);   // the set-up's data lines and the first pass's
-    const double before = BenchCpuSeconds(rta.pid());
+    const double before = vtest::ProcessCpuSeconds(rta.pid());
     std::size_t data_total = 0;
     for (int i = 0; i < passes; ++i) {
         if (!data.ReadPacket(body, size)) break;
         data_total += body.size();
     }
-    const double cpu = BenchCpuSeconds(rta.pid()) - before;
+    const double cpu = vtest::ProcessCpuSeconds(rta.pid()) - before;
     kill(rta.pid(), SIGINT);
     rta.Wait(10000);
     std::printf("passes %d, CPU per pass %.3f ms, header packet %zu bytes, data packet %.0f bytes\n", passes,
@@ -214,6 +215,126 @@ int BenchProcesses(int passes) {
     return 0;
 }
 
+// Asks a request from `from`, the connect included, waiting `limit_s` at
+// most: the seconds until the answer's last line came, or -1.
+double BenchAsk(int port, const char *from, int limit_s, const std::string &request = "<GETALERTS>\n",
+                const std::string &last = "</ALERTS>\n") {
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(limit_s);
+    const auto left_ms = [&] {
+        return static_cast<int>(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count()));
+    };
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in local{}, remote{};
+    local.sin_family = remote.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+    connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote);
+    pollfd wait{fd, POLLOUT, 0};
+    if (poll(&wait, 1, left_ms()) != 1 ||
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        close(fd);
+        return -1;
+    }
+    std::string reply;
+    for (;;) {
+        wait = {fd, POLLIN, 0};
+        if (poll(&wait, 1, left_ms()) != 1) break;
+        char chunk[256];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        reply.append(chunk, static_cast<std::size_t>(n));
+        if (reply.find(last) != std::string::npos) {
+            close(fd);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    close(fd);
+    return -1;
+}
+
+void BenchSay(const char *what, double seconds, int limit_s) {
+    if (seconds < 0) std::printf("%-48s no answer within %d s\n", what, limit_s);
+    else std::printf("%-48s %.3f s\n", what, seconds);
+}
+
+int BenchMisuse() {
+    const char *other = std::getenv("RTA_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : RTA_BENCH_NEVURTA;
+    vtest::TempDir root;
+    for (const char *sub : {"bin", "settings", "tmp", "logs", "data"})
+        std::filesystem::create_directories(root.path() + "/" + sub);
+    const int port = vtest::FreeLoopbackPort();
+    vtest::WriteFile(root.file("settings/rta_" + BenchHost() + ".config"),
+                     "RTA_PORT~" + std::to_string(port) + "\nSCAN_RATE~2\n");
+    vtest::WriteFile(root.file("settings/nevu_" + BenchHost() + ".config"), "NEVUSERVER~127.0.0.2\n");
+    vtest::Background rta({program, "-nofork", "-nolock", "-rootdir", root.path()}, {"VANTREL_LIBRARY=" + root.path()});
+    for (int i = 0; i < 500 && rta.out().find("started (pid") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int pid = rta.pid();
+    const rlimit limit{64, 64};
+    prlimit(pid, RLIMIT_NOFILE, &limit, nullptr);
+    BenchSay("answer, nothing else connected", BenchAsk(port, "127.0.0.2", 10), 10);
+    {
+        // A local account opens 100 connections one after the other (each
+        // given 0.3 s to be taken) and sends nothing.
+        std::vector<int> idle;
+        std::size_t established = 0;
+        for (int i = 0; i < 100; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            to.sin_port = htons(static_cast<uint16_t>(port));
+            connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+            pollfd wait{fd, POLLOUT, 0};
+            established += poll(&wait, 1, 300) == 1;
+            idle.push_back(fd);
+        }
+        std::printf("%-48s %zu of 100\n", "idle connections established", established);
+        BenchSay("answer beside 100 idle connections (64 fds)", BenchAsk(port, "127.0.0.2", 10), 10);
+        const double cpu0 = vtest::ProcessCpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::printf("%-48s %.1f %%\n", "agent's share of a core over 5 s", (vtest::ProcessCpuSeconds(pid) - cpu0) / 5 * 100);
+        for (int fd : idle) close(fd);   // the account lets go
+    }
+    BenchSay("answer once the account let go", BenchAsk(port, "127.0.0.2", 60), 60);
+    const auto define = [&](int lines) {
+        std::string request = "<EXPDEF>\n";
+        for (int i = 0; i < lines; ++i) {
+            request += 'P';
+            request += std::to_string(i);
+            request += "::*->*::>=::0::0::0::p\n";
+        }
+        request += "</EXPDEF>\n";
+        std::thread([port, request] {
+            vtest::RtaClient c(port);
+            c.Send(request);
+            c.ShutdownWrite();
+            std::string reply;
+            c.ReadToEnd(reply, 200000);
+        }).detach();
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long rss_before = vtest::ProcessResidentKb(pid);
+    define(200);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::printf("%-48s %ld kB before, %ld kB after\n", "resident size, 200 lines of *->*", rss_before,
+                vtest::ProcessResidentKb(pid));
+    define(5000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    BenchSay("description (<DESC>) after 5,000 lines of *->*",
+             BenchAsk(port, "127.0.0.2", 150, "<DESC>\n", "</HEADER>\n"), 150);
+    BenchSay("alerts (<GETALERTS>) after them", BenchAsk(port, "127.0.0.2", 150), 150);
+    std::printf("%-48s %ld kB\n", "resident size after", vtest::ProcessResidentKb(pid));
+    kill(pid, SIGINT);
+    if (rta.Wait(20000) < 0) kill(pid, SIGKILL);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -223,6 +344,7 @@ int main(int argc, char **argv) {
     if (mode == "classes") return BenchAllClasses(passes > 0 ? passes : 60);
     if (mode == "alerts") return BenchAlerts(passes > 0 ? passes : 60);
     if (mode == "processes") return BenchProcesses(passes > 0 ? passes : 60);
-    std::fprintf(stderr, "usage: rta_bench stream|classes|alerts|processes [passes]\n");
+    if (mode == "misuse") return BenchMisuse();
+    std::fprintf(stderr, "usage: rta_bench stream|classes|alerts|processes|misuse [passes]\n");
     return 2;
 }

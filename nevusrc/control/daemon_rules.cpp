@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,19 +270,77 @@ void rules_on_stop_signal(int) { rules_stop_requested = 1; }
 
 }  // namespace
 
-int daemon_detach() {
+namespace {
+
+int rules_report_fd = -1;     // the write end of the starter's pipe
+bool rules_forked = false;    // this process is the daemon of a fork
+
+}  // namespace
+
+int daemon_fork_reporting() {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child < 0) return 0;
-    if (child > 0) std::_Exit(0);
+    if (child < 0) {
+        if (report[0] >= 0) {
+            ::close(report[0]);
+            ::close(report[1]);
+        }
+        return 0;
+    }
+    if (child > 0) {
+        // The starting process: its status is the daemon's start.
+        if (report[1] >= 0) ::close(report[1]);
+        unsigned char status = 1;
+        ssize_t n = 1;
+        if (report[0] >= 0) {
+            do n = ::read(report[0], &status, 1);
+            while (n < 0 && errno == EINTR);
+        }
+        std::_Exit(n == 1 ? status : 1);
+    }
+    if (report[0] >= 0) ::close(report[0]);
+    rules_report_fd = report[1];
+    rules_forked = true;
+    return 1;
+}
+
+int daemon_detach() {
+    if (!daemon_fork_reporting()) return 0;
     setsid();
-    // Let go of the terminal and of any pipe the caller reads to its end.
+    return 1;
+}
+
+void daemon_report_start(int status) {
+    std::fflush(nullptr);
+    if (rules_report_fd >= 0) {
+        const unsigned char byte = static_cast<unsigned char>(status);
+        ssize_t n = -1;
+        do n = ::write(rules_report_fd, &byte, 1);
+        while (n < 0 && errno == EINTR);
+        ::close(rules_report_fd);
+        rules_report_fd = -1;
+    }
+    if (!rules_forked) return;
+    rules_forked = false;
+    // Let go of the terminal and of any pipe the starter's caller reads to
+    // its end.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
         for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
         if (null > 2) ::close(null);
     }
-    return 1;
+}
+
+int daemon_listen_backlog() {
+    const int fd = ::open("/proc/sys/net/core/somaxconn", O_RDONLY | O_CLOEXEC);
+    char text[32] = {};
+    const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0) ::close(fd);
+    const long most = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    if (most > 0) return most > INT_MAX ? INT_MAX : static_cast<int>(most);
+    return SOMAXCONN;
 }
 
 void daemon_wait_for_stop() {

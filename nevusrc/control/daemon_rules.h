@@ -150,9 +150,32 @@ bool daemon_old_release();
 
 // ---- Running as a daemon ---------------------------------------------------
 
-// Forks into the background: the parent exits 0, the child leaves the
-// terminal's session, puts /dev/null on its standard streams and answers 1;
-// 0 when the fork fails.
+// Forks into the background. The starting process waits until the daemon
+// reports how its start went (daemon_report_start) and exits with the status
+// it reports, 1 when the daemon ends without a word; so a start that fails
+// after the fork (a port in use, another instance) still fails the command.
+// In the daemon: 1, its standard streams still those of the starter. 0 when
+// the fork fails (the start goes on in this process and reports to nobody).
+int daemon_fork_reporting();
+// As daemon_fork_reporting, and the daemon leaves the terminal's session.
 int daemon_detach();
+// Tells the waiting starter how the start went (the first call only; a
+// process that did not fork reports to nobody) and, in a process that
+// forked, puts /dev/null on the standard streams: messages written before
+// the call reach whoever started the daemon.
+void daemon_report_start(int status);
+
+// The listen backlog: the system's maximum (net.core.somaxconn), so that
+// clients arriving together are queued, not made to retry their connect.
+int daemon_listen_backlog();
+
+// How long a server waits on a connection that sends nothing before it
+// closes it, in seconds.
+inline constexpr int DAEMON_IDLE_SECONDS = 60;
+
+// The answer of the lock file readers for a lock file that records another
+// install root than the one it lies in: a copy of another installation's
+// file, which says nothing of this installation.
+inline constexpr int DAEMON_LOCK_OTHER_ROOT = -3;
 // Waits until SIGINT or SIGTERM arrives (the handlers only set a flag).
 void daemon_wait_for_stop();

@@ -117,7 +117,7 @@ void status_nevu_table(const nevu_lock_record &rec) {
     std::printf("Start time\t\t\t:\t%s \n", rec.STARTED);
     std::printf("Install directory\t\t:\t%s\n", rec.INSTALL_DIR);
     std::printf("Log file directory\t\t:\t%s\n", rec.LOG_DIR);
-    std::printf("NEVUServer\t\t\t:\t%s\n", rec.NEVUSERVER);
+    std::printf("NEVUServer\t\t\t:\t%s\n", nevu_server_list_text(rec.NEVUSERVER, 1));
     if (std::strncmp(rec.SETTINGS_SERVER, "0.0.0.0", 7) != 0)
         std::printf("Settings Server\t\t\t:\t%s\n", rec.SETTINGS_SERVER);
     std::printf("Port\t\t\t\t:\t%d\n", rec.NEVUAGENT_PORT);
@@ -172,6 +172,12 @@ int status_confirm(const StatusNames &names, int pid, const char **found) {
     return answer;
 }
 
+// A lock file copied from another installation (its root copied while its
+// daemons ran) names their process, not one of this root.
+void status_other_root(const char *program, const char *lockfile, const char *root) {
+    std::fprintf(stderr, "%s , lockfile %s belongs to the installation in %s \n", program, lockfile, root);
+}
+
 // Whether an instance of this install root runs: only the process that the
 // root's own lock file records counts. Without a lock file nothing runs here,
 // whatever other installations run on the machine.
@@ -204,6 +210,12 @@ int status_show(const char *lockfile, const StatusNames &names, int (*reader)(co
         std::fprintf(stderr, "%s , unable to read lockfile, %s, permission denied\n", names.own, lockfile);
         return 0;
     }
+    if (r == DAEMON_LOCK_OTHER_ROOT) {
+        // Stale for this root, whatever runs in the other one.
+        if (!quiet) status_other_root(names.own, lockfile, rec.INSTALL_DIR);
+        if (delete_flag == 1) delete_file(lockfile);
+        if (quiet) return 0;
+    }
     if (r == 1) {
         const char *found = names.own;
         const int running = status_confirm(names, rec.PID, &found);
@@ -231,6 +243,7 @@ int status_stop(const char *lockfile, const StatusNames &names, int (*reader)(co
     Record rec{};
     const int r = reader(lockfile, &rec, 0, 0);
     if (r == 0) std::fprintf(stderr, "%s , unable to read lockfile, %s \n", names.own, lockfile);
+    if (r == DAEMON_LOCK_OTHER_ROOT) status_other_root(names.own, lockfile, rec.INSTALL_DIR);
     const char *found = names.own;
     const int running = r == 1 && rec.PID > 0 ? status_confirm(names, rec.PID, &found) : 0;
     if (running == 1) {

@@ -66,8 +66,23 @@ void lock_flag(int &dest, const DaemonKeyLine &line) {
     if (line.number == 0 || line.number == 1) dest = line.number;
 }
 
+// Whether the lock file is a copy: the install root it records holds a lock
+// file of the same name that is another file (a root copied with its
+// daemons running). A file without a recorded root, or whose root holds no
+// such file, is taken as this root's own.
+bool lock_is_copy(const char *path, const char *recorded_root) {
+    if (!recorded_root[0]) return false;
+    const char *slash = std::strrchr(path, '/');
+    const std::string original = std::string(recorded_root) + "/tmp/" + (slash ? slash + 1 : path);
+    struct stat mine {}, theirs {};
+    if (stat(path, &mine) != 0 || stat(original.c_str(), &theirs) != 0) return false;
+    return mine.st_dev != theirs.st_dev || mine.st_ino != theirs.st_ino;
+}
+
 // The readers' common frame: -1 no file, -2 no permission (when the reader
-// tells it), 0 other open failures or no key (the file is then deleted), 1.
+// tells it), 0 other open failures or no key (the file is then deleted),
+// DAEMON_LOCK_OTHER_ROOT another installation's file (the record is filled),
+// 1.
 template <typename Record>
 int lock_read(const char *path, std::span<const DaemonKey<Record>> keys, Record &record, bool tells_permission) {
     const int matched = daemon_read_keyed_file<Record>(path, keys, record);
@@ -80,6 +95,7 @@ int lock_read(const char *path, std::span<const DaemonKey<Record>> keys, Record 
         delete_file(path);
         return 0;
     }
+    if (lock_is_copy(path, record.INSTALL_DIR)) return DAEMON_LOCK_OTHER_ROOT;
     return 1;
 }
 
@@ -133,6 +149,7 @@ const DcLockKey kDcLockKeys[] = {
     DC_LOCK_TEXT(VERSION),
     DC_LOCK_TEXT(START),
     DC_LOCK_TEXT(END),
+    DC_LOCK_TEXT(INSTALL_DIR),
     DC_LOCK_TEXT(DATA_DIR),
     DC_LOCK_TEXT(LOG_DIR),
     DC_LOCK_TEXT(TEMP_DIR),
@@ -215,7 +232,9 @@ int nevu_write_lockfile(nevu_cmdline *cmd) {
     daemon_line(text, "VERBOSE", cmd->verbose);
     daemon_line(text, "PRIORITY", cmd->priority);
     daemon_line(text, "NEVUAGENT_PORT", cmd->port);
-    daemon_line(text, "NEVUSERVER", cmd->nevuserver);
+    // The list that admits peers: empty when none was written (loopback
+    // only), never the built-in text that reads as "everyone".
+    daemon_line(text, "NEVUSERVER", cmd->nevuserver_given ? cmd->nevuserver : "");
     daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
     daemon_line(text, "DATA_SOURCE", cmd->mwa_source == 1 ? "Measureware" : "Tezo Ruzidoz");
     daemon_line(text, "USER", cmd->user);
@@ -265,6 +284,7 @@ int dc_write_lockfile(dc_cmdline *cmd, time_t start) {
     daemon_line(text, "VERSION", lock_version());
     daemon_line(text, "START", start_text);
     daemon_line(text, "END", end_text);
+    daemon_line(text, "INSTALL_DIR", cmd->install_dir);
     daemon_line(text, "DATA_DIR", cmd->data_dir);
     daemon_line(text, "LOG_DIR", cmd->log_dir);
     daemon_line(text, "SCAN_RATE", cmd->scan_rate);

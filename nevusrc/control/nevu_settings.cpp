@@ -441,3 +441,7 @@ int nevu_print_usage() {
     for (const char *line : lines) std::fputs(line, stdout);
     return 1;
 }
+
+const char *nevu_server_list_text(const char *list, int given) {
+    return given && list && list[0] ? list : "loopback only";
+}

@@ -77,6 +77,10 @@ int nevu_check_paths(nevu_cmdline *cmd);
 int set_path_variable(char *dest, const char *path);
 int parse_hour_min(char *text, nevu_cmdline *cmd);
 int nevu_print_usage();
+// What a status table or a log shows for a server list: the list as it was
+// written, or "loopback only" when none was written or it is empty (the
+// agent then admits 127.0.0.1 alone).
+const char *nevu_server_list_text(const char *list, int given);
 
 int nevu_write_lockfile(nevu_cmdline *cmd);
 int nevu_read_lockfile(const char *path, nevu_lock_record *record, int unused1 = 0, int unused2 = 0);

@@ -219,6 +219,8 @@ const RtaKey kRtaKeys[] = {
          r.priority = l.number;
          r.priority_given = 1;
      }},
+    {"IDLE_TIMEOUT~", false,
+     [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_number(r.idle_timeout, l, 1, 3600); }},
     {"USER~", false,
      [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_trimmed(r.user, sizeof r.user, l); }},
 };
@@ -244,6 +246,7 @@ int rta_init_command_line(rta_cmdline *cmd) {
     cmd->lock = cmd->fork = 1;
     cmd->alerts = 1;
     cmd->scan_rate = 2;
+    cmd->idle_timeout = DAEMON_IDLE_SECONDS;
     return host_ok;
 }
 
@@ -303,6 +306,7 @@ int rta_write_settings_file(rta_cmdline *cmd) {
     daemon_line(text, "SCAN_RATE", cmd->scan_rate);
     daemon_line(text, "ALERTS", cmd->alerts);
     daemon_line(text, "PROCESSES", cmd->processes);
+    if (cmd->idle_timeout != DAEMON_IDLE_SECONDS) daemon_line(text, "IDLE_TIMEOUT", cmd->idle_timeout);
     return daemon_write_whole(path, text);
 }
 

@@ -20,6 +20,7 @@ struct rta_cmdline {
     int alerts;
     int processes;
     int collect_all;
+    int idle_timeout;   // s a connection may send nothing (IDLE_TIMEOUT~)
     int cpu, disk, process, memory, network, filesys, processor;
     char hostname[32];
     char user[32];

@@ -47,6 +47,8 @@ void RtaResetState();
 
 // ---- Process -------------------------------------------------------------
 
+// The starting process (with the fork flag) waits until the daemon listens
+// or its start failed, and exits 0 or 1 accordingly (daemon_report_start).
 [[noreturn]] void StartRTAgent(rta_cmdline *cmd);
 int start_daemon(const char *root, int priority);
 [[noreturn]] void Terminate(int signal_number);

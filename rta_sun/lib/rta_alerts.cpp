@@ -88,12 +88,18 @@ std::unique_ptr<ExceptionObject> alert_definition(const AlertFields &f, const ch
 struct AlertLeafWalk {
     const AlertFields *fields;
     const char *client;
+    std::size_t room;   // definitions the client may still be given
+    bool full;          // a leaf found no room
     std::vector<std::unique_ptr<ExceptionObject>> made;
 };
 
 void alert_leaf(treeNode *node, void *argument) {
     auto *walk = static_cast<AlertLeafWalk *>(argument);
-    if (!node->desc) return;
+    if (!node->desc || walk->full) return;
+    if (walk->made.size() >= walk->room) {
+        walk->full = true;
+        return;
+    }
     walk->made.push_back(alert_definition(*walk->fields, walk->client, node->desc, node->desc->name));
 }
 
@@ -205,39 +211,53 @@ ExceptionObject::ExceptionObject(const ExceptionObject &o)
     std::memcpy(client, o.client, sizeof client);
 }
 
-void rtal_expdef_action(RtaLineReader &in, const char *client) {
-    {
+bool rtal_expdef_action(RtaLineReader &in, const char *client) {
+    // The request's definitions are gathered first and put in place of the
+    // client's earlier ones at the end; a refused request leaves those.
+    std::vector<std::unique_ptr<ExceptionObject>> made;
+    bool refused = false;
+    // Puts the gathered definitions in place of the client's earlier ones.
+    const auto take = [&] {
         std::lock_guard lock(expdef_mutex);
         if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:    remove all entries from existing expdef list\n");
         std::erase_if(Expdef_list, [&](const auto &d) { return std::strcmp(d->client, client) == 0; });
-    }
+        for (auto &d : made) Expdef_list.push_back(std::move(d));
+    };
     if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:    parse new list\n");
     std::string line;
-    while (in.ReadLine(line, 512) && line.find("</EXPDEF>") == std::string::npos) {
+    bool ended = false;
+    while (!refused && in.ReadLine(line, 512)) {
+        if (line.find("</EXPDEF>") != std::string::npos) {
+            ended = true;
+            break;
+        }
         if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:    read: %s\n", line.c_str());
         const AlertFields f = alert_parse(line);
         if (f.metric_name.find('*') == std::string::npos) {
             if (verbose_flag) RTDCAppendLog("%-20s add  '%s' to expdef list\n", "NEVURTA-I-EXPDEF:", f.metric_name.c_str());
+            if (made.size() >= RTA_DEFINITIONS_PER_CLIENT) {
+                refused = true;
+                break;
+            }
             // The leaf is found and the definition stored under tree_mutex, so
             // the leaf cannot go in between.
             std::lock_guard tree(tree_mutex);
             treeNode *node = nullptr;
             if (!SearchDescriptionLocked(f.metric_name.c_str(), Metric_Tree, &node)) {
                 RTDCAppendLog(" Expdef Action : search for %s failed\n", f.metric_name.c_str());
-                return;   // the rest of the request is not taken
+                take();   // the rest of the request is not taken
+                return true;
             }
             if (verbose_flag)
                 RTDCAppendLog(" Expdef Action: search for  %s returned  %s \n", f.metric_name.c_str(), node->desc->name);
-            auto def = alert_definition(f, client, node->desc, f.metric_name);
-            std::lock_guard lock(expdef_mutex);
-            Expdef_list.push_back(std::move(def));
+            made.push_back(alert_definition(f, client, node->desc, f.metric_name));
             continue;
         }
         if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:   add %s (NOT leaf)\n", f.metric_name.c_str());
         std::vector<std::string> pieces;
         CreateTokenList(f.metric_name, pieces);
         std::string prefix = (!pieces.empty() && pieces[0] != "*") ? pieces[0] : "";
-        for (std::size_t i = 1; i < pieces.size(); ++i) {
+        for (std::size_t i = 1; i < pieces.size() && !refused; ++i) {
             if (pieces[i] != "*") {
                 prefix += "->" + pieces[i];
                 continue;
@@ -251,16 +271,29 @@ void rtal_expdef_action(RtaLineReader &in, const char *client) {
                 const std::string path = prefix.rfind("->", 0) == 0 ? prefix.substr(2) : prefix;
                 if (!SearchDescriptionLocked(path.c_str(), Metric_Tree, &node)) {
                     RTDCAppendLog(" Expdef Action : search for %s failed\n", path.c_str());
-                    return;
+                    take();
+                    return true;
                 }
             }
-            AlertLeafWalk walk{&f, client, {}};
+            AlertLeafWalk walk{&f, client, RTA_DEFINITIONS_PER_CLIENT - made.size(), false, {}};
             if (node) TraverseTree(node->child, alert_leaf, &walk);
-            std::lock_guard lock(expdef_mutex);
-            for (auto &d : walk.made) Expdef_list.push_back(std::move(d));
+            refused = walk.full;
+            for (auto &d : walk.made) made.push_back(std::move(d));
         }
     }
+    if (!refused && !ended && in.error() == EMSGSIZE) refused = true;
+    if (refused) {
+        if (in.error() == EMSGSIZE)
+            RTDCAppendLog("NEVURTA-E-EXPDEF:    <EXPDEF> from %s refused: longer than %zu bytes\n", client,
+                          RTA_REQUEST_BYTES);
+        else
+            RTDCAppendLog("NEVURTA-E-EXPDEF:    <EXPDEF> from %s refused: more than %zu definitions\n", client,
+                          RTA_DEFINITIONS_PER_CLIENT);
+        return false;
+    }
+    take();
     if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:   Finished Processing <EXPDEF>\n");
+    return true;
 }
 
 void log_expdef_list(int log) {

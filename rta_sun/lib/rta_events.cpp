@@ -50,6 +50,11 @@ int handle_event_def_request(RtaLineReader &in, int, const std::string &tag_line
     bool ok = out.Write(tag_line);
     std::string line;
     while (ok && in.ReadLine(line, kEventLine)) ok = out.Write(line);
+    if (in.error() == EMSGSIZE) {
+        // The file the collector reads stays as it was.
+        RTDCAppendLog("NEVURTA-E-EVENTDEF:  <EVENT_DEF> refused: longer than %zu bytes\n", RTA_REQUEST_BYTES);
+        return 0;
+    }
     return ok && out.Commit() ? 1 : 0;
 }
 

@@ -266,7 +266,8 @@ int rtdc_send_packet(int fd, const std::string &packet, int) {
         while (at < len) {
             const std::size_t piece = std::min<std::size_t>(1024, len - at);
             const ssize_t n = ::send(fd, packet.data() + at, piece, MSG_NOSIGNAL);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            // EAGAIN: the server read nothing for the send limit; it has gone.
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 start_rtdc = 0;
                 break;

@@ -201,22 +201,34 @@ void StartRTAgent(rta_cmdline *cmd) {
     RTDCAppendLogNoTs(cmd->verbose == 1 ? " Verbose Logging: ON\n" : " Verbose Logging: OFF\n");
     RTDCAppendLogNoTs(" Time:     %s \n\n", now);
     if (cmd->lock) {
-        if (rta_write_lockfile(cmd) < 1) std::exit(0);
+        if (rta_write_lockfile(cmd) < 1) {
+            // Another instance of this root runs (its table was printed): not
+            // a failure. Any other reason the lock file could not be made is.
+            int pid = -1;
+            const bool running = is_rta_running(cmd, &pid) == 1;
+            if (running) std::fprintf(stderr, "\nnevurta already running: pid (%d)\n", pid);
+            daemon_report_start(running ? 0 : 1);
+            std::exit(running ? 0 : 1);
+        }
         rta_lock_written = true;
         cmd->lock = 0;
     }
     RtaSetPeers(RtaLoadPeers(*cmd));
+    RtaSetIdleLimit(cmd->idle_timeout);
     const int fd = CreateISrvrSocket(cmd->port);
     if (fd < 0) {
         const char *error = std::strerror(errno);
         RTDCAppendLog("FATAL: error creating server socket on port %d : %s\n", cmd->port, error);
         std::fprintf(stderr, "FATAL: error creating server socket on port %d : %s\n", cmd->port, error);
         if (rta_lock_written) delete_file(cmd->lockfile);
+        daemon_report_start(1);
         std::exit(1);
     }
     data_sock = fd;
+    // Said while the standard output is still the starter's; then the
+    // waiting starter ends with status 0.
     std::printf("%s started (pid %d)\n", "nevurta", static_cast<int>(getpid()));
-    std::fflush(stdout);
+    daemon_report_start(0);
     if (verbose_flag) RTDCAppendLog("Getting Configuration....\n");
     GetConfigInfo();
     Fallback();

@@ -10,13 +10,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "daemon_rules.h"
 #include "nevu_start.h"
 #include "rta_agent.h"
 #include "rta_requests.h"
@@ -25,14 +29,70 @@ namespace {
 
 RtaPeers server_peers;
 bool sampler_running = false;   // guarded by pass_mutex
+std::atomic<int> server_idle_seconds{DAEMON_IDLE_SECONDS};
 
 constexpr uint32_t kLoopback = 0x7f000001;   // 127.0.0.1, host order
+
+// Requests one peer may have open at once; more are closed at once, so no
+// single peer (a local account on 127.0.0.1 included) can hold every thread
+// and descriptor of the agent.
+constexpr int kPeerConnections = 16;
+// Lines without a tag a connection may send before it is closed.
+constexpr int kUntaggedLines = 64;
+
+std::mutex peers_mutex;
+std::map<uint32_t, int> peer_open;      // requests open per peer; guarded by peers_mutex
+std::map<uint32_t, long> peer_refused;  // refusals per peer, for the log; guarded by peers_mutex
+
+// One request counted against its peer from the accept to its thread's end.
+class PeerSlot {
+  public:
+    explicit PeerSlot(uint32_t address) : address_(address) {}
+    PeerSlot(const PeerSlot &) = delete;
+    PeerSlot &operator=(const PeerSlot &) = delete;
+    ~PeerSlot() {
+        std::lock_guard lock(peers_mutex);
+        if (--peer_open[address_] <= 0) peer_open.erase(address_);
+    }
+    // Takes a slot of the peer; false (and how often that happened) when
+    // it has none left.
+    static bool Take(uint32_t address, long &refusals) {
+        std::lock_guard lock(peers_mutex);
+        int &open = peer_open[address];
+        if (open >= kPeerConnections) {
+            refusals = ++peer_refused[address];
+            return false;
+        }
+        ++open;
+        peer_refused.erase(address);
+        return true;
+    }
+
+  private:
+    uint32_t address_;
+};
 
 struct Connection {
     int fd;
     char peer[RTA_PEER_TEXT];
     uint32_t address;   // host order
+    std::unique_ptr<PeerSlot> slot;
 };
+
+// Waits before the next accept when no descriptor is left for a connection:
+// the pending ones stay queued instead of being taken in a loop that uses
+// the processor. Longer while it lasts, at most a second; a stop signal ends
+// the wait.
+void server_accept_backoff(int error, int &delay_ms, const sigset_t &wait_mask) {
+    if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) {
+        delay_ms = 0;
+        return;
+    }
+    if (delay_ms == 0) RTDCAppendLog("NEVURTA-W-ACCEPT:   accept failed: %s, waiting\n", std::strerror(error));
+    delay_ms = delay_ms == 0 ? 50 : std::min(delay_ms * 2, 1000);
+    const timespec pause{delay_ms / 1000, (delay_ms % 1000) * 1000000L};
+    ppoll(nullptr, 0, &pause, &wait_mask);
+}
 
 void server_pause(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
 
@@ -105,11 +165,18 @@ int handle_alert_interval_request(RtaLineReader &in, int fd, const char *) {
     return 1;
 }
 
-int handle_expdef_request(RtaLineReader &in, int, const char *peer) {
+int handle_expdef_request(RtaLineReader &in, int fd, const char *peer) {
     if (verbose_flag) RTDCAppendLog("%-20s <EXPDEF> tag \n", "NEVURTA-I-TAG:");
     start_rtal = 1;
     server_ensure_sampler();
-    rtal_expdef_action(in, peer);
+    if (!rtal_expdef_action(in, peer)) {
+        // Refused: the protocol's answer that asks the server for its
+        // definitions (a set the agent takes). The rest of the request stays
+        // unread; the answer ends the stream so that it arrives whole.
+        RtaWriteAll(fd, "<GETEXP>\n");
+        ::shutdown(fd, SHUT_WR);
+        return 0;
+    }
     log_expdef_list(1);
     return 0;
 }
@@ -208,7 +275,13 @@ void *ProcessRequest(void *argument) {
     if (rta_settings) get_log_file_name_unix(rta_settings->hostname, nullptr);
     RtaLineReader in(conn->fd);
     std::string line;
-    for (;;) {
+    for (int untagged = 0;; ++untagged) {
+        if (untagged >= kUntaggedLines) {
+            RTDCAppendLog("NEVURTA-W-REQ:      %s sent %d lines without a request, connection closed\n", conn->peer,
+                          untagged);
+            ::close(conn->fd);
+            return nullptr;
+        }
         if (!in.ReadLine(line, 256)) {
             RTDCAppendLog("NEVURTA-E-SOCKREAD: Unable to read file socket: %s\n",
                           in.error() ? std::strerror(in.error()) : "end of file");
@@ -245,9 +318,22 @@ RtaLineReader::RtaLineReader(int fd) : fd_(fd) {}
 
 bool RtaLineReader::ReadLine(std::string &line, std::size_t room) {
     line.clear();
+    if (error_ != 0) return false;
     const std::size_t most = room > 1 ? room - 1 : 1;
     while (line.size() < most) {
+        if (consumed_ >= RTA_REQUEST_BYTES) {
+            error_ = EMSGSIZE;
+            return false;
+        }
         if (at_ == end_) {
+            pollfd wait{fd_, POLLIN, 0};
+            int ready = 0;
+            do ready = ::poll(&wait, 1, server_idle_seconds.load() * 1000);
+            while (ready < 0 && errno == EINTR);
+            if (ready == 0) {
+                error_ = ETIMEDOUT;
+                return !line.empty();
+            }
             ssize_t n = 0;
             do n = ::recv(fd_, buffer_, sizeof buffer_, 0);
             while (n < 0 && errno == EINTR);
@@ -259,11 +345,16 @@ bool RtaLineReader::ReadLine(std::string &line, std::size_t room) {
             end_ = static_cast<std::size_t>(n);
         }
         const char c = buffer_[at_++];
+        ++consumed_;
         line.push_back(c);
         if (c == '\n') break;
     }
     return true;
 }
+
+void RtaSetIdleLimit(int seconds) { server_idle_seconds = seconds > 0 ? seconds : DAEMON_IDLE_SECONDS; }
+
+int RtaIdleLimit() { return server_idle_seconds.load(); }
 
 void RtaSetPeers(const RtaPeers &peers) { server_peers = peers; }
 
@@ -332,7 +423,7 @@ int CreateISrvrSocket(int port) {
         return -1;
     }
     RTDCAppendLog("Waiting for connection request on port # %d\n", ntohs(address.sin_port));
-    ::listen(fd, 5);
+    ::listen(fd, daemon_listen_backlog());
     return fd;
 }
 
@@ -354,6 +445,7 @@ void Fallback() {
     pthread_sigmask(SIG_SETMASK, nullptr, &wait_mask);
     sigdelset(&wait_mask, SIGINT);
     sigdelset(&wait_mask, SIGTERM);
+    int backoff_ms = 0;
     for (;;) {
         if (RtaStopRequested()) Terminate(SIGINT);
         if (verbose_flag) RTDCAppendLog("NEVURTA-I-WAIT:     Wait for data...\n");
@@ -362,7 +454,11 @@ void Fallback() {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
         const int fd = ::accept4(data_sock, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            server_accept_backoff(errno, backoff_ms, wait_mask);
+            continue;
+        }
+        backoff_ms = 0;
         auto conn = std::make_unique<Connection>();
         conn->fd = fd;
         conn->address = ntohl(peer.sin_addr.s_addr);
@@ -375,6 +471,20 @@ void Fallback() {
             ::close(fd);
             continue;
         }
+        long refusals = 0;
+        if (!PeerSlot::Take(conn->address, refusals)) {
+            // Said once, then once in a hundred, while the peer stays full.
+            if (refusals % 100 == 1)
+                RTDCAppendLog("NEVURTA-W-PEER:     %s has %d requests open, connection closed (%ld so far)\n",
+                              dotted, kPeerConnections, refusals);
+            ::close(fd);
+            continue;
+        }
+        conn->slot = std::make_unique<PeerSlot>(conn->address);
+        // A peer that stops reading a reply (or the data stream) holds its
+        // writer for the idle limit at most.
+        const timeval idle{server_idle_seconds.load(), 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
         pthread_t thread{};
         const int error = pthread_create(&thread, &attr, ProcessRequest, conn.get());
         if (error != 0) {

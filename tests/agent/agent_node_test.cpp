@@ -97,9 +97,13 @@ TEST(AgentNode, ConfigurationReport) {
         EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
     const std::string end = "<ENDVANTREL>\n<ENDCONFIG>\n";
     EXPECT_EQ(report.substr(report.size() - end.size()), end);
-    // Written at start too, and removed after it was sent.
+    // The report of the start stays; the request's own file is removed
+    // after it was sent.
     client.ReadToClose();
-    EXPECT_FALSE(vtest::FileExists(root.at("tmp/nevu_sysconf_" + HostName() + ".dat")));
+    EXPECT_TRUE(vtest::FileExists(root.at("tmp/nevu_sysconf_" + HostName() + ".dat")));
+    for (const auto &e : fs::directory_iterator(root.at("tmp")))
+        EXPECT_EQ(e.path().filename().string().rfind("nevu_sysconf_" + HostName() + "_", 0), std::string::npos)
+            << e.path();
 }
 
 TEST(AgentNode, CollectorOfANode) {

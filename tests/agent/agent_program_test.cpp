@@ -73,6 +73,11 @@ TEST(AgentServer, ForkingAgentAnswersSimpleRequestsAndLogs) {
     }
     EXPECT_NE(log.find("I-LIBRARY,     " + root.path() + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",  NEVUAGENT-I-STARTED,     Agent started\n", at), std::string::npos);
+    // Without a list of servers only loopback is admitted, and said so.
+    EXPECT_NE(log.find("Registered NEVUServer : loopback only\n"), std::string::npos) << log;
+    const vtest::RunResult status = vtest::Run({vtest::BuiltProgram("nevuagent"), "-rootdir", root.path(), "-status"},
+                                               {}, {"VANTREL_LIBRARY=" + root.path()});
+    EXPECT_NE(status.out.find("\nNEVUServer\t\t\t:\tloopback only\n"), std::string::npos) << status.out;
     struct stat info {};
     ASSERT_EQ(stat(root.LogPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -82,7 +87,7 @@ TEST(AgentServer, ForkingAgentAnswersSimpleRequestsAndLogs) {
     const int pid = agent.pid();
     EXPECT_EQ(agent.Stop(), 0);
     EXPECT_FALSE(atest::ProcessAlive(pid));
-    EXPECT_TRUE(vtest::FileExists(root.LockPath())) << "the agent leaves its lock file; the next start removes it";
+    EXPECT_FALSE(vtest::FileExists(root.LockPath())) << "a clean stop removes the agent's lock file";
 }
 
 TEST(AgentServer, InlineAgentEndsOnOpcode7) {
@@ -152,6 +157,16 @@ TEST(AgentServer, MemoryFileArrivesWholeOrNotAtAll) {
         EXPECT_EQ(Hex(client.ReadToClose()), "05 00 01 00 00 00 00 00");
     }
     EXPECT_TRUE(root.WaitForLog("E-MEMF"));
+    EXPECT_EQ(vtest::ReadFile(root.MemoryPath()), "hello");
+    {
+        // A file announced past the bound (2^30 blocks): refused at once.
+        AgentClient client(agent.port());
+        ASSERT_TRUE(client.Send(AgentPacket(2)));
+        EXPECT_EQ(client.Read(10).size(), 10u);
+        ASSERT_TRUE(client.Send(std::string("\x06\x00\x00\x00\x00\x40\x00\x00", 8)));
+        EXPECT_EQ(Hex(client.ReadToClose()), "05 00 09 00 00 00 00 00");
+    }
+    EXPECT_TRUE(root.WaitForLog("E-RCV_SIZE"));
     EXPECT_EQ(vtest::ReadFile(root.MemoryPath()), "hello");
 }
 

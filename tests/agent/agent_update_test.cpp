@@ -137,7 +137,8 @@ TEST_F(AgentUpdatePackage, RefusedPackagesScheduleNothing) {
     const std::string sum(48, '1');
     for (const std::string &words : {"../x 10 " + sum + " " + Target(), "update.tar.gz 10 " + sum + " /tmp/x",
                                      "update.tar.gz 10 " + sum + " " + Target() + "/../x",
-                                     "update.tar.gz 10 " + sum, "update.tar.gz 1x " + sum + " " + Target()})
+                                     "update.tar.gz 10 " + sum, "update.tar.gz 1x " + sum + " " + Target(),
+                                     "update.tar.gz 1073741825 " + sum + " " + Target()})   // past 1 GiB
         EXPECT_EQ(Send(words), "FAIL\r\n") << words;
 }
 

@@ -41,6 +41,7 @@ struct RtaOptions {
     std::vector<std::string> args;       // more options
     std::string program;                 // "" the built nevurta
     int port = 0;                        // 0: a free port
+    std::string settings;                // more lines of its settings file
 };
 
 class RtaDaemon {
@@ -60,7 +61,7 @@ class RtaDaemon {
             port_ = options_.port ? options_.port : vtest::FreeLoopbackPort();
             vtest::WriteFile(root_.file("settings/rta_" + HostName() + ".config"),
                              "RTA_PORT~" + std::to_string(port_) + "\nSCAN_RATE~" + std::to_string(options_.scan) +
-                                 "\nALERTS~" + std::to_string(options_.alerts) + "\n");
+                                 "\nALERTS~" + std::to_string(options_.alerts) + "\n" + options_.settings);
             const std::string program = options_.program.empty() ? vtest::BuiltProgram("nevurta") : options_.program;
             std::vector<std::string> argv = {program, "-nofork", "-rootdir", root_.path()};
             argv.insert(argv.end(), options_.args.begin(), options_.args.end());

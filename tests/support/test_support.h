@@ -60,6 +60,13 @@ std::string BuiltProgram(const std::string &name);
 // let go): for a daemon's -port, never a fixed number.
 int FreeLoopbackPort();
 
+// Opens `count` connections to 127.0.0.1:port all at once (connects that do
+// not wait) and waits at most `timeout_ms` for them: the number established.
+// Every socket is handed back in `fds`, established or not; the caller
+// closes them. A server whose listen queue is too short leaves connects
+// waiting for the retry of their first packet, a second or more.
+int ConnectAtOnce(int port, int count, int timeout_ms, std::vector<int> &fds);
+
 struct RunResult {
     int status = -1;      // exit status, or 128 + signal
     std::string out;      // standard output

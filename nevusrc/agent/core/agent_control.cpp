@@ -52,12 +52,16 @@ std::vector<std::string> control_daemon_args(const std::string &program, const c
     return argv;
 }
 
+// The most the agent waits for nevurta to say whether it started.
+constexpr int kRtaStartSeconds = 120;
+
 // A started or stopped daemon takes a moment to write or leave its lock
-// file: the status is asked again until it is `wanted` (bounded).
+// file: the status is asked again until it is `wanted` (bounded generously:
+// a loaded machine may take seconds).
 template <typename Check>
 int control_settle(Check check, int wanted) {
     int status = check();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (status != wanted && status != AGENT_NOT_INSTALLED && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         status = check();
@@ -187,9 +191,15 @@ int nevu_read_dc_lockfile(const char *path, dc_lock_record *record) {
     if (!std::getline(in, first) || first.empty()) return 0;
     if (first.size() > 127) first.resize(127);
     in.close();
-    if (dc_read_lockfile(used.c_str(), record) == 1) {
+    const int read = dc_read_lockfile(used.c_str(), record);
+    if (read == 1) {
         agent.dc_version = 5;
         return 1;
+    }
+    if (read == DAEMON_LOCK_OTHER_ROOT) {
+        // Another installation's collector: nothing runs here.
+        *record = dc_lock_record{};
+        return 0;
     }
     if (first.find('@') == std::string::npos) {
         agent.dc_version = 5;
@@ -306,8 +316,15 @@ int StartRTA_UNIX(const char *peer, int process, int port, int scan, nevu_cmdlin
     const std::vector<std::string> argv =
         control_daemon_args(std::string(cmd->install_dir) + "/bin/nevurta", cmd->install_dir);
     if (cmd->verbose) agent_log("I-COMMAND", "%s", agent_command_text(argv).c_str());
-    agent_run_quiet(argv);
-    return control_settle(CheckRTA_UNIX, AGENT_RUNNING);
+    // nevurta returns once its daemon listens (0) or its start failed (1):
+    // its own word, waited for within a bound that only a hung start
+    // reaches, however slow the machine.
+    const int started = agent_run_bounded(argv, kRtaStartSeconds);
+    if (started == -2)
+        agent_log("E-RTA_START", "%s gave no word of its start within %d seconds", argv[0].c_str(), kRtaStartSeconds);
+    else if (started != 0)
+        agent_log("E-RTA_START", "%s did not start (exit status %d)", argv[0].c_str(), started);
+    return CheckRTA_UNIX();
 }
 
 int StopRTA_UNIX(const char *root) {

@@ -122,8 +122,10 @@ int write_log_header(const nevu_cmdline *cmd, const char *path) {
         agent_log("I_REMOTE", "Remote retain : %d days\n", cmd->retain_days);
         return 1;
     }
-    agent_log("I_SERVER", "Registered NEVUServer : %s", cmd->nevuserver);
-    if (cmd->verbose == 1) agent_log("I-SERVER", "NEVUServer Controlling Settings: %s", cmd->settings_server);
+    agent_log("I_SERVER", "Registered NEVUServer : %s", nevu_server_list_text(cmd->nevuserver, cmd->nevuserver_given));
+    if (cmd->verbose == 1)
+        agent_log("I-SERVER", "NEVUServer Controlling Settings: %s",
+                  nevu_server_list_text(cmd->settings_server, cmd->settings_server_given));
     agent_log("I_KEEPPERF", "%s", cmd->keep_perf == 1 ? "Keep Perf Files : On\n" : "Keep Perf Files : Off\n");
     return 1;
 }
@@ -228,6 +230,13 @@ int receive_ascii_file(int sock, const nevu_cmdline *cmd, const char *path, cons
     const int blocks = Packet_CheckLONG(header + 2);
     const int last = Packet_CheckOPCODE(header + 6);
     if (blocks < 0 || last < 0 || last >= AGENT_BUFFER_SIZE) return AGENT_ERR_READ;
+    // A file the size of a request is bounded; a larger one is refused
+    // before a byte of it is written.
+    if (static_cast<long long>(blocks) * AGENT_BUFFER_SIZE + last > AGENT_RECEIVE_MOST_BYTES) {
+        agent_log("E-RCV_SIZE", "Refused %s from %s: %lld bytes announced, at most %lld", path, peer,
+                  static_cast<long long>(blocks) * AGENT_BUFFER_SIZE + last, AGENT_RECEIVE_MOST_BYTES);
+        return AGENT_ERR_BADPACKET;
+    }
     unsigned char block[AGENT_BUFFER_SIZE];
     auto write_block = [&](int count) {
         if (out.Write(std::string_view(reinterpret_cast<const char *>(block), static_cast<std::size_t>(count))))

@@ -34,8 +34,9 @@ int get_log_file_name_unix(const char *host, char *name);
 // empty INF went out), 2 send failure.
 int send_ascii_file(int sock, const nevu_cmdline *cmd, const char *path, unsigned char *block, int block_size);
 // Receives a file (MEMACK first when `ack`): 0 received, 1 read failure,
-// 3 write failure, 4 the file cannot be made. The file is received beside
-// the target and takes its place only when complete.
+// 3 write failure, 4 the file cannot be made, 9 (bad packet) a file
+// announced larger than AGENT_RECEIVE_MOST_BYTES. The file is received
+// beside the target and takes its place only when complete.
 int receive_ascii_file(int sock, const nevu_cmdline *cmd, const char *path, const char *peer,
                        unsigned char *header, unsigned char *reply, int ack, int ack_value);
 

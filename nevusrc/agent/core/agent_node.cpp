@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "agent_control.h"
+#include "agent_files.h"
 #include "agent_log.h"
 #include "agent_run.h"
 #include "agent_state.h"
@@ -129,11 +131,19 @@ int process_getdiskspace_request(AgentRequest &r) {
 // ---- Configuration report --------------------------------------------------------------
 
 int process_config_request(AgentRequest &r) {
-    const std::string path = node_report_path(nevu_cmd.hostname);
+    // Written into a file of this request's own, so that requests at the
+    // same time never send or remove each other's report.
+    const std::string published = node_report_path(nevu_cmd.hostname);
+    std::string work;
+    if (!agent_work_file(published, work))
+        agent_log("E-OPEN", "Unable to create a file beside %s : %s", published.c_str(), std::strerror(errno));
     node_reload_settings();
-    nevu_getconfig(r.cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, path.c_str());
-    const int result = send_ascii_file(r.sock, r.cmd, path.c_str(), r.out, AGENT_BUFFER_SIZE);
-    if (!std::getenv("NEVU_KEEP_CONFIG")) ::unlink(path.c_str());
+    if (!work.empty() && nevu_getconfig(r.cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, work.c_str()) <= 0) {
+        agent_work_file_done(work, published, false);   // sent as the missing file it is
+        work.clear();
+    }
+    const int result = send_ascii_file(r.sock, r.cmd, work.c_str(), r.out, AGENT_BUFFER_SIZE);
+    agent_work_file_done(work, published, std::getenv("NEVU_KEEP_CONFIG") != nullptr);
     return result;
 }
 

@@ -4,10 +4,13 @@
 #include "agent_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 
@@ -35,8 +38,39 @@ constexpr std::size_t kRunKeep = 1024;
     _exit(127);
 }
 
+// Waits for the child, at most `seconds` when that is above 0: a child that
+// has not ended by then is killed (it is this process's own) and false is
+// answered.
+bool run_wait(pid_t child, int &status, int seconds) {
+    if (seconds > 0) {
+        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        if (pidfd >= 0) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            int ready = 0;
+            for (;;) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+                pollfd wait{pidfd, POLLIN, 0};
+                ready = ::poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+                if (ready >= 0 || errno != EINTR) break;
+            }
+            ::close(pidfd);
+            if (ready == 0) {
+                kill(child, SIGKILL);
+                while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+                }
+                return false;
+            }
+        }
+    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
 // Starts the program; its output goes into `output` when `capture`.
-int run_program(const std::vector<std::string> &argv, std::string *output, int *exit_status = nullptr) {
+int run_program(const std::vector<std::string> &argv, std::string *output, int *exit_status = nullptr,
+                int limit_seconds = 0, bool *in_time = nullptr) {
     if (output) output->clear();
     if (argv.empty()) return 0;
     int report[2];
@@ -75,8 +109,8 @@ int run_program(const std::vector<std::string> &argv, std::string *output, int *
     while (n < 0 && errno == EINTR);
     ::close(report[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool ended = run_wait(child, status, limit_seconds);
+    if (in_time) *in_time = ended;
     if (exit_status) *exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return n == static_cast<ssize_t>(sizeof error) ? 0 : 1;
 }
@@ -90,6 +124,13 @@ int agent_run_quiet(const std::vector<std::string> &argv) { return run_program(a
 int agent_run_checked(const std::vector<std::string> &argv, std::string &output) {
     int status = -1;
     return run_program(argv, &output, &status) ? status : -1;
+}
+
+int agent_run_bounded(const std::vector<std::string> &argv, int seconds) {
+    int status = -1;
+    bool in_time = true;
+    if (!run_program(argv, nullptr, &status, seconds, &in_time)) return -1;
+    return in_time ? status : -2;
 }
 
 std::string agent_command_text(const std::vector<std::string> &argv) {

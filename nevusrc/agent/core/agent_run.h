@@ -14,5 +14,9 @@ int agent_run_quiet(const std::vector<std::string> &argv);
 // RunCommand that answers the program's exit status (128 + signal when a
 // signal ended it), or -1 when it could not be started.
 int agent_run_checked(const std::vector<std::string> &argv, std::string &output);
+// agent_run_quiet that waits for the program `seconds` at most: its exit
+// status; -1 it could not be started; -2 it had not ended in time (it is
+// then killed).
+int agent_run_bounded(const std::vector<std::string> &argv, int seconds);
 // argv joined by blanks, for log lines.
 std::string agent_command_text(const std::vector<std::string> &argv);

@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,8 +32,7 @@
 namespace {
 
 int listen_sock = -1;
-int ready_fd = -1;            // the waiting start process's pipe
-bool detached = false;
+pid_t lock_owner = 0;         // the process that wrote the lock file
 volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t child_ended = 0;
 sigset_t serving_mask;        // the mask the loop waits with
@@ -89,11 +90,38 @@ void server_reap_children() {
     }
 }
 
+// Removes the lock file when this process wrote it and it still names this
+// process: a request child ending never does, nor does an agent whose lock
+// file another start has replaced meanwhile.
+void server_remove_lock() {
+    if (lock_owner == 0 || lock_owner != getpid()) return;
+    lock_owner = 0;
+    nevu_lock_record rec{};
+    if (nevu_read_lockfile(nevu_cmd.nevu_lockfile, &rec) == 1 && rec.PID == static_cast<int>(getpid()))
+        ::unlink(nevu_cmd.nevu_lockfile);
+}
+
 // The start failed after the process detached: the waiting process learns
 // it through its exit status.
 [[noreturn]] void server_fail_start() {
+    server_remove_lock();
     agent_daemon_ready(1);
     std::exit(1);
+}
+
+// Waits before the next accept when the process has no descriptor left for
+// a connection: the pending ones stay queued instead of being taken and
+// dropped in a loop that uses the processor. Longer while it lasts, at
+// most a second; a signal ends the wait.
+void server_accept_backoff(int error, int &delay_ms) {
+    if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) {
+        delay_ms = 0;
+        return;
+    }
+    if (delay_ms == 0) agent_log("W-ACCEPT", "accept() error : %s, waiting before the next", std::strerror(error));
+    delay_ms = delay_ms == 0 ? 50 : std::min(delay_ms * 2, 1000);
+    const timespec pause{delay_ms / 1000, (delay_ms % 1000) * 1000000L};
+    ppoll(nullptr, 0, &pause, &serving_mask);
 }
 
 void server_serve_inline(int conn, const char *peer) {
@@ -134,6 +162,7 @@ void server_refuse(int conn, const char *peer) {
 }
 
 [[noreturn]] void server_accept_loop() {
+    int backoff_ms = 0;
     for (;;) {
         if (child_ended) server_reap_children();
         if (stop_signal) TerminateAgent(stop_signal);
@@ -143,10 +172,17 @@ void server_refuse(int conn, const char *peer) {
         socklen_t size = sizeof from;
         const int conn = accept4(listen_sock, reinterpret_cast<sockaddr *>(&from), &size, SOCK_CLOEXEC);
         if (conn < 0) {
-            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
-                agent_log("E-ACCEPT", "accept() error : %s", std::strerror(errno));
+            const int error = errno;
+            if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK && error != ECONNABORTED && backoff_ms == 0)
+                agent_log("E-ACCEPT", "accept() error : %s", std::strerror(error));
+            server_accept_backoff(error, backoff_ms);
             continue;
         }
+        backoff_ms = 0;
+        // A peer that stops reading a reply holds its request for the idle
+        // limit at most.
+        const timeval idle{DAEMON_IDLE_SECONDS, 0};
+        setsockopt(conn, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
         char peer[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &from.sin_addr, peer, sizeof peer);
         if (std::getenv("NEVU_DEBUG")) agent.detailed_logging = 1;
@@ -236,6 +272,7 @@ int server_start() {
             agent_daemon_ready(made < 0 ? 0 : 1);
             return made < 0 ? 0 : 1;
         }
+        lock_owner = getpid();
     }
     agent.zkdAge = 14;
     agent.commandCount = agent.message_repeat - 1;
@@ -251,7 +288,7 @@ int server_start() {
         std::fprintf(stderr, "%s: Socket create failed!, %s \n", "nevuagent", std::strerror(errno));
         server_fail_start();
     }
-    if (::listen(listen_sock, 5) != 0) {
+    if (::listen(listen_sock, daemon_listen_backlog()) != 0) {
         agent_log("E-LISTEN", "listen() error : %s", std::strerror(errno));
         std::fprintf(stderr, "nevuagent: listen() error : %s\n", std::strerror(errno));
         server_fail_start();
@@ -327,29 +364,7 @@ int make_daemon(const char *directory, int nice_increment) {
         signal(SIGTTOU, SIG_IGN);
         signal(SIGTTIN, SIG_IGN);
         signal(SIGTSTP, SIG_IGN);
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) ready[0] = ready[1] = -1;
-        std::fflush(nullptr);
-        const pid_t first = fork();
-        if (first < 0) {
-            if (ready[0] >= 0) {
-                ::close(ready[0]);
-                ::close(ready[1]);
-            }
-            return -1;
-        }
-        if (first > 0) {
-            // The starting process: its status is the daemon's start.
-            if (ready[1] >= 0) ::close(ready[1]);
-            unsigned char status = 1;
-            ssize_t n = -1;
-            do n = ready[0] >= 0 ? ::read(ready[0], &status, 1) : 1;
-            while (n < 0 && errno == EINTR);
-            std::_Exit(n == 1 ? status : 1);
-        }
-        if (ready[0] >= 0) ::close(ready[0]);
-        ready_fd = ready[1];
-        detached = true;
+        if (!daemon_fork_reporting()) return -1;
         errno = 0;
         if (nice(nice_increment) == -1 && errno != 0) {
             // The priority stays as it was.
@@ -365,29 +380,12 @@ int make_daemon(const char *directory, int nice_increment) {
     return 1;
 }
 
-void agent_daemon_ready(int status) {
-    std::fflush(nullptr);
-    if (ready_fd >= 0) {
-        const unsigned char byte = static_cast<unsigned char>(status);
-        ssize_t n = -1;
-        do n = ::write(ready_fd, &byte, 1);
-        while (n < 0 && errno == EINTR);
-        ::close(ready_fd);
-        ready_fd = -1;
-    }
-    if (detached) {
-        // Let go of the terminal and of any pipe the starter reads to its end.
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-            if (null > 2) ::close(null);
-        }
-    }
-}
+void agent_daemon_ready(int status) { daemon_report_start(status); }
 
 void TerminateAgent(int) {
     if (listen_sock >= 0) ::close(listen_sock);
     listen_sock = -1;
+    server_remove_lock();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -31,7 +31,8 @@ int make_daemon(const char *directory, int nice_increment);
 // the terminal.
 void agent_daemon_ready(int status);
 
-// Closes the listening socket and ends the process with status 0.
+// Closes the listening socket, removes the lock file when this process
+// wrote it (never in a request child) and ends the process with status 0.
 [[noreturn]] void TerminateAgent(int signal_number);
 
 // The whole program.

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <initializer_list>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "agent_control.h"
+#include "agent_files.h"
 #include "agent_log.h"
 #include "agent_purge.h"
 #include "agent_run.h"
@@ -47,16 +50,17 @@ bool summary_memory_present(const nevu_cmdline *cmd, const char *find_code, cons
     return true;
 }
 
-// Sends a produced file and removes it (and its companions) unless kept.
-int summary_send(AgentRequest &r, const std::string &path, const char *del_code, const char *del_text,
+// Sends a request's product from its work file, then keeps it under its
+// published name (keep flag) or removes it.
+int summary_send(AgentRequest &r, const AgentProduct &file, const char *del_code, const char *del_text,
                  const char *keep_text, bool log_delete) {
-    const int result = send_ascii_file(r.sock, r.cmd, path.c_str(), r.out, AGENT_BUFFER_SIZE);
+    const int result = send_ascii_file(r.sock, r.cmd, file.work.c_str(), r.out, AGENT_BUFFER_SIZE);
     if (r.cmd->keep_perf) {
-        if (r.cmd->verbose && keep_text) agent_log("I-PERF_KEEP", keep_text, path.c_str());
-    } else {
-        if (log_delete || r.cmd->verbose) agent_log(del_code, del_text, path.c_str());
-        ::unlink(path.c_str());
+        if (r.cmd->verbose && keep_text) agent_log("I-PERF_KEEP", keep_text, file.published.c_str());
+    } else if (log_delete || r.cmd->verbose) {
+        agent_log(del_code, del_text, file.published.c_str());
     }
+    agent_work_file_done(file.work, file.published, r.cmd->keep_perf != 0);
     return result;
 }
 
@@ -64,6 +68,37 @@ void summary_log_run(const char *code, const char *returned_code, const std::vec
                      const std::string &output, int verbose) {
     agent_log(code, "%s", agent_command_text(argv).c_str());
     if (ran && verbose == 1) agent_log(returned_code, "run returned,  %s", output.c_str());
+}
+
+// Runs a program that writes a product into `file`'s work file. 0 when it
+// ended with status 0 and wrote something; otherwise the failure is logged
+// (the program, its status, the start of its output), the work files are
+// removed and the answer is "Image run failed" (16), before anything is
+// sent.
+int summary_run(const std::vector<std::string> &argv, const char *code, const char *returned_code,
+                const char *failed_code, int verbose, std::initializer_list<const AgentProduct *> files) {
+    std::string output;
+    const int status = agent_run_checked(argv, output);
+    summary_log_run(code, returned_code, argv, status >= 0, output, verbose);
+    struct stat info {};
+    const AgentProduct &product = **files.begin();
+    const bool wrote = ::stat(product.work.c_str(), &info) == 0 && info.st_size > 0;
+    if (status == 0 && wrote) return 0;
+    if (status < 0)
+        agent_log(failed_code, "%s could not be started", argv[0].c_str());
+    else if (status != 0)
+        agent_log(failed_code, "%s failed, exit status %d: %s", argv[0].c_str(), status, output.c_str());
+    else
+        agent_log(failed_code, "%s wrote no %s", argv[0].c_str(), product.published.c_str());
+    for (const AgentProduct *f : files) agent_work_file_done(f->work, f->published, false);
+    return AGENT_ERR_IMAGE;
+}
+
+// The work file of a product; false (logged) when none can be made.
+bool summary_work_file(AgentProduct &file) {
+    if (agent_work_file(file.published, file.work)) return true;
+    agent_log("E-OPEN", "Unable to create a file beside %s : %s", file.published.c_str(), std::strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -140,7 +175,7 @@ std::string agent_data_file_name(const char *host, const char *date, const char 
 }
 
 int create_perf_file(nevu_cmdline *cmd, const char *peer, const char *host, const char *os, const char *start,
-                     const char *end, std::string &perf_path) {
+                     const char *end, AgentProduct &perf) {
     char date[16];
     formatDataFileTime(start, date, 1);
     const std::string stamp = summary_stamp(cmd, start);
@@ -148,25 +183,24 @@ int create_perf_file(nevu_cmdline *cmd, const char *peer, const char *host, cons
         agent_log("I-PERF_VAL", "Start time  %s", start);
         agent_log("I-PERF_VAL", "End time %s", end);
     }
-    perf_path = cmd->remote ? std::string(cmd->remote_dir) + "/" + host + "_" + stamp + ".perf"
-                            : std::string(cmd->tmp_dir) + "/" + host + "_" + stamp + "_" + peer + ".perf";
+    perf = AgentProduct{};
+    perf.published = cmd->remote ? std::string(cmd->remote_dir) + "/" + host + "_" + stamp + ".perf"
+                                 : std::string(cmd->tmp_dir) + "/" + host + "_" + stamp + "_" + peer + ".perf";
     const std::string data = std::string(cmd->data_dir) + "/" + agent_data_file_name(host, date, os);
     agent_log("I-PERF_ZKDFILE", "Data file: %s", data.c_str());
     if (!summary_exists(data)) {
         agent_log("E-PERF_ZKD_NOT_FND", "Data file not found: %s", data.c_str());
         return AGENT_ERR_NORAW;
     }
+    if (!summary_work_file(perf)) return AGENT_ERR_IMAGE;
     std::vector<std::string> argv{std::string(cmd->bin_dir) + "/nevuperf", "-zkdunix", data, "-begin", start,
-                                  "-end", end, "-perf", perf_path};
+                                  "-end", end, "-perf", perf.work};
     if (cmd->root_given) argv.insert(argv.end(), {"-rootdir", cmd->install_dir});
-    std::string output;
-    const int ran = RunCommand(argv, output);
-    summary_log_run("I-PERF_COMMAND", "I-PERF_RET", argv, ran, output, cmd->verbose);
-    return ran ? 0 : AGENT_ERR_IMAGE;
+    return summary_run(argv, "I-PERF_COMMAND", "I-PERF_RET", "E-PERF_RUN", cmd->verbose, {&perf});
 }
 
-int create_merg_file(nevu_cmdline *cmd, const char *peer, const char *start, const char *end, std::string &merg_path,
-                     std::string &report_path) {
+int create_merg_file(nevu_cmdline *cmd, const char *peer, const char *start, const char *end, AgentProduct &merg,
+                     AgentProduct &report) {
     char date[16];
     formatDataFileTime(start, date, 1);
     const std::string stamp = summary_stamp(cmd, start);
@@ -176,9 +210,11 @@ int create_merg_file(nevu_cmdline *cmd, const char *peer, const char *start, con
     }
     const std::string host = cmd->hostname;
     const std::string dir = cmd->remote ? cmd->remote_dir : cmd->tmp_dir;
-    merg_path = cmd->remote ? dir + "/" + host + "_" + stamp + ".merg"
-                            : dir + "/" + host + "_" + stamp + "_" + peer + ".merg";
-    report_path = dir + "/" + host + "_" + stamp + ".proc";
+    merg = AgentProduct{};
+    report = AgentProduct{};
+    merg.published = cmd->remote ? dir + "/" + host + "_" + stamp + ".merg"
+                                 : dir + "/" + host + "_" + stamp + "_" + peer + ".merg";
+    report.published = dir + "/" + host + "_" + stamp + ".proc";
     const std::string data = std::string(cmd->data_dir) + "/" + agent_data_file_name(host.c_str(), date, "");
     const std::string analyzer = std::string(cmd->bin_dir) + "/tezo_rivovav";
     if (cmd->verbose) agent_log("I-MERG", "Data file %s", data.c_str());
@@ -190,13 +226,15 @@ int create_merg_file(nevu_cmdline *cmd, const char *peer, const char *start, con
         if (cmd->verbose) agent_log("I-IMGNOTFND", "%s not found", analyzer.c_str());
         return AGENT_ERR_NOANALYZER;
     }
-    std::vector<std::string> argv{analyzer, "-zkdunix", data,      "-begin", start,      "-end",
-                                  end,      "-merg",    merg_path, "-report", report_path};
+    if (!summary_work_file(merg)) return AGENT_ERR_IMAGE;
+    if (!summary_work_file(report)) {
+        agent_work_file_done(merg.work, merg.published, false);
+        return AGENT_ERR_IMAGE;
+    }
+    std::vector<std::string> argv{analyzer, "-zkdunix", data,      "-begin", start,       "-end",
+                                  end,      "-merg",    merg.work, "-report", report.work};
     if (cmd->root_given) argv.insert(argv.end(), {"-rootdir", cmd->install_dir});
-    std::string output;
-    const int ran = RunCommand(argv, output);
-    summary_log_run("I-MERG_COMMAND", "I-MERG_RETURNED", argv, ran, output, cmd->verbose);
-    return 0;
+    return summary_run(argv, "I-MERG_COMMAND", "I-MERG_RETURNED", "E-MERG_RUN", cmd->verbose, {&merg, &report});
 }
 
 int process_perf_request(AgentRequest &r) {
@@ -209,16 +247,19 @@ int process_perf_request(AgentRequest &r) {
     agent_log("I-RCV_VALUE", "Received purge value %d", agent.zkdAge);
     if (!agent_time_text_ok(start) || !agent_time_text_ok(end)) return AGENT_ERR_BADPACKET;
     if (cmd->verbose) agent_log("I-VAL", "Validate %s: to %s", r.peer, cmd->settings_server);
-    if (agent_peer_settings(r.peer)) {
+    if (!summary_memory_present(cmd, "I-PERF_FINDMEM", "I-PERF_FOUNDMEM", true)) return AGENT_ERR_NOMEMORY;
+    AgentProduct perf;
+    if (const int made = create_perf_file(cmd, r.peer, cmd->hostname, "", start, end, perf); made != 0) return made;
+    const int result = summary_send(r, perf, "I-PERF_DEL", "Delete .PERF  %s", "Keep .PERF  %s", false);
+    // The retention the settings server sends becomes the collector's only
+    // when its summary was delivered: a failed request changes no setting.
+    if (result == 0 && agent_peer_settings(r.peer)) {
         dc_adjust_path_settings(&dc_cmd, cmd->install_dir);
         dc_parse_startup_file(&dc_cmd);
         if (compare_dc_settings(&dc_cmd, dc_cmd.write_rate, dc_cmd.peak_rate, agent.zkdAge) == 1)
             agent_log("I-DC_SAVE", "Data collector settings saved.");
     }
-    if (!summary_memory_present(cmd, "I-PERF_FINDMEM", "I-PERF_FOUNDMEM", true)) return AGENT_ERR_NOMEMORY;
-    std::string perf;
-    if (const int made = create_perf_file(cmd, r.peer, cmd->hostname, "", start, end, perf); made != 0) return made;
-    return summary_send(r, perf, "I-PERF_DEL", "Delete .PERF  %s", "Keep .PERF  %s", false);
+    return result;
 }
 
 int process_perf_node_request(AgentRequest &r) {
@@ -256,7 +297,7 @@ int process_perf_node_request(AgentRequest &r) {
     }
     agent_log("I-RCV_VALUE", "Received purge value %d", agent.zkdAge);
     if (!summary_memory_present(cmd, "I-PERF_FINDMEM", "I-PERF_FOUNDMEM", true)) return AGENT_ERR_NOMEMORY;
-    std::string perf;
+    AgentProduct perf;
     if (const int made = create_perf_file(cmd, r.peer, host, os, start, end, perf); made != 0) return made;
     const int result = summary_send(r, perf, "I-PERF_DEL", "Delete .PERF  %s", "Keep .PERF  %s", false);
     if (cmd->verbose)
@@ -287,12 +328,10 @@ int process_merg_request(AgentRequest &r) {
         agent_log("I-MERG_VAL", "end : %s", end);
     }
     if (!summary_memory_present(cmd, "I-MERG_FINDMEM", "I-MEM_FOUNDMEM", false)) return AGENT_ERR_NOMEMORY;
-    std::string merg, report;
+    AgentProduct merg, report;
     if (const int made = create_merg_file(cmd, r.peer, start, end, merg, report); made != 0) return made;
     const int result = summary_send(r, merg, "I-MERG_DEL", "Delete .MERG  %s", nullptr, true);
-    if (!cmd->keep_perf) {
-        agent_log("I-PROC_DEL", "Delete .PROC  %s", report.c_str());
-        ::unlink(report.c_str());
-    }
+    if (!cmd->keep_perf) agent_log("I-PROC_DEL", "Delete .PROC  %s", report.published.c_str());
+    agent_work_file_done(report.work, report.published, cmd->keep_perf != 0);
     return result;
 }

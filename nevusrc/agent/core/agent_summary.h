@@ -21,10 +21,21 @@ void formatFileNameTime(char *out);
 // The collector data file name of a host, date and operating-system text.
 std::string agent_data_file_name(const char *host, const char *date, const char *os);
 
+// A request's product: the name it is published under (the file name the
+// central server and the keep flags know) and the request's own work file
+// that the program writes and the agent sends.
+struct AgentProduct {
+    std::string published;
+    std::string work;
+};
+
+// Run the summary builder or the analyzer into work files of their own: 0,
+// or the request's error (12 no data file, 13 no analyzer, 16 the program
+// failed or wrote nothing; its work files are then gone).
 int create_perf_file(nevu_cmdline *cmd, const char *peer, const char *host, const char *os, const char *start,
-                     const char *end, std::string &perf_path);
-int create_merg_file(nevu_cmdline *cmd, const char *peer, const char *start, const char *end, std::string &merg_path,
-                     std::string &report_path);
+                     const char *end, AgentProduct &perf);
+int create_merg_file(nevu_cmdline *cmd, const char *peer, const char *start, const char *end, AgentProduct &merg,
+                     AgentProduct &report);
 
 int process_perf_request(AgentRequest &r);
 int process_perf_node_request(AgentRequest &r);

@@ -33,6 +33,8 @@
 namespace {
 
 constexpr int kUpdateBlock = 4096;
+// The largest update package taken (1 GiB); a larger one is refused.
+constexpr long long kUpdateMostBytes = 1LL << 30;
 
 // The built-in key and IV (the defaults of UPDATE_KEY~ and UPDATE_IV~).
 constexpr unsigned char kUpdateKey[16] = {0x56, 0x41, 0x4e, 0x54, 0x52, 0x45, 0x4c, 0x2d,
@@ -308,8 +310,10 @@ int lib_process_update_request(int sock, const char *log_path, const char *log_d
     const std::string &name = words[0], &size_text = words[1], &checksum = words[2], &dir = words[3];
     update_log(log_path, update_format("<UPDATE_DATA> parameters  '%s'   '%s'  '%s'   '%s'", name.c_str(),
                                        size_text.c_str(), checksum.c_str(), dir.c_str()));
+    // A package is at most kUpdateMostBytes: a request's size is bounded.
     const bool size_ok = !size_text.empty() && size_text.size() <= 10 &&
-                         size_text.find_first_not_of("0123456789") == std::string::npos;
+                         size_text.find_first_not_of("0123456789") == std::string::npos &&
+                         std::atoll(size_text.c_str()) <= kUpdateMostBytes;
     if (!update_word_ok(name, true) || !size_ok || checksum.empty() || !update_dir_form_ok(dir) ||
         !update_dir_inside_root(dir)) {
         update_log(log_path, "<UPDATE_DATA> request refused");

@@ -13,11 +13,14 @@
 #include <cstring>
 
 #include "agent_log.h"
+#include "daemon_rules.h"
 
 namespace {
 
+// A connection that sends nothing for the idle limit is given up: steps of
+// 2 seconds, as many as the limit holds.
 int wire_step_ms = 2000;
-int wire_tries = 60;
+int wire_tries = DAEMON_IDLE_SECONDS / 2;
 
 void wire_put16(unsigned char *at, int value) {
     const auto v = static_cast<std::int16_t>(value);

@@ -11,6 +11,7 @@ inline constexpr int AGENT_BUFFER_SIZE = 522;    // InBuffer, OutBuffer, file bl
 inline constexpr int AGENT_REQUEST_SIZE = 40;
 inline constexpr int AGENT_TAG_SIZE = 37;        // bytes 2-38 of an extended request
 inline constexpr int AGENT_PAYLOAD_SIZE = 2048;  // most an extended request carries
+inline constexpr long long AGENT_RECEIVE_MOST_BYTES = 64LL << 20;   // most a file sent to the agent holds
 
 // Status codes of STARTSTOP and DCSTAT.
 inline constexpr int AGENT_RUNNING = 3;
@@ -68,7 +69,7 @@ int socketsend_char_status(int sock, int value);
 int socketsend_int_status(int sock, int code, const char *label, int log);
 
 // Reads exactly `count` bytes, waiting for each piece in steps of 2 seconds
-// and giving up after 60 steps without a byte. The count read, short of
+// and giving up after 30 steps without a byte (an idle minute). The count read, short of
 // `count` when the peer closed the connection; -1 on failure.
 int Socket_readn(int sock, void *buffer, int count, int log);
 int Socket_readn_nonblock(int sock, void *buffer, int count, int log);

@@ -367,7 +367,7 @@ TEST(AgentProgram, StaleLockFileAndAStartedInstance) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAgentBanner + "\nStopping nevuagent (pid " + pid + ")\n");
     EXPECT_EQ(agent.Wait(), 0);
-    EXPECT_TRUE(vtest::FileExists(lock));   // the agent leaves it; the next start removes it
+    EXPECT_FALSE(vtest::FileExists(lock));   // a clean stop removes it
 }
 
 TEST(RealTimeAgentProgram, UsageUpdateAndSettings) {
@@ -503,6 +503,46 @@ TEST(BesideAnotherInstallation, StatusAndStopKeepToTheirOwnRoot) {
                                0),
               0u)
         << theirs.out;
+}
+
+TEST(BesideAnotherInstallation, ACopiedRootLeavesTheOriginalRunning) {
+    ASSERT_TRUE(other_installation->Running());
+    // The other root copied while its three daemons run (as cp -a does):
+    // the copy's lock files name the original's processes.
+    InstallRoot copy;
+    for (const char *folder : {"tmp", "settings"})
+        std::filesystem::copy(other_installation->root().at(folder), copy.at(folder),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    struct Case {
+        const char *program, *lock;
+        std::vector<std::string> status, stop;
+        std::string not_running, not_stopped;
+    } cases[] = {
+        {"tezo_ruzidoz", "_ruzidoz.lock", {"-silent", "-status"}, {"-silent", "-stop"}, "tezo_ruzidoz is not running.\n",
+         "\ntezo_ruzidoz is not running\n"},
+        {"nevuagent", "_nevu.lock", {"-status"}, {"-stop"}, kAgentBanner + "nevuagent is not running.\n",
+         kAgentBanner + "\nnevuagent is not running\n"},
+        {"nevurta", "_rtdc.lock", {"-status"}, {"-stop"}, kRtaBanner + "nevurta is not running.\n",
+         kRtaBanner + "\nnevurta is not running\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(vtest::FileExists(copy.at("tmp/" + HostName() + c.lock)));
+        const std::string says = "lockfile " + copy.at("tmp/" + HostName() + c.lock) +
+                                 " belongs to the installation in " + other_installation->root().path();
+        auto r = RunIn(copy, c.program, c.stop);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.not_stopped);
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+        r = RunIn(copy, c.program, c.status);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.not_running);
+        EXPECT_TRUE(other_installation->Running());
+    }
+    // The original's own commands still find their daemons.
+    const auto theirs = RunIn(other_installation->root(), "nevurta", {"-status"});
+    EXPECT_NE(theirs.out.find("nevurta is running (pid"), std::string::npos) << theirs.out;
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+// The agent on a bad day: requests that arrive together, programs that
+// fail, failed requests from the settings server, and many clients at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent_client.h"
+#include "agent_fixture.h"
+
+using atest::AgentRoot;
+using atest::HostName;
+using atest::RunningAgent;
+using vtest::AgentClient;
+using vtest::AgentPacket;
+using vtest::Hex;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBegin = "01-Dec-2026:08:00", kEnd = "01-Dec-2026:12:00";
+
+// A stand-in for nevuperf or tezo_rivovav: writes its product (the value
+// after -perf, or -merg and -report) as the real programs do, whole under a
+// temporary name, or fails in the way its first line says.
+std::string FakeProgram(const std::string &behaviour) {
+    return "#!/bin/sh\n" + behaviour +
+           "\nwhile [ $# -gt 0 ]; do\n"
+           "  case \"$1\" in -perf|-merg|-report) out=\"$2\"; shift;\n"
+           "    i=0; : > \"$out.part\"\n"
+           "    while [ $i -lt 40 ]; do echo \"line $i of $(basename \"$out\")\" >> \"$out.part\"; i=$((i+1)); done\n"
+           "    mv \"$out.part\" \"$out\";;\n"
+           "  esac; shift\n"
+           "done\n";
+}
+
+void Install(const AgentRoot &root, const std::string &name, const std::string &script) {
+    const std::string path = root.at("bin/" + name);
+    vtest::WriteFile(path, script);
+    chmod(path.c_str(), 0755);
+}
+
+// A root with this host's data file of the day and the workload memory file.
+void ProductsRoot(AgentRoot &root) {
+    vtest::WriteFile(root.at("data/wqhsx_" + HostName() + "_2026Dec01.zkd-1"), "data\n");
+    vtest::WriteFile(root.MemoryPath(), "hello\n");
+}
+
+std::string SummaryRequest(int purge_days = 0) {
+    return AgentPacket(1).PutText(2, kBegin).PutText(20, kEnd).Put16(38, purge_days).bytes();
+}
+
+// One request and the whole answer until the agent closes.
+std::string Ask(int port, const std::string &bytes) {
+    AgentClient client(port);
+    EXPECT_TRUE(client.Send(bytes));
+    bool closed = false;
+    std::string reply = client.ReadToClose(60000, &closed);
+    EXPECT_TRUE(closed);
+    return reply;
+}
+
+// The INF-framed file of an answer, and what followed it.
+bool InfFile(int port, const std::string &request, std::string &file, std::string &rest) {
+    AgentClient client(port);
+    if (!client.Send(request) || !client.ReadInfFile(file)) return false;
+    bool closed = false;
+    rest = client.ReadToClose(60000, &closed);
+    return closed;
+}
+
+// The files left in the root's tmp folder whose names end so.
+std::vector<std::string> LeftInTmp(const AgentRoot &root, const std::vector<std::string> &endings) {
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(root.at("tmp"))) {
+        const std::string name = e.path().filename();
+        for (const std::string &end : endings)
+            if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+                left.push_back(name);
+    }
+    return left;
+}
+
+TEST(AgentMisuse, RequestsAtTheSameTimeNeverShareAFile) {
+    AgentRoot root;
+    ProductsRoot(root);
+    Install(root, "nevuperf", FakeProgram(""));
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    // 25 configuration reports and 25 identical summaries from one peer, all
+    // at once: each used to write, send and delete the same file.
+    std::atomic<int> good{0};
+    std::vector<std::string> failures(50);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 50; ++i)
+        clients.emplace_back([&, i] {
+            std::string file, rest;
+            const bool summary = i % 2 == 1;
+            const bool framed = InfFile(agent.port(), summary ? SummaryRequest() : AgentPacket(15).bytes(), file, rest);
+            const bool whole = summary ? file.find("line 39 of") != std::string::npos && file.rfind("line 0 of", 0) == 0
+                                       : file.rfind("<CONFIG>\n", 0) == 0 &&
+                                             file.find("<ENDVANTREL>\n<ENDCONFIG>\n") != std::string::npos;
+            if (framed && whole && rest.empty()) ++good;
+            else failures[static_cast<std::size_t>(i)] = Hex(rest) + " after " + std::to_string(file.size()) + " bytes";
+        });
+    for (auto &c : clients) c.join();
+    EXPECT_EQ(good.load(), 50);
+    for (const std::string &f : failures)
+        if (!f.empty()) ADD_FAILURE() << f;
+    // Nothing of theirs is left behind; the report the start wrote stays.
+    EXPECT_TRUE(LeftInTmp(root, {".perf", ".part"}).empty());
+    std::vector<std::string> reports = LeftInTmp(root, {".dat"});
+    EXPECT_EQ(reports, std::vector<std::string>{"nevu_sysconf_" + HostName() + ".dat"});
+}
+
+TEST(AgentMisuse, AFailedProgramRunAnswersImageRunFailedAndSendsNothing) {
+    struct Case {
+        const char *program;
+        const char *behaviour;
+        const char *logged;
+    } cases[] = {
+        {"nevuperf", "echo 'cannot read the day' >&2; exit 3", "nevuperf failed, exit status 3: cannot read the day"},
+        {"nevuperf", "exit 0", "nevuperf wrote no "},   // ended well, wrote nothing
+        {"nevuperf", "kill -9 $$", "nevuperf failed, exit status 137"},
+        {"tezo_rivovav", "exit 1", "tezo_rivovav failed, exit status 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ": " + c.behaviour);
+        AgentRoot root;
+        ProductsRoot(root);
+        Install(root, c.program, FakeProgram(c.behaviour));
+        RunningAgent agent(root, true);
+        ASSERT_TRUE(agent.started()) << agent.failure();
+        std::string reply;
+        if (std::string(c.program) == "nevuperf") {
+            reply = Ask(agent.port(), SummaryRequest());
+        } else {
+            AgentClient client(agent.port());
+            ASSERT_TRUE(client.SendExtended("<MERG>", kBegin + std::string(1, '\0') + kEnd + std::string(1, '\0')));
+            reply = client.ReadToClose(60000);
+        }
+        // The error alone: no empty file announced before it.
+        EXPECT_EQ(Hex(reply), "05 00 10 00 00 00 00 00");
+        EXPECT_TRUE(root.WaitForLog(c.logged)) << root.Log();
+        EXPECT_TRUE(LeftInTmp(root, {".perf", ".merg", ".proc", ".part"}).empty());
+    }
+}
+
+TEST(AgentMisuse, AFailedSummaryLeavesTheCollectorSettingsAsTheyWere) {
+    AgentRoot root;
+    root.settings = "SETTINGS_SERVER~127.0.0.1\n";
+    vtest::WriteFile(root.MemoryPath(), "hello\n");
+    Install(root, "nevuperf", FakeProgram(""));
+    const std::string settings = root.at("settings/tezo_" + HostName() + ".config");
+    const std::string before = "SCAN_RATE~2000\nWRITE_RATE~120\nPEAK_RATE~0\nRETAIN~30\n# kept as written\n";
+    vtest::WriteFile(settings, before);
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    // No data file of the day: 12, and the settings file byte for byte.
+    EXPECT_EQ(Hex(Ask(agent.port(), SummaryRequest(1))), "05 00 0C 00 00 00 00 00");
+    EXPECT_EQ(vtest::ReadFile(settings), before);
+    // The program fails: 16, the same.
+    vtest::WriteFile(root.at("data/wqhsx_" + HostName() + "_2026Dec01.zkd-1"), "data\n");
+    Install(root, "nevuperf", FakeProgram("exit 2"));
+    EXPECT_EQ(Hex(Ask(agent.port(), SummaryRequest(1))), "05 00 10 00 00 00 00 00");
+    EXPECT_EQ(vtest::ReadFile(settings), before);
+    EXPECT_EQ(root.Log().find("I-COMPARE"), std::string::npos);
+    // Delivered: the retention it carries is taken, and said.
+    Install(root, "nevuperf", FakeProgram(""));
+    std::string file, rest;
+    ASSERT_TRUE(InfFile(agent.port(), SummaryRequest(1), file, rest));
+    EXPECT_EQ(rest, "");
+    EXPECT_NE(vtest::ReadFile(settings).find("RETAIN~1\n"), std::string::npos);
+    EXPECT_TRUE(root.WaitForLog("data collector settings modified: retain from 30 to 1"));
+}
+
+TEST(AgentMisuse, SixtyFourClientsConnectWithoutWaitingOnTheBacklog) {
+    AgentRoot root;
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    // The agent accepts nothing while it is stopped: every connect must be
+    // queued by the system, none left to retry its first packet.
+    std::vector<int> fds;
+    ASSERT_EQ(kill(agent.pid(), SIGSTOP), 0);
+    const int established = vtest::ConnectAtOnce(agent.port(), 64, 900, fds);
+    kill(agent.pid(), SIGCONT);
+    EXPECT_EQ(established, 64);
+    std::vector<std::unique_ptr<AgentClient>> clients;
+    for (int fd : fds) clients.push_back(std::make_unique<AgentClient>(AgentClient::Adopt{fd}));
+    int answered = 0;
+    for (auto &c : clients) {
+        if (!c->Send(AgentPacket(14))) continue;
+        answered += Hex(c->ReadToClose(60000)) == "0A 00 06 00 00 00 00 00";
+    }
+    EXPECT_EQ(answered, 64);
+}
+
+}  // namespace

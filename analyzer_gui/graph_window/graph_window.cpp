@@ -275,6 +275,24 @@ int diRedisplayGraph(int flag) {
     return flag;
 }
 
+namespace {
+
+// An open window takes a new request's graphs: the chart set up with the new
+// period's time base, the whole period shown.
+void window_show_request() {
+    DiGraphSet *set = di_graph_win.set.get();
+    if (!set || !di_graph_win.graph) return;
+    window_set_message(window_place_cursor);
+    diSetupGraphWidget(di_graph_win.form, 0, 1, set, &di_graph_settings);
+    const int n = std::max(window_points(), 1);
+    window_scroll_range(n);
+    window_set_data();
+    window_read_time_base();
+    diShowRange(set->current, 0, n);
+}
+
+}  // namespace
+
 void diCloseGraphWindow(Widget shell) {
     if (window_main_top) {
         window_close_protocol(window_main_top, window_file_cb, window_code(4), false);
@@ -329,11 +347,11 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     if (request->flags & DI_FLAG_ZKDUNIX) {
         const DiGraphBuilder builder = DiGraphBuilderFor(request->zkdunix_path);
         std::unique_ptr<DiGraphSet> built = builder ? builder(request, 1) : nullptr;
-        if (built || !di_graph_win.shell) {
-            retired = std::move(di_graph_win.set);
-            di_graph_win.set = std::move(built);
-            di_graph_win.file_text = request->zkdunix_path ? request->zkdunix_path : "";
-        }
+        // No graphs (the builder said why): an open window stays as it was.
+        if (!built && di_graph_win.shell) return parent;
+        retired = std::move(di_graph_win.set);
+        di_graph_win.set = std::move(built);
+        di_graph_win.file_text = request->zkdunix_path ? request->zkdunix_path : "";
     } else if ((request->flags & DI_FLAG_ASI) && di_graph_win.set) {
         di_graph_win.file_text = request->asi_path ? request->asi_path : "";
     }
@@ -363,8 +381,9 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         window_rebuild_menu("*OVRL_pulldown", window_overlay_menu);
         diRememberMenuLabels(di_graph_win.shell);
         // The chart may still show an overlay of the old copies (its axis
-        // title is theirs) until it is set up again.
-        diRedisplayGraph(1);
+        // title is theirs) until it is set up again. A new request is a new
+        // period: its time base, its whole range and its title.
+        window_show_request();
         window_free_menus(old_main, old_overlay);
         return parent;
     }

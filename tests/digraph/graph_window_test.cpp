@@ -9,6 +9,7 @@
 #include <Xm/ToggleB.h>
 
 #include <string>
+#include <utility>
 
 #include "di_graph_window.h"
 #include "graph_fixture.h"
@@ -41,6 +42,32 @@ void PointerToPoint(double x) {
                           &child);
     XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
     XSync(d, False);
+}
+
+// A drag with the first button from point x0 to point x1, through XTest.
+void Drag(double x0, double x1) {
+    Display *d = XtDisplay(di_graph_win.graph);
+    XRaiseWindow(d, XtWindow(di_graph_win.shell));
+    mxtest::PumpPending();
+    PointerToPoint(x0);
+    mxtest::PumpPending();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    mxtest::PumpPending();
+    const int steps = 5;
+    for (int i = 1; i <= steps; ++i) {
+        PointerToPoint(x0 + (x1 - x0) * i / steps);
+        mxtest::PumpPending();
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+}
+
+// The x-axis limits shown.
+std::pair<float, float> XRange() {
+    float x_min = -1, x_max = -1;
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    return {x_min, x_max};
 }
 
 TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
@@ -253,6 +280,46 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     other.flags = DI_FLAG_ASI;
     DiCreateGraph(di_win_widgets[25], &other);
     EXPECT_EQ(di_graph_win.shell, nullptr);
+}
+
+// Zoomed into the saturn sample, the graph window takes a request for the vm
+// sample's day: its data, its whole period and its title, not the old ones.
+TEST_F(GraphWindow, ANewRequestReplacesTheDataTheRangeAndTheTitle) {
+    ASSERT_TRUE(Open());
+    Drag(60.5, 120.5);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XRange().first == 60; }));
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
+
+    const std::string vm = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_vm_2026Dec16.zkd-1";
+    ASSERT_TRUE(diAcceptZkdFile(vm.c_str()));
+    Widget graph_button = di_win_widgets[25];
+    ASSERT_NE(graph_button, nullptr);
+    XRaiseWindow(XtDisplay(graph_button), XtWindow(component[3].shell));
+    mxtest::PumpPending();
+    ditest::Click(graph_button);
+    ASSERT_TRUE(mxtest::PumpUntil(
+        [] { return di_graph_win.set && di_graph_win.set->current->title == "vm : Overall CPU Utilization"; }));
+    const DiChartData *chart = di_graph_win.set->current->chart_data;
+    const int n = chart->npoints;
+    EXPECT_EQ(di_graph_win.title_line, "vm : Overall CPU Utilization - Wednesday December 16");
+    EXPECT_EQ(XRange(), std::make_pair(0.0f, static_cast<float>(n - 1)));
+    EXPECT_EQ(di_graph_win.time_base, di_graph_win.set->start_time);
+    int value = -1, size = -1;
+    XtVaGetValues(di_graph_win.scroll, XmNvalue, &value, XmNsliderSize, &size, nullptr);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(size, n);
+    char text[32];
+    std::strftime(text, sizeof text, "%d-%b-%Y %H:%M", &di_graph_win.range_start);
+    EXPECT_STREQ(text, "16-Dec-2026 00:00");
+    // The day's data lie in the range shown: the chart is not flat.
+    float y_max = 0;
+    XtVaGetValues(di_graph_win.graph, xrtYAxisMax, &y_max, nullptr);
+    EXPECT_GT(y_max, 0.0f);
+    int busy = 0;
+    for (int i = 0; i < n; ++i) busy += chart->Set(0)[i] > 0;
+    EXPECT_GT(busy, 10);
+    mxtest::Snap(di_graph_win.shell, "graph_second_request_vm");
+    ASSERT_TRUE(ditest::ChooseSampleDay());
 }
 
 // The readout at point x, halfway up the y axis, as the pointer would give it.

@@ -7,6 +7,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrollBar.h>
+#include <Xm/ScrolledW.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -201,9 +202,50 @@ void diViewEntirePeriodCb(Widget, XtPointer, XtPointer) {
 }
 
 void diGraphResizeCb(Widget, XtPointer, XtPointer) {
-    // The chart stays inside its form (offset 2 on both sides): a chart
-    // reaching past the form's edge would lose its right axis.
+    // The chart stays inside its scrolled window, which follows the form: a
+    // chart reaching past the form's edge would lose its right axis.
 }
+
+namespace {
+
+// Below this size the chart keeps it and its window scrolls: its texts,
+// legend and axes need that much room to stand apart.
+constexpr int window_floor_width = 600, window_floor_height = 280;
+
+// The chart takes the room its scrolled window shows, never less than the
+// floor; the readout line takes the work area's width.
+void window_fit_cb(Widget clip, XtPointer, XtPointer) {
+    // A size set here may come back through the scrolled window at once.
+    static bool fitting = false;
+    if (fitting) return;
+    fitting = true;
+    // The chart's border counts: a chart of the clip window's size with its
+    // border would need the scroll bars that then make the clip smaller.
+    for (int tries = 0; di_graph_win.graph && tries < 3; ++tries) {
+        Dimension width = 0, height = 0, cw = 0, ch = 0, border = 0;
+        XtVaGetValues(clip, XmNwidth, &width, XmNheight, &height, nullptr);
+        XtVaGetValues(di_graph_win.graph, XmNwidth, &cw, XmNheight, &ch, XmNborderWidth, &border, nullptr);
+        const int w = std::max(static_cast<int>(width) - 2 * border, window_floor_width);
+        const int h = std::max(static_cast<int>(height) - 2 * border, window_floor_height);
+        if (cw == w && ch == h) break;
+        XtVaSetValues(di_graph_win.graph, XmNwidth, static_cast<Dimension>(w), XmNheight, static_cast<Dimension>(h),
+                      nullptr);
+    }
+    if (di_graph_win.message && di_graph_win.form) {
+        Widget frame = XtParent(XtParent(di_graph_win.message));
+        Widget inner = XtParent(XtParent(frame));
+        Dimension room = 0, label = 0, framed = 0, border = 0;
+        XtVaGetValues(inner, XmNwidth, &room, nullptr);
+        XtVaGetValues(di_graph_win.message, XmNwidth, &label, nullptr);
+        XtVaGetValues(frame, XmNwidth, &framed, XmNborderWidth, &border, nullptr);
+        const int around = framed + 2 * border - label;   // the frame's margins, shadow and border
+        const int fits = std::max(50, static_cast<int>(room) - around);
+        if (fits != label) XtVaSetValues(di_graph_win.message, XmNwidth, static_cast<Dimension>(fits), nullptr);
+    }
+    fitting = false;
+}
+
+}  // namespace
 
 Widget diGraphWorkArea(Widget parent) {
     DiGraphSet *set = di_graph_win.set.get();
@@ -213,7 +255,9 @@ Widget diGraphWorkArea(Widget parent) {
                                            XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNmarginWidth, 5,
                                            XmNmarginHeight, 5, XmNshadowThickness, 0, nullptr);
-    Widget inner = XtVaCreateManagedWidget("WorkAreaForm_1", xmFormWidgetClass, frame, nullptr);
+    // Its children's sizes follow the window, never the other way round.
+    Widget inner = XtVaCreateManagedWidget("WorkAreaForm_1", xmFormWidgetClass, frame, XmNresizePolicy, XmRESIZE_NONE,
+                                           nullptr);
     Widget row = XtVaCreateManagedWidget("RowCol", xmRowColumnWidgetClass, inner, XmNtopAttachment, XmATTACH_FORM,
                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                                          XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
@@ -228,7 +272,12 @@ Widget diGraphWorkArea(Widget parent) {
         XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, XmNlabelString, text, nullptr);
     XmStringFree(text);
 
-    diSetupGraphWidget(inner, 1, 1, set, &di_graph_settings);
+    // The chart in a scrolled window: it follows the window down to its
+    // floor, and scrolls below that.
+    Widget scrolled = XtVaCreateManagedWidget("GraphScroll", xmScrolledWindowWidgetClass, inner, XmNscrollingPolicy,
+                                              XmAUTOMATIC, XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNshadowThickness,
+                                              0, XmNspacing, 0, nullptr);
+    diSetupGraphWidget(scrolled, 1, 1, set, &di_graph_settings);
     const int n = window_points();
     di_graph_win.scroll = XtVaCreateManagedWidget(
         "ScrollBar", xmScrollBarWidgetClass, inner, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
@@ -243,9 +292,13 @@ Widget diGraphWorkArea(Widget parent) {
     Widget graph = di_graph_win.graph;
     XtVaSetValues(graph, xrtData, set->current->chart_data, xrtData2, set->overlay ? set->overlay_data : nullptr,
                   xrtXMarkerShow, 1, xrtY2Min, XrtFloatToArgVal(set->overlay ? set->overlay->y_min : 0.0f),
-                  xrtXMarkerMethod, 2, XmNwidth, 920, XmNheight, 540, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment,
-                  XmATTACH_FORM, XmNrightOffset, 2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, row,
-                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, di_graph_win.scroll, nullptr);
+                  xrtXMarkerMethod, 2, XmNwidth, 920, XmNheight, 540, nullptr);
+    XtVaSetValues(scrolled, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment, XmATTACH_FORM,
+                  XmNrightOffset, 2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, row, XmNbottomAttachment,
+                  XmATTACH_WIDGET, XmNbottomWidget, di_graph_win.scroll, nullptr);
+    Widget clip = nullptr;
+    XtVaGetValues(scrolled, XmNclipWindow, &clip, nullptr);
+    if (clip) XtAddCallback(clip, XmNresizeCallback, window_fit_cb, nullptr);
     XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
     XtAddCallback(graph, xrtResizeCallback, diGraphResizeCb, nullptr);
     XtAddCallback(graph, xrtExposeCallback, diGraphResizeCb, nullptr);

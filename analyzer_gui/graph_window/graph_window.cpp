@@ -276,7 +276,7 @@ Widget diGraphWorkArea(Widget parent) {
     // floor, and scrolls below that.
     Widget scrolled = XtVaCreateManagedWidget("GraphScroll", xmScrolledWindowWidgetClass, inner, XmNscrollingPolicy,
                                               XmAUTOMATIC, XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNshadowThickness,
-                                              0, XmNspacing, 0, nullptr);
+                                              0, XmNspacing, 0, XmNwidth, 922, XmNheight, 542, nullptr);
     diSetupGraphWidget(scrolled, 1, 1, set, &di_graph_settings);
     const int n = window_points();
     di_graph_win.scroll = XtVaCreateManagedWidget(

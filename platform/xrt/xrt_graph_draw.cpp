@@ -754,18 +754,30 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
                 run.push_back(at(first, base));
                 for (int k = first; k < p; ++k) run.push_back(at(k, ys[k]));
                 run.push_back(at(p - 1, base));
-                const std::vector<XrtPoint> area = XrtClipPolygon(run, l.plot);
+                // A filled area has no edge of its own: an edge of the line's
+                // width would spread past the data area where the area is cut.
+                // An outline keeps half its width inside.
+                const bool filled = st->fill_pattern != kDrawNoFill;
+                const int spread = filled ? 0 : std::max(1, st->line_width) / 2;
+                const std::vector<XrtPoint> area = XrtClipPolygon(
+                    run, {l.plot.x + spread, l.plot.y + spread, l.plot.width - 2 * spread, l.plot.height - 2 * spread});
                 if (area.empty()) continue;
-                pl_filltype_r(pl, st->fill_pattern == kDrawNoFill ? 0 : 1);
+                pl_filltype_r(pl, filled ? 1 : 0);
+                if (filled) pl_pentype_r(pl, 0);
                 pl_fmove_r(pl, area[0].x, pen.Y(area[0].y));
                 for (std::size_t k = 1; k < area.size(); ++k) pl_fcont_r(pl, area[k].x, pen.Y(area[k].y));
                 pl_closepath_r(pl);
                 pl_endpath_r(pl);
+                pl_pentype_r(pl, 1);
                 pl_filltype_r(pl, 0);
             } else {
                 pl_linemod_r(pl, draw_line_mode(st->line_pattern));
                 for (int k = first; k < p; ++k) run.push_back(at(k, ys[k]));
-                for (const std::vector<XrtPoint> &part : XrtClipPolyline(run, l.plot)) {
+                // A wide line spreads half its width to each side of its path.
+                const int spread = std::max(1, st->line_width) / 2;
+                const XrtRect inside{l.plot.x + spread, l.plot.y + spread, l.plot.width - 2 * spread,
+                                     l.plot.height - 2 * spread};
+                for (const std::vector<XrtPoint> &part : XrtClipPolyline(run, inside)) {
                     pl_fmove_r(pl, part[0].x, pen.Y(part[0].y));
                     for (std::size_t k = 1; k < part.size(); ++k) pl_fcont_r(pl, part[k].x, pen.Y(part[k].y));
                     pl_endpath_r(pl);

@@ -17,6 +17,8 @@
 #include "mx_lib.h"
 #include "window_fixture.h"
 #include "xrt_graph.h"
+#include "xrt_graph_draw.h"
+#include "xrt_image.h"
 
 namespace {
 
@@ -280,6 +282,51 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     other.flags = DI_FLAG_ASI;
     DiCreateGraph(di_win_widgets[25], &other);
     EXPECT_EQ(di_graph_win.shell, nullptr);
+}
+
+// Pixels of a colour on the chart outside its data area, beside it (left and
+// right of it, from its top to its bottom).
+int PixelsBesideThePlot(Widget graph, const char *colour) {
+    const XrtLayout &l = XrtGraphLayout(graph);
+    Display *d = XtDisplay(graph);
+    XImage *image = XGetImage(d, XrtGraphPixmap(graph), 0, 0, l.width, l.height, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const unsigned long pixel = diColorPixel(graph, colour);
+    int found = 0;
+    for (int y = l.plot.y; y < l.plot.y + l.plot.height; ++y)
+        for (int x = 0; x < l.width; ++x)
+            if ((x < l.plot.x || x >= l.plot.x + l.plot.width) && XGetPixel(image, x, y) == pixel) ++found;
+    XDestroyImage(image);
+    return found;
+}
+
+// Dragged to 09:00 - 10:00 of the four hours, the traces run on past both
+// ends of the range: they are cut at the data area, stacked (areas) and
+// unstacked (lines).
+TEST_F(GraphWindow, TracesStayInsideTheDataAreaOfARange) {
+    ASSERT_TRUE(Open());
+    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmToggleButtonWidgetClass);
+    ASSERT_NE(by_mode, nullptr);
+    Choose(by_mode);
+    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
+    ASSERT_NE(cpu_active, nullptr);
+    Choose(cpu_active);
+    mxtest::PumpPending();
+    Drag(60.5, 120.5);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XRange().first == 60; }));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XrtGraphLayout(di_graph_win.graph).plot.width > 100; }));
+    // User LightBlue, System Purple (the overlay's Black is the axes' colour).
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "LightBlue"), 0);
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "Purple"), 0);
+    mxtest::Snap(di_graph_win.shell, "graph_range_clipped_stacked");
+    Widget unstack = FindLabelled(di_graph_win.shell, "Unstack Graph", xmLabelWidgetClass);
+    ASSERT_NE(unstack, nullptr);
+    Choose(unstack);
+    mxtest::PumpPending();
+    EXPECT_EQ(XRange().first, 60);
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "LightBlue"), 0);
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "Purple"), 0);
+    mxtest::Snap(di_graph_win.shell, "graph_range_clipped_lines");
 }
 
 // Zoomed into the saturn sample, the graph window takes a request for the vm

@@ -185,6 +185,26 @@ TEST_F(GraphWindow, DragSelectsARange) {
     EXPECT_FLOAT_EQ(x_max, 119);
 }
 
+// A click, or a drag of a few pixels, leaves the range and the title as they
+// were; a drag of a few minutes' width still chooses them.
+TEST_F(GraphWindow, AClickIsNotADrag) {
+    ASSERT_TRUE(Open());
+    const int n = di_graph_win.set->current->chart_data->npoints;
+    const std::string title = di_graph_win.title_line;
+    const XrtLayout &l = XrtGraphLayout(di_graph_win.graph);
+    const double pixel = (XRange().second - XRange().first) / l.plot.width;   // points a pixel
+    for (double width : {0.0, 2 * pixel}) {
+        SCOPED_TRACE(width);
+        Drag(100.5, 100.5 + width);
+        mxtest::PumpPending();
+        EXPECT_EQ(XRange(), std::make_pair(0.0f, static_cast<float>(n - 1)));
+        EXPECT_EQ(di_graph_win.title_line, title);
+    }
+    Drag(100.5, 100.5 + 10 * pixel);
+    EXPECT_TRUE(mxtest::PumpUntil([] { return XRange().first == 100; }));
+    EXPECT_GE(XRange().second - XRange().first, 2);
+}
+
 TEST_F(GraphWindow, MainGraphOverlayAndUnstackKeepTheTracesOwnValues) {
     ASSERT_TRUE(Open());
     DiGraphSet *set = di_graph_win.set.get();

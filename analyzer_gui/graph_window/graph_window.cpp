@@ -465,12 +465,32 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
+    static GraphMenu help_entries[] = {
+        {"OnWindow", "On Window", DiItemKind::Push,
+         [](void *w, void *, void *call) { MxHelpWindowCb(static_cast<Widget>(w), const_cast<char *>("Window"), call); },
+         nullptr, 0, 0, nullptr},
+        {"OnHelp", "On Help", DiItemKind::Push,
+         [](void *w, void *, void *call) { MxHelpHelpCb(static_cast<Widget>(w), const_cast<char *>("Help"), call); },
+         nullptr, 0, 0, nullptr},
+        {"OnVersion", "On Version", DiItemKind::Push,
+         [](void *w, void *, void *call) {
+             MxHelpVersionCb(static_cast<Widget>(w), const_cast<char *>("Version"), call);
+         },
+         nullptr, 0, 0, nullptr},
+        {"OnOverview", "On Overview", DiItemKind::Push,
+         [](void *w, void *, void *call) {
+             MxHelpOverviewCb(static_cast<Widget>(w), const_cast<char *>("Overview"), call);
+         },
+         nullptr, 0, 0, nullptr},
+        {},
+    };
     static GraphMenu bar[] = {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
         {"MAIN", "Main Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
         {"OVRL", "Overlays", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
         {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, diOptionsMenu()},
         {"STACK", "Customize", DiItemKind::Push, nullptr, nullptr, 0, 0, diCustomizeMenu()},
+        {"HELP", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, help_entries},
         {},
     };
     bar[1].submenu = window_main_menu;

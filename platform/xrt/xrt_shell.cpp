@@ -40,7 +40,7 @@ Widget shell_build_item(Widget parent, GraphMenu &entry, bool &first_radio) {
         Arg args[] = {{XmNsubMenuId, reinterpret_cast<XtArgVal>(pulldown)}, {XmNlabelString, label.arg()}};
         Widget cascade = XmCreateCascadeButton(parent, const_cast<char *>(name.c_str()), args, XtNumber(args));
         XtManageChild(cascade);
-        if (entry.code == "Help" && XmIsRowColumn(parent)) {
+        if ((entry.code == "Help" || entry.code == "HELP") && XmIsRowColumn(parent)) {
             unsigned char type = 0;
             XtVaGetValues(parent, XmNrowColumnType, &type, nullptr);
             if (type == XmMENU_BAR) XtVaSetValues(parent, XmNmenuHelpWidget, cascade, nullptr);

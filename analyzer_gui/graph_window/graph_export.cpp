@@ -77,7 +77,9 @@ bool export_write_shown(Widget table, std::FILE *file) {
         first = 0;
         count = points;
     }
-    return XrtTblWriteAscii(table, file, 0, 0, export_header_rows - 1, columns - 1, ',') &&
+    // A header line is a line of its own: its row's first cell alone.
+    return XrtTblWriteAscii(table, file, 0, 0, export_header_rows - 2, 0, ',') &&
+           XrtTblWriteAscii(table, file, export_header_rows - 1, 0, export_header_rows - 1, columns - 1, ',') &&
            XrtTblWriteAscii(table, file, export_header_rows + first, 0, export_header_rows + first + count - 1,
                             columns - 1, ',');
 }

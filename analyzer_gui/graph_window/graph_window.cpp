@@ -171,6 +171,10 @@ void diRememberMenuLabels(Widget shell) {
     di_graph_win.main_label = window_item_label(shell, window_item_code(window_main_menu, set ? set->current : nullptr));
     di_graph_win.overlay_label =
         window_item_label(shell, window_item_code(window_overlay_menu, set ? set->overlay : nullptr));
+    // An overlay chosen with its main graph has no item of its own.
+    if (di_graph_win.overlay_label.empty() && set && set->overlay)
+        di_graph_win.overlay_label =
+            set->overlay->trace_names[0].empty() ? set->overlay->title : set->overlay->trace_names[0];
 }
 
 void diReadoutCb(Widget graph, XtPointer, XtPointer call_data) {

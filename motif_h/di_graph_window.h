@@ -156,6 +156,9 @@ int diRedisplayGraph(int flag);
 // items that show the current graph and the overlay; empty where no item
 // does.
 void diRememberMenuLabels(Widget shell);
+// Sets the item of the graph shown and of its overlay ("No overlay" without
+// one) in the window's menus, and no other.
+void diMarkShownGraphs();
 // Destroys the window and drops its graphs.
 void diCloseGraphWindow(Widget shell);
 // File menu, action buttons and closes: 2 copies the range shown into the

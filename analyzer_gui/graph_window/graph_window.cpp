@@ -8,6 +8,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -129,6 +130,28 @@ std::string window_item_label(Widget shell, const std::string &code) {
     return label;
 }
 
+// The items of a menu's toggles, submenus included, set where they stand for
+// `shown` and unset elsewhere: one graph is shown, whatever submenu it is in.
+void window_mark(Widget pulldown, const GraphDescriptor *shown) {
+    if (!pulldown) return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        Widget child = children[i];
+        if (XmIsToggleButton(child)) {
+            XtPointer descriptor = nullptr;
+            XtVaGetValues(child, XmNuserData, &descriptor, nullptr);
+            const bool on = descriptor == shown;
+            if (static_cast<bool>(XmToggleButtonGetState(child)) != on) XmToggleButtonSetState(child, on, False);
+        } else if (XmIsCascadeButton(child)) {
+            Widget submenu = nullptr;
+            XtVaGetValues(child, XmNsubMenuId, &submenu, nullptr);
+            window_mark(submenu, shown);
+        }
+    }
+}
+
 // The window's icon: a framed chart of bars under a trace line, 50 x 50.
 constexpr int window_icon_size = 50;
 
@@ -165,6 +188,13 @@ void window_free_icon() {
 }
 
 }  // namespace
+
+void diMarkShownGraphs() {
+    const DiGraphSet *set = di_graph_win.set.get();
+    if (!di_graph_win.shell || !set) return;
+    window_mark(XtNameToWidget(di_graph_win.shell, "*MAIN_pulldown"), set->current);
+    window_mark(XtNameToWidget(di_graph_win.shell, "*OVRL_pulldown"), set->overlay);
+}
 
 void diRememberMenuLabels(Widget shell) {
     const DiGraphSet *set = di_graph_win.set.get();
@@ -329,6 +359,7 @@ int diRedisplayGraph(int flag) {
     window_set_data();
     window_read_time_base();
     diShowRange(set->current, value, size);
+    diMarkShownGraphs();
     return flag;
 }
 
@@ -346,6 +377,7 @@ void window_show_request() {
     window_set_data();
     window_read_time_base();
     diShowRange(set->current, 0, n);
+    diMarkShownGraphs();
 }
 
 }  // namespace
@@ -534,6 +566,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     diShowRange(set->current, 0, window_points());
     diCreateBandGC(di_graph_win.graph);
     diRememberMenuLabels(shell);
+    diMarkShownGraphs();
     return parent;
 }
 

@@ -5,11 +5,13 @@
 #include <X11/IntrinsicP.h>
 #include <X11/extensions/XTest.h>
 #include <Xm/Label.h>
+#include <Xm/CascadeB.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "di_graph_window.h"
 #include "graph_fixture.h"
@@ -203,6 +205,50 @@ TEST_F(GraphWindow, AClickIsNotADrag) {
     Drag(100.5, 100.5 + 10 * pixel);
     EXPECT_TRUE(mxtest::PumpUntil([] { return XRange().first == 100; }));
     EXPECT_GE(XRange().second - XRange().first, 2);
+}
+
+// The toggles set in a menu of the window, submenus included, by their
+// descriptors.
+void SetToggles(Widget pulldown, std::vector<void *> *set) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        if (XmIsToggleButton(children[i]) && XmToggleButtonGetState(children[i])) {
+            XtPointer descriptor = nullptr;
+            XtVaGetValues(children[i], XmNuserData, &descriptor, nullptr);
+            set->push_back(descriptor);
+        } else if (XmIsCascadeButton(children[i])) {
+            Widget submenu = nullptr;
+            XtVaGetValues(children[i], XmNsubMenuId, &submenu, nullptr);
+            if (submenu) SetToggles(submenu, set);
+        }
+    }
+}
+
+// Each menu marks the one graph shown (and the overlay, "No overlay" without
+// one), whatever submenu it lies in.
+TEST_F(GraphWindow, TheMenusMarkTheGraphShownOnly) {
+    ASSERT_TRUE(Open());
+    const auto expect_marked = [] {
+        std::vector<void *> main, overlay;
+        SetToggles(XtNameToWidget(di_graph_win.shell, "*MAIN_pulldown"), &main);
+        SetToggles(XtNameToWidget(di_graph_win.shell, "*OVRL_pulldown"), &overlay);
+        EXPECT_EQ(main, std::vector<void *>{di_graph_win.set->current});
+        EXPECT_EQ(overlay, std::vector<void *>{di_graph_win.set->overlay});
+    };
+    expect_marked();
+    Widget disk = FindLabelled(di_graph_win.shell, "Overall I/O Rate", xmToggleButtonWidgetClass);
+    ASSERT_NE(disk, nullptr);
+    Choose(disk);
+    EXPECT_EQ(di_graph_win.set->current->title, "saturn : Overall Disk I/O Operation Rate");
+    expect_marked();
+    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
+    ASSERT_NE(cpu_active, nullptr);
+    Choose(cpu_active);
+    expect_marked();
+    ASSERT_TRUE(Open());   // a new request: its first graph, no overlay
+    expect_marked();
 }
 
 TEST_F(GraphWindow, MainGraphOverlayAndUnstackKeepTheTracesOwnValues) {

@@ -235,9 +235,16 @@ void diViewEntirePeriodCb(Widget, XtPointer, XtPointer) {
     if (di_graph_win.set) diShowRange(di_graph_win.set->current, 0, window_points());
 }
 
-void diGraphResizeCb(Widget, XtPointer, XtPointer) {
+void diGraphResizeCb(Widget graph, XtPointer, XtPointer) {
     // The chart stays inside its scrolled window, which follows the form: a
-    // chart reaching past the form's edge would lose its right axis.
+    // chart reaching past the form's edge would lose its right axis. Laid out
+    // anew, its axis may end at another value: the title stays on its top.
+    if (graph != di_graph_win.graph || di_graph_win.title_line.empty()) return;
+    float x_min = 0, x_max = 0, y_max = 0;
+    XtVaGetValues(graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, xrtYAxisMax, &y_max, nullptr);
+    if (y_max == di_graph_win.title_y && (x_min + x_max) / 2 == di_graph_win.title_x) return;
+    const char *lines[] = {di_graph_win.title_line.c_str(), nullptr};
+    diSetGraphTitleText(graph, lines);
 }
 
 namespace {

@@ -61,7 +61,7 @@ void Resize(int width, int height) {
 // The chart fills what the window gives it; every text and legend swatch lies
 // inside it, clear of the others and of the data area, and the data area
 // holds room for its traces.
-void ExpectLaidOut(Widget graph) {
+void ExpectLaidOut(Widget graph, int marks) {
     Dimension width = 0, height = 0;
     XtVaGetValues(graph, XmNwidth, &width, XmNheight, &height, nullptr);
     const XrtRect widget{0, 0, width, height};
@@ -85,7 +85,7 @@ void ExpectLaidOut(Widget graph) {
         for (std::size_t b = a + 1; b < drawn.size(); ++b)
             EXPECT_FALSE(XrtOverlap(item.box, drawn[b].box)) << "\"" << item.text << "\" over \"" << drawn[b].text << "\"";
     }
-    EXPECT_EQ(swatches, 9);   // eight processors and the overlay
+    EXPECT_EQ(swatches, marks);
 }
 
 TEST_F(GraphLayout, TheChartFollowsItsWindow) {
@@ -101,7 +101,7 @@ TEST_F(GraphLayout, TheChartFollowsItsWindow) {
     for (const auto &[w, h] : {std::pair{640, 480}, std::pair{1024, 768}, std::pair{1600, 1200}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Resize(w, h);
-        ExpectLaidOut(di_graph_win.graph);
+        ExpectLaidOut(di_graph_win.graph, 9);   // eight processors and the overlay
         mxtest::Snap(di_graph_win.shell, "graph_window_" + std::to_string(w) + "x" + std::to_string(h));
     }
     // Smaller than its floor the chart keeps the floor's size and scrolls.
@@ -115,8 +115,24 @@ TEST_F(GraphLayout, TheChartFollowsItsWindow) {
     XtVaGetValues(scrolled, XmNhorizontalScrollBar, &across, nullptr);
     ASSERT_NE(across, nullptr);
     EXPECT_TRUE(XtIsManaged(across));
-    ExpectLaidOut(di_graph_win.graph);
+    ExpectLaidOut(di_graph_win.graph, 9);
     mxtest::Snap(di_graph_win.shell, "graph_window_480x360");
+}
+
+// Thousands on the left scale, a scale to 100 on the right, at the smallest
+// size the window lays out without scrolling.
+TEST_F(GraphLayout, DisksWithACpuOverlay) {
+    ASSERT_TRUE(Open());
+    Widget disks = FindLabelled(di_graph_win.shell, "Top 10 Disks by I/O Rate", xmToggleButtonWidgetClass);
+    ASSERT_NE(disks, nullptr);
+    Choose(disks);
+    Widget cpu = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
+    ASSERT_NE(cpu, nullptr);
+    Choose(cpu);
+    ASSERT_NE(di_graph_win.set->overlay, nullptr);
+    Resize(640, 480);
+    ExpectLaidOut(di_graph_win.graph, di_graph_win.set->current->chart_data->nsets + 1);
+    mxtest::Snap(di_graph_win.shell, "graph_window_disks_cpu_640x480");
 }
 
 }  // namespace

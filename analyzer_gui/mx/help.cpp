@@ -22,6 +22,7 @@
 #include "lib_root.h"
 #include "lib_text.h"
 #include "mx_lib.h"
+#include "xrt_tools.h"
 
 namespace {
 
@@ -84,30 +85,6 @@ void help_subject(Widget w, const char *subject, bool watch) {
     char key[kHelpLine];
     if (MxLabelConstant(subject, "", key, sizeof key)) MxShowHelpTopic(key, w);
     if (watch) MxStopWatchCursor(w);
-}
-
-// The help window stands over the window that asked, centred on it and
-// kept on the screen.
-void help_place_over(Widget near) {
-    // The window's own shell: a menu's shell is passed over.
-    Widget window = near;
-    while (window && !XtIsWMShell(window)) window = XtParent(window);
-    if (!window || !XtIsRealized(window) || !help_shell) return;
-    Display *d = XtDisplay(window);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, XtWindow(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    Dimension ww = 0, wh = 0, hw = 0, hh = 0;
-    XtVaGetValues(window, XmNwidth, &ww, XmNheight, &wh, nullptr);
-    XtVaGetValues(help_shell, XmNwidth, &hw, XmNheight, &hh, nullptr);
-    Screen *screen = XtScreen(window);
-    const int px = std::clamp(x + (static_cast<int>(ww) - static_cast<int>(hw)) / 2, 0,
-                              std::max(0, WidthOfScreen(screen) - static_cast<int>(hw)));
-    const int py = std::clamp(y + (static_cast<int>(wh) - static_cast<int>(hh)) / 2, 0,
-                              std::max(0, HeightOfScreen(screen) - static_cast<int>(hh)));
-    XtVaSetValues(help_shell, XmNx, static_cast<Position>(px), XmNy, static_cast<Position>(py), nullptr);
-    // A shell realized already moves when its window does.
-    if (XtIsRealized(help_shell)) XMoveWindow(d, XtWindow(help_shell), px, py);
 }
 
 MxHelpPicker help_picker = nullptr;
@@ -292,7 +269,8 @@ int MxShowHelpTopic(const char *key, Widget near) {
     // of it (placed over it, it would otherwise stay hidden behind it).
     XmTextSetInsertionPosition(text, 0);
     XmTextSetTopCharacter(text, 0);
-    help_place_over(near);
+    // Over the window that asked, centred on it.
+    if (near) XrtPlaceOver(help_shell, near);
     XtMapWidget(help_shell);
     if (near) XRaiseWindow(XtDisplay(help_shell), XtWindow(help_shell));
     return 1;

@@ -154,32 +154,6 @@ void styles_option_menu(Widget parent, StylesDialog *dialog, const char *name, c
 
 }  // namespace
 
-// ---- Placement ----------------------------------------------------------------------
-
-namespace {
-
-// A dialog of the kit stands centred over the window it belongs to, kept on
-// the screen.
-void dialog_place_over(Widget shell, Widget parent) {
-    Widget owner = XrtGetShell(parent);
-    if (!shell || !owner || !XtIsRealized(owner) || !XtIsRealized(shell)) return;
-    Display *d = XtDisplay(owner);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, XtWindow(owner), DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    Dimension ow = 0, oh = 0, sw = 0, sh = 0;
-    XtVaGetValues(owner, XmNwidth, &ow, XmNheight, &oh, nullptr);
-    XtVaGetValues(shell, XmNwidth, &sw, XmNheight, &sh, nullptr);
-    Screen *screen = XtScreen(owner);
-    const int px = std::clamp(x + (static_cast<int>(ow) - static_cast<int>(sw)) / 2, 0,
-                              std::max(0, WidthOfScreen(screen) - static_cast<int>(sw)));
-    const int py = std::clamp(y + (static_cast<int>(oh) - static_cast<int>(sh)) / 2, 0,
-                              std::max(0, HeightOfScreen(screen) - static_cast<int>(sh)));
-    XtVaSetValues(shell, XmNx, static_cast<Position>(px), XmNy, static_cast<Position>(py), nullptr);
-}
-
-}  // namespace
-
 Widget MtShowStylesDialog(Widget parent, Widget graph, int group, int set) {
     if (!graph || XtClass(graph) != xtXrtGraphWidgetClass || set < 0 || (group != 1 && group != 2)) return nullptr;
     XrtData *data = nullptr;
@@ -237,7 +211,7 @@ Widget MtShowStylesDialog(Widget parent, Widget graph, int group, int set) {
                        {std::begin(kStyleSizes), std::end(kStyleSizes)}, st.point_size);
     XtManageChild(rc);
     XtPopup(shell, XtGrabNone);
-    dialog_place_over(shell, parent);
+    XrtPlaceOver(shell, parent);
     return shell;
 }
 
@@ -305,7 +279,7 @@ Widget print_dialog(Widget parent, Widget target, const char *name, const char *
     XtManageChild(d->text);
     XtAddCallback(d->text, XmNactivateCallback, print_ok_cb, d);
     XtPopup(d->shell, XtGrabNone);
-    dialog_place_over(d->shell, parent ? parent : target);
+    XrtPlaceOver(d->shell, parent ? parent : target);
     return d->shell;
 }
 

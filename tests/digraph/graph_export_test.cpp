@@ -138,12 +138,8 @@ TEST_F(GraphExport, TheOverlayLineNamesTheOverlayShown) {
     ASSERT_NE(unstack, nullptr);
     digraphtest::Choose(unstack);
     EXPECT_EQ(overlay_line(), "Additional Overlay:  ");
-    Widget by_mode = digraphtest::FindLabelled(di_graph_win.shell, "By Mode", xmToggleButtonWidgetClass);
-    ASSERT_NE(by_mode, nullptr);
-    digraphtest::Choose(by_mode);
-    Widget cpu_active = digraphtest::FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
-    ASSERT_NE(cpu_active, nullptr);
-    digraphtest::Choose(cpu_active);
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "By Mode"));
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
     EXPECT_EQ(overlay_line(), "Additional Overlay: CPU Active");
     Widget stack = digraphtest::FindLabelled(di_graph_win.shell, "Stack Graph", xmLabelWidgetClass);
     ASSERT_NE(stack, nullptr);

@@ -24,8 +24,7 @@ namespace {
 // Room for a 1600 x 1200 window.
 const bool graph_layout_screen = vtest::SharedDisplaySize(1700, 1300);
 
-using digraphtest::Choose;
-using digraphtest::FindLabelled;
+using digraphtest::ChooseToggle;
 
 class GraphLayout : public digraphtest::GraphWindow {
   protected:
@@ -90,12 +89,8 @@ void ExpectLaidOut(Widget graph, int marks) {
 
 TEST_F(GraphLayout, TheChartFollowsItsWindow) {
     ASSERT_TRUE(Open());
-    Widget by_processor = FindLabelled(di_graph_win.shell, "By Processor", xmToggleButtonWidgetClass);
-    ASSERT_NE(by_processor, nullptr);
-    Choose(by_processor);
-    Widget disk_ops = FindLabelled(di_graph_win.shell, "I/O Operations", xmToggleButtonWidgetClass);
-    ASSERT_NE(disk_ops, nullptr);
-    Choose(disk_ops);
+    ASSERT_TRUE(ChooseToggle(di_graph_win.shell, "By Processor"));
+    ASSERT_TRUE(ChooseToggle(di_graph_win.shell, "I/O Operations"));
     ASSERT_EQ(di_graph_win.set->current->chart_data->nsets, 8);
     ASSERT_NE(di_graph_win.set->overlay, nullptr);
     for (const auto &[w, h] : {std::pair{640, 480}, std::pair{1024, 768}, std::pair{1600, 1200}}) {
@@ -123,12 +118,8 @@ TEST_F(GraphLayout, TheChartFollowsItsWindow) {
 // size the window lays out without scrolling.
 TEST_F(GraphLayout, DisksWithACpuOverlay) {
     ASSERT_TRUE(Open());
-    Widget disks = FindLabelled(di_graph_win.shell, "Top 10 Disks by I/O Rate", xmToggleButtonWidgetClass);
-    ASSERT_NE(disks, nullptr);
-    Choose(disks);
-    Widget cpu = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
-    ASSERT_NE(cpu, nullptr);
-    Choose(cpu);
+    ASSERT_TRUE(ChooseToggle(di_graph_win.shell, "Top 10 Disks by I/O Rate"));
+    ASSERT_TRUE(ChooseToggle(di_graph_win.shell, "CPU Active"));
     ASSERT_NE(di_graph_win.set->overlay, nullptr);
     Resize(640, 480);
     ExpectLaidOut(di_graph_win.graph, di_graph_win.set->current->chart_data->nsets + 1);

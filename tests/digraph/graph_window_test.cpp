@@ -238,14 +238,10 @@ TEST_F(GraphWindow, TheMenusMarkTheGraphShownOnly) {
         EXPECT_EQ(overlay, std::vector<void *>{di_graph_win.set->overlay});
     };
     expect_marked();
-    Widget disk = FindLabelled(di_graph_win.shell, "Overall I/O Rate", xmToggleButtonWidgetClass);
-    ASSERT_NE(disk, nullptr);
-    Choose(disk);
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "Overall I/O Rate"));
     EXPECT_EQ(di_graph_win.set->current->title, "saturn : Overall Disk I/O Operation Rate");
     expect_marked();
-    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
-    ASSERT_NE(cpu_active, nullptr);
-    Choose(cpu_active);
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
     expect_marked();
     ASSERT_TRUE(Open());   // a new request: its first graph, no overlay
     expect_marked();
@@ -371,12 +367,8 @@ int PixelsBesideThePlot(Widget graph, const char *colour) {
 // unstacked (lines).
 TEST_F(GraphWindow, TracesStayInsideTheDataAreaOfARange) {
     ASSERT_TRUE(Open());
-    Widget by_mode = FindLabelled(di_graph_win.shell, "By Mode", xmToggleButtonWidgetClass);
-    ASSERT_NE(by_mode, nullptr);
-    Choose(by_mode);
-    Widget cpu_active = FindLabelled(di_graph_win.shell, "CPU Active", xmToggleButtonWidgetClass);
-    ASSERT_NE(cpu_active, nullptr);
-    Choose(cpu_active);
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "By Mode"));
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
     mxtest::PumpPending();
     Drag(60.5, 120.5);
     ASSERT_TRUE(mxtest::PumpUntil([] { return XRange().first == 60; }));

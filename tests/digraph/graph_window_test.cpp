@@ -370,8 +370,13 @@ TEST_F(GraphWindow, TracesStayInsideTheDataAreaOfARange) {
     ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "By Mode"));
     ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
     mxtest::PumpPending();
+    testing::internal::CaptureStderr();
     Drag(60.5, 120.5);
-    ASSERT_TRUE(mxtest::PumpUntil([] { return XRange().first == 60; }));
+    const bool zoomed = mxtest::PumpUntil([] { return XRange().first == 60; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(zoomed);
+    // Nothing of a trace runs so far that the drawing has to cut it short.
+    EXPECT_EQ(said.find("truncating"), std::string::npos) << said;
     ASSERT_TRUE(mxtest::PumpUntil([] { return XrtGraphLayout(di_graph_win.graph).plot.width > 100; }));
     // User LightBlue, System Purple (the overlay's Black is the axes' colour).
     EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "LightBlue"), 0);

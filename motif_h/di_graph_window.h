@@ -92,6 +92,7 @@ struct DiGraphWindowState {
     struct tm range_start {};         // first and last point of the range shown
     struct tm range_end {};
     std::string title_line;           // the title of the range shown
+    float title_x = 0, title_y = 0;   // where it stands, in axis values
     std::string main_label;           // the last chosen main graph and overlay items
     std::string overlay_label;
     std::string file_text;            // the data file of the graphs, for the export header
@@ -156,6 +157,9 @@ int diRedisplayGraph(int flag);
 // items that show the current graph and the overlay; empty where no item
 // does.
 void diRememberMenuLabels(Widget shell);
+// Sets the item of the graph shown and of its overlay ("No overlay" without
+// one) in the window's menus, and no other.
+void diMarkShownGraphs();
 // Destroys the window and drops its graphs.
 void diCloseGraphWindow(Widget shell);
 // File menu, action buttons and closes: 2 copies the range shown into the

@@ -203,8 +203,11 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room);
 // picker of their own in place.
 using MxHelpPicker = Widget (*)(Widget window);
 MxHelpPicker MxSetHelpPicker(MxHelpPicker picker);
-// Shows one topic in the help window (1 when shown).
-int MxShowHelpTopic(const char *key);
+// Shows one topic in the help window (1 when shown), over the window `near`
+// when one is given.
+int MxShowHelpTopic(const char *key, Widget near = nullptr);
+// True when the help text file holds a topic of that key.
+bool MxHasHelpTopic(const char *key);
 // The label catalogue as help reads it: the key of `label` in the section
 // of window `window` (the window line's own key for an empty label), and
 // the help page named beside a label. 1 when found.

@@ -2,6 +2,7 @@
 // follows the pointer and the release shows the range dragged over. A press
 // on the footer and its release there show the whole period again.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "di_graph_window.h"
@@ -16,6 +17,9 @@ struct DragState {
     int region = XRT_RGN_NOWHERE;
 };
 DragState drag_state;
+
+// A release nearer its press than this is a click, not a range.
+constexpr int drag_least_pixels = 5;
 
 GC drag_gc = nullptr;
 Display *drag_display = nullptr;
@@ -102,7 +106,10 @@ void diRangeAction(Widget graph, XEvent *event, String *params, Cardinal *count)
         }
     } else if (step == d.end) {
         GraphDescriptor *current = di_graph_win.set->current;
-        if (d.region == XRT_RGN_IN_GRAPH) {
+        if (d.region == XRT_RGN_IN_GRAPH && std::abs(x - d.press_x) < drag_least_pixels) {
+            // A click, or a drag of a few pixels, chooses nothing: its band goes.
+            if (d.last_x != d.press_x) diDrawRangeBand(graph, d.press_x, d.last_x);
+        } else if (d.region == XRT_RGN_IN_GRAPH) {
             if (x != d.last_x) diDrawRangeBand(graph, x, d.last_x);
             d.last_x = x;
             if (XrtMap(graph, 1, x, y, &map) == XRT_RGN_IN_GRAPH) {

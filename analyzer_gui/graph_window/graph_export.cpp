@@ -30,11 +30,13 @@ constexpr const char *export_sylk = "Save Data to a SYLK File";
 constexpr const char *export_xwd = "Save Data to a XWD File";
 constexpr const char *export_settings = "Export graph settings...";
 
-DiFileSelectorRec export_csv_selector{"Save", nullptr, nullptr, "*.csv", diSaveFileCb};
-DiFileSelectorRec export_jpeg_selector{"Save", nullptr, nullptr, "*.jpg", diSaveFileCb};
-DiFileSelectorRec export_sylk_selector{"Save", nullptr, nullptr, "*.slk", diSaveFileCb};
-DiFileSelectorRec export_xwd_selector{"Save", nullptr, nullptr, "*.xwd", diSaveFileCb};
-DiFileSelectorRec export_settings_selector{"Save", nullptr, nullptr, "*.dat", diSaveFileCb};
+// Each with a Help button: the topic of its dialog.
+DiFileSelectorRec export_csv_selector{"Save", nullptr, nullptr, "*.csv", diSaveFileCb, nullptr, nullptr, nullptr, MxHelpWindowCb};
+DiFileSelectorRec export_jpeg_selector{"Save", nullptr, nullptr, "*.jpg", diSaveFileCb, nullptr, nullptr, nullptr, MxHelpWindowCb};
+DiFileSelectorRec export_sylk_selector{"Save", nullptr, nullptr, "*.slk", diSaveFileCb, nullptr, nullptr, nullptr, MxHelpWindowCb};
+DiFileSelectorRec export_xwd_selector{"Save", nullptr, nullptr, "*.xwd", diSaveFileCb, nullptr, nullptr, nullptr, MxHelpWindowCb};
+DiFileSelectorRec export_settings_selector{"Save", nullptr, nullptr, "*.dat", diSaveFileCb, nullptr, nullptr, nullptr,
+                                           MxHelpWindowCb};
 
 // Rows above the points of an export table: the header lines and "Time".
 int export_header_rows = 0;
@@ -75,7 +77,9 @@ bool export_write_shown(Widget table, std::FILE *file) {
         first = 0;
         count = points;
     }
-    return XrtTblWriteAscii(table, file, 0, 0, export_header_rows - 1, columns - 1, ',') &&
+    // A header line is a line of its own: its row's first cell alone.
+    return XrtTblWriteAscii(table, file, 0, 0, export_header_rows - 2, 0, ',') &&
+           XrtTblWriteAscii(table, file, export_header_rows - 1, 0, export_header_rows - 1, columns - 1, ',') &&
            XrtTblWriteAscii(table, file, export_header_rows + first, 0, export_header_rows + first + count - 1,
                             columns - 1, ',');
 }

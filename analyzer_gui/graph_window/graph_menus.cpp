@@ -43,6 +43,14 @@ std::string menus_label(Widget w) {
     return label;
 }
 
+// The overlay's label for an overlay chosen with its main graph (a
+// companion): its trace's name, else its title; empty without an overlay.
+void menus_overlay_label() {
+    const DiGraphSet *set = di_graph_win.set.get();
+    const GraphDescriptor *o = set ? set->overlay : nullptr;
+    di_graph_win.overlay_label = !o ? std::string() : !o->trace_names[0].empty() ? o->trace_names[0] : o->title;
+}
+
 int menus_entries(const GraphMenu *tree) {
     int n = 0;
     while (tree && !tree[n].code.empty()) ++n;
@@ -192,7 +200,8 @@ void diMainGraphCb(Widget w, GraphDescriptor *descriptor, XtPointer) {
     di_graph_win.main_label = menus_label(w);
     set->overlay = descriptor->companion;
     diFillOverlayData(set);
-    di_graph_win.overlay_label = menus_label(w);
+    // The overlay's label names the overlay shown, none without one.
+    menus_overlay_label();
     diRedisplayGraph(1);
 }
 
@@ -203,7 +212,7 @@ void diOverlayCb(Widget w, GraphDescriptor *descriptor, XtPointer) {
     if (w && XmIsToggleButton(w) && !XmToggleButtonGetState(w)) return;
     set->overlay = descriptor && descriptor->chart_data && descriptor->chart_data->nsets > 0 ? descriptor : nullptr;
     diFillOverlayData(set);
-    di_graph_win.overlay_label = menus_label(w);
+    di_graph_win.overlay_label = set->overlay ? menus_label(w) : std::string();
     diRedisplayGraph(1);
 }
 
@@ -231,6 +240,5 @@ void diStackCb(Widget w, int code, XtPointer) {
         }
     }
     diFillOverlayData(set);
-    di_graph_win.overlay_label = menus_label(w);
     diRedisplayGraph(1);
 }

@@ -80,6 +80,10 @@ void diSetGraphTitleText(Widget graph, const char *const *lines) {
     desc.set = 1;
     desc.x = (static_cast<double>(x_min) + x_max) / 2;
     desc.y = y_max;
+    if (graph == di_graph_win.graph) {
+        di_graph_win.title_x = static_cast<float>(desc.x);
+        di_graph_win.title_y = y_max;
+    }
     desc.anchor = 16;   // north
     desc.strings = copies.data();
     XrtTextCreate(graph, &desc);

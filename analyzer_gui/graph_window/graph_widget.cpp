@@ -217,9 +217,7 @@ Widget diSetupGraphWidget(Widget parent, int create, int set_time_axis, DiGraphS
                              xrtHeaderXUseDefault, xrtHeaderYUseDefault}) {
         add(name, 1);
     }
-    add(xrtGraphX, 5);
-    add(xrtGraphWidth, 900);
-    add(xrtGraphHeight, 450);
+    // The graph area is the chart's to lay out: it follows the window.
     add(xrtMarkerDataStyleUseDefault, 0);
     for (const char *name : {xrtOtherDataStyleUseDefault, xrtTimeFormatUseDefault, xrtXAxisMaxUseDefault,
                              xrtXAxisMinUseDefault, xrtXGridDataStyleUseDefault, xrtXGridUseDefault,

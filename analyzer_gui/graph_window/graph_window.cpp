@@ -7,6 +7,8 @@
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrollBar.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -128,6 +130,28 @@ std::string window_item_label(Widget shell, const std::string &code) {
     return label;
 }
 
+// The items of a menu's toggles, submenus included, set where they stand for
+// `shown` and unset elsewhere: one graph is shown, whatever submenu it is in.
+void window_mark(Widget pulldown, const GraphDescriptor *shown) {
+    if (!pulldown) return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        Widget child = children[i];
+        if (XmIsToggleButton(child)) {
+            XtPointer descriptor = nullptr;
+            XtVaGetValues(child, XmNuserData, &descriptor, nullptr);
+            const bool on = descriptor == shown;
+            if (static_cast<bool>(XmToggleButtonGetState(child)) != on) XmToggleButtonSetState(child, on, False);
+        } else if (XmIsCascadeButton(child)) {
+            Widget submenu = nullptr;
+            XtVaGetValues(child, XmNsubMenuId, &submenu, nullptr);
+            window_mark(submenu, shown);
+        }
+    }
+}
+
 // The window's icon: a framed chart of bars under a trace line, 50 x 50.
 constexpr int window_icon_size = 50;
 
@@ -165,11 +189,22 @@ void window_free_icon() {
 
 }  // namespace
 
+void diMarkShownGraphs() {
+    const DiGraphSet *set = di_graph_win.set.get();
+    if (!di_graph_win.shell || !set) return;
+    window_mark(XtNameToWidget(di_graph_win.shell, "*MAIN_pulldown"), set->current);
+    window_mark(XtNameToWidget(di_graph_win.shell, "*OVRL_pulldown"), set->overlay);
+}
+
 void diRememberMenuLabels(Widget shell) {
     const DiGraphSet *set = di_graph_win.set.get();
     di_graph_win.main_label = window_item_label(shell, window_item_code(window_main_menu, set ? set->current : nullptr));
     di_graph_win.overlay_label =
         window_item_label(shell, window_item_code(window_overlay_menu, set ? set->overlay : nullptr));
+    // An overlay chosen with its main graph has no item of its own.
+    if (di_graph_win.overlay_label.empty() && set && set->overlay)
+        di_graph_win.overlay_label =
+            set->overlay->trace_names[0].empty() ? set->overlay->title : set->overlay->trace_names[0];
 }
 
 void diReadoutCb(Widget graph, XtPointer, XtPointer call_data) {
@@ -200,10 +235,58 @@ void diViewEntirePeriodCb(Widget, XtPointer, XtPointer) {
     if (di_graph_win.set) diShowRange(di_graph_win.set->current, 0, window_points());
 }
 
-void diGraphResizeCb(Widget, XtPointer, XtPointer) {
-    // The chart stays inside its form (offset 2 on both sides): a chart
-    // reaching past the form's edge would lose its right axis.
+void diGraphResizeCb(Widget graph, XtPointer, XtPointer) {
+    // The chart stays inside its scrolled window, which follows the form: a
+    // chart reaching past the form's edge would lose its right axis. Laid out
+    // anew, its axis may end at another value: the title stays on its top.
+    if (graph != di_graph_win.graph || di_graph_win.title_line.empty()) return;
+    float x_min = 0, x_max = 0, y_max = 0;
+    XtVaGetValues(graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, xrtYAxisMax, &y_max, nullptr);
+    if (y_max == di_graph_win.title_y && (x_min + x_max) / 2 == di_graph_win.title_x) return;
+    const char *lines[] = {di_graph_win.title_line.c_str(), nullptr};
+    diSetGraphTitleText(graph, lines);
 }
+
+namespace {
+
+// Below this size the chart keeps it and its window scrolls: its texts,
+// legend and axes need that much room to stand apart.
+constexpr int window_floor_width = 600, window_floor_height = 280;
+
+// The chart takes the room its scrolled window shows, never less than the
+// floor; the readout line takes the work area's width.
+void window_fit_cb(Widget clip, XtPointer, XtPointer) {
+    // A size set here may come back through the scrolled window at once.
+    static bool fitting = false;
+    if (fitting) return;
+    fitting = true;
+    // The chart's border counts: a chart of the clip window's size with its
+    // border would need the scroll bars that then make the clip smaller.
+    for (int tries = 0; di_graph_win.graph && tries < 3; ++tries) {
+        Dimension width = 0, height = 0, cw = 0, ch = 0, border = 0;
+        XtVaGetValues(clip, XmNwidth, &width, XmNheight, &height, nullptr);
+        XtVaGetValues(di_graph_win.graph, XmNwidth, &cw, XmNheight, &ch, XmNborderWidth, &border, nullptr);
+        const int w = std::max(static_cast<int>(width) - 2 * border, window_floor_width);
+        const int h = std::max(static_cast<int>(height) - 2 * border, window_floor_height);
+        if (cw == w && ch == h) break;
+        XtVaSetValues(di_graph_win.graph, XmNwidth, static_cast<Dimension>(w), XmNheight, static_cast<Dimension>(h),
+                      nullptr);
+    }
+    if (di_graph_win.message && di_graph_win.form) {
+        Widget frame = XtParent(XtParent(di_graph_win.message));
+        Widget inner = XtParent(XtParent(frame));
+        Dimension room = 0, label = 0, framed = 0, border = 0;
+        XtVaGetValues(inner, XmNwidth, &room, nullptr);
+        XtVaGetValues(di_graph_win.message, XmNwidth, &label, nullptr);
+        XtVaGetValues(frame, XmNwidth, &framed, XmNborderWidth, &border, nullptr);
+        const int around = framed + 2 * border - label;   // the frame's margins, shadow and border
+        const int fits = std::max(50, static_cast<int>(room) - around);
+        if (fits != label) XtVaSetValues(di_graph_win.message, XmNwidth, static_cast<Dimension>(fits), nullptr);
+    }
+    fitting = false;
+}
+
+}  // namespace
 
 Widget diGraphWorkArea(Widget parent) {
     DiGraphSet *set = di_graph_win.set.get();
@@ -213,7 +296,9 @@ Widget diGraphWorkArea(Widget parent) {
                                            XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNmarginWidth, 5,
                                            XmNmarginHeight, 5, XmNshadowThickness, 0, nullptr);
-    Widget inner = XtVaCreateManagedWidget("WorkAreaForm_1", xmFormWidgetClass, frame, nullptr);
+    // Its children's sizes follow the window, never the other way round.
+    Widget inner = XtVaCreateManagedWidget("WorkAreaForm_1", xmFormWidgetClass, frame, XmNresizePolicy, XmRESIZE_NONE,
+                                           nullptr);
     Widget row = XtVaCreateManagedWidget("RowCol", xmRowColumnWidgetClass, inner, XmNtopAttachment, XmATTACH_FORM,
                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                                          XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
@@ -228,7 +313,12 @@ Widget diGraphWorkArea(Widget parent) {
         XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, XmNlabelString, text, nullptr);
     XmStringFree(text);
 
-    diSetupGraphWidget(inner, 1, 1, set, &di_graph_settings);
+    // The chart in a scrolled window: it follows the window down to its
+    // floor, and scrolls below that.
+    Widget scrolled = XtVaCreateManagedWidget("GraphScroll", xmScrolledWindowWidgetClass, inner, XmNscrollingPolicy,
+                                              XmAUTOMATIC, XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNshadowThickness,
+                                              0, XmNspacing, 0, XmNwidth, 922, XmNheight, 542, nullptr);
+    diSetupGraphWidget(scrolled, 1, 1, set, &di_graph_settings);
     const int n = window_points();
     di_graph_win.scroll = XtVaCreateManagedWidget(
         "ScrollBar", xmScrollBarWidgetClass, inner, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM,
@@ -243,9 +333,13 @@ Widget diGraphWorkArea(Widget parent) {
     Widget graph = di_graph_win.graph;
     XtVaSetValues(graph, xrtData, set->current->chart_data, xrtData2, set->overlay ? set->overlay_data : nullptr,
                   xrtXMarkerShow, 1, xrtY2Min, XrtFloatToArgVal(set->overlay ? set->overlay->y_min : 0.0f),
-                  xrtXMarkerMethod, 2, XmNwidth, 920, XmNheight, 540, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment,
-                  XmATTACH_FORM, XmNrightOffset, 2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, row,
-                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, di_graph_win.scroll, nullptr);
+                  xrtXMarkerMethod, 2, XmNwidth, 920, XmNheight, 540, nullptr);
+    XtVaSetValues(scrolled, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 2, XmNrightAttachment, XmATTACH_FORM,
+                  XmNrightOffset, 2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, row, XmNbottomAttachment,
+                  XmATTACH_WIDGET, XmNbottomWidget, di_graph_win.scroll, nullptr);
+    Widget clip = nullptr;
+    XtVaGetValues(scrolled, XmNclipWindow, &clip, nullptr);
+    if (clip) XtAddCallback(clip, XmNresizeCallback, window_fit_cb, nullptr);
     XtAddCallback(graph, xrtMapCallback, diReadoutCb, nullptr);
     XtAddCallback(graph, xrtResizeCallback, diGraphResizeCb, nullptr);
     XtAddCallback(graph, xrtExposeCallback, diGraphResizeCb, nullptr);
@@ -272,8 +366,28 @@ int diRedisplayGraph(int flag) {
     window_set_data();
     window_read_time_base();
     diShowRange(set->current, value, size);
+    diMarkShownGraphs();
     return flag;
 }
+
+namespace {
+
+// An open window takes a new request's graphs: the chart set up with the new
+// period's time base, the whole period shown.
+void window_show_request() {
+    DiGraphSet *set = di_graph_win.set.get();
+    if (!set || !di_graph_win.graph) return;
+    window_set_message(window_place_cursor);
+    diSetupGraphWidget(di_graph_win.form, 0, 1, set, &di_graph_settings);
+    const int n = std::max(window_points(), 1);
+    window_scroll_range(n);
+    window_set_data();
+    window_read_time_base();
+    diShowRange(set->current, 0, n);
+    diMarkShownGraphs();
+}
+
+}  // namespace
 
 void diCloseGraphWindow(Widget shell) {
     if (window_main_top) {
@@ -329,11 +443,11 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     if (request->flags & DI_FLAG_ZKDUNIX) {
         const DiGraphBuilder builder = DiGraphBuilderFor(request->zkdunix_path);
         std::unique_ptr<DiGraphSet> built = builder ? builder(request, 1) : nullptr;
-        if (built || !di_graph_win.shell) {
-            retired = std::move(di_graph_win.set);
-            di_graph_win.set = std::move(built);
-            di_graph_win.file_text = request->zkdunix_path ? request->zkdunix_path : "";
-        }
+        // No graphs (the builder said why): an open window stays as it was.
+        if (!built && di_graph_win.shell) return parent;
+        retired = std::move(di_graph_win.set);
+        di_graph_win.set = std::move(built);
+        di_graph_win.file_text = request->zkdunix_path ? request->zkdunix_path : "";
     } else if ((request->flags & DI_FLAG_ASI) && di_graph_win.set) {
         di_graph_win.file_text = request->asi_path ? request->asi_path : "";
     }
@@ -363,8 +477,9 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         window_rebuild_menu("*OVRL_pulldown", window_overlay_menu);
         diRememberMenuLabels(di_graph_win.shell);
         // The chart may still show an overlay of the old copies (its axis
-        // title is theirs) until it is set up again.
-        diRedisplayGraph(1);
+        // title is theirs) until it is set up again. A new request is a new
+        // period: its time base, its whole range and its title.
+        window_show_request();
         window_free_menus(old_main, old_overlay);
         return parent;
     }
@@ -393,12 +508,32 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
         {"Close", "Close", DiItemKind::Push, nullptr, nullptr, 4, 0, nullptr},
         {},
     };
+    static GraphMenu help_entries[] = {
+        {"OnWindow", "On Window", DiItemKind::Push,
+         [](void *w, void *, void *call) { MxHelpWindowCb(static_cast<Widget>(w), const_cast<char *>("Window"), call); },
+         nullptr, 0, 0, nullptr},
+        {"OnHelp", "On Help", DiItemKind::Push,
+         [](void *w, void *, void *call) { MxHelpHelpCb(static_cast<Widget>(w), const_cast<char *>("Help"), call); },
+         nullptr, 0, 0, nullptr},
+        {"OnVersion", "On Version", DiItemKind::Push,
+         [](void *w, void *, void *call) {
+             MxHelpVersionCb(static_cast<Widget>(w), const_cast<char *>("Version"), call);
+         },
+         nullptr, 0, 0, nullptr},
+        {"OnOverview", "On Overview", DiItemKind::Push,
+         [](void *w, void *, void *call) {
+             MxHelpOverviewCb(static_cast<Widget>(w), const_cast<char *>("Overview"), call);
+         },
+         nullptr, 0, 0, nullptr},
+        {},
+    };
     static GraphMenu bar[] = {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file_entries},
         {"MAIN", "Main Graph", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
         {"OVRL", "Overlays", DiItemKind::Push, nullptr, nullptr, 0, 0, nullptr},
         {"STACK", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, diOptionsMenu()},
         {"STACK", "Customize", DiItemKind::Push, nullptr, nullptr, 0, 0, diCustomizeMenu()},
+        {"HELP", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, help_entries},
         {},
     };
     bar[1].submenu = window_main_menu;
@@ -438,6 +573,7 @@ Widget DiCreateGraph(Widget parent, DiCmdLine *request) {
     diShowRange(set->current, 0, window_points());
     diCreateBandGC(di_graph_win.graph);
     diRememberMenuLabels(shell);
+    diMarkShownGraphs();
     return parent;
 }
 

@@ -74,7 +74,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
                 cpu = std::clamp(100 * (m->userTime + m->systemTime) / total, 0.0, 100.0);
             }
             GraphRun::Modes modes;
-            run.Processors(digraph::InFileOrder(ctx->machineList), "cpu%d", &modes);
+            run.Processors(digraph::LastDump(ctx->machineList), "cpu%d", &modes);
             double entitled = 0;
             if (ctx->lparList) entitled = aix_lpar(run, *ctx->lparList);
 
@@ -97,14 +97,14 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDAIXData(DiCmdLine *request, int) {
 
             const GraphRun::DiskTotals disks = run.Disks(ctx->diskList, true, false);
             run.FileSystems(ctx->fileSysList, "%s (on %s)");
-            for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
+            for (ZkdCtxNIC *n : digraph::LastDump(ctx->nicList)) run.Adapter(*n);
 
             // A partition entitled to less than its processors shares out
             // its entitlement.
             const int cpus = modes.count > 0 ? modes.count : (ctx->config ? ctx->config->cpuCount : 0);
             const double divisor = entitled > 0 && entitled < cpus ? entitled : cpus;
             int processes = 0;
-            for (ZkdCtxProc *p : digraph::InFileOrder(ctx->processList)) {
+            for (ZkdCtxProc *p : digraph::LastDump(ctx->processList)) {
                 if (p->command && std::strcmp(p->command, "wait") == 0) continue;
                 const double pct = divisor > 0 && seconds > 0
                                        ? (p->systemCpuSeconds + p->userCpuSeconds) * 100.0 / divisor / seconds

@@ -88,6 +88,60 @@ void DiResetGraphRun() {
 
 namespace digraph {
 
+namespace {
+
+// The records carrying the latest dump stamp; all of them when none is
+// stamped.
+template <typename R>
+std::vector<R *> run_latest_stamp(R *head) {
+    std::vector<R *> records = InFileOrder(head);
+    std::int64_t latest = 0;
+    for (const R *r : records) latest = std::max(latest, r->recordTime.seconds);
+    if (latest <= 0) return records;
+    std::erase_if(records, [latest](const R *r) { return r->recordTime.seconds != latest; });
+    return records;
+}
+
+// The last record of each key, in file order.
+template <typename R, typename Key>
+std::vector<R *> run_last_of_each(R *head, Key key_of) {
+    std::vector<R *> records = InFileOrder(head);
+    std::vector<R *> kept;
+    std::map<decltype(key_of(records.front())), std::size_t> at;
+    for (R *r : records) {
+        const auto [place, added] = at.try_emplace(key_of(r), kept.size());
+        if (added) kept.push_back(r);
+        else kept[place->second] = r;
+    }
+    return kept;
+}
+
+std::string run_text(const char *text) { return text ? text : ""; }
+
+}  // namespace
+
+std::vector<ZkdCtxMac *> LastDump(ZkdCtxMac *head) { return run_latest_stamp(head); }
+std::vector<ZkdCtxDsk *> LastDump(ZkdCtxDsk *head) { return run_latest_stamp(head); }
+
+std::vector<ZkdCtxProc *> LastDump(ZkdCtxProc *head) {
+    bool stamped = false;
+    for (const ZkdCtxProc *p = head; p && !stamped; p = p->next) stamped = p->recordTime.seconds > 0;
+    if (stamped || !head) return run_latest_stamp(head);
+    return run_last_of_each(head, [](const ZkdCtxProc *p) { return p->pid; });
+}
+
+std::vector<ZkdCtxFileSys *> LastDump(ZkdCtxFileSys *head) {
+    if (!head) return {};
+    return run_last_of_each(head, [](const ZkdCtxFileSys *f) {
+        return run_text(f->fileSystemName) + '\0' + run_text(f->mountPoint);
+    });
+}
+
+std::vector<ZkdCtxNIC *> LastDump(ZkdCtxNIC *head) {
+    if (!head) return {};
+    return run_last_of_each(head, [](const ZkdCtxNIC *n) { return run_text(n->nicName); });
+}
+
 GraphRun::GraphRun(DiPlatform platform, DiCmdLine *request)
     : platform_(platform), request_(request), tree_(DiGraphTree(platform)) {}
 
@@ -455,7 +509,7 @@ void GraphRun::Disk(const DiskValues &d, bool space_item, bool single_traces, bo
 
 GraphRun::DiskTotals GraphRun::Disks(ZkdCtxDsk *list, bool space_item, bool single_traces) {
     DiskTotals totals;
-    for (ZkdCtxDsk *d : InFileOrder(list)) {
+    for (ZkdCtxDsk *d : LastDump(list)) {
         if (!d->diskName || !d->diskName[0]) continue;
         const DiskValues v = SolarisDiskValues(*d, d->diskName);
         totals.ops += v.ops;
@@ -467,7 +521,7 @@ GraphRun::DiskTotals GraphRun::Disks(ZkdCtxDsk *list, bool space_item, bool sing
 
 int GraphRun::ProcessShares(ZkdCtxProc *list, int cpus, double seconds) {
     int processes = 0;
-    for (ZkdCtxProc *p : InFileOrder(list)) {
+    for (ZkdCtxProc *p : LastDump(list)) {
         const double pct = cpus > 0 && seconds > 0
                                ? (static_cast<double>(p->systemCpuSeconds) + p->userCpuSeconds) * 100.0 / cpus / seconds
                                : 0.0;
@@ -478,7 +532,7 @@ int GraphRun::ProcessShares(ZkdCtxProc *list, int cpus, double seconds) {
 }
 
 void GraphRun::FileSystems(ZkdCtxFileSys *list, const char *format) {
-    for (ZkdCtxFileSys *fs : InFileOrder(list)) {
+    for (ZkdCtxFileSys *fs : LastDump(list)) {
         char label[600];
         std::snprintf(label, sizeof label, format, fs->fileSystemName ? fs->fileSystemName : "",
                       fs->mountPoint ? fs->mountPoint : "");

@@ -28,6 +28,19 @@ std::vector<R *> InFileOrder(R *head) {
     return v;
 }
 
+// The records of an interval's last dump, in file order. The reader's first
+// interval of a file takes in two dumps (the records after the interval
+// records at both ends of its window), and a graph shows one value per
+// interval: that of the dump closing it. Records stamped with their dump's
+// time keep the latest stamp; lists the readers do not stamp keep the last
+// record of each name (a network interface, a file system) or, for
+// processes, of each process id.
+std::vector<ZkdCtxMac *> LastDump(ZkdCtxMac *head);
+std::vector<ZkdCtxDsk *> LastDump(ZkdCtxDsk *head);
+std::vector<ZkdCtxProc *> LastDump(ZkdCtxProc *head);
+std::vector<ZkdCtxFileSys *> LastDump(ZkdCtxFileSys *head);
+std::vector<ZkdCtxNIC *> LastDump(ZkdCtxNIC *head);
+
 // How a top-ten list is named and finished.
 struct TopTenStyle {
     const char *format;   // "#%d  %s", "%d. %s", "#%d %s"

@@ -45,11 +45,11 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDHPUXData(DiCmdLine *request, int) {
             if (!run.Progress()) break;
             const double seconds = static_cast<double>(ctx->intervalEnd - ctx->intervalStart);
             GraphRun::Modes modes;
-            const double cpu = run.Processors(digraph::InFileOrder(ctx->machineList), "CPU-%d", &modes);
+            const double cpu = run.Processors(digraph::LastDump(ctx->machineList), "CPU-%d", &modes);
 
             const GraphRun::DiskTotals disks = run.Disks(ctx->diskList, false, true);
             run.FileSystems(ctx->fileSysList, "%s on ( %s )");
-            for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
+            for (ZkdCtxNIC *n : digraph::LastDump(ctx->nicList)) run.Adapter(*n);
             const int cpus = modes.count > 0 ? modes.count : (ctx->config ? ctx->config->cpuCount : 0);
             const int processes = run.ProcessShares(ctx->processList, cpus, seconds);
 

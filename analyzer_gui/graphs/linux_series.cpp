@@ -56,7 +56,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int) {
             if (!ctx->machineList || !ctx->config) continue;
             const double seconds = ctx->config->intervalLength;
             GraphRun::Modes modes;
-            const double cpu = run.Processors(digraph::InFileOrder(ctx->machineList), "CPU-%d", &modes,
+            const double cpu = run.Processors(digraph::LastDump(ctx->machineList), "CPU-%d", &modes,
                                               ctx->config->cpuCount > 0 ? ctx->config->cpuCount : -1);
             if (const ZkdCtxMet *m = ctx->metric) {
                 const double physical = ctx->config->memorySize;
@@ -68,7 +68,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int) {
                 mem.util = physical > 0 ? (1 - mem.free / physical) * 100 : -1.0;
             }
             double ops_total = 0, kb_total = 0;
-            for (ZkdCtxDsk *d : digraph::InFileOrder(ctx->diskList)) {
+            for (ZkdCtxDsk *d : digraph::LastDump(ctx->diskList)) {
                 const std::string name = lnx_trim(d->diskName);
                 if (name.empty() || lnx_partition(name)) continue;
                 digraph::DiskValues v = digraph::SolarisDiskValues(*d, name);
@@ -78,12 +78,12 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDLINUXData(DiCmdLine *request, int) {
                 run.Disk(v, false, false);
             }
             run.FileSystems(ctx->fileSysList, "%s on ( %s )");
-            for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
+            for (ZkdCtxNIC *n : digraph::LastDump(ctx->nicList)) run.Adapter(*n);
 
             const int cpus = modes.count;
             double minor = 0, major = 0, booked = 0;
             int processes = 0;
-            for (ZkdCtxProc *p : digraph::InFileOrder(ctx->processList)) {
+            for (ZkdCtxProc *p : digraph::LastDump(ctx->processList)) {
                 const double pct = cpus > 0 && seconds > 0
                                        ? (p->systemCpuSeconds + p->userCpuSeconds) * 100.0 / seconds / cpus
                                        : 0.0;

@@ -67,11 +67,11 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
             if (!run.Progress()) break;
             const double seconds = static_cast<double>(ctx->intervalEnd - ctx->intervalStart);
             GraphRun::Modes modes;
-            const double cpu = run.Processors(digraph::InFileOrder(ctx->machineList), "CPU-%d", &modes);
+            const double cpu = run.Processors(digraph::LastDump(ctx->machineList), "CPU-%d", &modes);
             sol_memory(*ctx, mem);
 
             double ops_total = 0, kb_total = 0;
-            for (ZkdCtxDsk *d : digraph::InFileOrder(ctx->diskList)) {
+            for (ZkdCtxDsk *d : digraph::LastDump(ctx->diskList)) {
                 if (!d->diskName || !d->diskName[0]) continue;
                 const char *name = d->diskName;
                 if (std::strncmp(name, "/dev/dsk/", 9) == 0) name += 9;
@@ -81,7 +81,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDSOLARISData(DiCmdLine *request, int) {
                 run.Disk(v, false, false);
             }
             run.FileSystems(ctx->fileSysList, "%s on ( %s )");
-            for (ZkdCtxNIC *n : digraph::InFileOrder(ctx->nicList)) run.Adapter(*n);
+            for (ZkdCtxNIC *n : digraph::LastDump(ctx->nicList)) run.Adapter(*n);
 
             // Processes share out the machine's busy time: divide by the
             // processors seen, else the machine's count.

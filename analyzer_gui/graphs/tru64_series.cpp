@@ -50,7 +50,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int) {
             first = false;
             const double seconds = static_cast<double>(ctx->intervalEnd - ctx->intervalStart);
             GraphRun::Modes modes;
-            const double cpu = run.Processors(digraph::InFileOrder(ctx->machineList), "CPU-%d", &modes);
+            const double cpu = run.Processors(digraph::LastDump(ctx->machineList), "CPU-%d", &modes);
 
             const GraphRun::DiskTotals disks = run.Disks(ctx->diskList, true, false);
             run.FileSystems(ctx->fileSysList, "%s on ( %s )");
@@ -59,7 +59,7 @@ std::unique_ptr<DiGraphSet> zkdunixGetZKDUNIXData(DiCmdLine *request, int) {
             // machine's CPU out among them in proportion.
             double booked = 0;
             int processes = 0;
-            for (ZkdCtxProc *p : digraph::InFileOrder(ctx->processList)) {
+            for (ZkdCtxProc *p : digraph::LastDump(ctx->processList)) {
                 const double used = static_cast<double>(p->systemCpuSeconds) + p->userCpuSeconds;
                 run.Process(p->userName, p->command, used);
                 booked += used;

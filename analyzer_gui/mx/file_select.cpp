@@ -4,6 +4,8 @@
 #include <Xm/SelectioB.h>
 
 #include <cstring>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "lib_files.h"
@@ -31,6 +33,20 @@ bool select_is_model_or_output(const char *path) {
     for (const char *suffix : {".proc", ".merg", ".log", ".cls"})
         if (LibCheckFilenameSuffix(path, suffix)) return true;
     return false;
+}
+
+// The folder of a path when it is not an existing folder; empty otherwise.
+std::string select_missing_folder(const char *path) {
+    std::string p(path ? path : "");
+    const auto first = p.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    p = p.substr(first, p.find_last_not_of(" \t") - first + 1);
+    const auto slash = p.rfind('/');
+    if (slash == std::string::npos) return {};
+    const std::string folder = slash == 0 ? std::string("/") : p.substr(0, slash);
+    struct stat status {};
+    if (stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return {};
+    return folder;
 }
 
 void select_forget(Widget w, XtPointer, XtPointer) {
@@ -174,7 +190,10 @@ void fileSelectCb(Widget dialog, XtPointer request_address, XtPointer call_data)
     request->status = 1;
     const int single = fileSelectIsSingle(dialog);
     const char *path = request->selection ? request->selection : "";
-    if (select_is_model_or_output(path)) {
+    if (const std::string folder = select_missing_folder(path); !folder.empty()) {
+        // A typed folder that is not there can hold no file to read or write.
+        LibMessage("INVLD_DIR", folder.c_str());
+    } else if (select_is_model_or_output(path)) {
         // Output and model files: a folder never stands for the file.
         if (MxDirStatus(path, 1, 1)) request->status = 0;
     } else if (MxDirStatus(path, 0, single)) {

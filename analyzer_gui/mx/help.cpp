@@ -10,6 +10,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Text.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 #include "lib_root.h"
 #include "lib_text.h"
 #include "mx_lib.h"
+#include "xrt_tools.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ void help_subject(Widget w, const char *subject, bool watch) {
     if (help_window_name_of(w).empty()) return;
     if (watch) MxStartWatchCursor(w);
     char key[kHelpLine];
-    if (MxLabelConstant(subject, "", key, sizeof key)) MxShowHelpTopic(key);
+    if (MxLabelConstant(subject, "", key, sizeof key)) MxShowHelpTopic(key, w);
     if (watch) MxStopWatchCursor(w);
 }
 
@@ -180,21 +182,25 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
             n = "Workload Analysis Menu";
     }
     if (n.compare(0, 16, std::string("I/O Configuration").substr(0, 16)) == 0 && n.size() > 17) n.resize(17);
+    // The analyzer's main window carries the version in its title; its help
+    // does not depend on it. A file selection is named after what it
+    // selects: its help is that of every file selection.
+    if (di_full_name && di_long_name && n == di_full_name) n = di_long_name;
+    if (n.rfind("File Selection:", 0) == 0) n = "File Selection";
     std::snprintf(name, room, "%s", n.c_str());
 }
 
-int CsWriteHelp(const char *key, Widget text) {
+namespace {
+
+// The topic of a key as the help window shows it: its heading line, then its
+// lines; empty when the file holds no such topic. False when the file
+// cannot be opened.
+bool help_read_topic(const char *key, std::string *topic) {
     const std::string path = help_file_path();
     FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        LibMessage("NOOPEN", path.c_str());
-        return 0;
-    }
-    if (!key) {
-        std::fclose(f);
-        return 1;
-    }
-    std::string topic;
+    if (!f) return false;
+    std::string &text = *topic;
+    text.clear();
     bool reached = false;
     char line[kHelpLine];
     while (std::fgets(line, sizeof line, f)) {
@@ -214,15 +220,31 @@ int CsWriteHelp(const char *key, Widget text) {
                 at += std::strlen(topic_key);
                 std::string heading(at);
                 while (!heading.empty() && (heading.back() == '\n' || heading.back() == '\r')) heading.pop_back();
-                topic += heading + "\n";
+                text += heading + "\n";
                 continue;
             }
             if (reached) break;
             continue;
         }
-        if (reached) topic += line;
+        if (reached) text += line;
     }
     std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+bool MxHasHelpTopic(const char *key) {
+    std::string topic;
+    return key && help_read_topic(key, &topic) && !topic.empty();
+}
+
+int CsWriteHelp(const char *key, Widget text) {
+    std::string topic;
+    if (!help_read_topic(key ? key : "", &topic)) {
+        LibMessage("NOOPEN", help_file_path().c_str());
+        return 0;
+    }
     if (!topic.empty()) InsertInBuffer(text, topic.c_str());
     return 1;
 }
@@ -237,13 +259,20 @@ int InsertInBuffer(Widget text, const char *insert) {
     return 1;
 }
 
-int MxShowHelpTopic(const char *key) {
+int MxShowHelpTopic(const char *key, Widget near) {
     Widget text = MxCreateHelpWindow(nullptr);
     if (!text) return 0;
     MxClearTextBuffer(text);
     if (!CsWriteHelp(key, text)) return 0;
     if (!XtWindow(help_shell)) XtRealizeWidget(help_shell);
+    // The topic from its first line, over the window that asked and in front
+    // of it (placed over it, it would otherwise stay hidden behind it).
+    XmTextSetInsertionPosition(text, 0);
+    XmTextSetTopCharacter(text, 0);
+    // Over the window that asked, centred on it.
+    if (near) XrtPlaceOver(help_shell, near);
     XtMapWidget(help_shell);
+    if (near) XRaiseWindow(XtDisplay(help_shell), XtWindow(help_shell));
     return 1;
 }
 
@@ -317,7 +346,7 @@ void MxHelpContextCb(Widget w, XtPointer, XtPointer) {
     if (name.empty()) return;
     char key[kHelpLine];
     if (!MxLabelConstant(name.c_str(), label.c_str(), key, sizeof key)) return;
-    MxShowHelpTopic(key);
+    MxShowHelpTopic(key, window);
 }
 
 void MxHelpWindowCb(Widget w, XtPointer, XtPointer) {
@@ -325,7 +354,7 @@ void MxHelpWindowCb(Widget w, XtPointer, XtPointer) {
     MxStartWatchCursor(w);
     const std::string name = help_window_name_of(w);
     char key[kHelpLine];
-    if (!name.empty() && MxLabelConstant(name.c_str(), "", key, sizeof key)) MxShowHelpTopic(key);
+    if (!name.empty() && MxLabelConstant(name.c_str(), "", key, sizeof key)) MxShowHelpTopic(key, w);
     MxStopWatchCursor(w);
 }
 
@@ -343,7 +372,17 @@ void MxHelpOnMessageCb(Widget w, XtPointer key, XtPointer) {
     if (!k || !*k) return;
     Widget shell = MxFindTopLevelWidget(w);
     MxStartWatchCursor(shell);
-    MxShowHelpTopic(help_trim(k).c_str());
+    // A message without a topic of its own gets the page on messages, under
+    // its key.
+    const std::string topic = help_trim(k);
+    if (MxHasHelpTopic(topic.c_str())) {
+        MxShowHelpTopic(topic.c_str(), w);
+    } else if (MxShowHelpTopic("MX_MESSAGE", w)) {
+        Widget text = MxCreateHelpWindow(nullptr);
+        XmTextSetEditable(text, True);
+        XmTextInsert(text, 0, const_cast<char *>(("Message " + topic + "\n").c_str()));
+        XmTextSetEditable(text, False);
+    }
     MxStopWatchCursor(shell);
 }
 

@@ -52,9 +52,11 @@ Widget CreateFileSelector(Widget parent, const char *title, DiFileSelectorRec *r
     const SelectorString ok(record->ok_label ? record->ok_label : "OK");
     const SelectorString cancel(record->cancel_label ? record->cancel_label : "Cancel");
     const SelectorString help(record->help_label ? record->help_label : "Help");
+    // Wide enough for its title and for the paths in its lists: on its own it
+    // would shrink to its buttons.
     XtVaSetValues(dialog, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, XmNpattern, pattern.value,
                   XmNhelpLabelString, help.value, XmNcancelLabelString, cancel.value, XmNokLabelString, ok.value,
-                  nullptr);
+                  XmNwidth, 480, nullptr);
 
     Widget help_button = XmFileSelectionBoxGetChild(dialog, XmDIALOG_HELP_BUTTON);
     if (record->help_callback) {

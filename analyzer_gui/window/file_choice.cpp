@@ -329,6 +329,8 @@ void DiRivovavOptionsCb(Widget w, XtPointer tag_address, XtPointer) {
         break;
     case 136:
     case 137: MxUnmanageWidget(choice_widget(134)); break;
+    // Help: the dialog's own topic.
+    case 145: MxHelpWindowCb(choice_widget(134) ? choice_widget(134) : w, nullptr, nullptr); break;
     default: break;
     }
 }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
 
 #include "di_shared.h"
@@ -113,6 +114,16 @@ int diDisplayTabRpt(Widget, const char *path, struct tm *start, struct tm *end) 
     MxTextSetString(viewer_widget(99), "");
     const int loaded = MxFileToWidget(path, viewer_widget(97));
     if (Widget text = viewer_widget(97)) {
+        // A page break of the report is shown as the empty line it stands
+        // for, not as a character the font has no glyph for.
+        if (char *all = XmTextGetString(text)) {
+            std::string shown(all);
+            XtFree(all);
+            if (shown.find('\f') != std::string::npos) {
+                std::replace(shown.begin(), shown.end(), '\f', '\n');
+                XmTextSetString(text, shown.data());
+            }
+        }
         XmTextSetInsertionPosition(text, 0);
         XmTextSetTopCharacter(text, 0);
     }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lib_message.h"
@@ -145,6 +146,72 @@ bool create_jpeg_image(const std::string &ppm, FILE *out) {
     return complete && std::fflush(out) == 0;
 }
 
+bool ClgfWriteLandscape(std::string page, FILE *out) {
+    const std::string portrait = "%%Orientation: Portrait";
+    if (const auto at = page.find(portrait); at != std::string::npos)
+        page.replace(at, portrait.size(), "%%Orientation: Landscape");
+    return out && std::fwrite(page.data(), 1, page.size(), out) == page.size() && std::fflush(out) == 0;
+}
+
+void ClgfDrawGraph(const GraphStructure &g, PlotPage &page) {
+    // The traces' own colours, every trace's (the legend shows them).
+    if (colorstyle.size() < static_cast<std::size_t>(g.main.count)) colorstyle.resize(g.main.count);
+    for (int k = 0; k < g.main.count; ++k)
+        if (!g.main.colors[k].empty()) colorstyle[k] = g.main.colors[k];
+    PlotSettings s;
+    s.title = g.main.title;
+    s.x_min = static_cast<double>(g.period_start);
+    s.x_max = static_cast<double>(g.period_end);
+    s.x_step = GraphXStep(s.x_max - s.x_min);
+    s.y_label = g.main.y_title;
+    s.period_start = g.period_start;
+    s.period_end = g.request_end > g.period_start ? g.request_end : g.period_end;
+
+    std::vector<PlotPoint> points;
+    PlotReader reader;
+    reader.x0 = s.x_min;
+    for (int k = 0; k < g.main.count; ++k)
+        read_array(reader, std::vector<float>(g.main.values[k], g.main.values[k] + g.points), g.points, points);
+    PlotBounds b;
+    b.y_max = g.main.y_max;
+    b.y_max_given = true;
+    array_bounds(points, b);
+    s.y_min = std::min(b.y_min, 0.0);
+    s.y_max = g.main.y_max;
+
+    std::vector<LegendEntry> legend;
+    for (int k = 0; k < g.main.count; ++k) {
+        const std::string colour = g.main.colors[k].empty() ? PlotStyleOf(k + 1).color : g.main.colors[k];
+        legend.push_back({g.main.names[k], colour, false});
+    }
+    PlotSettings os;
+    std::vector<PlotPoint> over;
+    if (g.has_overlay) {
+        legend.push_back({g.overlay.names[0], "orange", true});
+        PlotReader r;
+        r.x0 = s.x_min;
+        r.fill_fraction = -1;
+        read_array(r, g.overlay_values, g.points, over);
+        PlotBounds ob;
+        ob.y_max = g.overlay.y_max;
+        ob.y_max_given = true;
+        array_bounds(over, ob);
+        os = s;
+        os.title.clear();
+        os.y_label = g.overlay.y_title;
+        os.y_axis_right = true;
+        os.y_min = std::min(ob.y_min, 0.0);
+        os.y_max = g.overlay.y_max;
+    }
+    page.Plan(s, g.has_overlay ? &os : nullptr, legend);
+    page.Graph(s, points);
+    page.Legend(legend);
+    if (g.has_overlay) {
+        colorstyle[0] = "orange";
+        page.Graph(os, over);
+    }
+}
+
 int ClgfCreateGraphImage(const GraphStructure &g) {
     const bool jpeg = g.output_type == DI_GRAPH_JPEG;
     const char *type = g.output_type == DI_GRAPH_PS ? "ps" : g.output_type == DI_GRAPH_GIF ? "gif" : "pnm";
@@ -160,62 +227,23 @@ int ClgfCreateGraphImage(const GraphStructure &g) {
         return CLGF_FAILED;
     }
 
-    for (int k = 0; k < g.main.count && k < 7; ++k)
-        if (!g.main.colors[k].empty()) colorstyle[k] = g.main.colors[k];
+    // A PostScript page is drawn in memory first: its header then says that
+    // it is to be viewed in landscape, as it is drawn.
+    const bool ps = g.output_type == DI_GRAPH_PS;
+    char *ps_text = nullptr;
+    std::size_t ps_size = 0;
+    FILE *ps_page = ps ? open_memstream(&ps_text, &ps_size) : nullptr;
     PlotPage page;
-    bool ok = page.Open(type, jpeg ? page_file.file() : target.file(), bitmap);
+    bool ok = page.Open(type, jpeg ? page_file.file() : ps ? ps_page : target.file(), bitmap);
     if (ok) {
-        const double seconds = static_cast<double>(g.period_end - g.period_start);
-        PlotSettings s;
-        s.title = g.main.title;
-        s.x_min = static_cast<double>(g.period_start);
-        s.x_max = static_cast<double>(g.period_end);
-        s.x_step = GraphXStep(seconds);
-        s.y_label = g.main.y_title;
-        s.period_start = g.period_start;
-        s.period_seconds = seconds;
-
-        std::vector<PlotPoint> points;
-        PlotReader reader;
-        reader.x0 = s.x_min;
-        for (int k = 0; k < g.main.count; ++k)
-            read_array(reader, std::vector<float>(g.main.values[k], g.main.values[k] + g.points), g.points, points);
-        PlotBounds b;
-        b.y_max = g.main.y_max;
-        b.y_max_given = true;
-        array_bounds(points, b);
-        s.y_min = std::min(b.y_min, 0.0);
-        s.y_max = g.main.y_max;
-        page.Graph(s, points);
-
-        std::vector<LegendEntry> legend;
-        for (int k = 0; k < g.main.count; ++k) {
-            const std::string colour = g.main.colors[k].empty() ? PlotStyleOf(k + 1).color : g.main.colors[k];
-            legend.push_back({g.main.names[k], colour, false});
-        }
-        if (g.has_overlay) legend.push_back({g.overlay.names[0], "orange", true});
-        page.Legend(legend);
-
-        if (g.has_overlay) {
-            colorstyle[0] = "orange";
-            std::vector<PlotPoint> over;
-            PlotReader r;
-            r.x0 = s.x_min;
-            r.fill_fraction = -1;
-            read_array(r, g.overlay_values, g.points, over);
-            PlotBounds ob;
-            ob.y_max = g.overlay.y_max;
-            ob.y_max_given = true;
-            array_bounds(over, ob);
-            PlotSettings os = s;
-            os.title.clear();
-            os.y_label = g.overlay.y_title;
-            os.y_axis_right = true;
-            os.y_min = std::min(ob.y_min, 0.0);
-            os.y_max = g.overlay.y_max;
-            page.Graph(os, over);
-        }
+        ClgfDrawGraph(g, page);
         ok = page.Close();
+    }
+    if (ps_page) {
+        std::fclose(ps_page);
+        std::string text(ps_text ? ps_text : "", ps_size);
+        std::free(ps_text);
+        ok = ok && !text.empty() && ClgfWriteLandscape(text, target.file());
     }
     if (jpeg) {
         page_file.Flush();

@@ -66,6 +66,7 @@ int GraphSelect(DiGraphSet &set, const DiCmdLine &request, GraphStructure &g) {
     g.points = chart.npoints;
     g.period_start = set.start_time;
     g.period_end = set.start_time + static_cast<std::time_t>(std::max(chart.npoints - 1, 0)) * 60;
+    g.request_end = set.end_time;
     g.output_file = request.graph_file;
     g.host_name = request.host ? request.host : "";
 

@@ -106,15 +106,46 @@ std::string PlotTimeLabel(std::time_t t) {
     return text;
 }
 
-std::string PlotDateLine(std::time_t start, double seconds) {
-    const char *format = seconds <= 86400 ? "%A, %d %B %Y" : seconds <= 172800 ? "%B %Y, Week # %W"
-                         : seconds <= 2592000                                   ? "%B %Y"
-                                                                                : "%Y";
-    std::tm local{};
-    localtime_r(&start, &local);
+std::string PlotDateLine(std::time_t start, std::time_t end) {
+    std::tm first{}, last{};
+    localtime_r(&start, &first);
+    localtime_r(&end, &last);
+    const double seconds = std::difftime(end, start);
+    const bool one_day = (first.tm_year == last.tm_year && first.tm_yday == last.tm_yday) || seconds <= 86400;
+    const char *format = one_day ? "%A, %d %B %Y" : seconds <= 172800 ? "%B %Y, Week # %W"
+                         : seconds <= 2592000                          ? "%B %Y"
+                                                                       : "%Y";
     char text[50];
-    if (std::strftime(text, sizeof text, format, &local) == 0) text[0] = '\0';
+    if (std::strftime(text, sizeof text, format, &first) == 0) text[0] = '\0';
     return text;
+}
+
+std::vector<std::pair<double, std::string>> PlotValueLabels(double min, double max) {
+    std::vector<std::pair<double, std::string>> labels;
+    const double step = PlotTickStep(min, max);
+    if (!(step > 0)) return labels;
+    const double range = max - min;
+    const double first = std::ceil((min - 1e-6 * range) / step);
+    const double last = std::floor((max + 1e-6 * range) / step);
+    const bool power = (min != 0 && std::fabs(std::log10(std::fabs(min))) >= 4) ||
+                       (max != 0 && std::fabs(std::log10(std::fabs(max))) >= 4);
+    const int decimals = PlotLabelDecimals(step);
+    for (double i = first; i <= last; ++i) {
+        const double v = i * step;
+        char label[96];
+        if (power && v != 0) {
+            const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+            const double mantissa = v / std::pow(10.0, exponent);
+            const int md = std::max(0, PlotLabelDecimals(step / std::pow(10.0, exponent)));
+            std::snprintf(label, sizeof label, "%.*f\\r6\\mu\\r8\\l810\\sp%d\\ep", md, mantissa, exponent);
+        } else if (power) {
+            std::snprintf(label, sizeof label, "0");
+        } else {
+            std::snprintf(label, sizeof label, "%.*f", decimals, std::fabs(v) < 1e-12 ? 0.0 : v);
+        }
+        labels.emplace_back(v, label);
+    }
+    return labels;
 }
 
 // ---- Clipping ---------------------------------------------------------------------------
@@ -174,26 +205,7 @@ ClipResult ClipSegment(const PlotBox &box, double x0, double y0, double x1, doub
     return r;
 }
 
-// ---- Legend and styles --------------------------------------------------------------------
-
-LegendLayout ComputeLegend(int longest, int entries, int h) {
-    LegendLayout l;
-    const double unit = std::max(longest, 1) * 0.7 * std::max(h, 1);
-    // At least one column, however long the names.
-    l.columns = std::max(1, static_cast<int>(kPage / unit));
-    if (entries < l.columns) {
-        l.column_width = 1.0 / l.columns;
-        l.start = 0.53 - entries * l.column_width / 2;
-    } else if (entries / l.columns <= 5) {
-        l.column_width = 0.94 / l.columns;
-        l.start = 0.06;
-    } else {
-        l.columns = std::max(1, static_cast<int>(kPage * 1.067 / (std::max(longest, 1) * 0.6 * std::max(h, 1))));
-        l.column_width = 1.0 / l.columns;
-        l.start = 0.01;
-    }
-    return l;
-}
+// ---- Styles --------------------------------------------------------------------
 
 std::vector<std::string> colorstyle = {"red", "green", "blue", "magenta", "cyan", "", ""};
 const char *const linemodes[7] = {"solid", "dotted", "dotdashed", "shortdashed", "longdashed", "", ""};
@@ -202,7 +214,11 @@ PlotStyle PlotStyleOf(int s) {
     PlotStyle st{nullptr, {}};
     if (s > 0) {
         st.line_mode = linemodes[((s - 1) / 7) % 7];
-        st.color = colorstyle[(s - 1) % 7];
+        // A trace beyond the seventh whose own colour is in the table keeps
+        // it, as its legend entry shows; the others take the first seven's.
+        const std::size_t own = static_cast<std::size_t>(s - 1);
+        st.color = own >= 7 && own < colorstyle.size() && !colorstyle[own].empty() ? colorstyle[own]
+                                                                                 : colorstyle[own % 7];
     } else if (s == 0) {
         st.color = colorstyle[0];
     } else {
@@ -215,6 +231,28 @@ PlotStyle PlotStyleOf(int s) {
 }
 
 // ---- The page ---------------------------------------------------------------------------------
+//
+// The page is 4096 units square whatever its pixels. Font sizes are
+// fractions of the plot box's nominal smaller side (0.72 of the page), so
+// every picture and page has the same proportions. The box itself is what
+// the texts around it leave: the title and date line above it, the value
+// labels and axis titles beside it, the time labels and the legend below
+// it, each measured in the font it is drawn in.
+
+namespace {
+
+constexpr double kPad = 0.015 * kPage;            // from the page's edges
+constexpr double kLegendGap = 0.02 * kPage;       // between legend entries
+constexpr double kSwatch = 0.01 * kPage;          // a legend box's width
+constexpr double kLine = 0.015 * kPage;           // the overlay entry's line
+constexpr double kSwatchGap = 0.005 * kPage;      // from a mark to its name
+constexpr double kLegendFont = 0.025;
+constexpr double kSmallest = 0.6;                 // a text shrinks to fit, never below this share
+
+// Heights of a text of size s about its baseline.
+constexpr double kAscent = 1.0, kDescent = 0.3;
+
+}  // namespace
 
 PlotPage::~PlotPage() {
     if (plotter_) pl_deletepl_r(plotter_);
@@ -224,6 +262,12 @@ bool PlotPage::Open(const char *type, FILE *out, const std::string &bitmap) {
     plPlotterParams *params = pl_newplparams();
     if (!bitmap.empty()) pl_setplparam(params, "BITMAPSIZE", const_cast<char *>(bitmap.c_str()));
     pl_setplparam(params, "PNM_PORTABLE", const_cast<char *>("no"));
+    if (std::strcmp(type, "ps") == 0) {
+        // A landscape page: a viewport of 10 by 7.5 inches turned a quarter
+        // on the letter sheet.
+        pl_setplparam(params, "PAGESIZE", const_cast<char *>("letter,xsize=7.5in,ysize=10in"));
+        pl_setplparam(params, "ROTATION", const_cast<char *>("90"));
+    }
     plotter_ = out ? pl_newpl_r(type, nullptr, out, stderr, params) : nullptr;
     pl_deleteplparams(params);
     if (!plotter_ || pl_openpl_r(plotter_) < 0) {
@@ -234,6 +278,8 @@ bool PlotPage::Open(const char *type, FILE *out, const std::string &bitmap) {
     }
     pl_fspace_r(plotter_, 0, 0, kPage, kPage);
     pl_erase_r(plotter_);
+    drawn_.clear();
+    planned_ = false;
     return true;
 }
 
@@ -246,14 +292,139 @@ bool PlotPage::Close() {
     return ok;
 }
 
+double PlotPage::Size(double requested) {
+    pl_fontname_r(plotter_, "HersheySans");
+    size_ = pl_ffontsize_r(plotter_, requested);
+    return size_;
+}
+
+double PlotPage::Width(const std::string &text) { return text.empty() ? 0 : pl_flabelwidth_r(plotter_, text.c_str()); }
+
+void PlotPage::Label(double x, double y, int h, int v, const std::string &text, double angle) {
+    if (text.empty()) return;
+    const double w = Width(text), s = size_;
+    // Along the text from its anchor, and across it.
+    const double a0 = h == 'l' ? 0 : h == 'r' ? -w : -w / 2, a1 = a0 + w;
+    const double c0 = v == 'b' ? -kDescent * s : v == 't' ? -(kAscent + kDescent) * s : -(kAscent + kDescent) * s / 2;
+    const double c1 = c0 + (kAscent + kDescent) * s;
+    PlotDrawnItem item{text, 0, 0, 0, 0};
+    if (angle == 90) item = {text, x - c1, y + a0, x - c0, y + a1};
+    else if (angle == 270) item = {text, x + c0, y - a1, x + c1, y - a0};
+    else item = {text, x + a0, y + c0, x + a1, y + c1};
+    drawn_.push_back(item);
+    if (angle != 0) pl_ftextangle_r(plotter_, angle);
+    pl_fmove_r(plotter_, x, y);
+    pl_alabel_r(plotter_, h, v, text.c_str());
+    if (angle != 0) pl_ftextangle_r(plotter_, 0);
+}
+
+void PlotPage::Plan(const PlotSettings &main, const PlotSettings *overlay, const std::vector<LegendEntry> &legend) {
+    PlotLayout l;
+    has_overlay_ = overlay != nullptr;
+    const double room = kPage - 2 * kPad;
+    // A text shrinks to fit its room, not below kSmallest of its size.
+    const auto fitted = [&](double nominal, const std::string &text, double width) {
+        double size = Size(nominal);
+        const double w = Width(text);
+        if (w > width && w > 0) size = Size(std::max(nominal * kSmallest, nominal * width / w));
+        return size;
+    };
+
+    // Above: the title and the date line.
+    const std::string date = PlotDateLine(main.period_start, main.period_end);
+    l.title_size = fitted(kFontSize * kBoxSide, main.title, room);
+    l.title_size = std::min(l.title_size, fitted(l.title_size, date, room));
+    l.title_y = kPage - kPad - kAscent * l.title_size;
+    l.date_y = l.title_y - 1.5 * l.title_size;
+
+    // Beside: the value labels, and the axis titles turned along the box.
+    l.label_size = Size(kFontSize * kBoxSide);
+    const auto widest = [&](const PlotSettings &g) {
+        double w = 0;
+        for (const auto &label : PlotValueLabels(g.y_min, g.y_max)) w = std::max(w, Width(label.second));
+        return w;
+    };
+    const double y_labels = widest(main);
+    const double y2_labels = overlay ? widest(*overlay) : 0;
+    std::vector<std::string> x_labels;
+    if (main.x_step > 0) {
+        const double range = main.x_max - main.x_min;
+        for (double i = std::ceil((main.x_min - 1e-6 * range) / main.x_step);
+             i <= std::floor((main.x_max + 1e-6 * range) / main.x_step); ++i)
+            x_labels.push_back(PlotTimeLabel(static_cast<std::time_t>(i * main.x_step)));
+    }
+    double x_label = 0;
+    for (const std::string &t : x_labels) x_label = std::max(x_label, Width(t));
+    const double label_h = (kAscent + kDescent) * l.label_size;
+    l.tick = kTickSize * kBoxSide;
+    l.y_label_gap = 0.75 * l.tick;
+    const double title_h = (kAscent + kDescent) * l.label_size;
+    l.left = kPad + title_h + 0.5 * l.label_size + y_labels + l.y_label_gap;
+    l.left = std::max(l.left, kPad + x_label / 2);
+    l.y_title_x = kPad + title_h / 2;
+    if (overlay) {
+        l.right = kPage - (kPad + title_h + 0.5 * l.label_size + y2_labels + l.y_label_gap);
+        l.y2_title_x = kPage - kPad - title_h / 2;
+    } else {
+        l.right = kPage - kPad;
+    }
+    l.right = std::min(l.right, kPage - kPad - x_label / 2);
+
+    // Below: the time labels clear of the lowest value labels, then the
+    // legend in rows as wide as the page allows, each row centred.
+    l.top = l.date_y - kDescent * l.title_size - 0.5 * l.label_size - label_h / 2;
+    l.x_label_top = -label_h / 2 - 0.15 * l.label_size;   // from the box's bottom
+    double legend_size = Size(kLegendFont * kBoxSide);
+    std::vector<std::vector<std::size_t>> rows;
+    std::vector<double> widths;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        rows.assign(1, {});
+        widths.assign(1, 0);
+        for (std::size_t k = 0; k < legend.size(); ++k) {
+            const double w = (legend[k].line ? kLine : kSwatch) + kSwatchGap + Width(legend[k].name);
+            const double add = rows.back().empty() ? w : kLegendGap + w;
+            if (!rows.back().empty() && widths.back() + add > room) {
+                rows.emplace_back();
+                widths.push_back(0);
+            }
+            widths.back() += rows.back().empty() ? w : kLegendGap + w;
+            rows.back().push_back(k);
+        }
+        // At most a fifth of the page for the legend: smaller names first.
+        if (rows.size() * 1.4 * legend_size <= 0.2 * kPage || legend_size <= kLegendFont * kBoxSide * kSmallest) break;
+        legend_size = Size(std::max(kLegendFont * kBoxSide * kSmallest, legend_size * 0.85));
+    }
+    l.legend_size = legend_size;
+    l.legend_row = 1.4 * legend_size;
+    const double legend_h = legend.empty() ? 0 : rows.size() * l.legend_row;
+    l.bottom = kPad + legend_h + 0.5 * l.label_size - l.x_label_top + label_h;
+    l.legend.assign(legend.size(), {0, 0, 0});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        double x = (kPage - widths[r]) / 2;
+        const double baseline = l.bottom + l.x_label_top - label_h - 0.5 * l.label_size - (r + 1) * l.legend_row +
+                                kDescent * legend_size + 0.05 * legend_size;
+        for (std::size_t k : rows[r]) {
+            const double mark = legend[k].line ? kLine : kSwatch;
+            l.legend[k] = {x + mark + kSwatchGap, baseline, x};
+            x += mark + kSwatchGap + Width(legend[k].name) + kLegendGap;
+        }
+    }
+
+    // The axis titles shrink to the box's height.
+    l.y_title_size = fitted(kFontSize * kBoxSide, main.y_label, l.top - l.bottom);
+    l.y2_title_size = overlay ? fitted(kFontSize * kBoxSide, overlay->y_label, l.top - l.bottom) : 0;
+    layout_ = l;
+    planned_ = true;
+}
+
 double PlotPage::X(double v) const {
     const double range = s_.x_max - s_.x_min;
-    return (kBoxLeft + (range > 0 ? (v - s_.x_min) / range : 0) * kBoxWidth) * kPage;
+    return layout_.left + (range > 0 ? (v - s_.x_min) / range : 0) * (layout_.right - layout_.left);
 }
 
 double PlotPage::Y(double v) const {
     const double range = s_.y_max - s_.y_min;
-    return (kBoxBottom + (range > 0 ? (v - s_.y_min) / range : 0) * kBoxHeight) * kPage;
+    return layout_.bottom + (range > 0 ? (v - s_.y_min) / range : 0) * (layout_.top - layout_.bottom);
 }
 
 void PlotPage::Graph(const PlotSettings &settings, const std::vector<PlotPoint> &points) {
@@ -269,6 +440,7 @@ void PlotPage::Graph(const PlotSettings &settings, const std::vector<PlotPoint> 
         s_.x_min -= 1;
         s_.x_max += 1;
     }
+    if (!planned_) Plan(s_, nullptr, {});
     pl_savestate_r(plotter_);
     Frame();
     first_point_ = true;
@@ -279,98 +451,63 @@ void PlotPage::Graph(const PlotSettings &settings, const std::vector<PlotPoint> 
 
 void PlotPage::Frame() {
     plPlotter *pl = plotter_;
+    const PlotLayout &l = layout_;
     pl_savestate_r(pl);
     pl_pencolorname_r(pl, "black");
     pl_flinewidth_r(pl, -1);
     pl_linemod_r(pl, "solid");
     pl_filltype_r(pl, 0);
-    const double left = kBoxLeft * kPage, right = (kBoxLeft + kBoxWidth) * kPage;
-    const double bottom = kBoxBottom * kPage, top = (kBoxBottom + kBoxHeight) * kPage;
-    const double mid = (left + right) / 2;
-    const double font = kFontSize * kBoxSide;
+    const double mid = (l.left + l.right) / 2;
 
     // Title and date line (the main graph's).
     if (!s_.y_axis_right && !s_.title.empty()) {
-        pl_fontname_r(pl, "HersheySans");
-        const double size = pl_ffontsize_r(pl, font);
-        const double k = 0.5 * kTickSize;
-        pl_fmove_r(pl, mid, bottom + (1.08 + k) * kBoxHeight * kPage + 0.65 * size);
-        pl_alabel_r(pl, 'c', 'b', s_.title.c_str());
-        const std::string date = PlotDateLine(s_.period_start, s_.period_seconds);
-        pl_fmove_r(pl, mid, bottom + (1.01 + k) * kBoxHeight * kPage + 0.65 * size);
-        pl_alabel_r(pl, 'c', 'b', date.c_str());
+        Size(l.title_size);
+        Label(mid, l.title_y, 'c', 'b', s_.title);
+        Label(mid, l.date_y, 'c', 'b', PlotDateLine(s_.period_start, s_.period_end));
     }
-    pl_fbox_r(pl, left, bottom, right, top);
+    pl_fbox_r(pl, l.left, l.bottom, l.right, l.top);
 
-    const double tick = kTickSize * kBoxSide;
-    pl_fontname_r(pl, "HersheySans");
-    pl_ffontsize_r(pl, font);
-    // Time axis: ticks on multiples of the step since the epoch.
+    Size(l.label_size);
+    // Time axis: ticks on multiples of the step since the epoch (the
+    // overlay's are the main graph's).
     int x_labels = 0;
-    if (s_.x_step > 0) {
+    if (s_.x_step > 0 && !s_.y_axis_right) {
         const double range = s_.x_max - s_.x_min;
         const double first = std::ceil((s_.x_min - 1e-6 * range) / s_.x_step);
         const double last = std::floor((s_.x_max + 1e-6 * range) / s_.x_step);
         for (double i = first; i <= last; ++i) {
             const double v = i * s_.x_step;
             const double x = X(v);
-            pl_fmove_r(pl, x, bottom - 0.75 * tick);
-            pl_alabel_r(pl, 'c', 't', PlotTimeLabel(static_cast<std::time_t>(v)).c_str());
+            Label(x, l.bottom + l.x_label_top, 'c', 't', PlotTimeLabel(static_cast<std::time_t>(v)));
             ++x_labels;
-            pl_fline_r(pl, x, top, x, top - tick);
-            pl_fline_r(pl, x, bottom, x, bottom + tick);
+            pl_fline_r(pl, x, l.top, x, l.top - l.tick);
+            pl_fline_r(pl, x, l.bottom, x, l.bottom + l.tick);
         }
     }
-    // Value axis.
+    // Value axis: the main graph's on the left (and on the right when no
+    // overlay has a scale there), the overlay's on the right.
     int y_labels = 0;
-    double widest = 0;
-    const double step = PlotTickStep(s_.y_min, s_.y_max);
-    if (step > 0) {
-        const double range = s_.y_max - s_.y_min;
-        const double first = std::ceil((s_.y_min - 1e-6 * range) / step);
-        const double last = std::floor((s_.y_max + 1e-6 * range) / step);
-        const bool power = (s_.y_min != 0 && std::fabs(std::log10(std::fabs(s_.y_min))) >= 4) ||
-                           (s_.y_max != 0 && std::fabs(std::log10(std::fabs(s_.y_max))) >= 4);
-        const int decimals = PlotLabelDecimals(step);
-        for (double i = first; i <= last; ++i) {
-            const double v = i * step;
-            char label[96];
-            if (power && v != 0) {
-                const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
-                const double mantissa = v / std::pow(10.0, exponent);
-                const int md = std::max(0, PlotLabelDecimals(step / std::pow(10.0, exponent)));
-                std::snprintf(label, sizeof label, "%.*f\\r6\\mu\\r8\\l810\\sp%d\\ep", md, mantissa, exponent);
-            } else if (power) {
-                std::snprintf(label, sizeof label, "0");
-            } else {
-                std::snprintf(label, sizeof label, "%.*f", decimals, std::fabs(v) < 1e-12 ? 0.0 : v);
-            }
-            const double y = Y(v);
-            if (s_.y_axis_right) {
-                pl_fmove_r(pl, right + 0.75 * tick, y);
-                pl_alabel_r(pl, 'l', 'c', label);
-            } else {
-                pl_fmove_r(pl, left - 0.75 * tick, y);
-                pl_alabel_r(pl, 'r', 'c', label);
-            }
-            widest = std::max(widest, pl_flabelwidth_r(pl, label));
-            ++y_labels;
-            pl_fline_r(pl, left, y, left + tick, y);
-            pl_fline_r(pl, right, y, right - tick, y);
+    for (const auto &[v, label] : PlotValueLabels(s_.y_min, s_.y_max)) {
+        const double y = Y(v);
+        if (s_.y_axis_right) {
+            Label(l.right + l.y_label_gap, y, 'l', 'c', label);
+            pl_fline_r(pl, l.right, y, l.right - l.tick, y);
+        } else {
+            Label(l.left - l.y_label_gap, y, 'r', 'c', label);
+            pl_fline_r(pl, l.left, y, l.left + l.tick, y);
+            if (!has_overlay_) pl_fline_r(pl, l.right, y, l.right - l.tick, y);
         }
+        ++y_labels;
     }
-    // The value axis label, turned.
+    // The value axis title, turned along the box.
     if (!s_.y_label.empty()) {
-        const double size = pl_ffontsize_r(pl, font);
-        const double offset = 0.75 * tick + 1.15 * widest + 0.5 * size;
-        pl_ftextangle_r(pl, 90);
-        pl_fmove_r(pl, s_.y_axis_right ? right + offset : left - offset, (bottom + top) / 2);
-        pl_alabel_r(pl, 'c', 'c', s_.y_label.c_str());
-        pl_ftextangle_r(pl, 0);
+        Size(s_.y_axis_right ? l.y2_title_size : l.y_title_size);
+        Label(s_.y_axis_right ? l.y2_title_x : l.y_title_x, (l.bottom + l.top) / 2, 'c', 'c', s_.y_label,
+              s_.y_axis_right ? 270 : 90);
     }
     pl_flushpl_r(pl);
     pl_restorestate_r(pl);
-    if (!warned_ticks_ && (x_labels < 3 || y_labels < 3)) {
+    if (!warned_ticks_ && ((!s_.y_axis_right && x_labels < 3) || y_labels < 3)) {
         warned_ticks_ = true;
         std::fprintf(stderr, "%s: too few labelled axis ticks, adjust tick spacing manually\n", kProgram);
     }
@@ -407,32 +544,29 @@ void PlotPage::Point(const PlotPoint &p) {
 
 void PlotPage::Legend(const std::vector<LegendEntry> &entries) {
     plPlotter *pl = plotter_;
+    const PlotLayout &l = layout_;
     pl_savestate_r(pl);
-    pl_fontname_r(pl, "HersheySans");
-    const int h = static_cast<int>(pl_ffontsize_r(pl, 0.025 * kBoxSide));
-    int longest = 0;
-    for (const LegendEntry &e : entries) longest = std::max(longest, static_cast<int>(e.name.size()));
-    const LegendLayout l = ComputeLegend(longest, static_cast<int>(entries.size()), h);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
+    Size(l.legend_size);
+    for (std::size_t k = 0; k < entries.size() && k < l.legend.size(); ++k) {
         const LegendEntry &e = entries[k];
-        const int col = static_cast<int>(k) % l.columns;
-        const int row = static_cast<int>(k) / l.columns;
-        const double x = (l.start + col * l.column_width) * kPage;
-        const double down = 1.3 * row * h;
+        const PlotLayout::Place &at = l.legend[k];
+        const double mid = at.y + 0.35 * l.legend_size;   // halfway up the name's capitals
         pl_linemod_r(pl, "solid");
         if (e.line) {
             pl_filltype_r(pl, 0);
             pl_pencolorname_r(pl, e.color.c_str());
-            pl_fline_r(pl, x, 0.1245 * kPage - down, x + 0.015 * kPage, 0.1245 * kPage - down);
+            pl_fline_r(pl, at.mark_x, mid, at.mark_x + kLine, mid);
+            drawn_.push_back({"", at.mark_x, mid - 0.1 * l.legend_size, at.mark_x + kLine, mid + 0.1 * l.legend_size});
         } else {
             pl_filltype_r(pl, 1);
             pl_colorname_r(pl, e.color.c_str());
-            pl_fbox_r(pl, x, 0.124 * kPage - down, x + 0.01 * kPage, 0.131 * kPage - down);
+            const double half = 0.4 * l.legend_size;
+            pl_fbox_r(pl, at.mark_x, mid - half, at.mark_x + kSwatch, mid + half);
+            drawn_.push_back({"", at.mark_x, mid - half, at.mark_x + kSwatch, mid + half});
         }
         pl_filltype_r(pl, 0);
         pl_colorname_r(pl, "black");
-        pl_fmove_r(pl, x + (e.line ? 0.02 : 0.015) * kPage, (e.line ? 0.115 : 0.118) * kPage - down);
-        pl_alabel_r(pl, 'l', 'b', e.name.c_str());
+        Label(at.x, at.y, 'l', 'b', e.name);
     }
     pl_restorestate_r(pl);
 }

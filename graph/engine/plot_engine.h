@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct plPlotterStruct;
@@ -58,8 +59,13 @@ double PlotTickStep(double min, double max);
 int PlotLabelDecimals(double step);
 // A time-axis label: the local "HH:MM" of the moment.
 std::string PlotTimeLabel(std::time_t t);
-// The date line under the title for a period.
-std::string PlotDateLine(std::time_t start, double seconds);
+// The date line under the title for a period from `start` to `end`: the day
+// when the period lies within one calendar day (or lasts a day at most), else
+// the week, the month or the year by its length.
+std::string PlotDateLine(std::time_t start, std::time_t end);
+// The labels of the value axis from min to max: value and text (libplot's
+// escapes for a power of ten where the limits are large).
+std::vector<std::pair<double, std::string>> PlotValueLabels(double min, double max);
 
 // ---- Clipping ---------------------------------------------------------------------------
 
@@ -74,17 +80,6 @@ struct ClipResult {
 // Cohen-Sutherland clipping of a segment at the box, each limit widened by
 // 1e-6 of its axis range.
 ClipResult ClipSegment(const PlotBox &box, double x0, double y0, double x1, double y1);
-
-// ---- Legend ---------------------------------------------------------------------------------
-
-struct LegendLayout {
-    int columns = 1;
-    double column_width = 0;   // fraction of the page width
-    double start = 0;          // left start, fraction of the page width
-};
-// The legend's columns for `entries` names of at most `longest` characters
-// at the granted font size `h` (page units).
-LegendLayout ComputeLegend(int longest, int entries, int h);
 
 // ---- Styles -----------------------------------------------------------------------------------
 
@@ -108,13 +103,38 @@ struct PlotSettings {
     std::string y_label;
     bool y_axis_right = false;   // the overlay's scale
     std::time_t period_start = 0;
-    double period_seconds = 0;
+    std::time_t period_end = 0;  // the period asked for, for the date line
 };
 
 struct LegendEntry {
     std::string name;
     std::string color;
     bool line = false;   // the overlay's entry: a line, not a box
+};
+
+// A text or legend swatch as drawn on the page: the text ("" for a swatch)
+// and its box in page units, measured with the font in use.
+struct PlotDrawnItem {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+// Where everything of a page stands, worked out from the measured widths of
+// its texts before anything is drawn.
+struct PlotLayout {
+    double left = 0, right = 0, bottom = 0, top = 0;   // the plot box
+    double tick = 0;                                   // tick length
+    double title_size = 0, label_size = 0, legend_size = 0, y_title_size = 0, y2_title_size = 0;
+    double title_y = 0, date_y = 0;                    // baselines
+    double x_label_top = 0;
+    double y_label_gap = 0;                            // from the box to the value labels
+    double y_title_x = 0, y2_title_x = 0;              // centres of the turned axis titles
+    struct Place {
+        double x, y;                                   // left end and baseline of the entry's name
+        double mark_x;                                 // left end of its box or line
+    };
+    std::vector<Place> legend;
+    double legend_row = 0;
 };
 
 class PlotPage {
@@ -125,23 +145,40 @@ class PlotPage {
     PlotPage &operator=(const PlotPage &) = delete;
 
     // Opens the plotter of `type` ("ps", "gif", "pnm") writing to `out`
-    // with "BITMAPSIZE" `bitmap` ("" for the default). False after
-    // "graph: error: couldn't open plot device".
+    // with "BITMAPSIZE" `bitmap` ("" for the default); a PostScript page is
+    // laid in landscape. False after "graph: error: couldn't open plot
+    // device".
     bool Open(const char *type, FILE *out, const std::string &bitmap);
+    // Lays the page out for the main graph, its overlay (or none) and the
+    // legend, measuring their texts in the fonts they are drawn in.
+    void Plan(const PlotSettings &main, const PlotSettings *overlay, const std::vector<LegendEntry> &legend);
     // Draws a graph's frame and points.
     void Graph(const PlotSettings &settings, const std::vector<PlotPoint> &points);
     void Legend(const std::vector<LegendEntry> &entries);
     // Closes the page; false after "graph: error: could not close plot device".
     bool Close();
 
+    const PlotLayout &layout() const { return layout_; }
+    // Every text and swatch drawn so far.
+    const std::vector<PlotDrawnItem> &drawn() const { return drawn_; }
+
   private:
     double X(double v) const;
     double Y(double v) const;
     void Frame();
     void Point(const PlotPoint &p);
+    // Draws a text aligned as libplot's alabel does and notes its box.
+    void Label(double x, double y, int h, int v, const std::string &text, double angle = 0);
+    double Size(double requested);
+    double Width(const std::string &text);
 
     plPlotterStruct *plotter_ = nullptr;
     PlotSettings s_;
+    PlotLayout layout_;
+    bool planned_ = false;
+    bool has_overlay_ = false;
+    double size_ = 0;   // the font size in use
+    std::vector<PlotDrawnItem> drawn_;
     double prev_x_ = 0, prev_y_ = 0;
     bool first_point_ = true;
     bool warned_ticks_ = false;

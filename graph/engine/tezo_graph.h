@@ -32,6 +32,7 @@ struct GraphStructure {
     int output_type = DI_GRAPH_CSV;
     std::time_t period_start = 0;
     std::time_t period_end = 0;
+    std::time_t request_end = 0;            // the end asked for (the date line's)
     int size_unit = DI_GRAPH_INCH;
     int points = 0;
     double width = 11, height = 8.5;
@@ -68,6 +69,12 @@ int GraphSelect(DiGraphSet &set, const DiCmdLine &request, GraphStructure &g);
 // CLGF_OK or CLGF_FAILED after a message.
 int ClgfCreateCSV(const GraphStructure &g);
 int ClgfCreateGraphImage(const GraphStructure &g);
+// Writes a PostScript page drawn turned a quarter, its header saying it is
+// to be viewed in landscape; false when the write fails.
+bool ClgfWriteLandscape(std::string page, FILE *out);
+// Draws the graph on an open page: its layout, frames, traces and legend.
+class PlotPage;
+void ClgfDrawGraph(const GraphStructure &g, PlotPage &page);
 // Pixels of a page dimension at a resolution.
 int ClgfPixels(double size, int unit, int dpi);
 // Compresses a raw PPM file into the open output; false after a message.

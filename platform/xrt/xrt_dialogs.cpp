@@ -211,6 +211,7 @@ Widget MtShowStylesDialog(Widget parent, Widget graph, int group, int set) {
                        {std::begin(kStyleSizes), std::end(kStyleSizes)}, st.point_size);
     XtManageChild(rc);
     XtPopup(shell, XtGrabNone);
+    XrtPlaceOver(shell, parent);
     return shell;
 }
 
@@ -278,6 +279,7 @@ Widget print_dialog(Widget parent, Widget target, const char *name, const char *
     XtManageChild(d->text);
     XtAddCallback(d->text, XmNactivateCallback, print_ok_cb, d);
     XtPopup(d->shell, XtGrabNone);
+    XrtPlaceOver(d->shell, parent ? parent : target);
     return d->shell;
 }
 

@@ -137,20 +137,132 @@ XrtScale XrtLayout::X() const {
     return s;
 }
 
-void XrtLayout::Unmap(int g, double xv, double yv, int *px, int *py) const {
+XrtPoint XrtLayout::UnmapExact(int g, double xv, double yv) const {
     const XrtScale &ys = g == 1 && has_y2 ? y2 : y;
     double fx = X().Fraction(xv);
     double fy = ys.Fraction(yv);
-    double hx, hy;
-    if (!inverted) {
-        hx = plot.x + fx * (plot.width - 1);
-        hy = plot.y + (1 - fy) * (plot.height - 1);
-    } else {
-        hx = plot.x + fy * (plot.width - 1);
-        hy = plot.y + (1 - fx) * (plot.height - 1);
+    if (!inverted) return {plot.x + fx * (plot.width - 1), plot.y + (1 - fy) * (plot.height - 1)};
+    return {plot.x + fy * (plot.width - 1), plot.y + (1 - fx) * (plot.height - 1)};
+}
+
+void XrtLayout::Unmap(int g, double xv, double yv, int *px, int *py) const {
+    const XrtPoint h = UnmapExact(g, xv, yv);
+    // Far outside the widget a pixel is only ever an end to clip.
+    constexpr double kFar = 1e8;
+    if (px) *px = static_cast<int>(std::lround(std::clamp(h.x, -kFar, kFar)));
+    if (py) *py = static_cast<int>(std::lround(std::clamp(h.y, -kFar, kFar)));
+}
+
+namespace {
+
+// The limits of a rectangle's pixels.
+struct GeometryEdges {
+    double left, right, top, bottom;
+};
+GeometryEdges geometry_edges(const XrtRect &r) {
+    return {static_cast<double>(r.x), static_cast<double>(r.x + r.width - 1), static_cast<double>(r.y),
+            static_cast<double>(r.y + r.height - 1)};
+}
+
+// Liang and Barsky's clipping of the segment a-b: false when nothing of it
+// is inside; else the parameters of its visible part along it.
+bool geometry_clip_segment(const GeometryEdges &e, const XrtPoint &a, const XrtPoint &b, double *t0, double *t1) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - e.left, e.right - a.x, a.y - e.top, e.bottom - a.y};
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) lo = std::max(lo, t);
+        else hi = std::min(hi, t);
+        if (lo > hi) return false;
     }
-    if (px) *px = static_cast<int>(std::lround(hx));
-    if (py) *py = static_cast<int>(std::lround(hy));
+    *t0 = lo;
+    *t1 = hi;
+    return true;
+}
+
+XrtPoint geometry_along(const XrtPoint &a, const XrtPoint &b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+}  // namespace
+
+std::vector<std::vector<XrtPoint>> XrtClipPolyline(const std::vector<XrtPoint> &line, const XrtRect &rect) {
+    std::vector<std::vector<XrtPoint>> out;
+    if (rect.width <= 0 || rect.height <= 0 || line.empty()) return out;
+    const GeometryEdges e = geometry_edges(rect);
+    if (line.size() == 1) {
+        const XrtPoint &p = line.front();
+        if (p.x >= e.left && p.x <= e.right && p.y >= e.top && p.y <= e.bottom) out.push_back({p});
+        return out;
+    }
+    bool open = false;   // the last part ends where this segment begins
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        double t0 = 0, t1 = 0;
+        if (!geometry_clip_segment(e, line[k], line[k + 1], &t0, &t1)) {
+            open = false;
+            continue;
+        }
+        if (!open || t0 > 0) out.push_back({geometry_along(line[k], line[k + 1], t0)});
+        out.back().push_back(geometry_along(line[k], line[k + 1], t1));
+        open = t1 >= 1;
+    }
+    return out;
+}
+
+std::vector<XrtPoint> XrtClipPolygon(const std::vector<XrtPoint> &polygon, const XrtRect &rect) {
+    if (rect.width <= 0 || rect.height <= 0) return {};
+    const GeometryEdges e = geometry_edges(rect);
+    // Each edge keeps the side of the rectangle: inside(p) and where the
+    // segment a-b crosses it.
+    struct Edge {
+        int axis;       // 0: x, 1: y
+        double limit;
+        bool below;     // inside is at or below the limit
+    };
+    const Edge edges[4] = {{0, e.left, false}, {0, e.right, true}, {1, e.top, false}, {1, e.bottom, true}};
+    std::vector<XrtPoint> poly = polygon, next;
+    for (const Edge &edge : edges) {
+        if (poly.empty()) break;
+        auto coord = [&](const XrtPoint &p) { return edge.axis == 0 ? p.x : p.y; };
+        auto inside = [&](const XrtPoint &p) { return edge.below ? coord(p) <= edge.limit : coord(p) >= edge.limit; };
+        auto cross = [&](const XrtPoint &a, const XrtPoint &b) {
+            const double t = (edge.limit - coord(a)) / (coord(b) - coord(a));
+            XrtPoint c = geometry_along(a, b, t);
+            (edge.axis == 0 ? c.x : c.y) = edge.limit;
+            return c;
+        };
+        next.clear();
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const XrtPoint &cur = poly[k], &prev = poly[(k + poly.size() - 1) % poly.size()];
+            const bool in_cur = inside(cur), in_prev = inside(prev);
+            if (in_cur) {
+                if (!in_prev) next.push_back(cross(prev, cur));
+                next.push_back(cur);
+            } else if (in_prev) {
+                next.push_back(cross(prev, cur));
+            }
+        }
+        poly.swap(next);
+    }
+    if (poly.size() < 3) poly.clear();
+    return poly;
+}
+
+XrtRect XrtIntersect(const XrtRect &a, const XrtRect &b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool XrtOverlap(const XrtRect &a, const XrtRect &b) {
+    const XrtRect i = XrtIntersect(a, b);
+    return i.width > 0 && i.height > 0;
 }
 
 void XrtLayout::Map(int g, int px, int py, double *xv, double *yv) const {

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "di_chart.h"
@@ -79,6 +80,23 @@ struct XrtGroup {
     bool visible = true;
 };
 
+// A point in pixels, kept in double precision: a trace of a narrow range
+// runs far outside the widget before it is clipped.
+struct XrtPoint {
+    double x = 0, y = 0;
+};
+
+// The parts of a polyline inside a rectangle (its pixels, edges included),
+// each a polyline of its own, in order.
+std::vector<std::vector<XrtPoint>> XrtClipPolyline(const std::vector<XrtPoint> &line, const XrtRect &rect);
+// A polygon cut to a rectangle (Sutherland and Hodgman's re-entrant
+// clipping, edge by edge); empty when nothing of it lies inside.
+std::vector<XrtPoint> XrtClipPolygon(const std::vector<XrtPoint> &polygon, const XrtRect &rect);
+// The part of a rectangle inside another; width or height 0 when none.
+XrtRect XrtIntersect(const XrtRect &a, const XrtRect &b);
+// True when two rectangles share a pixel.
+bool XrtOverlap(const XrtRect &a, const XrtRect &b);
+
 // The computed layout of one chart.
 struct XrtLayout {
     int width = 0, height = 0;     // the widget
@@ -91,6 +109,11 @@ struct XrtLayout {
     bool inverted = false;         // x runs up, y across
     bool has_y2 = false;
     XrtGroup group[2];
+    // The legend's entries as shown: label, and the colour of its swatch
+    // ("" for none).
+    std::vector<std::pair<std::string, std::string>> legend_items;
+    int x_ticks = 8;               // about as many x labels as fit
+    int y_ticks = 10;              // and y labels
     int bar_cluster_width = 80;    // percent of a column
 
     // Region code of a pixel.
@@ -99,6 +122,8 @@ struct XrtLayout {
     XrtScale X() const;
     // Value to pixel and back for group g (0 main, 1 y2).
     void Unmap(int g, double x, double y, int *px, int *py) const;
+    // Value to pixel without rounding (far outside the widget too).
+    XrtPoint UnmapExact(int g, double x, double y) const;
     void Map(int g, int px, int py, double *x, double *y) const;
     // The pixel rectangle of a bar (bar and stacking bar charts); false for
     // other types, a hole or a point outside the data.

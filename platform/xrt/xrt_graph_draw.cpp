@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ struct DrawAxisFlags {
     bool log, reversed;
 };
 
-XrtScale draw_y_scale(const DrawExtent &e, double lo, double hi, const DrawAxisFlags &f) {
+XrtScale draw_y_scale(const DrawExtent &e, double lo, double hi, const DrawAxisFlags &f, int ticks) {
     XrtScale s;
     if (f.log) {
         s = XrtLogScale(e.ypos > 0 ? e.ypos : hi, hi);
@@ -122,12 +123,12 @@ XrtScale draw_y_scale(const DrawExtent &e, double lo, double hi, const DrawAxisF
         if (!f.max_default && f.axis_max > 0) s.max = f.axis_max;
         if (s.max <= s.min) s.max = s.min * 10;
     } else {
-        s = XrtNiceScale(lo, hi);
+        s = XrtNiceScale(lo, hi, ticks);
         if (!f.min_default) s.min = f.axis_min;
         if (!f.max_default) s.max = f.axis_max;
         if (s.max <= s.min) s.max = s.min + 1;
         if (!f.tick_default && f.tick > 0) s.tick = f.tick;
-        else if (!f.min_default || !f.max_default) s.tick = XrtNiceScale(s.min, s.max).tick;
+        else if (!f.min_default || !f.max_default) s.tick = XrtNiceScale(s.min, s.max, ticks).tick;
         // The labels carry the digits their step needs.
         s.precision = std::max(0, -static_cast<int>(std::floor(std::log10(s.tick) + 1e-9)));
     }
@@ -157,9 +158,9 @@ std::vector<DrawTick> draw_x_ticks(const XrtGraphView &v, const XrtLayout &l) {
     }
     bool time = v.xrtXAnnotationMethod == XRT_ANNO_TIME_LABELS;
     XrtScale xs = l.X();
-    XrtScale nice = XrtNiceScale(l.xmin, l.xmax, 8);
+    XrtScale nice = XrtNiceScale(l.xmin, l.xmax, l.x_ticks);
     xs.tick = !v.xrtXTickUseDefault && v.xrtXTick > 0 ? v.xrtXTick
-              : time                                  ? XrtTimeTick(l.xmin, l.xmax, v.xrtTimeUnit)
+              : time                                  ? XrtTimeTick(l.xmin, l.xmax, v.xrtTimeUnit, l.x_ticks)
                                                       : nice.tick;
     int precision = !v.xrtXPrecisionUseDefault ? v.xrtXPrecision : xs.log ? XrtLogScale(l.xmin, l.xmax).precision
                                                                            : nice.precision;
@@ -187,6 +188,10 @@ double draw_title_angle(int rotation, double own) {
     }
 }
 
+// How far below the data area the x labels hang: clear of the y labels
+// centred on its bottom edge.
+int draw_x_label_gap(int line) { return std::max(6, line / 2 + 3); }
+
 int draw_widest(const XrtTextFace &face, const std::vector<DrawTick> &ticks) {
     int w = 0;
     for (const DrawTick &t : ticks) w = std::max(w, face.Width(t.label));
@@ -213,11 +218,20 @@ DrawPieShown draw_pie_shown(const XrtGraphView &v, const XrtData &d) {
     return shown;
 }
 
-// One entry of the legend: a label and its swatch's colour.
+// One entry of the legend: a label and its swatch's colour (none for the
+// entry that counts those left out).
 struct DrawLegendEntry {
-    const char *label;
+    std::string label;
     const char *color;
 };
+
+// A text cut to a width in a face, "..." ending what was cut.
+std::string draw_fit(const XrtTextFace &face, const std::string &text, int room) {
+    if (face.Width(text) <= room) return text;
+    std::string cut = text;
+    while (!cut.empty() && face.Width(cut + "...") > room) cut.pop_back();
+    return cut.empty() ? std::string() : cut + "...";
+}
 
 // The labelled sets of both groups. When the pies gather sets into an
 // "Other" slice, the sets that have no slice of their own in any pie give
@@ -244,8 +258,81 @@ int draw_legend_width(const XrtTextFace &face, const DrawLegendEntry &e) {
     return kDrawSwatch + 6 + face.Width(e.label) + 10;
 }
 
+// The legend's entries as they fit the room it is given: each label no
+// wider than the room, at most half the room's height of them; entries
+// that find no room are counted in a last entry without a swatch.
+std::vector<DrawLegendEntry> draw_legend_layout(const XrtGraphView &v, const XrtTextFace &face, const XrtRect &room) {
+    std::vector<DrawLegendEntry> entries;
+    if (!v.xrtLegendShow) return entries;
+    entries = draw_legend_entries(v);
+    if (entries.empty()) return entries;
+    const bool vertical = v.xrtLegendOrientation == 1;
+    const bool sideways = vertical || (v.xrtLegendAnchor & (XRT_ANCHOR_EAST | XRT_ANCHOR_WEST));
+    const int width = sideways ? room.width / 3 : room.width - 10;
+    const int label_room = std::max(10, width - kDrawSwatch - 6 - 10 - 12);
+    for (DrawLegendEntry &e : entries) e.label = draw_fit(face, e.label, label_room);
+    const int row = draw_legend_row(face);
+    const int max_rows = std::max(1, (room.height / 2 - 10) / row);
+    const auto rows = [&](const std::vector<DrawLegendEntry> &list) {
+        if (vertical) return static_cast<int>(list.size());
+        std::vector<int> widths;
+        for (const DrawLegendEntry &e : list) widths.push_back(draw_legend_width(face, e));
+        return XrtLegendRows(widths, std::min(std::accumulate(widths.begin(), widths.end(), 10), width));
+    };
+    if (rows(entries) <= max_rows) return entries;
+    const int all = static_cast<int>(entries.size());
+    std::vector<DrawLegendEntry> shown;
+    for (int n = all - 1; n >= 1; --n) {
+        shown.assign(entries.begin(), entries.begin() + n);
+        shown.push_back({"(" + std::to_string(all - n) + " more)", nullptr});
+        if (rows(shown) <= max_rows) return shown;
+    }
+    return {{"(" + std::to_string(all) + " sets)", nullptr}};
+}
+
 // Where a text area lies on a layout: its place and its box in the face
 // of its lines.
+// Lines no wider than the widget leaves them (the text's frame and a gap on
+// both sides): a longer line is broken at blanks, a word longer than that
+// is cut.
+std::vector<std::string> draw_fit_lines(const XrtLayout &l, const XrtTextFace &face,
+                                        const std::vector<std::string> &lines) {
+    const int room = std::max(10, l.width - 14);
+    std::vector<std::string> out;
+    for (const std::string &s : lines) {
+        if (face.Width(s) <= room) {
+            out.push_back(s);
+            continue;
+        }
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at <= s.size();) {
+            std::size_t end = s.find(' ', at);
+            if (end == std::string::npos) end = s.size();
+            if (end > at) words.push_back(s.substr(at, end - at));
+            at = end + 1;
+        }
+        // As many words as fit, broken after a lone dash among them when
+        // there is one (a title and its period).
+        std::size_t first = 0;
+        while (first < words.size()) {
+            std::string line = words[first];
+            std::size_t next = first + 1, after_dash = 0;
+            while (next < words.size() && face.Width(line + " " + words[next]) <= room) {
+                line += " " + words[next];
+                if (words[next] == "-") after_dash = next + 1;
+                ++next;
+            }
+            if (next < words.size() && after_dash > first + 1 && after_dash < next) next = after_dash;
+            line = words[first];
+            for (std::size_t k = first + 1; k < next; ++k) line += " " + words[k];
+            out.push_back(line);
+            first = next;
+        }
+    }
+    for (std::string &line : out) line = draw_fit(face, line, room);
+    return out;
+}
+
 bool draw_text_box(const XrtLayout &l, const XrtTextFace &face, const XrtTextDesc &d,
                    const std::vector<std::string> &lines, int *px, int *py, XrtRect *box) {
     if (d.attach_type == XRT_TEXT_ATTACH_DATA) {
@@ -257,10 +344,16 @@ bool draw_text_box(const XrtLayout &l, const XrtTextFace &face, const XrtTextDes
     } else {
         l.Unmap(0, d.x, d.y, px, py);
     }
+    const std::vector<std::string> shown = draw_fit_lines(l, face, lines);
     int widest = 0;
-    for (const std::string &s : lines) widest = std::max(widest, face.Width(s));
-    int n = static_cast<int>(lines.size());
+    for (const std::string &line : shown) widest = std::max(widest, face.Width(line));
+    int n = static_cast<int>(shown.size());
     *box = XrtTextBox(*px, *py, d.anchor, 4 + std::max(0, d.offset), widest + 6, n * face.LineHeight() + 4, l.plot);
+    // Above the data area's top edge a text stands clear of the axis labels
+    // centred on that edge.
+    if (*py <= l.plot.y && box->y + box->height <= *py) box->y -= face.LineHeight() / 2;
+    // Whole within the widget's width.
+    box->x = std::clamp(box->x, 2, std::max(2, l.width - box->width - 2));
     return true;
 }
 
@@ -313,15 +406,19 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
     if (l.xmax <= l.xmin) l.xmax = l.x_log ? l.xmin * 10 : l.xmin + 1;
     if (!v.xrtYMinUseDefault) ylo = v.xrtYMin;
     if (!v.xrtYMaxUseDefault) yhi = v.xrtYMax;
-    l.y = draw_y_scale(e1, ylo, yhi,
-                       {v.xrtYAxisMinUseDefault, v.xrtYAxisMin, v.xrtYAxisMaxUseDefault, v.xrtYAxisMax,
-                        v.xrtYTickUseDefault, v.xrtYTick, v.xrtYAxisLogarithmic != 0, v.xrtYAxisReversed != 0});
-    if (!v.xrtYPrecisionUseDefault && v.xrtYPrecision >= 0) l.y.precision = v.xrtYPrecision;
     if (!v.xrtY2MinUseDefault) y2lo = v.xrtY2Min;
     if (!v.xrtY2MaxUseDefault) y2hi = v.xrtY2Max;
-    l.y2 = draw_y_scale(e2, y2lo, y2hi,
-                        {v.xrtY2AxisMinUseDefault, v.xrtY2AxisMin, v.xrtY2AxisMaxUseDefault, v.xrtY2AxisMax,
-                         v.xrtY2TickUseDefault, 0, v.xrtY2AxisLogarithmic != 0, v.xrtY2AxisReversed != 0});
+    const auto scales = [&] {
+        l.y = draw_y_scale(e1, ylo, yhi,
+                           {v.xrtYAxisMinUseDefault, v.xrtYAxisMin, v.xrtYAxisMaxUseDefault, v.xrtYAxisMax,
+                            v.xrtYTickUseDefault, v.xrtYTick, v.xrtYAxisLogarithmic != 0, v.xrtYAxisReversed != 0},
+                           l.y_ticks);
+        if (!v.xrtYPrecisionUseDefault && v.xrtYPrecision >= 0) l.y.precision = v.xrtYPrecision;
+        l.y2 = draw_y_scale(e2, y2lo, y2hi,
+                            {v.xrtY2AxisMinUseDefault, v.xrtY2AxisMin, v.xrtY2AxisMaxUseDefault, v.xrtY2AxisMax,
+                             v.xrtY2TickUseDefault, 0, v.xrtY2AxisLogarithmic != 0, v.xrtY2AxisReversed != 0},
+                            l.y_ticks);
+    };
 
     // Header and footer across the top and the bottom.
     int header_lines = draw_count(v.xrtHeaderStrings), footer_lines = draw_count(v.xrtFooterStrings);
@@ -336,10 +433,12 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
         l.footer = {0, l.height - footer_h, l.width, footer_h};
         bottom = l.footer.y;
     }
-    // The legend: one entry for each labelled set, at its anchor.
-    std::vector<DrawLegendEntry> entries = draw_legend_entries(v);
+    // The legend: one entry for each labelled set, at its anchor, measured in
+    // its face; it takes at most half of the room.
     l.graph = {0, top, l.width, bottom - top};
-    if (v.xrtLegendShow && !entries.empty()) {
+    const std::vector<DrawLegendEntry> entries = draw_legend_layout(v, legend, l.graph);
+    for (const DrawLegendEntry &entry : entries) l.legend_items.emplace_back(entry.label, entry.color ? entry.color : "");
+    if (!entries.empty()) {
         std::vector<int> widths;
         for (const DrawLegendEntry &entry : entries) widths.push_back(draw_legend_width(legend, entry));
         l.legend = XrtLegendBox(&l.graph, v.xrtLegendAnchor, v.xrtLegendOrientation == 1, widths,
@@ -351,36 +450,53 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
 
     // Margins that hold the axes' labels and titles in the axis font: the x
     // labels below the data area (left of it when inverted), the y labels
-    // left of it (below it), the y2 labels right of it (above it).
+    // left of it (below it), the y2 labels right of it (above it). The
+    // labels are as many as their widths and heights let the data area hold
+    // apart: the layout is made again once with the counts that fit.
     int line = axis.LineHeight();
-    int x_labels = v.xrtXAxisShow ? draw_widest(axis, draw_x_ticks(v, l)) : 0;
-    int y_labels = v.xrtYAxisShow ? draw_widest(axis, draw_y_ticks(l.y)) : 0;
-    int y2_labels = y2 ? draw_widest(axis, draw_y_ticks(l.y2)) : 0;
-    // A y title across its margin: a line upright, its width level.
-    auto title_room = [&](const char *title, int rotation) {
-        return !title ? 0 : draw_title_angle(rotation, 90) == 0 ? axis.Width(title) + 8 : line + 6;
-    };
-    int y_title = title_room(v.xrtYTitle, v.xrtYTitleRotation);
-    int y2_title = y2 ? title_room(v.xrtY2Title, v.xrtY2TitleRotation) : 0;
-    int x_title = v.xrtXTitle ? line + 4 : 0;
-    int ml, mr, mt, mb;
-    if (!l.inverted) {
-        ml = std::max(24, y_labels + 12) + y_title;
-        mr = y2 ? y2_labels + 12 + y2_title : std::max(16, x_labels / 2 + 4);
-        mt = std::max(12, line / 2 + 4);
-        mb = line + 10 + x_title;
-    } else {
-        ml = std::max(24, x_labels + 12) + y_title;
-        mr = std::max(16, std::max(y_labels, y2_labels) / 2 + 4) + y2_title;
-        mt = y2 ? line + 10 : std::max(12, line / 2 + 4);
-        mb = line + 10 + x_title;
+    int ml = 0, mr = 0, mt = 0, mb = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        scales();
+        int x_labels = v.xrtXAxisShow ? draw_widest(axis, draw_x_ticks(v, l)) : 0;
+        int y_labels = v.xrtYAxisShow ? draw_widest(axis, draw_y_ticks(l.y)) : 0;
+        int y2_labels = y2 ? draw_widest(axis, draw_y_ticks(l.y2)) : 0;
+        // A y title across its margin: a line upright, its width level.
+        auto title_room = [&](const char *title, int rotation) {
+            return !title ? 0 : draw_title_angle(rotation, 90) == 0 ? axis.Width(title) + 8 : line + 6;
+        };
+        int y_title = title_room(v.xrtYTitle, v.xrtYTitleRotation);
+        int y2_title = y2 ? title_room(v.xrtY2Title, v.xrtY2TitleRotation) : 0;
+        int x_title = v.xrtXTitle ? line + 4 : 0;
+        if (!l.inverted) {
+            // The first and the last x label are centred on the data area's ends.
+            ml = std::max({24, y_labels + 12, x_labels / 2 + 4}) + y_title;
+            mr = std::max(y2 ? y2_labels + 12 + y2_title : 16, x_labels / 2 + 4);
+            mt = std::max(12, line / 2 + 4);
+            mb = draw_x_label_gap(line) + line + 4 + x_title;
+        } else {
+            ml = std::max(24, x_labels + 12) + y_title;
+            mr = std::max(16, std::max(y_labels, y2_labels) / 2 + 4) + y2_title;
+            mt = y2 ? line + 10 : std::max(12, line / 2 + 4);
+            mb = line + 10 + x_title;
+        }
+        if (!v.xrtGraphMarginLeftUseDefault) ml = v.xrtGraphMarginLeft;
+        if (!v.xrtGraphMarginRightUseDefault) mr = v.xrtGraphMarginRight;
+        if (!v.xrtGraphMarginTopUseDefault) mt = v.xrtGraphMarginTop;
+        if (!v.xrtGraphMarginBottomUseDefault) mb = v.xrtGraphMarginBottom;
+        l.plot = {l.graph.x + ml, l.graph.y + mt, std::max(10, l.graph.width - ml - mr),
+                  std::max(10, l.graph.height - mt - mb)};
+        // Labels a line apart along the y axis, and x labels a line apart
+        // across; the counts are what the scales aim at.
+        const int along_y = l.inverted ? l.plot.width : l.plot.height;
+        const int along_x = l.inverted ? l.plot.height : l.plot.width;
+        const int y_room = l.inverted ? std::max(y_labels, y2_labels) + line : 2 * line;
+        const int x_room = l.inverted ? 2 * line : x_labels + line;
+        const int y_ticks = std::clamp(along_y / std::max(1, y_room), 2, 10);
+        const int x_ticks = std::clamp(along_x / std::max(1, x_room), 2, 8);
+        if (y_ticks >= l.y_ticks && x_ticks >= l.x_ticks) break;
+        l.y_ticks = std::min(l.y_ticks, y_ticks);
+        l.x_ticks = std::min(l.x_ticks, x_ticks);
     }
-    if (!v.xrtGraphMarginLeftUseDefault) ml = v.xrtGraphMarginLeft;
-    if (!v.xrtGraphMarginRightUseDefault) mr = v.xrtGraphMarginRight;
-    if (!v.xrtGraphMarginTopUseDefault) mt = v.xrtGraphMarginTop;
-    if (!v.xrtGraphMarginBottomUseDefault) mb = v.xrtGraphMarginBottom;
-    l.plot = {l.graph.x + ml, l.graph.y + mt, std::max(10, l.graph.width - ml - mr),
-              std::max(10, l.graph.height - mt - mb)};
     if (v.xrtGraphMarginTopUseDefault) {
         // Text areas that stand above the data area (a title at the top of
         // the y axis) get room within the graph area, up to a third of it.
@@ -434,11 +550,39 @@ struct Pen {
     XrtPlotterKind kind;
     Drawable drawable = 0;   // on the screen: texts are drawn there in their X fonts
     GC gc = nullptr;
+    std::vector<XrtDrawnItem> *drawn = nullptr;
     mutable const XrtTextFace *face = nullptr;
     mutable XColor ink{};    // the pen's colour, for those texts
 
     Pen(const XrtDrawTarget &t, int widget_height)
-        : pl(t.pl), height(widget_height), dpy(t.dpy), cmap(t.cmap), kind(t.kind), drawable(t.drawable), gc(t.gc) {}
+        : pl(t.pl), height(widget_height), dpy(t.dpy), cmap(t.cmap), kind(t.kind), drawable(t.drawable), gc(t.gc),
+          drawn(t.drawn) {}
+
+    // The box of a text aligned to (x, y) by h and v and turned by a
+    // multiple of 90 degrees, in the face in use.
+    XrtRect TextBox(double x, double y, int h, int v, const std::string &s, double angle) const {
+        const double w = face ? face->Width(s) : 0, t = face ? face->LineHeight() : 0;
+        auto span = [](double at, int align, double size, int start, int end) {
+            return align == start ? at : align == end ? at - size : at - size / 2;
+        };
+        double x0, y0, bw, bh;
+        if (angle == 90 || angle == 270) {
+            const bool up = angle == 90;
+            bw = t;
+            bh = w;
+            // Along the text: up the screen at 90 degrees, down at 270.
+            y0 = up ? span(y, h, w, 'r', 'l') : span(y, h, w, 'l', 'r');
+            // Its top faces left at 90 degrees, right at 270.
+            x0 = up ? span(x, v, t, 't', 'b') : span(x, v, t, 'b', 't');
+        } else {
+            bw = w;
+            bh = t;
+            x0 = span(x, h, w, 'l', 'r');
+            y0 = span(y, v, t, 't', 'b');
+        }
+        return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(bw)),
+                static_cast<int>(std::ceil(bh))};
+    }
 
     double Y(double py) const { return height - 1 - py; }
     void Color(const char *name, bool fill) const {
@@ -461,8 +605,9 @@ struct Pen {
         ink.green = static_cast<unsigned short>(g);
         ink.blue = static_cast<unsigned short>(b);
     }
-    void Fill(const XrtRect &rc, const char *colour) const {
+    void Fill(const XrtRect &rc, const char *colour, bool swatch = false) const {
         if (rc.width <= 0 || rc.height <= 0) return;
+        if (swatch && drawn) drawn->push_back({{}, rc});
         Color(colour, true);
         Color(colour, false);
         pl_filltype_r(pl, 1);
@@ -484,6 +629,7 @@ struct Pen {
         if (!XText()) text_face.Select(pl, kind);
     }
     void Text(double x, double y, int h, int v, const std::string &s, double angle = 0) const {
+        if (drawn && !s.empty()) drawn->push_back({s, TextBox(x, y, h, v, s, angle)});
         if (XText()) {
             // What libplot holds back is drawn first, so the text lies over it.
             pl_endpath_r(pl);
@@ -573,6 +719,9 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
             for (int p = 0; p < n; ++p) {
                 XrtRect rc;
                 if (!l.BarRect(g, s, p, &rc)) continue;
+                // A bar stands inside the data area; beyond it nothing is drawn.
+                rc = XrtIntersect(rc, l.plot);
+                if (rc.width <= 0 || rc.height <= 0) continue;
                 if (st->fill_pattern == kDrawNoFill) {
                     pen.Frame(rc, st->color, std::max(1, st->line_width));
                     continue;
@@ -597,34 +746,50 @@ void draw_group(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, int g
             int first = p;
             while (p < n && shown(p)) ++p;
             if (p == first) break;
-            int px, py, bx, by;
+            // Every trace is cut to the data area: a range narrower than the
+            // data leaves the rest of it outside.
+            std::vector<XrtPoint> run;
+            auto at = [&](int k, double y) { return l.UnmapExact(g, xs ? xs[k] : k, y); };
             if (type == XRT_TYPE_AREA) {
-                pl_filltype_r(pl, st->fill_pattern == kDrawNoFill ? 0 : 1);
-                l.Unmap(g, xs ? xs[first] : first, base, &bx, &by);
-                pl_fmove_r(pl, bx, pen.Y(by));
-                for (int k = first; k < p; ++k) {
-                    l.Unmap(g, xs ? xs[k] : k, ys[k], &px, &py);
-                    pl_fcont_r(pl, px, pen.Y(py));
-                }
-                l.Unmap(g, xs ? xs[p - 1] : p - 1, base, &bx, &by);
-                pl_fcont_r(pl, bx, pen.Y(by));
+                run.push_back(at(first, base));
+                for (int k = first; k < p; ++k) run.push_back(at(k, ys[k]));
+                run.push_back(at(p - 1, base));
+                // A filled area has no edge of its own: an edge of the line's
+                // width would spread past the data area where the area is cut.
+                // An outline keeps half its width inside.
+                const bool filled = st->fill_pattern != kDrawNoFill;
+                const int spread = filled ? 0 : std::max(1, st->line_width) / 2;
+                const std::vector<XrtPoint> area = XrtClipPolygon(
+                    run, {l.plot.x + spread, l.plot.y + spread, l.plot.width - 2 * spread, l.plot.height - 2 * spread});
+                if (area.empty()) continue;
+                pl_filltype_r(pl, filled ? 1 : 0);
+                if (filled) pl_pentype_r(pl, 0);
+                pl_fmove_r(pl, area[0].x, pen.Y(area[0].y));
+                for (std::size_t k = 1; k < area.size(); ++k) pl_fcont_r(pl, area[k].x, pen.Y(area[k].y));
                 pl_closepath_r(pl);
                 pl_endpath_r(pl);
+                pl_pentype_r(pl, 1);
                 pl_filltype_r(pl, 0);
             } else {
                 pl_linemod_r(pl, draw_line_mode(st->line_pattern));
-                for (int k = first; k < p; ++k) {
-                    l.Unmap(g, xs ? xs[k] : k, ys[k], &px, &py);
-                    if (k == first) pl_fmove_r(pl, px, pen.Y(py));
-                    else pl_fcont_r(pl, px, pen.Y(py));
+                for (int k = first; k < p; ++k) run.push_back(at(k, ys[k]));
+                // A wide line spreads half its width to each side of its path.
+                const int spread = std::max(1, st->line_width) / 2;
+                const XrtRect inside{l.plot.x + spread, l.plot.y + spread, l.plot.width - 2 * spread,
+                                     l.plot.height - 2 * spread};
+                for (const std::vector<XrtPoint> &part : XrtClipPolyline(run, inside)) {
+                    pl_fmove_r(pl, part[0].x, pen.Y(part[0].y));
+                    for (std::size_t k = 1; k < part.size(); ++k) pl_fcont_r(pl, part[k].x, pen.Y(part[k].y));
+                    pl_endpath_r(pl);
                 }
-                pl_endpath_r(pl);
                 pl_linemod_r(pl, "solid");
                 if (st->point_style > 1) {
                     pen.Color(st->point_color, false);
-                    for (int k = first; k < p; ++k) {
-                        l.Unmap(g, xs ? xs[k] : k, ys[k], &px, &py);
-                        pl_fmarker_r(pl, px, pen.Y(py), st->point_style, std::max(3, st->point_size));
+                    for (const XrtPoint &q : run) {
+                        if (q.x < l.plot.x || q.x > l.plot.x + l.plot.width - 1 || q.y < l.plot.y ||
+                            q.y > l.plot.y + l.plot.height - 1)
+                            continue;
+                        pl_fmarker_r(pl, q.x, pen.Y(q.y), st->point_style, std::max(3, st->point_size));
                     }
                     pen.Color(st->color, false);
                 }
@@ -677,13 +842,13 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, const 
             l.Unmap(0, t.value, l.y.min, &px, &py);
             if (!l.inverted) {
                 pen.Line(px, bottom, px, bottom + 4);
-                pen.Text(px, bottom + 6, 'c', 't', t.label);
+                pen.Text(px, bottom + draw_x_label_gap(line), 'c', 't', t.label);
             } else {
                 pen.Line(left, py, left - 4, py);
                 pen.Text(left - 6, py, 'r', 'c', t.label);
             }
         }
-        if (v.xrtXTitle) pen.Text(left + p.width / 2.0, bottom + line + 10, 'c', 't', v.xrtXTitle);
+        if (v.xrtXTitle) pen.Text(left + p.width / 2.0, bottom + draw_x_label_gap(line) + line + 4, 'c', 't', v.xrtXTitle);
     }
     for (int g = 0; g < 2; ++g) {
         if (g == 0 ? !v.xrtYAxisShow : !l.has_y2) continue;
@@ -703,11 +868,13 @@ void draw_axes(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, const 
             pen.Line(x, py, g == 0 ? x - 4 : x + 4, py);
             pen.Text(g == 0 ? x - 6 : x + 6, py, g == 0 ? 'r' : 'l', 'c', t.label);
         }
-        const char *title = g == 0 ? v.xrtYTitle : v.xrtY2Title;
-        if (title) {
+        const char *given = g == 0 ? v.xrtYTitle : v.xrtY2Title;
+        if (given) {
             // Upright titles read up (90) or down (270); a level one (rotation
-            // 1) starts at the widget's side.
+            // 1) starts at the widget's side. An upright title longer than
+            // the axis is cut.
             double angle = draw_title_angle(g == 0 ? v.xrtYTitleRotation : v.xrtY2TitleRotation, g == 0 ? 90 : 270);
+            const std::string title = angle == 0 ? std::string(given) : draw_fit(face, given, l.inverted ? p.width : p.height);
             double cy = p.y + p.height / 2.0;
             if (angle == 0 && g == 0) pen.Text(l.graph.x + 4, cy, 'l', 'c', title);
             else if (angle == 0) pen.Text(l.graph.x + l.graph.width - 4, cy, 'r', 'c', title);
@@ -725,13 +892,14 @@ void draw_legend(const Pen &pen, const XrtGraphView &v, const XrtLayout &l, cons
     pen.Use(face);
     int row = draw_legend_row(face);
     int x = l.legend.x + 6, y = l.legend.y + 5;
-    for (const DrawLegendEntry &entry : draw_legend_entries(v)) {
+    for (const auto &[label, colour] : l.legend_items) {
+        const DrawLegendEntry entry{label, colour.empty() ? nullptr : colour.c_str()};
         int w = draw_legend_width(face, entry);
         if (v.xrtLegendOrientation != 1 && x > l.legend.x + 6 && x + w > l.legend.x + l.legend.width) {
             x = l.legend.x + 6;
             y += row;
         }
-        pen.Fill({x, y + 2, kDrawSwatch, row - 4}, entry.color);
+        if (entry.color) pen.Fill({x, y + 2, kDrawSwatch, row - 4}, entry.color, true);
         pen.Color(draw_or(v.xrtLegendForegroundColor, "black"), false);
         pen.Text(x + kDrawSwatch + 6, y + row / 2.0, 'l', 'c', entry.label);
         if (v.xrtLegendOrientation == 1) y += row;
@@ -813,6 +981,23 @@ void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable) {
     pl_deleteplparams(params);
 }
 
+std::vector<XrtDrawnItem> XrtGraphDrawnItems(Widget graph) {
+    std::vector<XrtDrawnItem> drawn;
+    FILE *nowhere = std::fopen("/dev/null", "w");
+    if (!nowhere) return drawn;
+    plPlotterParams *params = pl_newplparams();
+    plPlotter *pl = pl_newpl_r("meta", nullptr, nowhere, stderr, params);
+    if (pl && pl_openpl_r(pl) >= 0) {
+        pl_fspace_r(pl, 0, 0, graph->core.width - 1, graph->core.height - 1);
+        XrtGraphDrawChart(graph, {pl, XtDisplay(graph), graph->core.colormap, XrtPlotterKind::Bitmap, 0, nullptr, &drawn});
+        pl_closepl_r(pl);
+    }
+    if (pl) pl_deletepl_r(pl);
+    pl_deleteplparams(params);
+    std::fclose(nowhere);
+    return drawn;
+}
+
 bool XrtGraphTextAreaBox(Widget graph, const XrtTextDesc &d, const std::vector<std::string> &lines, int *px, int *py,
                          XrtRect *box) {
     return draw_text_box(XrtGraphLayout(graph), XrtGraphFontsOf(graph).faces[XRT_FACE_AXIS], d, lines, px, py, box);
@@ -839,7 +1024,8 @@ void XrtGraphDrawTextAreas(Widget graph, const XrtDrawTarget &target) {
         pen.Frame(box, fg, 1);
         pen.Color(fg, false);
         pen.Use(face);
-        for (std::size_t k = 0; k < t.lines->size(); ++k)
-            pen.Text(box.x + box.width / 2.0, box.y + 2 + face.LineHeight() * (k + 0.5), 'c', 'c', (*t.lines)[k]);
+        const std::vector<std::string> lines = draw_fit_lines(l, face, *t.lines);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            pen.Text(box.x + box.width / 2.0, box.y + 2 + face.LineHeight() * (k + 0.5), 'c', 'c', lines[k]);
     }
 }

@@ -87,6 +87,7 @@ void XrtGraphDrawOnDrawable(Widget graph, Drawable drawable);
 // pixels; with a display, colour names are looked up there (an unknown name
 // draws black); on the screen also the drawable and a GC of its own, on
 // which the texts are drawn in their X fonts.
+struct XrtDrawnItem;
 struct XrtDrawTarget {
     plPlotter *pl = nullptr;
     Display *dpy = nullptr;
@@ -94,7 +95,18 @@ struct XrtDrawTarget {
     XrtPlotterKind kind = XrtPlotterKind::Bitmap;
     Drawable drawable = 0;
     GC gc = nullptr;
+    std::vector<XrtDrawnItem> *drawn = nullptr;   // when given, what the drawing puts where
 };
+// A text or a legend swatch as the chart draws it: the text (empty for a
+// swatch) and its box in the widget's pixels, measured in the face it is
+// drawn in.
+struct XrtDrawnItem {
+    std::string text;
+    XrtRect box;
+};
+// Every text and swatch of the chart as it is drawn now, for checking that
+// none lies over another or outside the widget.
+std::vector<XrtDrawnItem> XrtGraphDrawnItems(Widget graph);
 // Draws the chart.
 void XrtGraphDrawChart(Widget graph, const XrtDrawTarget &target);
 // Where a text area lies: its place (pixels) and its box; false when its

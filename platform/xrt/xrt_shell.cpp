@@ -11,6 +11,7 @@
 #include <Xm/ToggleB.h>
 #include <X11/Shell.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +41,7 @@ Widget shell_build_item(Widget parent, GraphMenu &entry, bool &first_radio) {
         Arg args[] = {{XmNsubMenuId, reinterpret_cast<XtArgVal>(pulldown)}, {XmNlabelString, label.arg()}};
         Widget cascade = XmCreateCascadeButton(parent, const_cast<char *>(name.c_str()), args, XtNumber(args));
         XtManageChild(cascade);
-        if (entry.code == "Help" && XmIsRowColumn(parent)) {
+        if ((entry.code == "Help" || entry.code == "HELP") && XmIsRowColumn(parent)) {
             unsigned char type = 0;
             XtVaGetValues(parent, XmNrowColumnType, &type, nullptr);
             if (type == XmMENU_BAR) XtVaSetValues(parent, XmNmenuHelpWidget, cascade, nullptr);
@@ -94,6 +95,27 @@ Widget MtBuildMenu(Widget parent, GraphMenu *menu) {
 Widget XrtGetShell(Widget w) {
     while (w && !XtIsShell(w)) w = XtParent(w);
     return w;
+}
+
+void XrtPlaceOver(Widget shell, Widget over) {
+    Widget owner = over;
+    while (owner && !XtIsWMShell(owner)) owner = XtParent(owner);
+    if (!shell || !owner || !XtIsRealized(owner) || !XtIsRealized(shell)) return;
+    Display *d = XtDisplay(owner);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, XtWindow(owner), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    Dimension ow = 0, oh = 0, sw = 0, sh = 0;
+    XtVaGetValues(owner, XmNwidth, &ow, XmNheight, &oh, nullptr);
+    XtVaGetValues(shell, XmNwidth, &sw, XmNheight, &sh, nullptr);
+    Screen *screen = XtScreen(owner);
+    const int px = std::clamp(x + (static_cast<int>(ow) - static_cast<int>(sw)) / 2, 0,
+                              std::max(0, WidthOfScreen(screen) - static_cast<int>(sw)));
+    const int py = std::clamp(y + (static_cast<int>(oh) - static_cast<int>(sh)) / 2, 0,
+                              std::max(0, HeightOfScreen(screen) - static_cast<int>(sh)));
+    XtVaSetValues(shell, XmNx, static_cast<Position>(px), XmNy, static_cast<Position>(py), nullptr);
+    // A realized shell moves with its window.
+    XMoveWindow(d, XtWindow(shell), px, py);
 }
 
 void XrtCloseDialogCB(Widget w, XtPointer, XtPointer) {

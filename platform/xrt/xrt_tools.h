@@ -29,6 +29,9 @@ Widget XrtCreateShell(Widget parent, const char *name, const char *title, XrtWor
                       GraphMenu *menu, const XrtButton *buttons, int message_line);
 // The shell a widget lies in; null for null.
 Widget XrtGetShell(Widget w);
+// Moves a realized shell to stand centred over the window-manager shell of
+// `over` (a menu's own shell passed over), kept on the screen.
+void XrtPlaceOver(Widget shell, Widget over);
 // Destroys the shell of `w`: the window-manager close of a kit shell.
 void XrtCloseDialogCB(Widget w, XtPointer client_data, XtPointer call_data);
 

@@ -7,6 +7,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <Xm/FileSB.h>
+#include <Xm/Label.h>
 #include <Xm/ToggleB.h>
 
 #include <sstream>
@@ -71,13 +72,13 @@ TEST_F(GraphExport, CsvHoldsTheHeaderAndThePointsShown) {
     EXPECT_TRUE(ditest::SaidKey("FILE_WRITTEN"));
     const std::vector<std::string> lines = Lines(vtest::ReadFile(path));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(7 + n));
-    // A header line is the first cell of its row; the trace's cell is empty.
-    EXPECT_EQ(lines[0], "Vantrel Rivovav Graph,");
+    // A header line is a line of its own, without the empty cells of its row.
+    EXPECT_EQ(lines[0], "Vantrel Rivovav Graph");
     EXPECT_EQ(lines[1].rfind("Time Period: From Tue Dec 01 08:00 UTC 2026 To Tue Dec 01 ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2], "Data File: " + ditest::SampleFile() + ",");
-    EXPECT_EQ(lines[3], "Host: saturn,");
-    EXPECT_EQ(lines[4], "Main Overlay: Overall,");
-    EXPECT_EQ(lines[5], "Additional Overlay:  ,");
+    EXPECT_EQ(lines[2], "Data File: " + ditest::SampleFile());
+    EXPECT_EQ(lines[3], "Host: saturn");
+    EXPECT_EQ(lines[4], "Main Overlay: Overall");
+    EXPECT_EQ(lines[5], "Additional Overlay:  ");
     EXPECT_EQ(lines[6], "Time," + di_graph_win.set->current->trace_names[0]);
     EXPECT_EQ(lines[7], "12/01/2026 08:00:00," + Number(chart->Set(0)[0]));
     EXPECT_EQ(lines[7 + 120], PointTime(120) + "," + Number(chart->Set(0)[120]));
@@ -87,7 +88,7 @@ TEST_F(GraphExport, CsvHoldsTheHeaderAndThePointsShown) {
     SaveAs("*Save_ascii_button", path);
     const std::vector<std::string> shown = Lines(vtest::ReadFile(path));
     ASSERT_EQ(shown.size(), 7u + 60u);
-    EXPECT_EQ(shown[1], "Time Period: From Tue Dec 01 09:00 UTC 2026 To Tue Dec 01 09:59 UTC 2026,");
+    EXPECT_EQ(shown[1], "Time Period: From Tue Dec 01 09:00 UTC 2026 To Tue Dec 01 09:59 UTC 2026");
     EXPECT_EQ(shown[7], "12/01/2026 09:00:00," + Number(chart->Set(0)[60]));
     EXPECT_EQ(shown.back(), PointTime(119) + "," + Number(chart->Set(0)[119]));
     EXPECT_EQ(Lines(vtest::ReadFile(path + ".bak")), lines);
@@ -123,6 +124,27 @@ TEST_F(GraphExport, StackedTracesExportTheirOwnValues) {
         expected += "," + Number(chart->Set(j)[120] - next);
     }
     EXPECT_EQ(lines[7 + 120], expected);
+}
+
+// The header's overlay line names the overlay shown, and only that: stacking
+// and unstacking change nothing of it.
+TEST_F(GraphExport, TheOverlayLineNamesTheOverlayShown) {
+    vtest::TempDir dir;
+    const auto overlay_line = [&] {
+        SaveAs("*Save_ascii_button", dir.file("o.csv"));
+        return Lines(vtest::ReadFile(dir.file("o.csv"))).at(5);
+    };
+    Widget unstack = digraphtest::FindLabelled(di_graph_win.shell, "Unstack Graph", xmLabelWidgetClass);
+    ASSERT_NE(unstack, nullptr);
+    digraphtest::Choose(unstack);
+    EXPECT_EQ(overlay_line(), "Additional Overlay:  ");
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "By Mode"));
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
+    EXPECT_EQ(overlay_line(), "Additional Overlay: CPU Active");
+    Widget stack = digraphtest::FindLabelled(di_graph_win.shell, "Stack Graph", xmLabelWidgetClass);
+    ASSERT_NE(stack, nullptr);
+    digraphtest::Choose(stack);
+    EXPECT_EQ(overlay_line(), "Additional Overlay: CPU Active");
 }
 
 TEST_F(GraphExport, FailedSaveSaysNowriteAndLeavesTheOldFile) {

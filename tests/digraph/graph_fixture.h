@@ -76,6 +76,15 @@ inline void Choose(Widget item) {
     }
 }
 
+// Chooses the first toggle labelled `label` (a graph of "Main Graph", a trace
+// of "Overlays"); false when there is none.
+inline bool ChooseToggle(Widget shell, const char *label) {
+    Widget item = FindLabelled(shell, label, xmToggleButtonWidgetClass);
+    if (!item) return false;
+    Choose(item);
+    return true;
+}
+
 class GraphWindow : public ditest::WindowTest {
   protected:
     void SetUp() override {

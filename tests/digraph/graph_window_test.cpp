@@ -5,10 +5,13 @@
 #include <X11/IntrinsicP.h>
 #include <X11/extensions/XTest.h>
 #include <Xm/Label.h>
+#include <Xm/CascadeB.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "di_graph_window.h"
 #include "graph_fixture.h"
@@ -16,6 +19,8 @@
 #include "mx_lib.h"
 #include "window_fixture.h"
 #include "xrt_graph.h"
+#include "xrt_graph_draw.h"
+#include "xrt_image.h"
 
 namespace {
 
@@ -41,6 +46,32 @@ void PointerToPoint(double x) {
                           &child);
     XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
     XSync(d, False);
+}
+
+// A drag with the first button from point x0 to point x1, through XTest.
+void Drag(double x0, double x1) {
+    Display *d = XtDisplay(di_graph_win.graph);
+    XRaiseWindow(d, XtWindow(di_graph_win.shell));
+    mxtest::PumpPending();
+    PointerToPoint(x0);
+    mxtest::PumpPending();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    mxtest::PumpPending();
+    const int steps = 5;
+    for (int i = 1; i <= steps; ++i) {
+        PointerToPoint(x0 + (x1 - x0) * i / steps);
+        mxtest::PumpPending();
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+}
+
+// The x-axis limits shown.
+std::pair<float, float> XRange() {
+    float x_min = -1, x_max = -1;
+    XtVaGetValues(di_graph_win.graph, xrtXAxisMin, &x_min, xrtXAxisMax, &x_max, nullptr);
+    return {x_min, x_max};
 }
 
 TEST_F(GraphWindow, ShowsTheCpuGraphAndReadsThePointer) {
@@ -156,6 +187,66 @@ TEST_F(GraphWindow, DragSelectsARange) {
     EXPECT_FLOAT_EQ(x_max, 119);
 }
 
+// A click, or a drag of a few pixels, leaves the range and the title as they
+// were; a drag of a few minutes' width still chooses them.
+TEST_F(GraphWindow, AClickIsNotADrag) {
+    ASSERT_TRUE(Open());
+    const int n = di_graph_win.set->current->chart_data->npoints;
+    const std::string title = di_graph_win.title_line;
+    const XrtLayout &l = XrtGraphLayout(di_graph_win.graph);
+    const double pixel = (XRange().second - XRange().first) / l.plot.width;   // points a pixel
+    for (double width : {0.0, 2 * pixel}) {
+        SCOPED_TRACE(width);
+        Drag(100.5, 100.5 + width);
+        mxtest::PumpPending();
+        EXPECT_EQ(XRange(), std::make_pair(0.0f, static_cast<float>(n - 1)));
+        EXPECT_EQ(di_graph_win.title_line, title);
+    }
+    Drag(100.5, 100.5 + 10 * pixel);
+    EXPECT_TRUE(mxtest::PumpUntil([] { return XRange().first == 100; }));
+    EXPECT_GE(XRange().second - XRange().first, 2);
+}
+
+// The toggles set in a menu of the window, submenus included, by their
+// descriptors.
+void SetToggles(Widget pulldown, std::vector<void *> *set) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        if (XmIsToggleButton(children[i]) && XmToggleButtonGetState(children[i])) {
+            XtPointer descriptor = nullptr;
+            XtVaGetValues(children[i], XmNuserData, &descriptor, nullptr);
+            set->push_back(descriptor);
+        } else if (XmIsCascadeButton(children[i])) {
+            Widget submenu = nullptr;
+            XtVaGetValues(children[i], XmNsubMenuId, &submenu, nullptr);
+            if (submenu) SetToggles(submenu, set);
+        }
+    }
+}
+
+// Each menu marks the one graph shown (and the overlay, "No overlay" without
+// one), whatever submenu it lies in.
+TEST_F(GraphWindow, TheMenusMarkTheGraphShownOnly) {
+    ASSERT_TRUE(Open());
+    const auto expect_marked = [] {
+        std::vector<void *> main, overlay;
+        SetToggles(XtNameToWidget(di_graph_win.shell, "*MAIN_pulldown"), &main);
+        SetToggles(XtNameToWidget(di_graph_win.shell, "*OVRL_pulldown"), &overlay);
+        EXPECT_EQ(main, std::vector<void *>{di_graph_win.set->current});
+        EXPECT_EQ(overlay, std::vector<void *>{di_graph_win.set->overlay});
+    };
+    expect_marked();
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "Overall I/O Rate"));
+    EXPECT_EQ(di_graph_win.set->current->title, "saturn : Overall Disk I/O Operation Rate");
+    expect_marked();
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
+    expect_marked();
+    ASSERT_TRUE(Open());   // a new request: its first graph, no overlay
+    expect_marked();
+}
+
 TEST_F(GraphWindow, MainGraphOverlayAndUnstackKeepTheTracesOwnValues) {
     ASSERT_TRUE(Open());
     DiGraphSet *set = di_graph_win.set.get();
@@ -253,6 +344,92 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     other.flags = DI_FLAG_ASI;
     DiCreateGraph(di_win_widgets[25], &other);
     EXPECT_EQ(di_graph_win.shell, nullptr);
+}
+
+// Pixels of a colour on the chart outside its data area, beside it (left and
+// right of it, from its top to its bottom).
+int PixelsBesideThePlot(Widget graph, const char *colour) {
+    const XrtLayout &l = XrtGraphLayout(graph);
+    Display *d = XtDisplay(graph);
+    XImage *image = XGetImage(d, XrtGraphPixmap(graph), 0, 0, l.width, l.height, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const unsigned long pixel = diColorPixel(graph, colour);
+    int found = 0;
+    for (int y = l.plot.y; y < l.plot.y + l.plot.height; ++y)
+        for (int x = 0; x < l.width; ++x)
+            if ((x < l.plot.x || x >= l.plot.x + l.plot.width) && XGetPixel(image, x, y) == pixel) ++found;
+    XDestroyImage(image);
+    return found;
+}
+
+// Dragged to 09:00 - 10:00 of the four hours, the traces run on past both
+// ends of the range: they are cut at the data area, stacked (areas) and
+// unstacked (lines).
+TEST_F(GraphWindow, TracesStayInsideTheDataAreaOfARange) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "By Mode"));
+    ASSERT_TRUE(digraphtest::ChooseToggle(di_graph_win.shell, "CPU Active"));
+    mxtest::PumpPending();
+    testing::internal::CaptureStderr();
+    Drag(60.5, 120.5);
+    const bool zoomed = mxtest::PumpUntil([] { return XRange().first == 60; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(zoomed);
+    // Nothing of a trace runs so far that the drawing has to cut it short.
+    EXPECT_EQ(said.find("truncating"), std::string::npos) << said;
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XrtGraphLayout(di_graph_win.graph).plot.width > 100; }));
+    // User LightBlue, System Purple (the overlay's Black is the axes' colour).
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "LightBlue"), 0);
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "Purple"), 0);
+    mxtest::Snap(di_graph_win.shell, "graph_range_clipped_stacked");
+    Widget unstack = FindLabelled(di_graph_win.shell, "Unstack Graph", xmLabelWidgetClass);
+    ASSERT_NE(unstack, nullptr);
+    Choose(unstack);
+    mxtest::PumpPending();
+    EXPECT_EQ(XRange().first, 60);
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "LightBlue"), 0);
+    EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "Purple"), 0);
+    mxtest::Snap(di_graph_win.shell, "graph_range_clipped_lines");
+}
+
+// Zoomed into the saturn sample, the graph window takes a request for the vm
+// sample's day: its data, its whole period and its title, not the old ones.
+TEST_F(GraphWindow, ANewRequestReplacesTheDataTheRangeAndTheTitle) {
+    ASSERT_TRUE(Open());
+    Drag(60.5, 120.5);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XRange().first == 60; }));
+    EXPECT_EQ(di_graph_win.title_line, "saturn : Overall CPU Utilization - Tuesday December 01");
+
+    const std::string vm = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_vm_2026Dec16.zkd-1";
+    ASSERT_TRUE(diAcceptZkdFile(vm.c_str()));
+    Widget graph_button = di_win_widgets[25];
+    ASSERT_NE(graph_button, nullptr);
+    XRaiseWindow(XtDisplay(graph_button), XtWindow(component[3].shell));
+    mxtest::PumpPending();
+    ditest::Click(graph_button);
+    ASSERT_TRUE(mxtest::PumpUntil(
+        [] { return di_graph_win.set && di_graph_win.set->current->title == "vm : Overall CPU Utilization"; }));
+    const DiChartData *chart = di_graph_win.set->current->chart_data;
+    const int n = chart->npoints;
+    EXPECT_EQ(di_graph_win.title_line, "vm : Overall CPU Utilization - Wednesday December 16");
+    EXPECT_EQ(XRange(), std::make_pair(0.0f, static_cast<float>(n - 1)));
+    EXPECT_EQ(di_graph_win.time_base, di_graph_win.set->start_time);
+    int value = -1, size = -1;
+    XtVaGetValues(di_graph_win.scroll, XmNvalue, &value, XmNsliderSize, &size, nullptr);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(size, n);
+    char text[32];
+    std::strftime(text, sizeof text, "%d-%b-%Y %H:%M", &di_graph_win.range_start);
+    EXPECT_STREQ(text, "16-Dec-2026 00:00");
+    // The day's data lie in the range shown: the chart is not flat.
+    float y_max = 0;
+    XtVaGetValues(di_graph_win.graph, xrtYAxisMax, &y_max, nullptr);
+    EXPECT_GT(y_max, 0.0f);
+    int busy = 0;
+    for (int i = 0; i < n; ++i) busy += chart->Set(0)[i] > 0;
+    EXPECT_GT(busy, 10);
+    mxtest::Snap(di_graph_win.shell, "graph_second_request_vm");
+    ASSERT_TRUE(ditest::ChooseSampleDay());
 }
 
 // The readout at point x, halfway up the y axis, as the pointer would give it.

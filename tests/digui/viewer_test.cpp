@@ -290,3 +290,21 @@ TEST_F(ReportViewer, AReportNamedInTheOptionsDialogIsNeverDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report's page breaks are shown as the empty lines they stand for; the
+// report file itself keeps them.
+TEST_F(ReportViewer, PageBreaksAreShownAsEmptyLines) {
+    const std::string path = dir_.file("paged.rpt");
+    vtest::WriteFile(path, "first page\n\fsecond page\n");
+    ASSERT_EQ(diDisplayTabRpt(nullptr, path.c_str(), &di_opt.start_time, &di_opt.end_time), 1);
+    char *all = XmTextGetString(di_win_widgets[97]);
+    const std::string shown = all ? all : "";
+    XtFree(all);
+    EXPECT_EQ(shown, "first page\n\nsecond page\n");
+    EXPECT_EQ(vtest::ReadFile(path), "first page\n\fsecond page\n");
+    ditest::Activate(94);
+}
+
+}  // namespace

@@ -261,3 +261,28 @@ TEST_F(AnalyzerWindow, NamesFromAHostStayInTheWorkingDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Switching from one data source's panel to another's leaves the window as
+// large as it was: a smaller panel leaves room, it does not shrink it.
+TEST_F(AnalyzerWindow, SwitchingTheDataSourceKeepsTheWindowsSize) {
+    Widget shell = component[3].shell;
+    ASSERT_NE(shell, nullptr);
+    ChooseSource(73);
+    mxtest::PumpPending();
+    Dimension width = 0, height = 0;
+    XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+    for (int toggle : {67, 61, 38, 79, 73}) {
+        SCOPED_TRACE(toggle);
+        ChooseSource(toggle);
+        mxtest::PumpPending();
+        Dimension w = 0, h = 0;
+        XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        if (toggle == 67) mxtest::Snap(shell, "main_window_measureware");
+    }
+}
+
+}  // namespace

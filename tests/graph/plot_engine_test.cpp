@@ -24,23 +24,27 @@ TEST(PlotEngine, ValueAxisStepsAndLabels) {
     EXPECT_EQ(PlotTickStep(5, 5), 0);
     // Local time of day; the date line by the period's length.
     EXPECT_EQ(PlotTimeLabel(10800), "03:00");
-    const std::time_t start = 1796112000;   // Tuesday 1 December 2026 08:00 UTC
-    EXPECT_EQ(PlotDateLine(start, 86400), "Tuesday, 01 December 2026");
-    EXPECT_EQ(PlotDateLine(start, 2 * 86400), "December 2026, Week # 48");
-    EXPECT_EQ(PlotDateLine(start, 21 * 86400), "December 2026");
-    EXPECT_EQ(PlotDateLine(start, 40 * 86400), "2026");
 }
 
-TEST(PlotEngine, LegendLayout) {
-    const LegendLayout one_row = ComputeLegend(10, 3, 73);
-    EXPECT_EQ(one_row.columns, 8);
-    EXPECT_DOUBLE_EQ(one_row.column_width, 0.125);
-    EXPECT_DOUBLE_EQ(one_row.start, 0.3425);
-    const LegendLayout rows = ComputeLegend(10, 20, 73);
-    EXPECT_EQ(rows.columns, 8);
-    EXPECT_DOUBLE_EQ(rows.start, 0.06);
-    // Names longer than the page still get one column.
-    EXPECT_EQ(ComputeLegend(400, 2, 73).columns, 1);
+// The date line: a period within one calendar day is that day, whatever the
+// extra minutes the graph runs on; longer ones by their length.
+TEST(PlotEngine, DateLineOfAPeriod) {
+    const std::time_t start = 1796112000;   // Tuesday 1 December 2026 08:00 UTC
+    const std::time_t midnight = 1796083200;   // 00:00 that day
+    struct Case {
+        std::time_t from, to;
+        const char *line;
+    };
+    const Case cases[] = {
+        {start, start + 86400, "Tuesday, 01 December 2026"},
+        {midnight, midnight + 86340, "Tuesday, 01 December 2026"},          // 00:00 to 23:59
+        {midnight, midnight + 86460, "December 2026, Week # 48"},           // into the next day, longer than one
+        {start, start + 4 * 3600, "Tuesday, 01 December 2026"},
+        {start, start + 2 * 86400, "December 2026, Week # 48"},
+        {start, start + 21 * 86400, "December 2026"},
+        {start, start + 40 * 86400, "2026"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(PlotDateLine(c.from, c.to), c.line) << c.from << " " << c.to;
 }
 
 TEST(PlotEngine, ClippingAtTheBoxEdges) {
@@ -91,6 +95,12 @@ TEST(PlotEngine, StylesCycleThroughTheColourTable) {
     EXPECT_EQ(PlotStyleOf(1).color, "red");
     EXPECT_STREQ(PlotStyleOf(9).line_mode, "dotted");
     EXPECT_EQ(PlotStyleOf(9).color, "green");
+    // A trace with a colour of its own in the table keeps it: its legend
+    // entry shows that colour.
+    colorstyle = {"red", "green", "blue", "magenta", "cyan", "orange", "gold", "navy"};
+    EXPECT_EQ(PlotStyleOf(8).color, "navy");
+    EXPECT_EQ(PlotStyleOf(9).color, "green");
+    colorstyle = {"red", "green", "blue", "magenta", "cyan", "", ""};
 }
 
 TEST(GraphProgram, SizesAndUnits) {

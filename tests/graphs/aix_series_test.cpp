@@ -55,11 +55,9 @@ TEST(AixSeries, MachineCpuPartitionAndProcesses) {
             const DiChartData *mode = t.Item("CPUMD")->chart_data;
             EXPECT_NEAR(mode->Set(0)[s] - mode->Set(1)[s], 10, 1e-3);   // wait, unstacked
             EXPECT_NEAR(mode->Set(2)[s], 10, 1e-3);                     // system
-            // The process count leaves "wait" out (the reader's first
-            // interval takes in two dumps).
-            if (filled > 1) {
-                EXPECT_EQ(t.Item("PRCCNT")->chart_data->Set(0)[s], 1.0f) << s;
-            }
+            // The process count leaves "wait" out; the reader's first
+            // interval, which takes in two dumps, counts its last one.
+            EXPECT_EQ(t.Item("PRCCNT")->chart_data->Set(0)[s], 1.0f) << s;
         }
     EXPECT_GE(filled, 3);
     const GraphDescriptor *pcpu = t.Item("PCPU");

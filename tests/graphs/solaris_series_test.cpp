@@ -182,6 +182,78 @@ TEST_F(SolarisSeriesTest, SlotsAndValuesFollowTheIntervals) {
     EXPECT_NEAR(Value(t.lan[1].submenu[2].descriptor, 2, 3), 1, 1e-3);   // collisions
 }
 
+// The reader's first interval takes in two dumps (the records after the
+// interval records at both ends of its window). Every graph shows the dump
+// that closes the interval, once: the earlier dump here has three busy
+// processes, a busier disk, a fuller file system and more packets.
+TEST_F(SolarisSeriesTest, TheFirstIntervalCountsItsClosingDumpOnce) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "saturn", .interval = 60, .cpuCount = 2});
+    using L = vtest::ZkdClassLayout;
+    const L proc = vtest::SolarisLayout(4), dsk = vtest::SolarisLayout(2), fs = vtest::SolarisLayout(12),
+            nic = vtest::SolarisLayout(15);
+    for (int m = 0; m <= 4; ++m) {
+        const bool early = m == 1;   // the first window holds the dumps of 10:01 and 10:02
+        f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(At(10, m))}});
+        f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 30}, {606, 10}, {607, 60}});
+        f.Data(vtest::SolarisLayout(6), {{601, 1}, {605, 30}, {606, 10}, {607, 60}});
+        const int reads = early ? 1200 : 600;
+        f.Data(dsk, {{201, "sd0"}, {202, reads * 8192}, {204, reads}, {209, static_cast<std::int64_t>(30000000000LL)}});
+        for (int p = 0; p < (early ? 3 : 2); ++p)
+            f.Data(proc, {{402, 100 + p + (early ? 10 : 0)}, {410, static_cast<std::int64_t>(3000000000LL)},
+                          {415, p == 0 ? "img" : "sh"}, {421, "user"}, {422, 60}});
+        f.Data(fs, {{1201, "/export"}, {1202, "/dev/dsk/c0t0d0s7"}, {1204, 1000}, {1205, early ? 100 : 400},
+                    {1206, early ? 0 : 300}});
+        f.Data(nic, {{1501, "e1000g0"}, {1502, early ? 12000 : 6000}, {1505, 3000}});
+    }
+    const std::string path = dir.file("wqhsx_saturn_2026Dec01.zkd-1");
+    f.Save(path);
+    auto set = Build(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+    ASSERT_NE(set, nullptr) << err_;
+    unstack_bymenus(set->menu_root);
+    GraphTree &t = *set->tree;
+    const float *cpu = t.Item("CPU")->chart_data->Set(0);
+    ASSERT_GT(cpu[2], 0.0f);   // the first interval delivered
+    ASSERT_EQ(cpu[1], 0.0f);
+    auto at = [&](const char *key, int k, int slot) { return t.Item(key)->chart_data->Set(k)[slot]; };
+    for (int slot = 2; slot <= 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(at("PRCCNT", 0, slot), 2.0f);
+        float classes = 0;
+        for (int k = 0; k < t.Item("PRCWKLD")->chart_data->nsets; ++k) classes += std::max(at("PRCWKLD", k, slot), 0.0f);
+        EXPECT_EQ(classes, 2.0f);
+        EXPECT_NEAR(at("DIO", 0, slot), 10.0, 1e-3);
+        EXPECT_NEAR(at("DOP10", 0, slot), 10.0, 1e-3);                       // "#0  sd0"
+        EXPECT_NEAR(at("CPUTOP10IMG", 0, slot), 2.5, 1e-3);                  // 3 of 120 processor-seconds
+        EXPECT_NEAR(at("DSKSPUTIL", 0, slot), 100 - 100.0 * 300 / 900, 1e-3);
+        EXPECT_NEAR(at("LANOVRPKTS", 0, slot), 100, 1e-3);
+        EXPECT_NEAR(t.lan[1].submenu[0].descriptor->chart_data->Set(0)[slot], 100, 1e-3);
+    }
+    EXPECT_EQ(t.Item("DOP10")->trace_names[0], "#0  sd0");
+}
+
+// The shipped sample against the analyzer's report of it: "Active Processes
+// : 12", every interval, the first one included, in the count and in the
+// classes' counts.
+TEST_F(SolarisSeriesTest, TheSampleCountsItsTwelveProcessesInEveryInterval) {
+    auto set = Build(std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1",
+                     "01-Dec-2026:08:00", "01-Dec-2026:12:00");
+    ASSERT_NE(set, nullptr) << err_;
+    GraphTree &t = *set->tree;
+    const float *cpu = t.Item("CPU")->chart_data->Set(0);
+    const DiChartData *count = t.Item("PRCCNT")->chart_data;
+    const DiChartData *classes = t.Item("PRCWKLD")->chart_data;   // stacked: set 0 is the total
+    int filled = 0;
+    for (int s = 0; s < set->intervals_count; ++s) {
+        if (cpu[s] <= 0) continue;
+        ++filled;
+        EXPECT_EQ(count->Set(0)[s], 12.0f) << s;
+        EXPECT_EQ(classes->Set(0)[s], 12.0f) << s;
+    }
+    EXPECT_GT(filled, 200);
+}
+
 TEST_F(SolarisSeriesTest, IntervalsTakeTheSlotOfTheirEndMinuteOnce) {
     vtest::TempDir dir;
     const std::string path = WriteSeries(dir);

@@ -16,17 +16,13 @@
 
 namespace {
 
-// The slots the builder filled after the first one (the readers' first
-// interval takes in two dumps).
-std::vector<int> LaterSlots(const DiGraphSet &set) {
+// The slots the builder filled. The reader's first interval takes in two
+// dumps; it shows the one closing it, like every other interval.
+std::vector<int> FilledSlots(const DiGraphSet &set) {
     const float *cpu = set.tree->Item("CPU")->chart_data->Set(0);
     std::vector<int> slots;
-    bool first = true;
     for (int s = 0; s < set.intervals_count; ++s)
-        if (cpu[s] > 0) {
-            if (!first) slots.push_back(s);
-            first = false;
-        }
+        if (cpu[s] > 0) slots.push_back(s);
     return slots;
 }
 
@@ -73,7 +69,7 @@ TEST(HpuxSeries, ProcessorsMemoryDisksAndProcesses) {
     auto set = Build(request, path, zkdunixGetZKDHPUXData, DiPlatform::Hpux);
     ASSERT_NE(set, nullptr);
     GraphTree &t = *set->tree;
-    const std::vector<int> slots = LaterSlots(*set);
+    const std::vector<int> slots = FilledSlots(*set);
     ASSERT_GE(slots.size(), 3u);
     for (int s : slots) {
         SCOPED_TRACE(s);
@@ -132,7 +128,7 @@ TEST(Tru64Series, ProcessorsMemoryAndUncoveredCpu) {
     auto set = Build(request, path, zkdunixGetZKDUNIXData, DiPlatform::Tru64);
     ASSERT_NE(set, nullptr);
     GraphTree &t = *set->tree;
-    const std::vector<int> slots = LaterSlots(*set);
+    const std::vector<int> slots = FilledSlots(*set);
     ASSERT_GE(slots.size(), 3u);
     EXPECT_EQ(t.Item("CPUPP")->chart_data->nsets, 2);
     EXPECT_EQ(t.Item("CPUTOP10IMG")->trace_names[0], "#0  <NoProc>");

@@ -926,6 +926,20 @@ TEST_F(Widgets, FileSelectionSharedDialogAndFolderRefused) {
     cbs.value = XmStringCreateLocalized(const_cast<char *>(dir.file("a.merg").c_str()));
     XtCallCallbacks(dialog, XmNokCallback, &cbs);
     EXPECT_EQ(last_status, 0);
+
+    // A typed folder that is not there is said and refused, for an output
+    // file and for any other.
+    for (const char *name : {"/no such folder/a.merg", "/no such folder/data.zkd-1"}) {
+        XmStringFree(cbs.value);
+        cbs.value = XmStringCreateLocalized(const_cast<char *>((dir.path() + name).c_str()));
+        LibSetUI(LIB_UI_TERMINAL);
+        testing::internal::CaptureStderr();
+        XtCallCallbacks(dialog, XmNokCallback, &cbs);
+        const std::string said = testing::internal::GetCapturedStderr();
+        LibSetUI(LIB_UI_MOTIF);
+        EXPECT_EQ(last_status, 1) << name;
+        EXPECT_NE(said.find("Cannot use the directory " + dir.path() + "/no such folder"), std::string::npos) << said;
+    }
     XmStringFree(cbs.value);
     XmStringFree(cbs.dir);
 

@@ -150,8 +150,20 @@ std::string XvfbDisplay::Screenshot(const std::string &label, unsigned long wind
     return png;
 }
 
+namespace {
+
+int shared_width = 1280, shared_height = 1024;
+
+}  // namespace
+
+bool SharedDisplaySize(int width, int height) {
+    shared_width = width;
+    shared_height = height;
+    return true;
+}
+
 XvfbDisplay &SharedDisplay() {
-    static XvfbDisplay shared;
+    static XvfbDisplay shared(shared_width, shared_height);
     return shared;
 }
 

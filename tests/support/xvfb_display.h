@@ -39,5 +39,9 @@ class XvfbDisplay {
 // The server shared by every test of one test program: started at the first
 // call, stopped when the program ends.
 XvfbDisplay &SharedDisplay();
+// The screen size of the shared server (1280 x 1024 unless a test program
+// asks for another before its first use, for windows larger than that);
+// answers true so that it can initialise a static.
+bool SharedDisplaySize(int width, int height);
 
 }  // namespace vtest

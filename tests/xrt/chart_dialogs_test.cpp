@@ -70,6 +70,26 @@ TEST_F(XrtChartDialogs, StylesDialogChangesOneSetAtOnce) {
     Widget dialog = XrtShowStylesDialog(shell, g, 1, 1);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(Pump([&] { return Viewable(dialog); }));
+    // It stands over its chart's window; moved aside, the chart's pixels
+    // below can be read.
+    {
+        Window child = 0;
+        int dx = 0, dy = 0, sx = 0, sy = 0;
+        XTranslateCoordinates(dpy, XtWindow(dialog), DefaultRootWindow(dpy), 0, 0, &dx, &dy, &child);
+        XTranslateCoordinates(dpy, XtWindow(shell), DefaultRootWindow(dpy), 0, 0, &sx, &sy, &child);
+        Dimension dw = 0, dh = 0, sw = 0, sh = 0;
+        XtVaGetValues(dialog, XmNwidth, &dw, XmNheight, &dh, nullptr);
+        XtVaGetValues(shell, XmNwidth, &sw, XmNheight, &sh, nullptr);
+        EXPECT_TRUE(dx + dw / 2 >= sx && dx + dw / 2 < sx + sw && dy + dh / 2 >= sy && dy + dh / 2 < sy + sh);
+        const int right = WidthOfScreen(XtScreen(dialog)) - dw, bottom = HeightOfScreen(XtScreen(dialog)) - dh;
+        XtVaSetValues(dialog, XmNx, right, XmNy, bottom, nullptr);
+        XMoveWindow(dpy, XtWindow(dialog), right, bottom);
+        XSync(dpy, False);
+        ASSERT_TRUE(Pump([&] {
+            const auto [x, y] = BarMiddle(g, 1, 1);
+            return Pixel(g, x, y) == Rgb("Red");
+        }));
+    }
     Widget title = XtNameToWidget(dialog, "*setLabel");
     ASSERT_NE(title, nullptr);
     XmString s = nullptr;

@@ -334,3 +334,41 @@ TEST(XrtLegend, BoxLiesAtItsAnchorAndLeavesTheRestToTheGraph) {
     EXPECT_EQ(XrtLegendRows(widths, 200), 2);
     EXPECT_EQ(XrtLegendRows({300}, 100), 1);
 }
+
+namespace {
+
+// A line through the data area from far outside it on both sides, and one
+// that leaves and comes back, are cut into the parts inside; a polygon is
+// cut to the area's edges.
+TEST(XrtClip, LinesAndAreasAreCutAtTheDataArea) {
+    const XrtRect plot{10, 10, 101, 51};   // pixels 10..110 by 10..60
+    const auto across = XrtClipPolyline({{-1000, 35}, {1000, 35}}, plot);
+    ASSERT_EQ(across.size(), 1u);
+    ASSERT_EQ(across[0].size(), 2u);
+    EXPECT_DOUBLE_EQ(across[0][0].x, 10);
+    EXPECT_DOUBLE_EQ(across[0][1].x, 110);
+    // Up above the top edge and back: two parts, each ending on the edge.
+    const auto out_and_back = XrtClipPolyline({{20, 50}, {40, -30}, {60, 50}, {80, 40}}, plot);
+    ASSERT_EQ(out_and_back.size(), 2u);
+    EXPECT_DOUBLE_EQ(out_and_back[0].back().y, 10);
+    EXPECT_DOUBLE_EQ(out_and_back[1].front().y, 10);
+    EXPECT_EQ(out_and_back[1].size(), 3u);
+    EXPECT_TRUE(XrtClipPolyline({{0, 0}, {5, 100}}, plot).empty());
+    // An area far wider than the data area keeps its inside, corners on the edges.
+    const auto area = XrtClipPolygon({{-500, 60}, {-500, 20}, {900, 30}, {900, 60}}, plot);
+    ASSERT_GE(area.size(), 4u);
+    for (const XrtPoint &p : area) {
+        EXPECT_GE(p.x, 10);
+        EXPECT_LE(p.x, 110);
+        EXPECT_GE(p.y, 10);
+        EXPECT_LE(p.y, 60);
+    }
+    EXPECT_TRUE(XrtClipPolygon({{200, 20}, {300, 20}, {250, 50}}, plot).empty());
+    EXPECT_TRUE(XrtOverlap(plot, {100, 50, 20, 20}));
+    EXPECT_FALSE(XrtOverlap(plot, {111, 10, 5, 5}));
+    const XrtRect cut = XrtIntersect(plot, {100, 50, 20, 20});
+    EXPECT_EQ(cut.width, 11);
+    EXPECT_EQ(cut.height, 11);
+}
+
+}  // namespace

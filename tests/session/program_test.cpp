@@ -174,4 +174,62 @@ TEST_F(PlanProgram, MissingInputFails) {
     EXPECT_NE(run.status, 0);
 }
 
+// A damaged MERG file fails the run with the file, the line and the field,
+// and nothing is written but the log: no class file, report or base model.
+TEST_F(PlanProgram, DamagedMergFilesFailWithTheirPlace) {
+    const std::string sample = vtest::ReadFile(SampleMerg());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < sample.size();) {
+        const std::size_t end = sample.find('\n', at);
+        lines.push_back(sample.substr(at, end - at));
+        at = end + 1;
+    }
+    auto first = [&](const std::string &head, std::size_t from = 0) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(head, 0) == 0) return i;
+        ADD_FAILURE() << "no line begins with " << head;
+        return lines.size();
+    };
+    auto join = [](const std::vector<std::string> &kept) {
+        std::string text;
+        for (const std::string &l : kept) text += l + "\n";
+        return text;
+    };
+    const std::size_t counters = first("1~"), process = first("8~"), per_disk = first("23~");
+    const std::size_t second_process = first("8~", process + 1);
+    ASSERT_EQ(per_disk, first("23~", process));   // the first process has per-disk records
+
+    struct Case {
+        std::string label, text, where;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut at a line end after a whole process",
+                     join({lines.begin(), lines.begin() + static_cast<long>(second_process)}),
+                     "line " + std::to_string(counters + 1) + ", field 111: "});
+    std::vector<std::string> garbage = lines;
+    garbage[per_disk] = "garbage line ~~ 17";
+    cases.push_back({"a garbage line", join(garbage), "line " + std::to_string(per_disk + 1) + ", the record type: "});
+    std::vector<std::string> fewer = lines;
+    fewer.erase(fewer.begin() + static_cast<long>(per_disk));
+    cases.push_back({"a per-disk record short", join(fewer), "line " + std::to_string(process + 1) + ", field 405: "});
+    std::vector<std::string> letter = lines;
+    const std::size_t third = letter[per_disk].find('~', letter[per_disk].find('~', 3) + 1) + 1;   // field 471
+    letter[per_disk][third] = 'x';
+    cases.push_back({"a letter in a number", join(letter), "line " + std::to_string(per_disk + 1) + ", field 471: "});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        vtest::TempDir work;
+        vtest::WriteFile(work.file("saturn.merg"), c.text);
+        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner"), "saturn.merg", "-LOG", "r.log"};
+        const auto run = vtest::Run(argv, {}, {"HOME=" + home_.path()}, work.path());
+        const std::string log = vtest::ReadFile(work.file("r.log"));
+        EXPECT_EQ(run.status, 1) << log;
+        EXPECT_NE(log.find("VANTREL-ERROR  The MERG file saturn.merg is damaged: " + c.where), std::string::npos)
+            << log;
+        const std::vector<std::string> left = vtest::DirNames(work.path());
+        EXPECT_EQ(left, (std::vector<std::string>{"r.log", "saturn.merg", MemoryName()}));
+    }
+}
+
 }  // namespace

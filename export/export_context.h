@@ -116,6 +116,20 @@ struct ZkdExportContext {
     bool file_ended = false;  // the open file is read to its end
     bool damaged = false;     // the run must fail (message already printed)
 
+    // The dump being read, held until it is known to be whole (a dump cut
+    // short at the end of its file is left out): its records after the
+    // interval record, and the record kinds every earlier dump of the open
+    // file held.
+    struct PendingRecord {
+        std::int32_t type = 0;
+        long offset = 0;
+        std::vector<unsigned char> body;
+    };
+    std::vector<PendingRecord> pending;
+    std::size_t pending_count = 0;
+    std::vector<std::int32_t> file_kinds;
+    bool file_kinds_known = false;
+
     ~ZkdExportContext();
     ZkdFileEntry *current() const {
         return current_file >= 0 && current_file < static_cast<int>(file_list.size())

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "export_context.h"
 #include "export_fields.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
+#include "lib_message.h"
 #include "zkd_format.h"
 #include "zkd_platform.h"
 
@@ -403,6 +407,8 @@ int ZkdOpenNextFile(ZkdExportContext *ctx) {
     ctx->file = nullptr;
     ctx->file_ended = false;
     ctx->current_file_name.clear();
+    ctx->file_kinds.clear();
+    ctx->file_kinds_known = false;
     for (int i = ctx->current_file + 1; i < static_cast<int>(ctx->file_list.size()); ++i) {
         ZkdFileEntry &entry = *ctx->file_list[static_cast<std::size_t>(i)];
         ctx->current_file = i;
@@ -442,50 +448,127 @@ int ZkdIsInterval(ZkdExportContext *ctx) {
     return f && ctx->record_type == reader_interval_type(f->platform) ? 1 : 0;
 }
 
+namespace {
+
+// The record just read, kept for later.
+void reader_hold(ZkdExportContext *ctx) {
+    if (ctx->pending_count == ctx->pending.size()) ctx->pending.emplace_back();
+    ZkdExportContext::PendingRecord &p = ctx->pending[ctx->pending_count++];
+    p.type = ctx->record_type;
+    p.offset = ctx->record_offset;
+    p.body.assign(ctx->record.bytes.begin(), ctx->record.bytes.begin() + ctx->record.length);
+}
+
+// A kept record back as the record just read.
+void reader_restore(ZkdExportContext *ctx, const ZkdExportContext::PendingRecord &p) {
+    ctx->record.bytes.fill(0);
+    std::copy(p.body.begin(), p.body.end(), ctx->record.bytes.begin());
+    ctx->record.length = static_cast<int>(p.body.size());
+    ctx->record_type = p.type;
+    ctx->record_offset = p.offset;
+}
+
+// The kinds of data record in the held dump (neither its interval record
+// nor a configuration record), sorted, each once.
+std::vector<std::int32_t> reader_dump_kinds(const ZkdExportContext *ctx) {
+    const ZkdFileEntry *f = ctx->current();
+    std::vector<std::int32_t> kinds;
+    for (std::size_t i = 1; i < ctx->pending_count; ++i) {
+        const std::int32_t type = ctx->pending[i].type;
+        if (!f || (type != reader_interval_type(f->platform) && type != reader_config_type(f->platform)))
+            kinds.push_back(type);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    return kinds;
+}
+
+// Whether the held dump, the last of its file, is whole: it holds every
+// kind of record the file's earlier dumps held. A whole dump (and any dump
+// that is not the last) narrows the kinds to those every dump held.
+bool reader_dump_whole(ZkdExportContext *ctx, bool last_of_file) {
+    const std::vector<std::int32_t> kinds = reader_dump_kinds(ctx);
+    if (last_of_file && ctx->file_kinds_known &&
+        !std::includes(kinds.begin(), kinds.end(), ctx->file_kinds.begin(), ctx->file_kinds.end())) {
+        const std::string detail = std::to_string(kinds.size()) + " of its " + std::to_string(ctx->file_kinds.size()) +
+                                   " kinds of records";
+        LibMessage("ZKD_PARTIAL_DUMP", ctx->current_file_name.c_str(), detail.c_str());
+        return false;
+    }
+    if (kinds.empty()) return true;   // the interval record alone is not a dump
+    if (!ctx->file_kinds_known) {
+        ctx->file_kinds = kinds;
+        ctx->file_kinds_known = true;
+    } else {
+        std::vector<std::int32_t> common;
+        std::set_intersection(ctx->file_kinds.begin(), ctx->file_kinds.end(), kinds.begin(), kinds.end(),
+                              std::back_inserter(common));
+        ctx->file_kinds.swap(common);
+    }
+    return true;
+}
+
+}  // namespace
+
 // An interval is the interval record and the records after it up to the next
 // interval record or the end of its file; records that stand before a file's
 // first interval record (version, headers, configuration) join that first
-// interval.
+// interval. The records of an interval are read whole before any is
+// handed on: the last dump of a file that lacks a kind of record its
+// file's earlier dumps held was cut short (its collector killed or out of
+// disk space) and is left out with a warning, as the analyzer does.
 int ZkdGetNextInterval(ZkdExportContext *ctx) {
-    ZkdFreeLists(ctx);
-    if (ctx->damaged) return 0;
-    int handed = 0;
-    if (ctx->held_interval) {
-        ctx->held_interval = false;
-        ctx->record = ctx->held_record;
-        ctx->record_type = ctx->held_type;
-        ctx->record_offset = ctx->held_offset;
-    } else {
-        // The head of the next file up to its first interval record.
+    for (;;) {
+        ZkdFreeLists(ctx);
+        if (ctx->damaged) return 0;
+        int handed = 0;
+        if (ctx->held_interval) {
+            ctx->held_interval = false;
+            ctx->record = ctx->held_record;
+            ctx->record_type = ctx->held_type;
+            ctx->record_offset = ctx->held_offset;
+        } else {
+            // The head of the next file up to its first interval record.
+            for (;;) {
+                const ReadResult r = reader_next(ctx, true);
+                if (r != ReadResult::Record) return 0;
+                if (ZkdIsInterval(ctx)) break;
+                ZkdProcessRecord(ctx);
+                if (ctx->damaged) return 0;
+                ++handed;
+            }
+        }
+        // The interval record and the records of the interval, up to the
+        // next interval record of the file.
+        ctx->pending_count = 0;
+        reader_hold(ctx);
+        bool last_of_file = false;
         for (;;) {
-            const ReadResult r = reader_next(ctx, true);
-            if (r != ReadResult::Record) return 0;
-            if (ZkdIsInterval(ctx)) break;
+            const ReadResult r = reader_next(ctx, false);
+            if (r == ReadResult::Damaged) return 0;
+            if (r == ReadResult::FileEnd) {
+                last_of_file = true;
+                break;
+            }
+            if (ZkdIsInterval(ctx)) {
+                ctx->held_interval = true;
+                ctx->held_record = ctx->record;
+                ctx->held_type = ctx->record_type;
+                ctx->held_offset = ctx->record_offset;
+                break;
+            }
+            reader_hold(ctx);
+        }
+        if (!reader_dump_whole(ctx, last_of_file)) continue;
+        for (std::size_t i = 0; i < ctx->pending_count; ++i) {
+            reader_restore(ctx, ctx->pending[i]);
             ZkdProcessRecord(ctx);
             if (ctx->damaged) return 0;
-            ++handed;
+            handed += i > 0;
         }
+        if (ctx->verbose) std::printf("interval: %d:  processed %d  \n", ctx->interval_count, handed);
+        return 1;
     }
-    ZkdProcessRecord(ctx);
-    if (ctx->damaged) return 0;
-    // The records of the interval, up to the next interval record of the file.
-    for (;;) {
-        const ReadResult r = reader_next(ctx, false);
-        if (r == ReadResult::Damaged) return 0;
-        if (r == ReadResult::FileEnd) break;
-        if (ZkdIsInterval(ctx)) {
-            ctx->held_interval = true;
-            ctx->held_record = ctx->record;
-            ctx->held_type = ctx->record_type;
-            ctx->held_offset = ctx->record_offset;
-            break;
-        }
-        ZkdProcessRecord(ctx);
-        if (ctx->damaged) return 0;
-        ++handed;
-    }
-    if (ctx->verbose) std::printf("interval: %d:  processed %d  \n", ctx->interval_count, handed);
-    return 1;
 }
 
 int ZkdFreeLists(ZkdExportContext *ctx) {

@@ -21,6 +21,13 @@ std::string Login() {
 
 std::string MemoryName() { return "vantrel_" + Login() + ".memory"; }
 
+// How often `part` stands in `text`.
+std::size_t Count(const std::string &text, const std::string &part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 using vtest::SampleMerg;
 
 class PlanProgram : public ::testing::Test {
@@ -229,6 +236,75 @@ TEST_F(PlanProgram, DamagedMergFilesFailWithTheirPlace) {
             << log;
         const std::vector<std::string> left = vtest::DirNames(work.path());
         EXPECT_EQ(left, (std::vector<std::string>{"r.log", "saturn.merg", MemoryName()}));
+    }
+}
+
+// A reference database the run needs (the device databases) fails it with
+// its name; one it can do without (the disk and CPU model databases) gives
+// one warning naming it and what is assumed, and the run's figures are
+// those of the default model, never a 0 from a database that was not read.
+TEST_F(PlanProgram, MissingReferenceDatabases) {
+    const std::string sample = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1";
+    auto run_both = [&](const std::string &root, const std::string &dir, vtest::RunResult *analyzer,
+                        vtest::RunResult *planner) {
+        const std::vector<std::string> env{"HOME=" + home_.path(), "VANTREL_LIBRARY=" + root, "TZ=UTC", "LC_ALL=C"};
+        *analyzer = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", sample, "-begin",
+                                "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", "saturn.merg"},
+                               {}, env, dir);
+        if (!vtest::FileExists(dir + "/saturn.merg"))
+            std::filesystem::copy_file(SampleMerg(), dir + "/saturn.merg");
+        *planner = vtest::Run({vtest::BuiltProgram("tezo_planner"), "saturn.merg", "-LOG", "r.log"}, {}, env, dir);
+    };
+    vtest::TempDir whole;
+    vtest::RunResult analyzer, planner;
+    run_both(vtest::StageRoot(), whole.path(), &analyzer, &planner);
+    ASSERT_EQ(planner.status, 0) << vtest::ReadFile(whole.file("r.log"));
+    const std::string base = vtest::ReadFile(whole.file("_cluster.base"));
+    ASSERT_NE(base.find("DISK:NAME=saturn_sd0:TYPE=UNKNOWN:SEEK=8.4"), std::string::npos) << base;
+
+    struct Case {
+        const char *database;
+        bool needed;
+        const char *assumed;
+    };
+    const Case cases[] = {
+        {"vantrel_scsi.dba", true, nullptr},
+        {"vantrel_disk.dba", false, "every disk is taken as the default disk model UNKNOWN"},
+        {"vantrel_sunsolariscpu.dba", false, "every processor of its system is taken as the default model UNKNOWN"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.database);
+        vtest::TempDir root, work;
+        std::filesystem::copy(vtest::StageRoot(), root.path(), std::filesystem::copy_options::recursive);
+        std::filesystem::remove(root.file(std::string("db/") + c.database));
+        const std::string path = root.path() + "/db/" + c.database;
+        run_both(root.path(), work.path(), &analyzer, &planner);
+        const std::string log = vtest::ReadFile(work.file("r.log"));
+        if (c.needed) {
+            const std::string said = "Cannot read the reference database " + path + ": No such file or directory";
+            EXPECT_EQ(analyzer.status, 1) << analyzer.err;
+            EXPECT_NE(analyzer.err.find(said), std::string::npos) << analyzer.err;
+            EXPECT_NE(planner.status, 0);
+            EXPECT_NE((log + planner.err).find(said), std::string::npos) << log << planner.err;
+            EXPECT_FALSE(vtest::FileExists(work.file("_cluster.base")));
+            continue;
+        }
+        // The analyzer names the disk types of its report from the disk
+        // model database; it reads no CPU model database.
+        const std::string said = "VANTREL-WARNING  The reference database " + path +
+                                 " cannot be read (No such file or directory): " + c.assumed;
+        EXPECT_EQ(analyzer.status, 0) << analyzer.err;
+        EXPECT_EQ(analyzer.err.find("-ERROR"), std::string::npos) << analyzer.err;
+        EXPECT_LE(Count(analyzer.err, said), 1u) << analyzer.err;
+        EXPECT_EQ(Count(analyzer.err, c.database), Count(analyzer.err, said)) << analyzer.err;
+        EXPECT_EQ(vtest::ReadFile(work.file("saturn.merg")), vtest::ReadFile(whole.file("saturn.merg")));
+        EXPECT_EQ(planner.status, 0) << log;
+        EXPECT_EQ(Count(log, said), 1u) << log;
+        EXPECT_EQ(Count(log, c.database), 1u) << log;
+        EXPECT_EQ(log.find("-ERROR"), std::string::npos) << log;
+        // The sample's disks and processor are of models no database lists:
+        // the default model gives the same base model.
+        EXPECT_EQ(vtest::ReadFile(work.file("_cluster.base")), base);
     }
 }
 

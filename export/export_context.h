@@ -61,6 +61,7 @@ struct ZkdFileEntry {
     int version = 0;
     bool found = false;
     std::string name;
+    std::string why_not;  // why it cannot be read, once that is known
     ZkdFieldReaders readers;
     std::array<ZkdReaderRoutine, ZKD_READER_SLOTS> reader_routines{};
     std::array<ZkdExportRoutine, ZKD_EXPORT_SLOTS> export_routines{};
@@ -143,6 +144,9 @@ extern double read_bytes_total;
 std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char *host, const char *begin,
                                                    const char *end, int verbose);
 int ZkdOpenContext(ZkdExportContext *ctx);
+// After ZkdOpenContext found no file to read: each file of the period and
+// why it cannot be read, a line each ("  <name>: <reason>\n").
+std::string ZkdUnreadFiles(const ZkdExportContext *ctx);
 int ZkdOpenNextFile(ZkdExportContext *ctx);
 int ZkdGetNextRecord(ZkdExportContext *ctx);
 int ZkdGetNextInterval(ZkdExportContext *ctx);

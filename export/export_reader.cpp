@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -77,9 +78,17 @@ int readDoubleFlip(const ZkdRecord &r, int *p, int s, double *d) { return reader
 
 // ---- file series ----------------------------------------------------------------
 
-bool reader_exists(const std::string &name) {
+bool reader_exists(const std::string &name, std::string *why = nullptr) {
     struct stat st {};
-    return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(name.c_str(), &st) != 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (why) *why = "not a file";
+        return false;
+    }
+    return true;
 }
 
 // Local noon of the day of `t`: stepping from noon by days never skips a
@@ -355,8 +364,9 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
     const std::time_t last = reader_noon(ctx->end_time);
     for (std::time_t day = reader_noon(ctx->begin_time); day <= last; day = reader_next_day(day)) {
         const std::string stamp = reader_day_text(day);
-        // The first platform of the table with a file of the day.
-        std::string chosen;
+        // The first platform of the table with a file of the day; a name
+        // that is there but is no file that can be read is kept with why.
+        std::string chosen, unusable, why;
         for (int i = 0; chosen.empty() && ZkdPlatformAt(i); ++i) {
             const ZkdPlatform &row = *ZkdPlatformAt(i);
             for (const char *prefix : row.prefixes) {
@@ -366,10 +376,12 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
                 for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 for (const std::string &p : {std::string(prefix), upper}) {
                     const std::string name = ctx->path + "/" + p + ctx->host + "_" + stamp + ".zkd-1";
-                    if (reader_exists(name)) {
+                    std::string reason;
+                    if (reader_exists(name, &reason)) {
                         chosen = name;
                         break;
                     }
+                    if (unusable.empty() && reason != std::strerror(ENOENT)) unusable = name, why = reason;
                 }
             }
         }
@@ -377,7 +389,8 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
             auto entry = std::make_unique<ZkdFileEntry>();
             const ZkdPlatform *plain = ZkdPlatformById(ZKD_PLATFORM_TRU64);
             const std::string prefix = plain ? ZkdPlatformStem(*plain) + "_" : std::string();
-            entry->name = ctx->path + "/" + prefix + ctx->host + "_" + stamp + ".zkd-1";
+            entry->name = unusable.empty() ? ctx->path + "/" + prefix + ctx->host + "_" + stamp + ".zkd-1" : unusable;
+            entry->why_not = unusable.empty() ? "not found" : why;
             ctx->file_list.push_back(std::move(entry));
             continue;
         }
@@ -414,7 +427,10 @@ int ZkdOpenNextFile(ZkdExportContext *ctx) {
         ctx->current_file = i;
         if (!entry.found) continue;
         std::FILE *f = std::fopen(entry.name.c_str(), "rb");
-        if (!f) continue;
+        if (!f) {
+            entry.why_not = std::strerror(errno);
+            continue;
+        }
         std::setvbuf(f, nullptr, _IOFBF, 1 << 18);
         ctx->file = f;
         ctx->next_offset = 0;
@@ -426,6 +442,13 @@ int ZkdOpenNextFile(ZkdExportContext *ctx) {
     }
     ctx->current_file = static_cast<int>(ctx->file_list.size());
     return 0;
+}
+
+std::string ZkdUnreadFiles(const ZkdExportContext *ctx) {
+    std::string lines;
+    for (const auto &entry : ctx->file_list)
+        if (!entry->why_not.empty()) lines += "  " + entry->name + ": " + entry->why_not + "\n";
+    return lines;
 }
 
 int ZkdGetNextRecord(ZkdExportContext *ctx) { return reader_next(ctx, true) == ReadResult::Record ? 1 : 0; }

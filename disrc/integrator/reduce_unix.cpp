@@ -471,8 +471,11 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
                                             merg_fid_rec.period_end);
         if (basic <= 0) {
             if (ops.close) ops.close(nullptr);
-            // A damaged file has had its message (DECISIONS 28).
-            if (basic != ZKD_ERR_DAMAGED) LibMessage("NO_DATA_IN_INTERVAL");
+            // A file that cannot be opened, is damaged (DECISIONS 28) or is
+            // of no version the reader knows has had its message: only one
+            // read to its end without data is said to hold none.
+            if (basic == ZKD_END || basic == ZKD_ERR_OUTSIDE || basic == ZKD_HEAD_ONLY || basic == 0)
+                LibMessage("NO_DATA_IN_INTERVAL");
             return 0;
         }
     }

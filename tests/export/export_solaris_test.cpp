@@ -68,6 +68,22 @@ TEST(ExportSolaris, P720SeriesGivesTheLinesInEitherByteOrder) {
     }
 }
 
+// Totals of counters are written whole: figures whose sum no 64-bit integer
+// holds (a fuzzer's find) are not wrapped round.
+TEST(ExportSolaris, TotalsOfHugeCountersAreWrittenWhole) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    vtest::SolarisHead(f, Head("P720"));
+    f.Data(vtest::SolarisLayout(1), {{101, INT64_MAX}, {102, 5}, {103, 80}, {109, 5}});
+    f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(kMar1)}});
+    f.Save(dir.file("wqhs_h_2010Mar01.zkd-1"));
+    const auto run = RunExport(dir, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(Tagged(run.csv, "ZKD_CPU"),
+              std::vector<std::string>{" ZKD_CPU, 1, Mon Mar  1 00:00:00 2010, 9223372036854775807, 5, 80, 5, "
+                                       "9223372036854775812, 80, 9223372036854775892"});
+}
+
 TEST(ExportSolaris, CollectorOffsetShiftsTheTimeText) {
     vtest::TempDir dir;
     WriteCpuSeries(dir.file("wqhs_h_2010Mar01.zkd-1"), ZKD_BIG_ENDIAN, 3600);

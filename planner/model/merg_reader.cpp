@@ -300,7 +300,7 @@ class ReaderParse {
         } else if (type == 23) {
             ++per_disk_seen_;
         }
-        if (image_pass_ == image && type > 0) Keep(type);
+        if (image_pass_ == image && type > 0) Keep(type, line);
     }
 
     long long Count(long long value, int id) const {
@@ -320,10 +320,11 @@ class ReaderParse {
     }
 
     // The completed record, as its staging record stands now.
-    void Keep(int type) {
+    void Keep(int type, int line) {
         const int stage = type == 29 ? 8 : type == 30 ? 23 : type;
         MergRecord record;
         record.type = type;
+        record.line = line;
         record.values = staging_[stage];
         record.counters = counters_;
         record.collection = collection_;
@@ -358,9 +359,30 @@ class ReaderParse {
 
 void reader_parse(std::string_view text, bool image_pass, MergFile &file) { ReaderParse(text, image_pass, file).Run(); }
 
+// The texts that become names of the model's records: none holds a
+// character its record cannot carry ('=' in any name, ':' in a node,
+// adapter, bus or server name).
+void reader_check_names(const MergRecord &r) {
+    struct Name {
+        int type, id;
+        const char *refused;
+    };
+    static const Name names[] = {{3, 204, ":="}, {5, 284, ":="}, {5, 286, ":="}, {6, 305, ":="}, {7, 345, "="}};
+    for (const Name &n : names) {
+        if (r.type != n.type) continue;
+        const std::string text = MergText(r, n.id);
+        if (text.find_first_of(n.refused) != std::string::npos)
+            reader_damaged_at(r.line, reader_field(n.id),
+                              "the name " + reader_quoted(text) + " holds '" + n.refused[0] +
+                                  (n.refused[1] ? std::string("' or '") + n.refused[1] : std::string()) +
+                                  "', which the model cannot carry");
+    }
+}
+
 // What the builders will need, checked before anything is built: every
-// record has a node to attach to, the node's OS and period are usable, and
-// every user, disk, image and client number lies within what is sized.
+// record has a node to attach to, the node's OS and period are usable, its
+// names can be carried, and every user, disk, image and client number lies
+// within what is sized.
 void reader_check(const MergFile &file, bool image_pass) {
     MergBuild probe{file};
     bool have_node = false;
@@ -371,6 +393,7 @@ void reader_check(const MergFile &file, bool image_pass) {
         if (value < 0 || value >= size) reader_damaged(std::string(what) + " " + std::to_string(value) + " out of range");
     };
     for (const MergRecord &r : file.records) {
+        reader_check_names(r);
         const MergRecord *counters = probe.Counters(r);
         if (r.type == 1) {
             images = std::max(MergInt(r, 111), MergInt(r, 112)) + 2;

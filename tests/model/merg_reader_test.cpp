@@ -163,6 +163,10 @@ TEST_F(MergReaderTest, DamageIsNamedByLineAndField) {
         {"a declaration ending in a separator", SmallMerg("21~9~371~\n"), "line 12, a declared identifier"},
         {"a declaration cut at the end of the file", SmallMerg("21~9~371"), "a declared identifier: the file ends"},
         {"a header with more values", replaced(SmallMerg(), "hostA\n", "hostA~x\n"), "line 1, the header"},
+        {"a disk name the model cannot carry", SmallMerg({}, "/dev/dsk/c0t0d0="),
+         "line 10, field 345: the name \"/dev/dsk/c0t0d0=\" holds '='"},
+        {"a node name the model cannot carry", replaced(SmallMerg(), "3~11~hostA~", "3~11~host:A~"),
+         "line 8, field 204: the name \"host:A\" holds ':' or '='"},
         {"more process records than the counters announce", SmallMerg("8~0~10~0~1~u2~1~/bin/x\n"),
          "line 7, field 111: the file counters announce 1 process records and the file holds 2"},
     };

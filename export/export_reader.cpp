@@ -482,11 +482,17 @@ void reader_hold(ZkdExportContext *ctx) {
     p.body.assign(ctx->record.bytes.begin(), ctx->record.bytes.begin() + ctx->record.length);
 }
 
-// A kept record back as the record just read.
+// A kept record back as the record just read. The bytes past a record's
+// body are zero (the framing clears them), so only those of the record
+// before it that lie past this one's body are cleared.
 void reader_restore(ZkdExportContext *ctx, const ZkdExportContext::PendingRecord &p) {
-    ctx->record.bytes.fill(0);
-    std::copy(p.body.begin(), p.body.end(), ctx->record.bytes.begin());
-    ctx->record.length = static_cast<int>(p.body.size());
+    auto &bytes = ctx->record.bytes;
+    const std::size_t length = p.body.size();
+    const auto before = static_cast<std::size_t>(std::clamp(ctx->record.length, 0, ZKD_RECORD_ROOM));
+    if (before > length)
+        std::fill(bytes.begin() + static_cast<long>(length), bytes.begin() + static_cast<long>(before), 0);
+    std::copy(p.body.begin(), p.body.end(), bytes.begin());
+    ctx->record.length = static_cast<int>(length);
     ctx->record_type = p.type;
     ctx->record_offset = p.offset;
 }

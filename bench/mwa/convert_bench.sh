@@ -42,7 +42,7 @@ run() {
         i=$((i + 1))
     done
     t1=$(date +%s.%N)
-    bytes=$(du -sb "$work/out" | cut -f1)
+    bytes=$(find "$work/out" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }')
     awk -v a="$t0" -v b="$t1" -v r="$runs" -v n="$1" -v s="$status" -v w="$bytes" \
         'BEGIN { printf "%-36s %8.3f s  exit %d  %d bytes written\n", n, (b - a) / r, s, w }'
 }

@@ -14,7 +14,8 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build="$src/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON \
     -DVANTREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vantrel_fuzz_all vantrel_stage >/dev/null
+# The analyzer too: the seed writer takes the MERG file it writes of the sample.
+cmake --build "$build" -j "$(nproc)" --target vantrel_fuzz_all vantrel_stage tezo_rivovav >/dev/null
 
 targets="$*"
 if [ -z "$targets" ]; then

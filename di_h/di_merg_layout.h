@@ -125,3 +125,8 @@ bool MergReadFile(const char *path, DiMergFile *file, std::string *error);
 
 // True when the text is a value of the kind ("%lld", "%f", any text).
 bool MergValueIsKind(const std::string &text, MergKind kind);
+// The whole text read as a value of its kind: a decimal integer of the
+// 64-bit range, or a finite real number (leading blanks allowed, nothing
+// after the number). False, *value untouched, for anything else.
+bool MergParseInteger(const std::string &text, long long *value);
+bool MergParseReal(const std::string &text, double *value);

@@ -208,7 +208,7 @@ int aix_export_interval_record(ZkdExportContext *ctx, std::FILE *csv) {
 
 // user, sys, idle and wait as shares of their sum, then busy.
 void aix_shares(ExportLine &line, std::int64_t user, std::int64_t sys, std::int64_t idle, std::int64_t wait) {
-    const double total = static_cast<double>(user + sys + idle + wait);
+    const double total = export_total({user, sys, idle, wait});
     for (std::int64_t x : {user, sys, idle, wait}) line.real(100.0 * export_ratio(static_cast<double>(x), total));
     line.real(total != 0 ? 100.0 - 100.0 * export_ratio(static_cast<double>(idle), total) : 0);
 }
@@ -228,9 +228,9 @@ int aix_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
         line.num(v[static_cast<std::size_t>(i)]);
     line.write(csv);
     export_line_head(ctx, "ZKD_CPU1", 14)
-        .num(v[kUser] + v[kSys])
+        .sum({v[kUser], v[kSys]})
         .num(v[kIdle])
-        .num(v[kUser] + v[kSys] + v[kIdle])
+        .sum({v[kUser], v[kSys], v[kIdle]})
         .write(csv);
     return 1;
 }
@@ -270,7 +270,7 @@ int aix_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
         }
         ExportLine line = export_line_head(ctx, "ZKD_PROCESSOR", 14);
         line.num(p.id).num(v[kUser]).num(v[kSys]).num(v[kIdle]).num(v[kWait]);
-        line.num(v[kUser] + v[kSys]).num(v[kUser] + v[kSys] + v[kIdle]);
+        line.sum({v[kUser], v[kSys]}).sum({v[kUser], v[kSys], v[kIdle]});
         for (int i : {kRead, kWrite, kFork, kExec, kCalls}) line.num(v[static_cast<std::size_t>(i)]);
         line.write(csv);
     });
@@ -344,7 +344,7 @@ int aix_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
     return export_each<AixProcess>(ctx, ctx->process_list, [&](const AixProcess &p) {
         ExportLine line = export_line_head(ctx, "ZKD_PROCESS", aix_pad(ctx));
         line.num(p.pid).num(p.ppid).num(p.ttyd).text(p.username).text(p.command).num(p.syscpu).num(p.usercpu);
-        if (!wide) line.num(p.usercpu + p.syscpu);
+        if (!wide) line.sum({p.usercpu, p.syscpu});
         for (std::int64_t x : {p.blockin, p.blockout, p.majfault, p.minfault, p.ixrss, p.idrss, p.isrss, p.swap})
             line.num(x);
         line.num(p.priority).write(csv);
@@ -365,9 +365,9 @@ int aix64_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
     const double factor = export_sysstat_util(export_first<ExportSysstat>(ctx->sysstat_list));
     double total = 0.0;
     for (const ZkdListEntry &e : ctx->process_list)
-        if (const AixProcess *p = export_entry<AixProcess>(e)) total += static_cast<double>(p->usercpu + p->syscpu);
+        if (const AixProcess *p = export_entry<AixProcess>(e)) total += export_total({p->usercpu, p->syscpu});
     return export_each<AixProcess>(ctx, ctx->process_list, [&](const AixProcess &p) {
-        const double cpu = static_cast<double>(p.usercpu + p.syscpu);
+        const double cpu = export_total({p.usercpu, p.syscpu});
         if (!(cpu > 0.0)) return;
         ExportLine line;
         line.padded("ZKD_PROCESS", 10).num(ctx->interval_count).own(export_interval_text(ctx), ",pid ");

@@ -65,6 +65,7 @@ struct ZkdFileEntry {
     // records hold them, ended by -9999, as the file's type-500 record gave
     // it (AIX and HP-UX files); empty while none was read.
     std::vector<int> config_ids;
+    std::string why_not;  // why it cannot be read, once that is known
     ZkdFieldReaders readers;
     std::array<ZkdReaderRoutine, ZKD_READER_SLOTS> reader_routines{};
     std::array<ZkdExportRoutine, ZKD_EXPORT_SLOTS> export_routines{};
@@ -120,6 +121,20 @@ struct ZkdExportContext {
     bool file_ended = false;  // the open file is read to its end
     bool damaged = false;     // the run must fail (message already printed)
 
+    // The dump being read, held until it is known to be whole (a dump cut
+    // short at the end of its file is left out): its records after the
+    // interval record, and the record kinds every earlier dump of the open
+    // file held.
+    struct PendingRecord {
+        std::int32_t type = 0;
+        long offset = 0;
+        std::vector<unsigned char> body;
+    };
+    std::vector<PendingRecord> pending;
+    std::size_t pending_count = 0;
+    std::vector<std::int32_t> file_kinds;
+    bool file_kinds_known = false;
+
     ~ZkdExportContext();
     ZkdFileEntry *current() const {
         return current_file >= 0 && current_file < static_cast<int>(file_list.size())
@@ -133,6 +148,9 @@ extern double read_bytes_total;
 std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char *host, const char *begin,
                                                    const char *end, int verbose);
 int ZkdOpenContext(ZkdExportContext *ctx);
+// After ZkdOpenContext found no file to read: each file of the period and
+// why it cannot be read, a line each ("  <name>: <reason>\n").
+std::string ZkdUnreadFiles(const ZkdExportContext *ctx);
 int ZkdOpenNextFile(ZkdExportContext *ctx);
 int ZkdGetNextRecord(ZkdExportContext *ctx);
 int ZkdGetNextInterval(ZkdExportContext *ctx);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ class ExportLine {
     // quote or a line end.
     ExportLine &text(std::string_view value, std::string_view sep = ",");
     ExportLine &num(long long value, std::string_view sep = ",");
+    // The exact total of figures from a data file (counters a collector
+    // wrote side by side): a total beyond 64 bits is written whole all the
+    // same, never wrapped round.
+    ExportLine &sum(std::initializer_list<std::int64_t> values, std::string_view sep = ",");
     ExportLine &real(double value, std::string_view sep = ",");
     // Writes the line with `end` in place of the last separator.
     void write(std::FILE *csv, std::string_view end = "\n");
@@ -82,6 +87,9 @@ class ExportLine {
 
 // a / b, or 0 when b is 0 (or the quotient is not a finite number).
 double export_ratio(double a, double b);
+// The total of figures from a data file as a real number (no 64-bit sum
+// that could wrap round on the way).
+double export_total(std::initializer_list<std::int64_t> values);
 
 // The ctime text of a time without its newline.
 std::string export_time_text(std::time_t time);

@@ -2,7 +2,9 @@
 // readers' common step.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "export_fields.h"
 
@@ -66,6 +68,26 @@ ExportLine &ExportLine::num(long long value, std::string_view sep) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), sep);
+}
+
+ExportLine &ExportLine::sum(std::initializer_list<std::int64_t> values, std::string_view sep) {
+    __int128 total = 0;
+    for (std::int64_t v : values) total += v;
+    if (total >= INT64_MIN && total <= INT64_MAX) return num(static_cast<long long>(total), sep);
+    // Digits from the last, of the magnitude.
+    const bool negative = total < 0;
+    unsigned __int128 magnitude =
+        negative ? -static_cast<unsigned __int128>(total) : static_cast<unsigned __int128>(total);
+    std::string digits;
+    for (; magnitude > 0; magnitude /= 10) digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    if (negative) digits.insert(digits.begin(), '-');
+    return put(digits, sep);
+}
+
+double export_total(std::initializer_list<std::int64_t> values) {
+    double total = 0;
+    for (std::int64_t v : values) total += static_cast<double>(v);
+    return total;
 }
 
 ExportLine &ExportLine::real(double value, std::string_view sep) {

@@ -202,7 +202,7 @@ int linux_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
         .num(c->sys)
         .num(c->nice)
         .num(c->idle)
-        .num(c->user + c->sys + c->nice + c->idle)
+        .sum({c->user, c->sys, c->nice, c->idle})
         .write(csv);
     return 1;
 }
@@ -210,10 +210,10 @@ int linux_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
 int linux_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
     const bool wide = linux_wide(ctx);
     return export_each<LinuxProcessor>(ctx, ctx->processor_list, [&](const LinuxProcessor &p) {
-        const std::int64_t busy = p.user + p.sys + p.nice;
         ExportLine line = export_line_head(ctx, "ZKD_PROCESSOR", linux_pad(ctx));
         if (wide) line.num(p.id);
-        line.num(p.user).num(p.sys).num(p.nice).num(p.idle).num(busy).num(busy + p.idle);
+        line.num(p.user).num(p.sys).num(p.nice).num(p.idle).sum({p.user, p.sys, p.nice}).sum(
+            {p.user, p.sys, p.nice, p.idle});
         if (!wide) line.num(p.id);
         line.write(csv);
     });
@@ -259,7 +259,7 @@ int linux_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
             .text(p.command)
             .num(p.syscpu)
             .num(p.usercpu)
-            .num(p.usercpu + p.syscpu)
+            .sum({p.usercpu, p.syscpu})
             .num(p.majfault)
             .num(p.minfault)
             .num(p.rss)
@@ -305,7 +305,7 @@ int linux_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
         line.write(csv);
         return 1;
     }
-    const double total = static_cast<double>(c->user + c->sys + c->idle + c->wait);
+    const double total = export_total({c->user, c->sys, c->idle, c->wait});
     const double idle = 100 * export_ratio(static_cast<double>(c->idle), total);
     for (std::int64_t v : {c->user, c->sys, c->idle, c->wait})
         line.real(100 * export_ratio(static_cast<double>(v), total));
@@ -369,17 +369,17 @@ int linux64_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
     }
     double all = 0;
     for (const ZkdListEntry &e : ctx->process_list)
-        if (const LinuxProcess *p = export_entry<LinuxProcess>(e)) all += static_cast<double>(p->usercpu + p->syscpu);
+        if (const LinuxProcess *p = export_entry<LinuxProcess>(e)) all += export_total({p->usercpu, p->syscpu});
     const double util = export_sysstat_util(export_first<ExportSysstat>(ctx->sysstat_list));
     return export_each<LinuxProcess>(ctx, ctx->process_list, [&](const LinuxProcess &p) {
-        if (p.usercpu + p.syscpu <= 0) return;
+        if (export_total({p.usercpu, p.syscpu}) <= 0) return;
         export_line_head(ctx, "ZKD_PROCESS", 10)
             .num(p.pid)
             .text(p.username)
             .text(p.command)
             .real(util * export_ratio(static_cast<double>(p.usercpu), all))
             .real(util * export_ratio(static_cast<double>(p.syscpu), all))
-            .real(util * export_ratio(static_cast<double>(p.usercpu + p.syscpu), all))
+            .real(util * export_ratio(export_total({p.usercpu, p.syscpu}), all))
             .write(csv);
     });
 }

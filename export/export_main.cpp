@@ -209,7 +209,9 @@ int export_main(int argc, char **argv) {
     }
     std::setvbuf(out.file(), nullptr, _IOFBF, 1 << 18);
     if (ZkdOpenContext(ctx.get()) <= 0) {
-        std::fputs("Unable to open data collector context \n", stderr);
+        std::fprintf(stderr, "Unable to open data collector context: no collector file of host %s from %s to %s "
+                             "in %s can be read\n%s",
+                     cmd.host, cmd.begin, cmd.end, cmd.path, ZkdUnreadFiles(ctx.get()).c_str());
         return 1;
     }
     ZkdExportHeadings(ctx.get(), out.file());

@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "export_context.h"
 #include "export_fields.h"
 #include "lib_dates.h"
 #include "lib_memory.h"
+#include "lib_message.h"
 #include "zkd_format.h"
 #include "zkd_platform.h"
 
@@ -73,9 +78,17 @@ int readDoubleFlip(const ZkdRecord &r, int *p, int s, double *d) { return reader
 
 // ---- file series ----------------------------------------------------------------
 
-bool reader_exists(const std::string &name) {
+bool reader_exists(const std::string &name, std::string *why = nullptr) {
     struct stat st {};
-    return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(name.c_str(), &st) != 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (why) *why = "not a file";
+        return false;
+    }
+    return true;
 }
 
 // Local noon of the day of `t`: stepping from noon by days never skips a
@@ -358,8 +371,9 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
     const std::time_t last = reader_noon(ctx->end_time);
     for (std::time_t day = reader_noon(ctx->begin_time); day <= last; day = reader_next_day(day)) {
         const std::string stamp = reader_day_text(day);
-        // The first platform of the table with a file of the day.
-        std::string chosen;
+        // The first platform of the table with a file of the day; a name
+        // that is there but is no file that can be read is kept with why.
+        std::string chosen, unusable, why;
         for (int i = 0; chosen.empty() && ZkdPlatformAt(i); ++i) {
             const ZkdPlatform &row = *ZkdPlatformAt(i);
             for (const char *prefix : row.prefixes) {
@@ -369,10 +383,12 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
                 for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 for (const std::string &p : {std::string(prefix), upper}) {
                     const std::string name = ctx->path + "/" + p + ctx->host + "_" + stamp + ".zkd-1";
-                    if (reader_exists(name)) {
+                    std::string reason;
+                    if (reader_exists(name, &reason)) {
                         chosen = name;
                         break;
                     }
+                    if (unusable.empty() && reason != std::strerror(ENOENT)) unusable = name, why = reason;
                 }
             }
         }
@@ -380,7 +396,8 @@ std::unique_ptr<ZkdExportContext> ZkdCreateContext(const char *path, const char 
             auto entry = std::make_unique<ZkdFileEntry>();
             const ZkdPlatform *plain = ZkdPlatformById(ZKD_PLATFORM_TRU64);
             const std::string prefix = plain ? ZkdPlatformStem(*plain) + "_" : std::string();
-            entry->name = ctx->path + "/" + prefix + ctx->host + "_" + stamp + ".zkd-1";
+            entry->name = unusable.empty() ? ctx->path + "/" + prefix + ctx->host + "_" + stamp + ".zkd-1" : unusable;
+            entry->why_not = unusable.empty() ? "not found" : why;
             ctx->file_list.push_back(std::move(entry));
             continue;
         }
@@ -410,12 +427,17 @@ int ZkdOpenNextFile(ZkdExportContext *ctx) {
     ctx->file = nullptr;
     ctx->file_ended = false;
     ctx->current_file_name.clear();
+    ctx->file_kinds.clear();
+    ctx->file_kinds_known = false;
     for (int i = ctx->current_file + 1; i < static_cast<int>(ctx->file_list.size()); ++i) {
         ZkdFileEntry &entry = *ctx->file_list[static_cast<std::size_t>(i)];
         ctx->current_file = i;
         if (!entry.found) continue;
         std::FILE *f = std::fopen(entry.name.c_str(), "rb");
-        if (!f) continue;
+        if (!f) {
+            entry.why_not = std::strerror(errno);
+            continue;
+        }
         std::setvbuf(f, nullptr, _IOFBF, 1 << 18);
         ctx->file = f;
         ctx->next_offset = 0;
@@ -427,6 +449,13 @@ int ZkdOpenNextFile(ZkdExportContext *ctx) {
     }
     ctx->current_file = static_cast<int>(ctx->file_list.size());
     return 0;
+}
+
+std::string ZkdUnreadFiles(const ZkdExportContext *ctx) {
+    std::string lines;
+    for (const auto &entry : ctx->file_list)
+        if (!entry->why_not.empty()) lines += "  " + entry->name + ": " + entry->why_not + "\n";
+    return lines;
 }
 
 int ZkdGetNextRecord(ZkdExportContext *ctx) { return reader_next(ctx, true) == ReadResult::Record ? 1 : 0; }
@@ -449,50 +478,133 @@ int ZkdIsInterval(ZkdExportContext *ctx) {
     return f && ctx->record_type == reader_interval_type(f->platform) ? 1 : 0;
 }
 
+namespace {
+
+// The record just read, kept for later.
+void reader_hold(ZkdExportContext *ctx) {
+    if (ctx->pending_count == ctx->pending.size()) ctx->pending.emplace_back();
+    ZkdExportContext::PendingRecord &p = ctx->pending[ctx->pending_count++];
+    p.type = ctx->record_type;
+    p.offset = ctx->record_offset;
+    p.body.assign(ctx->record.bytes.begin(), ctx->record.bytes.begin() + ctx->record.length);
+}
+
+// A kept record back as the record just read. The bytes past a record's
+// body are zero (the framing clears them), so only those of the record
+// before it that lie past this one's body are cleared.
+void reader_restore(ZkdExportContext *ctx, const ZkdExportContext::PendingRecord &p) {
+    auto &bytes = ctx->record.bytes;
+    const std::size_t length = p.body.size();
+    const auto before = static_cast<std::size_t>(std::clamp(ctx->record.length, 0, ZKD_RECORD_ROOM));
+    if (before > length)
+        std::fill(bytes.begin() + static_cast<long>(length), bytes.begin() + static_cast<long>(before), 0);
+    std::copy(p.body.begin(), p.body.end(), bytes.begin());
+    ctx->record.length = static_cast<int>(length);
+    ctx->record_type = p.type;
+    ctx->record_offset = p.offset;
+}
+
+// The kinds of data record in the held dump (neither its interval record
+// nor a configuration record), sorted, each once.
+std::vector<std::int32_t> reader_dump_kinds(const ZkdExportContext *ctx) {
+    const ZkdFileEntry *f = ctx->current();
+    std::vector<std::int32_t> kinds;
+    for (std::size_t i = 1; i < ctx->pending_count; ++i) {
+        const std::int32_t type = ctx->pending[i].type;
+        if (!f || (type != reader_interval_type(f->platform) && type != reader_config_type(f->platform)))
+            kinds.push_back(type);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    return kinds;
+}
+
+// Whether the held dump, the last of its file, is whole: it holds every
+// kind of record the file's earlier dumps held. A whole dump (and any dump
+// that is not the last) narrows the kinds to those every dump held.
+bool reader_dump_whole(ZkdExportContext *ctx, bool last_of_file) {
+    const std::vector<std::int32_t> kinds = reader_dump_kinds(ctx);
+    if (last_of_file && ctx->file_kinds_known &&
+        !std::includes(kinds.begin(), kinds.end(), ctx->file_kinds.begin(), ctx->file_kinds.end())) {
+        const std::string detail = std::to_string(kinds.size()) + " of its " + std::to_string(ctx->file_kinds.size()) +
+                                   " kinds of records";
+        LibMessage("ZKD_PARTIAL_DUMP", ctx->current_file_name.c_str(), detail.c_str());
+        return false;
+    }
+    if (kinds.empty()) return true;   // the interval record alone is not a dump
+    if (!ctx->file_kinds_known) {
+        ctx->file_kinds = kinds;
+        ctx->file_kinds_known = true;
+    } else {
+        std::vector<std::int32_t> common;
+        std::set_intersection(ctx->file_kinds.begin(), ctx->file_kinds.end(), kinds.begin(), kinds.end(),
+                              std::back_inserter(common));
+        ctx->file_kinds.swap(common);
+    }
+    return true;
+}
+
+}  // namespace
+
 // An interval is the interval record and the records after it up to the next
 // interval record or the end of its file; records that stand before a file's
 // first interval record (version, headers, configuration) join that first
-// interval.
+// interval. The records of an interval are read whole before any is
+// handed on: the last dump of a file that lacks a kind of record its
+// file's earlier dumps held was cut short (its collector killed or out of
+// disk space) and is left out with a warning, as the analyzer does.
 int ZkdGetNextInterval(ZkdExportContext *ctx) {
-    ZkdFreeLists(ctx);
-    if (ctx->damaged) return 0;
-    int handed = 0;
-    if (ctx->held_interval) {
-        ctx->held_interval = false;
-        ctx->record = ctx->held_record;
-        ctx->record_type = ctx->held_type;
-        ctx->record_offset = ctx->held_offset;
-    } else {
-        // The head of the next file up to its first interval record.
+    for (;;) {
+        ZkdFreeLists(ctx);
+        if (ctx->damaged) return 0;
+        int handed = 0;
+        if (ctx->held_interval) {
+            ctx->held_interval = false;
+            ctx->record = ctx->held_record;
+            ctx->record_type = ctx->held_type;
+            ctx->record_offset = ctx->held_offset;
+        } else {
+            // The head of the next file up to its first interval record.
+            for (;;) {
+                const ReadResult r = reader_next(ctx, true);
+                if (r != ReadResult::Record) return 0;
+                if (ZkdIsInterval(ctx)) break;
+                ZkdProcessRecord(ctx);
+                if (ctx->damaged) return 0;
+                ++handed;
+            }
+        }
+        // The interval record and the records of the interval, up to the
+        // next interval record of the file.
+        ctx->pending_count = 0;
+        reader_hold(ctx);
+        bool last_of_file = false;
         for (;;) {
-            const ReadResult r = reader_next(ctx, true);
-            if (r != ReadResult::Record) return 0;
-            if (ZkdIsInterval(ctx)) break;
+            const ReadResult r = reader_next(ctx, false);
+            if (r == ReadResult::Damaged) return 0;
+            if (r == ReadResult::FileEnd) {
+                last_of_file = true;
+                break;
+            }
+            if (ZkdIsInterval(ctx)) {
+                ctx->held_interval = true;
+                ctx->held_record = ctx->record;
+                ctx->held_type = ctx->record_type;
+                ctx->held_offset = ctx->record_offset;
+                break;
+            }
+            reader_hold(ctx);
+        }
+        if (!reader_dump_whole(ctx, last_of_file)) continue;
+        for (std::size_t i = 0; i < ctx->pending_count; ++i) {
+            reader_restore(ctx, ctx->pending[i]);
             ZkdProcessRecord(ctx);
             if (ctx->damaged) return 0;
-            ++handed;
+            handed += i > 0;
         }
+        if (ctx->verbose) std::printf("interval: %d:  processed %d  \n", ctx->interval_count, handed);
+        return 1;
     }
-    ZkdProcessRecord(ctx);
-    if (ctx->damaged) return 0;
-    // The records of the interval, up to the next interval record of the file.
-    for (;;) {
-        const ReadResult r = reader_next(ctx, false);
-        if (r == ReadResult::Damaged) return 0;
-        if (r == ReadResult::FileEnd) break;
-        if (ZkdIsInterval(ctx)) {
-            ctx->held_interval = true;
-            ctx->held_record = ctx->record;
-            ctx->held_type = ctx->record_type;
-            ctx->held_offset = ctx->record_offset;
-            break;
-        }
-        ZkdProcessRecord(ctx);
-        if (ctx->damaged) return 0;
-        ++handed;
-    }
-    if (ctx->verbose) std::printf("interval: %d:  processed %d  \n", ctx->interval_count, handed);
-    return 1;
 }
 
 int ZkdFreeLists(ZkdExportContext *ctx) {

@@ -221,9 +221,9 @@ int sun_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
         .num(c->sys)
         .num(c->idle)
         .num(c->wait)
-        .num(c->user + c->sys)
+        .sum({c->user, c->sys})
         .num(c->idle)
-        .num(c->user + c->sys + c->idle)
+        .sum({c->user, c->sys, c->idle})
         .write(csv);
     ExportLine calls;
     calls.own("ZKD_SYSCALL").num(c->syscall).num(c->sysread).num(c->syswrite).num(c->sysfork).num(c->sysexec);
@@ -248,7 +248,7 @@ int sun_p730_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
             .write(csv);
         return 1;
     }
-    const double total = static_cast<double>(c->user + c->sys + c->idle + c->wait);
+    const double total = export_total({c->user, c->sys, c->idle, c->wait});
     const double rate = ctx->interval_length;
     ExportLine line = export_line_head(ctx, "ZKD_CPU_AVE");
     for (std::int64_t v : {c->user, c->sys, c->idle, c->wait})
@@ -274,8 +274,8 @@ int sun_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
             .num(p.sys)
             .num(p.idle)
             .num(p.wait)
-            .num(p.user + p.sys)
-            .num(p.user + p.sys + p.idle);
+            .sum({p.user, p.sys})
+            .sum({p.user, p.sys, p.idle});
         sun_processor_calls(line, p);
         line.write(csv);
     });
@@ -289,7 +289,7 @@ int sun_p730_write_processors(ZkdExportContext *ctx, std::FILE *csv, const ZkdLi
             line.num(p.user).num(p.sys).num(p.idle).num(p.wait);
             sun_processor_calls(line, p);
         } else {
-            const double total = static_cast<double>(p.user + p.sys + p.idle + p.wait);
+            const double total = export_total({p.user, p.sys, p.idle, p.wait});
             for (std::int64_t v : {p.user, p.sys, p.idle, p.wait})
                 line.real(export_ratio(static_cast<double>(v), total) * 100);
             line.real(total != 0 ? 100 - export_ratio(static_cast<double>(p.idle), total) * 100 : 0);
@@ -347,7 +347,7 @@ int sun_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
         util = export_sysstat_util(export_first<ExportSysstat>(ctx->sysstat_list));
         for (const ZkdListEntry &e : ctx->process_list)
             if (const SunProcess *p = export_entry<SunProcess>(e))
-                sum += static_cast<double>(p->usercpu730 + p->syscpu730);
+                sum += export_total({p->usercpu730, p->syscpu730});
     }
     return export_each<SunProcess>(ctx, ctx->process_list, [&](const SunProcess &p) {
         ExportLine line = export_line_head(ctx, "ZKD_PROCESS", 10);
@@ -355,9 +355,9 @@ int sun_p730_export_process_record(ZkdExportContext *ctx, std::FILE *csv) {
         if (ctx->format == 1) {
             line.real(export_ratio(static_cast<double>(p.usercpu730), sum) * util)
                 .real(export_ratio(static_cast<double>(p.syscpu730), sum) * util)
-                .real(export_ratio(static_cast<double>(p.usercpu730 + p.syscpu730), sum) * util);
+                .real(export_ratio(export_total({p.usercpu730, p.syscpu730}), sum) * util);
         } else {
-            line.num(p.usercpu730).num(p.syscpu730).num(p.usercpu730 + p.syscpu730);
+            line.num(p.usercpu730).num(p.syscpu730).sum({p.usercpu730, p.syscpu730});
         }
         line.num(p.blockin).num(p.blockout).num(p.majfault).num(p.minfault).num(p.swap).num(p.priority);
         line.write(csv);

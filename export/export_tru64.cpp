@@ -229,7 +229,6 @@ int tru_export_cpu_record(ZkdExportContext *ctx, std::FILE *csv) {
 
 int tru_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
     return export_each<TruProcessor>(ctx, ctx->processor_list, [&](const TruProcessor &p) {
-        const std::int64_t busy = p.user + p.sys + p.nice;
         tru_head(ctx, "ZKD_PROCESSOR")
             .num(p.id)
             .num(p.type)
@@ -240,8 +239,8 @@ int tru_export_processor_record(ZkdExportContext *ctx, std::FILE *csv) {
             .num(p.nice)
             .num(p.idle)
             .num(p.wait)
-            .num(busy)
-            .num(busy + p.idle)
+            .sum({p.user, p.sys, p.nice})
+            .sum({p.user, p.sys, p.nice, p.idle})
             .write(csv);
     });
 }

@@ -117,7 +117,8 @@ char *LibVStrCat(char *handle, const char *text);
 char *LibVStrNCat(char *handle, const char *text, std::size_t n);
 
 // How the program ends on a fatal error. Tests may replace it; the default
-// calls std::exit.
+// calls std::exit. Either way the temporary files of outputs still being
+// written are removed first (LibWholeFileRemoveTemporaries).
 using LibExitHook = void (*)(int status);
 LibExitHook LibSetExitHook(LibExitHook hook);
 [[noreturn]] void LibFatalExit(int status);

@@ -11,6 +11,11 @@
 // temporary file. The target is replaced in one step: a reader sees the old
 // file or the new one, never a mixture.
 //
+// A program that ends while a file is still open (LibFatalExit, or exit()
+// from anywhere) removes its temporary file too: every open file is listed
+// in a process-wide registry that LibWholeFileRemoveTemporaries empties,
+// which LibFatalExit calls and which runs at exit.
+//
 // The file's mode is 0666 less the umask, or the mode given (0644 or 0600
 // for settings and secrets, DECISIONS 18). While a file is open, SIGXFSZ is
 // ignored if nothing else handles it, so a file-size limit makes the write
@@ -68,13 +73,28 @@ class LibWholeFile {
     const std::string &temp_name() const { return temp_; }
 
   private:
+    friend void LibWholeFileRemoveTemporaries();
     bool Close();
+    void Register();
+    void Unregister();
 
     std::string target_;
     std::string temp_;
     FILE *file_ = nullptr;
     int error_ = 0;
+    // The registry of open files: a list through the objects themselves,
+    // so the fatal path walks it without allocating.
+    LibWholeFile *live_prev_ = nullptr;
+    LibWholeFile *live_next_ = nullptr;
+    bool live_ = false;
+    long live_pid_ = 0;   // the process that made the temporary file
 };
+
+// Removes the temporary file of every LibWholeFile of this process that is
+// still open (a child made by fork leaves its parent's alone). The objects
+// stay usable: a later Commit fails, Discard and the destructor close the
+// stream. Called by LibFatalExit and at exit; safe to call more than once.
+void LibWholeFileRemoveTemporaries();
 
 // The whole text into `target` through a LibWholeFile. True when written;
 // otherwise false and *error (when given) the errno, *opened whether the

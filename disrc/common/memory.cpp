@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lib_message.h"
+#include "lib_wholefile.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ LibExitHook LibSetExitHook(LibExitHook hook) {
 }
 
 void LibFatalExit(int status) {
+    // Output files still being written are left unfinished: their
+    // temporary files go, whatever the hook does next.
+    LibWholeFileRemoveTemporaries();
     if (exit_hook) exit_hook(status);
     std::exit(status);
 }

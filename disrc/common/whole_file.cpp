@@ -7,9 +7,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
+
+// The open files of the process (see LibWholeFileRemoveTemporaries).
+std::mutex whole_live_mutex;
+LibWholeFile *whole_live_head = nullptr;
+bool whole_at_exit_set = false;
 
 // Longest file name a directory entry takes on the systems we run on.
 constexpr std::size_t whole_name_max = 255;
@@ -45,6 +52,44 @@ std::string whole_pattern(const std::string &target) {
 
 LibWholeFile::~LibWholeFile() { Discard(); }
 
+void LibWholeFile::Register() {
+    const std::lock_guard<std::mutex> lock(whole_live_mutex);
+    if (live_) return;
+    live_pid_ = static_cast<long>(getpid());
+    live_prev_ = nullptr;
+    live_next_ = whole_live_head;
+    if (whole_live_head) whole_live_head->live_prev_ = this;
+    whole_live_head = this;
+    live_ = true;
+    if (!whole_at_exit_set) {
+        whole_at_exit_set = true;
+        std::atexit(LibWholeFileRemoveTemporaries);
+    }
+}
+
+void LibWholeFile::Unregister() {
+    const std::lock_guard<std::mutex> lock(whole_live_mutex);
+    if (!live_) return;
+    if (live_prev_) live_prev_->live_next_ = live_next_;
+    else whole_live_head = live_next_;
+    if (live_next_) live_next_->live_prev_ = live_prev_;
+    live_prev_ = live_next_ = nullptr;
+    live_ = false;
+}
+
+void LibWholeFileRemoveTemporaries() {
+    const std::lock_guard<std::mutex> lock(whole_live_mutex);
+    const long self = static_cast<long>(getpid());
+    for (LibWholeFile *f = whole_live_head; f; f = f->live_next_) {
+        if (f->live_pid_ != self || f->temp_.empty()) continue;
+        const int saved = errno;
+        unlink(f->temp_.c_str());
+        errno = saved;
+        // The name is no longer ours: nothing may unlink or rename it later.
+        f->temp_.clear();
+    }
+}
+
 bool LibWholeFile::Open(const std::string &target, int mode) {
     Discard();
     error_ = 0;
@@ -71,6 +116,7 @@ bool LibWholeFile::Open(const std::string &target, int mode) {
     }
     error_ = 0;
     temp_ = pattern;
+    Register();
     return true;
 }
 
@@ -112,12 +158,13 @@ bool LibWholeFile::Close() {
 
 bool LibWholeFile::Commit(const std::string &other_target) {
     if (!Close()) return false;
-    if (std::rename(temp_.c_str(), other_target.c_str()) != 0) {
-        error_ = errno;
+    if (temp_.empty() || std::rename(temp_.c_str(), other_target.c_str()) != 0) {
+        error_ = temp_.empty() ? ENOENT : errno;
         Discard();
         return false;
     }
     temp_.clear();
+    Unregister();
     error_ = 0;
     return true;
 }
@@ -147,12 +194,13 @@ bool LibWholeFile::CommitKeepingBackup(const std::string &backup, bool *backed_u
         if (backed_up) *backed_up = kept;
         errno = saved;
     }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = errno;
+    if (temp_.empty() || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = temp_.empty() ? ENOENT : errno;
         Discard();
         return false;
     }
     temp_.clear();
+    Unregister();
     error_ = 0;
     return true;
 }
@@ -160,6 +208,7 @@ bool LibWholeFile::CommitKeepingBackup(const std::string &backup, bool *backed_u
 void LibWholeFile::Discard() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    Unregister();
     if (!temp_.empty()) {
         const int saved = errno;
         unlink(temp_.c_str());

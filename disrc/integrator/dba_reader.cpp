@@ -2,8 +2,10 @@
 #include "dba_reader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "lib_memory.h"
 #include "lib_message.h"
@@ -20,8 +22,19 @@ std::string DbaPath(const std::string &name) {
 FILE *DbaOpen(const std::string &path) {
     FILE *file = std::fopen(path.c_str(), "r");
     if (!file) {
+        const std::string why = std::strerror(errno);
         LibMessage("NOOPEN", path.c_str());
-        LibMessage("FATAL_OPEN", path.c_str());
+        LibMessage("FATAL_OPEN", path.c_str(), why.c_str());
+    }
+    return file;
+}
+
+FILE *DbaOpenOrAssume(const std::string &path, const char *assumed) {
+    static std::set<std::string> dba_warned;
+    FILE *file = std::fopen(path.c_str(), "r");
+    if (!file && dba_warned.insert(path).second) {
+        const std::string why = std::strerror(errno);
+        LibMessage("DBA_ASSUMED", path.c_str(), why.c_str(), assumed);
     }
     return file;
 }

@@ -13,9 +13,14 @@ inline constexpr long DBA_MAX_COUNT = 100000;
 // <root>/db/vantrel_<name>, the root from LibGetLibrary64.
 std::string DbaPath(const std::string &name);
 
-// Opens a database for reading; on failure reports "NOOPEN" and
-// "FATAL_OPEN" with the path and answers null.
+// Opens a database the run needs; on failure reports "NOOPEN" and
+// "FATAL_OPEN" with the path and the reason, and answers null.
 FILE *DbaOpen(const std::string &path);
+
+// Opens a database the run can do without; on failure answers null after
+// the warning "DBA_ASSUMED" with the path, the reason and what the run
+// assumes instead (`assumed`), given once per path in a process.
+FILE *DbaOpenOrAssume(const std::string &path, const char *assumed);
 
 // Reads up to the count line of `key`; true with its second word in *count
 // (held within 0 to DBA_MAX_COUNT), false at the end of the file.

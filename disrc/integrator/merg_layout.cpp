@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -606,7 +607,7 @@ bool merg_real(const std::string &text, double *value) {
     errno = 0;
     char *end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0') return false;
+    if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
     *value = v;
     return true;
 }
@@ -710,6 +711,10 @@ bool MergValueIsKind(const std::string &text, MergKind kind) {
     }
     return false;
 }
+
+bool MergParseInteger(const std::string &text, long long *value) { return merg_integer(text, value); }
+
+bool MergParseReal(const std::string &text, double *value) { return merg_real(text, value); }
 
 bool MergReadText(const std::string &text, DiMergFile *file, std::string *error) {
     std::string scratch;

@@ -172,13 +172,15 @@ MergValue merg_server_value(int id, const void *record, const void *) {
     return v;
 }
 
+// Counts the per-disk records that are written: those with their disk.
 int ascCount(Tnode *node, void *arg) {
-    if (node && node->data) ++*static_cast<long long *>(arg);
+    if (node && node->data && static_cast<const MergPpdRec *>(node->data)->disk) ++*static_cast<long long *>(arg);
     return 1;
 }
 
-// 405 the per-disk record count, 455 the command, 456 and 457 the user and
-// group numbers standing in for names the record lacks.
+// 405 the count of the per-disk records that follow (the planner checks
+// it), 455 the command, 456 and 457 the user and group numbers standing in
+// for names the record lacks.
 MergValue merg_process_value(int id, const void *record, const void *) {
     const auto &p = *static_cast<const MergProcRec *>(record);
     MergValue v;

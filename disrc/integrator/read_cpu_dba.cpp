@@ -143,15 +143,25 @@ int CsCreateCpuList(int os_code) {
     const int os = cpudb_os(os_code);
     char path[LIB_LINE_SIZE];
     CsCpuDbPath(os, path, sizeof path);
-    FILE *file = DbaOpen(path);
-    if (!file) return 0;
+    // Without the database every processor of the system is the default
+    // model (entry 0, rated 1.0), as one of a model the database does not
+    // list is.
+    FILE *file = DbaOpenOrAssume(path, "every processor of its system is taken as the default model UNKNOWN, "
+                                       "rated 1.0");
     long count = 0;
-    if (!DbaFindCount(file, "CPU_COUNT", &count)) LibMessage("DEV_COUNT", "CPU_COUNT", path);
+    if (file && !DbaFindCount(file, "CPU_COUNT", &count)) LibMessage("DEV_COUNT", "CPU_COUNT", path);
     cpu_db_count[os] = static_cast<std::int32_t>(count);
     auto *table = static_cast<CpuDbEntry *>(LibValloc(LibCheckedMul(static_cast<std::size_t>(count) + 1, sizeof(CpuDbEntry))));
     table[0].model = DbaDup("UNKNOWN");
     table[0].second = DbaDup("UNKNOWN");
     table[0].description = DbaDup("UNKNOWN");
+    if (!file) {
+        table[0].active = '0';
+        cpudb_default_params(table[0]);
+        new_cpu_db[os] = table;
+        cpudb_loaded[os] = true;
+        return 1;
+    }
 
     // The entry list: the first four fields of each record's first line.
     char line[LIB_LINE_SIZE];

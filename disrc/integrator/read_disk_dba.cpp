@@ -155,8 +155,15 @@ bool diskdb_ready() { return new_disk_db || CsCreateDiskDbList(); }
 
 int CsCreateDiskDbList() {
     const std::string path = diskdb_path();
-    FILE *file = DbaOpen(path);
-    if (!file) return 0;
+    // Without the database every disk is the default model (entry 0), as a
+    // disk of a model the database does not list is.
+    FILE *file = DbaOpenOrAssume(path, "every disk is taken as the default disk model UNKNOWN");
+    if (!file) {
+        no_disks_indb = 0;
+        new_disk_db = static_cast<DiskDbEntry *>(LibValloc(sizeof(DiskDbEntry)));
+        diskdb_give_defaults(new_disk_db[0]);
+        return 1;
+    }
     long count = 0;
     if (!DbaFindCount(file, "DISK_COUNT", &count)) LibMessage("UNDEFINED", "ERROR Disk Count");
     no_disks_indb = static_cast<int>(count);

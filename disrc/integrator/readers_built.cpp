@@ -36,8 +36,10 @@ void built_interval(ZkdDataContext *context, DiIntervalTotals *totals) {
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
     DiReduceCopy(merg_host_rec.full_node_name, sizeof merg_host_rec.full_node_name, cfg->hostName);
     merg_host_rec.page_size = cfg->pageSize >= 1 ? cfg->pageSize : 8192;
-    merg_host_rec.mem_pages = static_cast<std::int64_t>(static_cast<double>(cfg->memorySize) * 1048576.0 /
-                                                        merg_host_rec.page_size);
+    if (!DiReduceMemoryPages(static_cast<double>(cfg->memorySize) * 1048576.0 /
+                                 static_cast<double>(merg_host_rec.page_size),
+                             context->dataPath))
+        return;
     if (cfg->collectorName && cfg->collectorVersion)
         DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, cfg->collectorName);
     DiReduceNodeIdentity(cfg, totals, context->dataPath);

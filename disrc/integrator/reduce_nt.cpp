@@ -25,8 +25,9 @@ namespace {
 
 constexpr double kNtMaxSize = 2147483647.0;
 
-void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_name) {
-    if (!cfg) return;
+// False when the configuration is damaged (its message given).
+bool nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_name) {
+    if (!cfg) return true;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
     if (cfg->systemName) DiReduceOsName("INTNT", 0);
     DiReduceCopy(merg_host_rec.os_version, sizeof merg_host_rec.os_version, cfg->osRelease);
@@ -34,11 +35,13 @@ void nt_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *t, const char *file_nam
     const std::int64_t os = merg_host_rec.os_code;
     if (cfg->pageSize >= 1) merg_host_rec.page_size = cfg->pageSize;
     else merg_host_rec.page_size = (os == DI_OS_IBMAIX || os == DI_OS_HPUX || os == DI_OS_INTNT) ? 4096 : 8192;
-    merg_host_rec.mem_pages = static_cast<std::int64_t>(
-        static_cast<float>(static_cast<double>(cfg->memorySize) * 1048576.0 / merg_host_rec.page_size));
+    const float pages = static_cast<float>(static_cast<double>(cfg->memorySize) * 1048576.0 /
+                                           static_cast<double>(merg_host_rec.page_size));
+    if (!DiReduceMemoryPages(static_cast<double>(pages), file_name)) return false;
     DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, "Tezo Ruzidoz - Windows(Intel)");
     DiReduceConfigText(cfg);
     DiReduceNodeIdentity(cfg, t, file_name);
+    return true;
 }
 
 // The list heads with the machine's total ("_Total"); the processors follow,
@@ -221,7 +224,10 @@ int zkdunixProcessZKDNTData(DiCmdLine *request) {
         ++intervals;
         DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
-        if (ctx->config) nt_node_rec(ctx->config, &totals, ctx->dataPath);
+        if (ctx->config && !nt_node_rec(ctx->config, &totals, ctx->dataPath)) {
+            damaged = true;
+            break;
+        }
         if (ctx->machineList) nt_cpu_rec(ctx->machineList, &totals);
         if (ctx->diskList) nt_disk_rec(ctx->diskList, &totals);
         if (ctx->metric) nt_metric_rec(ctx->metric, &totals);

@@ -8,6 +8,7 @@
 
 #include "lib_codes.h"
 #include "lib_dates.h"
+#include "lib_message.h"
 
 void DiReduceCopy(char *dest, std::size_t room, const char *text) {
     if (!text) return;
@@ -85,6 +86,18 @@ void DiReduceConfigText(const ZkdCtxCfg *cfg) {
     char text[33] = {};
     DiReduceCopy(text, sizeof text, cfg->spareName);
     DiReduceCopy(merg_host_rec.config_text, sizeof merg_host_rec.config_text, text);
+}
+
+bool DiReduceMemoryPages(double pages, const char *file_name) {
+    // 2^63: the first page count an int64 cannot hold.
+    if (!(pages >= 0.0 && pages < 9223372036854775808.0)) {
+        char what[160];
+        std::snprintf(what, sizeof what, "its configuration gives a memory of %g pages", pages);
+        LibMessage("ZKD_DAMAGED", file_name ? file_name : "", what);
+        return false;
+    }
+    merg_host_rec.mem_pages = static_cast<std::int64_t>(pages);
+    return true;
 }
 
 MergDiskRec *DiReduceDiskOf(const char *name, const ZkdCtxDsk *r) {

@@ -41,6 +41,12 @@ void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const 
 // characters at most).
 void DiReduceConfigText(const ZkdCtxCfg *cfg);
 
+// The configuration's memory in pages into merg_host_rec.mem_pages. A
+// memory no machine can have (negative, not a number, more pages than the
+// count holds) is damage: "ZKD_DAMAGED" naming the file, and false with the
+// pages left as they were.
+bool DiReduceMemoryPages(double pages, const char *file_name);
+
 // The disk record of `name` for the collector's disk record `r`: one more
 // sample of a known disk, or a record made with its descriptions, its server
 // and adapter (named after the node and the disk's controller) and sums at

@@ -29,8 +29,9 @@ constexpr std::int64_t kUnixMaxSize = 2147483647;
 
 // --- Configuration -----------------------------------------------------------
 
-void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
-    if (!cfg) return;
+// False when the configuration is damaged (its message given).
+bool unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
+    if (!cfg) return true;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
     // The planner knows an ESX node only by its code (its disks' busy is a
     // percentage there): an ESX file whose system name names no known system
@@ -50,12 +51,13 @@ void unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *f
     const std::int64_t os = merg_host_rec.os_code;
     if (cfg->pageSize >= 1) merg_host_rec.page_size = cfg->pageSize;
     else merg_host_rec.page_size = (os == DI_OS_IBMAIX || os == DI_OS_HPUX || os == DI_OS_LINUX) ? 4096 : 8192;
-    const double divisor = merg_host_rec.page_size > 0 ? merg_host_rec.page_size : 512;
-    merg_host_rec.mem_pages = static_cast<std::int64_t>(static_cast<double>(cfg->memorySize) * 1048576.0 / divisor);
+    const double divisor = merg_host_rec.page_size > 0 ? static_cast<double>(merg_host_rec.page_size) : 512.0;
+    if (!DiReduceMemoryPages(static_cast<double>(cfg->memorySize) * 1048576.0 / divisor, file_name)) return false;
     if (cfg->collectorName && cfg->collectorVersion)
         DiReduceCopy(merg_dc[0].collector_name, sizeof merg_dc[0].collector_name, cfg->collectorName);
     DiReduceConfigText(cfg);
     DiReduceNodeIdentity(cfg, totals, file_name);
+    return true;
 }
 
 // --- Processors ----------------------------------------------------------------
@@ -469,8 +471,11 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
                                             merg_fid_rec.period_end);
         if (basic <= 0) {
             if (ops.close) ops.close(nullptr);
-            // A damaged file has had its message (DECISIONS 28).
-            if (basic != ZKD_ERR_DAMAGED) LibMessage("NO_DATA_IN_INTERVAL");
+            // A file that cannot be opened, is damaged (DECISIONS 28) or is
+            // of no version the reader knows has had its message: only one
+            // read to its end without data is said to hold none.
+            if (basic == ZKD_END || basic == ZKD_ERR_OUTSIDE || basic == ZKD_HEAD_ONLY || basic == 0)
+                LibMessage("NO_DATA_IN_INTERVAL");
             return 0;
         }
     }
@@ -498,7 +503,10 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         ++intervals;
         DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
-        unix_node_rec(ctx->config, &totals, ctx->dataPath);
+        if (!unix_node_rec(ctx->config, &totals, ctx->dataPath)) {
+            damaged = true;
+            break;
+        }
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);
         else if (ctx->machineList) unix_cpu_rec(ctx->machineList, &totals);
         else unix_cpu_system_rec(ctx->cpuList, &totals);

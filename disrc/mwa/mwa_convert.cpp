@@ -14,6 +14,7 @@
 #include "lib_message.h"
 #include "lib_wholefile.h"
 #include "mwa_convert.h"
+#include "mwa_zkd.h"
 #include "zkd_writer.h"
 
 namespace {
@@ -64,6 +65,12 @@ class ConvertRun {
         const int family = MwaFamilyOfSystem(config->cfg_06);
         if (!family) {
             LibMessage("MWA_UNKNOWN_OS", config->cfg_06, set->config);
+            return false;
+        }
+        // What is written is bounded by what the export holds: a header
+        // asking for more is refused before anything is written.
+        if (const std::string refusal = MwaConfigRefusal(*config); !refusal.empty()) {
+            LibMessage("MWA_BAD_CONFIG", set->config, refusal.c_str());
             return false;
         }
         char name[MWA_NAME_SIZE];

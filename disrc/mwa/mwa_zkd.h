@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "mwa_convert.h"
 #include "zkd_writer.h"
@@ -45,6 +46,12 @@ struct MwaFamily {
     // File system: mount point, device, block size, free share.
     int fsMount, fsDevice, fsBlock, fsFree;
 };
+
+// Why a configuration record asks for more than a collector file can hold
+// (its processor count, each of which gets a machine record every interval
+// without processor lines, or a memory the file's field cannot carry);
+// empty when it does not.
+std::string MwaConfigRefusal(const MWA_CONFIG_RECORD &config);
 
 // The heading and one interval of a family. 1 when every record was written.
 int MwaWriteHeading(const MwaFamily &family, MWA_CONTEXT *ctx, FILE *out);

@@ -53,9 +53,10 @@ int diCSV(DiOptions *options, DiCmdLine *request) {
         if (!csv_is_kind(e->value) || !e->name) continue;
         auto *entry = static_cast<DiTabCsvFile *>(LibValloc(sizeof(DiTabCsvFile)));
         entry->element = e;
+        // The stream stays with its LibWholeFile alone (the entry's is
+        // null): a run ended by an exception closes it once.
         auto output = std::make_unique<LibWholeFile>();
         if (output->Open(e->name)) {
-            entry->file = output->file();
             outputs.push_back(std::move(output));
         } else {
             LibMessage("NOOPEN", e->name);
@@ -77,9 +78,9 @@ int diCSV(DiOptions *options, DiCmdLine *request) {
         result = 0;
         break;
     }
-    // No data reaches the files: each is closed as created, without content.
-    for (DiTabCsvFile *c = tables.total->csv_files; c; c = c->next) c->file = nullptr;
-    if (result != 1) return result;   // the files go with `outputs`
+    // No data reaches the files: each is committed as created, without
+    // content; after a failure they go with `outputs`.
+    if (result != 1) return result;
     std::size_t at = 0;
     for (const DiTabCsvFile *c = tables.total->csv_files; c; c = c->next) {
         LibWholeFile &output = *outputs[at++];

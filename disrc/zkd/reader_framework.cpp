@@ -858,8 +858,11 @@ int ZkdReader::GetFileDataAll(const char *path, int mode, std::tm *start, std::t
     }
     ZkdBlockFile &file = mode == 1 ? own : file_;
     if (!file.IsOpen()) {
+        const int why = errno;
         basic_.basicMode = mode == 1 ? 1 : 0;
-        return ReportErrors(path, ZKD_ERR_NOOPEN);
+        if (mode != 1) return ReportErrors(path, ZKD_ERR_NOOPEN);
+        LibMessage("ZKD_NOOPEN", path, std::strerror(why));
+        return ZKD_ERR_NOOPEN;
     }
     int result = ReadAll(file, path, mode == 1 ? 1 : 0, seconds(start), seconds(end));
     if (mode == 1) {
@@ -953,12 +956,13 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             if (after) return ZKD_ERR_OUTSIDE;
             order_ = ZkdByteOrderOfPath(path.c_str());
             file_.Open(path.c_str());   // none is open here
+            const int why = errno;
             fileKinds_.clear();
             dumpKinds_.clear();
             fileKindsKnown_ = false;
             sawInterval_ = false;
             if (!file_.IsOpen()) {
-                LibMessage("NOOPEN", path.c_str());
+                LibMessage("ZKD_NOOPEN", path.c_str(), std::strerror(why));
                 const int next = NextFile(ctx);
                 return traits_.noOpenAnswersOutside ? ZKD_ERR_OUTSIDE : next;
             }

@@ -24,6 +24,7 @@ using MergStaging = std::map<int, std::vector<MergValue>>;
 // record (2) then stood.
 struct MergRecord {
     int type = 0;
+    int line = 0;          // the physical line it begins on
     MergStaging values;
     int counters = -1;     // index of the last record 1 before it, or -1
     int collection = -1;   // index of the last record 2 before it, or -1

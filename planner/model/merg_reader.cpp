@@ -6,11 +6,11 @@
 #include <initializer_list>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -36,7 +36,8 @@ std::string reader_last_node;
 
 // Words of a MERG file: a word ends at '~', at a newline or at the end of
 // the file; a backslash drops the character after it (so "\" at a line end
-// continues the word on the next line); carriage returns are dropped.
+// continues the word on the next line); carriage returns are dropped. Each
+// word knows the physical line it began on and what ended it.
 class ReaderWords {
   public:
     explicit ReaderWords(std::string_view text) : text_(text) {}
@@ -44,29 +45,43 @@ class ReaderWords {
     // The next word; false when it ended at the end of the file.
     bool Next(std::string &word) {
         word.clear();
+        begin_line_ = line_;
+        bool begun = false;
         while (pos_ < text_.size()) {
             const char c = text_[pos_++];
             if (c == '\\') {
                 while (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
-                if (pos_ < text_.size()) ++pos_;
+                if (pos_ < text_.size() && text_[pos_++] == '\n') ++line_;
                 while (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
                 continue;
             }
             if (c == '\r') continue;
-            if (c == '~' || c == '\n') return true;
+            if (!begun) begin_line_ = line_;
+            begun = true;
+            if (c == '~' || c == '\n') {
+                line_ += c == '\n';
+                end_ = c;
+                return true;
+            }
             if (word.size() < READER_WORD_ROOM + 1) word += c;
         }
+        end_ = '\0';
         return false;
     }
-    std::size_t Offset() const { return pos_; }
+    // The physical line (from 1) the last word began on.
+    int Line() const { return begin_line_; }
+    // What ended the last word: '~', '\n', or '\0' for the end of the file.
+    char End() const { return end_; }
+    bool AtEnd() const { return pos_ >= text_.size(); }
 
   private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    int line_ = 1, begin_line_ = 1;
+    char end_ = '\0';
 };
 
 long long reader_integer(const std::string &word) { return std::strtoll(word.c_str(), nullptr, 10); }
-double reader_real(const std::string &word) { return std::strtod(word.c_str(), nullptr); }
 
 // Where a field's values are staged: the layout's field, the staging record
 // (the record type that holds it; image statistics 29 and image disk 30
@@ -102,134 +117,283 @@ class ReaderFailure {
 
 [[noreturn]] void reader_damaged(const std::string &what) { throw ReaderFailure{"MERG_DAMAGED", what}; }
 
+// Damage at a place of the file: its line and the field ("field 433",
+// "record type 8", "the record type").
+[[noreturn]] void reader_damaged_at(int line, const std::string &field, const std::string &what) {
+    reader_damaged("line " + std::to_string(line) + ", " + field + ": " + what);
+}
+
+std::string reader_field(int id) { return "field " + std::to_string(id); }
+
+std::string reader_quoted(const std::string &word) {
+    return "\"" + (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "\"";
+}
+
+// The whole file; false with errno set when it cannot be opened or read.
 bool reader_read_file(const char *path, std::string &text) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE *in = path ? std::fopen(path, "rb") : nullptr;
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+    text.clear();
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+    const int failed = std::ferror(in) ? (errno ? errno : EIO) : 0;
+    std::fclose(in);
+    errno = failed;
+    return failed == 0;
+}
+
+// A file that cannot be read: "not found" only when it is not there.
+void reader_report_unreadable(const char *path, int error) {
+    if (error == ENOENT) LibMessage("FILE_NOT_FOUND", path ? path : "");
+    else LibMessage("MERG_UNREADABLE", path ? path : "", std::strerror(error ? error : EIO));
+}
+
+// A value checked against its field's kind: a number field holds a whole
+// number of that kind (a field with a text room is read as a text too, such
+// as the command, 458, which the analyzer writes as a number).
+MergValue reader_value_of(const MergField &def, const std::string &word, int line) {
+    MergValue value;
+    if (def.kind == MergKind::Int && def.room == 0 && !MergParseInteger(word, &value.i))
+        reader_damaged_at(line, reader_field(def.id), reader_quoted(word) + " is not a whole number");
+    if (def.kind == MergKind::Int && def.room > 0 && !MergParseInteger(word, &value.i)) value.i = 0;
+    if (def.kind == MergKind::Real && !MergParseReal(word, &value.r))
+        reader_damaged_at(line, reader_field(def.id), reader_quoted(word) + " is not a number");
+    return value;
+}
+
+// A record type or identifier word: a whole number.
+long long reader_number_word(const std::string &word, int line, const char *what) {
+    long long v = 0;
+    if (!MergParseInteger(word, &v)) reader_damaged_at(line, what, reader_quoted(word) + " is not a number");
+    return v;
 }
 
 // Parses a whole file into its records; throws ReaderFailure on damage.
-// Answers false when the file ends inside a record.
-bool reader_parse(std::string_view text, bool image_pass, MergFile &file) {
-    ReaderWords words(text);
-    std::string word;
-    std::string name;
-    words.Next(word);
-    const long long marker = reader_integer(word);
-    words.Next(word);
-    file.major = static_cast<int>(reader_integer(word));
-    words.Next(word);
-    file.minor = static_cast<int>(reader_integer(word));
-    words.Next(name);
-    if (marker != 10) throw ReaderFailure{"INVLD_MERG", ""};
-    old_ver = file.minor == 1 ? 1 : 0;
-
-    std::array<std::vector<ReaderField>, READER_TYPES> chains;
-    std::map<int, MergStaging> staging;
-    staging[5][288] = {MergValue{-1, -1.0, {}}};
-    staging[6][306] = {MergValue{-1, -1.0, {}}};
-    int counters = -1, collection = -1, previous = -1;
-
-    bool more = words.Next(word);
-    bool pending = more;
-    while (pending) {
-        long long v = reader_integer(word);
-        if (v == READER_DECLARE) {
-            if (!words.Next(word)) return true;
-            const long long type = reader_integer(word);
-            if (type < 0 || type >= READER_TYPES)
-                reader_damaged("declaration of record type " + std::to_string(type));
-            auto &chain = chains[static_cast<std::size_t>(type)];
-            while ((more = words.Next(word))) {
-                const long long id = reader_integer(word);
-                if (id < 100) break;
-                const ReaderRow row = reader_row(static_cast<int>(id));
-                int index = 0;
-                if (row.field && !chain.empty() && chain.back().row.field == row.field) index = chain.back().index + 1;
-                if (row.field && index >= row.field->count)
-                    reader_damaged("field " + std::to_string(id) + " declared more than " +
-                                   std::to_string(row.field->count) + " times");
-                chain.push_back({row, index});
-            }
-            pending = more;
-            continue;
-        }
-        int type = 0;
-        if (v < 0) reader_damaged("record type " + std::to_string(v));
-        if (v < 100) {
-            type = static_cast<int>(v);
-        } else {
-            if (previous < 0) reader_damaged("values before any record type");
-            type = previous;
-        }
-        const bool image = type == 29 || type == 30;
-        for (const ReaderField &field : chains[static_cast<std::size_t>(type)]) {
-            if (!words.Next(word)) return false;
-            if (word.size() > READER_WORD_ROOM) reader_damaged("a value longer than 1023 characters");
-            const MergField *def = field.row.field;
-            if (!def || (image_pass && !image)) continue;
-            // The value as the field's kind reads it, and its text cut to the
-            // field's room (a value the writer gives as a number may be read
-            // as a text, such as the command, 458).
-            MergValue value;
-            switch (def->kind) {
-            case MergKind::Int: value.i = reader_integer(word); break;
-            case MergKind::Real: value.r = reader_real(word); break;
-            case MergKind::Text: break;
-            }
-            const auto room = static_cast<std::size_t>(def->room);
-            if (def->id == 287 && word.size() > room)
-                reader_damaged("an attached device name longer than 32 characters");
-            value.t = room > 0 ? word.substr(0, room) : word;
-            auto &slot = staging[field.row.record][field.row.place];
-            if (slot.size() < static_cast<std::size_t>(def->count)) slot.resize(static_cast<std::size_t>(def->count));
-            slot[static_cast<std::size_t>(field.index)] = std::move(value);
-        }
-        if (type == 29 && file.major <= 5 && file.minor <= 4)
-            for (int extra = 0; extra < 4; ++extra)
-                if (!words.Next(word)) return false;
-        if (image_pass == image && type > 0) {
-            const int stage = type == 29 ? 8 : type == 30 ? 23 : type;
-            MergRecord record;
-            record.type = type;
-            record.values = staging[stage];
-            record.counters = counters;
-            record.collection = collection;
-            if (type == 1) counters = static_cast<int>(file.records.size());
-            if (type == 2) collection = static_cast<int>(file.records.size());
-            file.records.push_back(std::move(record));
-        }
-        previous = type;
-        more = words.Next(word);
-        pending = more;
+// Every record stands on its own line and carries exactly the values its
+// declaration gives, each of its field's kind; the counts the file
+// announces (the per-disk records of each process, 405, and the process
+// records of the file, 111) match the records that follow; the last record
+// ends with its line.
+class ReaderParse {
+  public:
+    ReaderParse(std::string_view text, bool image_pass, MergFile &file)
+        : words_(text), image_pass_(image_pass), file_(file) {
+        staging_[5][288] = {MergValue{-1, -1.0, {}}};
+        staging_[6][306] = {MergValue{-1, -1.0, {}}};
     }
-    return true;
+
+    void Run() {
+        Header();
+        while (!words_.AtEnd()) {
+            words_.Next(word_);
+            const int line = words_.Line();
+            if (words_.End() == '\0') reader_damaged_at(line, "the record type", "the file ends inside a record");
+            if (word_.empty() && words_.End() == '\n') continue;   // a blank line
+            const long long type = reader_number_word(word_, line, "the record type");
+            if (type < 0 || type >= READER_TYPES)
+                reader_damaged_at(line, "the record type", std::to_string(type) + " is not a record type");
+            if (type == READER_DECLARE) Declaration(line);
+            else Record(static_cast<int>(type), line);
+        }
+        ClosePerDisk();
+        if (processes_announced_ >= 0 && processes_ != processes_announced_)
+            reader_damaged_at(counters_line_, reader_field(111),
+                              "the file counters announce " + std::to_string(processes_announced_) +
+                                  " process records and the file holds " + std::to_string(processes_));
+    }
+
+  private:
+    // "10~<major>~<minor>~<node name>" on a line of its own.
+    void Header() {
+        long long marker = 0, major = 0, minor = 0;
+        words_.Next(word_);
+        if (!MergParseInteger(word_, &marker) || marker != 10) throw ReaderFailure{"INVLD_MERG", ""};
+        words_.Next(word_);
+        if (!MergParseInteger(word_, &major)) throw ReaderFailure{"INVLD_MERG", ""};
+        words_.Next(word_);
+        if (!MergParseInteger(word_, &minor)) throw ReaderFailure{"INVLD_MERG", ""};
+        file_.major = static_cast<int>(major);
+        file_.minor = static_cast<int>(minor);
+        const bool whole = words_.Next(word_);
+        if (!whole || words_.End() != '\n')
+            reader_damaged_at(1, "the header",
+                              whole ? "it carries more than four values" : "the file ends inside the header");
+        old_ver = file_.minor == 1 ? 1 : 0;
+    }
+
+    // "21~<type>~<id>~<id>...": the fields of a record type, appended to
+    // what earlier declarations of the type gave.
+    void Declaration(int line) {
+        if (words_.End() != '~') reader_damaged_at(line, "a declaration", "no record type is declared");
+        words_.Next(word_);
+        const long long type = reader_number_word(word_, line, "the declared record type");
+        if (type < 0 || type >= READER_TYPES)
+            reader_damaged_at(line, "the declared record type", "declaration of record type " + std::to_string(type));
+        auto &chain = chains_[static_cast<std::size_t>(type)];
+        while (words_.End() == '~') {
+            words_.Next(word_);
+            const long long id = reader_number_word(word_, words_.Line(), "a declared identifier");
+            if (id < 100 || id > INT32_MAX)
+                reader_damaged_at(words_.Line(), "a declared identifier",
+                                  std::to_string(id) + " is not a field identifier");
+            const ReaderRow row = reader_row(static_cast<int>(id));
+            int index = 0;
+            if (row.field && !chain.empty() && chain.back().row.field == row.field) index = chain.back().index + 1;
+            if (row.field && index >= row.field->count)
+                reader_damaged("field " + std::to_string(id) + " declared more than " +
+                               std::to_string(row.field->count) + " times");
+            chain.push_back({row, index});
+        }
+        if (words_.End() == '\0')
+            reader_damaged_at(words_.Line(), "a declared identifier", "the file ends inside a declaration");
+    }
+
+    // One value of a record's line; false when the line ended before it.
+    bool NextValue(const std::string &where) {
+        if (words_.End() != '~') return false;
+        words_.Next(word_);
+        if (words_.End() == '\0') reader_damaged_at(words_.Line(), where, "the file ends inside the record");
+        if (word_.size() > READER_WORD_ROOM) reader_damaged("a value longer than 1023 characters");
+        return true;
+    }
+
+    void Record(int type, int line) {
+        if (type != 23) ClosePerDisk();
+        const bool image = type == 29 || type == 30;
+        const auto &chain = chains_[static_cast<std::size_t>(type)];
+        // A type-29 record of a file up to version 5.4 carries four more
+        // words after its declared fields.
+        const std::size_t extra = type == 29 && file_.major <= 5 && file_.minor <= 4 ? 4 : 0;
+        const std::size_t expected = chain.size() + extra;
+        const std::string record_type = "record type " + std::to_string(type);
+        std::size_t carried = 0;
+        auto too_few = [&] {
+            reader_damaged_at(words_.Line(), record_type,
+                              "it carries " + std::to_string(carried) + " values where its declaration gives " +
+                                  std::to_string(expected));
+        };
+        long long per_disk = -1;
+        for (const ReaderField &field : chain) {
+            const MergField *def = field.row.field;
+            if (!NextValue(def ? reader_field(def->id) : record_type)) too_few();
+            ++carried;
+            if (!def) continue;   // an identifier no layout knows: dropped
+            MergValue value = reader_value_of(*def, word_, words_.Line());
+            if (type == 8 && def->id == 405) per_disk = Count(value.i, 405);
+            if (type == 1 && def->id == 111) {
+                processes_announced_ = Count(value.i, 111);
+                counters_line_ = words_.Line();
+            }
+            if (!image_pass_ || image) Stage(field, *def, std::move(value));
+        }
+        for (std::size_t i = 0; i < extra; ++i, ++carried)
+            if (!NextValue(record_type)) too_few();
+        if (words_.End() == '~')
+            reader_damaged_at(words_.Line(), record_type,
+                              "it carries more values than the " + std::to_string(expected) + " its declaration gives");
+        if (type == 8) {
+            ++processes_;
+            per_disk_line_ = line;
+            per_disk_announced_ = per_disk;
+            per_disk_seen_ = 0;
+        } else if (type == 23) {
+            ++per_disk_seen_;
+        }
+        if (image_pass_ == image && type > 0) Keep(type, line);
+    }
+
+    long long Count(long long value, int id) const {
+        if (value < 0) reader_damaged_at(words_.Line(), reader_field(id), "a count of " + std::to_string(value));
+        return value;
+    }
+
+    // The value into its place of the staging record, its text cut to the
+    // field's room.
+    void Stage(const ReaderField &field, const MergField &def, MergValue value) {
+        const auto room = static_cast<std::size_t>(def.room);
+        if (def.id == 287 && word_.size() > room) reader_damaged("an attached device name longer than 32 characters");
+        value.t = room > 0 ? word_.substr(0, room) : word_;
+        auto &slot = staging_[field.row.record][field.row.place];
+        if (slot.size() < static_cast<std::size_t>(def.count)) slot.resize(static_cast<std::size_t>(def.count));
+        slot[static_cast<std::size_t>(field.index)] = std::move(value);
+    }
+
+    // The completed record, as its staging record stands now.
+    void Keep(int type, int line) {
+        const int stage = type == 29 ? 8 : type == 30 ? 23 : type;
+        MergRecord record;
+        record.type = type;
+        record.line = line;
+        record.values = staging_[stage];
+        record.counters = counters_;
+        record.collection = collection_;
+        if (type == 1) counters_ = static_cast<int>(file_.records.size());
+        if (type == 2) collection_ = static_cast<int>(file_.records.size());
+        file_.records.push_back(std::move(record));
+    }
+
+    // The per-disk records that followed the last process record against
+    // the number it announced.
+    void ClosePerDisk() {
+        if (per_disk_announced_ >= 0 && per_disk_seen_ != per_disk_announced_)
+            reader_damaged_at(per_disk_line_, reader_field(405),
+                              "the process record announces " + std::to_string(per_disk_announced_) +
+                                  " per-disk records and " + std::to_string(per_disk_seen_) + " follow it");
+        per_disk_announced_ = -1;
+        per_disk_seen_ = 0;
+    }
+
+    ReaderWords words_;
+    bool image_pass_;
+    MergFile &file_;
+    std::string word_;
+    std::array<std::vector<ReaderField>, READER_TYPES> chains_;
+    std::map<int, MergStaging> staging_;
+    int counters_ = -1, collection_ = -1;
+    long long processes_ = 0, processes_announced_ = -1;
+    int counters_line_ = 0;
+    int per_disk_line_ = 0;
+    long long per_disk_announced_ = -1, per_disk_seen_ = 0;
+};
+
+void reader_parse(std::string_view text, bool image_pass, MergFile &file) { ReaderParse(text, image_pass, file).Run(); }
+
+// The texts that become names of the model's records: none holds a
+// character its record cannot carry ('=' in any name, ':' in a node,
+// adapter, bus or server name).
+void reader_check_names(const MergRecord &r) {
+    struct Name {
+        int type, id;
+        const char *refused;
+    };
+    static const Name names[] = {{3, 204, ":="}, {5, 284, ":="}, {5, 286, ":="}, {6, 305, ":="}, {7, 345, "="}};
+    for (const Name &n : names) {
+        if (r.type != n.type) continue;
+        const std::string text = MergText(r, n.id);
+        if (text.find_first_of(n.refused) != std::string::npos)
+            reader_damaged_at(r.line, reader_field(n.id),
+                              "the name " + reader_quoted(text) + " holds '" + n.refused[0] +
+                                  (n.refused[1] ? std::string("' or '") + n.refused[1] : std::string()) +
+                                  "', which the model cannot carry");
+    }
 }
 
 // What the builders will need, checked before anything is built: every
-// record has a node to attach to, the node's OS and period are usable, and
-// every user, disk, image and client number lies within what is sized.
+// record has a node to attach to, the node's OS and period are usable, its
+// names can be carried, and every user, disk, image and client number lies
+// within what is sized.
 void reader_check(const MergFile &file, bool image_pass) {
     MergBuild probe{file};
     bool have_node = false;
     int os = 0;
     long long users = 0, disks = 0, images = 0, clients = -1;
     int processes = 0;
-    // The process whose per-disk records are being counted: its number, how
-    // many it announces (405) and how many followed.
-    long long process = -1, announced = 0, per_disk = 0;
-    auto per_disk_done = [&] {
-        if (process >= 0 && per_disk < announced)
-            reader_damaged("process " + std::to_string(process) + " announces " + std::to_string(announced) +
-                           " per-disk records but " + std::to_string(per_disk) + " follow it");
-    };
     auto in_range = [](long long value, long long size, const char *what) {
         if (value < 0 || value >= size) reader_damaged(std::string(what) + " " + std::to_string(value) + " out of range");
     };
     for (const MergRecord &r : file.records) {
+        reader_check_names(r);
         const MergRecord *counters = probe.Counters(r);
         if (r.type == 1) {
             images = std::max(MergInt(r, 111), MergInt(r, 112)) + 2;
@@ -255,17 +419,12 @@ void reader_check(const MergFile &file, bool image_pass) {
         case 8:
             in_range(MergUser(MergInt(r, 402), os), users, "user number");
             ++processes;
-            per_disk_done();
-            process = MergInt(r, 402);
-            announced = MergInt(r, 405);
-            per_disk = 0;
             break;
         case 20: in_range(MergInt(r, 651), images, "image number"); break;
         case 22: in_range(MergUser(MergInt(r, 671), os), users, "user number"); break;
         case 23:
             in_range(MergUser(MergInt(r, 477), os), users, "user number");
             in_range(MergInt(r, 478), disks, "disk number");
-            if (MergInt(r, 477) == process) ++per_disk;
             break;
         case 32: clients = MergInt(r, 834) + 1; break;
         case 31:
@@ -274,7 +433,6 @@ void reader_check(const MergFile &file, bool image_pass) {
         default: break;
         }
     }
-    if (!image_pass) per_disk_done();
     if (!image_pass && processes < 1) throw ReaderFailure{"NO_PROCESSES", ""};
 }
 
@@ -301,11 +459,7 @@ int reader_load(const std::string &text, const char *path, int image_pass, const
     MergFile file;
     file.path = path ? path : "";
     try {
-        if (!reader_parse(text, image_pass != 0, file)) {
-            LibMessage("MERG_DAMAGED", file.path.c_str(),
-                       ("the file ends inside a record at line " + std::to_string(reader_last_line(text))).c_str());
-            return 0;
-        }
+        reader_parse(text, image_pass != 0, file);
         reader_check(file, image_pass != 0);
     } catch (const ReaderFailure &failure) {
         reader_report(failure, file, text);
@@ -381,12 +535,17 @@ int MergCount(const MergRecord &record, int id) {
 int readVersion(const char *path, int *major, int *minor, char * /*work*/, char *name, int *marker) {
     std::FILE *file = path ? std::fopen(path, "r") : nullptr;
     if (!file) {
-        LibMessage("FILE_NOT_FOUND", path ? path : "");
+        reader_report_unreadable(path, path ? errno : ENOENT);
         return 0;
     }
     char head[4096] = {};
     const std::size_t got = std::fread(head, 1, sizeof head - 1, file);
+    const int error = std::ferror(file) ? (errno ? errno : EIO) : 0;
     std::fclose(file);
+    if (error) {
+        reader_report_unreadable(path, error);
+        return 0;
+    }
     ReaderWords words(std::string_view(head, got));
     std::string word;
     words.Next(word);
@@ -434,7 +593,7 @@ int CsReadCdm(const char *path, int /*pass_on*/) {
     }
     std::string text;
     if (!reader_read_file(path, text)) {
-        LibMessage("FILE_NOT_FOUND", path);
+        reader_report_unreadable(path, errno);
         return 0;
     }
     const int result = reader_load(text, path, 0, nullptr);
@@ -464,11 +623,10 @@ int CsMergUserCount(const char *path) {
     const int saved_old_ver = old_ver;
     int count = -1;
     try {
-        if (reader_parse(text, false, file)) {
-            reader_check(file, false);
-            for (const MergRecord &record : file.records)
-                if (record.type == 1) count = static_cast<int>(MergInt(record, 111));
-        }
+        reader_parse(text, false, file);
+        reader_check(file, false);
+        for (const MergRecord &record : file.records)
+            if (record.type == 1) count = static_cast<int>(MergInt(record, 111));
     } catch (const ReaderFailure &) {
         count = -1;
     }

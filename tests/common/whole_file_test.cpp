@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "lib_memory.h"
 #include "lib_wholefile.h"
 #include "test_support.h"
 
@@ -228,4 +230,56 @@ TEST(WholeFile, CommitKeepingBackupKeepsTheReplacedFileOnlyOnceTheNewOneIsWhole)
     EXPECT_EQ(vtest::ReadFile(target), "two\n");
     EXPECT_EQ(vtest::ReadFile(backup), "one\n");
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data.csv", "data.csv.bak"}));
+}
+
+// A fatal exit (LibFatalExit, or exit() from anywhere) while files are being
+// written leaves neither their temporary files nor a target; files already
+// committed stay. A child made by fork leaves its parent's files alone.
+TEST(WholeFile, FatalExitRemovesTheFilesStillBeingWritten) {
+    for (const bool fatal : {true, false}) {
+        SCOPED_TRACE(fatal ? "LibFatalExit" : "exit");
+        vtest::TempDir dir;
+        vtest::WriteFile(dir.file("report"), "previous\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LibWholeFile done, open_a, open_b;
+            if (!done.Open(dir.file("done.csv")) || !done.Write("whole\n") || !done.Commit()) _exit(90);
+            if (!open_a.Open(dir.file("report")) || !open_b.Open(dir.file("d.dmp"))) _exit(91);
+            open_a.Write("half of a report");
+            if (fatal) LibFatalExit(3);
+            std::exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"done.csv", "report"}));
+        EXPECT_EQ(vtest::ReadFile(dir.file("report")), "previous\n");
+    }
+
+    vtest::TempDir dir;
+    LibWholeFile mine;
+    ASSERT_TRUE(mine.Open(dir.file("mine.txt")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LibWholeFileRemoveTemporaries();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{mine.temp_name().substr(dir.path().size() + 1)});
+    ASSERT_TRUE(mine.Write("kept\n"));
+    ASSERT_TRUE(mine.Commit()) << mine.error_text();
+    EXPECT_EQ(vtest::ReadFile(dir.file("mine.txt")), "kept\n");
+
+    // In this process the removal takes the file; the object then fails
+    // its commit and goes quietly.
+    LibWholeFile abandoned;
+    ASSERT_TRUE(abandoned.Open(dir.file("late.txt")));
+    LibWholeFileRemoveTemporaries();
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"mine.txt"});
+    EXPECT_FALSE(abandoned.Commit());
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"mine.txt"});
 }

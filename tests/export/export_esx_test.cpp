@@ -12,7 +12,7 @@ namespace {
 
 const std::time_t kMar1 = vtest::LocalTime(2010, 3, 1, 0, 0, 0);
 
-// Two intervals of a collector one hour east of the exporting machine: the
+// Three intervals of a collector one hour east of the exporting machine: the
 // ESX lines keep the collector's stored time, the system-statistics line
 // shows it shifted; the IP, TCP and UDP lines repeat their last values.
 TEST(ExportEsx, LinesOfEveryKind) {
@@ -44,7 +44,11 @@ TEST(ExportEsx, LinesOfEveryKind) {
         f.Data(L(12), {{1, "/vmfs"}, {2, "/vmfs/volumes"}});
         f.Data(L(13), {{1, "vmhba0"}});
         f.Data(L(16), {{1, 50}, {2, 100}});
-        f.Data(L(2), {{1, static_cast<std::int64_t>(kMar1 + 60)}});
+        // Two more dumps with their processor times only.
+        for (int i = 1; i <= 2; ++i) {
+            f.Data(L(2), {{1, static_cast<std::int64_t>(kMar1 + 60 * i)}});
+            f.Data(L(3), {{1, 11 + i}, {6, 16}});
+        }
         f.Save(dir.file("wqhv_esx1_2010Mar01.zkd-1"));
         const auto run = RunExport(dir, "esx1", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
         ASSERT_EQ(run.result.status, 0) << run.result.err;
@@ -67,7 +71,7 @@ TEST(ExportEsx, LinesOfEveryKind) {
         EXPECT_EQ(lines[15],
                   " ZKD_PROCESS, 1, " + t + ", 101, guest, \"vm, one\", 102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 114");
         EXPECT_EQ(lines[16], " ZKD_INTERVAL, 2,  " + t2);
-        EXPECT_EQ(Tagged(run.csv, "ZKD_UDP").size(), 2u);
+        EXPECT_EQ(Tagged(run.csv, "ZKD_UDP").size(), 3u);
         EXPECT_TRUE(Tagged(run.csv, "ZKD_HBA").empty());
         EXPECT_TRUE(Tagged(run.csv, "ZKD_PROCESSOR_PEAK_2").empty());
         EXPECT_EQ(exporttest::PythonCsvCheck(dir.file("out.csv")), "ok " + std::to_string(lines.size()) + "\n");

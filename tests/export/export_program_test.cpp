@@ -1,5 +1,6 @@
 // tezo_export's command line, its failures and the shipped sample series.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,23 @@ TEST(ExportProgram, UnwritableCsvFolderAndMissingFiles) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error opening " + dir.file("no/such/dir/out.csv") + " : "), std::string::npos) << r.err;
 
-    const auto none = RunExport(dir, "h", "01-Mar-2010:00:00", "03-Mar-2010:23:59");
+    // The message names the host, the period, the folder and each file tried
+    // with the reason it cannot be read.
+    mkdir(dir.file("wqhsx_h_2010Mar03.zkd-1").c_str(), 0755);
+    symlink("wqhs_h_2010Mar04.zkd-1", dir.file("wqhs_h_2010Mar04.zkd-1").c_str());
+    const auto none = RunExport(dir, "h", "01-Mar-2010:00:00", "04-Mar-2010:23:59");
     EXPECT_NE(none.result.status, 0);
-    EXPECT_NE(none.result.err.find("Unable to open data collector context \n"), std::string::npos);
+    EXPECT_NE(none.result.err.find("Unable to open data collector context: no collector file of host h from "
+                                   "01-Mar-2010:00:00 to 04-Mar-2010:23:59 in " +
+                                   dir.path() + " can be read\n  " + dir.path() +
+                                   "/wqh_h_2010Mar01.zkd-1: not found\n  " + dir.path() +
+                                   "/wqh_h_2010Mar02.zkd-1: not found\n"),
+              std::string::npos)
+        << none.result.err;
+    EXPECT_NE(none.result.err.find("/wqhsx_h_2010Mar03.zkd-1: not a file\n  " + dir.path() +
+                                   "/wqhs_h_2010Mar04.zkd-1: Too many levels of symbolic links\n"),
+              std::string::npos)
+        << none.result.err;
     EXPECT_FALSE(none.written);
     // The three days are tried by the plain prefix.
     EXPECT_NE(none.result.out.find("Files..: " + dir.path() + "/wqh_h_2010Mar02.zkd-1 \n"), std::string::npos)

@@ -68,6 +68,22 @@ TEST(ExportSolaris, P720SeriesGivesTheLinesInEitherByteOrder) {
     }
 }
 
+// Totals of counters are written whole: figures whose sum no 64-bit integer
+// holds (a fuzzer's find) are not wrapped round.
+TEST(ExportSolaris, TotalsOfHugeCountersAreWrittenWhole) {
+    vtest::TempDir dir;
+    vtest::ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    vtest::SolarisHead(f, Head("P720"));
+    f.Data(vtest::SolarisLayout(1), {{101, INT64_MAX}, {102, 5}, {103, 80}, {109, 5}});
+    f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(kMar1)}});
+    f.Save(dir.file("wqhs_h_2010Mar01.zkd-1"));
+    const auto run = RunExport(dir, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(Tagged(run.csv, "ZKD_CPU"),
+              std::vector<std::string>{" ZKD_CPU, 1, Mon Mar  1 00:00:00 2010, 9223372036854775807, 5, 80, 5, "
+                                       "9223372036854775812, 80, 9223372036854775892"});
+}
+
 TEST(ExportSolaris, CollectorOffsetShiftsTheTimeText) {
     vtest::TempDir dir;
     WriteCpuSeries(dir.file("wqhs_h_2010Mar01.zkd-1"), ZKD_BIG_ENDIAN, 3600);
@@ -144,12 +160,14 @@ TEST(ExportSolaris, P720DumpWritesEveryKindInOrder) {
 }
 
 // A P730 series with -format: system statistics and their peak, the CPU,
-// processor and process lines as shares.
+// processor and process lines as shares. The third dump, like the second,
+// has no system statistics: the second is not the last of its file, so it
+// is not taken for a dump cut short.
 TEST(ExportSolaris, P730FormattedLines) {
     vtest::TempDir dir;
     vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
     vtest::SolarisHead(f, Head("P730"));
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(kMar1 + 60 * i)}});
         f.Data(vtest::SolarisLayout(1), {{101, 30}, {102, 10}, {103, 50}, {109, 10}, {108, 3600}, {112, 150}});
         f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 20}, {606, 20}, {607, 60}});
@@ -165,7 +183,8 @@ TEST(ExportSolaris, P730FormattedLines) {
     f.Save(dir.file("wqhsx_h_2010Mar01.zkd-1"));
     const auto run = RunExport(dir, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59", {"-format"});
     ASSERT_EQ(run.result.status, 0) << run.result.err;
-    const std::string t1 = "Mon Mar  1 00:00:00 2010", t2 = "Mon Mar  1 00:01:00 2010";
+    const std::string t1 = "Mon Mar  1 00:00:00 2010", t2 = "Mon Mar  1 00:01:00 2010",
+                      t3 = "Mon Mar  1 00:02:00 2010";
     // 1 GB of memory, nothing free: 100 % used.
     EXPECT_EQ(
         Tagged(run.csv, "ZKD_SYSSTAT_AVE"),
@@ -174,7 +193,8 @@ TEST(ExportSolaris, P730FormattedLines) {
     EXPECT_EQ(Tagged(run.csv, "ZKD_SYSSTAT_PEAK"),
               (std::vector<std::string>{
                   " ZKD_SYSSTAT_PEAK, 1, " + t1 + ", 25.000, 1.500, 600.000, 0.000, 0.000, 100.000, 7",
-                  " ZKD_SYSSTAT_PEAK, 2, " + t2 + ", 25.000, 1.500, 600.000, 0.000, 0.000, 100.000, 7"}));
+                  " ZKD_SYSSTAT_PEAK, 2, " + t2 + ", 25.000, 1.500, 600.000, 0.000, 0.000, 100.000, 7",
+                  " ZKD_SYSSTAT_PEAK, 3, " + t3 + ", 25.000, 1.500, 600.000, 0.000, 0.000, 100.000, 7"}));
     EXPECT_EQ(Tagged(run.csv, "ZKD_CPU_AVE").at(0),
               " ZKD_CPU_AVE, 1, " + t1 +
                   ", 30.000, 10.000, 50.000, 10.000, 60.000, 0.000, 0.000, 0.000, 0.000, 0.000, 1.500, 0.000, 0.000");
@@ -189,9 +209,11 @@ TEST(ExportSolaris, P730FormattedLines) {
         (std::vector<std::string>{" ZKD_PROCESS, 1, " + t1 + ", 2, 0, , b, 6.250, 18.750, 25.000, 0, 0, 0, 0, 0, 0",
                                   " ZKD_PROCESS, 1, " + t1 + ", 1, 0, , a, 18.750, 6.250, 25.000, 0, 0, 0, 0, 0, 59",
                                   " ZKD_PROCESS, 2, " + t2 + ", 2, 0, , b, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 0",
-                                  " ZKD_PROCESS, 2, " + t2 + ", 1, 0, , a, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 59"}));
+                                  " ZKD_PROCESS, 2, " + t2 + ", 1, 0, , a, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 59",
+                                  " ZKD_PROCESS, 3, " + t3 + ", 2, 0, , b, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 0",
+                                  " ZKD_PROCESS, 3, " + t3 + ", 1, 0, , a, 0.000, 0.000, 0.000, 0, 0, 0, 0, 0, 59"}));
     EXPECT_NE(run.csv.find("ZKD_SYSSTAT_HEADER, interval, time, cpu_util,"), std::string::npos);
-    EXPECT_NE(run.result.out.find("Total records: 2 \n"), std::string::npos);
+    EXPECT_NE(run.result.out.find("Total records: 3 \n"), std::string::npos);
 }
 
 TEST(ExportSolaris, P730RawLinesAndNoPageSizeMeansNoMemoryFigure) {
@@ -284,6 +306,49 @@ TEST(ExportSolaris, DamagedFilesAndTornTails) {
                       std::vector<std::string>{" ZKD_CPU, 1, Mon Mar  1 00:00:00 2010, 10, 0, 0, 0, 10, 0, 10"});
         }
         EXPECT_EQ(exporttest::DirEntries(dir.path()).size(), c.status ? 1u : 2u);
+    }
+}
+
+// A collector killed (or out of disk space) mid-dump leaves whole records but
+// a last dump cut short: it is left out with the analyzer's warning, so the
+// rows are those of the series without it, whether the series ends there or
+// the collector's next file goes on.
+TEST(ExportSolaris, ACutLastDumpIsLeftOut) {
+    // `dumps` whole dumps from minute `first`, then with `cut` one holding
+    // only its interval and metric records.
+    auto write = [](const std::string &path, int first, int dumps, bool cut) {
+        vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+        vtest::SolarisHead(f, Head("P720"));
+        for (int i = first; i < first + dumps + (cut ? 1 : 0); ++i) {
+            f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(kMar1 + 60 * i)}});
+            f.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000 + i}});
+            if (i == first + dumps) break;
+            f.Data(vtest::SolarisLayout(1), {{101, 6 * (i + 1)}, {102, 3}});
+            f.Data(vtest::SolarisLayout(4), {{402, 100}, {413, 10 + i}, {415, "db"}, {422, 60}});
+        }
+        f.Save(path);
+    };
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "the series goes on" : "the end of the series");
+        vtest::TempDir whole, cut;
+        write(whole.file("wqhsx_h_2010Mar01.zkd-1"), 0, 4, false);
+        write(cut.file("wqhsx_h_2010Mar01.zkd-1"), 0, 4, true);
+        if (restarted) {
+            write(whole.file("wqhsx_h_2010Mar01.zkd-2"), 10, 3, false);
+            write(cut.file("wqhsx_h_2010Mar01.zkd-2"), 10, 3, false);
+        }
+        const auto expected = RunExport(whole, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+        const auto run = RunExport(cut, "h", "01-Mar-2010:00:00", "01-Mar-2010:23:59");
+        ASSERT_EQ(expected.result.status, 0) << expected.result.err;
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_EQ(expected.result.err.find("cut short"), std::string::npos) << expected.result.err;
+        EXPECT_NE(run.result.err.find("VANTREL-WARNING  The last dump of collector file " +
+                                      cut.file("wqhsx_h_2010Mar01.zkd-1") + " was cut short (1 of its 3 kinds of "
+                                                                            "records); it is left out"),
+                  std::string::npos)
+            << run.result.err;
+        EXPECT_EQ(Tagged(run.csv, "ZKD_INTERVAL").size(), restarted ? 7u : 4u);
+        EXPECT_EQ(run.csv, expected.csv);
     }
 }
 

@@ -40,6 +40,14 @@ inline std::string WriteInput(const std::string &name, const std::uint8_t *data,
     return path;
 }
 
+// The collector-file prefixes of the platforms (big-endian Solaris, AIX,
+// HP-UX, Linux, Tru64, ESX, little-endian Solaris): a target that reads a
+// series picks one by the input's first byte.
+inline const char *CollectorPrefix(std::uint8_t pick) {
+    static const char *const prefixes[] = {"wqhs_", "wqha_", "wqhh_", "wqhl_", "wqht_", "wqhv_", "wqhsx_"};
+    return prefixes[pick % (sizeof prefixes / sizeof prefixes[0])];
+}
+
 // Program exits become the exception Exit for the target to catch; output
 // that the readers print goes to /dev/null.
 inline void Quiet() {

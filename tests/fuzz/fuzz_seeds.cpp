@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mwa_fixture.h"
+#include "sample_files.h"
 #include "test_support.h"
 #include "zkd_fixture.h"
 #include "zkd_fixture_esx.h"
@@ -73,6 +76,56 @@ void Exports() {
     vtest::WriteFile(Seed("fuzz_mwa_export", "solaris_day"), joined);
 }
 
+// The collector-file seeds again for the targets that read a whole day as
+// a program does (exporter, graph generator): a first byte that picks the
+// platform's prefix (fuzz_common.h) and, for the graph, a second that picks
+// the graph; and the collector file of the reproducers, of an unknown
+// collector version.
+void Programs() {
+    const std::pair<const char *, int> platforms[] = {{"solaris", 0}, {"aix", 1}, {"hpux", 2},
+                                                      {"linux", 3},   {"tru64", 4}, {"esx", 5}};
+    auto seed = [](const std::string &name, int pick, const std::string &file) {
+        vtest::WriteFile(Seed("fuzz_export", name), std::string(1, static_cast<char>(pick)) + file);
+        vtest::WriteFile(Seed("fuzz_graph", name), std::string(1, static_cast<char>(pick)) + '\0' + file);
+    };
+    for (const auto &[platform, pick] : platforms)
+        seed(std::string(platform) + "_three_dumps", pick,
+             vtest::ReadFile(Seed("fuzz_collector_" + std::string(platform), "three_dumps")));
+    const std::string repro = std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/";
+    seed("unknown_version", 6, vtest::ReadFile(repro + "wqhsx_node_2012Feb22.zkd-1"));
+}
+
+// The MERG file the analyzer writes of the shipped sample (when the
+// analyzer is built beside the seed writer) and a small one with a per-disk
+// record; the MeasureWare export set of the reproducers in the export
+// target's form.
+void Reproducers() {
+    vtest::WriteFile(Seed("fuzz_planner_merg", "small"),
+                     "10~5~4~hostA\n21~1~106~108~111~119\n21~3~174~204~211~224\n21~4~251~252~253~254\n"
+                     "21~7~321~322~323~325~326~327~331~345\n21~8~402~405~413~419~424~431~433~455\n"
+                     "21~23~470~477~471~472~473~474~475~476~478\n1~1~1~1~100\n3~11~hostA~262144~8192\n"
+                     "4~0~50~25~25\n7~600~200~0.5~0.4~8192~4096~1~/dev/dsk/c0t0d0\n"
+                     "8~0~1~5000~0~1048576~batch~12.5~/usr/bin/batch\n23~7~0~600~0~200~0~4915200~8192~1\n");
+    const std::string &merg = vtest::SampleMerg();
+    if (vtest::FileExists(merg) && !vtest::ReadFile(merg).empty())
+        vtest::WriteFile(Seed("fuzz_planner_merg", "sample"), vtest::ReadFile(merg));
+
+    // cfg, gbl, prc, dsk, net, each after the text FUZZ-NEXT-FILE.
+    const std::string set = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = set.find("FUZZ-NEXT-FILE", at);
+        parts.push_back(set.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) break;
+        at = next + 14;
+    }
+    parts.resize(5);
+    // The target's order: gbl, prc, dsk, net, vol, cfg, cpu.
+    vtest::WriteFile(Seed("fuzz_mwa_export", "nine_thousand_processors"),
+                     parts[1] + "\n@@\n" + parts[2] + "\n@@\n" + parts[3] + "\n@@\n" + parts[4] + "\n@@\n\n@@\n" +
+                         parts[0] + "\n@@\n");
+}
+
 void Texts() {
     vtest::WriteFile(Seed("fuzz_memory_file", "two_classes"),
                      "WQH_WORKLOAD_DEFINITIONS\n1\nnode\nnode.merg\nnode.cls\n2\nDB\nUSER\noracle,ora*\nBATCH\n"
@@ -134,5 +187,7 @@ int main(int argc, char **argv) {
     Collectors();
     Exports();
     Texts();
+    Programs();
+    Reproducers();
     return 0;
 }

@@ -216,3 +216,29 @@ TEST(HeadOnlyFiles, ASeriesBegunByAHeadOnlyFileReadsTheSameInEveryTimeZone) {
     EXPECT_FALSE(mergs[0].empty());
     EXPECT_EQ(mergs[0], mergs[1]);
 }
+
+// A collector file that cannot be opened fails every output kind with the
+// file and the reason, and nothing else: not "no data for the period".
+TEST(DamagedSeries, AFileThatCannotBeOpenedSaysWhy) {
+    vtest::TempDir data;
+    const std::string loop = data.file("wqhsx_loop_2026Dec01.zkd-1");
+    std::filesystem::create_symlink(loop, loop);
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {{data.file("wqhsx_none_2026Dec01.zkd-1"), "No such file or directory"},
+                          {loop, "Too many levels of symbolic links"}};
+    for (const Case &c : cases) {
+        for (const Output &output : kOutputs) {
+            SCOPED_TRACE(std::string(output.label) + ", " + c.reason);
+            vtest::TempDir out;
+            const auto run = RunOn(output, c.path, out.path());
+            EXPECT_NE(run.status, 0);
+            EXPECT_LT(run.status, 128);
+            const std::string said = run.out + run.err;
+            EXPECT_NE(said.find("Cannot open collector file " + c.path + ": " + c.reason), std::string::npos) << said;
+            EXPECT_EQ(said.find("holds no data"), std::string::npos) << said;
+            EXPECT_TRUE(vtest::DirNames(out.path()).empty());
+        }
+    }
+}

@@ -351,6 +351,42 @@ TEST(EsxAnalyzerProgram, GuestsBecomeProcessRecordsOfTheMergFile) {
     EXPECT_EQ(text.substr(text.find('\n', web + 1) - 2, 2), "~1");
 }
 
+// The memory of an ESX configuration becomes pages (MERG 211); a memory no
+// machine can have is damage, not a page count wrapped round.
+TEST(EsxAnalyzerProgram, AMemoryNoMachineHasIsDamage) {
+    struct Case {
+        std::int64_t megabytes;
+        const char *pages;   // null: refused
+    };
+    const Case cases[] = {{25165824, "6442450944"},   // 24 TB
+                          {INT64_MAX, nullptr},
+                          {-1, nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.megabytes);
+        vtest::TempDir dir;
+        vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+        vtest::EsxHead(f, {.node = "esx1", .memory = c.megabytes});
+        const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+        for (int i = 0; i < 3; ++i) EsxDump(f, first + i * 60);
+        const std::string path = dir.file("wqhv_esx1_2026Dec01.zkd-1");
+        f.Save(path);
+        const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin",
+                                     "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", "-merg", dir.file("e.merg"),
+                                     "-report", dir.file("e.txt")});
+        if (c.pages) {
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(vtest::ReadFile(dir.file("e.merg")).find("~0~" + std::string(c.pages) + "~"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("VANTREL-ERROR  Collector file " + path +
+                               " is damaged: its configuration gives a memory of "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(vtest::DirNames(dir.path()), std::vector<std::string>{"wqhv_esx1_2026Dec01.zkd-1"});
+    }
+}
+
 // --- The handlers on hand-made records ------------------------------------------
 
 namespace {

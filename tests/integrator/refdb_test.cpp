@@ -230,11 +230,16 @@ TEST_F(DevDbTest, DiskDatabaseWithoutCountHoldsTheDefaultOnly) {
     EXPECT_STREQ(LibGetDiskType(0), "UNKNOWN");
 }
 
-TEST_F(DevDbTest, MissingDiskDatabaseIsRetried) {
+// A missing disk database gives the default model for the rest of the run
+// (one warning, not one a lookup); the next table made reads the file.
+TEST_F(DevDbTest, MissingDiskDatabaseGivesTheDefaultModelForTheRun) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LibGetDiskID("ABC"), 0);
-    testing::internal::GetCapturedStderr();
     WriteDb("disk.dba", "DISK_COUNT 1\n1:ABC:Acme:RPM=6000\n");
+    EXPECT_EQ(LibGetDiskID("ABC"), 0);
+    EXPECT_DOUBLE_EQ(LibGetDiskLatency(0), 8.33);
+    testing::internal::GetCapturedStderr();
+    CsResetDiskDb();
     EXPECT_EQ(LibGetDiskID("ABC"), 1);
     EXPECT_DOUBLE_EQ(LibGetDiskLatency(1), 5.0);
 }
@@ -327,19 +332,43 @@ TEST_F(CpuDbTest, RecordsOutsideTheCountAreRefused) {
     EXPECT_EQ(CsGetCpuRecord(9, 2), nullptr);
 }
 
-TEST_F(CpuDbTest, MissingCpuDatabaseAnswersDefaults) {
+// A CPU or disk database that cannot be read is done without: one warning
+// naming it, why and what is assumed, then the default model of entry 0
+// (never a figure of 0 that no database gave).
+TEST_F(CpuDbTest, MissingCpuAndDiskDatabasesAnswerTheDefaultModel) {
     testing::internal::CaptureStderr();
     double value = 0.0;
-    int ncpu = 0;
-    LibGetCpuDbData(8, 1, CPUDB_VALUE, &value);
-    LibGetCpuDbData(8, 1, CPUDB_NCPU, &ncpu);
+    int ncpu = 0, memory = 0;
+    // Every model is the default one (0), the only one there is.
+    EXPECT_EQ(LibGetCpuDbCpuId(8, "POWER5"), 0);
+    LibGetCpuDbData(8, 0, CPUDB_VALUE, &value);
+    LibGetCpuDbData(8, 0, CPUDB_NCPU, &ncpu);
+    LibGetCpuDbData(8, 0, CPUDB_MAX_MEMORY, &memory);
     const char *model = "x";
-    LibGetCpuDbData(8, 1, CPUDB_MODEL, &model);
+    LibGetCpuDbData(8, 3, CPUDB_MODEL, &model);
+    CsResetDiskDb();
+    const double seek = LibGetDiskSeek(LibMapDisk(0, "SEAGATE", "ST39102LW"));
+    const double latency = LibGetDiskLatency(0), transfer = LibGetDiskXfer(0);
+    const char *disk = LibGetDiskType(0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_DOUBLE_EQ(value, 1.0);
     EXPECT_EQ(ncpu, 1);
-    EXPECT_EQ(model, nullptr);
-    EXPECT_NE(err.find("vantrel_ibmaixcpu.dba"), std::string::npos);
+    EXPECT_EQ(memory, 128);
+    EXPECT_STREQ(model, "UNKNOWN");
+    EXPECT_DOUBLE_EQ(seek, 1.0);
+    EXPECT_DOUBLE_EQ(latency, 8.33);
+    EXPECT_DOUBLE_EQ(transfer, 1.22);
+    EXPECT_STREQ(disk, "UNKNOWN");
+    for (const char *name : {"vantrel_ibmaixcpu.dba", "vantrel_disk.dba"}) {
+        SCOPED_TRACE(name);
+        const std::string said = std::string("/db/") + name + " cannot be read (No such file or directory): every ";
+        const auto at = err.find(said);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said twice:\n" << err;
+        EXPECT_NE(err.rfind("VANTREL-WARNING  The reference database ", at), std::string::npos) << err;
+    }
+    EXPECT_NE(err.find("every disk is taken as the default disk model UNKNOWN"), std::string::npos) << err;
+    EXPECT_EQ(err.find("VANTREL-ERROR"), std::string::npos) << err;
 }
 
 namespace {

@@ -118,3 +118,27 @@ TEST(WholeOutputs, SymlinksAtTemporaryNamesRedirectNothing) {
         }
     }
 }
+
+// A run that ends through a fatal exit (here a collector file of an unknown
+// collector version) leaves the folder exactly as it found it: the files of
+// earlier runs as they were, no temporary file, no output.
+TEST(WholeOutputs, AFatalExitLeavesTheFolderAsItWas) {
+    const std::string unknown = std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/wqhsx_node_2012Feb22.zkd-1";
+    const std::vector<std::vector<std::string>> cases = {
+        {"-dump", "d.dmp"}, {"-csv_io", "io.csv"}, {"-dump", "d.dmp", "-csv_io", "io.csv", "-csv_util", "u.csv"},
+        {"-merg", "n.merg", "-report", "n.rpt"}};
+    for (const auto &outputs : cases) {
+        SCOPED_TRACE(outputs[0] + " " + outputs[1]);
+        vtest::TempDir dir;
+        vtest::WriteFile(dir.file("d.dmp"), "an earlier dump\n");
+        vtest::WriteFile(dir.file("notes.txt"), "kept\n");
+        std::vector<std::string> argv = {vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", unknown, "-begin",
+                                         "22-Feb-2012:00:00", "-end", "22-Feb-2012:23:59"};
+        argv.insert(argv.end(), outputs.begin(), outputs.end());
+        const auto run = vtest::Run(argv, {}, Env(), dir.path());
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("Unrecognized data collector version"), std::string::npos) << run.err;
+        EXPECT_EQ(vtest::DirNames(dir.path()), (std::vector<std::string>{"d.dmp", "notes.txt"}));
+        EXPECT_EQ(vtest::ReadFile(dir.file("d.dmp")), "an earlier dump\n");
+    }
+}

@@ -121,6 +121,102 @@ TEST_F(MergReaderTest, HeadersOfOtherVersionsAreRefused) {
     }
     EXPECT_EQ(CsReadCdm(dir_.file("missing.merg").c_str(), 0), 0);
     EXPECT_TRUE(mtest::Reported("FILE_NOT_FOUND"));
+
+    // A file that is there but cannot be read is not "not found": the
+    // message says why (a folder; a link that leads round in a circle).
+    std::filesystem::create_directory(dir_.file("folder.merg"));
+    std::filesystem::create_symlink(dir_.file("loop.merg"), dir_.file("loop.merg"));
+    for (const char *name : {"folder.merg", "loop.merg"}) {
+        SCOPED_TRACE(name);
+        mtest::Messages().clear();
+        EXPECT_EQ(CsReadCdm(dir_.file(name).c_str(), 0), 0);
+        EXPECT_FALSE(mtest::Reported("FILE_NOT_FOUND"));
+        EXPECT_TRUE(mtest::Reported("MERG_UNREADABLE", dir_.file(name) + ": ")) << mtest::Messages().front().text;
+    }
+    EXPECT_TRUE(mtest::Reported("MERG_UNREADABLE", "Too many levels of symbolic links"));
+}
+
+// Every word is read as its field's kind and every record fills its line:
+// damage names the line and the field, and the scenario stays as it was.
+TEST_F(MergReaderTest, DamageIsNamedByLineAndField) {
+    struct Case {
+        const char *label;
+        std::string text;
+        const char *where;   // the place the message gives
+    };
+    auto replaced = [](std::string text, const std::string &from, const std::string &to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const Case cases[] = {
+        {"a letter in a real", replaced(SmallMerg(), "7~600~200", "7~600~2O0"), "line 10, field 322: \"2O0\""},
+        {"a letter in a whole number", replaced(SmallMerg(), "3~11~", "3~1l~"), "line 8, field 174: \"1l\""},
+        {"a real where a whole number goes", replaced(SmallMerg(), "4~0~50", "4~0.5~50"), "line 9, field 251"},
+        {"an empty number", replaced(SmallMerg(), "~8192~4096~0~", "~8192~~0~"), "line 10, field 327: \"\""},
+        {"not a number at all", replaced(SmallMerg(), "4~0~50", "4~0~nan"), "line 9, field 252"},
+        {"a garbage line", replaced(SmallMerg(), "4~0~50~25~25", "#*garbage*#"), "line 9, the record type"},
+        {"a record short of its declaration", replaced(SmallMerg(), "4~0~50~25~25", "4~0~50~25"),
+         "line 9, record type 4: it carries 3 values where its declaration gives 4"},
+        {"a record past its declaration", replaced(SmallMerg(), "4~0~50~25~25", "4~0~50~25~25~9"),
+         "line 9, record type 4: it carries more values"},
+        {"a record of an undeclared type with values", SmallMerg("40~1~2\n"), "line 12, record type 40"},
+        {"a record type out of range", SmallMerg("140~1\n"), "line 12, the record type: 140"},
+        {"a declaration ending in a separator", SmallMerg("21~9~371~\n"), "line 12, a declared identifier"},
+        {"a declaration cut at the end of the file", SmallMerg("21~9~371"), "a declared identifier: the file ends"},
+        {"a header with more values", replaced(SmallMerg(), "hostA\n", "hostA~x\n"), "line 1, the header"},
+        {"a disk name the model cannot carry", SmallMerg({}, "/dev/dsk/c0t0d0="),
+         "line 10, field 345: the name \"/dev/dsk/c0t0d0=\" holds '='"},
+        {"a node name the model cannot carry", replaced(SmallMerg(), "3~11~hostA~", "3~11~host:A~"),
+         "line 8, field 204: the name \"host:A\" holds ':' or '='"},
+        {"more process records than the counters announce", SmallMerg("8~0~10~0~1~u2~1~/bin/x\n"),
+         "line 7, field 111: the file counters announce 1 process records and the file holds 2"},
+    };
+    ASSERT_EQ(CsReadCdm(Write("good.merg", SmallMerg()).c_str(), 0), 1);
+    const int nodes = LibCount(global_list->nodes);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        mtest::Messages().clear();
+        const std::string path = Write("bad.merg", c.text);
+        EXPECT_EQ(CsReadCdm(path.c_str(), 0), 0);
+        ASSERT_FALSE(mtest::Messages().empty());
+        EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", path + " is damaged: ")) << mtest::Messages().front().text;
+        EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", c.where)) << mtest::Messages().front().text;
+        EXPECT_EQ(LibCount(global_list->nodes), nodes);
+    }
+}
+
+// The counts a file announces hold it together: a process record's per-disk
+// records (405) and the file's process records (111), so a file cut at the
+// end of any line, or missing a line, fails.
+TEST_F(MergReaderTest, AFileCutAtAnyLineEndFails) {
+    const std::string sample = vtest::ReadFile(SampleMerg());
+    std::vector<std::size_t> ends;
+    for (std::size_t at = sample.find('\n'); at + 1 < sample.size(); at = sample.find('\n', at + 1))
+        ends.push_back(at + 1);
+    // Every line end from the counters record (type 1) on.
+    const std::size_t counters = sample.find("\n1~");
+    ASSERT_NE(counters, std::string::npos);
+    int lines = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] <= counters + 1) continue;
+        SCOPED_TRACE("cut after line " + std::to_string(i + 1));
+        mtest::Messages().clear();
+        EXPECT_EQ(CsReadCdm(Write("cut.merg", sample.substr(0, ends[i])).c_str(), 0), 0);
+        EXPECT_TRUE(mtest::Reported("MERG_DAMAGED")) << (mtest::Messages().empty() ? "" : mtest::Messages()[0].text);
+        ++lines;
+    }
+    EXPECT_GT(lines, 100);
+    // One process-disk record left out, anywhere.
+    std::size_t dropped = 0;
+    for (std::size_t at = sample.find("\n23~"); at != std::string::npos; at = sample.find("\n23~", at + 1)) {
+        const std::size_t end = sample.find('\n', at + 1);
+        mtest::Messages().clear();
+        EXPECT_EQ(CsReadCdm(Write("gap.merg", sample.substr(0, at) + sample.substr(end)).c_str(), 0), 0);
+        EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", ", field 405: the process record announces "));
+        ++dropped;
+    }
+    EXPECT_GT(dropped, 10u);
+    ASSERT_EQ(CsReadCdm(Write("whole.merg", sample).c_str(), 0), 1);
 }
 
 // Every damaged copy fails with a message and leaves the scenario as it was.
@@ -189,13 +285,14 @@ std::string WithoutNth(const std::string &text, const std::string &prefix, int n
 
 TEST_F(MergReaderTest, CutShortAndMissingPerDiskRecordsAreNamed) {
     const std::string sample = vtest::ReadFile(SampleMerg());
-    // Cut before its first process record: the file and the line it ends at.
+    // Cut before its first process record: the file, and the counters that
+    // announce the processes it no longer holds.
     const std::string cut = LinesBefore(sample, "8~");
-    const long lines = static_cast<long>(std::count(cut.begin(), cut.end(), '\n'));
     const std::string cut_path = Write("cut.merg", cut);
     EXPECT_EQ(CsReadCdm(cut_path.c_str(), 0), 0);
     EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", cut_path)) << mtest::Messages().back().text;
-    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", "ends at line " + std::to_string(lines) + " before any process"));
+    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", "process records and the file holds 0"))
+        << mtest::Messages().back().text;
     EXPECT_FALSE(mtest::Reported("FATBUG"));
 
     // A process record announces its per-disk records (405); one is gone.
@@ -203,7 +300,7 @@ TEST_F(MergReaderTest, CutShortAndMissingPerDiskRecordsAreNamed) {
     const std::string missing = WithoutNth(sample, "23~", 1);
     ASSERT_NE(missing, sample);
     EXPECT_EQ(CsReadCdm(Write("missing.merg", missing).c_str(), 0), 0);
-    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", "process 11 announces 3 per-disk records but 2 follow it"))
+    EXPECT_TRUE(mtest::Reported("MERG_DAMAGED", "the process record announces 3 per-disk records and 2 follow it"))
         << (mtest::Messages().empty() ? "" : mtest::Messages().back().text);
     EXPECT_EQ(global_list ? LibCount(global_list->nodes) : 0, 0);
 

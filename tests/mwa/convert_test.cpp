@@ -158,6 +158,58 @@ TEST_F(ConvertTest, AFailedConversionFailsTheAnalyzerRun) {
     EXPECT_TRUE(OutputFiles().empty());
 }
 
+// What a conversion writes is bounded by what the export holds: a
+// configuration line asking for more processors than a node has (each of
+// them a machine record every interval when no processor lines come) or a
+// memory the file cannot carry is refused, and nothing is written. The
+// first case is the set a fuzzer found: 2.7 KB asking for 9000 processors.
+TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
+    const std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
+    std::size_t at = 0;
+    for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net"}) {
+        const std::size_t next = found.find("FUZZ-NEXT-FILE", at);
+        vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext),
+                         found.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? found.size() : next + 14;
+    }
+    ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
+    EXPECT_NE(stderr_.find("The configuration line of " +
+                           mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg") +
+                           " gives 9000 processors; a node has 0 to 128: the MeasureWare export cannot be converted"),
+              std::string::npos)
+        << stderr_;
+    EXPECT_TRUE(OutputFiles().empty());
+
+    struct Case {
+        int cpus;
+        std::int64_t memory;
+        const char *refusal;   // null: converted
+    };
+    const Case cases[] = {{128, 1048576, nullptr},
+                          {129, 1048576, "gives 129 processors"},
+                          {-1, 1048576, "gives -1 processors"},
+                          {2, -5, "gives a memory of -5 KB"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cpus);
+        mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = 2});
+        vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg"),
+                         "heading one\nheading two\n" +
+                             mwatest::ConfLine(Family::Sun, mwatest::WallStamp(2011, 3, 7), "mwhost", c.cpus,
+                                               c.memory) +
+                             "\n");
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        const int converted = Convert(Family::Sun, "07-Mar-2011:12:00", "07-Mar-2011:12:30");
+        if (!c.refusal) {
+            EXPECT_EQ(converted, 1) << stderr_;
+            continue;
+        }
+        EXPECT_EQ(converted, 0);
+        EXPECT_NE(stderr_.find(c.refusal), std::string::npos) << stderr_;
+        EXPECT_TRUE(OutputFiles().empty());
+    }
+}
+
 // What the HP-UX and AIX readers deliver of a converted day.
 struct ReaderFns {
     int (*all)(const char *, int, std::tm *, std::tm *);

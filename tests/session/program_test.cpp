@@ -20,6 +20,13 @@ std::string Login() {
 
 std::string MemoryName() { return "vantrel_" + Login() + ".memory"; }
 
+// How often `part` stands in `text`.
+std::size_t Count(const std::string &text, const std::string &part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 using vtest::SampleMerg;
 
 class PlanProgram : public stest::PlanProgramTest {};
@@ -167,6 +174,133 @@ TEST_F(PlanProgram, MissingInputFails) {
     std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner"), "-R", "x.memory"};
     const auto run = vtest::Run(argv, {}, {"HOME=" + home_.path(), "VANTREL_LIBRARY=" + empty_root.path()}, dir_.path());
     EXPECT_NE(run.status, 0);
+}
+
+// A damaged MERG file fails the run with the file, the line and the field,
+// and nothing is written but the log: no class file, report or base model.
+TEST_F(PlanProgram, DamagedMergFilesFailWithTheirPlace) {
+    const std::string sample = vtest::ReadFile(SampleMerg());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < sample.size();) {
+        const std::size_t end = sample.find('\n', at);
+        lines.push_back(sample.substr(at, end - at));
+        at = end + 1;
+    }
+    auto first = [&](const std::string &head, std::size_t from = 0) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(head, 0) == 0) return i;
+        ADD_FAILURE() << "no line begins with " << head;
+        return lines.size();
+    };
+    auto join = [](const std::vector<std::string> &kept) {
+        std::string text;
+        for (const std::string &l : kept) text += l + "\n";
+        return text;
+    };
+    const std::size_t counters = first("1~"), process = first("8~"), per_disk = first("23~");
+    const std::size_t second_process = first("8~", process + 1);
+    ASSERT_EQ(per_disk, first("23~", process));   // the first process has per-disk records
+
+    struct Case {
+        std::string label, text, where;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut at a line end after a whole process",
+                     join({lines.begin(), lines.begin() + static_cast<long>(second_process)}),
+                     "line " + std::to_string(counters + 1) + ", field 111: "});
+    std::vector<std::string> garbage = lines;
+    garbage[per_disk] = "garbage line ~~ 17";
+    cases.push_back({"a garbage line", join(garbage), "line " + std::to_string(per_disk + 1) + ", the record type: "});
+    std::vector<std::string> fewer = lines;
+    fewer.erase(fewer.begin() + static_cast<long>(per_disk));
+    cases.push_back({"a per-disk record short", join(fewer), "line " + std::to_string(process + 1) + ", field 405: "});
+    std::vector<std::string> letter = lines;
+    const std::size_t third = letter[per_disk].find('~', letter[per_disk].find('~', 3) + 1) + 1;   // field 471
+    letter[per_disk][third] = 'x';
+    cases.push_back({"a letter in a number", join(letter), "line " + std::to_string(per_disk + 1) + ", field 471: "});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        vtest::TempDir work;
+        vtest::WriteFile(work.file("saturn.merg"), c.text);
+        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner"), "saturn.merg", "-LOG", "r.log"};
+        const auto run = vtest::Run(argv, {}, {"HOME=" + home_.path()}, work.path());
+        const std::string log = vtest::ReadFile(work.file("r.log"));
+        EXPECT_EQ(run.status, 1) << log;
+        EXPECT_NE(log.find("VANTREL-ERROR  The MERG file saturn.merg is damaged: " + c.where), std::string::npos)
+            << log;
+        const std::vector<std::string> left = vtest::DirNames(work.path());
+        EXPECT_EQ(left, (std::vector<std::string>{"r.log", "saturn.merg", MemoryName()}));
+    }
+}
+
+// A reference database the run needs (the device databases) fails it with
+// its name; one it can do without (the disk and CPU model databases) gives
+// one warning naming it and what is assumed, and the run's figures are
+// those of the default model, never a 0 from a database that was not read.
+TEST_F(PlanProgram, MissingReferenceDatabases) {
+    const std::string sample = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_saturn_2026Dec01.zkd-1";
+    auto run_both = [&](const std::string &root, const std::string &dir, vtest::RunResult *analyzer,
+                        vtest::RunResult *planner) {
+        const std::vector<std::string> env{"HOME=" + home_.path(), "VANTREL_LIBRARY=" + root, "TZ=UTC", "LC_ALL=C"};
+        *analyzer = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", sample, "-begin",
+                                "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-merg", "saturn.merg"},
+                               {}, env, dir);
+        if (!vtest::FileExists(dir + "/saturn.merg"))
+            std::filesystem::copy_file(SampleMerg(), dir + "/saturn.merg");
+        *planner = vtest::Run({vtest::BuiltProgram("tezo_planner"), "saturn.merg", "-LOG", "r.log"}, {}, env, dir);
+    };
+    vtest::TempDir whole;
+    vtest::RunResult analyzer, planner;
+    run_both(vtest::StageRoot(), whole.path(), &analyzer, &planner);
+    ASSERT_EQ(planner.status, 0) << vtest::ReadFile(whole.file("r.log"));
+    const std::string base = vtest::ReadFile(whole.file("_cluster.base"));
+    ASSERT_NE(base.find("DISK:NAME=saturn_sd0:TYPE=UNKNOWN:SEEK=8.4"), std::string::npos) << base;
+
+    struct Case {
+        const char *database;
+        bool needed;
+        const char *assumed;
+    };
+    const Case cases[] = {
+        {"vantrel_scsi.dba", true, nullptr},
+        {"vantrel_disk.dba", false, "every disk is taken as the default disk model UNKNOWN"},
+        {"vantrel_sunsolariscpu.dba", false, "every processor of its system is taken as the default model UNKNOWN"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.database);
+        vtest::TempDir root, work;
+        std::filesystem::copy(vtest::StageRoot(), root.path(), std::filesystem::copy_options::recursive);
+        std::filesystem::remove(root.file(std::string("db/") + c.database));
+        const std::string path = root.path() + "/db/" + c.database;
+        run_both(root.path(), work.path(), &analyzer, &planner);
+        const std::string log = vtest::ReadFile(work.file("r.log"));
+        if (c.needed) {
+            const std::string said = "Cannot read the reference database " + path + ": No such file or directory";
+            EXPECT_EQ(analyzer.status, 1) << analyzer.err;
+            EXPECT_NE(analyzer.err.find(said), std::string::npos) << analyzer.err;
+            EXPECT_NE(planner.status, 0);
+            EXPECT_NE((log + planner.err).find(said), std::string::npos) << log << planner.err;
+            EXPECT_FALSE(vtest::FileExists(work.file("_cluster.base")));
+            continue;
+        }
+        // The analyzer names the disk types of its report from the disk
+        // model database; it reads no CPU model database.
+        const std::string said = "VANTREL-WARNING  The reference database " + path +
+                                 " cannot be read (No such file or directory): " + c.assumed;
+        EXPECT_EQ(analyzer.status, 0) << analyzer.err;
+        EXPECT_EQ(analyzer.err.find("-ERROR"), std::string::npos) << analyzer.err;
+        EXPECT_LE(Count(analyzer.err, said), 1u) << analyzer.err;
+        EXPECT_EQ(Count(analyzer.err, c.database), Count(analyzer.err, said)) << analyzer.err;
+        EXPECT_EQ(vtest::ReadFile(work.file("saturn.merg")), vtest::ReadFile(whole.file("saturn.merg")));
+        EXPECT_EQ(planner.status, 0) << log;
+        EXPECT_EQ(Count(log, said), 1u) << log;
+        EXPECT_EQ(Count(log, c.database), 1u) << log;
+        EXPECT_EQ(log.find("-ERROR"), std::string::npos) << log;
+        // The sample's disks and processor are of models no database lists:
+        // the default model gives the same base model.
+        EXPECT_EQ(vtest::ReadFile(work.file("_cluster.base")), base);
+    }
 }
 
 }  // namespace

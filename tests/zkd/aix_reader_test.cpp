@@ -178,7 +178,8 @@ TEST_F(AixReaderTest, UnopenableFileOfTheListAnswersOutsideAndTheNextGoesOn) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(first, ZKD_ERR_OUTSIDE);
     EXPECT_EQ(second, 1);
-    EXPECT_NE(err.find("Cannot open file " + Path()), std::string::npos) << err;
+    EXPECT_NE(err.find("Cannot open collector file " + Path() + ": No such file or directory"), std::string::npos)
+        << err;
     EXPECT_EQ(ctx.intervalEnd, At(11, 2));   // the next file's first interval
     zkdaixCloseDataContext(&ctx);
 }

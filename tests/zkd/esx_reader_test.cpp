@@ -356,7 +356,9 @@ TEST_F(EsxReaderMoreTest, BasicReadFailuresAndTheirMessages) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Unsupported collector data version ??? in file " + Path("wqhv_", 1)), std::string::npos) << err;
     EXPECT_NE(err.find("Cannot read the basic data of collector file " + Path("wqhv_", 2)), std::string::npos) << err;
-    EXPECT_NE(err.find("Cannot open file " + Path("wqhv_", 3)), std::string::npos) << err;
+    EXPECT_NE(err.find("Cannot open collector file " + Path("wqhv_", 3) + ": No such file or directory"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(EsxReaderMoreTest, PeakRecordsGoToThePeakLists) {

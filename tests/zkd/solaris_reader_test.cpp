@@ -126,7 +126,8 @@ TEST_F(SolarisReaderTest, BasicReadFailures) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Cannot read the basic data of collector file " + Path()), std::string::npos) << err;
     EXPECT_NE(err.find("Unsupported collector data version ??? in file " + Path("2012Feb23")), std::string::npos);
-    EXPECT_NE(err.find("Cannot open file " + Path("2012Feb24")), std::string::npos);
+    EXPECT_NE(err.find("Cannot open collector file " + Path("2012Feb24") + ": No such file or directory"),
+              std::string::npos);
 }
 
 TEST_F(SolarisReaderTest, VersionTextSelectsByContent) {

@@ -203,6 +203,11 @@ Boolean TablePutCell(Widget w, int column, int row, const char *text, int horizo
         cells_draw(w, t.background_gc, lists.table_colour);
         cells_draw(w, t.grid_gc, lists.grid);
         cells_draw(w, t.text_gc, lists.solid);
+        // A restored line also crossed the corners, where other edges meet:
+        // the cell's grid is drawn again over it.
+        if (!lists.upper_colour.empty() || !lists.left_colour.empty() || !lists.own_colour.empty() ||
+            !lists.table_colour.empty())
+            TableDrawGrid(w, left, top, right - left + 1, bottom - top + 1, True);
         if (found) TablePositionString(w, found, found_node, p.row, True, True);
         if (cell->text) TablePositionString(w, cell, p.left, p.row, True, True);
         if (row == t.active_row) TableDrawActiveCell(w);

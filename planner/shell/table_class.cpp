@@ -129,7 +129,9 @@ void TableInitialize(Widget, Widget w, ArgList, Cardinal *) {
                                    XmNheight, 1, XmNborderWidth, 0, nullptr);
     XtAddEventHandler(w, NoEventMask, True, TableProcessGraphicsExpose, w);
     XtAppAddActions(XtWidgetToApplicationContext(w), table_key_action, XtNumber(table_key_action));
-    XtVaSetValues(t.work_area, XmNtranslations, XtParseTranslationTable(table_key_translation), nullptr);
+    // Parsed once: the toolkit keeps translation tables for the process.
+    static XtTranslations key = XtParseTranslationTable(table_key_translation);
+    XtVaSetValues(t.work_area, XmNtranslations, key, nullptr);
 
     std::vector<Widget> managed;
     if (t.vertical_bar) managed.push_back(t.vertical_bar);

@@ -188,7 +188,9 @@ void TableDrawGrid(Widget w, int x, int y, int width, int height, Boolean to_win
         erased.flush();
         dashed.flush();
     };
-    draw_each_cell(t, 0, 0, t.last_column, t.last_row, [&](TableCell *c, TableColumn *left_node, TableRow *row, int, int) {
+    // The whole lists: a column or row being added is there before it is counted.
+    constexpr int all = 1 << 30;
+    draw_each_cell(t, 0, 0, all, all, [&](TableCell *c, TableColumn *left_node, TableRow *row, int, int) {
         const int left = left_node->right, right = left_node->next->right;
         const int top = TableTopOf(row), bottom = row->bottom;
         if (right < x || bottom < y || left > right_limit || top > bottom_limit) return;

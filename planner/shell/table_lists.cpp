@@ -3,6 +3,7 @@
 // rows are handled by the same code through an axis description: what a
 // column does to the x, a row does to the y.
 #include <algorithm>
+#include <vector>
 
 #include "table_private.h"
 
@@ -364,6 +365,47 @@ void lists_run_in(Widget w, TableCell *line, TableColumn *left_edge) {
     }
 }
 
+// A text that runs across a column edge, taken off while the columns there
+// change and placed again afterwards.
+struct ListsRunOn {
+    TableCell *cell;
+    TableColumn *node;
+    TableRow *row;
+};
+
+// Takes off the texts that run from the left into the cells of `line`
+// (a column's cells, its left edge at `left_edge`).
+std::vector<ListsRunOn> lists_lift_run_ons(Widget w, TableCell *line, TableColumn *left_edge) {
+    std::vector<ListsRunOn> lifted;
+    TablePart &t = table_part(w);
+    TableRow *row = t.rows->next;
+    for (TableCell *c = line; c && row; row = row->next) {
+        if (!row->height) continue;
+        TableCell *found = nullptr;
+        TableColumn *found_node = nullptr;
+        TableSearchBackwards(w, c, left_edge, row, 3, &found, &found_node, True);
+        if (found) lifted.push_back({found, found_node, row});
+        c = c->down;
+    }
+    return lifted;
+}
+
+void lists_place_run_ons(Widget w, const std::vector<ListsRunOn> &lifted) {
+    for (const ListsRunOn &r : lifted) TablePositionString(w, r.cell, r.node, r.row, True, True);
+}
+
+// The line at `lead` where columns (rows) were moved apart or together:
+// it is drawn again from the grid, so no piece of an edge that moved away
+// stays behind.
+template <class A>
+void lists_mend_line(Widget w, int lead) {
+    TablePart &t = table_part(w);
+    if (!t.state.displayed || t.state.drawing_suspended || lead >= A::work(t)) return;
+    const XRectangle line = A::rect(lead, 1, 0, A::across_work(t));
+    TableXFillRectangle(w, t.background_gc, line.x, line.y, line.width, line.height, True);
+    TableDrawGrid(w, line.x, line.y, line.width, line.height, True);
+}
+
 template <class A>
 Boolean lists_insert(Widget w, int position, unsigned short length) {
     TablePart &t = table_part(w);
@@ -412,6 +454,23 @@ Boolean lists_insert(Widget w, int position, unsigned short length) {
         Node *at = A::head(t);
         for (int i = 0; i <= position; ++i) at = at->next;
         const int lead = lists_lead<A>(at);
+        // Texts that run across the edge where the new column goes come off
+        // first, with the active cell's frame.
+        std::vector<ListsRunOn> lifted;
+        bool frame = false;
+        if constexpr (A::column) {
+            if (drawing && length > 0 && had_cells) {
+                TableColumn *edge = at->prev;
+                while (edge->next && !edge->next->width) edge = edge->next;
+                TableCell *before = lists_line_before<A>(t, position);
+                TableCell *after = lists_after<A>(t, before);
+                if (edge->next && after && after->left) {
+                    TableDrawActiveCell(w);
+                    frame = true;
+                    lifted = lists_lift_run_ons(w, after, edge);
+                }
+            }
+        }
         if (A::active(t) >= position) {
             ++A::active(t);
             A::active_at(t) = static_cast<short>(A::active_at(t) + length);
@@ -443,7 +502,10 @@ Boolean lists_insert(Widget w, int position, unsigned short length) {
         if (length > 0 && displayed) {
             const XRectangle strip = A::rect(lead + 1, length, 0, A::across_work(t));
             TableDrawGrid(w, strip.x, strip.y, strip.width, strip.height, True);
+            lists_mend_line<A>(w, lead);
         }
+        lists_place_run_ons(w, lifted);
+        if (frame) TableDrawActiveCell(w);
     }
     ++last;
     if (displayed && (t.state.selecting || t.state.marquee)) t.drag_flags.content_shifted = 1;
@@ -462,10 +524,22 @@ Boolean lists_delete(Widget w, int index) {
     const bool visible = A::size(n) > 0;
     const int lead = lists_lead<A>(n), trail = A::edge(n);
     const bool displayed = t.state.displayed;
+    const bool drawing = displayed && !t.state.drawing_suspended;
     TableCell *line = nullptr;
+    std::vector<ListsRunOn> lifted;
+    bool frame = false;
     if (visible && t.cells) {
         TableCell *before = lists_line_before<A>(t, index);
         line = lists_after<A>(t, before);
+        if constexpr (A::column) {
+            // Texts from the left that run across the column come off, to be
+            // placed again over the columns that take its place.
+            if (drawing && line && line->left) {
+                TableDrawActiveCell(w);
+                frame = true;
+                lifted = lists_lift_run_ons(w, line, n->prev);
+            }
+        }
         if (displayed && line) {
             if (t.table_headers && (line->selected || line->marked)) {
                 TableCell *beyond = A::next(line);
@@ -523,7 +597,10 @@ Boolean lists_delete(Widget w, int index) {
             const XRectangle strip = A::rect(lead + 1, removed, 0, A::across_work(t));
             TableXFillRectangle(w, t.background_gc, strip.x, strip.y, strip.width, strip.height, True);
         }
+        lists_mend_line<A>(w, lead);
     }
+    lists_place_run_ons(w, lifted);
+    if (frame) TableDrawActiveCell(w);
     XtFree(reinterpret_cast<char *>(n));
     if (A::room(t) > 0) TableCallSynthetic(w, A::want, last);
     if constexpr (!A::column) {

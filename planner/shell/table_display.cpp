@@ -83,6 +83,22 @@ int display_last_bottom(const TablePart &t) {
     return r->bottom;
 }
 
+// The region's new extent along one axis: growth adds to the free room and
+// asks the application for more; shrinking takes the free room from the
+// last column's (row's) edge, also when none is cut, and trims what no
+// longer fits.
+void display_take(Widget w, unsigned short &work, short &room, int extent, int last_edge, void (*trim)(Widget)) {
+    if (extent > work) {
+        room = static_cast<short>(room + (extent - work));
+        work = static_cast<unsigned short>(extent);
+        TableController(w);
+    } else if (extent < work) {
+        work = static_cast<unsigned short>(extent);
+        room = static_cast<short>(extent - last_edge);
+        trim(w);
+    }
+}
+
 }  // namespace
 
 void TableDisplayInitialize(Widget w) {
@@ -146,24 +162,8 @@ void TableRefresh(Widget w, int, XEvent *event) {
         t.pixmap = display_pixmap(w, width, height);
         {
             TableSuspend suspended(t);
-            if (width > t.work_width) {
-                t.free_width = static_cast<short>(t.free_width + (width - t.work_width));
-                t.work_width = static_cast<unsigned short>(width);
-                TableController(w);
-            } else if (width < t.work_width) {
-                t.work_width = static_cast<unsigned short>(width);
-                t.free_width = static_cast<short>(t.work_width - display_last_right(t));
-                TableTrimColumns(w);
-            }
-            if (height > t.work_height) {
-                t.free_height = static_cast<short>(t.free_height + (height - t.work_height));
-                t.work_height = static_cast<unsigned short>(height);
-                TableController(w);
-            } else if (height < t.work_height) {
-                t.work_height = static_cast<unsigned short>(height);
-                t.free_height = static_cast<short>(t.work_height - display_last_bottom(t));
-                TableTrimRows(w);
-            }
+            display_take(w, t.work_width, t.free_width, width, display_last_right(t), TableTrimColumns);
+            display_take(w, t.work_height, t.free_height, height, display_last_bottom(t), TableTrimRows);
         }
         TableRepaintWork(w, TABLE_ALL);
         TableCallActivate(w, &resized);
@@ -176,17 +176,8 @@ void TableRefresh(Widget w, int, XEvent *event) {
                   std::max(1, static_cast<int>(t.work_height)), 0, 0);
         XFreePixmap(t.display, t.pixmap);
         t.pixmap = smaller;
-        // The free room shrinks with the region, also when no column is cut.
-        if (width < t.work_width) {
-            t.work_width = static_cast<unsigned short>(width);
-            t.free_width = static_cast<short>(t.work_width - display_last_right(t));
-            TableTrimColumns(w);
-        }
-        if (height < t.work_height) {
-            t.work_height = static_cast<unsigned short>(height);
-            t.free_height = static_cast<short>(t.work_height - display_last_bottom(t));
-            TableTrimRows(w);
-        }
+        display_take(w, t.work_width, t.free_width, width, display_last_right(t), TableTrimColumns);
+        display_take(w, t.work_height, t.free_height, height, display_last_bottom(t), TableTrimRows);
         TableCallActivate(w, &resized);
     }
     if (first) {

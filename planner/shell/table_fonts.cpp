@@ -152,22 +152,29 @@ void TableGetWorkSize(Widget w, int *width, int *height) {
     if (height) *height = t.work_height;
 }
 
+namespace {
+
+// The size of list node `index` (0 after the head), refused beyond `last`.
+template <class Node>
+Boolean fonts_size_of(const Node *head, int index, int last, unsigned short Node::*size, int *out) {
+    if (index < 0 || index > last) return False;
+    const Node *node = head;
+    for (int i = -1; node && i < index; ++i) node = node->next;
+    if (!node) return False;
+    if (out) *out = node->*size;
+    return True;
+}
+
+}  // namespace
+
 Boolean TableGetColumnWidth(Widget w, int column, int *width) {
     const TablePart &t = table_part(w);
-    if (column < 0 || column > t.last_column) return False;
-    const TableColumn *node = TableColumnNode(t, column);
-    if (!node) return False;
-    if (width) *width = node->width;
-    return True;
+    return fonts_size_of(t.columns, column, t.last_column, &TableColumn::width, width);
 }
 
 Boolean TableGetRowHeight(Widget w, int row, int *height) {
     const TablePart &t = table_part(w);
-    if (row < 0 || row > t.last_row) return False;
-    const TableRow *node = TableRowNode(t, row);
-    if (!node) return False;
-    if (height) *height = node->height;
-    return True;
+    return fonts_size_of(t.rows, row, t.last_row, &TableRow::height, height);
 }
 
 float TableConvertUnitsWith(const TableUnitMeasures &m, int direction, int unit, unsigned value, bool horizontal) {

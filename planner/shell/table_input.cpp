@@ -1,5 +1,6 @@
 // The Table's input: button presses and releases with their modifiers, key
 // presses, the pointer over the header borders and the border drag line.
+#include <algorithm>
 #include <array>
 
 #include "table_private.h"
@@ -14,16 +15,38 @@ constexpr std::array<unsigned, 8> input_states = {
     0, ControlMask, ShiftMask, Mod1Mask, LockMask, ControlMask | LockMask, ShiftMask | LockMask, Mod1Mask | LockMask,
 };
 
-int input_index_of(const TableColumn *head, const TableColumn *node) {
+// The index of a column or row node (the head is -1).
+template <class Node>
+int input_index_of(const Node *head, const Node *node) {
     int i = -1;
-    for (const TableColumn *c = head; c && c != node; c = c->next) ++i;
+    for (const Node *n = head; n && n != node; n = n->next) ++i;
     return i;
 }
 
-int input_index_of(const TableRow *head, const TableRow *node) {
-    int i = -1;
-    for (const TableRow *r = head; r && r != node; r = r->next) ++i;
-    return i;
+// The first border (a column's right or a row's bottom edge) less than 3
+// pixels from `at`.
+template <class Node>
+Node *input_border_at(Node *first, int at, short Node::*edge) {
+    for (Node *n = first; n; n = n->next)
+        if (n->*edge - 3 < at && at < n->*edge + 3) return n;
+    return nullptr;
+}
+
+void input_drag_line(Widget w, bool vertical, int at);
+
+// The end of a border drag: the drag line goes and the pointer shape comes
+// back; the call data gets the line's index and its new size, from its
+// leading edge to the release limited to the region.
+template <class Node>
+void input_end_drag(Widget w, bool vertical, int drawn_at, int released, int work, const Node *head,
+                    const Node *dragged, int lead, int reason, TableCallbackStruct &cb) {
+    const TablePart &t = table_part(w);
+    input_drag_line(w, vertical, drawn_at);
+    XUndefineCursor(t.display, t.window);
+    const int size = std::clamp(released, 0, work) - lead;
+    cb.reason = reason;
+    cb.column = input_index_of(head, dragged);
+    cb.row = size > 0 ? size : 0;
 }
 
 void input_drag_line(Widget w, bool vertical, int at) {
@@ -123,23 +146,13 @@ void TableProcessButtonEvent(Widget w, XEvent *event, String *, Cardinal *) {
         }
         cb.reason = TABLE_B1_RELEASE;
     } else if (t.state.column_drag && t.drag_column) {
-        input_drag_line(w, true, t.drag_x);
-        XUndefineCursor(t.display, t.window);
         t.state.column_drag = 0;
-        const int x = b.x < 0 ? 0 : (b.x > t.work_width ? t.work_width : b.x);
-        const int width = x - TableLeftOf(t.drag_column);
-        cb.reason = TABLE_COLUMN_DRAGGED;
-        cb.column = input_index_of(t.columns, t.drag_column);
-        cb.row = width > 0 ? width : 0;
+        input_end_drag(w, true, t.drag_x, b.x, t.work_width, t.columns, t.drag_column, TableLeftOf(t.drag_column),
+                       TABLE_COLUMN_DRAGGED, cb);
     } else if (t.state.row_drag && t.drag_row) {
-        input_drag_line(w, false, t.drag_y);
-        XUndefineCursor(t.display, t.window);
         t.state.row_drag = 0;
-        const int y = b.y < 0 ? 0 : (b.y > t.work_height ? t.work_height : b.y);
-        const int height = y - TableTopOf(t.drag_row);
-        cb.reason = TABLE_ROW_DRAGGED;
-        cb.column = input_index_of(t.rows, t.drag_row);
-        cb.row = height > 0 ? height : 0;
+        input_end_drag(w, false, t.drag_y, b.y, t.work_height, t.rows, t.drag_row, TableTopOf(t.drag_row),
+                       TABLE_ROW_DRAGGED, cb);
     } else if (t.state.help_pending) {
         t.state.help_pending = 0;
         TableCallbackStruct help{TABLE_HELP, event, TABLE_HELP_CELL, t.help_column, t.help_row, 0, 0, 0};
@@ -170,29 +183,23 @@ void TableProcessMotion(Widget w, XEvent *event, String *, Cardinal *) {
     const bool in_header_row = y <= r0->bottom, in_header_column = x <= c0->right;
     bool hit = false;
     if ((in_header_row || in_header_column) && x < t.work_width && y < t.work_height) {
-        if (in_header_row && t.hot_col_headers) {
-            for (TableColumn *c = t.columns->next; c && !hit; c = c->next)
-                if (c->right - 3 < x && x < c->right + 3) {
-                    hit = true;
-                    if (!t.state.column_drag) {
-                        t.state.row_drag = 0;
-                        t.state.column_drag = 1;
-                        t.drag_column = c;
-                        XDefineCursor(t.display, t.window, t.column_cursor);
-                    }
-                }
-        }
-        if (!hit && in_header_column && t.hot_row_headers) {
-            for (TableRow *r = t.rows->next; r && !hit; r = r->next)
-                if (r->bottom - 3 < y && y < r->bottom + 3) {
-                    hit = true;
-                    if (!t.state.row_drag) {
-                        t.state.column_drag = 0;
-                        t.state.row_drag = 1;
-                        t.drag_row = r;
-                        XDefineCursor(t.display, t.window, t.row_cursor);
-                    }
-                }
+        TableColumn *column = in_header_row && t.hot_col_headers
+                                  ? input_border_at(t.columns->next, x, &TableColumn::right)
+                                  : nullptr;
+        TableRow *row = !column && in_header_column && t.hot_row_headers
+                            ? input_border_at(t.rows->next, y, &TableRow::bottom)
+                            : nullptr;
+        hit = column || row;
+        if (column && !t.state.column_drag) {
+            t.state.row_drag = 0;
+            t.state.column_drag = 1;
+            t.drag_column = column;
+            XDefineCursor(t.display, t.window, t.column_cursor);
+        } else if (row && !t.state.row_drag) {
+            t.state.column_drag = 0;
+            t.state.row_drag = 1;
+            t.drag_row = row;
+            XDefineCursor(t.display, t.window, t.row_cursor);
         }
     }
     if (hit) return;

@@ -4,27 +4,26 @@
 // (TableTrackSelectionDrag).
 #include "table_private.h"
 
+namespace {
+
+// The index of the column (row) whose span holds `at`: a border belongs to
+// the one on its left (above), before the first is 0, past the last is the
+// last, and without any it is -1.
+template <class Node>
+short pointer_index(const Node *head, int at, short Node::*edge) {
+    short i = 0;
+    if (at < 0) return i;
+    const Node *n = head ? head->next : nullptr;
+    for (; n && n->*edge < at; n = n->next) ++i;
+    return n ? i : static_cast<short>(i - 1);
+}
+
+}  // namespace
+
 Boolean TableLocateMouse(Widget w, int x, int y, short *column, short *row) {
     const TablePart &t = table_part(w);
-    short c = 0, r = 0;
-    if (x >= 0) {
-        const TableColumn *n = t.columns ? t.columns->next : nullptr;
-        while (n && n->right < x) {
-            n = n->next;
-            ++c;
-        }
-        if (!n) --c;
-    }
-    if (y >= 0) {
-        const TableRow *n = t.rows ? t.rows->next : nullptr;
-        while (n && n->bottom < y) {
-            n = n->next;
-            ++r;
-        }
-        if (!n) --r;
-    }
-    if (column) *column = c;
-    if (row) *row = r;
+    if (column) *column = pointer_index(t.columns, x, &TableColumn::right);
+    if (row) *row = pointer_index(t.rows, y, &TableRow::bottom);
     return True;
 }
 

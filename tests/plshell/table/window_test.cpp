@@ -519,6 +519,16 @@ TEST_F(TableWindowTest, TheConvenienceCreatorAndMrmRegistration) {
     std::string text;
     ASSERT_TRUE(TableGetCellText(table, 1, 1, &text));
     EXPECT_EQ(text, CellText(1, 1));
+
+    // A list set later takes the place of the first one.
+    pltest::TableApp other;
+    other.fill_texts = false;
+    XtCallbackRec replaced[] = {{pltest::TableAppActivate, &other}, {nullptr, nullptr}};
+    XtVaSetValues(table, XmNactivateCallback, replaced, nullptr);
+    app.Clear();
+    EXPECT_TRUE(TableReset(table, TABLE_ALL, 0, 0));
+    EXPECT_TRUE(app.calls.empty());
+    EXPECT_FALSE(other.Of(TABLE_WANT_COLUMNS).empty());
 }
 
 TEST_F(TableWindowTest, ResetKeepsTheHeaderRowAndTheApplicationRefills) {

@@ -365,6 +365,12 @@ void lists_run_in(Widget w, TableCell *line, TableColumn *left_edge) {
     }
 }
 
+// The active cell's record after the grid changed: the cell now at its
+// indexes (none when there is none), so no freed cell stays pointed at.
+void lists_refind_active(TablePart &t) {
+    if (t.active_cell) t.active_cell = TableFindCell(t, t.active_column, t.active_row);
+}
+
 // A text that runs across a column edge, taken off while the columns there
 // change and placed again afterwards.
 struct ListsRunOn {
@@ -508,6 +514,7 @@ Boolean lists_insert(Widget w, int position, unsigned short length) {
         if (frame) TableDrawActiveCell(w);
     }
     ++last;
+    lists_refind_active(t);
     if (displayed && (t.state.selecting || t.state.marquee)) t.drag_flags.content_shifted = 1;
     if (room > 0) TableCallSynthetic(w, A::want, last);
     return True;
@@ -588,6 +595,7 @@ Boolean lists_delete(Widget w, int index) {
     lists_free_line<A>(line);
     A::room(t) = static_cast<short>(A::room(t) + A::size(n));
     --last;
+    lists_refind_active(t);
     for (Node *m = n->next; m; m = m->next) A::edge(m) = static_cast<short>(A::edge(m) - removed);
 
     if (displayed && visible) {
@@ -659,6 +667,7 @@ Boolean lists_set_size(Widget w, const int *pairs, unsigned short count) {
             A::active_size(t) = static_cast<short>(A::size(a) ? A::size(a) - 2 : 0);
         }
     }
+    lists_refind_active(t);
     if (t.state.displayed) {
         const int but_header = A::column ? TABLE_BUT_HEADER_COLUMN : TABLE_BUT_HEADER_ROW;
         TableRepaintWork(w, first > 0 && t.table_headers ? but_header : TABLE_ALL);

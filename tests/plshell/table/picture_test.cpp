@@ -263,3 +263,63 @@ TEST_F(TableIncremental, EveryChangeLeavesTheWindowAsARepaintDrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The active cell as the selection's calls set it: the old frame off, the
+// indexes, frame and record of the new one.
+void MakeActive(Widget table, int column, int row) {
+    TablePart &t = Part(table);
+    TableDrawActiveCell(table);
+    const TableColumn *c = TableColumnNode(t, column);
+    const TableRow *r = TableRowNode(t, row);
+    t.active_column = static_cast<short>(column);
+    t.active_row = static_cast<short>(row);
+    t.active_x = static_cast<short>(TableLeftOf(c) + 1);
+    t.active_y = static_cast<short>(TableTopOf(r) + 1);
+    t.active_width = static_cast<short>(c->width - 2);
+    t.active_height = static_cast<short>(r->height - 2);
+    t.active_cell = TableFindCell(t, column, row);
+    TableDrawActiveCell(table);
+}
+
+TEST_F(TableIncremental, TheActiveCellFollowsInsertionsAndDeletions) {
+    Show(520, 320);
+    const TablePart &t = Part(table);
+    MakeActive(table, 3, 2);
+    ExpectAsRepainted("framed");
+    Put(3, 2, "edited", TABLE_ALIGN_LEFT);
+    ExpectAsRepainted("a text put into the active cell");
+
+    ASSERT_TRUE(TableInsertColumn(table, 1, 40));
+    EXPECT_EQ(t.active_column, 4);
+    EXPECT_EQ(t.active_x, TableLeftOf(TableColumnNode(t, 4)) + 1);
+    EXPECT_EQ(t.active_cell, TableFindCell(t, 4, 2));
+    ExpectAsRepainted("a column inserted before it");
+
+    // Deleting the active column keeps its index: the cell that takes its
+    // place is the active one.
+    ASSERT_TRUE(TableDeleteColumn(table, 4));
+    EXPECT_EQ(t.active_column, 4);
+    EXPECT_EQ(t.active_cell, TableFindCell(t, 4, 2));
+    ExpectAsRepainted("the active column deleted");
+
+    // Deleting the first data column while it is active moves the index
+    // onto the header column, without a frame.
+    MakeActive(table, 1, 3);
+    ASSERT_TRUE(TableDeleteColumn(table, 1));
+    EXPECT_EQ(t.active_column, 0);
+    EXPECT_EQ(t.active_width, 0);
+    ExpectAsRepainted("the first data column deleted");
+
+    // Deleting the active row drops the active cell to row 0, column 0.
+    MakeActive(table, 2, 3);
+    ExpectAsRepainted("framed again");
+    ASSERT_TRUE(TableDeleteRow(table, 3));
+    EXPECT_EQ(t.active_row, 0);
+    EXPECT_EQ(t.active_column, 0);
+    EXPECT_EQ(t.active_width, 0);
+    EXPECT_EQ(t.active_cell, nullptr);
+}
+
+}  // namespace

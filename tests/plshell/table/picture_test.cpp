@@ -11,6 +11,13 @@
 #include "table_fixture.h"
 #include "xvfb_display.h"
 
+// Once a second display is open, Motif no longer keeps the default font
+// list it makes for each new shell (each shell's copy is lost when the
+// shell goes); the leak checker of the sanitizer build is told so, and
+// records whole stacks (Motif keeps no frame pointers) to see the function.
+extern "C" const char *__lsan_default_suppressions() { return "leak:XmeGetDefaultRenderTable\n"; }
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 using pltest::Part;
@@ -65,9 +72,12 @@ class TableColours : public TableWindowTest {
 TEST_F(TableColours, CellColoursShowOnAColourCellDisplay) {
     vtest::XvfbDisplay &x = vtest::SharedColourmapDisplay();
     if (!x.ok()) GTEST_SKIP() << x.error();
-    int count = 0;
-    Display *d = XtOpenDisplay(app_context, x.name().c_str(), "pltable_test", "PlTableTest", nullptr, 0, &count,
-                               nullptr);
+    // Open for the rest of the program, as the shared one is.
+    static Display *d = [&x] {
+        int count = 0;
+        return XtOpenDisplay(app_context, x.name().c_str(), "pltable_test", "PlTableTest", nullptr, 0, &count,
+                             nullptr);
+    }();
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(DefaultVisual(d, DefaultScreen(d))->c_class, PseudoColor);
     ShowColours(d);
@@ -90,10 +100,6 @@ TEST_F(TableColours, CellColoursShowOnAColourCellDisplay) {
     mxtest::PumpPending();
     XSync(d, False);
     x.Screenshot("pltable_colour_cells", XtWindow(shell));
-    XtDestroyWidget(shell);
-    shell = nullptr;
-    mxtest::PumpPending();
-    XtCloseDisplay(d);
 }
 
 TEST_F(TableColours, OnTrueColorEveryTextIsInTheTableForeground) {

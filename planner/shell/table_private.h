@@ -168,7 +168,7 @@ void TableCallActivate(Widget w, TableCallbackStruct *cb);
 // Table's window, `column` set to `value`.
 void TableCallSynthetic(Widget w, int reason, int value);
 
-// ---------------------------------------------------- lists (13.111)
+// ---------------------------------------------------- lists and cells
 
 TableCell *TableNewCell();
 void TableFreeCells(TableCell *cell);
@@ -195,7 +195,7 @@ class TableSuspend {
     unsigned was_;
 };
 
-// ---------------------------------------------------- drawing (13.121)
+// ---------------------------------------------------- drawing
 
 void TableXDrawLine(Widget w, GC gc, short x1, short y1, short x2, short y2, Boolean to_window);
 void TableXFillRectangle(Widget w, GC gc, short x, short y, unsigned short width, unsigned short height,
@@ -253,12 +253,12 @@ struct TableTextLayout {
 };
 TableTextLayout TableLayoutString(const TableCell *cell, const TableColumn *column, const TableRow *row);
 
-// ---------------------------------------------------- fonts (13.123)
+// ---------------------------------------------------- fonts
 
 void TableSetupFont(Widget w);
 void TableChangeFont(Widget old_widget, Widget new_widget);
 
-// ---------------------------------------------------- input (13.110, 13.122)
+// ---------------------------------------------------- input
 
 void TableProcessButtonEvent(Widget w, XEvent *event, String *params, Cardinal *count);
 void TableProcessKeyEvent(Widget w, XEvent *event, String *params, Cardinal *count);

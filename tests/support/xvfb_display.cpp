@@ -42,14 +42,26 @@ bool run_quietly(std::vector<std::string> argv) {
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay(int width, int height) {
+XvfbDisplay::XvfbDisplay(int width, int height) : XvfbDisplay(XvfbOptions{width, height}) {}
+
+XvfbDisplay::XvfbDisplay(const XvfbOptions &options) : set_display_(options.set_display) {
     int fds[2];
     if (::pipe(fds) != 0) {
         error_ = "pipe failed";
         return;
     }
-    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string geometry =
+        std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
     const std::string fd_text = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb",   "-displayfd", fd_text,   "-screen", "0",    geometry,
+                                      "-nolisten", "tcp",     "-noreset", "-dpi",    "100"};
+    if (options.visual_class >= 0) {
+        args.push_back("-cc");
+        args.push_back(std::to_string(options.visual_class));
+    }
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
         error_ = "fork failed";
@@ -66,8 +78,7 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
             ::dup2(null_fd, 1);
             ::dup2(null_fd, 2);
         }
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", geometry.c_str(), "-nolisten",
-                 "tcp", "-noreset", "-dpi", "100", static_cast<char *>(nullptr));
+        ::execvp("Xvfb", argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -98,6 +109,7 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
         return;
     }
     name_ = ":" + number;
+    if (!set_display_) return;
     if (const char *old = std::getenv("DISPLAY")) {
         had_display_ = true;
         old_display_ = old;
@@ -122,7 +134,7 @@ XvfbDisplay::~XvfbDisplay() {
             ::waitpid(pid_, &status, 0);
         }
     }
-    if (!name_.empty()) {
+    if (!name_.empty() && set_display_) {
         if (had_display_)
             ::setenv("DISPLAY", old_display_.c_str(), 1);
         else
@@ -165,6 +177,11 @@ bool SharedDisplaySize(int width, int height) {
 XvfbDisplay &SharedDisplay() {
     static XvfbDisplay shared(shared_width, shared_height);
     return shared;
+}
+
+XvfbDisplay &SharedColourmapDisplay() {
+    static XvfbDisplay colourmap(XvfbOptions{1024, 768, 8, 3, false});
+    return colourmap;
 }
 
 }  // namespace vtest

@@ -8,11 +8,25 @@
 
 namespace vtest {
 
+// How a server is started. The default visual class is Xvfb's -cc
+// option (the X protocol's numbers: 3 PseudoColor, 4 TrueColor, 5
+// DirectColor; -1 leaves Xvfb's default, TrueColor at depth 24).
+struct XvfbOptions {
+    int width = 1280;
+    int height = 1024;
+    int depth = 24;
+    int visual_class = -1;
+    // Point DISPLAY at the server while it lives; a second server beside
+    // the shared one leaves DISPLAY alone and is opened by name().
+    bool set_display = true;
+};
+
 class XvfbDisplay {
   public:
     // Starts Xvfb with one screen of the given size and depth 24, and waits
     // (bounded) until it accepts clients. ok() tells whether it did.
     explicit XvfbDisplay(int width = 1280, int height = 1024);
+    explicit XvfbDisplay(const XvfbOptions &options);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
@@ -34,6 +48,7 @@ class XvfbDisplay {
     std::string error_;
     std::string old_display_;
     bool had_display_ = false;
+    bool set_display_ = true;
 };
 
 // The server shared by every test of one test program: started at the first
@@ -43,5 +58,10 @@ XvfbDisplay &SharedDisplay();
 // asks for another before its first use, for windows larger than that);
 // answers true so that it can initialise a static.
 bool SharedDisplaySize(int width, int height);
+
+// A second server of the test program whose default visual has colour
+// cells (8-bit PseudoColor), for what a program does only on such a
+// display; DISPLAY stays at the shared one.
+XvfbDisplay &SharedColourmapDisplay();
 
 }  // namespace vtest

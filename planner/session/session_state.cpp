@@ -64,6 +64,48 @@ int DoMotif(const char *display, int argc, char **argv) {
     return 0;
 }
 
+int CpMain(int argc, char **argv) {
+    LibSetMessageRouter(CsBatchMessageRouter);
+    CpPreInit();
+    const bool batch = argc >= 3;
+    if (!batch) LibMessage("PLAN_STARTED", sw_full_name);
+    LibSetUI(LIB_UI_TERMINAL);
+    const char *display = std::getenv("DISPLAY");
+    CpInit(2);
+
+    if (batch) {
+        if (!LibProcessUnixcommandLine(argc, argv) || !CsBatchRequestReady()) {
+            CsCloseBatchLog();
+            return 2;
+        }
+        is_interactive = 0;
+        view_report = 0;
+        LibMessage("PLAN_STARTED", sw_full_name);
+    }
+    CsSetDataIntegratorDefaults();
+    CsInitWand(LibReadResources(".cprc"));
+    CsApplyCommandLineSettings();
+    if (CsReadDB() != 1) return 1;
+    if (restor) CsRestoreMemoryFile(restor_fname, 0);
+
+    if (batch) {
+        switch (tavmi_cmdline.mode) {
+        case CS_MODE_ANALYSE:
+        case CS_MODE_CLASSIFY: return CsRunRivovav() ? 0 : 1;
+        case CS_MODE_MODEL:
+        case CS_MODE_SATURATE:
+        case CS_MODE_RUN: return CsRunModel(tavmi_cmdline.mode) ? 0 : 1;
+        case CS_MODE_SCRIPT: return CsRunScript(script_rep_fname) ? 0 : 1;
+        default: return 0;
+        }
+    }
+    if (!DoMotif(display ? display : "", argc, argv)) {
+        LibSetUI(LIB_UI_TERMINAL);
+        return 1;
+    }
+    return 0;
+}
+
 int CpPreInit() {
     CpInitVersion();
     LibSetUI(LIB_UI_TERMINAL);

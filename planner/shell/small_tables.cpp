@@ -13,7 +13,7 @@ namespace {
 // inner cell (no index 0) is added to each cell made by setting some of its
 // indexes to 0. `sizes` are the dimensions' last indexes.
 template <class T>
-T *tables_add(T *table, const std::vector<int> &sizes) {
+T *small_tables_add(T *table, const std::vector<int> &sizes) {
     if (!table) return table;
     for (int n : sizes)
         if (n < 0) return table;
@@ -54,12 +54,12 @@ T *tables_add(T *table, const std::vector<int> &sizes) {
 
 }  // namespace
 
-int *LibAdd2Int(int *table, int rows, int columns) { return tables_add(table, {rows, columns}); }
+int *LibAdd2Int(int *table, int rows, int columns) { return small_tables_add(table, {rows, columns}); }
 
-double *LibAdd2(double *table, int rows, int columns) { return tables_add(table, {rows, columns}); }
+double *LibAdd2(double *table, int rows, int columns) { return small_tables_add(table, {rows, columns}); }
 
 double *LibAdd3(double *table, int first, int second, int third) {
-    return tables_add(table, {first, second, third});
+    return small_tables_add(table, {first, second, third});
 }
 
 double LibGetCount(const char *text, const char *base, int nearest) {

@@ -1,6 +1,7 @@
 // The session's globals, start-up in its order, and the one way out.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,8 +76,10 @@ int CpMain(int argc, char **argv) {
 
     if (batch) {
         if (!LibProcessUnixcommandLine(argc, argv) || !CsBatchRequestReady()) {
+            // Nothing run, nothing written: not even the memory file.
             CsCloseBatchLog();
-            return 2;
+            std::fflush(stdout);
+            std::exit(2);
         }
         is_interactive = 0;
         view_report = 0;

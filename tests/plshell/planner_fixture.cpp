@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "cs_classify.h"
 #include "cs_measured.h"
@@ -14,6 +15,7 @@
 #include "di_refdb.h"
 #include "lib_root.h"
 #include "lib_settings.h"
+#include "model_builders.h"
 #include "sample_files.h"
 #include "test_support.h"
 
@@ -29,15 +31,6 @@ namespace {
 bool planner_opened = false;
 std::string planner_error;
 std::unique_ptr<vtest::TempDir> planner_sample_dir;
-
-void planner_define(const char *name, const char *users) {
-    auto *def = static_cast<CsClassDef *>(
-        LibAdd(&global_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
-    def->class_type = 7;
-    def->model_type = 16;
-    std::snprintf(def->users, CS_SELECTION_ROOM, "%s", users);
-    nclass = LibCount(global_list->class_defs);
-}
 
 }  // namespace
 
@@ -127,10 +120,9 @@ bool LoadSample(bool build_model) {
     planner_sample_dir = std::make_unique<vtest::TempDir>();
     const std::string merg = planner_sample_dir->file("saturn.merg");
     std::filesystem::copy_file(vtest::SampleMerg(), merg);
-    planner_define("Oracle", "oracle");
-    planner_define("Web", "webservd");
-    planner_define("Batch", "batch");
-    planner_define("Rest", "");
+    for (const auto &[name, users] : {std::pair{"Oracle", "oracle"}, std::pair{"Web", "webservd"},
+                                       std::pair{"Batch", "batch"}, std::pair{"Rest", ""}})
+        vtest::AddClassDef(name, users);
     // The class file and the reports are written beside the MERG file.
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(planner_sample_dir->path());

@@ -45,7 +45,7 @@ constexpr std::array<XtCallbackProc, sizeof...(N)> procedures_stubs(std::index_s
     return {procedures_undefined<N>...};
 }
 
-constexpr auto kUndefined = procedures_stubs(std::make_index_sequence<CP_REGISTERED_NAMES>());
+constexpr auto kProceduresUndefined = procedures_stubs(std::make_index_sequence<CP_REGISTERED_NAMES>());
 
 // "QuitCb" leaves the planner (asking to save first when there is work).
 void procedures_quit(Widget, XtPointer, XtPointer) { CpQuit(0); }
@@ -58,7 +58,7 @@ struct ProceduresTable {
     ProceduresTable() {
         for (std::size_t i = 0; i < args.size(); ++i) {
             args[i].name = const_cast<char *>(kProcedureNames[i]);
-            args[i].value = reinterpret_cast<XtPointer>(kUndefined[i]);
+            args[i].value = reinterpret_cast<XtPointer>(kProceduresUndefined[i]);
         }
         const PlProcedure own[] = {
             {"CloseCb", CloseCb},

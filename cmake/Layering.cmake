@@ -40,6 +40,8 @@ set(VANTREL_HEADER_OWNERS
   di_window.h=vantrel_digui
   di_graph_window.h=vantrel_digraph
   pl_table.h=vantrel_plshell
+  pl_shell.h=vantrel_plshell
+  pl_whatif.h=vantrel_whatif
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

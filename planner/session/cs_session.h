@@ -88,7 +88,8 @@ const CsMotifQuitCalls *CsSetMotifQuitCalls(const CsMotifQuitCalls *calls);
 int DoMotif(const char *display, int argc, char **argv);
 
 // The whole start-up of main, up to the batch dispatch or the Motif hand-over.
-// Answers the exit status main passes to CpQuit.
+// Answers the exit status main passes to CpQuit; a refused batch command
+// line ends the program at once with status 2, writing nothing.
 int CpMain(int argc, char **argv);
 
 // Clears every session global (tests).

@@ -1,6 +1,7 @@
 // The session's globals, start-up in its order, and the one way out.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +62,50 @@ int DoMotif(const char *display, int argc, char **argv) {
         return state_do_motif(display, argc, argv);
     }
     LibMessage("PLAN_NO_WINDOWS");
+    return 0;
+}
+
+int CpMain(int argc, char **argv) {
+    LibSetMessageRouter(CsBatchMessageRouter);
+    CpPreInit();
+    const bool batch = argc >= 3;
+    if (!batch) LibMessage("PLAN_STARTED", sw_full_name);
+    LibSetUI(LIB_UI_TERMINAL);
+    const char *display = std::getenv("DISPLAY");
+    CpInit(2);
+
+    if (batch) {
+        if (!LibProcessUnixcommandLine(argc, argv) || !CsBatchRequestReady()) {
+            // Nothing run, nothing written: not even the memory file.
+            CsCloseBatchLog();
+            std::fflush(stdout);
+            std::exit(2);
+        }
+        is_interactive = 0;
+        view_report = 0;
+        LibMessage("PLAN_STARTED", sw_full_name);
+    }
+    CsSetDataIntegratorDefaults();
+    CsInitWand(LibReadResources(".cprc"));
+    CsApplyCommandLineSettings();
+    if (CsReadDB() != 1) return 1;
+    if (restor) CsRestoreMemoryFile(restor_fname, 0);
+
+    if (batch) {
+        switch (tavmi_cmdline.mode) {
+        case CS_MODE_ANALYSE:
+        case CS_MODE_CLASSIFY: return CsRunRivovav() ? 0 : 1;
+        case CS_MODE_MODEL:
+        case CS_MODE_SATURATE:
+        case CS_MODE_RUN: return CsRunModel(tavmi_cmdline.mode) ? 0 : 1;
+        case CS_MODE_SCRIPT: return CsRunScript(script_rep_fname) ? 0 : 1;
+        default: return 0;
+        }
+    }
+    if (!DoMotif(display ? display : "", argc, argv)) {
+        LibSetUI(LIB_UI_TERMINAL);
+        return 1;
+    }
     return 0;
 }
 

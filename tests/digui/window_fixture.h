@@ -37,14 +37,13 @@ bool OpenWindow(std::string *error);
 // True once OpenWindow was called in this program.
 bool WindowOpened();
 
-// Pointer and keyboard through XTest.
-void PointerTo(Widget w);
-void Click(Widget w);
-void TypeText(const std::string &text);
-void PressKey(const char *keysym_name, bool control = false);
-
-// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
-void SendWmDelete(Display *d, Window window);
+// Pointer and keyboard through XTest, and the window manager's close
+// (the Motif tests' helpers).
+using mxtest::Click;
+using mxtest::PointerTo;
+using mxtest::PressKey;
+using mxtest::SendWmDelete;
+using mxtest::TypeText;
 
 // Calls a button's activate callbacks as a click would (no pointer).
 void Activate(int tag);

@@ -4,6 +4,10 @@
 
 #include <poll.h>
 
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -187,6 +191,65 @@ void ConfirmFileSelection(Widget dialog, const std::string &path, const char *di
     XmStringFree(cbs.value);
     if (cbs.dir) XmStringFree(cbs.dir);
     PumpPending();
+}
+
+void PointerTo(Widget w) {
+    Window child = 0;
+    int x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    Position gx = 0, gy = 0;   // a gadget lies at its place in its parent's window
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (!XtIsWidget(w)) XtVaGetValues(w, XmNx, &gx, XmNy, &gy, nullptr);
+    XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), gx + width / 2, gy + height / 2,
+                          &x, &y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XSync(display, False);
+}
+
+void Click(Widget w) {
+    PointerTo(w);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+namespace {
+
+void fixture_key(KeySym sym) {
+    KeyCode code = XKeysymToKeycode(display, sym);
+    const bool shift = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+    KeyCode shift_code = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display, shift_code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
+}
+
+}  // namespace
+
+void TypeText(const std::string &text) {
+    for (unsigned char c : text) fixture_key(static_cast<KeySym>(c));
+    XFlush(display);
+}
+
+void PressKey(const char *keysym_name, bool control) {
+    KeyCode control_code = XKeysymToKeycode(display, XK_Control_L);
+    if (control) XTestFakeKeyEvent(display, control_code, True, CurrentTime);
+    fixture_key(XStringToKeysym(keysym_name));
+    if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
+    XFlush(display);
+}
+
+void SendWmDelete(Display *d, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
 }
 
 void MotifTest::SetUp() {

@@ -48,6 +48,18 @@ void ConfirmFileSelection(Widget dialog, const std::string &path, const char *di
 // Saves a picture of the widget's window for a person to look at.
 void Snap(Widget w, const std::string &label);
 
+// Pointer and keyboard through XTest, on the fixture's display: the pointer
+// to the middle of a widget (or gadget), a click of button 1 there, text
+// typed key by key (shifted where the keysym needs it), one key by its
+// keysym name with or without Control.
+void PointerTo(Widget w);
+void Click(Widget w);
+void TypeText(const std::string &text);
+void PressKey(const char *keysym_name, bool control = false);
+
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+void SendWmDelete(Display *d, Window window);
+
 // While it lives, what this thread allocates is left out of the sanitizer
 // build's leak check: for library leaks a test cannot avoid (Motif's text
 // field keeps a copy of every edit its modify-verify callback refuses;

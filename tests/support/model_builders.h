@@ -3,6 +3,8 @@
 // one constructor, with the counts the store's callers keep beside it.
 #pragma once
 
+#include <cstdio>
+
 #include "cs_model.h"
 
 namespace vtest {
@@ -19,6 +21,17 @@ inline CsClassDef *AddClassDef(const char *name) {
     auto *def =
         static_cast<CsClassDef *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, CLASSDEF_RECORD, name, 0, 0, nullptr));
     nclass = LibCount(cur_list->class_defs);
+    return def;
+}
+
+// A class definition of the kind the measured-data tests classify by: a
+// single-threaded server of model type 16 whose processes are those of the
+// users named (blank-separated; empty: the processes no other takes).
+inline CsClassDef *AddClassDef(const char *name, const char *users) {
+    CsClassDef *def = AddClassDef(name);
+    def->class_type = 7;
+    def->model_type = 16;
+    std::snprintf(def->users, CS_SELECTION_ROOM, "%s", users);
     return def;
 }
 

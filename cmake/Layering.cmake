@@ -41,6 +41,7 @@ set(VANTREL_HEADER_OWNERS
   di_graph_window.h=vantrel_digraph
   pl_table.h=vantrel_plshell
   pl_shell.h=vantrel_plshell
+  pl_dialogs.h=vantrel_plshell
   pl_whatif.h=vantrel_whatif
 )
 

@@ -17,6 +17,7 @@
 #include "di_shared.h"
 #include "lib_message.h"
 #include "lib_root.h"
+#include "pl_dialogs.h"
 #include "pl_shell.h"
 
 CpAppResources app_res;
@@ -64,9 +65,9 @@ void startup_wm_close(Widget, XtPointer, XtPointer) { CpQuit(0); }
 
 void startup_close_help() { MxCloseHelpSystem(0); }
 
-// What leaving asks of the windows: closing the help system (the save
-// question of the message dialogs fills create_msg_window).
-const CsMotifQuitCalls startup_quit_calls{nullptr, startup_close_help};
+// What leaving asks of the windows: the save question when there is
+// unsaved work, else closing the help system.
+const CsMotifQuitCalls startup_quit_calls{CreateMsgWindow, startup_close_help};
 
 // An error dialog's Exit ends the program: the session is saved first.
 void startup_quit_hook(int) {

@@ -98,7 +98,8 @@ void impexp_note_gone(Widget, XtPointer gone, XtPointer) { *static_cast<bool *>(
 void impexp_build(Widget parent) {
     XmString title = impexp_string(kImpexpImportTitle);
     Widget dialog = XmCreateFormDialog(parent, const_cast<char *>("ImpExpData"), nullptr, 0);
-    XtVaSetValues(dialog, XmNdialogTitle, title, XmNautoUnmanage, False, nullptr);
+    // Wide enough for the folder and file names of a usual path.
+    XtVaSetValues(dialog, XmNdialogTitle, title, XmNautoUnmanage, False, XmNwidth, 440, nullptr);
     XmStringFree(title);
     impexp_widgets[IMPEXP_DIALOG] = dialog;
     XtAddCallback(dialog, XmNdestroyCallback, impexp_forget, nullptr);

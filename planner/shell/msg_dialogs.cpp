@@ -27,7 +27,7 @@ Widget msgdlg_create(const char *name, unsigned char kind, unsigned char style, 
     if (earlier && XtIsManaged(earlier)) DestroyMsgDialogBox(earlier);
     XmString title_string = msgdlg_string(title);
     XmString message_string = MxStringSegmentsCreate(message ? message : "", "^", MxGetCharSet());
-    Arg args[7];
+    Arg args[6];
     Cardinal n = 0;
     XtSetArg(args[n], XmNdialogType, kind); ++n;
     XtSetArg(args[n], XmNdialogStyle, style); ++n;
@@ -35,8 +35,10 @@ Widget msgdlg_create(const char *name, unsigned char kind, unsigned char style, 
     XtSetArg(args[n], XmNmessageString, message_string); ++n;
     XtSetArg(args[n], XmNmessageAlignment, XmALIGNMENT_CENTER); ++n;
     XtSetArg(args[n], XmNautoUnmanage, False); ++n;
-    XtSetArg(args[n], XmNborderWidth, 1); ++n;
     Widget dialog = XmCreateMessageDialog(parent, const_cast<char *>(name), args, n);
+    // The dialog shell keeps its child without a border: the frame is the
+    // shell's.
+    XtVaSetValues(XtParent(dialog), XmNborderWidth, 1, nullptr);
     XmStringFree(title_string);
     XmStringFree(message_string);
     return dialog;

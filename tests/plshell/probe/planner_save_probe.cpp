@@ -1,0 +1,175 @@
+// The planner's windows opened as the program opens them, with unsaved work
+// in its working folder; then Quit and an answer to the save question,
+// pressed with the pointer. What the planner says is printed as
+// "said <KEY>: <text>"; the test reads that, the exit status and the files.
+//
+//   no           No: the memory file, status 0.
+//   yes-config   Yes on a changed scenario without a model: "current.cfg".
+//   yes-locked   Yes where "current.cfg" cannot be made (the folder is
+//                read-only to the probe); prints "still up" and ends with
+//                status 3 while the question is still there.
+//   yes-full     Yes while files can hold only a few bytes; as yes-locked.
+//   yes-model    Yes with a built base model: the import/export dialog,
+//                an Apply that fails (a folder that is not there), then an
+//                Apply that writes "exported.base"; status 0 after it.
+//   yes-close    As yes-model, left with the dialog's Close instead.
+#include <gtest/gtest.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
+#include <Xm/Text.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cs_model.h"
+#include "cs_session.h"
+#include "lib_memory.h"
+#include "lib_message.h"
+#include "pl_dialogs.h"
+#include "planner_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+std::string probe_mode;
+std::unique_ptr<vtest::FileSizeLimit> probe_limit;
+int probe_said_failure = 0;
+
+int ProbeSay(void *, char *text, const char *key, LibMessageSeverity) {
+    const std::string k = key ? key : "";
+    std::printf("said %s: %s\n", k.c_str(), text ? text : "");
+    std::fflush(stdout);
+    if (k == "NOOPEN" || k == "NOWRITE") ++probe_said_failure;
+    return 1;
+}
+
+Widget Question() { return XtNameToWidget(component[0].main_window, "*MsgDialogBox"); }
+
+Widget Pressable(Widget dialog, unsigned char child) { return XmMessageBoxGetChild(dialog, child); }
+
+void Press(Widget w) {
+    Widget shell = w;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (shell && XtWindow(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    mxtest::Click(w);
+}
+
+// The model panel's button 101 as the panel opens the dialog: a request
+// for "*.base" files whose callback exports the base model and closes the
+// box when that worked.
+MxFileSelectData probe_request;
+
+void ProbeExport(Widget box, MxFileSelectData *request, XtPointer) {
+    std::printf("apply %s code=%d\n", request->selection ? request->selection : "",
+                request->selector ? *request->selector : 0);
+    std::fflush(stdout);
+    if (request->selector && *request->selector == 108 && CsPutBase(request->selection ? request->selection : "") == 1)
+        MxSelectFileClose(box);
+}
+
+void ProbeModelPanel(Widget w, XtPointer tag, XtPointer) {
+    if (!tag || *static_cast<int *>(tag) != 101) return;
+    MxFileSelectDataFree(&probe_request);
+    const char pattern[] = "*.base";
+    probe_request.pattern = static_cast<char *>(LibValloc(sizeof pattern));
+    std::memcpy(probe_request.pattern, pattern, sizeof pattern);
+    probe_request.function = ProbeExport;
+    CreateImpexpWindow(w, &probe_request);
+}
+
+bool ImpexpShown() { return impexp_widgets[IMPEXP_DIALOG] && mxtest::IsShown(XtParent(impexp_widgets[IMPEXP_DIALOG])); }
+
+void ApplyWith(const std::string &path) {
+    Widget box = impexp_widgets[IMPEXP_BOX];
+    XmTextSetString(XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
+    Press(XmFileSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+}
+
+// After the question's Yes with the model: the dialog is up in the mode
+// the loaded hosts call for; then one failed Apply, and the way out.
+void ProbeImpexp() {
+    Widget list = XmFileSelectionBoxGetChild(impexp_widgets[IMPEXP_BOX], XmDIALOG_LIST);
+    unsigned char policy = 0;
+    XtVaGetValues(list, XmNselectionPolicy, &policy, nullptr);
+    std::printf("impexp title=%s code=%d single=%d\n", mxtest::ShellTitle(impexp_widgets[IMPEXP_DIALOG]).c_str(),
+                impexp_code, policy == XmBROWSE_SELECT ? 1 : 0);
+    std::fflush(stdout);
+    mxtest::Snap(impexp_widgets[IMPEXP_DIALOG], "planner_impexp_on_exit");
+    ApplyWith("no-such-folder/exported.base");
+    mxtest::WhenReady([] { return probe_said_failure > 0; },
+                      [] {
+                          std::printf("after the failed apply: up=%d\n", ImpexpShown() ? 1 : 0);
+                          std::fflush(stdout);
+                          if (probe_mode == "yes-close") {
+                              std::printf("closing\n");
+                              std::fflush(stdout);
+                              Press(XmFileSelectionBoxGetChild(impexp_widgets[IMPEXP_BOX], XmDIALOG_CANCEL_BUTTON));
+                          } else {
+                              std::printf("writing\n");
+                              std::fflush(stdout);
+                              ApplyWith("exported.base");
+                          }
+                      });
+}
+
+// Yes that could not save: the question is still there, the planner runs.
+void ProbeStillUp() {
+    mxtest::WhenReady([] { return probe_said_failure > 0; },
+                      [] {
+                          probe_limit.reset();
+                          if (geteuid() == 0) setfsuid(0);
+                          mxtest::PumpPending();
+                          std::printf("still up=%d\n", Question() && XtIsManaged(Question()) ? 1 : 0);
+                          std::fflush(stdout);
+                          std::exit(3);
+                      });
+}
+
+void ProbeAnswer() {
+    Widget q = Question();
+    std::printf("asked title=%s flag=%d\n", mxtest::ShellTitle(q).c_str(), save_config_flag);
+    std::fflush(stdout);
+    if (probe_mode == "no") {
+        Press(Pressable(q, XmDIALOG_CANCEL_BUTTON));
+        return;
+    }
+    if (probe_mode == "yes-locked" && geteuid() == 0) setfsuid(65534);   // the superuser writes anywhere
+    if (probe_mode == "yes-full") probe_limit = std::make_unique<vtest::FileSizeLimit>(16);
+    Press(Pressable(q, XmDIALOG_OK_BUTTON));
+    if (probe_mode == "yes-locked" || probe_mode == "yes-full") ProbeStillUp();
+    if (probe_mode == "yes-model" || probe_mode == "yes-close") mxtest::WhenReady(ImpexpShown, ProbeImpexp);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    ::alarm(90);  // a window that never shows must not hang the test
+    probe_mode = argc > 1 ? argv[1] : "";
+    std::string error;
+    if (!pltest::OpenPlanner(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    LibSetMessageRouter(ProbeSay);
+    MxFileSelectDataInit(&probe_request);
+    static const PlProcedure panel[] = {{"MdlPushbActivateCb", ProbeModelPanel}};
+    PlFillProcedures(panel);
+    const bool model = probe_mode == "yes-model" || probe_mode == "yes-close";
+    if (probe_mode != "no" && !pltest::LoadSample(model)) {
+        std::fprintf(stderr, "the sample could not be loaded\n");
+        return 2;
+    }
+    // As the workload panel leaves it after building the base model.
+    if (model) model_built = 1;
+    SetConfigModified(1);
+    mxtest::WhenReady([] { return Question() && mxtest::IsShown(XtParent(Question())); }, ProbeAnswer);
+    CpQuit(0);
+    XtAppMainLoop(app_context);
+    return 4;
+}

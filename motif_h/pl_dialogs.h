@@ -145,7 +145,8 @@ void UpdateParamsList(ParamWindowList *list);
 void CreateParamItemWidget(Widget list_form, ParamWindowList *list);
 // Shows the current values and attaches the value-changed callbacks.
 void SetWidgetValues(ParamWindowList *list);
-// The scrolled window's width becomes its list form's width plus 5.
+// The scrolled window's width becomes its list form's width plus 5 (and
+// the vertical bar's room when the list is taller than the window).
 void AdjustScrollWinSize(Widget scrolled_window);
 // Marks the item's setting as changed (client data: the item).
 void ParamValueChangeCb(Widget w, XtPointer item, XtPointer call_data);

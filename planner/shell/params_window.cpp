@@ -301,12 +301,24 @@ void SetWidgetValues(ParamWindowList *list) {
 
 void AdjustScrollWinSize(Widget scrolled_window) {
     if (!scrolled_window) return;
-    Widget work = nullptr;
-    XtVaGetValues(scrolled_window, XmNworkWindow, &work, nullptr);
+    Widget work = nullptr, clip = nullptr;
+    XtVaGetValues(scrolled_window, XmNworkWindow, &work, XmNclipWindow, &clip, nullptr);
     if (!work) return;
-    Dimension width = 0;
-    XtVaGetValues(work, XmNwidth, &width, nullptr);
+    Dimension width = 0, height = 0, window_width = 0, clip_width = 0, clip_height = 0;
+    XtVaGetValues(work, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(scrolled_window, XmNwidth, &window_width, nullptr);
+    if (clip) XtVaGetValues(clip, XmNwidth, &clip_width, XmNheight, &clip_height, nullptr);
     XtVaSetValues(scrolled_window, XmNwidth, static_cast<Dimension>(width + 5), nullptr);
+    // A list taller than the window has the vertical bar beside it: the
+    // window widens by what the bar takes, so the list keeps its whole
+    // width all the same.
+    if (!clip || height <= clip_height) return;
+    for (int round = 0; round < 2; ++round) {
+        XtVaGetValues(scrolled_window, XmNwidth, &window_width, nullptr);
+        XtVaGetValues(clip, XmNwidth, &clip_width, nullptr);
+        if (clip_width >= width) return;
+        XtVaSetValues(scrolled_window, XmNwidth, static_cast<Dimension>(window_width + width - clip_width), nullptr);
+    }
 }
 
 void ParamValueChangeCb(Widget, XtPointer item, XtPointer) {
@@ -372,8 +384,9 @@ void ParamsCloseCb(Widget, XtPointer, XtPointer) {
     if (!dialog) return;
     MxUnmanageWidget(dialog);
     Widget shell = XtParent(dialog);
+    // The shell is destroyed as it is: unrealizing it first would leave
+    // Motif's drop-site records of its text fields behind.
     if (shell && XtIsShell(shell)) {
-        if (XtIsRealized(shell)) XtUnrealizeWidget(shell);
         XtDestroyWidget(shell);
     } else {
         XtDestroyWidget(dialog);

@@ -256,7 +256,9 @@ Widget MxPLBCreateClsDef(Widget form, Widget above, MxPairedListBox *box, const 
 Widget MxDualPairedListboxCreate(Widget parent, const char *name, MxPairedListBox *upper, MxPairedListBox *lower) {
     if (!parent || !name || !upper || !lower) return nullptr;
     Widget dialog = paired_form_dialog(parent, name, name);
-    XtVaSetValues(dialog, XmNx, 400, XmNy, 400, XmNwidth, 420, XmNheight, 520, XmNdefaultPosition, False, nullptr);
+    // The size it is given, whatever the lists' own sizes would make it.
+    XtVaSetValues(dialog, XmNx, 400, XmNy, 400, XmNwidth, 420, XmNheight, 520, XmNdefaultPosition, False,
+                  XmNresizePolicy, XmRESIZE_NONE, nullptr);
     MxPairedListBoxWidgets &top = paired_record_for(upper);
     top.form = dialog;
     paired_build_pair(dialog, upper, top, "Selected Classes", "Unselected Classes", kPairedUpper);

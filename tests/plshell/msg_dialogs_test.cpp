@@ -195,4 +195,15 @@ TEST_F(PlannerMsgDialogs, TheTwoButtonDialogsCallbackGetsZeroAndOne) {
     EXPECT_EQ(Answers(), (std::vector<int>{0, 1}));
 }
 
+TEST_F(PlannerMsgDialogs, TheBuildModelQuestionBuildsOnYesAndClosesEitherWay) {
+    ASSERT_TRUE(pltest::LoadSample(false));
+    for (const unsigned char button : {XmDIALOG_CANCEL_BUTTON, XmDIALOG_OK_BUTTON}) {
+        Widget d = CreateMsgDialogBox(BuildModelMsgWinCb, "Build model", "Build the base model?", 0, 1);
+        ASSERT_NE(d, nullptr);
+        Press(d, button);
+        ASSERT_TRUE(mxtest::PumpUntil([] { return DialogNamed(PL_MSG_DIALOG) == nullptr; }));
+        EXPECT_STREQ(cur_list->name, button == XmDIALOG_OK_BUTTON ? "MODELED" : "MEASURED");
+    }
+}
+
 }  // namespace

@@ -105,33 +105,47 @@ Widget paired_arrow(Widget form, const char *name, unsigned char direction) {
     return XtVaCreateManagedWidget(name, xmArrowButtonWidgetClass, form, XmNarrowDirection, direction, nullptr);
 }
 
-// The two labelled lists and the arrows between them, with the moves.
-void paired_build_pair(Widget form, MxPairedListBox *box, MxPairedListBoxWidgets &r, const char *left_label,
-                       const char *right_label, const PairedLayout &at) {
-    r.left_label = paired_label(form, "LeftLabel", left_label);
-    paired_across(r.left_label, 1, 49);
-    paired_down(r.left_label, at.label_top, at.label_bottom);
-    r.left_list = paired_list(form, "LeftList", at.visible_items);
-    paired_across(XtParent(r.left_list), 2, 45);
-    paired_down(XtParent(r.left_list), at.list_top, at.list_bottom);
-    r.left_arrow = paired_arrow(form, "LeftArrow", XmARROW_LEFT);
-    paired_across(r.left_arrow, 47, 54);
-    paired_down(r.left_arrow, at.left_arrow_top, at.left_arrow_bottom);
+// One side of a pair: its label, its list and the arrow that moves items
+// toward it, across the form in hundredths of its width.
+struct PairedSide {
+    const char *label_name, *list_name, *arrow_name;
+    unsigned char direction;
+    int label_left, label_right, list_left, list_right;
+};
+constexpr PairedSide kPairedLeftSide{"LeftLabel", "LeftList", "LeftArrow", XmARROW_LEFT, 1, 49, 2, 45};
+constexpr PairedSide kPairedRightSide{"RightLabel", "RightList", "RightArrow", XmARROW_RIGHT, 65, 90, 55, 98};
 
-    r.right_label = paired_label(form, "RightLabel", right_label);
-    paired_across(r.right_label, 65, 90);
-    paired_down(r.right_label, at.label_top, at.label_bottom);
-    r.right_list = paired_list(form, "RightList", at.visible_items);
-    paired_across(XtParent(r.right_list), 55, 98);
-    paired_down(XtParent(r.right_list), at.list_top, at.list_bottom);
-    r.right_arrow = paired_arrow(form, "RightArrow", XmARROW_RIGHT);
-    paired_across(r.right_arrow, 47, 54);
-    paired_down(r.right_arrow, at.right_arrow_top, at.right_arrow_bottom);
+void paired_build_side(Widget form, const PairedSide &side, const char *text, int visible_items, Widget *label,
+                       Widget *list, Widget *arrow) {
+    *label = paired_label(form, side.label_name, text);
+    paired_across(*label, side.label_left, side.label_right);
+    *list = paired_list(form, side.list_name, visible_items);
+    paired_across(XtParent(*list), side.list_left, side.list_right);
+    *arrow = paired_arrow(form, side.arrow_name, side.direction);
+    paired_across(*arrow, 47, 54);
+}
 
+// The moves: a double click in a list sends its selected items across,
+// each arrow brings the other list's selected items to its side.
+void paired_connect(MxPairedListBox *box, const MxPairedListBoxWidgets &r) {
     XtAddCallback(r.left_list, XmNdefaultActionCallback, ActivateListLeftToRightCB, paired_client(box));
     XtAddCallback(r.right_list, XmNdefaultActionCallback, ActivateListRightToLeftCB, paired_client(box));
     XtAddCallback(r.left_arrow, XmNactivateCallback, ActivateListRightToLeftCB, paired_client(box));
     XtAddCallback(r.right_arrow, XmNactivateCallback, ActivateListLeftToRightCB, paired_client(box));
+}
+
+// The two labelled lists and the arrows between them, with the moves.
+void paired_build_pair(Widget form, MxPairedListBox *box, MxPairedListBoxWidgets &r, const char *left_label,
+                       const char *right_label, const PairedLayout &at) {
+    paired_build_side(form, kPairedLeftSide, left_label, at.visible_items, &r.left_label, &r.left_list,
+                      &r.left_arrow);
+    paired_build_side(form, kPairedRightSide, right_label, at.visible_items, &r.right_label, &r.right_list,
+                      &r.right_arrow);
+    for (Widget w : {r.left_label, r.right_label}) paired_down(w, at.label_top, at.label_bottom);
+    for (Widget w : {r.left_list, r.right_list}) paired_down(XtParent(w), at.list_top, at.list_bottom);
+    paired_down(r.left_arrow, at.left_arrow_top, at.left_arrow_bottom);
+    paired_down(r.right_arrow, at.right_arrow_top, at.right_arrow_bottom);
+    paired_connect(box, r);
 }
 
 // OK, Close and Help along the bottom, a separator above them. OK and
@@ -218,37 +232,24 @@ Widget MxPLBCreateClsDef(Widget form, Widget above, MxPairedListBox *box, const 
     const int input_gap = compact ? 6 : (large_font ? 14 : 12);
     const int button_gap = compact ? 4 : 7;
 
-    auto below_above = [above, label_gap](Widget w) {
+    paired_build_side(form, kPairedLeftSide, left_label, visible_items, &r.left_label, &r.left_list, &r.left_arrow);
+    paired_build_side(form, kPairedRightSide, right_label, visible_items, &r.right_label, &r.right_list,
+                      &r.right_arrow);
+    for (Widget label : {r.left_label, r.right_label}) {
         if (above)
-            XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, label_gap, nullptr);
+            XtVaSetValues(label, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, label_gap,
+                          nullptr);
         else
-            XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, label_gap, nullptr);
-    };
-    r.left_label = paired_label(form, "LeftLabel", left_label);
-    paired_across(r.left_label, 1, 49);
-    below_above(r.left_label);
-    r.right_label = paired_label(form, "RightLabel", right_label);
-    paired_across(r.right_label, 65, 90);
-    below_above(r.right_label);
-    r.left_list = paired_list(form, "LeftList", visible_items);
-    r.right_list = paired_list(form, "RightList", visible_items);
+            XtVaSetValues(label, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, label_gap, nullptr);
+    }
     for (Widget list : {r.left_list, r.right_list})
         XtVaSetValues(XtParent(list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, r.left_label, XmNtopOffset, 5,
                       nullptr);
-    paired_across(XtParent(r.left_list), 2, 45);
-    paired_across(XtParent(r.right_list), 55, 98);
-    r.left_arrow = paired_arrow(form, "LeftArrow", XmARROW_LEFT);
     XtVaSetValues(r.left_arrow, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, XtParent(r.left_list),
                   XmNtopOffset, arrow_gap, nullptr);
-    paired_across(r.left_arrow, 47, 54);
-    r.right_arrow = paired_arrow(form, "RightArrow", XmARROW_RIGHT);
     XtVaSetValues(r.right_arrow, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, r.left_arrow, XmNtopOffset,
                   arrow_gap, nullptr);
-    paired_across(r.right_arrow, 47, 54);
-    XtAddCallback(r.left_list, XmNdefaultActionCallback, ActivateListLeftToRightCB, paired_client(box));
-    XtAddCallback(r.right_list, XmNdefaultActionCallback, ActivateListRightToLeftCB, paired_client(box));
-    XtAddCallback(r.left_arrow, XmNactivateCallback, ActivateListRightToLeftCB, paired_client(box));
-    XtAddCallback(r.right_arrow, XmNactivateCallback, ActivateListLeftToRightCB, paired_client(box));
+    paired_connect(box, r);
     paired_build_input(form, r, input_gap, button_gap);
     return form;
 }

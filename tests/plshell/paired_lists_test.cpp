@@ -62,7 +62,8 @@ int SelectedCount(Widget list) {
 
 // A click of button 1 on the list's item at `position` (from 1), with
 // Control held to add it to the selection. XTest clicks follow each other
-// faster than a hand's: the list is told to take none as a double click.
+// faster than a hand's: the list takes a click as the second of a double
+// click only within 1 ms, and the server holds each press 10 ms back.
 void ClickItem(Widget list, int position, bool control) {
     XtVaSetValues(list, XmNdoubleClickInterval, 1, nullptr);
     Position x = 0, y = 0;
@@ -75,7 +76,7 @@ void ClickItem(Widget list, int position, bool control) {
     const KeyCode control_key = XKeysymToKeycode(display, XK_Control_L);
     XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
     if (control) XTestFakeKeyEvent(display, control_key, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, 10);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     if (control) XTestFakeKeyEvent(display, control_key, False, CurrentTime);
     XSync(display, False);

@@ -328,7 +328,10 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequenc
         }
         if (p->user_cpu < 0) p->user_cpu = 0;
         if (p->cpu_seconds < 0) p->cpu_seconds = 0;
-        p->elapsed_ms += static_cast<double>(r->intervalSeconds) * 1000.0;
+        // The time it lived in the interval where the collector says so,
+        // else the whole interval.
+        const double lived = r->livedSeconds > 0 ? r->livedSeconds : r->intervalSeconds;
+        p->elapsed_ms += static_cast<double>(lived) * 1000.0;
 
         // The readers give per-second rates; the interval's counts are what
         // is compared with the disks' transfers.
@@ -340,6 +343,10 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequenc
         p->io_total += reads + writes;
         if (p->io_total < 0) p->io_total = 0;
         p->reads += reads;
+        if (r->storageMeasured) {
+            p->measured_io = 1;
+            p->storage_bytes += (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * e;
+        }
 
         const double page_ins = static_cast<double>(r->majorFaultRate) * e;
         p->int_pf += page_ins;
@@ -499,6 +506,9 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         DiZeroProcessFigures(order);
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         unix_node_rec(ctx->config, &totals, ctx->dataPath);
+        // The interval is as long as its dumps' times say (the reader took
+        // the configured length where they keep to it within 1 %).
+        if (ctx->dumpSeconds > 0) totals.interval_seconds = ctx->dumpSeconds;
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);
         else if (ctx->machineList) unix_cpu_rec(ctx->machineList, &totals);
         else unix_cpu_system_rec(ctx->cpuList, &totals);

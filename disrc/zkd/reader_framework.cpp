@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <iterator>
 #include <cstdio>
@@ -160,6 +161,8 @@ void ZkdReader::Reset() {
     changedVersion_ = false;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
     dumpInterval_ = 0;
+    takenSeconds_ = pendingSeconds_ = 0;
+    takenDumps_ = 0;
     ctx_ = nullptr;
     ctxMemAlloc_ = true;
     files_.clear();
@@ -184,9 +187,15 @@ double ZkdReader::RateInterval() const {
     return Interval();
 }
 
-double ZkdReader::Interval() const {
+double ZkdReader::StepInterval() const {
     if (basic_.interval > 0) return basic_.interval;
     return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
+}
+
+double ZkdReader::Interval() const {
+    const double spacing = StepInterval();
+    if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
+    return spacing;
 }
 
 int ZkdReader::FindRow(int type) {
@@ -236,7 +245,12 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     basic_.status = ZKD_OK;
     dataTaken_ = 0;
     damage_.clear();
-    if (mode != 1) return;
+    if (mode != 1) {
+        takenSeconds_ = pendingSeconds_;
+        takenDumps_ = pendingSeconds_ > 0 ? 1 : 0;
+        pendingSeconds_ = 0;
+        return;
+    }
     versionRecord_.clear();
     basic_.interval = 60;
     basic_.firstTime = 0;
@@ -658,8 +672,13 @@ int ZkdReader::KeepInterval(const prm_info &field) {
     basic_.recordTime = traits_.localIntervalTimes ? LibDateAdjustTime(raw, static_cast<long>(basic_.gmtOffset), basic_.summerTime) : raw;
     stampTime_ = basic_.recordTime;
     if (basic_.recordTime > basic_.windowEnd) {
+        pendingSeconds_ = RateInterval();
         basic_.status = 0;
         return 0;
+    }
+    if (basic_.recordTime >= basic_.windowStart) {
+        takenSeconds_ += RateInterval();
+        ++takenDumps_;
     }
     return 1;
 }
@@ -861,7 +880,8 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
         zkdFreeListAdd(ctx, &procFree);
         zkdFreeListAdd_VM(ctx, &guestFree);
         zkdMemFreeDataContext(ctx, 0);
-        const std::time_t iv = static_cast<std::time_t>(Interval());
+        ctx->dumpSeconds = 0;
+        const std::time_t iv = static_cast<std::time_t>(StepInterval());
         if (file_.IsOpen()) {
             ctx->intervalStart += iv;
             ctx->intervalEnd += iv;
@@ -882,6 +902,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             if (after) return ZKD_ERR_OUTSIDE;
             order_ = ZkdByteOrderOfPath(path.c_str());
             file_.Open(path.c_str());   // none is open here
+            pendingSeconds_ = 0;
             fileKinds_.clear();
             dumpKinds_.clear();
             fileKindsKnown_ = false;
@@ -892,7 +913,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
                 return traits_.noOpenAnswersOutside ? ZKD_ERR_OUTSIDE : next;
             }
             rereadSize_ = true;
-            const std::time_t step = static_cast<std::time_t>(Interval());
+            const std::time_t step = static_cast<std::time_t>(StepInterval());
             std::time_t s = std::max(ctx->intervalStart, basic_.firstTime + step);
             s -= ((s % step) + step) % step;
             ctx->intervalStart = s;
@@ -909,6 +930,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
         }
         if (result == ZKD_OK) {
             resumeAt_ = ctx->intervalEnd;
+            ctx->dumpSeconds = takenDumps_ > 0 ? takenSeconds_ / takenDumps_ : 0;
             return ZKD_OK;
         }
         file_.Close();

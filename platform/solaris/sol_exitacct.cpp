@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -244,8 +245,19 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
     pid_t process = ts.version >= 12 && ts.ac_tgid ? static_cast<pid_t>(ts.ac_tgid) : attr_tgid;
     if (process <= 0) process = thread;
     ExitSums &sums = s.threads[process];
-    sums.utime_us += ts.ac_utime;
-    sums.stime_us += ts.ac_stime;
+    // The user and system times are what the clock ticks found the thread
+    // doing. With delay accounting on, the kernel also gives the thread's
+    // exact run time: then that, shared as the ticks share it.
+    uint64_t user = ts.ac_utime, system = ts.ac_stime;
+    if (ts.cpu_run_virtual_total > 0) {
+        const double run_us = static_cast<double>(ts.cpu_run_virtual_total) / 1000.0;
+        const double ticks = static_cast<double>(user) + static_cast<double>(system);
+        const double user_part = ticks > 0 ? static_cast<double>(user) / ticks : 1.0;
+        user = static_cast<uint64_t>(std::llround(run_us * user_part));
+        system = static_cast<uint64_t>(std::llround(run_us)) - std::min(user, static_cast<uint64_t>(std::llround(run_us)));
+    }
+    sums.utime_us += user;
+    sums.stime_us += system;
     sums.minflt += ts.ac_minflt;
     sums.majflt += ts.ac_majflt;
     exit_add_io(sums.io, {ts.read_char, ts.write_char, ts.read_syscalls, ts.write_syscalls, ts.read_bytes,

@@ -157,7 +157,10 @@ void procfs_state(char c, lwpsinfo_t &lwp) {
 void procfs_fill_lwp(const ProcfsStat &stat, int lwpid, unsigned long long boot_time, lwpsinfo_t &lwp) {
     lwp = lwpsinfo_t{};
     lwp.pr_lwpid = lwpid;
-    procfs_state(stat.state(), lwp);
+    // A thread that is ending (PF_EXITING in the flags) has done its work
+    // before Linux shows it as a zombie: it reads as one from then on.
+    constexpr unsigned long long kProcfsExiting = 0x4;
+    procfs_state((stat.ufield(9) & kProcfsExiting) ? 'Z' : stat.state(), lwp);
     const long long nice = stat.field(19);
     const long long priority = stat.field(18);
     lwp.pr_nice = static_cast<int>(nice + 20);

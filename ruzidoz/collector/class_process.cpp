@@ -184,16 +184,29 @@ int UpdateProcessInfo(ProcessRecord &rec, const psinfo_t &info, const prusage_t 
     return 1;
 }
 
-// The larger of two times.
-timestruc_t proc_later(const timestruc_t &a, const timestruc_t &b) { return proc_ns(a) >= proc_ns(b) ? a : b; }
+timestruc_t proc_time_of(std::uint64_t ns) {
+    timestruc_t t{};
+    t.tv_sec = static_cast<time_t>(ns / 1000000000);
+    t.tv_nsec = static_cast<long>(ns % 1000000000);
+    return t;
+}
 
 // The last account of a process the table holds: its figures are final.
 // A scan read some of them exactly; an account gives the rest, some only
 // rounded down (call counts in thousands), so each figure is the larger.
 void proc_finish(ProcessRecord &rec, const prexit_t &account, double now) {
     const prusage_t &u = account.usage;
-    rec.raw_user = proc_later(rec.raw_user, u.pr_utime);
-    rec.raw_system = proc_later(rec.raw_system, u.pr_stime);
+    // CPU: the larger total, what it adds to the scan's shared as the account
+    // shares its own (the two may split user and system time differently).
+    const std::uint64_t scan_user = proc_ns(rec.raw_user), scan_system = proc_ns(rec.raw_system);
+    const std::uint64_t last_user = proc_ns(u.pr_utime), last_system = proc_ns(u.pr_stime);
+    if (last_user + last_system > scan_user + scan_system) {
+        const double extra = static_cast<double>(last_user + last_system - scan_user - scan_system);
+        const double user_part = static_cast<double>(last_user) / static_cast<double>(last_user + last_system);
+        const auto user_extra = static_cast<std::uint64_t>(std::llround(extra * user_part));
+        rec.raw_user = proc_time_of(scan_user + user_extra);
+        rec.raw_system = proc_time_of(scan_system + static_cast<std::uint64_t>(std::llround(extra)) - user_extra);
+    }
     ProcessSample_SUN &s = rec.sample;
     s.minorFaults = std::max<std::uint64_t>(s.minorFaults, u.pr_minf);
     s.majorFaults = std::max<std::uint64_t>(s.majorFaults, u.pr_majf);
@@ -233,12 +246,24 @@ void proc_add_ended(const prexit_t &account, double now) {
     rec.end_at = now;
 }
 
+// Whether the process the record was made for still runs: its id is in
+// /proc for a process of its start time that is not a zombie.
+bool proc_still_runs(pid_t pid, const ProcessRecord &rec) {
+    psinfo_t info{};
+    if (sol_read_psinfo_noargs(pid, &info) != 0) return false;
+    return proc_same_time(info.pr_start, rec.start) && info.pr_lwp.pr_state != SZOMB;
+}
+
 void proc_take_account(const prexit_t &account, double now) {
     const pid_t pid = account.info.pr_pid;
     if (pid <= 0 || pid == proc_own_pid) return;
+    // The account is the table's process's when that one started when the
+    // account says (to the second) and runs no more: a process that had
+    // the id a moment before it ended otherwise.
     ProcessEntry *entry = proc_find(pid);
     if (entry && !entry->record.ended &&
-        std::abs(proc_seconds(entry->record.start) - proc_seconds(account.info.pr_start)) <= kProcStartSlack) {
+        std::abs(proc_seconds(entry->record.start) - proc_seconds(account.info.pr_start)) <= kProcStartSlack &&
+        !proc_still_runs(pid, entry->record)) {
         proc_finish(entry->record, account, now);
         return;
     }
@@ -347,6 +372,12 @@ void ScanProcesses() {
         ++count;
         if (!keep) continue;
         ProcessEntry *entry = proc_find(pid);
+        // What is left of an ended process is a zombie: a running process
+        // of the id is another one.
+        if (entry && entry->record.ended && lwp.pr_state != SZOMB) {
+            entry->replaced = true;
+            entry = nullptr;
+        }
         if (entry && !proc_same_process(entry->record, info.pr_start)) {
             // The process id came back for another process: the old one
             // ended and is written a last time; this one starts afresh.

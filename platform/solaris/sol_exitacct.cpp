@@ -349,7 +349,8 @@ int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
 
 // proc/exitacct of a fixture tree: one ended process a line, "pid ppid uid
 // gid name start_ticks life_us utime_us stime_us minflt majflt rchar wchar
-// syscr syscw read_bytes write_bytes"; read once, then emptied.
+// syscr syscw read_bytes write_bytes"; read once, then emptied. Its call
+// counts are taken as Linux gives them (rounded down to 1024s).
 int exit_read_fixture(std::vector<prexit_t> &ended) {
     const std::string path = SolPath("/proc/exitacct");
     std::string text;
@@ -372,7 +373,7 @@ int exit_read_fixture(std::vector<prexit_t> &ended) {
             continue;
         const auto start = static_cast<time_t>(btime + start_ticks / 100);
         ended.push_back(exit_account(static_cast<pid_t>(pid), static_cast<pid_t>(ppid), static_cast<uid_t>(uid),
-                                     static_cast<gid_t>(gid), name, start, life_us, sums, true));
+                                     static_cast<gid_t>(gid), name, start, life_us, sums, false));
     }
     return 0;
 }

@@ -50,7 +50,7 @@ std::int64_t loop_next(std::int64_t due, std::int64_t period, std::int64_t now) 
     return due;
 }
 
-// How far to move the first dump so that the dumps fall in the middle of a
+// How far to move the deadlines so that the dumps fall in the middle of a
 // second of the real-time clock: the whole seconds of the interval records
 // are then as far apart as the dumps are.
 std::int64_t loop_mid_second() {
@@ -150,10 +150,13 @@ int DumpData2file(std::time_t now) {
 }
 
 void ZkduLoadDeadlines() {
-    const std::int64_t now = ZkduMonotonicNow();
-    scan_due = now + loop_period(scan_intvl);
-    peak_due = now + loop_period(peak_intvl);
-    dump_due = now + loop_period(dump_intvl) + loop_mid_second();
+    // One grid for all three, so that a dump whose interval is a multiple of
+    // the scan interval comes right after a scan: the processes are written
+    // as they are when the processors are.
+    const std::int64_t base = ZkduMonotonicNow() + loop_mid_second();
+    scan_due = base + loop_period(scan_intvl);
+    peak_due = base + loop_period(peak_intvl);
+    dump_due = base + loop_period(dump_intvl);
 }
 
 void Scanner(int) {

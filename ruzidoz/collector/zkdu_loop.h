@@ -32,8 +32,8 @@ int make_daemon(const char *root, int priority);
 // runs; 0 done, 1 failed.
 int local_sigaction(int signal_number, void (*handler)(int));
 
-// The deadlines, one period from now (after the first pass); the first dump
-// is moved into the middle of a second of the real-time clock.
+// The deadlines, one period from now (after the first pass), all moved so
+// that the dumps fall in the middle of a second of the real-time clock.
 void ZkduLoadDeadlines();
 // Sleeps until the next deadline and runs it, until a stop is requested.
 void ZkduRunTicks();

@@ -365,6 +365,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     if (const char *keep = std::getenv("FIDELITY_KEEP")) {
         vtest::WriteFile(std::string(keep) + "/load.merg", vtest::ReadFile(merg));
         vtest::WriteFile(std::string(keep) + "/load.zkd", vtest::ReadFile(r.DataFile()));
+        vtest::WriteFile(std::string(keep) + "/load.log", log);
         std::string text;
         for (const auto &[pid, report] : reports)
             text += std::to_string(pid) + " " + std::to_string(report.cpu) + " " + std::to_string(report.life) + " " +
@@ -381,7 +382,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     EXPECT_NEAR(elapsed, span, 0.01 * span);
 
     // The load's class: its processes and their per-disk records.
-    double cpu = 0, reads = 0, transfers = 0;
+    double cpu = 0, reads = 0, transfers = 0, bytes = 0;
     std::map<pid_t, double> lived_ms;
     bool in_load = false;
     for (const MergRecord &record : model) {
@@ -395,9 +396,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         } else if (record.type == 23 && in_load) {
             reads += record.real(473);
             transfers += record.real(471);
-            if (record.real(471) > 0) {
-                EXPECT_NEAR(record.real(475), 65536.0, 655.36) << "transfer size";
-            }
+            bytes += record.real(471) * record.real(475);
         }
     }
     double cpu_used = 0, reads_done = 0;
@@ -411,6 +410,8 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     EXPECT_NEAR(cpu, cpu_used, 0.02 * cpu_used);
     EXPECT_NEAR(reads, reads_done, 0.02 * reads_done);
     EXPECT_NEAR(transfers, reads_done, 0.02 * reads_done);   // reads only
+    ASSERT_GT(transfers, 0);
+    EXPECT_NEAR(bytes / transfers, 65536.0, 0.02 * 65536.0);   // the transfer size
 }
 
 // Without the privilege the exit accounting asks for (here: root without

@@ -85,7 +85,7 @@ TEST(IntervalLength, DumpsElevenSecondsApartAreElevenSecondIntervals) {
         // The processor's busy half of 55 seconds.
         const DiMergRecord *cpu = FindRecord(merg, 4);
         ASSERT_NE(cpu, nullptr);
-        EXPECT_NEAR(cpu->real(252), 27.5, 1e-6);   // user seconds
+        EXPECT_NEAR(cpu->real(259), 27.5, 1e-6);   // user seconds
         const DiMergRecord *disk = FindRecord(merg, 7);
         ASSERT_NE(disk, nullptr);
         EXPECT_NEAR(disk->real(321), 5 * kDiskReads, 1e-3);   // every transfer of the disk
@@ -112,4 +112,40 @@ TEST(IntervalLength, DumpsElevenSecondsApartAreElevenSecondIntervals) {
             EXPECT_EQ(idle->real(416), 0);
         }
     }
+}
+
+// Dumps that drift unevenly under a steady load: each interval is as long
+// as its own dump's spacing, so the period is the span from the first dump
+// to the last and the load's totals are its rate over that span.
+TEST(IntervalLength, UnevenDumpsAddUpToTheirSpan) {
+    const int offsets[] = {0, 10, 22, 31, 41, 52, 63, 73};
+    int previous = -10;
+    vtest::TempDir data, out;
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "uneven", .interval = 10, .cpuCount = 1});
+    const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+    for (const int offset : offsets) {
+        f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(first + offset)}});
+        f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 25}, {606, 0}, {607, 75}});
+        f.Data(vtest::SolarisLayout(2), {{201, "sd0"}, {204, 100 * (offset - previous)}, {205, 0}});   // 100 a second
+        previous = offset;
+    }
+    const std::string series = data.file("wqhsx_uneven_2026Dec01.zkd-1");
+    f.Save(series);
+    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin", "01-Dec-2026:10:00",
+                                 "-end", "01-Dec-2026:11:00", "-merg", out.file("uneven.merg")},
+                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    DiMergFile merg;
+    std::string error;
+    ASSERT_TRUE(MergReadFile(out.file("uneven.merg").c_str(), &merg, &error)) << error;
+    const DiMergRecord *fid = FindRecord(merg, 1);
+    ASSERT_NE(fid, nullptr);
+    EXPECT_EQ(fid->integer(119), 73);   // all but the first dump, whose start is not in the file
+    const DiMergRecord *disk = FindRecord(merg, 7);
+    ASSERT_NE(disk, nullptr);
+    EXPECT_NEAR(disk->real(321), 100 * 73, 1e-3);
+    const DiMergRecord *cpu = FindRecord(merg, 4);
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_NEAR(cpu->real(259), 0.25 * 73, 1e-6);   // a quarter of the span busy
 }

@@ -184,15 +184,6 @@ int exit_open_netlink(ExitState &s) {
 
 // ---- Records ----------------------------------------------------------------------
 
-void exit_add_io(solsrc::ThreadIo &to, const solsrc::ThreadIo &io) {
-    to.rchar += io.rchar;
-    to.wchar += io.wchar;
-    to.syscr += io.syscr;
-    to.syscw += io.syscw;
-    to.rbytes += io.rbytes;
-    to.wbytes += io.wbytes;
-}
-
 timestruc_t exit_us_time(uint64_t us) {
     timestruc_t t{};
     t.tv_sec = static_cast<time_t>(us / 1000000);
@@ -260,8 +251,7 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
     sums.stime_us += system;
     sums.minflt += ts.ac_minflt;
     sums.majflt += ts.ac_majflt;
-    exit_add_io(sums.io, {ts.read_char, ts.write_char, ts.read_syscalls, ts.write_syscalls, ts.read_bytes,
-                          ts.write_bytes});
+    sums.io += {ts.read_char, ts.write_char, ts.read_syscalls, ts.write_syscalls, ts.read_bytes, ts.write_bytes};
     const time_t begun = ts.version >= 10 && ts.ac_btime64 ? static_cast<time_t>(ts.ac_btime64)
                                                          : static_cast<time_t>(ts.ac_btime);
     if (thread == process) {

@@ -241,22 +241,13 @@ bool procfs_uptime(double &seconds) {
     return true;
 }
 
-void procfs_add_io(solsrc::ThreadIo &to, const solsrc::ThreadIo &io) {
-    to.rchar += io.rchar;
-    to.wchar += io.wchar;
-    to.syscr += io.syscr;
-    to.syscw += io.syscw;
-    to.rbytes += io.rbytes;
-    to.wbytes += io.wbytes;
-}
-
 // Adds the figures of one io file; false when it cannot be read.
 bool procfs_read_io(const std::string &path, solsrc::ThreadIo &to) {
     thread_local std::string text;   // kept from file to file
     if (!procfs_slurp(path, text)) return false;
     const std::string_view io = text;
-    procfs_add_io(to, {procfs_key(io, "rchar", 0), procfs_key(io, "wchar", 0), procfs_key(io, "syscr", 0),
-                       procfs_key(io, "syscw", 0), procfs_key(io, "read_bytes", 0), procfs_key(io, "write_bytes", 0)});
+    to += {procfs_key(io, "rchar", 0), procfs_key(io, "wchar", 0), procfs_key(io, "syscr", 0),
+           procfs_key(io, "syscw", 0), procfs_key(io, "read_bytes", 0), procfs_key(io, "write_bytes", 0)};
     return true;
 }
 
@@ -405,7 +396,7 @@ int sol_read_usage(pid_t pid, prusage_t *usage) {
     solsrc::ThreadIo io;
     procfs_own_io(pid, dir, record.pr_count, io);
     solsrc::ThreadIo ended;
-    if (solsrc::EndedThreadsIo(pid, ended)) procfs_add_io(io, ended);
+    if (solsrc::EndedThreadsIo(pid, ended)) io += ended;
     record.pr_rchar = io.rchar;
     record.pr_wchar = io.wchar;
     record.pr_syscr = io.syscr;

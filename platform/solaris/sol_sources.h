@@ -72,6 +72,15 @@ bool ReadMib(const std::string &group, NamedList &stats);
 // What threads read and wrote: characters, calls, bytes of storage.
 struct ThreadIo {
     uint64_t rchar = 0, wchar = 0, syscr = 0, syscw = 0, rbytes = 0, wbytes = 0;
+    ThreadIo &operator+=(const ThreadIo &io) {
+        rchar += io.rchar;
+        wchar += io.wchar;
+        syscr += io.syscr;
+        syscw += io.syscw;
+        rbytes += io.rbytes;
+        wbytes += io.wbytes;
+        return *this;
+    }
 };
 // The I/O of the threads of a live process that ended while the exit
 // accounting was open (sol_exitacct.cpp); false when none is known.

@@ -362,16 +362,6 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
                                  MergTime(dumps.front() - 60), "-end", MergTime(dumps.back() + 120), "-merg", merg},
                                 {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    if (const char *keep = std::getenv("FIDELITY_KEEP")) {
-        vtest::WriteFile(std::string(keep) + "/load.merg", vtest::ReadFile(merg));
-        vtest::WriteFile(std::string(keep) + "/load.zkd", vtest::ReadFile(r.DataFile()));
-        vtest::WriteFile(std::string(keep) + "/load.log", log);
-        std::string text;
-        for (const auto &[pid, report] : reports)
-            text += std::to_string(pid) + " " + std::to_string(report.cpu) + " " + std::to_string(report.life) + " " +
-                    std::to_string(report.reads) + "\n";
-        vtest::WriteFile(std::string(keep) + "/reports", text);
-    }
     const std::vector<MergRecord> model = ReadMerg(merg);
     ASSERT_FALSE(model.empty()) << vtest::ReadFile(merg);
 

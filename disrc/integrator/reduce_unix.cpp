@@ -507,8 +507,9 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         BtreeTraverse(&disk_root, zeroDiskIntTotals, &totals);
         unix_node_rec(ctx->config, &totals, ctx->dataPath);
         // The interval is as long as its dumps' times say (the reader took
-        // the configured length where they keep to it within 1 %).
-        if (ctx->dumpSeconds > 0) totals.interval_seconds = ctx->dumpSeconds;
+        // the configured length where they keep to it within 1 %). The ESX
+        // reader gives its configuration the dumps' spacing itself.
+        if (!is_esx && ctx->dumpSeconds > 0) totals.interval_seconds = ctx->dumpSeconds;
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);
         else if (ctx->machineList) unix_cpu_rec(ctx->machineList, &totals);
         else unix_cpu_system_rec(ctx->cpuList, &totals);

@@ -66,6 +66,7 @@ struct LoadShape {
     double cpu = 0;      // seconds of CPU
     int reads = 0;       // 64 KiB reads
     double life = 0;     // seconds it lives at least
+    int bursts = 1;      // the CPU time is burnt in this many runs
 };
 
 struct LoadReport {
@@ -113,17 +114,23 @@ void RenameArguments(std::pair<char *, char *> area) {
     const int fd = open(file.c_str(), O_RDONLY | O_DIRECT);
     if (fd < 0 || posix_memalign(&buffer, 4096, kReadSize) != 0) report.failed = 1;
     volatile double sink = 0;
+    // The reads are spread over its life; the CPU time is burnt in runs of
+    // tens of milliseconds at even steps (runs of a few milliseconds between
+    // sleeps are what the kernel's clock ticks sample worst, and the
+    // machine's CPU times are those ticks).
     const int steps = std::max(shape.reads, 1);
+    const int per_burst = std::max(steps / std::max(shape.bursts, 1), 1);
     for (int i = 0; i < steps && !report.failed; ++i) {
+        if (i % per_burst == 0) {
+            const double cpu_target = shape.cpu * std::min(i / per_burst + 1, shape.bursts) / shape.bursts;
+            while (CpuSeconds() < cpu_target)
+                for (int k = 0; k < 200000; ++k) sink = sink + k * 0.5;
+        }
         if (i < shape.reads) {
             const off_t at = static_cast<off_t>(i % kFileChunks) * static_cast<off_t>(kReadSize);
             if (pread(fd, buffer, kReadSize, at) != static_cast<ssize_t>(kReadSize)) report.failed = 1;
             else ++report.reads;
         }
-        // Its share of the CPU time, then a rest to spread the steps over its life.
-        const double cpu_target = shape.cpu * (i + 1) / steps;
-        while (CpuSeconds() < cpu_target)
-            for (int k = 0; k < 20000; ++k) sink = sink + k * 0.5;
         const double due = started + shape.life * (i + 1) / steps;
         const double rest = due - MonotonicSeconds();
         if (rest > 0) usleep(static_cast<useconds_t>(rest * 1e6));
@@ -216,12 +223,21 @@ std::string FidelityUnavailable(const std::string &folder) {
     vtest::WriteFile(probe, std::string(kReadSize, 'x'));
     const int fd = open(probe.c_str(), O_RDONLY | O_DIRECT);
     if (fd < 0) return std::string("reads past the page cache (O_DIRECT) refused here: ") + std::strerror(errno);
+    // The read must reach a disk: the kernel counts its bytes as the
+    // process's storage reads (not on a folder in memory).
+    auto read_bytes = [] {
+        const std::string io = vtest::ReadFile("/proc/self/io");
+        const std::size_t at = io.find("read_bytes:");
+        return at == std::string::npos ? 0ULL : std::strtoull(io.c_str() + at + 11, nullptr, 10);
+    };
+    const unsigned long long before = read_bytes();
     void *buffer = nullptr;
     bool read_ok = posix_memalign(&buffer, 4096, kReadSize) == 0 &&
                    pread(fd, buffer, kReadSize, 0) == static_cast<ssize_t>(kReadSize);
     std::free(buffer);
     close(fd);
     unlink(probe.c_str());
+    if (read_ok && read_bytes() - before < kReadSize) return "the temporary folder is not on a disk";
     if (!read_ok) return "a read past the page cache failed here";
     return "";
 }
@@ -289,8 +305,8 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     if (!delays.on()) GTEST_SKIP() << "no delay accounting here: the exit accounts give CPU times in clock ticks only";
 
     // The load: three processes of several intervals, a dozen of 0.1 s.
-    std::vector<LoadShape> shapes(3, LoadShape{1.2, 300, 11.0});
-    for (int i = 0; i < 12; ++i) shapes.push_back({0.03, 30, 0.1});
+    std::vector<LoadShape> shapes(3, LoadShape{1.2, 300, 11.0, 12});
+    for (int i = 0; i < 12; ++i) shapes.push_back({0.03, 30, 0.1, 1});
     std::vector<std::string> files;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         files.push_back(r.root.file("load" + std::to_string(i)));

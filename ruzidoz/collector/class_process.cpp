@@ -112,9 +112,12 @@ void proc_copy(char *dest, std::size_t room, const char *text) {
     std::snprintf(dest, room, "%.*s", static_cast<int>(room - 1), text ? text : "");
 }
 
-ProcessEntry *proc_find(pid_t pid) {
+// Calls `visit` with each entry of the id that no newer process replaced,
+// until it answers true; that entry, or null.
+template <typename Visit>
+ProcessEntry *proc_find_if(pid_t pid, Visit visit) {
     for (ProcessEntry &e : proc_table[static_cast<std::size_t>(pid) % kProcBuckets])
-        if (!e.replaced && e.record.sample.pid == pid) return &e;
+        if (!e.replaced && e.record.sample.pid == pid && visit(e)) return &e;
     return nullptr;
 }
 
@@ -260,10 +263,12 @@ void proc_take_account(const prexit_t &account, double now) {
     // The account is the table's process's when that one started when the
     // account says (to the second) and runs no more: a process that had
     // the id a moment before it ended otherwise.
-    ProcessEntry *entry = proc_find(pid);
-    if (entry && !entry->record.ended &&
-        std::abs(proc_seconds(entry->record.start) - proc_seconds(account.info.pr_start)) <= kProcStartSlack &&
-        !proc_still_runs(pid, entry->record)) {
+    ProcessEntry *entry = proc_find_if(pid, [&](const ProcessEntry &e) {
+        return !e.record.ended &&
+               std::abs(proc_seconds(e.record.start) - proc_seconds(account.info.pr_start)) <= kProcStartSlack &&
+               !proc_still_runs(pid, e.record);
+    });
+    if (entry) {
         proc_finish(entry->record, account, now);
         return;
     }
@@ -371,20 +376,17 @@ void ScanProcesses() {
         if (sol_read_lwpsinfo(pid, 1, &lwp) != 0) continue;
         ++count;
         if (!keep) continue;
-        ProcessEntry *entry = proc_find(pid);
-        // What is left of an ended process is a zombie: a running process
-        // of the id is another one.
-        if (entry && entry->record.ended && lwp.pr_state != SZOMB) {
-            entry->replaced = true;
-            entry = nullptr;
-        }
-        if (entry && !proc_same_process(entry->record, info.pr_start)) {
-            // The process id came back for another process: the old one
-            // ended and is written a last time; this one starts afresh.
-            entry->replaced = true;
-            entry->seen = 0;
-            entry = nullptr;
-        }
+        // The record of this very process: of its start time, and, once
+        // its account was taken, only while it is a zombie. The table's
+        // other records of the id are of processes that had it before: they
+        // ended and are written a last time.
+        ProcessEntry *entry = proc_find_if(pid, [&](const ProcessEntry &e) {
+            return proc_same_process(e.record, info.pr_start) && (!e.record.ended || lwp.pr_state == SZOMB);
+        });
+        proc_find_if(pid, [&](ProcessEntry &e) {
+            if (&e != entry) e.replaced = true;
+            return false;
+        });
         if (entry && entry->record.ended) {
             // Ended, its account taken: what is left is its zombie.
             entry->seen = 1;

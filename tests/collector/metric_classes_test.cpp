@@ -821,6 +821,48 @@ TEST_F(MetricClassFixture, AnAccountIsOnlyTheEndedProcesssOwn) {
     EXPECT_EQ(ParseProcess(records[3]).user_ns, 1000000000LL);
 }
 
+// Two processes of one id end between two scans, the second one's zombie
+// still there: each is written once, from its account, and the zombie is
+// known for the second one's, not taken for a process of its own.
+TEST_F(MetricClassFixture, TwoProcessesOfOneIdEndBetweenScans) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    vtest::FixtureProcess old = Proc(42, "old", 'S', "/bin/old");
+    old.start_ticks = 90000;
+    machine.processes = {old};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    ScanProcesses();
+    class_now += 10;
+    machine.uptime += 10;
+    machine.End({.pid = 42, .name = "old", .start_ticks = 90000, .life_us = 105000000, .utime_us = 1000000});
+    vtest::FixtureProcess zombie = Proc(42, "new", 'Z', "");
+    zombie.start_ticks = 100500;
+    zombie.utime = 50;
+    zombie.rchar = zombie.read_bytes = 30 * 65536;
+    zombie.syscr = 30;
+    machine.processes = {zombie};
+    machine.Write();
+    vtest::WriteFile(machine.root() + "/proc/exitacct",
+                     vtest::ReadFile(machine.root() + "/proc/exitacct") +
+                         "42 1 0 0 new 100500 200000 500000 0 0 0 1966080 0 0 0 1966080 0\n");
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(ParseProcess(records[0]).command, "/bin/old");
+    EXPECT_EQ(ParseProcess(records[0]).user_ns, 1000000000LL);
+    EXPECT_EQ(ParseProcess(records[1]).command, "new");
+    EXPECT_EQ(ParseProcess(records[1]).read_bytes, 30 * 65536);
+
+    class_now += 10;
+    machine.uptime += 10;
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    EXPECT_EQ(DataRecords().size(), 2u);   // the zombie stays silent
+}
+
 }  // namespace
 
 namespace {

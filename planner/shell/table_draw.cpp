@@ -216,7 +216,7 @@ void TableDrawSelections(Widget w, int first_column, int first_row, int last_col
     };
     TableForEachCell(t, first_column, first_row, last_column, last_row,
                    [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
-                       if (!c->selected || (ri == t.active_row && ci == t.active_column)) return;
+                       if (!c->selected || (t.active_width && ri == t.active_row && ci == t.active_column)) return;
                        rects.push_back(TableCellInterior(left->right, TableTopOf(row), left->next->right, row->bottom));
                        if (rects.size() >= 99) flush();
                    });

@@ -180,6 +180,20 @@ void ButtonUp(unsigned button) {
     XFlush(display);
 }
 
+void ButtonDownWith(unsigned button, unsigned modifiers) {
+    std::vector<KeyCode> held;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        const unsigned mask = 1u << bit;
+        if (!(modifiers & mask) || mask == LockMask) continue;
+        const KeyCode code = fixture_modifier_key(mask);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        held.push_back(code);
+    }
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+}
+
 void Click(unsigned button, unsigned modifiers) {
     std::vector<KeyCode> held;
     for (unsigned bit = 0; bit < 8; ++bit) {

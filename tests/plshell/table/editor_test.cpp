@@ -1,0 +1,183 @@
+// The test editor under Xvfb: it pages through its 200 rows and 30 columns
+// with the movement keys typed into the Table and always shows the data of
+// its visible range; and pictures of a row selection, a rectangle, a
+// marquee and the active cell's frame for a person to look at.
+#include <gtest/gtest.h>
+
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <string>
+
+#include "test_editor.h"
+
+namespace {
+
+using pltest::CellMiddle;
+using pltest::PointerAt;
+using pltest::TestEditor;
+
+class TableEditor : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        if (!pltest::OpenDisplay(&error)) GTEST_SKIP() << error;
+    }
+    void TearDown() override {
+        pltest::ButtonUp(1);
+        XSync(display, False);
+        mxtest::PumpPending();
+    }
+    int Count(int reason) const {
+        return static_cast<int>(std::count_if(editor.calls.begin(), editor.calls.end(),
+                                              [reason](const pltest::Call &c) { return c.reason == reason; }));
+    }
+    // A key typed into the Table, waiting for the editor to have it.
+    void Key(const char *name) {
+        const int before = Count(TABLE_KEY);
+        mxtest::PressKey(name);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_KEY) > before; }, 5000)) << name;
+        std::string why;
+        EXPECT_TRUE(editor.ShowsVisibleRange(&why)) << name << ": " << why;
+    }
+    void Click(int column, int row, unsigned modifiers = 0) {
+        int x = 0, y = 0;
+        CellMiddle(editor.table(), column, row, &x, &y);
+        PointerAt(editor.table(), x, y);
+        const int before = Count(TABLE_B1_RELEASE);
+        pltest::Click(1, modifiers);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
+    }
+    void DragTo(int column, int row) {
+        int x = 0, y = 0;
+        CellMiddle(editor.table(), column, row, &x, &y);
+        PointerAt(editor.table(), x, y);
+        const TablePart &t = table_part(editor.table());
+        ASSERT_TRUE(mxtest::PumpUntil([&] {
+            if (t.state.row_selection) return t.extent_row == row;
+            return t.extent_row == row && t.extent_column == column;
+        }, 5000)) << column << "," << row;
+    }
+    void Down(int column, int row, unsigned modifiers = 0) {
+        int x = 0, y = 0;
+        CellMiddle(editor.table(), column, row, &x, &y);
+        PointerAt(editor.table(), x, y);
+        const std::size_t before = editor.calls.size();
+        pltest::ButtonDownWith(1, modifiers);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return editor.calls.size() > before; }, 5000));
+    }
+    void Up() {
+        const int before = Count(TABLE_B1_RELEASE);
+        pltest::ButtonUp(1);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
+    }
+
+    TestEditor editor;
+};
+
+TEST_F(TableEditor, PagesThroughItsRowsWithTheKeysAndShowsWhatItsRangeHolds) {
+    editor.Show(420, 320);
+    const MxTableState &s = editor.state;
+    std::string why;
+    ASSERT_TRUE(editor.ShowsVisibleRange(&why)) << why;
+    int columns = 0, rows = 0;
+    TableGetSize(editor.table(), &columns, &rows);
+    const int shown = rows - 1;   // data rows the Table shows
+    ASSERT_GT(shown, 3);
+    EXPECT_EQ(s.first_visible_row, 1);
+    EXPECT_EQ(s.last_visible_row, shown);
+    const int page = shown - 2;   // last - first - 1
+    EXPECT_EQ(s.rows_per_page, page);
+
+    Click(2, 2);
+    // The keys reach the Table through its work area, which takes the focus.
+    XmProcessTraversal(table_part(editor.table()).work_area, XmTRAVERSE_CURRENT);
+    mxtest::PumpPending();
+    EXPECT_EQ(s.active_column, 2);
+    EXPECT_EQ(s.active_row, 2);
+    // Down to the end a page at a time; the last page ends at row 200.
+    int pages = 0;
+    while (s.last_visible_row < TestEditor::kRows && pages < 100) {
+        const int first = s.first_visible_row, last = s.last_visible_row;
+        Key("Next");
+        ++pages;
+        EXPECT_EQ(s.first_visible_row - first, std::min(page, TestEditor::kRows - last));
+        EXPECT_EQ(s.last_visible_row - s.first_visible_row, shown - 1);
+    }
+    EXPECT_EQ(s.last_visible_row, TestEditor::kRows);
+    EXPECT_EQ(pages, (TestEditor::kRows - shown + page - 1) / page);
+    Key("Next");   // nothing more
+    EXPECT_EQ(s.last_visible_row, TestEditor::kRows);
+    // And back to the top.
+    while (s.first_visible_row > 1 && pages-- > -100) Key("Prior");
+    EXPECT_EQ(s.first_visible_row, 1);
+
+    // Down moves the active cell to the last visible row, then the rows.
+    const TablePart &t = table_part(editor.table());
+    for (int r = s.active_row; r < shown; ++r) Key("Down");
+    EXPECT_EQ(s.active_row, shown);
+    EXPECT_EQ(t.active_row, shown);
+    EXPECT_EQ(s.first_visible_row, 1);
+    Key("Down");
+    EXPECT_EQ(s.first_visible_row, 2);
+    EXPECT_EQ(MxTableGetRow(&s), shown + 1);
+    Key("Up");
+    EXPECT_EQ(s.active_row, shown - 1);
+
+    // Right to the last visible column, then the columns; at the last data
+    // column nothing moves.
+    const int shown_columns = columns - 1;
+    for (int c = s.active_column; c < shown_columns; ++c) Key("Right");
+    EXPECT_EQ(t.active_column, shown_columns);
+    Key("Right");
+    EXPECT_EQ(s.first_visible_column, 2);
+    while (s.last_visible_column < TestEditor::kColumns) Key("Right");
+    const int at_end = s.first_visible_column;
+    Key("Right");
+    EXPECT_EQ(s.first_visible_column, at_end);
+    EXPECT_EQ(MxTableGetCol(&s), TestEditor::kColumns);
+
+    // In the header column Left and Right page by columns.
+    Click(0, 3);
+    EXPECT_EQ(s.active_column, 0);
+    Key("Left");
+    EXPECT_EQ(s.first_visible_column, at_end - s.columns_per_page);
+    Key("Right");
+    EXPECT_EQ(s.first_visible_column, at_end);
+    Key("Home");   // no movement key: nothing changes
+    EXPECT_EQ(s.first_visible_column, at_end);
+}
+
+TEST_F(TableEditor, SelectionsAndTheMarqueeForAPersonToLookAt) {
+    editor.Show(620, 330);
+    const TablePart &t = table_part(editor.table());
+    ASSERT_GE(t.last_column, 6);
+    ASSERT_GE(t.last_row, 10);
+    // Rows 4 to 7 by their header cells.
+    Down(0, 4);
+    DragTo(0, 7);
+    Up();
+    mxtest::Snap(editor.table(), "pltable_row_selection");
+
+    // A rectangle from (2, 2) to (5, 6): the active cell framed at its
+    // corner, the other cells inverted.
+    Down(2, 2);
+    DragTo(5, 6);
+    Up();
+    EXPECT_EQ(t.active_column, 2);
+    mxtest::Snap(editor.table(), "pltable_rectangle");
+
+    // A marquee from (3, 3) to (5, 8) over that selection.
+    Down(3, 3, Mod1Mask);
+    DragTo(5, 8);
+    ASSERT_TRUE(t.state.marquee);
+    mxtest::Snap(editor.table(), "pltable_marquee");
+    Up();
+
+    // One cell active, nothing selected.
+    Click(4, 9);
+    mxtest::Snap(editor.table(), "pltable_active_cell");
+    EXPECT_EQ(t.active_row, 9);
+}
+
+}  // namespace

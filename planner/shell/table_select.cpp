@@ -13,12 +13,12 @@ namespace {
 // Rectangles inverted in batches. To the window as well, or into the
 // pixmap alone with the bounding box copied to the window at the end; with
 // `draw` false the batches are dropped (drawing is suspended).
-class SelectQueue {
+class TselQueue {
   public:
-    SelectQueue(Widget w, std::size_t batch, bool to_window, bool draw = true)
+    TselQueue(Widget w, std::size_t batch, bool to_window, bool draw = true)
         : w_(w), batch_(batch), to_window_(to_window), draw_(draw) {}
-    SelectQueue(const SelectQueue &) = delete;
-    SelectQueue &operator=(const SelectQueue &) = delete;
+    TselQueue(const TselQueue &) = delete;
+    TselQueue &operator=(const TselQueue &) = delete;
 
     void add(const XRectangle &r) {
         if (!r.width || !r.height) return;
@@ -58,12 +58,12 @@ class SelectQueue {
 };
 
 // Segments drawn with one graphics context, in batches.
-class SelectSegments {
+class TselSegments {
   public:
-    SelectSegments(Widget w, GC gc, std::size_t batch, bool to_window)
+    TselSegments(Widget w, GC gc, std::size_t batch, bool to_window)
         : w_(w), gc_(gc), batch_(batch), to_window_(to_window) {}
-    SelectSegments(const SelectSegments &) = delete;
-    SelectSegments &operator=(const SelectSegments &) = delete;
+    TselSegments(const TselSegments &) = delete;
+    TselSegments &operator=(const TselSegments &) = delete;
 
     void add(int x1, int y1, int x2, int y2) {
         list_.push_back(
@@ -84,35 +84,35 @@ class SelectSegments {
 };
 
 // The framed active cell: never inverted, never selected by a drag.
-bool select_is_active(const TablePart &t, int column, int row) {
+bool tsel_is_active(const TablePart &t, int column, int row) {
     return t.active_width != 0 && t.active_row == row && t.active_column == column;
 }
 
 // Whether a marker changes a cell: its mark differs, and it is neither the
 // active cell nor a committed one (those keep their look through a drag).
-bool select_changes(const TablePart &t, const TableCell *c, int column, int row, bool mark) {
-    return static_cast<bool>(c->marked) != mark && !select_is_active(t, column, row) && !c->selected;
+bool tsel_changes(const TablePart &t, const TableCell *c, int column, int row, bool mark) {
+    return static_cast<bool>(c->marked) != mark && !tsel_is_active(t, column, row) && !c->selected;
 }
 
-XRectangle select_interior(const TableColumn *left, const TableRow *row) {
+XRectangle tsel_interior(const TableColumn *left, const TableRow *row) {
     return TableCellInterior(left->right, TableTopOf(row), left->next->right, row->bottom);
 }
 
 // ------------------------------------------------------------ quadrants
 
 // Rows r1..r2 and columns c1..c2 of a marker's pass (empty when reversed).
-struct SelectPass {
+struct TselPass {
     int r1, r2, c1, c2;
 };
 
 // A marker's corners: the anchor (always kept within the data indexes) and
 // corners A and B (kept so when asked).
-struct SelectCorners {
+struct TselCorners {
     int ar, ac, ra, ca, rb, cb;
 };
 
-SelectCorners select_corners(const TablePart &t, int ra, int ca, int rb, int cb, bool clamp) {
-    SelectCorners k{TableClampIndex(t, t.anchor_row, t.last_row), TableClampIndex(t, t.anchor_column, t.last_column),
+TselCorners tsel_corners(const TablePart &t, int ra, int ca, int rb, int cb, bool clamp) {
+    TselCorners k{TableClampIndex(t, t.anchor_row, t.last_row), TableClampIndex(t, t.anchor_column, t.last_column),
                     ra, ca, rb, cb};
     if (clamp) {
         k.ra = TableClampIndex(t, ra, t.last_row);
@@ -126,16 +126,17 @@ SelectCorners select_corners(const TablePart &t, int ra, int ca, int rb, int cb,
 // Gives `marked` the value `mark` in the cells of the two passes that
 // change; the inversions go into the pixmap in batches of 96, and their
 // bounding box to the window.
-void select_mark_passes(Widget w, const SelectPass (&passes)[2], bool mark) {
+void tsel_mark_passes(Widget w, const TselPass (&passes)[2], bool mark) {
     TablePart &t = table_part(w);
-    SelectQueue queue(w, 96, false);
-    for (const SelectPass &p : passes) {
+    TselQueue queue(w, 96, false);
+    for (const TselPass &p : passes) {
         if (p.r2 < p.r1 || p.c2 < p.c1) continue;
-        TableForEachCell(t, p.c1, p.r1, p.c2, p.r2, [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
-            if (!select_changes(t, c, ci, ri, mark)) return;
-            queue.add(select_interior(left, row));
-            c->marked = mark;
-        });
+        TableForEachCell(t, p.c1, p.r1, p.c2, p.r2,
+                         [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
+                             if (!tsel_changes(t, c, ci, ri, mark)) return;
+                             queue.add(tsel_interior(left, row));
+                             c->marked = mark;
+                         });
     }
     queue.finish(0);
 }
@@ -148,14 +149,14 @@ void select_mark_passes(Widget w, const SelectPass (&passes)[2], bool mark) {
 // into the band; unmarking draws two of them again and the third only where
 // the neighbour on that side is not marked. Then every cell of the line,
 // the header included, changes as in the quadrant markers.
-void select_band(Widget w, bool columns, int first, int last, bool ascending, bool mark) {
+void tsel_band(Widget w, bool columns, int first, int last, bool ascending, bool mark) {
     TablePart &t = table_part(w);
     const int end = columns ? t.last_column : t.last_row;
     first = TableClampIndex(t, first, end);
     last = TableClampIndex(t, last, end);
     if (last < first || !t.cells) return;
-    SelectQueue queue(w, 98, false);
-    SelectSegments edges(w, mark ? t.background_gc : t.text_gc, 390, false);
+    TselQueue queue(w, 98, false);
+    TselSegments edges(w, mark ? t.background_gc : t.text_gc, 390, false);
     // The header row (column) that a column's (row's) header cell lies in.
     const TableRow *header_row = t.rows->next;
     const TableColumn *header_column = t.columns->next;
@@ -180,8 +181,8 @@ void select_band(Widget w, bool columns, int first, int last, bool ascending, bo
             }
             TableForEachCell(t, i, 0, i, t.last_row,
                              [&](TableCell *c, TableColumn *l, TableRow *row, int ci, int ri) {
-                                 if (!select_changes(t, c, ci, ri, mark)) return;
-                                 queue.add(select_interior(l, row));
+                                 if (!tsel_changes(t, c, ci, ri, mark)) return;
+                                 queue.add(tsel_interior(l, row));
                                  c->marked = mark;
                              });
         } else {
@@ -202,8 +203,8 @@ void select_band(Widget w, bool columns, int first, int last, bool ascending, bo
             }
             TableForEachCell(t, 0, i, t.last_column, i,
                              [&](TableCell *c, TableColumn *l, TableRow *row, int ci, int ri) {
-                                 if (!select_changes(t, c, ci, ri, mark)) return;
-                                 queue.add(select_interior(l, row));
+                                 if (!tsel_changes(t, c, ci, ri, mark)) return;
+                                 queue.add(tsel_interior(l, row));
                                  c->marked = mark;
                              });
         }
@@ -214,7 +215,7 @@ void select_band(Widget w, bool columns, int first, int last, bool ascending, bo
 
 // ------------------------------------------------------------ extending
 
-void select_extend_columns(TablePart &t, Widget w) {
+void tsel_extend_columns(TablePart &t, Widget w) {
     const int q = t.current_column >= t.anchor_column ? 1 : 2;
     if (t.extent_quadrant != 0 && q != t.extent_quadrant) {
         // The moving end crossed the anchor column: the old side goes.
@@ -236,7 +237,7 @@ void select_extend_columns(TablePart &t, Widget w) {
     t.extent_column = t.current_column;
 }
 
-void select_extend_rows(TablePart &t, Widget w) {
+void tsel_extend_rows(TablePart &t, Widget w) {
     const int q = t.current_row >= t.anchor_row ? 4 : 1;
     if (t.extent_quadrant != 0 && q != t.extent_quadrant) {
         if (q == 4)
@@ -257,7 +258,7 @@ void select_extend_rows(TablePart &t, Widget w) {
     t.extent_row = t.current_row;
 }
 
-void select_extend_cells(TablePart &t, Widget w) {
+void tsel_extend_cells(TablePart &t, Widget w) {
     const int q = TableQuadrant(t.current_row, t.current_column, t.anchor_row, t.anchor_column);
     const int er = t.extent_row, ec = t.extent_column, cr = t.current_row, cc = t.current_column;
     if (t.extent_quadrant != 0 && q != t.extent_quadrant) {
@@ -284,7 +285,7 @@ void select_extend_cells(TablePart &t, Widget w) {
 
 // Clears every selected cell, the header row and column included, with
 // the header borders drawn back.
-void select_clear_all(Widget w) {
+void tsel_clear_all(Widget w) {
     const TablePart &t = table_part(w);
     TableInvertRange(w, 0, 0, t.last_column, t.last_row, False);
 }
@@ -292,13 +293,13 @@ void select_clear_all(Widget w) {
 // After a drag's commit no cell stays marked: one the commit did not reach
 // (the drag's lines moved under it, or an unframed active cell) shows plain
 // again unless it is selected.
-void select_unmark_rest(Widget w) {
+void tsel_unmark_rest(Widget w) {
     TablePart &t = table_part(w);
-    SelectQueue queue(w, 98, true, !t.state.drawing_suspended);
+    TselQueue queue(w, 98, true, !t.state.drawing_suspended);
     TableForEachCell(t, 0, 0, t.last_column, t.last_row,
                      [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
                          if (!c->marked) return;
-                         if (!c->selected && !select_is_active(t, ci, ri)) queue.add(select_interior(left, row));
+                         if (!c->selected && !tsel_is_active(t, ci, ri)) queue.add(tsel_interior(left, row));
                          c->marked = 0;
                      });
     queue.finish(0);
@@ -307,18 +308,18 @@ void select_unmark_rest(Widget w) {
 // Walks `steps` nodes from a list head (stopping where the list ends) and
 // the cell along: one cell on for each visible node passed that has a
 // neighbour on that side.
-int select_size(const TableColumn *c) { return c->width; }
-int select_size(const TableRow *r) { return r->height; }
-TableCell *select_beyond(const TableCell *c, const TableColumn *) { return c->right; }
-TableCell *select_beyond(const TableCell *c, const TableRow *) { return c->down; }
+int tsel_size(const TableColumn *c) { return c->width; }
+int tsel_size(const TableRow *r) { return r->height; }
+TableCell *tsel_beyond(const TableCell *c, const TableColumn *) { return c->right; }
+TableCell *tsel_beyond(const TableCell *c, const TableRow *) { return c->down; }
 
 template <class Node>
-Node *select_walk(Node *head, int steps, TableCell *&cell) {
+Node *tsel_walk(Node *head, int steps, TableCell *&cell) {
     Node *n = head;
     for (int i = 0; i < steps && n && n->next; ++i) {
         n = n->next;
-        TableCell *next = cell ? select_beyond(cell, n) : nullptr;
-        if (select_size(n) && next) cell = next;
+        TableCell *next = cell ? tsel_beyond(cell, n) : nullptr;
+        if (tsel_size(n) && next) cell = next;
     }
     return n;
 }
@@ -350,41 +351,41 @@ void TableLocateCurrent(Widget w) {
     TablePart &t = table_part(w);
     TableCell *cell = t.cells;
     t.current_column_node =
-        t.state.row_selection ? t.columns : select_walk(t.columns, t.current_column, cell);
-    t.current_row_node = t.state.column_selection ? t.rows : select_walk(t.rows, t.current_row, cell);
+        t.state.row_selection ? t.columns : tsel_walk(t.columns, t.current_column, cell);
+    t.current_row_node = t.state.column_selection ? t.rows : tsel_walk(t.rows, t.current_row, cell);
     t.current_cell = cell;
 }
 
 void TableLocateExtent(Widget w) {
     TablePart &t = table_part(w);
     TableCell *cell = t.cells;
-    t.extent_column_node = t.state.row_selection ? t.columns : select_walk(t.columns, t.extent_column, cell);
-    t.extent_row_node = t.state.column_selection ? t.rows : select_walk(t.rows, t.extent_row, cell);
+    t.extent_column_node = t.state.row_selection ? t.columns : tsel_walk(t.columns, t.extent_column, cell);
+    t.extent_row_node = t.state.column_selection ? t.rows : tsel_walk(t.rows, t.extent_row, cell);
     t.extent_cell = cell;
 }
 
 void TableMarkUpRight(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp) {
-    const SelectCorners k = select_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
-    const SelectPass passes[2] = {{k.ra, k.rb - 1, k.ac, k.ca}, {std::max(k.ra, k.rb), k.ar, k.cb + 1, k.ca}};
-    select_mark_passes(w, passes, mark);
+    const TselCorners k = tsel_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
+    const TselPass passes[2] = {{k.ra, k.rb - 1, k.ac, k.ca}, {std::max(k.ra, k.rb), k.ar, k.cb + 1, k.ca}};
+    tsel_mark_passes(w, passes, mark);
 }
 
 void TableMarkUpLeft(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp) {
-    const SelectCorners k = select_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
-    const SelectPass passes[2] = {{k.ra, k.rb - 1, k.ca, k.ac}, {std::max(k.ra, k.rb), k.ar, k.ca, k.cb - 1}};
-    select_mark_passes(w, passes, mark);
+    const TselCorners k = tsel_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
+    const TselPass passes[2] = {{k.ra, k.rb - 1, k.ca, k.ac}, {std::max(k.ra, k.rb), k.ar, k.ca, k.cb - 1}};
+    tsel_mark_passes(w, passes, mark);
 }
 
 void TableMarkDownLeft(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp) {
-    const SelectCorners k = select_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
-    const SelectPass passes[2] = {{k.rb + 1, k.ra, k.ca, k.ac}, {k.ar, std::min(k.ra, k.rb), k.ca, k.cb - 1}};
-    select_mark_passes(w, passes, mark);
+    const TselCorners k = tsel_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
+    const TselPass passes[2] = {{k.rb + 1, k.ra, k.ca, k.ac}, {k.ar, std::min(k.ra, k.rb), k.ca, k.cb - 1}};
+    tsel_mark_passes(w, passes, mark);
 }
 
 void TableMarkDownRight(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp) {
-    const SelectCorners k = select_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
-    const SelectPass passes[2] = {{k.rb + 1, k.ra, k.ac, k.ca}, {k.ar, std::min(k.ra, k.rb), k.cb + 1, k.ca}};
-    select_mark_passes(w, passes, mark);
+    const TselCorners k = tsel_corners(table_part(w), a_row, a_column, b_row, b_column, clamp);
+    const TselPass passes[2] = {{k.rb + 1, k.ra, k.ac, k.ca}, {k.ar, std::min(k.ra, k.rb), k.cb + 1, k.ca}};
+    tsel_mark_passes(w, passes, mark);
 }
 
 void TableMarkQuadrant(Widget w, int quadrant, int a_row, int a_column, int b_row, int b_column, bool mark,
@@ -398,19 +399,23 @@ void TableMarkQuadrant(Widget w, int quadrant, int a_row, int a_column, int b_ro
     }
 }
 
-void TableMarkColumnsLeftward(Widget w, int first, int last, bool mark) { select_band(w, true, first, last, false, mark); }
-void TableMarkColumnsRightward(Widget w, int first, int last, bool mark) { select_band(w, true, first, last, true, mark); }
-void TableMarkRowsDownward(Widget w, int first, int last, bool mark) { select_band(w, false, first, last, true, mark); }
-void TableMarkRowsUpward(Widget w, int first, int last, bool mark) { select_band(w, false, first, last, false, mark); }
+void TableMarkColumnsLeftward(Widget w, int first, int last, bool mark) {
+    tsel_band(w, true, first, last, false, mark);
+}
+void TableMarkColumnsRightward(Widget w, int first, int last, bool mark) {
+    tsel_band(w, true, first, last, true, mark);
+}
+void TableMarkRowsDownward(Widget w, int first, int last, bool mark) { tsel_band(w, false, first, last, true, mark); }
+void TableMarkRowsUpward(Widget w, int first, int last, bool mark) { tsel_band(w, false, first, last, false, mark); }
 
 void TableExtendSelection(Widget w) {
     TablePart &t = table_part(w);
     if (t.state.column_selection)
-        select_extend_columns(t, w);
+        tsel_extend_columns(t, w);
     else if (t.state.row_selection)
-        select_extend_rows(t, w);
+        tsel_extend_rows(t, w);
     else
-        select_extend_cells(t, w);
+        tsel_extend_cells(t, w);
     t.extent_quadrant = t.current_quadrant;
     t.extent_column_node = t.current_column_node;
     t.extent_row_node = t.current_row_node;
@@ -515,7 +520,7 @@ Boolean TableBeginSelection(Widget w, Boolean clear) {
     if (t.state.selecting && t.state.displayed) TableEndSelection(w);
     t.state.selecting = 1;
     if (!t.state.displayed) return True;
-    if (clear) select_clear_all(w);
+    if (clear) tsel_clear_all(w);
     t.extent_quadrant = 0;
     t.state.row_selection = t.state.column_selection = 0;
     if (t.table_headers) {
@@ -564,7 +569,7 @@ Boolean TableEndSelection(Widget w) {
         const int ar = TableClampIndex(t, t.anchor_row, lr), er = TableClampIndex(t, t.extent_row, lr);
         TableCommitRange(w, std::min(ac, ec), std::min(ar, er), std::max(ac, ec), std::max(ar, er));
     }
-    select_unmark_rest(w);
+    tsel_unmark_rest(w);
     t.state.row_selection = t.state.column_selection = 0;
     return True;
 }
@@ -579,19 +584,19 @@ Boolean TableInvertRange(Widget w, int column1, int row1, int column2, int row2,
     if (column1 == column2 && row1 == row2 && column1 == t.active_column && row1 == t.active_row) return True;
     const bool want = select != False;
     const bool draw = !t.state.drawing_suspended;
-    SelectQueue queue(w, 98, true, draw);
+    TselQueue queue(w, 98, true, draw);
     TableForEachCell(t, column1, row1, column2, row2,
                      [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
-                         if (static_cast<bool>(c->selected) == want || select_is_active(t, ci, ri)) return;
+                         if (static_cast<bool>(c->selected) == want || tsel_is_active(t, ci, ri)) return;
                          // A marked cell of the drag in progress shows inverted already.
-                         if (!(t.state.selecting && c->marked)) queue.add(select_interior(left, row));
+                         if (!(t.state.selecting && c->marked)) queue.add(tsel_interior(left, row));
                          c->selected = want;
                      });
     queue.finish(0);
     if (!draw || !t.table_headers) return True;
 
     // The header cells of the range open into the selection, or close again.
-    SelectSegments edges(w, want ? t.background_gc : t.text_gc, 91, true);
+    TselSegments edges(w, want ? t.background_gc : t.text_gc, 91, true);
     const TableRow *r0 = t.rows->next;
     const TableColumn *c0 = t.columns->next;
     if (row1 == 0 && r0 && r0->height)
@@ -616,7 +621,7 @@ void TableGetCurrentColsRows(Widget w, int *column, int *row) {
     const TablePart &t = table_part(w);
     if (column) *column = t.last_column;
     if (row) *row = t.last_row;
-    select_clear_all(w);
+    tsel_clear_all(w);
 }
 
 void TableSetCurrentColsRows(Widget w, int column, int row) {

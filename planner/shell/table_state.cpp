@@ -16,7 +16,7 @@ int prev_cols = 0, prev_rows = 0;
 namespace {
 
 // The Table's column and row counts, header column and row included.
-void state_size(Widget table, int *columns, int *rows) {
+void table_state_size(Widget table, int *columns, int *rows) {
     int c = 0, r = 0;
     TableGetSize(table, &c, &r);
     if (columns) *columns = c;
@@ -26,7 +26,7 @@ void state_size(Widget table, int *columns, int *rows) {
 // One axis of the resize rule: `first` and `last` visible, the data
 // `count`, `shown` the Table's lines (header included), `previous` the
 // visible lines seen last time.
-int state_resized(int &first, int &last, int count, int shown, int &previous) {
+int table_state_resized(int &first, int &last, int count, int shown, int &previous) {
     const int visible = shown - 1;
     int changed = 0;
     if (visible < previous) {
@@ -67,20 +67,20 @@ int state_resized(int &first, int &last, int count, int shown, int &previous) {
 
 // A title array of count + 1 zeroed titles, ended by a null entry so that a
 // count larger than the array never walks past it.
-char **state_titles(int count) {
+char **table_state_titles(int count) {
     const std::size_t n = static_cast<std::size_t>(count) + 1;
     auto **titles = static_cast<char **>(LibValloc(LibCheckedMul(n + 1, sizeof(char *))));
     for (std::size_t i = 0; i < n; ++i) titles[i] = static_cast<char *>(LibValloc(MX_TABLE_TITLE));
     return titles;
 }
 
-void state_free_titles(char ***titles, int count) {
+void table_state_free_titles(char ***titles, int count) {
     if (!*titles) return;
     for (int i = 0; i <= count && (*titles)[i]; ++i) LibVfree(&(*titles)[i]);
     LibVfree(titles);
 }
 
-MxTableState *state_own(MxTableState **state) {
+MxTableState *table_state_own(MxTableState **state) {
     if (!state) return nullptr;
     if (!*state) *state = static_cast<MxTableState *>(LibValloc(sizeof(MxTableState)));
     return *state;
@@ -105,7 +105,7 @@ void MxTableFigureFirstPage(MxTableState *state, int columns, int rows) {
 
 void MxTableInitialize(Widget table, MxTableState *state) {
     int columns = 0, rows = 0;
-    state_size(table, &columns, &rows);
+    table_state_size(table, &columns, &rows);
     MxTableFigureFirstPage(state, columns, rows);
     MxTableAdjustScrollBar(table, state, TABLE_HORIZONTAL_BAR);
     MxTableAdjustScrollBar(table, state, TABLE_VERTICAL_BAR);
@@ -150,7 +150,7 @@ bool MxTableFigureScrollBar(const MxTableState &s, int bar, int columns, int row
 void MxTableAdjustScrollBar(Widget table, MxTableState *state, int bar) {
     if (!state) return;
     int columns = 0, rows = 0;
-    state_size(table, &columns, &rows);
+    table_state_size(table, &columns, &rows);
     MxTableSlider s{};
     if (!MxTableFigureScrollBar(*state, bar, columns, rows, &s)) return;
     TableScrollBarSetSlider(table, bar, s.value, s.minimum, s.maximum, s.slider_size, s.increment,
@@ -158,23 +158,23 @@ void MxTableAdjustScrollBar(Widget table, MxTableState *state, int bar) {
 }
 
 int MxTableAdjustResizedColsWith(MxTableState *state, int columns) {
-    return state_resized(state->first_visible_column, state->last_visible_column, state->column_count, columns,
+    return table_state_resized(state->first_visible_column, state->last_visible_column, state->column_count, columns,
                          prev_cols);
 }
 
 int MxTableAdjustResizedRowsWith(MxTableState *state, int rows) {
-    return state_resized(state->first_visible_row, state->last_visible_row, state->row_count, rows, prev_rows);
+    return table_state_resized(state->first_visible_row, state->last_visible_row, state->row_count, rows, prev_rows);
 }
 
 int MxTableAdjustResizedCols(Widget table, MxTableState *state) {
     int columns = 0;
-    state_size(table, &columns, nullptr);
+    table_state_size(table, &columns, nullptr);
     return MxTableAdjustResizedColsWith(state, columns);
 }
 
 int MxTableAdjustResizedRows(Widget table, MxTableState *state) {
     int rows = 0;
-    state_size(table, nullptr, &rows);
+    table_state_size(table, nullptr, &rows);
     return MxTableAdjustResizedRowsWith(state, rows);
 }
 
@@ -294,28 +294,28 @@ int MxTableGetRow(const MxTableState *state) {
 }
 
 void MxTableAllocCol(MxTableState **state, int count) {
-    MxTableState *s = state_own(state);
+    MxTableState *s = table_state_own(state);
     if (!s || count < 0) return;
     s->column_types = static_cast<int *>(
         LibValloc(LibCheckedMul(static_cast<std::size_t>(count) + 1, sizeof(int))));
-    s->column_titles = state_titles(count);
+    s->column_titles = table_state_titles(count);
 }
 
 void MxTableAllocRow(MxTableState **state, int count) {
-    MxTableState *s = state_own(state);
+    MxTableState *s = table_state_own(state);
     if (!s || count < 0) return;
-    s->row_titles = state_titles(count);
+    s->row_titles = table_state_titles(count);
 }
 
 void MxTableFreeCol(MxTableState *state, int count) {
     if (!state) return;
     LibVfree(&state->column_types);
-    state_free_titles(&state->column_titles, count);
+    table_state_free_titles(&state->column_titles, count);
 }
 
 void MxTableFreeRow(MxTableState *state, int count) {
     if (!state) return;
-    state_free_titles(&state->row_titles, count);
+    table_state_free_titles(&state->row_titles, count);
 }
 
 void MxTableSetSelections(MxTableState *state, const TableCallbackStruct *call) {

@@ -7,6 +7,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "test_editor.h"
@@ -146,6 +147,42 @@ TEST_F(TableEditor, PagesThroughItsRowsWithTheKeysAndShowsWhatItsRangeHolds) {
     EXPECT_EQ(s.first_visible_column, at_end);
     Key("Home");   // no movement key: nothing changes
     EXPECT_EQ(s.first_visible_column, at_end);
+}
+
+// Editors that keep the active cell in the header column select its row
+// as a whole after every move.
+TEST_F(TableEditor, HighlightingSelectsTheActiveRowWhole) {
+    editor.Show(420, 320);
+    Widget w = editor.table();
+    const TablePart &t = table_part(w);
+    MxTableState &s = editor.state;
+    auto selected_rows = [&t] {
+        std::set<int> rows;
+        TableForEachCell(t, 0, 0, t.last_column, t.last_row, [&](TableCell *c, TableColumn *, TableRow *, int, int r) {
+            if (c->selected) rows.insert(r);
+        });
+        return rows;
+    };
+    s.active_column = 0;
+    s.active_row = 5;
+    ASSERT_TRUE(TableSetActiveCell(w, 0, 5));
+    MxTableHighLightRow(w, &s);
+    EXPECT_FALSE(t.state.selecting);
+    EXPECT_EQ(selected_rows(), std::set<int>{5});
+    EXPECT_FALSE(TableFindCell(t, 0, 5)->selected);   // the active header cell stays plain
+    EXPECT_TRUE(TableFindCell(t, t.last_column, 5)->selected);
+
+    // Down moves the active cell and the selection with it.
+    KeySym key = MX_KEY_DOWN;
+    int handled = 0, scrolled = 0;
+    EXPECT_EQ(MxTableProcessMoveKey(w, &s, &key, 1, &handled, &scrolled), 0);
+    EXPECT_EQ(s.active_row, 6);
+    EXPECT_EQ(t.active_row, 6);
+    EXPECT_EQ(selected_rows(), std::set<int>{6});
+    // The open form leaves the drag running.
+    MxTableHighLightRow1(w, &s);
+    EXPECT_TRUE(t.state.selecting);
+    EXPECT_TRUE(TableEndSelection(w));
 }
 
 TEST_F(TableEditor, SelectionsAndTheMarqueeForAPersonToLookAt) {

@@ -125,7 +125,8 @@ class TableSelection : public TableWindowTest {
         const std::vector<unsigned long> pixmap = pltest::Pixels(display, t.pixmap, 0, 0, t.work_width, t.work_height);
         ASSERT_EQ(window.size(), static_cast<std::size_t>(t.work_width) * t.work_height);
         int wrong = 0;
-        TableForEachCell(t, 0, 0, 1 << 14, 1 << 14, [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
+        TableForEachCell(t, 0, 0, 1 << 14, 1 << 14, [&](TableCell *c, TableColumn *left, TableRow *row, int ci,
+                                                         int ri) {
             const int x = left->right + 3, y = TableTopOf(row) + 3;
             if (x >= t.work_width || y >= t.work_height) return;
             const bool active = t.active_width && ci == t.active_column && ri == t.active_row;

@@ -293,7 +293,8 @@ TEST(TableState, TitlesAreMadeZeroedAndFreedWithTheirArrays) {
         ASSERT_NE(s->column_titles[i], nullptr);
         EXPECT_EQ(std::string(s->column_titles[i], MX_TABLE_TITLE), std::string(MX_TABLE_TITLE, '\0'));
     }
-    for (int i = 0; i <= 2; ++i) EXPECT_EQ(std::string(s->row_titles[i], MX_TABLE_TITLE), std::string(MX_TABLE_TITLE, '\0'));
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_EQ(std::string(s->row_titles[i], MX_TABLE_TITLE), std::string(MX_TABLE_TITLE, '\0'));
     // A count larger than the titles made stops at their end.
     MxTableFreeCol(s, 40);
     MxTableFreeRow(s, 2);

@@ -553,7 +553,11 @@ Boolean TableEndSelection(Widget w) {
     if (!open) return False;
     if (t.table_headers) {
         const TableCell *corner = TableFindCell(t, 0, 0);
-        if (corner && corner->selected) return True;
+        if (corner && corner->selected) {
+            // Everything is selected already: nothing to commit.
+            tsel_unmark_rest(w);
+            return True;
+        }
     }
     const int lc = t.last_column, lr = t.last_row;
     // Whole rows and columns take their header cells along, which the drag

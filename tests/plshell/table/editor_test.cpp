@@ -18,21 +18,8 @@ using pltest::CellMiddle;
 using pltest::PointerAt;
 using pltest::TestEditor;
 
-class TableEditor : public ::testing::Test {
+class TableEditor : public pltest::EditorTest {
   protected:
-    void SetUp() override {
-        std::string error;
-        if (!pltest::OpenDisplay(&error)) GTEST_SKIP() << error;
-    }
-    void TearDown() override {
-        pltest::ButtonUp(1);
-        XSync(display, False);
-        mxtest::PumpPending();
-    }
-    int Count(int reason) const {
-        return static_cast<int>(std::count_if(editor.calls.begin(), editor.calls.end(),
-                                              [reason](const pltest::Call &c) { return c.reason == reason; }));
-    }
     // A key typed into the Table, waiting for the editor to have it.
     void Key(const char *name) {
         const int before = Count(TABLE_KEY);
@@ -41,39 +28,6 @@ class TableEditor : public ::testing::Test {
         std::string why;
         EXPECT_TRUE(editor.ShowsVisibleRange(&why)) << name << ": " << why;
     }
-    void Click(int column, int row, unsigned modifiers = 0) {
-        int x = 0, y = 0;
-        CellMiddle(editor.table(), column, row, &x, &y);
-        PointerAt(editor.table(), x, y);
-        const int before = Count(TABLE_B1_RELEASE);
-        pltest::Click(1, modifiers);
-        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
-    }
-    void DragTo(int column, int row) {
-        int x = 0, y = 0;
-        CellMiddle(editor.table(), column, row, &x, &y);
-        PointerAt(editor.table(), x, y);
-        const TablePart &t = table_part(editor.table());
-        ASSERT_TRUE(mxtest::PumpUntil([&] {
-            if (t.state.row_selection) return t.extent_row == row;
-            return t.extent_row == row && t.extent_column == column;
-        }, 5000)) << column << "," << row;
-    }
-    void Down(int column, int row, unsigned modifiers = 0) {
-        int x = 0, y = 0;
-        CellMiddle(editor.table(), column, row, &x, &y);
-        PointerAt(editor.table(), x, y);
-        const std::size_t before = editor.calls.size();
-        pltest::ButtonDownWith(1, modifiers);
-        ASSERT_TRUE(mxtest::PumpUntil([&] { return editor.calls.size() > before; }, 5000));
-    }
-    void Up() {
-        const int before = Count(TABLE_B1_RELEASE);
-        pltest::ButtonUp(1);
-        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
-    }
-
-    TestEditor editor;
 };
 
 TEST_F(TableEditor, PagesThroughItsRowsWithTheKeysAndShowsWhatItsRangeHolds) {
@@ -90,7 +44,7 @@ TEST_F(TableEditor, PagesThroughItsRowsWithTheKeysAndShowsWhatItsRangeHolds) {
     const int page = shown - 2;   // last - first - 1
     EXPECT_EQ(s.rows_per_page, page);
 
-    Click(2, 2);
+    ClickCell(2, 2);
     // The keys reach the Table through its work area, which takes the focus.
     XmProcessTraversal(table_part(editor.table()).work_area, XmTRAVERSE_CURRENT);
     mxtest::PumpPending();
@@ -139,7 +93,7 @@ TEST_F(TableEditor, PagesThroughItsRowsWithTheKeysAndShowsWhatItsRangeHolds) {
     EXPECT_EQ(MxTableGetCol(&s), TestEditor::kColumns);
 
     // In the header column Left and Right page by columns.
-    Click(0, 3);
+    ClickCell(0, 3);
     EXPECT_EQ(s.active_column, 0);
     Key("Left");
     EXPECT_EQ(s.first_visible_column, at_end - s.columns_per_page);
@@ -147,6 +101,53 @@ TEST_F(TableEditor, PagesThroughItsRowsWithTheKeysAndShowsWhatItsRangeHolds) {
     EXPECT_EQ(s.first_visible_column, at_end);
     Key("Home");   // no movement key: nothing changes
     EXPECT_EQ(s.first_visible_column, at_end);
+}
+
+TEST_F(TableEditor, TheScrollBarsMoveTheVisibleRangeAndFollowIt) {
+    editor.Show(420, 320);
+    const TablePart &t = table_part(editor.table());
+    const MxTableState &s = editor.state;
+    int value = 0, minimum = 0, maximum = 0, size = 0, increment = 0, page = 0;
+    ASSERT_TRUE(TableScrollBarGetSlider(editor.table(), TABLE_VERTICAL_BAR, &value, &minimum, &maximum, &size,
+                                        &increment, &page));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(maximum, TestEditor::kRows);
+    EXPECT_EQ(size, s.last_visible_row - s.first_visible_row);
+    ASSERT_TRUE(TableScrollBarGetSlider(editor.table(), TABLE_HORIZONTAL_BAR, &value, &minimum, &maximum, &size,
+                                        &increment, &page));
+    EXPECT_EQ(maximum, TestEditor::kColumns * TestEditor::kColumnChars);
+    EXPECT_EQ(increment, TestEditor::kColumnChars);
+
+    struct Case {
+        const char *what;
+        Widget bar;
+        int x, y;
+        int reason;
+    };
+    Widget v = t.vertical_bar, h = t.horizontal_bar;
+    const Case cases[] = {
+        {"down arrow", v, v->core.width / 2, v->core.height - 3, TABLE_V_INCREMENT},
+        {"below the slider", v, v->core.width / 2, v->core.height - 30, TABLE_V_PAGE_INCREMENT},
+        {"up arrow", v, v->core.width / 2, 3, TABLE_V_DECREMENT},
+        {"right arrow", h, h->core.width - 3, h->core.height / 2, TABLE_H_INCREMENT},
+        {"right of the slider", h, h->core.width - 30, h->core.height / 2, TABLE_H_PAGE_INCREMENT},
+        {"left arrow", h, 3, h->core.height / 2, TABLE_H_DECREMENT},
+    };
+    for (const Case &c : cases) {
+        const int before = Count(c.reason);
+        PointerAt(c.bar, c.x, c.y);
+        pltest::Click(1);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(c.reason) > before; }, 5000)) << c.what;
+        std::string why;
+        EXPECT_TRUE(editor.ShowsVisibleRange(&why)) << c.what << ": " << why;
+        const bool vertical = c.bar == v;
+        TableScrollBarGetSlider(editor.table(), vertical ? TABLE_VERTICAL_BAR : TABLE_HORIZONTAL_BAR, &value,
+                                nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(value, vertical ? s.first_visible_row - 1 : (s.first_visible_column - 1) * s.column_unit)
+            << c.what;
+    }
+    EXPECT_GT(s.first_visible_row, 1);
+    EXPECT_GT(s.first_visible_column, 1);
 }
 
 // Editors that keep the active cell in the header column select its row
@@ -191,28 +192,28 @@ TEST_F(TableEditor, SelectionsAndTheMarqueeForAPersonToLookAt) {
     ASSERT_GE(t.last_column, 6);
     ASSERT_GE(t.last_row, 10);
     // Rows 4 to 7 by their header cells.
-    Down(0, 4);
+    Press(0, 4);
     DragTo(0, 7);
-    Up();
+    Release();
     mxtest::Snap(editor.table(), "pltable_row_selection");
 
     // A rectangle from (2, 2) to (5, 6): the active cell framed at its
     // corner, the other cells inverted.
-    Down(2, 2);
+    Press(2, 2);
     DragTo(5, 6);
-    Up();
+    Release();
     EXPECT_EQ(t.active_column, 2);
     mxtest::Snap(editor.table(), "pltable_rectangle");
 
     // A marquee from (3, 3) to (5, 8) over that selection.
-    Down(3, 3, Mod1Mask);
+    Press(3, 3, Mod1Mask);
     DragTo(5, 8);
     ASSERT_TRUE(t.state.marquee);
     mxtest::Snap(editor.table(), "pltable_marquee");
-    Up();
+    Release();
 
     // One cell active, nothing selected.
-    Click(4, 9);
+    ClickCell(4, 9);
     mxtest::Snap(editor.table(), "pltable_active_cell");
     EXPECT_EQ(t.active_row, 9);
 }

@@ -18,60 +18,8 @@ using pltest::CellMiddle;
 using pltest::PointerAt;
 using pltest::TestEditor;
 
-class TableDrag : public ::testing::Test {
+class TableDrag : public pltest::EditorTest {
   protected:
-    void SetUp() override {
-        std::string error;
-        if (!pltest::OpenDisplay(&error)) GTEST_SKIP() << error;
-    }
-    void TearDown() override {
-        pltest::ButtonUp(1);
-        XSync(display, False);
-        mxtest::PumpPending();
-    }
-
-    int Count(int reason) const {
-        return static_cast<int>(std::count_if(editor.calls.begin(), editor.calls.end(),
-                                              [reason](const pltest::Call &c) { return c.reason == reason; }));
-    }
-    // Button 1 down on a cell (with modifiers), waiting for its press.
-    void Press(int column, int row, unsigned modifiers = 0) {
-        int x = 0, y = 0;
-        CellMiddle(editor.table(), column, row, &x, &y);
-        PointerAt(editor.table(), x, y);
-        const std::size_t before = editor.calls.size();
-        pltest::ButtonDownWith(1, modifiers);
-        ASSERT_TRUE(mxtest::PumpUntil([&] {
-            for (std::size_t i = before; i < editor.calls.size(); ++i)
-                if (editor.calls[i].reason >= TABLE_B1_PRESS && editor.calls[i].reason < TABLE_B1_RELEASE)
-                    return true;
-            return false;
-        }, 5000));
-    }
-    void DragTo(int column, int row) {
-        int x = 0, y = 0;
-        CellMiddle(editor.table(), column, row, &x, &y);
-        PointerAt(editor.table(), x, y);
-        const TablePart &t = table_part(editor.table());
-        ASSERT_TRUE(mxtest::PumpUntil([&] {
-            if (t.state.row_selection) return t.extent_row == row;
-            if (t.state.column_selection) return t.extent_column == column;
-            return t.extent_row == row && t.extent_column == column;
-        }, 5000)) << column << "," << row;
-    }
-    void Release() {
-        const int before = Count(TABLE_B1_RELEASE);
-        pltest::ButtonUp(1);
-        ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
-    }
-    // Lets the event loop run for a while: long enough for several scroll
-    // steps at the pointer's distance, had any timer stayed armed.
-    static void RunFor(int ms) {
-        bool over = false;
-        XtAppAddTimeOut(app_context, static_cast<unsigned long>(ms),
-                        [](XtPointer flag, XtIntervalId *) { *static_cast<bool *>(flag) = true; }, &over);
-        mxtest::PumpUntil([&] { return over; }, ms + 5000);
-    }
     // Pixels where the window differs from the work pixmap: what is drawn
     // on the window alone (the marquee).
     std::vector<std::pair<int, int>> WindowOnly() const {
@@ -85,8 +33,6 @@ class TableDrag : public ::testing::Test {
                 out.push_back({static_cast<int>(i % t.work_width), static_cast<int>(i / t.work_width)});
         return out;
     }
-
-    TestEditor editor;
 };
 
 TEST_F(TableDrag, BeyondTheCellsTheEditorScrollsUntilThePointerComesBack) {

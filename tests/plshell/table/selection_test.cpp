@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "table_fixture.h"
+#include "test_editor.h"
 
 namespace {
 
@@ -36,35 +36,12 @@ Cells Join(Cells a, const Cells &b) {
     return a;
 }
 
-// The editors' calls on the presses and the release.
-void EditorCalls(Widget w, TableCallbackStruct *cb) {
-    switch (cb->reason) {
-        case TABLE_B1_PRESS:
-        case TABLE_B1_PRESS + 4:
-        case TABLE_B1_PRESS + 2:
-        case TABLE_B1_PRESS + 6: {
-            const bool shift = cb->reason == TABLE_B1_PRESS + 2 || cb->reason == TABLE_B1_PRESS + 6;
-            TableSetCurrentCell(w, cb->column, cb->row);
-            TableSetActiveCell(w, cb->column, cb->row);
-            TableBeginSelection(w, shift ? False : True);
-            break;
-        }
-        case TABLE_B1_PRESS + 3:
-        case TABLE_B1_PRESS + 7: TableBeginMarqueeSelection(w, cb->column, cb->row); break;
-        case TABLE_B1_RELEASE:
-            TableEndSelection(w);
-            TableEndMarqueeSelection(w);
-            break;
-        default: break;
-    }
-}
-
 class TableSelection : public TableWindowTest {
   protected:
     void SetUp() override {
         TableWindowTest::SetUp();
         if (IsSkipped()) return;
-        app.also = EditorCalls;
+        app.also = pltest::EditorButtonCalls;
     }
     void TearDown() override {
         pltest::ButtonUp(1);

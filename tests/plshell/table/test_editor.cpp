@@ -2,6 +2,7 @@
 
 #include <X11/Shell.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pltest {
@@ -195,39 +196,24 @@ void TestEditor::Answer(Widget w, TableCallbackStruct *cb) {
             Refill();
             MxTableFigureScrollPage(&s);
             break;
-        // The widget's automatic scrolling: one line at a time.
+        // The widget's automatic scrolling: one line at a time, as far as
+        // the data goes.
         case TABLE_SCROLL_LEFT:
-            if (s.first_visible_column > 1) {
-                --s.first_visible_column;
-                --s.last_visible_column;
-            }
-            Refill();
-            Bars();
-            break;
         case TABLE_SCROLL_RIGHT:
-            if (s.last_visible_column < s.column_count) {
-                ++s.first_visible_column;
-                ++s.last_visible_column;
-            }
-            Refill();
-            Bars();
-            break;
         case TABLE_SCROLL_UP:
-            if (s.first_visible_row > 1) {
-                --s.first_visible_row;
-                --s.last_visible_row;
+        case TABLE_SCROLL_DOWN: {
+            const bool across = cb->reason == TABLE_SCROLL_LEFT || cb->reason == TABLE_SCROLL_RIGHT;
+            const int by = cb->reason == TABLE_SCROLL_RIGHT || cb->reason == TABLE_SCROLL_DOWN ? 1 : -1;
+            int &first = across ? s.first_visible_column : s.first_visible_row;
+            int &last = across ? s.last_visible_column : s.last_visible_row;
+            if (by < 0 ? first > 1 : last < (across ? s.column_count : s.row_count)) {
+                first += by;
+                last += by;
             }
             Refill();
             Bars();
             break;
-        case TABLE_SCROLL_DOWN:
-            if (s.last_visible_row < s.row_count) {
-                ++s.first_visible_row;
-                ++s.last_visible_row;
-            }
-            Refill();
-            Bars();
-            break;
+        }
         case TABLE_KEY:
             if (cb->event && cb->event->type == KeyPress) {
                 KeySym key = XLookupKeysym(&cb->event->xkey, 0);
@@ -241,13 +227,32 @@ void TestEditor::Answer(Widget w, TableCallbackStruct *cb) {
         case TABLE_B1_PRESS:
         case TABLE_B1_PRESS + 4:
         case TABLE_B1_PRESS + 2:
+        case TABLE_B1_PRESS + 6:
+            EditorButtonCalls(w, cb);
+            s.active_column = cb->column;
+            s.active_row = cb->row;
+            break;
+        case TABLE_B1_RELEASE:
+            EditorButtonCalls(w, cb);
+            MxTableSetSelections(&s, cb);
+            break;
+        case TABLE_B1_PRESS + 3:
+        case TABLE_B1_PRESS + 7: EditorButtonCalls(w, cb); break;
+        default: break;
+    }
+    if (also) also(w, cb);
+}
+
+void EditorButtonCalls(Widget w, TableCallbackStruct *cb) {
+    switch (cb->reason) {
+        case TABLE_B1_PRESS:
+        case TABLE_B1_PRESS + 4:
+        case TABLE_B1_PRESS + 2:
         case TABLE_B1_PRESS + 6: {
             const bool shift = cb->reason == TABLE_B1_PRESS + 2 || cb->reason == TABLE_B1_PRESS + 6;
             TableSetCurrentCell(w, cb->column, cb->row);
             TableSetActiveCell(w, cb->column, cb->row);
             TableBeginSelection(w, shift ? False : True);
-            s.active_column = cb->column;
-            s.active_row = cb->row;
             break;
         }
         case TABLE_B1_PRESS + 3:
@@ -255,11 +260,74 @@ void TestEditor::Answer(Widget w, TableCallbackStruct *cb) {
         case TABLE_B1_RELEASE:
             TableEndSelection(w);
             TableEndMarqueeSelection(w);
-            MxTableSetSelections(&s, cb);
             break;
         default: break;
     }
-    if (also) also(w, cb);
+}
+
+// ------------------------------------------------------------ the fixture
+
+void EditorTest::SetUp() {
+    std::string error;
+    if (!OpenDisplay(&error)) GTEST_SKIP() << error;
+}
+
+void EditorTest::TearDown() {
+    ButtonUp(1);
+    XSync(display, False);
+    mxtest::PumpPending();
+}
+
+int EditorTest::Count(int reason) const {
+    return static_cast<int>(std::count_if(editor.calls.begin(), editor.calls.end(),
+                                          [reason](const Call &c) { return c.reason == reason; }));
+}
+
+void EditorTest::Press(int column, int row, unsigned modifiers) {
+    int x = 0, y = 0;
+    CellMiddle(editor.table(), column, row, &x, &y);
+    PointerAt(editor.table(), x, y);
+    const std::size_t before = editor.calls.size();
+    ButtonDownWith(1, modifiers);
+    ASSERT_TRUE(mxtest::PumpUntil([&] {
+        for (std::size_t i = before; i < editor.calls.size(); ++i)
+            if (editor.calls[i].reason >= TABLE_B1_PRESS && editor.calls[i].reason < TABLE_B1_RELEASE) return true;
+        return false;
+    }, 5000)) << "press at " << column << "," << row;
+}
+
+void EditorTest::DragTo(int column, int row) {
+    int x = 0, y = 0;
+    CellMiddle(editor.table(), column, row, &x, &y);
+    PointerAt(editor.table(), x, y);
+    const TablePart &t = table_part(editor.table());
+    ASSERT_TRUE(mxtest::PumpUntil([&] {
+        if (t.state.row_selection) return t.extent_row == row;
+        if (t.state.column_selection) return t.extent_column == column;
+        return t.extent_row == row && t.extent_column == column;
+    }, 5000)) << "drag to " << column << "," << row;
+}
+
+void EditorTest::Release() {
+    const int before = Count(TABLE_B1_RELEASE);
+    ButtonUp(1);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
+}
+
+void EditorTest::ClickCell(int column, int row, unsigned modifiers) {
+    int x = 0, y = 0;
+    CellMiddle(editor.table(), column, row, &x, &y);
+    PointerAt(editor.table(), x, y);
+    const int before = Count(TABLE_B1_RELEASE);
+    Click(1, modifiers);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return Count(TABLE_B1_RELEASE) > before; }, 5000));
+}
+
+void EditorTest::RunFor(int ms) {
+    bool over = false;
+    XtAppAddTimeOut(app_context, static_cast<unsigned long>(ms),
+                    [](XtPointer flag, XtIntervalId *) { *static_cast<bool *>(flag) = true; }, &over);
+    mxtest::PumpUntil([&] { return over; }, ms + 5000);
 }
 
 }  // namespace pltest

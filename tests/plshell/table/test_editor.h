@@ -71,4 +71,32 @@ class TestEditor {
     int row_height_ = 20;
 };
 
+// The editors' calls on button 1: on a press (30, 34) the current cell,
+// the active cell and a new selection there; with Shift (32, 36) the same
+// without clearing the old one; with Mod1 (33, 37) a marquee; on the
+// release (39) the end of the selection and of the marquee.
+void EditorButtonCalls(Widget w, TableCallbackStruct *cb);
+
+// Tests of a TestEditor: button 1 pressed and dragged on its cells with
+// XTest, and the reasons it saw counted.
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int Count(int reason) const;
+    // Button 1 goes down on a cell (with modifiers) and stays down.
+    void Press(int column, int row, unsigned modifiers = 0);
+    // The pointer to a cell with the button down; waits until the drag's
+    // moving end is there.
+    void DragTo(int column, int row);
+    void Release();
+    // Button 1 pressed and released on a cell.
+    void ClickCell(int column, int row, unsigned modifiers = 0);
+    // Lets the event loop run for `ms` milliseconds.
+    static void RunFor(int ms);
+
+    TestEditor editor;
+};
+
 }  // namespace pltest

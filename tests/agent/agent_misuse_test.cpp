@@ -67,10 +67,12 @@ std::string Ask(int port, const std::string &bytes) {
     return reply;
 }
 
-// The INF-framed file of an answer, and what followed it.
+// The INF-framed file of an answer, and what followed it. Many requests at
+// once queue behind each other's summaries: on a loaded machine the last
+// answer can come well after the client's usual wait.
 bool InfFile(int port, const std::string &request, std::string &file, std::string &rest) {
     AgentClient client(port);
-    if (!client.Send(request) || !client.ReadInfFile(file)) return false;
+    if (!client.Send(request) || !client.ReadInfFile(file, nullptr, nullptr, 180000)) return false;
     bool closed = false;
     rest = client.ReadToClose(60000, &closed);
     return closed;

@@ -146,15 +146,15 @@ std::string AgentClient::ReadToClose(int timeout_ms, bool *closed) {
     }
 }
 
-bool AgentClient::ReadInfFile(std::string &content, int *blocks, int *last) {
-    const std::string header = Read(8);
+bool AgentClient::ReadInfFile(std::string &content, int *blocks, int *last, int timeout_ms) {
+    const std::string header = Read(8, timeout_ms);
     if (header.size() != 8 || client_le16(header, 0) != 6) return false;
     const int b = client_le32(header, 2);
     const int l = client_le16(header, 6);
     if (blocks) *blocks = b;
     if (last) *last = l;
     const std::size_t size = static_cast<std::size_t>(b) * 522 + static_cast<std::size_t>(l);
-    content = Read(size);
+    content = Read(size, timeout_ms);
     return content.size() == size;
 }
 

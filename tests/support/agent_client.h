@@ -60,7 +60,7 @@ class AgentClient {
     // then `closed` is false).
     std::string ReadToClose(int timeout_ms = 20000, bool *closed = nullptr);
     // An INF header and the file behind it. False when the framing is cut.
-    bool ReadInfFile(std::string &content, int *blocks = nullptr, int *last = nullptr);
+    bool ReadInfFile(std::string &content, int *blocks = nullptr, int *last = nullptr, int timeout_ms = 20000);
     // Raw-data headers and files until the end header. False when cut.
     bool ReadRawSeries(std::vector<std::pair<std::string, std::string>> &files);
 

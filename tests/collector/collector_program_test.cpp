@@ -192,15 +192,17 @@ TEST(CollectorDaemon, FullDiskLosesWholeDumpsAndTheCollectorGoesOn) {
         ASSERT_GT(head, 0u);
         ASSERT_GT(dump, 0u);
     }
-    // Room for the head, one dump and half of the next.
+    // Room for the head, two dumps and half of the next: a dump grows with
+    // the processes of the machine, and on a busy one the next run's dumps
+    // can be much larger than the measured one.
     CollectorRoot r;
     std::vector<std::string> args = r.Args({"-nofork", "-user", UserName(), "-dump", "1", "-retain", "0"});
-    args.insert(args.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(head + dump * 3 / 2) + ":", "--"});
+    args.insert(args.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(head + dump * 5 / 2) + ":", "--"});
     const auto started = std::chrono::steady_clock::now();
     vtest::Background collector(args);
     const std::string log_path = r.root.file("logs/wqhsx_" + HostName() + "_" + Today() + ".log");
     const std::string goes_on = "this dump is left out of the data file, the collector goes on";
-    for (int i = 0; i < 300 && CountOf(vtest::FileExists(log_path) ? vtest::ReadFile(log_path) : "", goes_on) < 3;
+    for (int i = 0; i < 900 && CountOf(vtest::FileExists(log_path) ? vtest::ReadFile(log_path) : "", goes_on) < 3;
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto status = vtest::Run(r.Args({"-silent", "-status"}));

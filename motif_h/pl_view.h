@@ -148,16 +148,13 @@ struct VwObject {
     int move_x = 0, move_y = 0;      // the pointer while moving (and a rubber band's)
     int x = 0, y = 0;                // top-left corner in the drawing area
     int x2 = 0, y2 = 0;              // x + width, y + height
+    int ring_first_cell = 0;         // a ring: the first grid cell its placing marked
     int conn_count = 0;
     VwConnectionElement *connections = nullptr;
     VwObject *hier_prev = nullptr;   // the chain of objects showing one record
     VwObject *hier_next = nullptr;
     LibStorageRecord *model = nullptr;   // the record shown, or none
     VwModelType model_type = VwModelType::none;
-    // A per-node entry that holds the chain's first object besides the
-    // record (a node's net attachment or disk-server entry in the system
-    // view), or none.
-    CsDeviceRecord *entry = nullptr;
     std::string own_name;            // kinds 17, 18, 24 and library icons
     bool owns_name = false;
 
@@ -258,7 +255,7 @@ int AlreadyConnected(const VwObject *a, const VwObject *b);
 // keeps in the record's `view_object`.
 VwObject *VwSetUpGUIHierarchy(VwObject *object, VwObject *first, CsNode *node);
 VwObject *VwSetUpGUIHierarchy(VwObject *object, VwObject *first, CsDeviceRecord *device);
-// Takes the object out of its chain; the record's (and the entry's) slot
+// Takes the object out of its chain; the record's slot
 // moves on to the next object of the chain when it held this one.
 void VwRemoveFromGUIHierarchy(VwObject *object);
 

@@ -153,6 +153,7 @@ int VwComputeGeometry(int view, VwObject *object, int row, VwRowTable *table) {
         geometry_finish(o);
         o->column = o->x / VW_COLUMN_PITCH;
         o->row = o->y / VW_ROW_PITCH + 1;
+        o->ring_first_cell = c;
         for (int j = c; j <= o->x2 / VW_COLUMN_PITCH - 1; ++j) VwUpdateGridMapEntry(1, r, j, table);
         break;
     }

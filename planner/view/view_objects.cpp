@@ -41,10 +41,12 @@ VwObject *objects_last_of_row(VwObject *first) {
 void objects_move_marks(VwObject *object, int from, int to, VwRowTable *table) {
     const int mode = VwObjMode(object->kind);
     int first = object->column, last = object->column;
-    if (mode == VW_MODE_RING)
+    if (mode == VW_MODE_RING) {
+        first = std::min(object->ring_first_cell, object->x / VW_COLUMN_PITCH);
         last = object->x2 / VW_COLUMN_PITCH - 1;
-    else if (mode != VW_MODE_ICON)
+    } else if (mode != VW_MODE_ICON) {
         return;
+    }
     for (int c = first; c <= last; ++c) {
         const VwGridMapEntry *cell = VwFindGridmap(from, c, table);
         if (!cell || cell->mark != 'T') continue;

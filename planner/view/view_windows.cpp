@@ -175,7 +175,7 @@ VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
     VwRemoveFromGUIHierarchy(object);
     const int mode = VwObjMode(object->kind);
     if (mode == VW_MODE_RING) {
-        for (int c = object->x / VW_COLUMN_PITCH; c < object->x2 / VW_COLUMN_PITCH; ++c)
+        for (int c = std::min(object->ring_first_cell, object->x / VW_COLUMN_PITCH); c < object->x2 / VW_COLUMN_PITCH; ++c)
             VwUpdateGridMapEntry(0, object->row, c, table);
     } else if (mode == VW_MODE_ICON) {
         VwUpdateGridMapEntry(0, object->row, object->column, table);

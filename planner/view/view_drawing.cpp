@@ -16,9 +16,11 @@ namespace {
 
 Widget drawing_label(Widget parent, const char *name, const char *text, int x, int y) {
     XmString s = XmStringCreateLocalized(const_cast<char *>(text ? text : ""));
-    Arg args[6];
+    Arg args[8];
     int n = 0;
     XtSetArg(args[n], XmNlabelString, s), ++n;
+    XtSetArg(args[n], XmNbackground, whitepixel), ++n;
+    XtSetArg(args[n], XmNforeground, blackpixel), ++n;
     XtSetArg(args[n], XmNx, x), ++n;
     XtSetArg(args[n], XmNy, y), ++n;
     XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING), ++n;
@@ -114,6 +116,7 @@ Widget VwDrawEthernet(Widget parent, VwDrawState *state) {
     XtManageChild(button);
     XtManageChild(label);
     o->label = label;
+    VwSetSaturationLabel(o->model, o, o->kind);
     o->x = state->x1;
     o->y = state->y1;
     o->x2 = state->x1 + w;
@@ -162,6 +165,7 @@ Widget VwDrawRing(Widget parent, VwDrawState *state, int kind, int) {
         o->label = label;
         o->kind = kind;
         o->icon = button;
+        VwSetSaturationLabel(o->model, o, o->kind);
     } else {
         XtVaSetValues(o->icon, XmNx, x, XmNy, y, nullptr);
         XtManageChild(o->icon);

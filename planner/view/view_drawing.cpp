@@ -240,30 +240,33 @@ Display *DrawArrow(Display *dpy, Drawable drawable, GC gc, int direction, int x,
     return dpy;
 }
 
+namespace {
+
+// Erases the rubber-band line, moves its second end by the pointer's
+// movement since the last event and draws it again with `gc`.
+void drawing_move_line(Widget w, VwObject *o, int pointer_x, int pointer_y, GC gc) {
+    Display *dpy = XtDisplay(w);
+    XDrawLine(dpy, XtWindow(w), data.xor_gc, o->x, o->y, o->x2, o->y2);
+    o->x2 += pointer_x - o->move_x;
+    o->y2 += pointer_y - o->move_y;
+    o->move_x = pointer_x;
+    o->move_y = pointer_y;
+    XDrawLine(dpy, XtWindow(w), gc, o->x, o->y, o->x2, o->y2);
+}
+
+}  // namespace
+
 void VwTrackLineCb(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
     auto *o = static_cast<VwObject *>(client_data);
     if (!o || !event || event->type != MotionNotify || !VwCanDraw(w) || !data.xor_gc) return;
-    Display *dpy = XtDisplay(w);
-    XDrawLine(dpy, XtWindow(w), data.xor_gc, o->x, o->y, o->x2, o->y2);
-    o->x2 += event->xmotion.x - o->move_x;
-    o->y2 += event->xmotion.y - o->move_y;
-    o->move_x = event->xmotion.x;
-    o->move_y = event->xmotion.y;
-    XDrawLine(dpy, XtWindow(w), data.xor_gc, o->x, o->y, o->x2, o->y2);
+    drawing_move_line(w, o, event->xmotion.x, event->xmotion.y, data.xor_gc);
 }
 
 void VwEndLineCb(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
     auto *o = static_cast<VwObject *>(client_data);
     if (!o || !event || event->type != ButtonRelease) return;
-    if (VwCanDraw(w) && data.xor_gc && data.line_gc) {
-        Display *dpy = XtDisplay(w);
-        XDrawLine(dpy, XtWindow(w), data.xor_gc, o->x, o->y, o->x2, o->y2);
-        o->x2 += event->xbutton.x - o->move_x;
-        o->y2 += event->xbutton.y - o->move_y;
-        o->move_x = event->xbutton.x;
-        o->move_y = event->xbutton.y;
-        XDrawLine(dpy, XtWindow(w), data.line_gc, o->x, o->y, o->x2, o->y2);
-    }
+    if (VwCanDraw(w) && data.xor_gc && data.line_gc)
+        drawing_move_line(w, o, event->xbutton.x, event->xbutton.y, data.line_gc);
     XtRemoveEventHandler(w, PointerMotionMask, False, VwTrackLineCb, client_data);
     XtRemoveEventHandler(w, ButtonReleaseMask, False, VwEndLineCb, client_data);
 }

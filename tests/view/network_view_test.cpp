@@ -20,6 +20,7 @@
 #include "model_builders.h"
 #include "planner_fixture.h"
 #include "pl_view.h"
+#include "view_fixture.h"
 #include "test_support.h"
 #include "vw_geometry.h"
 
@@ -71,22 +72,6 @@ class NetworkViewTest : public pltest::PlannerWindowTest {
         return pixel;
     }
 };
-
-// Two nodes on an Ethernet, one of them also on an FDDI ring, and a
-// bridge/router between the two nets, made with the store's operations.
-void BuildTwoNodes() {
-    CsNode *venus = vtest::AddNode("venus", 11);
-    CsNode *mars = vtest::AddNode("mars", 11);
-    ASSERT_EQ(LibAddAdapter(venus, "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
-    ASSERT_EQ(LibAddAdapter(mars, "mars$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
-    ASSERT_EQ(LibAddAdapter(mars, "mars$fddi0", nullptr, "ring0", LIB_NET_FDDI), 1);
-    auto *bridge =
-        static_cast<CsBrouter *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br0", 0, 0, nullptr));
-    ASSERT_NE(bridge, nullptr);
-    int status = 0;
-    ASSERT_EQ(ConnectBrouterNet(bridge, CsFind(cur_list->nets, "lan0"), &status), 1);
-    ASSERT_EQ(ConnectBrouterNet(bridge, CsFind(cur_list->nets, "ring0"), &status), 1);
-}
 
 TEST_F(NetworkViewTest, TheStartUpMakesTheNetworkView) {
     EXPECT_TRUE(PlProcedureFilled("VwCreateViewWidget"));
@@ -176,7 +161,7 @@ TEST_F(NetworkViewTest, SaturnsLabelTakesTheSaturationColoursOverItsThreshold) {
 
 TEST_F(NetworkViewTest, AHandBuiltScenarioIsDrawnOnceFreedAndBuiltAgain) {
     const int children = Children(Area());
-    BuildTwoNodes();
+    vwtest::BuildTwoNodes();
     Show();
     struct Drawn {
         const char *name;
@@ -228,7 +213,7 @@ TEST_F(NetworkViewTest, AHandBuiltScenarioIsDrawnOnceFreedAndBuiltAgain) {
     mxtest::PumpPending();
     EXPECT_EQ(Objects(), 0);
     EXPECT_EQ(Children(Area()), children);
-    BuildTwoNodes();
+    vwtest::BuildTwoNodes();
     Show();
     check();
     // One record freed: its object and its lines go.
@@ -275,6 +260,64 @@ TEST_F(NetworkViewTest, TheSystemsScopeShowsSharedBusesAndHscs) {
     const VwObject *ring = FindRecord("tr0", View());
     EXPECT_EQ(std::vector<int>({ring->x, ring->y, ring->width, ring->height}), std::vector<int>({90, 25, 40, 10}));
     mxtest::Snap(pltest::MainWindow(), "view_network_systems");
+}
+
+TEST_F(NetworkViewTest, BarsAndRingsDrawnFromTheirRectangles) {
+    vwtest::Records records;
+    vwtest::Table table;
+    struct Bar {
+        const char *what;
+        int kind;
+        int x1, y1, x2, y2;
+        int width, height;
+    };
+    const Bar bars[] = {
+        {"a wide rectangle is a horizontal bar", VW_ETHERNET, 20, 300, 220, 330, 200, 10},
+        {"a tall one a vertical bar", VW_IO_BUS, 400, 20, 405, 320, 10, 300},
+        {"a square one is horizontal", VW_CHANNEL, 450, 400, 490, 440, 40, 10},
+    };
+    for (const Bar &b : bars) {
+        SCOPED_TRACE(b.what);
+        VwObject *o = records.Make(b.kind, b.what);
+        VwInsertObject(o, table.get(), 0, 0);
+        data.x1 = b.x1, data.y1 = b.y1, data.x2 = b.x2, data.y2 = b.y2;
+        data.active_object = o;
+        VwDrawEthernet(Area(), &data);
+        ASSERT_NE(o->icon, nullptr);
+        mxtest::PumpUntil([o] { return mxtest::IsShown(o->icon); });
+        Dimension width = 0, height = 0;
+        Position x = 0, y = 0;
+        XtVaGetValues(o->icon, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+        EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({b.x1, b.y1, b.width, b.height}));
+        EXPECT_EQ(std::vector<int>({o->x2, o->y2}), std::vector<int>({b.x1 + b.width, b.y1 + b.height}));
+        // Drawn again elsewhere: the bar stays as it was.
+        data.x1 += 100, data.x2 += 100;
+        Widget button = o->icon;
+        VwDrawEthernet(Area(), &data);
+        EXPECT_EQ(o->icon, button);
+        EXPECT_EQ(o->x, b.x1);
+        XtVaGetValues(o->icon, XmNx, &x, nullptr);
+        EXPECT_EQ(x, b.x1);
+    }
+    // A ring: its button at the rectangle; drawn again only moved.
+    VwObject *ring = records.Make(VW_TOKEN_RING, "tr9");
+    VwInsertObject(ring, table.get(), 0, 0);
+    ring->width = 40, ring->height = 10;
+    data.x1 = 300, data.y1 = 500, data.x2 = 340, data.y2 = 510;
+    data.active_object = ring;
+    VwDrawRing(Area(), &data, VW_TOKEN_RING, 0);
+    ASSERT_NE(ring->icon, nullptr);
+    mxtest::PumpUntil([ring] { return mxtest::IsShown(ring->icon); });
+    Widget button = ring->icon;
+    data.x1 = 360, data.x2 = 400;
+    VwDrawRing(Area(), &data, VW_TOKEN_RING, 0);
+    EXPECT_EQ(ring->icon, button);
+    Position x = 0, y = 0;
+    XtVaGetValues(ring->icon, XmNx, &x, XmNy, &y, nullptr);
+    EXPECT_EQ(std::make_pair(static_cast<int>(x), static_cast<int>(y)), std::make_pair(360, 500));
+    EXPECT_EQ(std::make_pair(ring->x, ring->x2), std::make_pair(360, 400));
+    EXPECT_EQ(mxtest::LabelOf(ring->label), "tr9");
+    data.active_object = nullptr;
 }
 
 TEST_F(NetworkViewTest, ANodeKeepsItsGeometryApartFromItsNamesakeDiskServer) {

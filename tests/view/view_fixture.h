@@ -12,6 +12,8 @@
 
 #include "cs_model.h"
 #include "di_refdb.h"
+#include "lib_codes.h"
+#include "model_builders.h"
 #include "message_capture.h"
 #include "pl_view.h"
 
@@ -48,6 +50,22 @@ class Records {
     std::deque<CsNode> nodes_;
     std::deque<CsDeviceRecord> devices_;
 };
+
+// Two nodes on an Ethernet, one of them also on an FDDI ring, and a
+// bridge/router between the two nets, made with the store's operations.
+inline void BuildTwoNodes() {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    CsNode *mars = vtest::AddNode("mars", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    ASSERT_EQ(LibAddAdapter(mars, "mars$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    ASSERT_EQ(LibAddAdapter(mars, "mars$fddi0", nullptr, "ring0", LIB_NET_FDDI), 1);
+    auto *bridge =
+        static_cast<CsBrouter *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br0", 0, 0, nullptr));
+    ASSERT_NE(bridge, nullptr);
+    int status = 0;
+    ASSERT_EQ(ConnectBrouterNet(bridge, CsFind(cur_list->nets, "lan0"), &status), 1);
+    ASSERT_EQ(ConnectBrouterNet(bridge, CsFind(cur_list->nets, "ring0"), &status), 1);
+}
 
 // A row table; its objects are freed with it.
 class Table {

@@ -3,6 +3,7 @@
 // record, and the network view built from the store (twice adds nothing).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -265,24 +266,8 @@ TEST_F(ViewStore, NamesAndNumbersOfTheKindsLists) {
     EXPECT_EQ(VwIsUniqueName(VW_CHANNEL, "venus"), 1);
 }
 
-// Two nodes on an Ethernet, one of them also on an FDDI ring, and a
-// bridge/router between the two nets, made with the store's operations.
-void BuildTwoNodes() {
-    CsNode *venus = vtest::AddNode("venus", 11);
-    CsNode *mars = vtest::AddNode("mars", 11);
-    ASSERT_EQ(LibAddAdapter(venus, "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
-    ASSERT_EQ(LibAddAdapter(mars, "mars$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
-    ASSERT_EQ(LibAddAdapter(mars, "mars$fddi0", nullptr, "ring0", LIB_NET_FDDI), 1);
-    auto *bridge =
-        static_cast<CsBrouter *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br0", 0, 0, nullptr));
-    ASSERT_NE(bridge, nullptr);
-    int status = 0;
-    ASSERT_EQ(ConnectBrouterNet(bridge, CsFind(cur_list->nets, "lan0"), &status), 1);
-    ASSERT_EQ(ConnectBrouterNet(bridge, CsFind(cur_list->nets, "ring0"), &status), 1);
-}
-
 TEST_F(ViewStore, TheNetworkViewOfAScenarioAndOnceMoreAddsNothing) {
-    BuildTwoNodes();
+    vwtest::BuildTwoNodes();
     VwDisplayConfiguration(cur_list);
     ASSERT_EQ(Objects(), 5);
     struct Shown {
@@ -333,7 +318,7 @@ TEST_F(ViewStore, TheNetworkViewOfAScenarioAndOnceMoreAddsNothing) {
 }
 
 TEST_F(ViewStore, ReleasedRecordsTakeTheirObjectsAlong) {
-    BuildTwoNodes();
+    vwtest::BuildTwoNodes();
     VwDisplayConfiguration(cur_list);
     ASSERT_EQ(Objects(), 5);
     const VwPoolCounts pools = VwConnectionPoolCounts();
@@ -350,7 +335,7 @@ TEST_F(ViewStore, ReleasedRecordsTakeTheirObjectsAlong) {
     EXPECT_EQ(Objects(), 0);
     LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
     cur_list = global_list;
-    BuildTwoNodes();
+    vwtest::BuildTwoNodes();
     VwDisplayConfiguration(cur_list);
     EXPECT_EQ(Objects(), 5);
 }
@@ -375,6 +360,78 @@ TEST_F(ViewStore, AnObjectOfAnOlderListShowsTheCurrentRecord) {
     EXPECT_EQ(current->view_object, shown);
     EXPECT_EQ(old->view_object, nullptr);
     cur_list = measured;
+}
+
+}  // namespace
+
+namespace {
+
+// The system view of one node: its system buses and HSCs, not its LAN.
+TEST_F(ViewStore, TheSystemViewOfANode) {
+    DrawLib[VW_SYSTEM_VIEW].rows = VwNewRowTable();
+    VwRowTable *system = DrawLib[VW_SYSTEM_VIEW].rows.get();
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$scsi0", nullptr, "scsi0", LIB_NET_SCSI), 1);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    auto *hsc = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
+    std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
+    hsc->attach = CsFind(cur_list->nets, "ci0");
+    ASSERT_NE(LibAddHSCToNode(venus, hsc), nullptr);
+    EXPECT_EQ(VwDisplaySCForObject(cur_list, nullptr), 0);
+    EXPECT_EQ(VwDisplaySCForObject(cur_list, venus), 1);
+    struct Shown {
+        const char *name;
+        int kind, row, connections;
+    };
+    for (const Shown &s : {Shown{"ci0", VW_CI, 2, 2}, Shown{"hsc0", VW_HSC, 3, 1}, Shown{"scsi0", VW_SCSI, 4, 1}}) {
+        VwObject *o = FindRecord(s.name, system);
+        ASSERT_NE(o, nullptr) << s.name;
+        EXPECT_EQ(o->kind, s.kind) << s.name;
+        EXPECT_EQ(VwFindObjectRowNumber(s.name, system), s.row) << s.name;
+        EXPECT_EQ(o->conn_count, s.connections) << s.name;
+    }
+    EXPECT_EQ(VwFindObjectRowNumber("venus", system), 1);
+    EXPECT_EQ(FindRecord("lan0", system), nullptr);
+    // Shown in the system view only, the net's chain starts there.
+    EXPECT_EQ(CsFind(cur_list->nets, "ci0")->view_object, FindRecord("ci0", system));
+    // Again: nothing more.
+    EXPECT_EQ(VwDisplaySCForObject(cur_list, venus), 1);
+    EXPECT_EQ(FindRecord("ci0", system)->conn_count, 2);
+    VwDeleteAll(nullptr, VW_SYSTEM_VIEW, system);
+    DrawLib[VW_SYSTEM_VIEW].rows.reset();
+}
+
+TEST_F(ViewStore, SoftwareServersOfTheClientServerView) {
+    for (const char *name : {"ss1", "ss2"})
+        ASSERT_NE(LibAdd(&cur_list, nullptr, nullptr, nullptr, SSERVER_RECORD, name, 0, 0, nullptr), nullptr);
+    vwtest::Table table;
+    EXPECT_EQ(BringUpClientServerWindow(cur_list, table.get()), 1);
+    EXPECT_EQ(table.Row(1), "ss1 ss2");
+    EXPECT_EQ(FindRecord("ss2", table.get())->x, 90);
+    EXPECT_EQ(FindRecord("ss2", table.get())->kind, VW_SSERVER);
+    VwDeleteAll(nullptr, VW_CLIENT_SERVER_VIEW, table.get());
+}
+
+TEST_F(ViewStore, RemoteDisksAndHscChannels) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    CsNode *mars = vtest::AddNode("mars", 11);
+    vtest::AddDiskOn(venus, "d1");
+    CsDisk *disk = CsFind(cur_list->disks, "d1");
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(FilterRemoteDisk(disk, venus), 1);
+    EXPECT_EQ(FilterRemoteDisk(disk, mars), 0);
+    EXPECT_EQ(FilterRemoteDisk(CsFind(venus->disks, "d1"), mars), 0);   // the node's entry too
+    EXPECT_EQ(FilterRemoteDisk(nullptr, mars), 1);
+
+    struct Channels {
+        const char *model;
+        int channels;
+    };
+    for (const Channels &c : {Channels{"HSC50", 6}, Channels{"hsc70", 8}, Channels{"HSC40", 3}, Channels{"HSD05", 3},
+                              Channels{"nothing", 3}})
+        EXPECT_EQ(VwGetMaxChannelForHsc(c.model), c.channels) << c.model;
+    EXPECT_EQ(VwGetMaxChannelForHsc(nullptr), 3);
 }
 
 }  // namespace

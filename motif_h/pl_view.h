@@ -176,8 +176,16 @@ struct VwGridMapEntry {
 };
 
 // A view's row table: the grid map and the first object of each row
-// (rows 1 to 255; row 0 holds no object).
+// (rows 1 to 255; row 0 holds no object). A view frees its objects with
+// VwDeleteAll before it lets its table go; what a table still holds when it
+// goes (at the end of the program) is released without its widgets and
+// connections.
 struct VwRowTable {
+    VwRowTable() = default;
+    VwRowTable(const VwRowTable &) = delete;
+    VwRowTable &operator=(const VwRowTable &) = delete;
+    ~VwRowTable();
+
     std::list<VwGridMapEntry> gridmap;
     std::array<VwObject *, VW_ROWS> rows{};
 };

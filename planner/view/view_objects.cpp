@@ -99,6 +99,19 @@ const char *VwObject::Name() const {
 
 std::unique_ptr<VwRowTable> VwNewRowTable() { return std::make_unique<VwRowTable>(); }
 
+VwRowTable::~VwRowTable() {
+    for (VwObject *&first : rows) {
+        for (VwObject *o = first; o;) {
+            VwObject *next = o->next;
+            VwRemoveFromGUIHierarchy(o);
+            o->connections = nullptr;   // the pools' items stay with the pools
+            VwFreeObjectRecord(o);
+            o = next;
+        }
+        first = nullptr;
+    }
+}
+
 VwObject *makeObj(int kind, std::nullptr_t, const char *name) {
     if (!objects_owns_name(kind) || !name) return nullptr;
     VwObject *object = objects_new(kind);

@@ -40,6 +40,7 @@ set(VANTREL_HEADER_OWNERS
   di_window.h=vantrel_digui
   di_graph_window.h=vantrel_digraph
   pl_table.h=vantrel_plshell
+  pl_table_state.h=vantrel_plshell
   pl_shell.h=vantrel_plshell
   pl_whatif.h=vantrel_whatif
   pl_view.h=vantrel_view

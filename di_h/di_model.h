@@ -277,6 +277,12 @@ struct MergProcRec {
     std::int32_t ppd_slots;
     std::int32_t ppd_indexed;
     struct MergPpdRec **ppd_by_disk;
+    // Where the collector measured what the process moved to and from
+    // storage (measured_io 1): the bytes over the period. Its transfers are
+    // then its own, not a share of the disks' (distributeIntervalToPPD),
+    // and its transfer size is its bytes over its transfers.
+    double storage_bytes;
+    std::int32_t measured_io;
 };
 
 struct MergPpdRec {
@@ -380,7 +386,7 @@ struct DiIntervalTotals {
     std::int64_t current_pid;
     double totals_spare;
     std::int32_t period_seconds;
-    std::int32_t interval_seconds;
+    double interval_seconds;   // the length of the interval's dumps, as its rates are per second of it
     double covered_seconds;   // the lengths of the intervals delivered, summed
 };
 

@@ -222,6 +222,11 @@ struct ZkdCtxProc {
     float trapCpuSeconds;
     float cpuPercent;
     float intervalSeconds;
+    // Collectors that say so (0 otherwise): the seconds the process lived in
+    // the interval, and whether readBytesRate and writeBytesRate hold the
+    // bytes it read from and wrote to storage.
+    float livedSeconds;
+    std::int32_t storageMeasured;
     std::int32_t priority;
     ZkdTimeStamp recordTime;
 };
@@ -377,6 +382,10 @@ struct ZkdDataContext {
     std::int32_t gmtOffset;      // -18000 after initialisation
     std::int32_t summerTime;
     std::int32_t processorCount;
+    // The seconds of each dump the interval delivered holds (their mean when
+    // it holds more than one): what its rates are per second of, from the
+    // dumps' times (DumpLength). 0 when not known.
+    double dumpSeconds;
     ZkdCtxCfg *config;           // kept across intervals
     ZkdCtxMac *machineList, *machinePeakList;
     ZkdCtxCpu *cpuList, *cpuPeakList;

@@ -198,7 +198,10 @@ class ZkdReader {
     // Files of version P720 on keep CPU times in nanoseconds.
     bool NanosecondTimes() const { return tag_ >= 720; }
     int is64() const { return is64_; }
-    // The interval length for divisions: always above 0.
+    // The length of the dump being read, for divisions: always above 0. The
+    // spacing of its interval record from the one before, or the configured
+    // interval when that spacing is within 1 % of it (a collector's dumps
+    // drift, the rates and counts follow the dump times).
     double Interval() const;
     // What per-second rates divide by: the configured interval of the file
     // read last in basic mode where the traits say so, else Interval().
@@ -322,6 +325,9 @@ class ZkdReader {
     TypeIndex &IndexOf(int row, int type);
     int KeepValue(int type, prm_info &field, std::int32_t scale);
     int KeepInterval(const prm_info &field);
+    // The spacing of the last two interval records (the configured interval
+    // before there are two): what the windows move on by.
+    double StepInterval() const;
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
     // The first version rule that matches the text; null when none does.
@@ -365,6 +371,12 @@ class ZkdReader {
     bool changedVersion_ = false;
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
+    // The lengths (RateInterval) of the dumps a read takes: those whose
+    // interval records lie in its window, and the one whose interval record
+    // ended the read before (its records come first in the next read).
+    double takenSeconds_ = 0;
+    int takenDumps_ = 0;
+    double pendingSeconds_ = 0;
     ZkdByteOrder order_ = ZKD_LITTLE_ENDIAN;
     ZkdBlockFile file_;              // the file of the interval reads
     ZkdDataContext *ctx_ = nullptr;

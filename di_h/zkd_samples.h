@@ -127,6 +127,10 @@ struct ProcessSample_SUN {
     std::uint64_t inBlocks;        // 413
     std::uint64_t residentKB;      // 425
     std::uint64_t imageKB;         // 426
+    // Written by the collector only (ProcessClassMeasured_SUN):
+    std::int64_t livedUs;          // 427: microseconds lived in the interval; 0 not known
+    std::uint64_t readBytes;       // 428: bytes read from storage in the interval
+    std::uint64_t writtenBytes;    // 429: bytes written to storage in the interval
     std::int32_t firstSeen;        // no field
     char command[256];             // 415 (width 255)
     char user[256];                // 421 (width 255)

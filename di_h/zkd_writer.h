@@ -67,6 +67,10 @@ extern ClassFieldDef *const CPUClass_SUN;
 extern ClassFieldDef *const MetricClass_SUN;
 extern ClassFieldDef *const DiskClass_SUN;
 extern ClassFieldDef *const ProcessClass_SUN;
+// The process record as the collector writes it: ProcessClass_SUN's fields,
+// then 427 (microseconds the process lived in the interval), 428 and 429
+// (bytes it read from and wrote to storage).
+extern ClassFieldDef *const ProcessClassMeasured_SUN;
 extern ClassFieldDef *const NetClass_SUN;
 extern ClassFieldDef *const FsStatClass_SUN;
 extern ClassFieldDef *const NICClass_UNIX;

@@ -246,7 +246,52 @@ struct TableUnitMeasures {
 };
 float TableConvertUnitsWith(const TableUnitMeasures &m, int direction, int unit, unsigned value, bool horizontal);
 
-// -------------------------------------------------- pointer
+// ------------------------------------------- selection and active cell
+//
+// The active cell is the one being edited, shown with a double inverted
+// frame and never inverted itself. The selection is a rectangle spanned
+// between an anchor and the current cell (whole rows or columns when it
+// starts in the header column or row), shown inverted. The editors call,
+// on a button-1 press (reasons 30, 34) TableSetCurrentCell,
+// TableSetActiveCell and TableBeginSelection(True); on a Shift press (32,
+// 36) the same with False, so that the new rectangle adds to the
+// selection; on the release (39) TableEndSelection and
+// TableEndMarqueeSelection. The drag between them is the widget's own.
 
-// The column and row under work-area pixel (x, y); always True.
+// Moves the active cell there and frames it; False without cells or for an
+// index outside the lists (the frame is then removed).
+Boolean TableSetActiveCell(Widget w, int column, int row);
+// Sets the moving end of the selection (outside a drag also the anchor)
+// and extends a running selection; False without cells or when the
+// `selection` resource is False.
+Boolean TableSetCurrentCell(Widget w, int column, int row);
+// Starts a selection drag at the anchor, with `clear` removing the previous
+// selection first; False when `selection` is False, a marquee is in
+// progress or there are no cells.
+Boolean TableBeginSelection(Widget w, Boolean clear);
+// Ends the drag: what it marked becomes selected. False before the first
+// display, without a drag or without cells.
+Boolean TableEndSelection(Widget w);
+// Selects (or clears) every cell of the range and inverts those that
+// change; False before the first display, without cells, or for a range
+// that is not one.
+Boolean TableInvertRange(Widget w, int column1, int row1, int column2, int row2, Boolean select);
+// Stores last_column and last_row, then clears the selection.
+void TableGetCurrentColsRows(Widget w, int *column, int *row);
+// Sets last_column and last_row, each kept within the column and row lists
+// (-1 for an empty list).
+void TableSetCurrentColsRows(Widget w, int column, int row);
+
+// -------------------------------------------------- pointer and marquee
+
+// The column and row under work-area pixel (x, y): a border belongs to the
+// column on its left (the row above), before the first is 0, past the last
+// is the last, -1 without any; always True.
 Boolean TableLocateMouse(Widget w, int x, int y, short *column, short *row);
+// Starts a marquee (a dashed outline the editors start with Mod1 and
+// button 1) around the cell, or a whole row (column 0) or column (row 0)
+// with headers on; nothing on the header corner. False during a selection
+// drag, without cells or for an index outside the lists.
+Boolean TableBeginMarqueeSelection(Widget w, int column, int row);
+// Removes the marquee; False when none is in progress.
+Boolean TableEndMarqueeSelection(Widget w);

@@ -299,7 +299,10 @@ int dist_calc_disk_bytes(Tnode *node, void *arg) {
     auto *process = static_cast<MergProcRec *>(arg);
     if (!ppd || !process || !ppd->disk) return 1;
     ppd->io_count = ppd->writes;
-    if (ppd->io_count > 0) ppd->xfer_bytes = ppd->disk->xfer_size;
+    // A process whose storage bytes were measured moved its own sizes;
+    // otherwise its transfers are taken at its disks' mean size.
+    const bool own_size = process->measured_io && process->io_total > 0;
+    if (ppd->io_count > 0) ppd->xfer_bytes = own_size ? process->storage_bytes / process->io_total : ppd->disk->xfer_size;
     ppd->xfer_size = ppd->disk->xfer_size;
     process->bytes += ppd->io_count * ppd->xfer_bytes;
     return 1;
@@ -410,6 +413,15 @@ void dist_share_transfers(MergProcRec *p, DiIntervalTotals *t, DistDiskColumns *
     }
     dist_move_total(p->pf_total, (r - 1) * p->int_pf);
     p->int_pf *= r;
+
+    // Transfers the collector measured for the process are what it did:
+    // they are not scaled to the disks' totals (whose remainder no process
+    // reported: the kernel's own writes, other machines' clients), nor is a
+    // share of the disks' given to a process that measured none.
+    if (p->measured_io) {
+        dist_share_to_disks(p, columns);
+        return;
+    }
 
     const double disk_writes = t->int_disk_io - t->int_disk_reads > 0 ? t->int_disk_io - t->int_disk_reads : 0;
     if (t->int_proc_io == 0) {

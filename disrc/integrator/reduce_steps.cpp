@@ -54,7 +54,7 @@ void DiReduceOsName(const char *name, std::int64_t fallback) {
 
 void DiReduceNodeIdentity(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
     DiReduceCopy(merg_host_rec.ip_address, sizeof merg_host_rec.ip_address, cfg->ipAddress);
-    totals->interval_seconds = static_cast<std::int32_t>(cfg->intervalLength);
+    totals->interval_seconds = cfg->intervalLength;
     merg_host_rec.mem_paged = 0;
     merg_fid_rec.n_dc = 1;
     merg_host_rec.node_name[0] = '\0';

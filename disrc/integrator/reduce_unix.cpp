@@ -330,7 +330,10 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequenc
         }
         if (p->user_cpu < 0) p->user_cpu = 0;
         if (p->cpu_seconds < 0) p->cpu_seconds = 0;
-        p->elapsed_ms += static_cast<double>(r->intervalSeconds) * 1000.0;
+        // The time it lived in the interval where the collector says so,
+        // else the whole interval.
+        const double lived = r->livedSeconds > 0 ? r->livedSeconds : r->intervalSeconds;
+        p->elapsed_ms += static_cast<double>(lived) * 1000.0;
 
         // The readers give per-second rates; the interval's counts are what
         // is compared with the disks' transfers.
@@ -342,6 +345,10 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequenc
         p->io_total += reads + writes;
         if (p->io_total < 0) p->io_total = 0;
         p->reads += reads;
+        if (r->storageMeasured) {
+            p->measured_io = 1;
+            p->storage_bytes += (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * e;
+        }
 
         const double page_ins = static_cast<double>(r->majorFaultRate) * e;
         p->int_pf += page_ins;
@@ -507,6 +514,10 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
             damaged = true;
             break;
         }
+        // The interval is as long as its dumps' times say (the reader took
+        // the configured length where they keep to it within 1 %). The ESX
+        // reader gives its configuration the dumps' spacing itself.
+        if (!is_esx && ctx->dumpSeconds > 0) totals.interval_seconds = ctx->dumpSeconds;
         if (is_esx) unix_esx_cpu_rec(ctx, &totals);
         else if (ctx->machineList) unix_cpu_rec(ctx->machineList, &totals);
         else unix_cpu_system_rec(ctx->cpuList, &totals);

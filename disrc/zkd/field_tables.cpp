@@ -147,7 +147,7 @@ constinit std::array<ClassFieldDef, 14> tables_disk_sun{{
     {},
 }};
 
-constinit std::array<ClassFieldDef, 24> tables_process_sun{{
+constexpr std::array<ClassFieldDef, 24> tables_process_sun_rows{{
     tables_row(421, offsetof(ProcessSample_SUN, user), T3, 255),
     tables_row(415, offsetof(ProcessSample_SUN, command), T3, 255),
     tables_row(401, offsetof(ProcessSample_SUN, status), T0),
@@ -173,6 +173,22 @@ constinit std::array<ClassFieldDef, 24> tables_process_sun{{
     tables_row(426, offsetof(ProcessSample_SUN, imageKB), T4),
     {},
 }};
+constinit std::array<ClassFieldDef, 24> tables_process_sun = tables_process_sun_rows;
+
+// The collector's process record: the fields above, then what only it
+// measures (427 the time a process lived in the interval, 428 and 429 the
+// bytes it read from and wrote to storage). After the others, so that a
+// reader that knows the fields above only reads them all.
+constexpr std::array<ClassFieldDef, 27> tables_build_process_measured_sun() {
+    std::array<ClassFieldDef, 27> t{};
+    std::size_t i = 0;
+    for (; tables_process_sun_rows[i].fieldId != 0; ++i) t[i] = tables_process_sun_rows[i];
+    t[i++] = tables_row(427, offsetof(ProcessSample_SUN, livedUs), T4);
+    t[i++] = tables_row(428, offsetof(ProcessSample_SUN, readBytes), T4);
+    t[i++] = tables_row(429, offsetof(ProcessSample_SUN, writtenBytes), T4);
+    return t;
+}
+constinit std::array<ClassFieldDef, 27> tables_process_measured_sun = tables_build_process_measured_sun();
 
 constexpr std::array<ClassFieldDef, 121> tables_build_net_sun() {
     std::array<ClassFieldDef, 121> t{};
@@ -278,6 +294,7 @@ ClassFieldDef *const CPUClass_SUN = tables_cpu_sun.data();
 ClassFieldDef *const MetricClass_SUN = tables_metric_sun.data();
 ClassFieldDef *const DiskClass_SUN = tables_disk_sun.data();
 ClassFieldDef *const ProcessClass_SUN = tables_process_sun.data();
+ClassFieldDef *const ProcessClassMeasured_SUN = tables_process_measured_sun.data();
 ClassFieldDef *const NetClass_SUN = tables_net_sun.data();
 ClassFieldDef *const FsStatClass_SUN = tables_fs_sun.data();
 ClassFieldDef *const NICClass_UNIX = tables_nic_unix.data();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <iterator>
 #include <cstdio>
 #include <cstring>
@@ -230,6 +231,8 @@ void ZkdReader::Reset() {
     changedVersion_ = false;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
     dumpInterval_ = 0;
+    takenSeconds_ = pendingSeconds_ = 0;
+    takenDumps_ = 0;
     ctx_ = nullptr;
     ctxMemAlloc_ = true;
     files_.clear();
@@ -254,9 +257,15 @@ double ZkdReader::RateInterval() const {
     return Interval();
 }
 
-double ZkdReader::Interval() const {
+double ZkdReader::StepInterval() const {
     if (basic_.interval > 0) return basic_.interval;
     return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
+}
+
+double ZkdReader::Interval() const {
+    const double spacing = StepInterval();
+    if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
+    return spacing;
 }
 
 int ZkdReader::FindRow(int type) {
@@ -306,7 +315,12 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     basic_.status = ZKD_OK;
     dataTaken_ = 0;
     damage_.clear();
-    if (mode != 1) return;
+    if (mode != 1) {
+        takenSeconds_ = pendingSeconds_;
+        takenDumps_ = pendingSeconds_ > 0 ? 1 : 0;
+        pendingSeconds_ = 0;
+        return;
+    }
     versionRecord_.clear();
     basic_.interval = 60;
     basic_.firstTime = 0;
@@ -712,8 +726,13 @@ int ZkdReader::KeepInterval(const prm_info &field) {
     basic_.recordTime = traits_.localIntervalTimes ? LibDateAdjustTime(raw, static_cast<long>(basic_.gmtOffset), basic_.summerTime) : raw;
     stampTime_ = basic_.recordTime;
     if (basic_.recordTime > basic_.windowEnd) {
+        pendingSeconds_ = RateInterval();
         basic_.status = 0;
         return 0;
+    }
+    if (basic_.recordTime >= basic_.windowStart) {
+        takenSeconds_ += RateInterval();
+        ++takenDumps_;
     }
     return 1;
 }
@@ -935,7 +954,8 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
         zkdFreeListAdd(ctx, &procFree);
         zkdFreeListAdd_VM(ctx, &guestFree);
         zkdMemFreeDataContext(ctx, 0);
-        const std::time_t iv = static_cast<std::time_t>(Interval());
+        ctx->dumpSeconds = 0;
+        const std::time_t iv = static_cast<std::time_t>(StepInterval());
         if (file_.IsOpen()) {
             ctx->intervalStart += iv;
             ctx->intervalEnd += iv;
@@ -957,6 +977,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             order_ = ZkdByteOrderOfPath(path.c_str());
             file_.Open(path.c_str());   // none is open here
             const int why = errno;
+            pendingSeconds_ = 0;
             fileKinds_.clear();
             dumpKinds_.clear();
             fileKindsKnown_ = false;
@@ -967,7 +988,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
                 return traits_.noOpenAnswersOutside ? ZKD_ERR_OUTSIDE : next;
             }
             rereadSize_ = true;
-            const std::time_t step = static_cast<std::time_t>(Interval());
+            const std::time_t step = static_cast<std::time_t>(StepInterval());
             std::time_t s = std::max(ctx->intervalStart, basic_.firstTime + step);
             s -= ((s % step) + step) % step;
             ctx->intervalStart = s;
@@ -984,6 +1005,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
         }
         if (result == ZKD_OK) {
             resumeAt_ = ctx->intervalEnd;
+            ctx->dumpSeconds = takenDumps_ > 0 ? takenSeconds_ / takenDumps_ : 0;
             return ZKD_OK;
         }
         file_.Close();

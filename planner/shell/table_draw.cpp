@@ -11,27 +11,6 @@ namespace {
 
 bool draw_ready(const TablePart &t) { return t.state.displayed && t.pixmap; }
 
-// Calls fn(cell, left-edge node, row node, column index, row index) for the
-// cells of the range, passing over hidden columns and rows.
-template <class Fn>
-void draw_each_cell(const TablePart &t, int first_column, int first_row, int last_column, int last_row, Fn fn) {
-    TableCell *row_cell = t.cells;
-    int ri = 0;
-    for (TableRow *r = t.rows->next; r && row_cell && ri <= last_row; r = r->next, ++ri) {
-        if (!r->height) continue;
-        if (ri >= first_row) {
-            TableCell *c = row_cell;
-            int ci = 0;
-            for (TableColumn *cn = t.columns->next; cn && c && ci <= last_column; cn = cn->next, ++ci) {
-                if (!cn->width) continue;
-                if (ci >= first_column) fn(c, cn->prev, r, ci, ri);
-                c = c->right;
-            }
-        }
-        row_cell = row_cell->down;
-    }
-}
-
 // Segments drawn in batches.
 class DrawSegments {
   public:
@@ -53,12 +32,6 @@ class DrawSegments {
     Boolean to_window_;
     std::vector<XSegment> list_;
 };
-
-XRectangle draw_interior(int left, int top, int right, int bottom) {
-    return {static_cast<short>(left + 1), static_cast<short>(top + 1),
-            static_cast<unsigned short>(std::max(0, right - left - 1)),
-            static_cast<unsigned short>(std::max(0, bottom - top - 1))};
-}
 
 }  // namespace
 
@@ -165,7 +138,7 @@ void TableClearAndRefresh(Widget w) {
 void TableDrawCells(Widget w, int first_column, int first_row, int last_column, int last_row, Boolean to_window) {
     TablePart &t = table_part(w);
     if (!draw_ready(t) || last_column < first_column || last_row < first_row || t.state.drawing_suspended) return;
-    draw_each_cell(t, first_column, first_row, last_column, last_row,
+    TableForEachCell(t, first_column, first_row, last_column, last_row,
                    [&](TableCell *c, TableColumn *left, TableRow *row, int, int) {
                        if (c->background == TABLE_BACKGROUND) return;
                        XSetForeground(t.display, t.cell_gc, c->background);
@@ -190,7 +163,7 @@ void TableDrawGrid(Widget w, int x, int y, int width, int height, Boolean to_win
     };
     // The whole lists: a column or row being added is there before it is counted.
     constexpr int all = 1 << 30;
-    draw_each_cell(t, 0, 0, all, all, [&](TableCell *c, TableColumn *left_node, TableRow *row, int, int) {
+    TableForEachCell(t, 0, 0, all, all, [&](TableCell *c, TableColumn *left_node, TableRow *row, int, int) {
         const int left = left_node->right, right = left_node->next->right;
         const int top = TableTopOf(row), bottom = row->bottom;
         if (right < x || bottom < y || left > right_limit || top > bottom_limit) return;
@@ -226,7 +199,7 @@ void TableDrawGrid(Widget w, int x, int y, int width, int height, Boolean to_win
 void TableDrawStrings(Widget w, int first_column, int first_row, int last_column, int last_row, Boolean to_window) {
     TablePart &t = table_part(w);
     if (!draw_ready(t) || last_column < first_column || last_row < first_row || t.state.drawing_suspended) return;
-    draw_each_cell(t, first_column, first_row, last_column, last_row,
+    TableForEachCell(t, first_column, first_row, last_column, last_row,
                    [&](TableCell *c, TableColumn *left, TableRow *row, int, int) {
                        if (c->text) TablePositionString(w, c, left, row, False, to_window);
                    });
@@ -241,10 +214,10 @@ void TableDrawSelections(Widget w, int first_column, int first_row, int last_col
         TableXFillRectangles(w, t.invert_gc, rects.data(), static_cast<int>(rects.size()), to_window);
         rects.clear();
     };
-    draw_each_cell(t, first_column, first_row, last_column, last_row,
+    TableForEachCell(t, first_column, first_row, last_column, last_row,
                    [&](TableCell *c, TableColumn *left, TableRow *row, int ci, int ri) {
-                       if (!c->selected || (ri == t.active_row && ci == t.active_column)) return;
-                       rects.push_back(draw_interior(left->right, TableTopOf(row), left->next->right, row->bottom));
+                       if (!c->selected || (t.active_width && ri == t.active_row && ci == t.active_column)) return;
+                       rects.push_back(TableCellInterior(left->right, TableTopOf(row), left->next->right, row->bottom));
                        if (rects.size() >= 99) flush();
                    });
     flush();
@@ -285,7 +258,7 @@ void draw_clear_one(Widget w, TableCell *c, int left, int right, int top, int bo
         TableXDrawLine(w, t.text_gc, right, top, right, bottom, False);
     if (c->bottom_edge || (c->down && c->down->top_edge) || header)
         TableXDrawLine(w, t.text_gc, left, bottom, right, bottom, False);
-    if (c->selected || c->marked) inverted.push_back(draw_interior(left, top, right, bottom));
+    if (c->selected || c->marked) inverted.push_back(TableCellInterior(left, top, right, bottom));
 }
 
 }  // namespace

@@ -159,6 +159,38 @@ inline bool TableIsHeaderCell(const TablePart &t, const TableCell *c) {
 }
 // The next visible column node after `node` (null at the end).
 TableColumn *TableNextVisible(const TableColumn *node);
+// The first data index: 1 with headers, else 0.
+inline int TableFirstData(const TablePart &t) { return t.table_headers ? 1 : 0; }
+
+// Calls fn(cell, left-edge node, row node, column index, row index) for the
+// cells of the range, passing over hidden columns and rows; the walk ends
+// where the lists or the cells end, whatever the range says.
+template <class Fn>
+void TableForEachCell(const TablePart &t, int first_column, int first_row, int last_column, int last_row, Fn fn) {
+    if (!t.columns || !t.rows) return;
+    TableCell *row_cell = t.cells;
+    int ri = 0;
+    for (TableRow *r = t.rows->next; r && row_cell && ri <= last_row; r = r->next, ++ri) {
+        if (!r->height) continue;
+        if (ri >= first_row) {
+            TableCell *c = row_cell;
+            int ci = 0;
+            for (TableColumn *cn = t.columns->next; cn && c && ci <= last_column; cn = cn->next, ++ci) {
+                if (!cn->width) continue;
+                if (ci >= first_column) fn(c, cn->prev, r, ci, ri);
+                c = c->right;
+            }
+        }
+        row_cell = row_cell->down;
+    }
+}
+
+// The inside of a cell between its borders: what a selection inverts.
+inline XRectangle TableCellInterior(int left, int top, int right, int bottom) {
+    return {static_cast<short>(left + 1), static_cast<short>(top + 1),
+            static_cast<unsigned short>(right - left - 1 > 0 ? right - left - 1 : 0),
+            static_cast<unsigned short>(bottom - top - 1 > 0 ? bottom - top - 1 : 0)};
+}
 
 // ---------------------------------------------------- callbacks
 
@@ -266,6 +298,54 @@ void TableProcessMotion(Widget w, XEvent *event, String *params, Cardinal *count
 void TableProcessMB1Motion(Widget w, XEvent *event, String *params, Cardinal *count);
 void TableDragHeaders(Widget w, int x, int y);
 void TableScrollBarCb(Widget bar, XtPointer client, XtPointer call);
-// The selection drag's share of button-1 motion: still to come, so it
-// does nothing yet and answers False.
-Boolean TableTrackSelectionDrag(Widget w, XEvent *event);
+
+// ---------------------------------------------------- selection
+
+// `value` within the first data index and `last`.
+short TableClampIndex(const TablePart &t, int value, int last);
+// The nodes and cell of the current (extent) column and row, from their
+// indexes: the node reached after that many steps from the list head (the
+// one carrying the left or top edge) and the cell there.
+void TableLocateCurrent(Widget w);
+void TableLocateExtent(Widget w);
+// Redraws the selection drag from the drawn extent to the current cell.
+void TableExtendSelection(Widget w);
+// Turns the marked cells of the range into selected ones.
+void TableCommitRange(Widget w, int first_column, int first_row, int last_column, int last_row);
+// The quadrants of the current cell against the anchor: 1 above and right,
+// 2 above and left, 3 below and left, 4 below and right (the anchor's own
+// row counts as below, its own column as right).
+int TableQuadrant(int row, int column, int anchor_row, int anchor_column);
+// Quadrant markers: give `marked` the value `mark` in the cells of the
+// rectangle between the anchor and corner A that are not in the rectangle
+// between the anchor and corner B; `clamp` keeps the corners within the
+// data indexes (the anchor always is).
+void TableMarkUpRight(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp);
+void TableMarkUpLeft(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp);
+void TableMarkDownLeft(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp);
+void TableMarkDownRight(Widget w, int a_row, int a_column, int b_row, int b_column, bool mark, bool clamp);
+// The marker of a quadrant (1 to 4).
+void TableMarkQuadrant(Widget w, int quadrant, int a_row, int a_column, int b_row, int b_column, bool mark,
+                       bool clamp);
+// Band markers: whole columns (rows) first..last, walked in the direction
+// named, header cells and their border lines included.
+void TableMarkColumnsLeftward(Widget w, int first, int last, bool mark);
+void TableMarkColumnsRightward(Widget w, int first, int last, bool mark);
+void TableMarkRowsDownward(Widget w, int first, int last, bool mark);
+void TableMarkRowsUpward(Widget w, int first, int last, bool mark);
+
+// ---------------------------------------------------- pointer
+
+// The step interval of automatic scrolling in milliseconds, for a pointer
+// `across` pixels beyond the left or right limit and `down` pixels beyond
+// the top or bottom one (0: not beyond that way): 1000 / (d / 12 + 1)
+// across and 1000 / (d / 10 + 1) down, their mean when both, never below 80.
+int TableScrollInterval(int across, int down);
+// The automatic scroll step, an Xt timer procedure; the client is the Table.
+void TableAutoScroll(XtPointer client, XtIntervalId *id);
+// Spans the marquee over the anchor and the current cell.
+void TableTrackMarquee(Widget w);
+// The marquee outline on the window: erase the stored rectangle, draw the
+// given one, or move from the stored one to the given one.
+enum TableMarqueeMode { TABLE_MARQUEE_ERASE, TABLE_MARQUEE_DRAW, TABLE_MARQUEE_MOVE };
+void TableDrawMarquee(Widget w, int x, int y, int width, int height, TableMarqueeMode mode);

@@ -12,12 +12,6 @@ constexpr std::size_t text_fill_most = 1023;   // characters of a repeated fill 
 
 int text_width(const XFontStruct *font, char c) { return GetTextWidth(font, &c); }
 
-XRectangle text_interior(int left, int top, int right, int bottom) {
-    return {static_cast<short>(left + 1), static_cast<short>(top + 1),
-            static_cast<unsigned short>(std::max(0, right - left - 1)),
-            static_cast<unsigned short>(std::max(0, bottom - top - 1))};
-}
-
 void text_invert_if(TableTextLayout &lay, const TableCell *c, int left, int right) {
     if (c && (c->selected || c->marked)) lay.inverted.push_back({c, left, lay.top, right, lay.bottom});
 }
@@ -208,7 +202,7 @@ void TablePositionString(Widget w, TableCell *cell, TableColumn *column, TableRo
     }
     std::vector<XRectangle> inverted;
     for (const TableTextLayout::Inverted &i : lay.inverted)
-        inverted.push_back(text_interior(i.left, i.top, i.right, i.bottom));
+        inverted.push_back(TableCellInterior(i.left, i.top, i.right, i.bottom));
     if (invert) TableXFillRectangles(w, t.invert_gc, inverted.data(), static_cast<int>(inverted.size()), False);
 
     Pixel colour = t.foreground;

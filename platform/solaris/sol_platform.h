@@ -125,6 +125,11 @@ struct prusage_t {
     uint64_t pr_ictx;         // involuntary context switches
     uint64_t pr_sysc;         // system calls
     uint64_t pr_ioch;         // characters read and written
+    // Beyond the Solaris record: the read and write parts of pr_ioch and
+    // pr_sysc, and the bytes read from and written to storage.
+    uint64_t pr_rchar, pr_wchar;
+    uint64_t pr_syscr, pr_syscw;
+    uint64_t pr_rbytes, pr_wbytes;
 };
 
 // Reads the record of one process (the equivalent of reading
@@ -144,6 +149,11 @@ int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info);
 // Its resource usage; the same answers.
 int sol_read_usage(pid_t pid, prusage_t *usage);
 
+// The time now on the clock the process records' start times (pr_start)
+// are read on: since the epoch, as precise as the machine's clock. 0, or -1
+// with errno set.
+int sol_process_clock(timestruc_t *now);
+
 // The nice value of a process (-20 to 19) into *nice, as getpriority(2)
 // answers it for PRIO_PROCESS: 0, or -1 with errno as the record readers.
 int sol_getpriority(pid_t pid, int *nice);
@@ -156,6 +166,36 @@ int sol_list_pids(std::vector<pid_t> &pids);
 // are asked for.
 void SolProcScanBegin();
 void SolProcScanEnd();
+
+// ---- Exit accounting -----------------------------------------------------
+
+// The last account of a process that ended: its information record as far
+// as the account tells it (pr_pid, pr_ppid, the real user and group as the
+// effective ones too, pr_fname and pr_psargs its program name, pr_start to
+// the second, pr_nlwp 0) and its usage over its whole life (times, faults,
+// characters, calls, bytes and blocks; pr_rtime its lifetime).
+struct prexit_t {
+    psinfo_t info;
+    prusage_t usage;
+    // 0 where the system gives the read and write call counts only in whole
+    // thousands (1024s, Linux): they then bound the true counts from below.
+    int pr_calls_exact;
+};
+
+// Opens the accounting of the processes that end: from then on the last
+// account of each is kept until read. 0 done (or open already); -1 with
+// errno: EPERM without the privilege, ENOSYS without the system's support.
+// On a fixture tree the accounts come from proc/exitacct (README.md).
+int sol_exitacct_open();
+// Whether it is open.
+bool sol_exitacct_is_open();
+// Appends the accounts of the processes that ended since the last read, in
+// the order they ended, and forgets them. *lost (may be null) is set to the
+// number of times accounts were lost since the last read because they came
+// faster than they were read. 0 done; -1 with errno (EBADF: not open).
+int sol_exitacct_read(std::vector<prexit_t> &ended, int *lost = nullptr);
+// Closes it (the accounts not read are dropped).
+void sol_exitacct_close();
 
 // ---- Privileges ----------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,7 +157,10 @@ void procfs_state(char c, lwpsinfo_t &lwp) {
 void procfs_fill_lwp(const ProcfsStat &stat, int lwpid, unsigned long long boot_time, lwpsinfo_t &lwp) {
     lwp = lwpsinfo_t{};
     lwp.pr_lwpid = lwpid;
-    procfs_state(stat.state(), lwp);
+    // A thread that is ending (PF_EXITING in the flags) has done its work
+    // before Linux shows it as a zombie: it reads as one from then on.
+    constexpr unsigned long long kProcfsExiting = 0x4;
+    procfs_state((stat.ufield(9) & kProcfsExiting) ? 'Z' : stat.state(), lwp);
     const long long nice = stat.field(19);
     const long long priority = stat.field(18);
     lwp.pr_nice = static_cast<int>(nice + 20);
@@ -235,6 +239,37 @@ bool procfs_uptime(double &seconds) {
     }
     seconds = procfs_scan.uptime;
     return true;
+}
+
+// Adds the figures of one io file; false when it cannot be read.
+bool procfs_read_io(const std::string &path, solsrc::ThreadIo &to) {
+    thread_local std::string text;   // kept from file to file
+    if (!procfs_slurp(path, text)) return false;
+    const std::string_view io = text;
+    to += {procfs_key(io, "rchar", 0), procfs_key(io, "wchar", 0), procfs_key(io, "syscr", 0),
+           procfs_key(io, "syscw", 0), procfs_key(io, "read_bytes", 0), procfs_key(io, "write_bytes", 0)};
+    return true;
+}
+
+// What the live threads of a process read and wrote themselves. The io file
+// of the process also holds what its ended threads did and everything its
+// children did that it waited for; each thread's own file holds its own
+// work only. A tree without thread folders (a fixture) gives the process's
+// file as its own. Only the owner (or a privileged reader) may read io: the
+// figures are 0 otherwise, and the record is still good.
+void procfs_own_io(pid_t pid, const std::string &dir, int threads, solsrc::ThreadIo &io) {
+    const std::string tasks = dir + "/task/";
+    if (threads <= 1) {
+        if (procfs_read_io(tasks + std::to_string(pid) + "/io", io)) return;
+    } else if (DIR *d = opendir(tasks.c_str())) {
+        bool any = false;
+        while (const dirent *entry = readdir(d))
+            if (procfs_all_digits(entry->d_name)) any = procfs_read_io(tasks + entry->d_name + "/io", io) || any;
+        closedir(d);
+        if (any) return;
+    }
+    io = solsrc::ThreadIo{};
+    procfs_read_io(dir + "/io", io);
 }
 
 }  // namespace
@@ -358,16 +393,20 @@ int sol_read_usage(pid_t pid, prusage_t *usage) {
         record.pr_vctx = procfs_key(*status, "voluntary_ctxt_switches", 0);
         record.pr_ictx = procfs_key(*status, "nonvoluntary_ctxt_switches", 0);
     }
-    // Only the owner (or a privileged reader) may read io: its figures are
-    // 0 otherwise, and the record is still good.
-    thread_local std::string text;   // kept from process to process
-    if (procfs_slurp(dir + "/io", text)) {
-        const std::string_view io = text;
-        record.pr_ioch = procfs_key(io, "rchar", 0) + procfs_key(io, "wchar", 0);
-        record.pr_sysc = procfs_key(io, "syscr", 0) + procfs_key(io, "syscw", 0);
-        record.pr_inblk = procfs_key(io, "read_bytes", 0) / 512;
-        record.pr_oublk = procfs_key(io, "write_bytes", 0) / 512;
-    }
+    solsrc::ThreadIo io;
+    procfs_own_io(pid, dir, record.pr_count, io);
+    solsrc::ThreadIo ended;
+    if (solsrc::EndedThreadsIo(pid, ended)) io += ended;
+    record.pr_rchar = io.rchar;
+    record.pr_wchar = io.wchar;
+    record.pr_syscr = io.syscr;
+    record.pr_syscw = io.syscw;
+    record.pr_rbytes = io.rbytes;
+    record.pr_wbytes = io.wbytes;
+    record.pr_ioch = io.rchar + io.wchar;
+    record.pr_sysc = io.syscr + io.syscw;
+    record.pr_inblk = io.rbytes / 512;
+    record.pr_oublk = io.wbytes / 512;
     *usage = record;
     return 0;
 }
@@ -380,6 +419,25 @@ int sol_getpriority(pid_t pid, int *nice) {
     const ProcfsStat *stat = nullptr;
     if (procfs_process_stat(pid, SolPath("/proc/") + std::to_string(pid), stat) != 0) return -1;
     *nice = static_cast<int>(stat->field(19));
+    return 0;
+}
+
+int sol_process_clock(timestruc_t *now) {
+    if (!now) {
+        errno = EFAULT;
+        return -1;
+    }
+    // Start times are the boot time and the time since boot at the start:
+    // now is the same boot time and the time since boot now.
+    const auto boot = static_cast<time_t>(procfs_boot_time());
+    if (*SolGetRoot()) {
+        double up = 0;
+        if (!solsrc::Uptime(up)) return -1;
+        *now = procfs_seconds_time(up);
+    } else if (clock_gettime(CLOCK_BOOTTIME, now) != 0) {
+        return -1;
+    }
+    now->tv_sec += boot;
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // the layer). Every path is an absolute system path taken below the root.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -66,6 +68,23 @@ using NamedList = std::vector<kstat_named_t>;
 bool ReadInterface(const std::string &name, NamedList &stats);
 // Groups "tcp", "ip", "udp", "icmp" of the protocol statistics.
 bool ReadMib(const std::string &group, NamedList &stats);
+
+// What threads read and wrote: characters, calls, bytes of storage.
+struct ThreadIo {
+    uint64_t rchar = 0, wchar = 0, syscr = 0, syscw = 0, rbytes = 0, wbytes = 0;
+    ThreadIo &operator+=(const ThreadIo &io) {
+        rchar += io.rchar;
+        wchar += io.wchar;
+        syscr += io.syscr;
+        syscw += io.syscw;
+        rbytes += io.rbytes;
+        wbytes += io.wbytes;
+        return *this;
+    }
+};
+// The I/O of the threads of a live process that ended while the exit
+// accounting was open (sol_exitacct.cpp); false when none is known.
+bool EndedThreadsIo(pid_t pid, ThreadIo &io);
 
 // The last path component of a link's target below the root ("" if none).
 std::string LinkBase(const std::string &absolute);

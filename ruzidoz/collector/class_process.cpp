@@ -1,15 +1,22 @@
 // The process class: every process's CPU time, faults, I/O, system calls
 // and size over each dump interval, kept up to date by scans of /proc
-// between dumps.
+// between dumps. A process that ends between two scans is completed from
+// its last account (the system's exit accounting, when it can be opened),
+// and one that lived and ended between two scans is written from its
+// account alone. Each record also says how long the process lived in the
+// interval and how many bytes it read from and wrote to storage.
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sol_platform.h"
@@ -28,12 +35,29 @@ std::int64_t event_total_cpu = 0;
 namespace {
 
 constexpr int kProcBuckets = 512;
+constexpr double kProcStartSlack = 2.0;   // seconds an account's start may differ from the scans'
+
+// What a process's read and write calls moved and how much of it was storage.
+struct ProcIo {
+    std::uint64_t rchar = 0, wchar = 0, syscr = 0, syscw = 0, rbytes = 0, wbytes = 0;
+};
 
 struct ProcessRecord {
     ProcessSample_SUN sample{};   // in the table: cumulative counters and CPU ns
     std::time_t first_seen = 0;
     timestruc_t raw_user{}, raw_system{}, raw_trap{};
     timestruc_t start{};          // tells a reused process id from its old process
+    char name[PRFNSZ] = {};       // program name
+    ProcIo io;                    // cumulative, as of the latest scan or the last account
+    ProcIo io_written;            // io as the previous record was written
+    bool calls_exact = true;      // io's call counts are exact (an account may round them)
+    double read_size = 0;         // bytes a read call, a write call, at the latest exact reading
+    double write_size = 0;
+    double seen_at = 0;           // process clock of the latest scan that found it
+    bool scanned = true;          // false: known from its last account only
+    bool ended = false;           // its last account was taken
+    double end_at = 0;            // process clock of its end (ended)
+    double life = 0;              // its lifetime, seconds (known from its account only)
     std::unique_ptr<ProcessSample_SUN> previous;   // as written at the previous dump
 };
 
@@ -43,9 +67,21 @@ struct ProcessEntry {
     bool replaced = false;   // its process id now belongs to a newer process
 };
 
+// The call sizes last seen for a program: a process of it that a scan never
+// read is taken to use them.
+struct ProcSizes {
+    double read = 0, write = 0;
+};
+
 std::vector<std::list<ProcessEntry>> proc_table;
 pid_t proc_own_pid = 0;
 std::time_t proc_last_dump = 0;
+double proc_last_dump_at = 0;   // process clock of the previous dump
+std::unordered_map<std::string, ProcSizes> proc_program_sizes;
+bool proc_accounting_tried = false;
+int proc_accounting_error = 0;      // errno of the failed opening, 0 when open
+bool proc_accounting_logged = false;
+bool proc_loss_logged = false;      // once a dump
 
 const char *proc_state_name(int state) {
     static const char *const names[] = {"sleeping", "runnable", "zombie", "stopped", "idle", "onproc"};
@@ -56,19 +92,57 @@ std::uint64_t proc_ns(const timestruc_t &t) {
     return static_cast<std::uint64_t>(static_cast<double>(t.tv_nsec) + static_cast<double>(t.tv_sec) * 1e9);
 }
 
+double proc_seconds(const timestruc_t &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
+
 bool proc_same_time(const timestruc_t &a, const timestruc_t &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Now on the clock the processes' start times are read on.
+double proc_clock() {
+    timestruc_t now{};
+    if (sol_process_clock(&now) == 0) return proc_seconds(now);
+    return static_cast<double>(ZkduNow());
+}
+
+double proc_page_size() {
+    static const long page = sol_sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<double>(page) : 4096.0;
+}
 
 void proc_copy(char *dest, std::size_t room, const char *text) {
     std::snprintf(dest, room, "%.*s", static_cast<int>(room - 1), text ? text : "");
 }
 
-ProcessEntry *proc_find(pid_t pid) {
+// Calls `visit` with each entry of the id that no newer process replaced,
+// until it answers true; that entry, or null.
+template <typename Visit>
+ProcessEntry *proc_find_if(pid_t pid, Visit visit) {
     for (ProcessEntry &e : proc_table[static_cast<std::size_t>(pid) % kProcBuckets])
-        if (!e.replaced && e.record.sample.pid == pid) return &e;
+        if (!e.replaced && e.record.sample.pid == pid && visit(e)) return &e;
     return nullptr;
 }
 
+// Whether a record is of the process that started at `start`: the same
+// time as a scan read it, or close to it for a record made from an account
+// (whose start is known to the second).
+bool proc_same_process(const ProcessRecord &rec, const timestruc_t &start) {
+    if (rec.scanned) return proc_same_time(rec.start, start);
+    return std::abs(proc_seconds(rec.start) - proc_seconds(start)) <= kProcStartSlack;
+}
+
 std::string proc_path(pid_t pid, const char *file) { return "/proc/" + std::to_string(pid) + "/" + file; }
+
+ProcIo proc_io_of(const prusage_t &usage) {
+    return {usage.pr_rchar, usage.pr_wchar, usage.pr_syscr, usage.pr_syscw, usage.pr_rbytes, usage.pr_wbytes};
+}
+
+// The call sizes of an exact reading of a process, kept for it and for its program.
+void proc_learn_sizes(ProcessRecord &rec) {
+    if (!rec.calls_exact) return;
+    ProcSizes &program = proc_program_sizes[rec.name];
+    if (rec.io.syscr > 0) program.read = rec.read_size = static_cast<double>(rec.io.rchar) / static_cast<double>(rec.io.syscr);
+    if (rec.io.syscw > 0) program.write = rec.write_size = static_cast<double>(rec.io.wchar) / static_cast<double>(rec.io.syscw);
+    if (proc_program_sizes.size() > 4096) proc_program_sizes.clear();   // a bound; they are learnt again
+}
 
 void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &lwp) {
     ProcessSample_SUN &s = rec.sample;
@@ -83,6 +157,7 @@ void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &
     rec.first_seen = ZkduNow();
     s.firstSeen = static_cast<std::int32_t>(rec.first_seen);
     rec.start = info.pr_start;
+    proc_copy(rec.name, sizeof rec.name, info.pr_fname);
     if (info.pr_psargs[0]) proc_copy(s.command, sizeof s.command, info.pr_psargs);
     else std::snprintf(s.command, sizeof s.command, "<%s>", proc_state_name(lwp.pr_state));
     s.status = lwp.pr_state == SZOMB ? 3 : 0;
@@ -106,8 +181,115 @@ int UpdateProcessInfo(ProcessRecord &rec, const psinfo_t &info, const prusage_t 
     s.systemCalls = usage.pr_sysc;
     s.imageKB = info.pr_size;
     s.residentKB = info.pr_rssize;
+    rec.io = proc_io_of(usage);
+    proc_learn_sizes(rec);
     ++s.scans;
     return 1;
+}
+
+timestruc_t proc_time_of(std::uint64_t ns) {
+    timestruc_t t{};
+    t.tv_sec = static_cast<time_t>(ns / 1000000000);
+    t.tv_nsec = static_cast<long>(ns % 1000000000);
+    return t;
+}
+
+// The last account of a process the table holds: its figures are final.
+// A scan read some of them exactly; an account gives the rest, some only
+// rounded down (call counts in thousands), so each figure is the larger.
+void proc_finish(ProcessRecord &rec, const prexit_t &account, double now) {
+    const prusage_t &u = account.usage;
+    // CPU: the larger total, what it adds to the scan's shared as the account
+    // shares its own (the two may split user and system time differently).
+    const std::uint64_t scan_user = proc_ns(rec.raw_user), scan_system = proc_ns(rec.raw_system);
+    const std::uint64_t last_user = proc_ns(u.pr_utime), last_system = proc_ns(u.pr_stime);
+    if (last_user + last_system > scan_user + scan_system) {
+        const double extra = static_cast<double>(last_user + last_system - scan_user - scan_system);
+        const double user_part = static_cast<double>(last_user) / static_cast<double>(last_user + last_system);
+        const auto user_extra = static_cast<std::uint64_t>(std::llround(extra * user_part));
+        rec.raw_user = proc_time_of(scan_user + user_extra);
+        rec.raw_system = proc_time_of(scan_system + static_cast<std::uint64_t>(std::llround(extra)) - user_extra);
+    }
+    ProcessSample_SUN &s = rec.sample;
+    s.minorFaults = std::max<std::uint64_t>(s.minorFaults, u.pr_minf);
+    s.majorFaults = std::max<std::uint64_t>(s.majorFaults, u.pr_majf);
+    const ProcIo last = proc_io_of(u);
+    rec.io.rchar = std::max(rec.io.rchar, last.rchar);
+    rec.io.wchar = std::max(rec.io.wchar, last.wchar);
+    rec.io.syscr = std::max(rec.io.syscr, last.syscr);
+    rec.io.syscw = std::max(rec.io.syscw, last.syscw);
+    rec.io.rbytes = std::max(rec.io.rbytes, last.rbytes);
+    rec.io.wbytes = std::max(rec.io.wbytes, last.wbytes);
+    if (!account.pr_calls_exact) rec.calls_exact = false;
+    rec.ended = true;
+    rec.life = proc_seconds(u.pr_rtime);
+    rec.end_at = std::min(now, proc_seconds(rec.start) + rec.life);
+}
+
+// A process that lived and ended between two scans: a record of its own,
+// from its account.
+void proc_add_ended(const prexit_t &account, double now) {
+    auto &bucket = proc_table[static_cast<std::size_t>(account.info.pr_pid) % kProcBuckets];
+    bucket.emplace_back();
+    ProcessEntry &entry = bucket.back();
+    ProcessRecord &rec = entry.record;
+    NewProcessInfo(rec, account.info, lwpsinfo_t{});
+    rec.scanned = false;
+    rec.seen_at = now;
+    const prusage_t &u = account.usage;
+    rec.raw_user = u.pr_utime;
+    rec.raw_system = u.pr_stime;
+    rec.sample.minorFaults = u.pr_minf;
+    rec.sample.majorFaults = u.pr_majf;
+    rec.io = proc_io_of(u);
+    rec.calls_exact = account.pr_calls_exact != 0;
+    proc_learn_sizes(rec);
+    rec.ended = true;
+    rec.life = proc_seconds(u.pr_rtime);
+    rec.end_at = now;
+}
+
+// Whether the process the record was made for still runs: its id is in
+// /proc for a process of its start time that is not a zombie.
+bool proc_still_runs(pid_t pid, const ProcessRecord &rec) {
+    psinfo_t info{};
+    if (sol_read_psinfo_noargs(pid, &info) != 0) return false;
+    return proc_same_time(info.pr_start, rec.start) && info.pr_lwp.pr_state != SZOMB;
+}
+
+void proc_take_account(const prexit_t &account, double now) {
+    const pid_t pid = account.info.pr_pid;
+    if (pid <= 0 || pid == proc_own_pid) return;
+    // The account is the table's process's when that one started when the
+    // account says (to the second) and runs no more: a process that had
+    // the id a moment before it ended otherwise.
+    ProcessEntry *entry = proc_find_if(pid, [&](const ProcessEntry &e) {
+        return !e.record.ended &&
+               std::abs(proc_seconds(e.record.start) - proc_seconds(account.info.pr_start)) <= kProcStartSlack &&
+               !proc_still_runs(pid, e.record);
+    });
+    if (entry) {
+        proc_finish(entry->record, account, now);
+        return;
+    }
+    // No record of it, or the table's record is of another process that
+    // has the id now: the ended one gets a record of its own.
+    proc_add_ended(account, now);
+}
+
+// The accounts of the processes that ended since the last look.
+void proc_take_accounts() {
+    if (proc_table.empty() || !sol_exitacct_is_open()) return;
+    std::vector<prexit_t> ended;
+    int lost = 0;
+    if (sol_exitacct_read(ended, &lost) != 0) return;
+    if (lost > 0 && !proc_loss_logged) {
+        ZkduLog(1, "Exit accounting: accounts of ended processes came faster than they were read; some were lost\n");
+        proc_loss_logged = true;
+    }
+    if (ended.empty()) return;
+    const double now = proc_clock();
+    for (const prexit_t &account : ended) proc_take_account(account, now);
 }
 
 // Each process's files read once while the object lives.
@@ -120,6 +302,11 @@ struct ProcScan {
 
 }  // namespace
 
+void ZkduOpenExitAccounting() {
+    proc_accounting_tried = true;
+    proc_accounting_error = sol_exitacct_open() == 0 ? 0 : (errno != 0 ? errno : ENOSYS);
+}
+
 int CreateProcesses() {
     proc_table.clear();
     proc_table.resize(kProcBuckets);
@@ -128,6 +315,7 @@ int CreateProcesses() {
         ZkduLog(1, "CreateProcess: Open /proc Directory Failed, %s \n", std::strerror(errno));
         return 0;
     }
+    const double now = proc_clock();
     const ProcScan scan;
     for (const pid_t pid : pids) {
         psinfo_t info{};
@@ -144,6 +332,7 @@ int CreateProcesses() {
         auto &bucket = proc_table[static_cast<std::size_t>(pid) % kProcBuckets];
         bucket.emplace_back();
         NewProcessInfo(bucket.back().record, info, lwp);
+        bucket.back().record.seen_at = now;
         bucket.back().seen = 1;
     }
     return 1;
@@ -153,6 +342,9 @@ void ScanProcesses() {
     const bool keep = cmdline.process && !proc_table.empty();
     ZkduPrivInit();
     ZkduPrivOn();
+    // Processes that ended since the last scan are finished first, so that
+    // what is left of them (a zombie) is known for what it is.
+    if (keep) proc_take_accounts();
     for (auto &bucket : proc_table)
         for (ProcessEntry &e : bucket) e.seen = 0;
     std::vector<pid_t> pids;
@@ -162,6 +354,7 @@ void ScanProcesses() {
         return;
     }
     std::int64_t count = 0;
+    const double now = keep ? proc_clock() : 0;
     const ProcScan scan;
     for (const pid_t pid : pids) {
         psinfo_t info{};
@@ -183,16 +376,25 @@ void ScanProcesses() {
         if (sol_read_lwpsinfo(pid, 1, &lwp) != 0) continue;
         ++count;
         if (!keep) continue;
-        ProcessEntry *entry = proc_find(pid);
-        if (entry && !proc_same_time(entry->record.start, info.pr_start)) {
-            // The process id came back for another process: the old one
-            // ended and is written a last time; this one starts afresh.
-            entry->replaced = true;
-            entry->seen = 0;
-            entry = nullptr;
+        // The record of this very process: of its start time, and, once
+        // its account was taken, only while it is a zombie. The table's
+        // other records of the id are of processes that had it before: they
+        // ended and are written a last time.
+        ProcessEntry *entry = proc_find_if(pid, [&](const ProcessEntry &e) {
+            return proc_same_process(e.record, info.pr_start) && (!e.record.ended || lwp.pr_state == SZOMB);
+        });
+        proc_find_if(pid, [&](ProcessEntry &e) {
+            if (&e != entry) e.replaced = true;
+            return false;
+        });
+        if (entry && entry->record.ended) {
+            // Ended, its account taken: what is left is its zombie.
+            entry->seen = 1;
+            continue;
         }
         if (entry) {
             entry->seen = 1;
+            entry->record.seen_at = now;
             if (lwp.pr_state == SZOMB && entry->record.sample.status != 4) entry->record.sample.status = 3;
             UpdateProcessInfo(entry->record, info, usage);
         } else {
@@ -200,6 +402,7 @@ void ScanProcesses() {
             auto &bucket = proc_table[static_cast<std::size_t>(pid) % kProcBuckets];
             bucket.emplace_back();
             NewProcessInfo(bucket.back().record, info, lwp);
+            bucket.back().record.seen_at = now;
             bucket.back().seen = 1;
         }
     }
@@ -225,7 +428,54 @@ void Calculate_TotalCPU() {
     if (event_total_cpu == 0) event_total_cpu = 1;
 }
 
-void PrintProcessRecord(ProcessRecord &rec, int seen) {
+std::uint64_t proc_less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+// Storage transfers of `bytes` moved by calls of `call_size` bytes: one a
+// call, at least a page each. Linux counts bytes of storage per process but
+// no transfers.
+std::uint64_t proc_transfers(std::uint64_t bytes, double call_size) {
+    if (bytes == 0) return 0;
+    const double size = std::max(proc_page_size(), call_size);
+    return static_cast<std::uint64_t>(std::ceil(static_cast<double>(bytes) / size - 1e-9));
+}
+
+// The bytes a call of the interval moved: from the interval's own counts
+// when they are exact, else from what was last read of the process, else of
+// its program.
+double proc_call_size(const ProcessRecord &rec, std::uint64_t chars, std::uint64_t calls, double own, bool read) {
+    if (rec.calls_exact && calls > 0) return static_cast<double>(chars) / static_cast<double>(calls);
+    if (own > 0) return own;
+    const auto program = proc_program_sizes.find(rec.name);
+    if (program == proc_program_sizes.end()) return 0;
+    return read ? program->second.read : program->second.write;
+}
+
+// Seconds the process lived in the interval from `from` to `to` (process
+// clock): from its start or the interval's, to its end, the dump or the
+// last scan that found it.
+double proc_lived(const ProcessRecord &rec, int seen, double from, double to) {
+    const double interval = std::max(0.0, to - from);
+    if (!rec.scanned) return std::min(rec.life, interval);
+    const double begin = std::max(proc_seconds(rec.start), from);
+    const double end = rec.ended ? rec.end_at : (seen ? to : rec.seen_at);
+    return std::clamp(end - begin, 0.0, interval);
+}
+
+// The I/O of the interval into the record written.
+void proc_interval_io(const ProcessRecord &rec, ProcessSample_SUN &out) {
+    const ProcIo &now = rec.io;
+    const ProcIo before = rec.previous ? rec.io_written : ProcIo{};
+    const std::uint64_t rchar = proc_less(now.rchar, before.rchar), wchar = proc_less(now.wchar, before.wchar);
+    const std::uint64_t syscr = proc_less(now.syscr, before.syscr), syscw = proc_less(now.syscw, before.syscw);
+    out.readBytes = proc_less(now.rbytes, before.rbytes);
+    out.writtenBytes = proc_less(now.wbytes, before.wbytes);
+    out.ioChars = rchar + wchar;
+    out.systemCalls = syscr + syscw;
+    out.inBlocks = proc_transfers(out.readBytes, proc_call_size(rec, rchar, syscr, rec.read_size, true));
+    out.outBlocks = proc_transfers(out.writtenBytes, proc_call_size(rec, wchar, syscw, rec.write_size, false));
+}
+
+void PrintProcessRecord(ProcessRecord &rec, int seen, double from, double to) {
     ProcessSample_SUN &s = rec.sample;
     if (s.status == 4) return;
     if (s.status == 3) s.status = 4;
@@ -236,17 +486,12 @@ void PrintProcessRecord(ProcessRecord &rec, int seen) {
     double cpu_seconds = 0.0;
     if (rec.previous) {
         const ProcessSample_SUN &p = *rec.previous;
-        const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
-        out.userCpuNs = less(s.userCpuNs, p.userCpuNs);
-        out.systemCpuNs = less(s.systemCpuNs, p.systemCpuNs);
-        out.trapCpuNs = less(s.trapCpuNs, p.trapCpuNs);
-        out.minorFaults = less(s.minorFaults, p.minorFaults);
-        out.majorFaults = less(s.majorFaults, p.majorFaults);
-        out.ioChars = less(s.ioChars, p.ioChars);
-        out.systemCalls = less(s.systemCalls, p.systemCalls);
-        out.swaps = less(s.swaps, p.swaps);
-        out.outBlocks = less(s.outBlocks, p.outBlocks);
-        out.inBlocks = less(s.inBlocks, p.inBlocks);
+        out.userCpuNs = proc_less(s.userCpuNs, p.userCpuNs);
+        out.systemCpuNs = proc_less(s.systemCpuNs, p.systemCpuNs);
+        out.trapCpuNs = proc_less(s.trapCpuNs, p.trapCpuNs);
+        out.minorFaults = proc_less(s.minorFaults, p.minorFaults);
+        out.majorFaults = proc_less(s.majorFaults, p.majorFaults);
+        out.swaps = proc_less(s.swaps, p.swaps);
         const double seconds = static_cast<double>(out.userCpuNs + out.systemCpuNs) / 1e9;
         if (event_flag) cpu_seconds = seconds;
         if (s.pid == proc_own_pid && maxCpu < 100 && maxCpu > 0 &&
@@ -256,35 +501,47 @@ void PrintProcessRecord(ProcessRecord &rec, int seen) {
             ZkduLog(1, "Adjust scan interval to %d \n ", scan_intvl * 100);
         }
     }
+    proc_interval_io(rec, out);
+    // A process written at all lived in the interval: 0 would read as "not known".
+    out.livedUs = std::max<std::int64_t>(1, std::llround(proc_lived(rec, seen, from, to) * 1e6));
     if (s.status != 4) out.status = rec.first_seen <= proc_last_dump ? 1 : 0;
     if (event_flag && out.status != 0)
         Event_MatchMatricAndSendExceptions(out.command, cpu_seconds / static_cast<double>(event_total_cpu), ninterval,
                                            timestamp);
-    ZkduWriteDataRecord(4, &out, ProcessClass_SUN);
-    if (seen) {
+    ZkduWriteDataRecord(4, &out, ProcessClassMeasured_SUN);
+    if (seen && !rec.ended) {
         s.scans = 0;
         if (!rec.previous) rec.previous = std::make_unique<ProcessSample_SUN>();
         *rec.previous = s;
+        rec.io_written = rec.io;
     } else {
         rec.previous.reset();
     }
 }
 
 void PrintProcessInfo() {
+    proc_take_accounts();
+    const double now = proc_clock();
     SysStatSet(SYSSTAT_PROCESSES, 0);
     if (event_flag) Calculate_TotalCPU();
     std::int64_t count = 0;
     for (auto &bucket : proc_table) {
         for (auto it = bucket.begin(); it != bucket.end();) {
-            PrintProcessRecord(it->record, it->seen);
-            if (it->seen) {
-                ++count;
-                ++it;
-            } else {
+            ProcessRecord &rec = it->record;
+            PrintProcessRecord(rec, it->seen, proc_last_dump_at, now);
+            if (!it->seen) {
                 it = bucket.erase(it);
+                continue;
             }
+            // An ended process whose zombie is still there stays silent
+            // until it goes.
+            if (rec.ended) rec.sample.status = 4;
+            else ++count;
+            ++it;
         }
     }
+    proc_last_dump_at = now;
+    proc_loss_logged = false;
     SysStatSet(SYSSTAT_PROCESSES, count);
 }
 
@@ -294,25 +551,43 @@ int GetProcessClassInfo() {
     ZkduPrivInit();
     ZkduPrivOn();
     if (FirstPass) {
+        if (!proc_accounting_tried) ZkduOpenExitAccounting();
+        if (proc_accounting_error != 0 && !proc_accounting_logged) {
+            ZkduLog(1, "Exit accounting unavailable (%s): a process that ends between two scans is written as "
+                       "the scans saw it\n",
+                    std::strerror(proc_accounting_error));
+            proc_accounting_logged = true;
+        }
         CreateProcesses();
         proc_own_pid = getpid();
+        proc_last_dump_at = proc_clock();
         ZkduPrivOff();
         return 1;
     }
-    if (proc_table.empty()) CreateProcesses();
+    if (proc_table.empty()) {
+        CreateProcesses();
+        proc_last_dump_at = proc_clock();
+    }
     PrintProcessInfo();
     proc_last_dump = ZkduNow();
     ZkduPrivOff();
     return 1;
 }
 
-int WriteProcessHeaderRecord(int id) { return ZkduWriteHeaderRecord(id, ProcessClass_SUN); }
+int WriteProcessHeaderRecord(int id) { return ZkduWriteHeaderRecord(id, ProcessClassMeasured_SUN); }
 
-int WriteProcessScaleRecord(int id) { return ZkduWriteScaleRecord(id, ProcessClass_SUN); }
+int WriteProcessScaleRecord(int id) { return ZkduWriteScaleRecord(id, ProcessClassMeasured_SUN); }
 
 void ZkduResetProcessClass() {
     proc_table.clear();
     proc_own_pid = 0;
     proc_last_dump = 0;
+    proc_last_dump_at = 0;
+    proc_program_sizes.clear();
+    sol_exitacct_close();
+    proc_accounting_tried = false;
+    proc_accounting_error = 0;
+    proc_accounting_logged = false;
+    proc_loss_logged = false;
     event_total_cpu = 0;
 }

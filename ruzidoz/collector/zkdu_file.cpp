@@ -72,20 +72,24 @@ struct FileClassRecord {
 // Header records in file order; the scale records are the same classes with
 // type / 10, in their own order below.
 const FileClassRecord kFileHeaders[] = {
-    {500, &ConfigClass_SUN},   {100, &CPUClass_SUN},    {200, &DiskClass_SUN},    {300, &MetricClass_SUN},
-    {400, &ProcessClass_SUN},  {600, &MachineClass_SUN}, {700, &IntervalClass_SUN}, {800, &NetClass_SUN},
-    {1200, &FsStatClass_SUN},  {1500, &NICClass_UNIX},  {1300, &HBAClass_UNIX},   {1600, &SysStatClass},
-    {1700, &CPUClass_SUN},     {1800, &DiskClass_SUN},  {1900, &MetricClass_SUN}, {2100, &ProcessClass_SUN},
-    {2300, &MachineClass_SUN}, {2200, &NetClass_SUN},   {2400, &FsStatClass_SUN}, {2500, &NICClass_UNIX},
-    {2600, &SysStatClass},     {2900, &HBAClass_UNIX},
+    {500, &ConfigClass_SUN},           {100, &CPUClass_SUN},     {200, &DiskClass_SUN},
+    {300, &MetricClass_SUN},           {400, &ProcessClassMeasured_SUN},
+    {600, &MachineClass_SUN},          {700, &IntervalClass_SUN},  {800, &NetClass_SUN},
+    {1200, &FsStatClass_SUN},          {1500, &NICClass_UNIX},     {1300, &HBAClass_UNIX},
+    {1600, &SysStatClass},             {1700, &CPUClass_SUN},      {1800, &DiskClass_SUN},
+    {1900, &MetricClass_SUN},          {2100, &ProcessClassMeasured_SUN},
+    {2300, &MachineClass_SUN},         {2200, &NetClass_SUN},      {2400, &FsStatClass_SUN},
+    {2500, &NICClass_UNIX},            {2600, &SysStatClass},      {2900, &HBAClass_UNIX},
 };
 const FileClassRecord kFileScales[] = {
-    {50, &ConfigClass_SUN},   {10, &CPUClass_SUN},    {20, &DiskClass_SUN},    {30, &MetricClass_SUN},
-    {40, &ProcessClass_SUN},  {60, &MachineClass_SUN}, {70, &IntervalClass_SUN}, {80, &NetClass_SUN},
-    {120, &FsStatClass_SUN},  {150, &NICClass_UNIX},  {130, &HBAClass_UNIX},   {160, &SysStatClass},
-    {170, &CPUClass_SUN},     {180, &DiskClass_SUN},  {190, &MetricClass_SUN}, {210, &ProcessClass_SUN},
-    {230, &MachineClass_SUN}, {220, &NetClass_SUN},   {240, &FsStatClass_SUN}, {250, &NICClass_UNIX},
-    {290, &HBAClass_UNIX},    {260, &SysStatClass},
+    {50, &ConfigClass_SUN},            {10, &CPUClass_SUN},      {20, &DiskClass_SUN},
+    {30, &MetricClass_SUN},            {40, &ProcessClassMeasured_SUN},
+    {60, &MachineClass_SUN},           {70, &IntervalClass_SUN},   {80, &NetClass_SUN},
+    {120, &FsStatClass_SUN},           {150, &NICClass_UNIX},      {130, &HBAClass_UNIX},
+    {160, &SysStatClass},              {170, &CPUClass_SUN},       {180, &DiskClass_SUN},
+    {190, &MetricClass_SUN},           {210, &ProcessClassMeasured_SUN},
+    {230, &MachineClass_SUN},          {220, &NetClass_SUN},       {240, &FsStatClass_SUN},
+    {250, &NICClass_UNIX},             {290, &HBAClass_UNIX},      {260, &SysStatClass},
 };
 
 // The dump being written: where it began in the data file and whether a

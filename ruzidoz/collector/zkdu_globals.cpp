@@ -1,5 +1,7 @@
 #include "zkdu_globals.h"
 
+#include <time.h>
+
 #include "zkdu_kernel.h"
 
 dc_cmdline cmdline;
@@ -30,6 +32,7 @@ std::int32_t event_flag = 0;
 
 namespace {
 ZkduClock globals_clock = nullptr;
+ZkduMonotonic globals_monotonic = nullptr;
 }
 
 void ZkduApplySettings(const dc_cmdline &cmd) {
@@ -46,3 +49,14 @@ void ZkduApplySettings(const dc_cmdline &cmd) {
 void ZkduSetClock(ZkduClock clock) { globals_clock = clock; }
 
 std::time_t ZkduNow() { return globals_clock ? globals_clock() : std::time(nullptr); }
+
+void ZkduSetMonotonicClock(ZkduMonotonic clock) { globals_monotonic = clock; }
+
+bool ZkduMonotonicIsSystem() { return globals_monotonic == nullptr; }
+
+std::int64_t ZkduMonotonicNow() {
+    if (globals_monotonic) return globals_monotonic();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}

@@ -20,6 +20,8 @@ extern std::time_t timestamp;    // time of the current dump
 extern struct tm *t;             // local time of `timestamp`
 extern std::int32_t ninterval;   // dumps since start; the first dump makes it 1
 extern std::int32_t FirstPass;   // 1 until the first dump is done
+// The intervals in ticks of 0.1 s; the activities keep their deadlines on
+// the monotonic clock (zkdu_loop.h).
 extern std::int32_t scan_intvl;  // process scan interval, ticks
 extern std::int32_t peak_intvl;  // peak scan interval, ticks; 0 no peak scans
 extern std::int32_t dump_intvl;  // dump interval, ticks
@@ -41,3 +43,12 @@ void ZkduApplySettings(const dc_cmdline &cmd);
 using ZkduClock = std::time_t (*)();
 void ZkduSetClock(ZkduClock clock);
 std::time_t ZkduNow();
+
+// The monotonic clock the scans and dumps keep their deadlines on, in
+// nanoseconds: CLOCK_MONOTONIC unless a test put another in place (null
+// restores it).
+using ZkduMonotonic = std::int64_t (*)();
+void ZkduSetMonotonicClock(ZkduMonotonic clock);
+std::int64_t ZkduMonotonicNow();
+// Whether it is the system's (not a test's).
+bool ZkduMonotonicIsSystem();

@@ -1,6 +1,7 @@
 #include "zkdu_loop.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,15 +21,44 @@
 #include "zkdu_globals.h"
 #include "zkdu_kernel.h"
 #include "zkdu_log.h"
+#include "zkdu_metric_classes.h"
 #include "zkdu_sysstat.h"
 
 namespace {
 
 volatile std::sig_atomic_t loop_stop_requested = 0;
 
-std::int32_t scan_countdown = 0;
-std::int32_t peak_countdown = 0;
-std::int32_t dump_countdown = 0;
+// The deadlines of the process scan, the peak scans and the dump, in
+// nanoseconds of the monotonic clock. Each moves on by its own period from
+// where it was due, not from when its work ended, so that the work (or a
+// busy machine) does not stretch the intervals.
+std::int64_t scan_due = 0;
+std::int64_t peak_due = 0;
+std::int64_t dump_due = 0;
+
+constexpr std::int64_t kLoopTickNs = 100000000;      // the intervals' unit, 0.1 s
+constexpr std::int64_t kLoopSecondNs = 1000000000;
+constexpr std::int64_t kLoopLongestSleepNs = kLoopTickNs;   // a stop is seen within this
+
+std::int64_t loop_period(std::int32_t ticks) { return std::max<std::int32_t>(ticks, 1) * kLoopTickNs; }
+
+// The deadline after `due`; one missed while work ran long is passed over,
+// so the deadlines stay on their grid.
+std::int64_t loop_next(std::int64_t due, std::int64_t period, std::int64_t now) {
+    due += period;
+    if (due <= now) due += ((now - due) / period + 1) * period;
+    return due;
+}
+
+// How far to move the deadlines so that the dumps fall in the middle of a
+// second of the real-time clock: the whole seconds of the interval records
+// are then as far apart as the dumps are.
+std::int64_t loop_mid_second() {
+    if (!ZkduMonotonicIsSystem()) return 0;
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return ((kLoopSecondNs / 2 - wall.tv_nsec) % kLoopSecondNs + kLoopSecondNs) % kLoopSecondNs;
+}
 
 constexpr const char *kLoopProgram = "tezo_ruzidoz";
 
@@ -46,6 +76,13 @@ void loop_sleep(long microseconds) {
     timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
     while (!loop_stop_requested && nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+// The earliest deadline.
+std::int64_t loop_next_due() {
+    std::int64_t next = std::min(scan_due, dump_due);
+    if (peak_intvl > 0) next = std::min(next, peak_due);
+    return next;
 }
 
 }  // namespace
@@ -112,47 +149,44 @@ int DumpData2file(std::time_t now) {
     return 1;
 }
 
-void ZkduLoadCountdowns() {
-    scan_countdown = scan_intvl;
-    dump_countdown = dump_intvl;
-    peak_countdown = peak_intvl;
+void ZkduLoadDeadlines() {
+    // One grid for all three, so that a dump whose interval is a multiple of
+    // the scan interval comes right after a scan: the processes are written
+    // as they are when the processors are.
+    const std::int64_t base = ZkduMonotonicNow() + loop_mid_second();
+    scan_due = base + loop_period(scan_intvl);
+    peak_due = base + loop_period(peak_intvl);
+    dump_due = base + loop_period(dump_intvl);
 }
 
 void Scanner(int) {
     // Process scan.
-    if (--scan_countdown == 0) {
+    if (ZkduMonotonicNow() >= scan_due) {
         if (ZkduScan scan = ZkduProcessScan()) scan();
-        scan_countdown = scan_intvl;
+        scan_due = loop_next(scan_due, loop_period(scan_intvl), ZkduMonotonicNow());
         if (scan_rate_altered == 1) {
             dc_update_lockfile(cmdline.lockfile);
             scan_rate_altered = 0;
         }
     }
     // Peak scans.
-    if (peak_intvl > 0 && --peak_countdown == 0) {
+    if (peak_intvl > 0 && ZkduMonotonicNow() >= peak_due) {
         for (ZkduScan scan : ZkduPeakScanners())
             if (scan) scan();
-        peak_countdown = peak_intvl;
+        peak_due = loop_next(peak_due, loop_period(peak_intvl), ZkduMonotonicNow());
     }
     // Dump.
-    if (dump_countdown != 0) {
-        --dump_countdown;
-        return;
-    }
-    std::time_t now = ZkduNow();
+    if (ZkduMonotonicNow() < dump_due) return;
+    const std::time_t now = ZkduNow();
     if (now == static_cast<std::time_t>(-1)) ZkduLog(1, "time() before write failed!, %s\n", std::strerror(errno));
     DumpData2file(now);
-    const std::time_t after = ZkduNow();
-    std::int32_t correction = static_cast<std::int32_t>(10 * (after - now));
-    if (peak_intvl > 0) correction += dump_intvl / 12;
-    if (correction < 0) correction = 0;
-    dump_countdown = dump_intvl - correction;
-    if (dump_countdown < 0) dump_countdown = dump_intvl;
+    dump_due = loop_next(dump_due, loop_period(dump_intvl), ZkduMonotonicNow());
 }
 
 void ZkduRunTicks() {
     while (!loop_stop_requested) {
-        loop_sleep(99000);
+        const std::int64_t wait = loop_next_due() - ZkduMonotonicNow();
+        if (wait > 0) loop_sleep(static_cast<long>(std::min(wait, kLoopLongestSleepNs) / 1000));
         if (loop_stop_requested) break;
         Scanner(SIGALRM);
     }
@@ -219,6 +253,9 @@ int collector_main(int argc, char **argv, bool kmem_build) {
     }
     if (!loop_authorised(cmdline)) return 1;
     ZkduPrivOn();
+    // The accounting of ended processes needs the privileges the collector
+    // is about to give up.
+    if (cmdline.process) ZkduOpenExitAccounting();
     if (getuid() == 0) tezo_relinquish_root(cmdline.user);
     if (cmdline.lock) dc_delete_existing_lockfile(cmdline.lockfile, cmdline.verbose);
 
@@ -275,7 +312,7 @@ int collector_main(int argc, char **argv, bool kmem_build) {
         FirstPass = 0;
         scan_rate_altered = 0;
         FlushData();
-        ZkduLoadCountdowns();
+        ZkduLoadDeadlines();
         ZkduRunTicks();
     }
     Terminate();

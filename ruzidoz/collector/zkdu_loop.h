@@ -1,5 +1,5 @@
-// The collector's start-up, its 0.1-second tick with the process scan, peak
-// scan and dump countdowns, the dump, and its orderly end.
+// The collector's start-up, its loop of process scans, peak scans and dumps
+// kept on deadlines of the monotonic clock, the dump, and its orderly end.
 #pragma once
 
 #include <ctime>
@@ -10,7 +10,9 @@
 // protocol counters from kernel memory.
 int collector_main(int argc, char **argv, bool kmem_build = false);
 
-// One tick: the process scan, peak scan and dump countdowns.
+// Runs whatever has fallen due on the monotonic clock: the process scan,
+// the peak scans, the dump (in this order). Each deadline then moves on by
+// its period from where it was due.
 void Scanner(int signal_number);
 // One dump for the interval that ends at `now`.
 int DumpData2file(std::time_t now);
@@ -30,7 +32,8 @@ int make_daemon(const char *root, int priority);
 // runs; 0 done, 1 failed.
 int local_sigaction(int signal_number, void (*handler)(int));
 
-// The countdowns, loaded from the intervals after the first pass.
-void ZkduLoadCountdowns();
-// Ticks until a stop is requested.
+// The deadlines, one period from now (after the first pass), all moved so
+// that the dumps fall in the middle of a second of the real-time clock.
+void ZkduLoadDeadlines();
+// Sleeps until the next deadline and runs it, until a stop is requested.
 void ZkduRunTicks();

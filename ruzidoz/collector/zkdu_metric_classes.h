@@ -79,6 +79,11 @@ void ScanProcesses();
 int CreateProcesses();
 int WriteProcessHeaderRecord(int id);
 int WriteProcessScaleRecord(int id);
+// Opens the system's accounting of processes that end, so that a process
+// that ends between two scans is written with everything it did (called at
+// start-up while the collector still has its privileges). Without it the
+// process class keeps to its scans; the first pass logs why, once.
+void ZkduOpenExitAccounting();
 // CPU seconds of all processes in the interval, for the event checks (at least 1).
 extern std::int64_t event_total_cpu;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "sol_platform.h"
 #include "test_support.h"
 #include "zkd_records.h"
 #include "zkdu_events.h"
@@ -17,6 +18,19 @@ namespace {
 
 std::time_t fake_now = 0;
 std::time_t FakeClock() { return fake_now; }
+
+// A monotonic clock on which each dump takes `fake_dump_ns`: once a dump
+// has begun (ninterval moved on), the clock reads that much later.
+std::int64_t fake_monotonic = 0;
+std::int64_t fake_dump_ns = 0;
+std::int32_t fake_dumps_seen = 0;
+std::int64_t FakeMonotonic() {
+    if (ninterval != fake_dumps_seen) {
+        fake_monotonic += fake_dump_ns;
+        fake_dumps_seen = ninterval;
+    }
+    return fake_monotonic;
+}
 
 // 16-Dec-2026 23:59:50 and the next day, UTC.
 constexpr std::time_t kLateEvening = 1797465590;
@@ -186,32 +200,48 @@ TEST_F(CollectorFixture, SystemStatisticsSummaryInTheLog) {
     EXPECT_EQ(ZkdTypes(ReadZkdRecords(cmdline.datafile)).back(), 16);
 }
 
-TEST_F(CollectorFixture, TickCountdowns) {
-    // No file open: the dumps only count.
+// The dumps keep their deadlines on the monotonic clock: however long a dump
+// takes and whatever else runs, the n-th dump falls n intervals after the
+// start; a dump that overran its interval passes the deadline it missed.
+TEST_F(CollectorFixture, DumpsKeepTheirDeadlines) {
+    // No file open: the dumps only count; the scans find a machine without
+    // processes.
     FirstPass = 0;
+    ZkduSetMonotonicClock(FakeMonotonic);
+    mkdir(root.file("proc").c_str(), 0755);
+    SolSetRoot(root.path().c_str());
     struct Case {
         int scan_ms, write_s, peak_ms;
-        int first_dump_tick, second_dump_tick;
+        std::int64_t dump_takes_ms;
+        std::vector<std::int64_t> dumps_ms;   // the first three, after the start
     };
     const Case cases[] = {
-        {2000, 12, 0, 121, 242},      // a dump on the 121st tick after the previous one
-        {2000, 12, 1000, 121, 232},   // peak scans take a twelfth of the interval off
+        {2000, 12, 0, 700, {12000, 24000, 36000}},
+        {200, 12, 1000, 3000, {12000, 24000, 36000}},   // peak scans take nothing off
+        {2000, 12, 0, 13000, {12000, 36000, 60000}},    // every dump overruns the next deadline
     };
     for (const Case &c : cases) {
         cmdline.scan_rate = c.scan_ms;
         cmdline.write_rate = c.write_s;
         cmdline.peak_rate = c.peak_ms;
         ZkduApplySettings(cmdline);
-        ZkduLoadCountdowns();
-        ninterval = 0;
-        std::vector<int> dump_ticks;
-        for (int tick = 1; tick <= 250 && dump_ticks.size() < 2; ++tick) {
+        fake_monotonic = 5000000000LL;
+        const std::int64_t start = fake_monotonic;
+        ZkduLoadDeadlines();
+        ninterval = fake_dumps_seen = 0;
+        fake_dump_ns = c.dump_takes_ms * 1000000;
+        std::vector<std::int64_t> dumps_ms;
+        while (dumps_ms.size() < 3 && fake_monotonic - start < 100000000000LL) {
             const int before = ninterval;
+            const std::int64_t at = fake_monotonic;
             Scanner(0);
-            if (ninterval != before) dump_ticks.push_back(tick);
+            if (ninterval != before) dumps_ms.push_back((at - start) / 1000000);
+            fake_monotonic += 10000000;   // 10 ms to the next look
         }
-        EXPECT_EQ(dump_ticks, (std::vector<int>{c.first_dump_tick, c.second_dump_tick})) << c.peak_ms;
+        EXPECT_EQ(dumps_ms, c.dumps_ms) << c.peak_ms << " " << c.dump_takes_ms;
     }
+    ZkduSetMonotonicClock(nullptr);
+    SolSetRoot("");
 }
 
 TEST_F(CollectorFixture, AnEndTimeInThePastStopsAtTheFirstDump) {

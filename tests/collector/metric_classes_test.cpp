@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "sol_machine.h"
@@ -578,6 +579,7 @@ struct ProcFields {
     std::string user, command;
     std::int32_t status = 0, pid = 0, scans = 0;
     std::int64_t user_ns = 0, system_ns = 0, minor = 0, resident = 0;
+    std::int64_t in_blocks = 0, out_blocks = 0, lived_us = 0, read_bytes = 0, written_bytes = 0;
 };
 
 ProcFields ParseProcess(const ZkdRawRecord &r) {
@@ -596,6 +598,11 @@ ProcFields ParseProcess(const ZkdRawRecord &r) {
     f.system_ns = r.Int64(counters + 8);
     f.minor = r.Int64(counters + 40);
     f.resident = r.Int64(counters + 80);
+    f.in_blocks = r.Int64(counters + 24);
+    f.out_blocks = r.Int64(counters + 32);
+    f.lived_us = r.Int64(counters + 96);   // 427 to 429 after the image size
+    f.read_bytes = r.Int64(counters + 104);
+    f.written_bytes = r.Int64(counters + 112);
     return f;
 }
 
@@ -682,6 +689,178 @@ TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
     ASSERT_EQ(records.size(), 8u + 2u);   // init and the new 42; the reported zombie stays silent
     EXPECT_EQ(ParseProcess(records[9]).command, "/bin/other");
     EXPECT_EQ(ParseProcess(records[9]).user_ns, 70000000);   // its own time, nothing of the old process
+}
+
+// A process that ends between two scans is written with what its last
+// account says it did; one that lived and ended between two scans has a
+// record of its own; each record says how long the process lived in the
+// interval, its storage bytes, and its transfers at the size its calls
+// moved (the process's own, else its program's, else a page).
+TEST_F(MetricClassFixture, EndedProcessesAreWrittenWholeFromTheirAccounts) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    vtest::FixtureProcess worker = Proc(42, "worker", 'R', "/bin/worker -x");
+    worker.start_ticks = 90000;   // started 900 s after boot, the first pass is at 1000 s
+    machine.processes = {Proc(1, "init", 'S', "/sbin/init"), worker};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);   // the table; the accounting opened
+    ScanProcesses();
+
+    // Ten seconds on: 20 reads of 64 KiB so far, two seconds of CPU.
+    class_now += 10;
+    machine.uptime += 10;
+    machine.processes[1].utime = 200;
+    machine.processes[1].rchar = machine.processes[1].read_bytes = 20 * 65536;
+    machine.processes[1].syscr = 20;
+    machine.Write();
+    ScanProcesses();
+
+    // It ends 5 s later, 115 s after its start, with 30 reads and 2.5 s
+    // done (the account's call counts rounded down to thousands: 0). Two
+    // processes live and end between the scans: one of the same program,
+    // one of a program never seen.
+    vtest::FixtureExit end{.pid = 42, .ppid = 1, .name = "worker", .start_ticks = 90000, .life_us = 115000000,
+                           .utime_us = 2500000, .minflt = 40, .rchar = 30 * 65536, .read_bytes = 30 * 65536};
+    machine.End(end);
+    machine.End({.pid = 77, .name = "worker", .start_ticks = 101200, .life_us = 100000, .utime_us = 30000,
+                 .rchar = 30 * 65536, .read_bytes = 30 * 65536, .write_bytes = 8192});
+    machine.End({.pid = 78, .name = "stranger", .start_ticks = 101300, .life_us = 200000, .utime_us = 40000,
+                 .rchar = 4 * 65536, .read_bytes = 4 * 65536});
+    class_now += 10;
+    machine.uptime += 10;
+    machine.Write();
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+
+    std::map<int, ProcFields> written;
+    for (const auto &r : DataRecords()) {
+        const ProcFields f = ParseProcess(r);
+        EXPECT_EQ(written.count(f.pid), 0u) << f.pid;
+        written[f.pid] = f;
+    }
+    ASSERT_EQ(written.size(), 4u);
+    const ProcFields &w = written[42];
+    EXPECT_EQ(w.command, "/bin/worker -x");
+    EXPECT_EQ(w.user_ns, 2500000000LL);        // the account's, not the last scan's 2 s
+    EXPECT_EQ(w.minor, 40);
+    EXPECT_EQ(w.read_bytes, 30 * 65536);
+    EXPECT_EQ(w.in_blocks, 30);                // at its own 64 KiB a call
+    EXPECT_EQ(w.lived_us, 15000000);           // from the first pass to its end
+    const ProcFields &twin = written[77];
+    EXPECT_EQ(twin.command, "worker");         // its name: no argument list is left
+    EXPECT_EQ(twin.status, 0);
+    EXPECT_EQ(twin.user_ns, 30000000);
+    EXPECT_EQ(twin.in_blocks, 30);             // at its program's 64 KiB a call
+    EXPECT_EQ(twin.written_bytes, 8192);
+    EXPECT_EQ(twin.out_blocks, 2);             // no size known for writes: a page each
+    EXPECT_EQ(twin.lived_us, 100000);
+    EXPECT_EQ(written[78].in_blocks, 64);      // a page a transfer
+    EXPECT_EQ(written[1].lived_us, 20000000);  // the whole interval
+    EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 1);   // init alone runs
+
+    // The next dump writes init alone: the ended ones are gone.
+    class_now += 10;
+    machine.uptime += 10;
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(ParseProcess(records[4]).pid, 1);
+}
+
+// The account of a process that had an id before the one the table follows
+// now is not that one's: the one that runs keeps its record; the account
+// gets its own. What is left of an ended process is a zombie, silent.
+TEST_F(MetricClassFixture, AnAccountIsOnlyTheEndedProcesssOwn) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    vtest::FixtureProcess runs = Proc(42, "runs", 'R', "/bin/runs");
+    runs.start_ticks = 99990;
+    runs.utime = 100;
+    machine.processes = {runs};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    ScanProcesses();
+    // An account of an earlier process 42, ended a moment before this one
+    // started (its start within the second of this one's).
+    vtest::WriteFile(machine.root() + "/proc/exitacct",
+                     "42 1 0 0 before 99950 30000 20000 0 0 0 0 0 0 0 0 0\n");
+    // A zombie whose account came: reported once, then silent.
+    vtest::FixtureProcess zombie = Proc(50, "gone", 'Z', "");
+    zombie.start_ticks = 99000;
+    machine.processes.push_back(zombie);
+    class_now += 10;
+    machine.uptime += 10;
+    machine.processes[0].utime = 300;
+    machine.Write();
+    vtest::WriteFile(machine.root() + "/proc/exitacct", vtest::ReadFile(machine.root() + "/proc/exitacct") +
+                                                          "50 1 0 0 gone 99000 900000 700000 0 0 0 0 0 0 0 0 0\n");
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    std::map<int, std::vector<ProcFields>> written;
+    for (const auto &r : DataRecords()) written[ParseProcess(r).pid].push_back(ParseProcess(r));
+    ASSERT_EQ(written[42].size(), 2u);
+    EXPECT_EQ(written[42][0].command, "/bin/runs");
+    EXPECT_EQ(written[42][0].user_ns, 3000000000LL);
+    EXPECT_EQ(written[42][1].command, "before");
+    EXPECT_EQ(written[42][1].user_ns, 20000000);
+    ASSERT_EQ(written[50].size(), 1u);
+    EXPECT_EQ(written[50][0].user_ns, 700000000);
+
+    class_now += 10;
+    machine.uptime += 10;
+    machine.processes[0].utime = 400;
+    machine.Write();
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(records.size(), 4u);   // the one that runs; the zombie stays silent
+    EXPECT_EQ(ParseProcess(records[3]).pid, 42);
+    EXPECT_EQ(ParseProcess(records[3]).user_ns, 1000000000LL);
+}
+
+// Two processes of one id end between two scans, the second one's zombie
+// still there: each is written once, from its account, and the zombie is
+// known for the second one's, not taken for a process of its own.
+TEST_F(MetricClassFixture, TwoProcessesOfOneIdEndBetweenScans) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    vtest::FixtureProcess old = Proc(42, "old", 'S', "/bin/old");
+    old.start_ticks = 90000;
+    machine.processes = {old};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    ScanProcesses();
+    class_now += 10;
+    machine.uptime += 10;
+    machine.End({.pid = 42, .name = "old", .start_ticks = 90000, .life_us = 105000000, .utime_us = 1000000});
+    vtest::FixtureProcess zombie = Proc(42, "new", 'Z', "");
+    zombie.start_ticks = 100500;
+    zombie.utime = 50;
+    zombie.rchar = zombie.read_bytes = 30 * 65536;
+    zombie.syscr = 30;
+    machine.processes = {zombie};
+    machine.Write();
+    vtest::WriteFile(machine.root() + "/proc/exitacct",
+                     vtest::ReadFile(machine.root() + "/proc/exitacct") +
+                         "42 1 0 0 new 100500 200000 500000 0 0 0 1966080 0 0 0 1966080 0\n");
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    auto records = DataRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(ParseProcess(records[0]).command, "/bin/old");
+    EXPECT_EQ(ParseProcess(records[0]).user_ns, 1000000000LL);
+    EXPECT_EQ(ParseProcess(records[1]).command, "new");
+    EXPECT_EQ(ParseProcess(records[1]).read_bytes, 30 * 65536);
+
+    class_now += 10;
+    machine.uptime += 10;
+    ScanProcesses();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    EXPECT_EQ(DataRecords().size(), 2u);   // the zombie stays silent
 }
 
 }  // namespace

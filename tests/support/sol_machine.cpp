@@ -185,4 +185,19 @@ void SolarisMachine::Write() const {
     }
 }
 
+void SolarisMachine::OpenExitAccounting() const {
+    fs::create_directories(root_ + "/proc");
+    if (!FileExists(root_ + "/proc/exitacct")) WriteFile(root_ + "/proc/exitacct", "");
+}
+
+void SolarisMachine::End(const FixtureExit &a) {
+    std::erase_if(processes, [&a](const FixtureProcess &p) { return p.pid == a.pid; });
+    Write();
+    std::ostringstream line;
+    line << a.pid << ' ' << a.ppid << ' ' << a.uid << ' ' << a.gid << ' ' << a.name << ' ' << a.start_ticks << ' '
+         << a.life_us << ' ' << a.utime_us << ' ' << a.stime_us << ' ' << a.minflt << ' ' << a.majflt << ' ' << a.rchar
+         << ' ' << a.wchar << ' ' << a.syscr << ' ' << a.syscw << ' ' << a.read_bytes << ' ' << a.write_bytes << '\n';
+    WriteFile(root_ + "/proc/exitacct", ReadFile(root_ + "/proc/exitacct") + line.str());
+}
+
 }  // namespace vtest

@@ -55,12 +55,28 @@ struct FixtureProcess {
     bool io_readable = true;
 };
 
+// The last account of a process that ended, as the exit accounting gives it
+// (microseconds of CPU and of life, counts and bytes as the kernel keeps them).
+struct FixtureExit {
+    int pid = 0, ppid = 1;
+    unsigned uid = 0, gid = 0;
+    std::string name;
+    uint64_t start_ticks = 0, life_us = 0, utime_us = 0, stime_us = 0, minflt = 0, majflt = 0;
+    uint64_t rchar = 0, wchar = 0, syscr = 0, syscw = 0, read_bytes = 0, write_bytes = 0;
+};
+
 class SolarisMachine {
   public:
     explicit SolarisMachine(std::string root);
 
     // Writes the whole tree anew; processes no longer listed disappear.
     void Write() const;
+    // The exit accounting of the tree: proc/exitacct, which the layer reads
+    // and empties. Without it the accounting cannot be opened.
+    void OpenExitAccounting() const;
+    // A process ends: it leaves `processes` and the tree, and its last
+    // account joins proc/exitacct.
+    void End(const FixtureExit &account);
     const std::string &root() const { return root_; }
 
     std::vector<FixtureCpu> cpus;

@@ -148,10 +148,13 @@ const ClassFieldDef *fixture_solaris_table(int type) {
 
 ZkdClassLayout SolarisLayout(int type) { return ZkdLayoutFromTable(type, fixture_solaris_table(type)); }
 
+ZkdClassLayout SolarisMeasuredProcessLayout(int type) { return ZkdLayoutFromTable(type, ProcessClassMeasured_SUN); }
+
 void SolarisHead(ZkdFileBuilder &file, const SolarisHeadOptions &o) {
     if (o.versionRecord) file.Version(o.version);
     for (int type : {5, 1, 2, 3, 4, 6, 7, 8, 12, 15, 13, 16, 17, 18, 19, 21, 23, 22, 24, 25, 26, 29})
-        file.DescribeAs(type, SolarisLayout(type));
+        file.DescribeAs(type, o.measuredProcesses && (type == 4 || type == 21) ? SolarisMeasuredProcessLayout(type)
+                                                                                : SolarisLayout(type));
     file.Data(SolarisLayout(5), {{501, o.version},
                                  {502, "Tezo Ruzidoz for Solaris"},
                                  {503, o.memoryKB},

@@ -121,8 +121,11 @@ void AppendDumps(ZkdFileBuilder &file, const ZkdClassLayout &layout, int timeFie
 // ---- Solaris collector files -------------------------------------------------
 
 // The layout of a Solaris class by its data record type (peak twins give their
-// base class's fields under their own type), as the collector writes it.
+// base class's fields under their own type), as the collector writes it; the
+// process record without (or with) what the collector measures beyond the
+// older layouts (427 to 429, ProcessClassMeasured_SUN).
 ZkdClassLayout SolarisLayout(int type);
+ZkdClassLayout SolarisMeasuredProcessLayout(int type = 4);
 
 struct SolarisHeadOptions {
     std::string version = "P730";
@@ -134,6 +137,7 @@ struct SolarisHeadOptions {
     int cpuCount = 2;
     std::int64_t memoryKB = 1048576;
     bool versionRecord = true;
+    bool measuredProcesses = false;   // process records in SolarisMeasuredProcessLayout
 };
 
 // Version record, the header and scale records of every class and peak twin

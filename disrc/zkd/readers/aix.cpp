@@ -431,7 +431,8 @@ int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
         p->userCpuSeconds = 0;
         p->systemCpuSeconds = 0;
     }
-    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    // The length of the dump, as its rates were made per second of it.
+    if (ctx->config) p->intervalSeconds = static_cast<float>(r.Interval());
     Stamp(p->recordTime, r.StampTime());
     return 1;
 }

@@ -353,7 +353,8 @@ int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const bool peak = ri.type == 21;
     ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
     if (!p) return 0;
-    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    // The length of the dump, as its rates were made per second of it.
+    if (ctx->config) p->intervalSeconds = static_cast<float>(r.Interval());
     Stamp(p->recordTime, r.StampTime());
     return 1;
 }

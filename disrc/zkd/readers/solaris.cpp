@@ -18,8 +18,10 @@ constexpr Run kCpuP730[] = {{101, 114, 8}};
 constexpr Run kCpuP300[] = {{101, 109, 8}};
 constexpr Run kDsk[] = {{201, 201, T}, {202, 203, 8}, {204, 205, 4}, {206, 211, 8}, {212, 213, 4}};
 constexpr Run kMet[] = {{301, 302, 4}, {303, 341, 8}};
+// 427 to 429: what the collector measures beyond the process record it
+// shares with the older layouts (lifetime in the interval, storage bytes).
 constexpr Run kProcP720[] = {{421, 421, T}, {415, 415, T}, {401, 406, 4}, {409, 409, 4}, {423, 423, 4},
-                             {422, 422, 4}, {410, 414, 8}, {416, 420, 8}, {425, 426, 8}};
+                             {422, 422, 4}, {410, 414, 8}, {416, 420, 8}, {425, 429, 8}};
 constexpr Run kProcP300[] = {{401, 409, 4}, {410, 414, 8}, {415, 415, T}, {416, 420, 8},
                              {421, 421, T}, {422, 423, 4}, {424, 424, T}};
 constexpr Run kProcPeak[] = {{401, 409, 4}, {410, 412, 8}, {413, 414, 4}, {415, 415, T}, {416, 420, 4},
@@ -217,6 +219,20 @@ void ProcPages(ZkdStoreEnv &env, void *record, const prm_info &f) {
 
 constexpr std::uint8_t kProcCpu = ZKD_CV_NANO | ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE;
 
+// Microseconds the process lived in the interval; 0: not known.
+void ProcLived(ZkdStoreEnv &, void *record, const prm_info &f) {
+    static_cast<ZkdCtxProc *>(record)->livedSeconds = static_cast<float>(ZkdFieldNumber(f) / 1e6);
+}
+
+// Bytes of storage in the interval, as a rate; the record then tells what
+// the process moved.
+template <float ZkdCtxProc::*Member>
+void ProcStorageBytes(ZkdStoreEnv &env, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    p->*Member = static_cast<float>(ZkdScaled(f, ZkdFieldNumber(f)) / env.reader.RateInterval());
+    p->storageMeasured = 1;
+}
+
 const ZkdFieldMap kProcMap[] = {
     ZKD_C(401),
     ZKD_C(409),
@@ -244,6 +260,9 @@ const ZkdFieldMap kProcMap[] = {
     // Sizes the collector writes in KB stay KB.
     ZKD_F(425, ZkdCtxProc, residentSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),
     ZKD_F(426, ZkdCtxProc, virtualSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),
+    ZKD_S(427, ProcLived),
+    ZKD_S(428, ProcStorageBytes<&ZkdCtxProc::readBytesRate>),
+    ZKD_S(429, ProcStorageBytes<&ZkdCtxProc::writeBytesRate>),
     {},
 };
 
@@ -252,7 +271,8 @@ int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const bool peak = ri.type != 4;
     ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
     if (!p) return 0;
-    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    // The length of the dump, as its rates were made per second of it.
+    if (ctx->config) p->intervalSeconds = static_cast<float>(r.Interval());
     Stamp(p->recordTime, r.StampTime());
     return 1;
 }

@@ -266,7 +266,8 @@ const ZkdFieldMap kProcMap[] = {
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     ZkdCtxProc *p = StoreKept(r, ctx, r.set()[row], &ctx->processList, false, kProcMap);
     if (!p) return 0;
-    if (ctx->config) p->intervalSeconds = ctx->config->intervalLength;
+    // The length of the dump, as its rates were made per second of it.
+    if (ctx->config) p->intervalSeconds = static_cast<float>(r.Interval());
     Stamp(p->recordTime, r.StampTime());
     return 1;
 }

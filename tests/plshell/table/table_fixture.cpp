@@ -49,6 +49,23 @@ void fixture_tap(KeyCode code) {
     XTestFakeKeyEvent(display, code, False, CurrentTime);
 }
 
+// Presses the keys of the modifier masks (Lock left out); answers them.
+std::vector<KeyCode> fixture_hold(unsigned modifiers) {
+    std::vector<KeyCode> held;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        const unsigned mask = 1u << bit;
+        if (!(modifiers & mask) || mask == LockMask) continue;
+        const KeyCode code = fixture_modifier_key(mask);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        held.push_back(code);
+    }
+    return held;
+}
+
+void fixture_let_go(const std::vector<KeyCode> &held) {
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+}
+
 }  // namespace
 
 std::vector<Call> TableApp::Of(int reason) const {
@@ -180,21 +197,21 @@ void ButtonUp(unsigned button) {
     XFlush(display);
 }
 
+void ButtonDownWith(unsigned button, unsigned modifiers) {
+    const std::vector<KeyCode> held = fixture_hold(modifiers);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    fixture_let_go(held);
+    XSync(display, False);
+}
+
 void Click(unsigned button, unsigned modifiers) {
-    std::vector<KeyCode> held;
-    for (unsigned bit = 0; bit < 8; ++bit) {
-        const unsigned mask = 1u << bit;
-        if (!(modifiers & mask) || mask == LockMask) continue;
-        const KeyCode code = fixture_modifier_key(mask);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        held.push_back(code);
-    }
+    const std::vector<KeyCode> held = fixture_hold(modifiers);
     const KeyCode lock = modifiers & LockMask ? fixture_modifier_key(LockMask) : 0;
     if (lock) fixture_tap(lock);   // locks
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     if (lock) fixture_tap(lock);   // unlocks
-    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    fixture_let_go(held);
     XSync(display, False);
 }
 

@@ -87,6 +87,9 @@ void PointerAt(Widget w, int x, int y);
 void Click(unsigned button, unsigned modifiers = 0);
 void ButtonDown(unsigned button);
 void ButtonUp(unsigned button);
+// A press of a button with modifier masks held while it goes down; the
+// button stays down, the modifiers come up again.
+void ButtonDownWith(unsigned button, unsigned modifiers);
 void TapKey(const char *keysym_name);
 
 // Pixel values of a rectangle of a window.

@@ -1,0 +1,456 @@
+// The accounting of processes that end, answered from Linux taskstats over
+// generic netlink (or, on a fixture tree, from the file proc/exitacct).
+//
+// The kernel sends one record when a thread ends; the last thread of a
+// process marks its record (AGROUP). Each record holds what that thread did,
+// so a process's last account is the sum of the records of its threads that
+// ended while the accounting was open. The records of threads of a process
+// that lives on are kept here until the process ends: sol_read_usage adds
+// their I/O to what the live threads did.
+#include "sol_platform.h"
+
+#include <fcntl.h>
+#include <linux/acct.h>
+#include <linux/genetlink.h>
+#include <linux/netlink.h>
+#include <linux/taskstats.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+
+#include "sol_sources.h"
+
+namespace {
+
+// What the threads of one process did, summed.
+struct ExitSums {
+    uint64_t utime_us = 0, stime_us = 0, minflt = 0, majflt = 0;
+    solsrc::ThreadIo io;
+    bool leader_seen = false;
+    std::string leader_name;
+    time_t leader_start = 0;
+};
+
+struct ExitState {
+    std::mutex lock;
+    bool open = false;
+    bool fixture = false;
+    int fd = -1;
+    std::uint16_t family = 0;
+    std::unordered_map<pid_t, ExitSums> threads;   // ended threads of live processes, by process
+    int reads = 0;
+};
+
+ExitState &exit_state() {
+    static ExitState state;
+    return state;
+}
+
+constexpr int kExitRecvBuffer = 8 << 20;   // accounts of a busy machine's scan interval
+
+// ---- Netlink messages -----------------------------------------------------------
+
+struct ExitMessage {
+    nlmsghdr header;
+    genlmsghdr generic;
+    char attributes[256];
+};
+
+nlattr *exit_attr_at(void *base) { return static_cast<nlattr *>(base); }
+
+// Sends one generic netlink request with one attribute; 0 or -1 with errno.
+int exit_send(int fd, std::uint16_t type, std::uint8_t command, std::uint16_t attr, const void *data,
+              std::size_t length, std::uint16_t flags) {
+    ExitMessage m{};
+    m.header.nlmsg_len = NLMSG_LENGTH(GENL_HDRLEN);
+    m.header.nlmsg_type = type;
+    m.header.nlmsg_flags = static_cast<std::uint16_t>(NLM_F_REQUEST | flags);
+    m.header.nlmsg_pid = 0;
+    m.generic.cmd = command;
+    m.generic.version = 1;
+    if (NLA_HDRLEN + length > sizeof m.attributes) {
+        errno = EINVAL;
+        return -1;
+    }
+    nlattr *a = exit_attr_at(m.attributes);
+    a->nla_type = attr;
+    a->nla_len = static_cast<std::uint16_t>(NLA_HDRLEN + length);
+    std::memcpy(reinterpret_cast<char *>(a) + NLA_HDRLEN, data, length);
+    m.header.nlmsg_len += NLA_ALIGN(a->nla_len);
+    sockaddr_nl to{};
+    to.nl_family = AF_NETLINK;
+    for (;;) {
+        const ssize_t n = sendto(fd, &m, m.header.nlmsg_len, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        if (n >= 0) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+// Receives the answer to a request: the family id of a CTRL_CMD_GETFAMILY
+// (through *family), or the acknowledgement of a request sent with
+// NLM_F_ACK. 0, or -1 with errno (the error the kernel answered).
+int exit_answer(int fd, std::uint16_t *family) {
+    alignas(nlmsghdr) char buffer[8192];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        ssize_t left = n;
+        for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, static_cast<unsigned>(left));
+             h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                const auto *e = static_cast<const nlmsgerr *>(NLMSG_DATA(h));
+                if (e->error == 0) return 0;
+                errno = -e->error;
+                return -1;
+            }
+            if (!family || h->nlmsg_type != GENL_ID_CTRL) continue;
+            const int length = static_cast<int>(h->nlmsg_len) - static_cast<int>(NLMSG_LENGTH(GENL_HDRLEN));
+            char *at = static_cast<char *>(NLMSG_DATA(h)) + GENL_HDRLEN;
+            for (int left = length; left >= static_cast<int>(NLA_HDRLEN);) {
+                const nlattr *a = exit_attr_at(at);
+                if (a->nla_len < NLA_HDRLEN || a->nla_len > left) break;
+                if (a->nla_type == CTRL_ATTR_FAMILY_ID && a->nla_len >= NLA_HDRLEN + sizeof(std::uint16_t)) {
+                    std::memcpy(family, at + NLA_HDRLEN, sizeof *family);
+                    return 0;
+                }
+                left -= NLA_ALIGN(a->nla_len);
+                at += NLA_ALIGN(a->nla_len);
+            }
+        }
+    }
+}
+
+// The processors the kernel reports on ("0-7"): the online ones.
+std::string exit_online_cpus() {
+    std::string line;
+    if (solsrc::ReadFileAt("/sys/devices/system/cpu/online", line)) {
+        line = line.substr(0, line.find('\n'));
+        if (!line.empty()) return line;
+    }
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return "0-" + std::to_string(n > 1 ? n - 1 : 0);
+}
+
+int exit_open_netlink(ExitState &s) {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_GENERIC);
+    if (fd < 0) {
+        if (errno == EAFNOSUPPORT || errno == EPROTONOSUPPORT) errno = ENOSYS;
+        return -1;
+    }
+    auto fail = [fd](int error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    };
+    // A larger buffer than the default holds the accounts of a busy
+    // machine's scan interval; forcing it needs the privilege the
+    // registration needs too.
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kExitRecvBuffer, sizeof kExitRecvBuffer) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kExitRecvBuffer, sizeof kExitRecvBuffer);
+    // The answers to the requests below come at once; a bound on the wait
+    // all the same.
+    const timeval wait{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) return fail(errno);
+    const char name[] = TASKSTATS_GENL_NAME;
+    std::uint16_t family = 0;
+    if (exit_send(fd, GENL_ID_CTRL, CTRL_CMD_GETFAMILY, CTRL_ATTR_FAMILY_NAME, name, sizeof name, 0) != 0 ||
+        exit_answer(fd, &family) != 0 || family == 0)
+        return fail(errno == ENOENT || errno == 0 ? ENOSYS : errno);
+    const std::string cpus = exit_online_cpus();
+    if (exit_send(fd, family, TASKSTATS_CMD_GET, TASKSTATS_CMD_ATTR_REGISTER_CPUMASK, cpus.c_str(), cpus.size() + 1,
+                  NLM_F_ACK) != 0 ||
+        exit_answer(fd, nullptr) != 0)
+        return fail(errno == EACCES ? EPERM : errno);
+    s.fd = fd;
+    s.family = family;
+    return 0;
+}
+
+// ---- Records ----------------------------------------------------------------------
+
+timestruc_t exit_us_time(uint64_t us) {
+    timestruc_t t{};
+    t.tv_sec = static_cast<time_t>(us / 1000000);
+    t.tv_nsec = static_cast<long>(us % 1000000) * 1000;
+    return t;
+}
+
+// The account of a process from the sums of its threads.
+prexit_t exit_account(pid_t pid, pid_t ppid, uid_t uid, gid_t gid, const std::string &name, time_t start,
+                      uint64_t life_us, const ExitSums &sums, bool calls_exact) {
+    prexit_t e{};
+    psinfo_t &info = e.info;
+    info.pr_pid = pid;
+    info.pr_ppid = ppid;
+    info.pr_uid = info.pr_euid = uid;
+    info.pr_gid = info.pr_egid = gid;
+    info.pr_zoneid = GLOBAL_ZONEID;
+    info.pr_ttydev = PRNODEV;
+    std::snprintf(info.pr_fname, sizeof info.pr_fname, "%s", name.c_str());
+    std::snprintf(info.pr_psargs, sizeof info.pr_psargs, "%s", name.c_str());
+    info.pr_start.tv_sec = start;
+    prusage_t &u = e.usage;
+    u.pr_count = 1;
+    u.pr_rtime = exit_us_time(life_us);
+    u.pr_utime = exit_us_time(sums.utime_us);
+    u.pr_stime = exit_us_time(sums.stime_us);
+    u.pr_minf = sums.minflt;
+    u.pr_majf = sums.majflt;
+    u.pr_rchar = sums.io.rchar;
+    u.pr_wchar = sums.io.wchar;
+    u.pr_syscr = sums.io.syscr;
+    u.pr_syscw = sums.io.syscw;
+    u.pr_rbytes = sums.io.rbytes;
+    u.pr_wbytes = sums.io.wbytes;
+    u.pr_ioch = sums.io.rchar + sums.io.wchar;
+    u.pr_sysc = sums.io.syscr + sums.io.syscw;
+    u.pr_inblk = sums.io.rbytes / 512;
+    u.pr_oublk = sums.io.wbytes / 512;
+    e.pr_calls_exact = calls_exact ? 1 : 0;
+    return e;
+}
+
+// One thread's record: added to its process's sums; the last thread of a
+// process gives the process's account.
+void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t attr_tgid,
+                      std::vector<prexit_t> &ended) {
+    const pid_t thread = ts.ac_pid ? static_cast<pid_t>(ts.ac_pid) : attr_pid;
+    // Kernels before version 12 of the record do not name the process of a
+    // thread: its own id stands for it then.
+    pid_t process = ts.version >= 12 && ts.ac_tgid ? static_cast<pid_t>(ts.ac_tgid) : attr_tgid;
+    if (process <= 0) process = thread;
+    ExitSums &sums = s.threads[process];
+    // The user and system times are what the clock ticks found the thread
+    // doing. With delay accounting on, the kernel also gives the thread's
+    // exact run time: then that, shared as the ticks share it.
+    uint64_t user = ts.ac_utime, system = ts.ac_stime;
+    if (ts.cpu_run_virtual_total > 0) {
+        const double run_us = static_cast<double>(ts.cpu_run_virtual_total) / 1000.0;
+        const double ticks = static_cast<double>(user) + static_cast<double>(system);
+        const double user_part = ticks > 0 ? static_cast<double>(user) / ticks : 1.0;
+        user = static_cast<uint64_t>(std::llround(run_us * user_part));
+        system = static_cast<uint64_t>(std::llround(run_us)) - std::min(user, static_cast<uint64_t>(std::llround(run_us)));
+    }
+    sums.utime_us += user;
+    sums.stime_us += system;
+    sums.minflt += ts.ac_minflt;
+    sums.majflt += ts.ac_majflt;
+    sums.io += {ts.read_char, ts.write_char, ts.read_syscalls, ts.write_syscalls, ts.read_bytes, ts.write_bytes};
+    const time_t begun = ts.version >= 10 && ts.ac_btime64 ? static_cast<time_t>(ts.ac_btime64)
+                                                         : static_cast<time_t>(ts.ac_btime);
+    if (thread == process) {
+        sums.leader_seen = true;
+        sums.leader_name.assign(ts.ac_comm, strnlen(ts.ac_comm, sizeof ts.ac_comm));
+        sums.leader_start = begun;
+    }
+    if (!(ts.ac_flag & AGROUP)) return;
+    const uint64_t life_us = ts.version >= 12 && ts.ac_tgetime ? ts.ac_tgetime : ts.ac_etime;
+    // The process began its lifetime before this thread ended.
+    const time_t end = begun + static_cast<time_t>(ts.ac_etime / 1000000);
+    const time_t start = sums.leader_seen ? sums.leader_start : end - static_cast<time_t>(life_us / 1000000);
+    const std::string name =
+        sums.leader_seen ? sums.leader_name : std::string(ts.ac_comm, strnlen(ts.ac_comm, sizeof ts.ac_comm));
+    ended.push_back(exit_account(process, static_cast<pid_t>(ts.ac_ppid), ts.ac_uid, ts.ac_gid, name, start, life_us,
+                                 sums, false));
+    s.threads.erase(process);
+}
+
+// The nested record of an AGGR_PID or AGGR_TGID attribute.
+void exit_take_aggregate(ExitState &s, const char *at, int length, std::vector<prexit_t> &ended) {
+    pid_t pid = 0, tgid = 0;
+    const taskstats *found = nullptr;
+    taskstats copy{};
+    for (int left = length; left >= static_cast<int>(NLA_HDRLEN);) {
+        const auto *a = reinterpret_cast<const nlattr *>(at);
+        if (a->nla_len < NLA_HDRLEN || a->nla_len > left) break;
+        const char *data = at + NLA_HDRLEN;
+        const std::size_t size = a->nla_len - NLA_HDRLEN;
+        if (a->nla_type == TASKSTATS_TYPE_PID && size >= sizeof(std::uint32_t)) {
+            std::uint32_t v;
+            std::memcpy(&v, data, sizeof v);
+            pid = static_cast<pid_t>(v);
+        } else if (a->nla_type == TASKSTATS_TYPE_TGID && size >= sizeof(std::uint32_t)) {
+            std::uint32_t v;
+            std::memcpy(&v, data, sizeof v);
+            tgid = static_cast<pid_t>(v);
+        } else if (a->nla_type == TASKSTATS_TYPE_STATS) {
+            // An older kernel sends a shorter record: what it lacks reads 0.
+            std::memcpy(&copy, data, std::min(size, sizeof copy));
+            found = &copy;
+        }
+        left -= NLA_ALIGN(a->nla_len);
+        at += NLA_ALIGN(a->nla_len);
+    }
+    // A process's whole record (AGGR_TGID) holds only delay figures: the
+    // threads' records are summed instead.
+    if (found && pid) exit_take_record(s, *found, pid, tgid, ended);
+}
+
+int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
+    alignas(nlmsghdr) static char buffer[65536];
+    for (;;) {
+        const ssize_t n = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+            if (errno == ENOBUFS) {
+                if (lost) ++*lost;
+                continue;
+            }
+            return -1;
+        }
+        ssize_t left = n;
+        for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, static_cast<unsigned>(left));
+             h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type != s.family || h->nlmsg_len < NLMSG_LENGTH(GENL_HDRLEN)) continue;
+            const auto *g = static_cast<const genlmsghdr *>(NLMSG_DATA(h));
+            if (g->cmd != TASKSTATS_CMD_NEW) continue;
+            const char *at = static_cast<const char *>(NLMSG_DATA(h)) + GENL_HDRLEN;
+            int length = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(GENL_HDRLEN));
+            while (length >= static_cast<int>(NLA_HDRLEN)) {
+                const auto *a = reinterpret_cast<const nlattr *>(at);
+                if (a->nla_len < NLA_HDRLEN || a->nla_len > length) break;
+                if (a->nla_type == TASKSTATS_TYPE_AGGR_PID)
+                    exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, ended);
+                length -= NLA_ALIGN(a->nla_len);
+                at += NLA_ALIGN(a->nla_len);
+            }
+        }
+    }
+}
+
+// ---- Fixture trees --------------------------------------------------------------
+
+// proc/exitacct of a fixture tree: one ended process a line, "pid ppid uid
+// gid name start_ticks life_us utime_us stime_us minflt majflt rchar wchar
+// syscr syscw read_bytes write_bytes"; read once, then emptied. Its call
+// counts are taken as Linux gives them (rounded down to 1024s).
+int exit_read_fixture(std::vector<prexit_t> &ended) {
+    const std::string path = SolPath("/proc/exitacct");
+    std::string text;
+    if (!solsrc::ReadFileAt(path, text)) return -1;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    solsrc::ProcStat stat;
+    const uint64_t btime = solsrc::ReadProcStat(stat) ? stat.btime : 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        long pid = 0, ppid = 0;
+        unsigned long uid = 0, gid = 0;
+        std::string name;
+        uint64_t start_ticks = 0, life_us = 0;
+        ExitSums sums;
+        if (!(in >> pid >> ppid >> uid >> gid >> name >> start_ticks >> life_us >> sums.utime_us >> sums.stime_us >>
+              sums.minflt >> sums.majflt >> sums.io.rchar >> sums.io.wchar >> sums.io.syscr >> sums.io.syscw >>
+              sums.io.rbytes >> sums.io.wbytes))
+            continue;
+        const auto start = static_cast<time_t>(btime + start_ticks / 100);
+        ended.push_back(exit_account(static_cast<pid_t>(pid), static_cast<pid_t>(ppid), static_cast<uid_t>(uid),
+                                     static_cast<gid_t>(gid), name, start, life_us, sums, false));
+    }
+    return 0;
+}
+
+bool exit_process_exists(pid_t pid) {
+    struct stat st {};
+    return ::stat(SolPath(("/proc/" + std::to_string(pid)).c_str()).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+namespace solsrc {
+
+bool EndedThreadsIo(pid_t pid, ThreadIo &io) {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.open) return false;
+    const auto at = s.threads.find(pid);
+    if (at == s.threads.end()) return false;
+    io = at->second.io;
+    return true;
+}
+
+}  // namespace solsrc
+
+int sol_exitacct_open() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.open) return 0;
+    s.threads.clear();
+    s.reads = 0;
+    if (*SolGetRoot()) {
+        struct stat st {};
+        if (::stat(SolPath("/proc/exitacct").c_str(), &st) != 0) {
+            errno = ENOSYS;
+            return -1;
+        }
+        s.fixture = true;
+        s.open = true;
+        return 0;
+    }
+    if (exit_open_netlink(s) != 0) return -1;
+    s.fixture = false;
+    s.open = true;
+    return 0;
+}
+
+bool sol_exitacct_is_open() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.open;
+}
+
+int sol_exitacct_read(std::vector<prexit_t> &ended, int *lost) {
+    if (lost) *lost = 0;
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.open) {
+        errno = EBADF;
+        return -1;
+    }
+    if (s.fixture) return exit_read_fixture(ended);
+    int overflowed = 0;
+    const int result = exit_read_netlink(s, ended, &overflowed);
+    if (lost) *lost = overflowed;
+    // The threads of a process whose last record was lost would stay here
+    // for ever: now and then, and after a loss, those of processes that are
+    // gone are let go.
+    if ((++s.reads % 64 == 0 || overflowed > 0) && !s.threads.empty()) {
+        for (auto it = s.threads.begin(); it != s.threads.end();)
+            it = exit_process_exists(it->first) ? std::next(it) : s.threads.erase(it);
+    }
+    return result;
+}
+
+void sol_exitacct_close() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.fd >= 0) {
+        const std::string cpus = exit_online_cpus();
+        exit_send(s.fd, s.family, TASKSTATS_CMD_GET, TASKSTATS_CMD_ATTR_DEREGISTER_CPUMASK, cpus.c_str(),
+                  cpus.size() + 1, 0);
+        ::close(s.fd);
+    }
+    s.fd = -1;
+    s.family = 0;
+    s.open = false;
+    s.fixture = false;
+    s.threads.clear();
+}

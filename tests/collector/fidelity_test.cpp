@@ -1,0 +1,471 @@
+// The measurement as a new user would check it: a load of known shape on
+// this machine, recorded by the collector at -poll 200 -dump 5 from a root
+// of the test's own, reduced by the analyzer into a MERG file. The load's
+// processes burn a fixed CPU time and make a fixed number of 64 KiB reads of
+// a file of their own that bypass the page cache (O_DIRECT), some living
+// 0.1 s (mostly between two scans), some several intervals. The MERG file
+// must hold what they did: their CPU seconds, their reads and transfer size,
+// each one's lifetime, and the time the dumps covered.
+//
+// It needs the kernel's exit accounting (taskstats over generic netlink,
+// which asks for root), the kernel's delay accounting (without it the exit
+// accounts give CPU times as the clock ticks sampled them, not exactly: the
+// test turns it on while it runs and back off after) and a temporary folder
+// on a disk; without them it is skipped, saying why.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sol_platform.h"
+#include "test_support.h"
+#include "zkd_records.h"
+
+namespace {
+
+constexpr const char *kLoadName = "vtfid_load";   // what the load's processes are called
+constexpr std::size_t kReadSize = 64 * 1024;
+constexpr int kFileChunks = 32;                   // a file of 2 MiB, read round and round
+
+std::string FidelityHost() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    if (char *dot = std::strchr(host, '.')) *dot = '\0';
+    return host;
+}
+
+double MonotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// What one process of the load was asked to do, and what it reports back.
+struct LoadShape {
+    double cpu = 0;      // seconds of CPU
+    int reads = 0;       // 64 KiB reads
+    double life = 0;     // seconds it lives at least
+    int bursts = 1;      // the CPU time is burnt in this many runs
+};
+
+struct LoadReport {
+    pid_t pid = 0;
+    double cpu = 0;      // CLOCK_PROCESS_CPUTIME_ID at its end
+    double life = 0;     // from its first instruction to its end
+    int reads = 0;
+    int failed = 0;
+};
+
+// Where this process keeps its argument list (fields 48 and 49 of its stat
+// file): a child of it has the list in the same place.
+std::pair<char *, char *> ArgumentArea() {
+    const std::string stat = vtest::ReadFile("/proc/self/stat");
+    const std::size_t close = stat.rfind(')');
+    std::vector<unsigned long long> fields;   // from field 3 on
+    for (std::size_t at = close == std::string::npos ? stat.size() : close + 2; at < stat.size();) {
+        const std::size_t end = std::min(stat.find(' ', at), stat.size());
+        fields.push_back(std::strtoull(stat.c_str() + at, nullptr, 10));
+        at = end + 1;
+    }
+    if (fields.size() < 47) return {nullptr, nullptr};
+    return {reinterpret_cast<char *>(fields[45]), reinterpret_cast<char *>(fields[46])};
+}
+
+// The child's argument list becomes the load's name alone (the collector
+// reads it as the process's command), and so does its program name. Nothing
+// is read here: the load's only reads are its own.
+void RenameArguments(std::pair<char *, char *> area) {
+    prctl(PR_SET_NAME, kLoadName, 0, 0, 0);
+    auto [begin, end] = area;
+    if (!begin || end <= begin + std::strlen(kLoadName)) return;
+    std::memset(begin, 0, static_cast<std::size_t>(end - begin));
+    std::memcpy(begin, kLoadName, std::strlen(kLoadName));
+}
+
+// The work of one process of the load; never returns.
+[[noreturn]] void RunLoad(const LoadShape &shape, const std::string &file, int report_fd,
+                          std::pair<char *, char *> arguments) {
+    const double started = MonotonicSeconds();
+    RenameArguments(arguments);
+    LoadReport report;
+    report.pid = getpid();
+    void *buffer = nullptr;
+    const int fd = open(file.c_str(), O_RDONLY | O_DIRECT);
+    if (fd < 0 || posix_memalign(&buffer, 4096, kReadSize) != 0) report.failed = 1;
+    volatile double sink = 0;
+    // The reads are spread over its life; the CPU time is burnt in runs of
+    // tens of milliseconds at even steps (runs of a few milliseconds between
+    // sleeps are what the kernel's clock ticks sample worst, and the
+    // machine's CPU times are those ticks).
+    const int steps = std::max(shape.reads, 1);
+    const int per_burst = std::max(steps / std::max(shape.bursts, 1), 1);
+    for (int i = 0; i < steps && !report.failed; ++i) {
+        if (i % per_burst == 0) {
+            const double cpu_target = shape.cpu * std::min(i / per_burst + 1, shape.bursts) / shape.bursts;
+            while (CpuSeconds() < cpu_target)
+                for (int k = 0; k < 200000; ++k) sink = sink + k * 0.5;
+        }
+        if (i < shape.reads) {
+            const off_t at = static_cast<off_t>(i % kFileChunks) * static_cast<off_t>(kReadSize);
+            if (pread(fd, buffer, kReadSize, at) != static_cast<ssize_t>(kReadSize)) report.failed = 1;
+            else ++report.reads;
+        }
+        const double due = started + shape.life * (i + 1) / steps;
+        const double rest = due - MonotonicSeconds();
+        if (rest > 0) usleep(static_cast<useconds_t>(rest * 1e6));
+    }
+    report.cpu = CpuSeconds();
+    report.life = MonotonicSeconds() - started;
+    const ssize_t written = write(report_fd, &report, sizeof report);
+    _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
+}
+
+struct FidelityRoot {
+    vtest::TempDir root;
+    FidelityRoot() {
+        for (const char *d : {"data", "logs", "tmp", "settings", "bin"}) mkdir(root.file(d).c_str(), 0755);
+    }
+    std::string Log() const { return LatestIn("logs", ".log"); }
+    std::string DataFile() const { return LatestIn("data", ".zkd-1"); }
+    std::vector<std::string> Args(const std::vector<std::string> &extra) const {
+        std::vector<std::string> args{vtest::BuiltProgram("tezo_ruzidoz"), "-rootdir", root.path(), "-nofork",
+                                      "-user", "root", "-retain", "0", "-hostname", FidelityHost()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+  private:
+    std::string LatestIn(const char *folder, const std::string &suffix) const {
+        std::string found;
+        for (const std::string &name : vtest::DirNames(root.file(folder)))
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                found = root.file(std::string(folder) + "/" + name);
+        return found;
+    }
+};
+
+// The times of the interval records of a data file.
+std::vector<std::time_t> IntervalTimes(const std::string &path) {
+    std::vector<std::time_t> times;
+    if (path.empty() || !vtest::FileExists(path)) return times;
+    for (const ZkdRawRecord &r : ReadZkdRecords(path))
+        if (r.type == 7) times.push_back(r.Int(0));
+    return times;
+}
+
+// Waits (bounded) until the file holds `n` interval records.
+bool WaitForDumps(const FidelityRoot &r, std::size_t n, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (IntervalTimes(r.DataFile()).size() >= n) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Turns the kernel's delay accounting on for the object's lifetime (and
+// back off after, when it was off).
+class DelayAccounting {
+  public:
+    DelayAccounting() {
+        if (!vtest::FileExists(kPath)) return;
+        try {
+            was_ = vtest::ReadFile(kPath);
+            if (was_.rfind("1", 0) != 0) vtest::WriteFile(kPath, "1\n");
+            on_ = vtest::ReadFile(kPath).rfind("1", 0) == 0;
+        } catch (const std::exception &) {
+            on_ = false;   // not ours to change here
+        }
+    }
+    ~DelayAccounting() {
+        try {
+            if (on_ && was_.rfind("1", 0) != 0) vtest::WriteFile(kPath, was_);
+        } catch (const std::exception &) {
+        }
+    }
+    DelayAccounting(const DelayAccounting &) = delete;
+    DelayAccounting &operator=(const DelayAccounting &) = delete;
+    bool on() const { return on_; }
+
+  private:
+    static constexpr const char *kPath = "/proc/sys/kernel/task_delayacct";
+    std::string was_;
+    bool on_ = false;
+};
+
+// Why the test cannot run here, or "".
+std::string FidelityUnavailable(const std::string &folder) {
+    if (geteuid() != 0) return "the kernel's exit accounting needs root";
+    if (sol_exitacct_open() != 0) return std::string("no exit accounting here: ") + std::strerror(errno);
+    sol_exitacct_close();
+    const std::string probe = folder + "/probe";
+    vtest::WriteFile(probe, std::string(kReadSize, 'x'));
+    const int fd = open(probe.c_str(), O_RDONLY | O_DIRECT);
+    if (fd < 0) return std::string("reads past the page cache (O_DIRECT) refused here: ") + std::strerror(errno);
+    // The read must reach a disk: the kernel counts its bytes as the
+    // process's storage reads (not on a folder in memory).
+    auto read_bytes = [] {
+        const std::string io = vtest::ReadFile("/proc/self/io");
+        const std::size_t at = io.find("read_bytes:");
+        return at == std::string::npos ? 0ULL : std::strtoull(io.c_str() + at + 11, nullptr, 10);
+    };
+    const unsigned long long before = read_bytes();
+    void *buffer = nullptr;
+    bool read_ok = posix_memalign(&buffer, 4096, kReadSize) == 0 &&
+                   pread(fd, buffer, kReadSize, 0) == static_cast<ssize_t>(kReadSize);
+    std::free(buffer);
+    close(fd);
+    unlink(probe.c_str());
+    if (read_ok && read_bytes() - before < kReadSize) return "the temporary folder is not on a disk";
+    if (!read_ok) return "a read past the page cache failed here";
+    return "";
+}
+
+// A MERG file as this test reads it: each data record's values by field id
+// (the first appearance of an id), through the file's declarations.
+struct MergRecord {
+    int type = 0;
+    std::map<int, std::string> values;
+    double real(int id) const {
+        const auto at = values.find(id);
+        return at == values.end() ? 0.0 : std::strtod(at->second.c_str(), nullptr);
+    }
+    std::string text(int id) const {
+        const auto at = values.find(id);
+        return at == values.end() ? std::string() : at->second;
+    }
+};
+
+std::vector<MergRecord> ReadMerg(const std::string &path) {
+    std::string text = vtest::ReadFile(path);
+    for (std::size_t at; (at = text.find("\\\n")) != std::string::npos;) text.erase(at, 2);
+    std::map<int, std::vector<int>> declared;
+    std::vector<MergRecord> records;
+    const std::vector<std::string> lines = vtest::Lines(text);
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        std::vector<std::string> words;
+        for (std::size_t at = 0;;) {
+            const std::size_t end = lines[l].find('~', at);
+            words.push_back(lines[l].substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        if (words.size() < 2) continue;
+        const int type = std::atoi(words[0].c_str());
+        if (type == 21) {
+            std::vector<int> &ids = declared[std::atoi(words[1].c_str())];
+            for (std::size_t i = 2; i < words.size(); ++i) ids.push_back(std::atoi(words[i].c_str()));
+            continue;
+        }
+        MergRecord record;
+        record.type = type;
+        const std::vector<int> &ids = declared[type];
+        for (std::size_t i = 0; i < ids.size() && i + 1 < words.size(); ++i) record.values.emplace(ids[i], words[i + 1]);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::string MergTime(std::time_t t) {
+    char text[32] = {};
+    tm utc{};
+    gmtime_r(&t, &utc);
+    std::strftime(text, sizeof text, "%d-%b-%Y:%H:%M", &utc);
+    return text;
+}
+
+}  // namespace
+
+TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
+    FidelityRoot r;
+    const std::string why = FidelityUnavailable(r.root.path());
+    if (!why.empty()) GTEST_SKIP() << why;
+    const DelayAccounting delays;
+    if (!delays.on()) GTEST_SKIP() << "no delay accounting here: the exit accounts give CPU times in clock ticks only";
+
+    // The load: three processes of several intervals, a dozen of 0.1 s.
+    std::vector<LoadShape> shapes(3, LoadShape{1.2, 300, 11.0, 12});
+    for (int i = 0; i < 12; ++i) shapes.push_back({0.03, 30, 0.1, 1});
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        files.push_back(r.root.file("load" + std::to_string(i)));
+        std::string chunk(kReadSize, static_cast<char>('a' + i % 26));
+        std::string content;
+        for (int c = 0; c < kFileChunks; ++c) content += chunk;
+        vtest::WriteFile(files.back(), content);
+        const int fd = open(files.back().c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        fsync(fd);
+        close(fd);
+    }
+
+    vtest::Background collector(r.Args({"-poll", "200", "-dump", "5"}), {"TZ=UTC"});
+    // The first dump only starts the intervals the reduction then reads.
+    ASSERT_TRUE(WaitForDumps(r, 1, 20)) << collector.out() << collector.err();
+
+    int report_pipe[2];
+    ASSERT_EQ(pipe(report_pipe), 0);
+    const std::pair<char *, char *> arguments = ArgumentArea();
+    std::vector<pid_t> children;
+    auto start = [&](std::size_t i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(report_pipe[0]);
+            RunLoad(shapes[i], files[i], report_pipe[1], arguments);
+        }
+        children.push_back(child);
+    };
+    for (std::size_t i = 0; i < 3; ++i) start(i);
+    // The short ones start once the long ones have been scanned at work, one
+    // every 0.7 s.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (std::size_t i = 3; i < shapes.size(); ++i) {
+        start(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    close(report_pipe[1]);
+    std::map<pid_t, LoadReport> reports;
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (LoadReport report; read(report_pipe[0], &report, sizeof report) == sizeof report;) {
+        EXPECT_EQ(report.failed, 0) << report.pid;
+        reports[report.pid] = report;
+    }
+    close(report_pipe[0]);
+    ASSERT_EQ(reports.size(), shapes.size());
+
+    // Two more dumps: the one that writes the last ended processes and one
+    // to close it.
+    const std::size_t dumps_so_far = IntervalTimes(r.DataFile()).size();
+    ASSERT_TRUE(WaitForDumps(r, dumps_so_far + 2, 20));
+    kill(collector.pid(), SIGINT);
+    EXPECT_EQ(collector.Wait(), 0);
+
+    const std::string log = vtest::ReadFile(r.Log());
+    EXPECT_EQ(log.find("Exit accounting unavailable"), std::string::npos) << log;
+    const std::vector<std::time_t> dumps = IntervalTimes(r.DataFile());
+    ASSERT_GE(dumps.size(), 4u);
+    // The dumps keep their spacing on a machine at work.
+    const double span = static_cast<double>(dumps.back() - dumps.front());
+    EXPECT_NEAR(span, 5.0 * static_cast<double>(dumps.size() - 1), 1.0);
+
+    const std::string merg = r.root.file("load.merg");
+    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", r.DataFile(), "-begin",
+                                 MergTime(dumps.front() - 60), "-end", MergTime(dumps.back() + 120), "-merg", merg},
+                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<MergRecord> model = ReadMerg(merg);
+    ASSERT_FALSE(model.empty()) << vtest::ReadFile(merg);
+
+    // The period: the intervals after the first dump, as long as the dumps say.
+    double elapsed = -1;
+    for (const MergRecord &record : model)
+        if (record.type == 1) elapsed = record.real(119);
+    EXPECT_NEAR(elapsed, span, 0.01 * span);
+
+    // The load's class: its processes and their per-disk records.
+    double cpu = 0, reads = 0, transfers = 0, bytes = 0;
+    std::map<pid_t, double> lived_ms;
+    bool in_load = false;
+    for (const MergRecord &record : model) {
+        if (record.type == 8) {
+            in_load = record.text(455).find(kLoadName) != std::string::npos;
+            if (!in_load) continue;
+            const auto pid = static_cast<pid_t>(std::atoll(record.text(401).c_str()));
+            EXPECT_TRUE(reports.count(pid)) << "a process of the load the test did not start: " << pid;
+            cpu += record.real(433);
+            lived_ms[pid] += record.real(413);
+        } else if (record.type == 23 && in_load) {
+            reads += record.real(473);
+            transfers += record.real(471);
+            bytes += record.real(471) * record.real(475);
+        }
+    }
+    double cpu_used = 0, reads_done = 0;
+    for (const auto &[pid, report] : reports) {
+        cpu_used += report.cpu;
+        reads_done += report.reads;
+        ASSERT_TRUE(lived_ms.count(pid)) << "a process of the load missing from the model: " << pid;
+        const double lived = lived_ms[pid] / 1000.0;
+        EXPECT_NEAR(lived, report.life, std::max(0.1 * report.life, 0.2)) << pid;
+    }
+    // The model shares the machine's busy time (tick samples, split into
+    // user and system by the kernel) among the processes; on a quiet
+    // machine that comes within 2 % of what the load used (+0.2 to +1.9 %
+    // in 20 runs, bench/README.md), beside a storm of short processes up to
+    // 3.4 %. The test holds 5 % so that it stays steady on a loaded machine;
+    // the faults it guards against were a third of the CPU.
+    EXPECT_NEAR(cpu, cpu_used, 0.05 * cpu_used);
+    EXPECT_NEAR(reads, reads_done, 0.02 * reads_done);
+    EXPECT_NEAR(transfers, reads_done, 0.02 * reads_done);   // reads only
+    ASSERT_GT(transfers, 0);
+    EXPECT_NEAR(bytes / transfers, 65536.0, 0.02 * 65536.0);   // the transfer size
+}
+
+// Without the privilege the exit accounting asks for (here: root without
+// CAP_NET_ADMIN; a collector started by another account lacks it anyway),
+// the collector says so once in its log and collects its processes from
+// the scans as before.
+TEST(CollectorFidelity, WithoutTheExitAccountingTheCollectorSaysSoOnceAndCollects) {
+    FidelityRoot r;
+    std::vector<std::string> args = r.Args({"-poll", "200", "-dump", "1"});
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop the privilege";
+        args.insert(args.begin(), {"/usr/bin/setpriv", "--bounding-set=-net_admin", "--"});
+    } else {
+        const passwd *pw = getpwuid(getuid());
+        ASSERT_NE(pw, nullptr);
+        std::replace(args.begin(), args.end(), std::string("root"), std::string(pw->pw_name));
+    }
+    vtest::Background collector(args, {"TZ=UTC"});
+    ASSERT_TRUE(WaitForDumps(r, 4, 30)) << collector.out() << collector.err();
+    kill(collector.pid(), SIGINT);
+    EXPECT_EQ(collector.Wait(), 0);
+
+    const std::string log = vtest::ReadFile(r.Log());
+    const std::string said = "Exit accounting unavailable (";
+    const std::size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
+    // Every dump after the first holds its processes, this test's among them.
+    std::vector<int> processes_a_dump;
+    bool finds_the_test = false;
+    const std::string test_pid = std::to_string(getpid());
+    for (const ZkdRawRecord &record : ReadZkdRecords(r.DataFile())) {
+        if (record.type == 7) processes_a_dump.push_back(0);
+        if (record.type == 4 && !processes_a_dump.empty()) {
+            ++processes_a_dump.back();
+            // After the user and command texts, the status and the process id.
+            const std::size_t user = static_cast<unsigned char>(record.payload[0]);
+            const std::size_t command = static_cast<unsigned char>(record.payload[1 + user]);
+            if (std::to_string(record.Int(2 + user + command + 4)) == test_pid) finds_the_test = true;
+        }
+    }
+    ASSERT_GE(processes_a_dump.size(), 4u);
+    for (std::size_t i = 1; i < processes_a_dump.size(); ++i) EXPECT_GT(processes_a_dump[i], 0) << i;
+    EXPECT_TRUE(finds_the_test);
+}

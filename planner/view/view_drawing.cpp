@@ -138,6 +138,36 @@ VwDrawState *VwComputeArc(VwDrawState *box, const VwDrawState *state) {
     return box;
 }
 
+void VwDrawRingOutline(VwObject *ring) {
+    if (!ring || !ring->icon || (ring->kind != VW_FDDI && ring->kind != VW_TOKEN_RING)) return;
+    Widget parent = XtParent(ring->icon);
+    if (!VwCanDraw(parent) || !data.line_gc || !XtIsManaged(ring->icon)) return;
+    VwDrawState state{};
+    state.x1 = ring->x;
+    state.y1 = ring->y;
+    state.x2 = ring->x2;
+    state.y2 = ring->y2;
+    state.active_object = ring;
+    VwDrawState box{};
+    VwComputeArc(&box, &state);
+    XArc arc{};
+    VwSetArc(&arc, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, 0, 360 * 64);
+    XDrawArcs(XtDisplay(parent), XtWindow(parent), data.line_gc, &arc, 1);
+}
+
+void VwRedrawTable(const VwRowTable *table) {
+    if (!table) return;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            VwDrawRingOutline(o);
+            VwDrawConnections(o);
+        }
+}
+
+void VwRepaint(Widget area) {
+    if (VwCanDraw(area)) XClearArea(XtDisplay(area), XtWindow(area), 0, 0, 0, 0, True);
+}
+
 Widget VwDrawRing(Widget parent, VwDrawState *state, int kind, int) {
     VwObject *o = state ? state->active_object : nullptr;
     if (!parent || !o || (kind != VW_FDDI && kind != VW_TOKEN_RING)) return parent;

@@ -18,6 +18,15 @@ Widget VwCreateLabel(Widget parent, const char *name, const char *text, int x, i
 // Whether the views can draw: the drawing area exists and is realized.
 bool VwCanDraw(Widget area);
 
+// A ring's outline around its bar, where the object now lies.
+void VwDrawRingOutline(VwObject *ring);
+// Draws again what a view draws on its area itself (ring outlines and
+// connection lines), as after an expose.
+void VwRedrawTable(const VwRowTable *table);
+// Clears the area and has it exposed: what was drawn for objects now gone
+// (their lines, a ring's outline) goes, the rest is drawn anew.
+void VwRepaint(Widget area);
+
 // The row table that holds the object (by pointer, over the five views),
 // or null.
 VwRowTable *VwTableOf(const VwObject *object);

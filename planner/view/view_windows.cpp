@@ -29,10 +29,7 @@ void windows_network_expose(Widget w, XtPointer, XtPointer call_data) {
                       nullptr);
     const auto *cb = static_cast<const XmDrawingAreaCallbackStruct *>(call_data);
     if (cb && cb->event && cb->event->type == Expose && cb->event->xexpose.count != 0) return;
-    const VwRowTable *table = DrawLib[VW_NETWORK_VIEW].rows.get();
-    if (!table) return;
-    for (int r = 1; r <= VW_LAST_ROW; ++r)
-        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwDrawConnections(o);
+    VwRedrawTable(DrawLib[VW_NETWORK_VIEW].rows.get());
 }
 
 // Steps 22 and 25 of the start-up.
@@ -147,11 +144,10 @@ VwRowTable *VwTableOf(const VwObject *object) {
 VwObject *VwReclaimConnections(VwObject *object) {
     if (!object) return object;
     Widget parent = object->icon ? XtParent(object->icon) : nullptr;
+    const bool had_lines = object->connections != nullptr;
     while (VwConnectionElement *element = object->connections) {
         VwConnectionObj *c = element->connection;
         if (c) {
-            if (VwCanDraw(parent) && data.line_xor_gc)
-                XDrawLine(XtDisplay(parent), XtWindow(parent), data.line_xor_gc, c->x, c->y, c->x2, c->y2);
             VwObject *other = c->end_a == object ? c->end_b : c->end_a;
             if (other && other != object) {
                 for (VwConnectionElement *e = other->connections; e; e = e->next)
@@ -165,6 +161,9 @@ VwObject *VwReclaimConnections(VwObject *object) {
         VwFreeConnectionElement(element, object);
         if (c) VwFreeConnectionRecord(c);
     }
+    // Lines are drawn over by clearing the area: drawing them once more
+    // with an XOR would leave a trace on a background of another colour.
+    if (had_lines) VwRepaint(parent);
     object->conn_count = 0;
     return object;
 }
@@ -174,6 +173,7 @@ VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
     VwObject *next = object->next;
     VwRemoveFromGUIHierarchy(object);
     const int mode = VwObjMode(object->kind);
+    if (mode == VW_MODE_RING && object->icon) VwRepaint(XtParent(object->icon));
     if (mode == VW_MODE_RING) {
         for (int c = std::min(object->ring_first_cell, object->x / VW_COLUMN_PITCH); c < object->x2 / VW_COLUMN_PITCH; ++c)
             VwUpdateGridMapEntry(0, object->row, c, table);

@@ -66,6 +66,20 @@ class NetworkViewTest : public pltest::PlannerWindowTest {
         XtVaGetValues(w, XmNbackground, &pixel, nullptr);
         return pixel;
     }
+    // The pixel drawn at x, y of the view's area.
+    static Pixel PixelAt(int x, int y) {
+        XImage *image = XGetImage(XtDisplay(Area()), XtWindow(Area()), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return ~Pixel{0};
+        const Pixel pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return pixel;
+    }
+    // Waits until the pixel at x, y is the area's background (or until it
+    // is not); answers whether it came to be so.
+    static bool WaitForBackground(int x, int y, bool background) {
+        const Pixel blank = Background(Area());
+        return mxtest::PumpUntil([&] { return (PixelAt(x, y) == blank) == background; }, 5000);
+    }
     static Pixel Foreground(Widget w) {
         Pixel pixel = 0;
         XtVaGetValues(w, XmNforeground, &pixel, nullptr);
@@ -196,10 +210,26 @@ TEST_F(NetworkViewTest, AHandBuiltScenarioIsDrawnOnceFreedAndBuiltAgain) {
     };
     check();
     mxtest::Snap(pltest::MainWindow(), "view_network_two_nodes");
+    // The ring's outline (its right end, 40 pixels past the bar) and the
+    // middle of the line from the bridge/router to the ring are drawn.
+    const VwObject *ring = FindRecord("ring0", View());
+    const int ring_x = ring->x2 + 40 - 1, ring_y = ring->y + ring->height / 2;
+    const VwObject *router = FindRecord("br0", View());
+    int line_x = 0, line_y = 0;
+    for (const VwConnectionElement *e = router->connections; e; e = e->next)
+        if (e->connection->end_a == ring || e->connection->end_b == ring) {
+            line_x = (e->connection->x + e->connection->x2) / 2;
+            line_y = (e->connection->y + e->connection->y2) / 2;
+        }
+    EXPECT_TRUE(WaitForBackground(ring_x, ring_y, false));
+    EXPECT_TRUE(WaitForBackground(line_x, line_y, false));
 
-    // The view's objects freed: the records forget them; built again.
+    // The view's objects freed: the records forget them, the outline and
+    // the lines are gone from the area; built again.
     EXPECT_EQ(VwDeleteAll(Area(), VW_NETWORK_VIEW, View()), 1);
     mxtest::PumpPending();
+    EXPECT_TRUE(WaitForBackground(ring_x, ring_y, true));
+    EXPECT_TRUE(WaitForBackground(line_x, line_y, true));
     EXPECT_EQ(Objects(), 0);
     EXPECT_EQ(Children(Area()), children);
     for (const char *name : {"venus", "mars"}) EXPECT_EQ(CsFind(cur_list->nodes, name)->view_object, nullptr);
@@ -219,6 +249,8 @@ TEST_F(NetworkViewTest, AHandBuiltScenarioIsDrawnOnceFreedAndBuiltAgain) {
     // One record freed: its object and its lines go.
     ASSERT_EQ(LibDeleteBridge("br0"), 1);
     mxtest::PumpPending();
+    EXPECT_TRUE(WaitForBackground(line_x, line_y, true));
+    EXPECT_TRUE(WaitForBackground(ring_x, ring_y, false));
     EXPECT_EQ(FindRecord("br0", View()), nullptr);
     EXPECT_EQ(FindRecord("lan0", View())->conn_count, 2);
     EXPECT_EQ(FindRecord("ring0", View())->conn_count, 1);

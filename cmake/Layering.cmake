@@ -44,6 +44,7 @@ set(VANTREL_HEADER_OWNERS
   pl_shell.h=vantrel_plshell
   pl_dialogs.h=vantrel_plshell
   pl_whatif.h=vantrel_whatif
+  pl_view.h=vantrel_view
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

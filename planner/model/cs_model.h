@@ -90,6 +90,7 @@ inline constexpr int CS_TEXT_ROOM = 64;          // vendor texts
 inline constexpr int CS_BROUTER_NET_LIMIT = 200; // shared-net count that refuses a connection
 
 struct VwGuiGeometry;   // vw_geometry.h; released with its record
+struct VwObject;        // the configuration views' drawn object (pl_view.h)
 
 // --- Connection cells ----------------------------------------------------------
 
@@ -203,6 +204,7 @@ struct CsDeviceRecord : LibStorageRecord {
     LibStorageRecord *owner;
     LibStorageRecord *attach;
     VwGuiGeometry *geometry;
+    VwObject *view_object;          // the first view object showing the record (views)
     LibStorageRecord *routes;       // a list-level adapter's cached routes (kind 19, owned)
     void *attributes;               // the kind's block
     SpnCell *connections;
@@ -385,6 +387,7 @@ struct CsNode : LibStorageRecord, CsNodeConfig {
     CsClass *total_class;
     CsClass *swapper_class;
     VwGuiGeometry *geometry;
+    VwObject *view_object;          // the first view object showing the node (views)
     double *memory_block;           // CS_MEMORY_BLOCK doubles, owned
 
     CsNode *Next() const { return static_cast<CsNode *>(next); }
@@ -492,6 +495,11 @@ CsDisplayConfigurationHook CsSetDisplayConfigurationHook(CsDisplayConfigurationH
 CsUpdateFileListHook CsSetUpdateFileListHook(CsUpdateFileListHook hook);
 void VwDisplayConfiguration(CsScenarioList *list);
 void WCupdateFileList(const char *merg_file);
+// Called with a node or device record that a view object shows, just before
+// the record is released: the views drop every object of theirs that shows
+// it or names it as its entry, so no view keeps a pointer to it.
+using CsViewReleaseHook = void (*)(LibStorageRecord *record);
+CsViewReleaseHook CsSetViewReleaseHook(CsViewReleaseHook hook);
 
 // --- Storage, lists and the constructor ---------------------------------------------
 

@@ -98,7 +98,12 @@ void MfCopyText(char *dest, std::size_t room, std::string_view text);
 // HEIGHT above 0 fill the one opened last.
 struct MfGeometryLine {
     VwGuiGeometry *open = nullptr;
-    void Apply(LibStorageRecord *record, int code, double value);
+    void Apply(CsNode *node, int code, double value);
+    void Apply(CsDeviceRecord *device, int code, double value);
+
+  private:
+    template <typename Record>
+    void Take(Record *record, int code, double value);
 };
 
 // The section writers the configuration file shares with the base file.

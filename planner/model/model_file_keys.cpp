@@ -395,7 +395,11 @@ void MfCopyText(char *dest, std::size_t room, std::string_view text) {
     dest[n] = '\0';
 }
 
-void MfGeometryLine::Apply(LibStorageRecord *record, int code, double value) {
+void MfGeometryLine::Apply(CsNode *node, int code, double value) { Take(node, code, value); }
+void MfGeometryLine::Apply(CsDeviceRecord *device, int code, double value) { Take(device, code, value); }
+
+template <typename Record>
+void MfGeometryLine::Take(Record *record, int code, double value) {
     const int v = value > 2e9 ? 2000000000 : static_cast<int>(value);
     if (code == MF_KEY_WIN) {
         if (v > 0) open = VwGetOstrelGuiGeometry(v, record);

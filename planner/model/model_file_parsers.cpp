@@ -67,7 +67,7 @@ void parse_missing(MfReader &r, const char *what, std::string_view name) {
 
 // The common keys of a device record: VENDOR into its vendor text, the
 // geometry keys into its saved geometry. True when the key was one of them.
-bool parse_common(const MfKey *key, std::string_view value, LibStorageRecord *record, char *vendor,
+bool parse_common(const MfKey *key, std::string_view value, CsDeviceRecord *record, char *vendor,
                   std::size_t room, MfGeometryLine &geometry) {
     if (!MfIsCommonKey(key)) return false;
     if (!record) return true;

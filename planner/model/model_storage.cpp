@@ -16,6 +16,13 @@
 
 namespace {
 
+CsViewReleaseHook storage_view_release = nullptr;
+
+// A record some view object shows tells the views before it goes.
+void storage_release_views(LibStorageRecord *record, const VwObject *view_object) {
+    if (view_object && storage_view_release) storage_view_release(record);
+}
+
 std::size_t storage_block_size(int kind) {
     switch (kind) {
     case NET_RECORD: return sizeof(CsNetBlock);
@@ -59,6 +66,7 @@ void storage_free_chain(LibStorageRecord *first, int kind) {
 }
 
 void storage_free_device(CsDeviceRecord *device, int kind) {
+    storage_release_views(device, device->view_object);
     if (kind == DISK_RECORD && CsDiskMembers(device)) storage_free_chain(device->attach, AUX_CELL_RECORD);
     if (kind == BROUTER_RECORD && device->Brouter())
         storage_free_chain(device->Brouter()->brouter_net_cells, BROUTER_NET_CELL_RECORD);
@@ -107,6 +115,12 @@ void storage_free_list(CsScenarioList *list) {
 }
 
 }  // namespace
+
+CsViewReleaseHook CsSetViewReleaseHook(CsViewReleaseHook hook) {
+    const CsViewReleaseHook old = storage_view_release;
+    storage_view_release = hook;
+    return old;
+}
 
 bool CsSameName(const char *a, const char *b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -193,6 +207,7 @@ LibStorageRecord *LibFindAndAllocate(LibStorageRecord **head, int key, int looku
 
 void CsFreeNodeRecord(CsNode *node, bool owns_device_lists) {
     if (!node) return;
+    storage_release_views(node, node->view_object);
     if (owns_device_lists) {
         storage_free_chain(node->disks, NODE_DISK_RECORD);
         storage_free_chain(node->servers, NODE_SERVER_RECORD);

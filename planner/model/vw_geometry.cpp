@@ -4,13 +4,9 @@
 #include "cs_model.h"
 #include "lib_memory.h"
 
-VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, LibStorageRecord *record) {
-    if (!record) return nullptr;
-    VwGuiGeometry **chain = nullptr;
-    if (CsNode *node = cur_list && record->name ? CsFind(cur_list->nodes, record->name) : nullptr)
-        chain = &node->geometry;
-    else
-        chain = &static_cast<CsDeviceRecord *>(record)->geometry;
+namespace {
+
+VwGuiGeometry *geometry_entry(int view_id, VwGuiGeometry **chain) {
     VwGuiGeometry **slot = chain;
     for (; *slot; slot = &(*slot)->next)
         if ((*slot)->view_id == view_id) return *slot;
@@ -18,6 +14,16 @@ VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, LibStorageRecord *record) {
     entry->view_id = view_id;
     *slot = entry;
     return entry;
+}
+
+}  // namespace
+
+VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, CsNode *node) {
+    return node ? geometry_entry(view_id, &node->geometry) : nullptr;
+}
+
+VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, CsDeviceRecord *device) {
+    return device ? geometry_entry(view_id, &device->geometry) : nullptr;
 }
 
 void VwFreeGeometry(VwGuiGeometry **chain) {

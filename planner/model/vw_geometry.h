@@ -6,6 +6,9 @@
 
 #include "lib_records.h"
 
+struct CsNode;
+struct CsDeviceRecord;
+
 struct VwGuiGeometry {
     VwGuiGeometry *next;
     int view_id;
@@ -16,10 +19,11 @@ struct VwGuiGeometry {
 };
 
 // The record's geometry entry for the view, appended (zeroed) when its chain
-// has none. When a node of the current scenario has the record's name, the
-// node's chain is used; otherwise the record is taken as a device record and
-// its own chain is used. Null for a null record.
-VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, LibStorageRecord *record);
+// has none: a node's entry lives in the node's chain, any other record's in
+// its own, whatever its name (a disk server named like its node keeps its
+// own). Null for a null record.
+VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, CsNode *node);
+VwGuiGeometry *VwGetOstrelGuiGeometry(int view_id, CsDeviceRecord *device);
 
 // Releases a chain and clears the slot.
 void VwFreeGeometry(VwGuiGeometry **chain);

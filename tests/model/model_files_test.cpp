@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cs_classify.h"
@@ -267,6 +268,39 @@ TEST_F(BaseFileTest, TotalsDemandsAndGeometryOfASmallFile) {
     EXPECT_NE(text.find("LOAD=200.000000"), std::string::npos);
     EXPECT_NE(text.find("WORKLOAD:CPU=n1:CLASS=B:SUBCLASS=sub1:SSERVER=n1$A:\\\nSYVZT=3.000000"), std::string::npos);
     EXPECT_NE(text.find("WIN=1:X=10:Y=20:WIDTH=0:HEIGHT=0:WIN=3:X=7:Y=0:WIDTH=0:HEIGHT=0\n"), std::string::npos);
+}
+
+// A disk server named like its node (the node's own controller) keeps its
+// own window geometry, apart from the node's, through a write and a read.
+TEST_F(BaseFileTest, ADiskServerNamedLikeItsNodeKeepsItsOwnGeometry) {
+    CsModelReset();
+    const std::string text = std::string("!\n! Model File Version 1.2\n!\nMODEL:VERSION=V1.2\n") +
+                             "CPU:NAME=n1:GROUP=0:OS=SUNSOLARIS:VERSION=5.9:NCPU=2:\\\n"
+                             "WIN=2:X=10:Y=20:WIDTH=40:HEIGHT=40\n"
+                             "SERVER:NAME=n1:TYPE=VAX:CPU=n1:NO_CHANNEL=1:\\\n"
+                             "WIN=2:X=300:Y=160:WIDTH=40:HEIGHT=40\n"
+                             "DISK:NAME=d1:SERVER=n1\n";
+    for (int pass = 0; pass < 2; ++pass) {
+        CsScenarioList *list = Read(pass == 0 ? File("named.base", text) : dir_.file("again.base"));
+        ASSERT_NE(list, nullptr) << (mtest::Messages().empty() ? "" : mtest::Messages().back().text);
+        CsNode *node = CsFind(list->nodes, "n1");
+        CsServer *server = CsFind(list->servers, "n1");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(server, nullptr);
+        for (auto [g, x, y] : {std::tuple{node->geometry, 10, 20}, std::tuple{server->geometry, 300, 160}}) {
+            ASSERT_NE(g, nullptr) << pass;
+            EXPECT_EQ(g->view_id, 2);
+            EXPECT_EQ(g->x, x) << pass;
+            EXPECT_EQ(g->y, y) << pass;
+            EXPECT_EQ(g->width, 40);
+            EXPECT_EQ(g->next, nullptr) << pass;
+        }
+        // Asked by record, each answers its own entry.
+        EXPECT_EQ(VwGetOstrelGuiGeometry(2, server), server->geometry);
+        EXPECT_EQ(VwGetOstrelGuiGeometry(2, node), node->geometry);
+        if (pass == 0) Write("again.base");
+        FreshStore();
+    }
 }
 
 TEST_F(BaseFileTest, NamesThatCannotBeReadBackAreRefused) {

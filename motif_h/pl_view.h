@@ -1,0 +1,433 @@
+// The planner's configuration views: the view objects that show the
+// scenario's nodes, buses, adapters, disks, networks, bridges/routers and
+// software servers in the rows of five views, the connections between
+// them, their placement on the views' grid, and the drawing of the objects
+// in the views' drawing areas.
+//
+// Two-way pointers: a node or device record keeps the first view object
+// that shows it (`view_object`), each object keeps its record (`model`),
+// and the objects showing one record form a chain. When the store releases
+// a record it tells the views first (CsSetViewReleaseHook), and they free
+// every object that shows it, so no object outlives its record.
+//
+// Everything here runs on the Xt event-loop thread. The model of the views
+// (rows, lookups, placement, connections, grid map) needs no display: an
+// object without a widget is placed and connected but not drawn.
+#pragma once
+
+#include <Mrm/MrmPublic.h>
+#include <X11/Xlib.h>
+#include <Xm/Xm.h>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "cs_model.h"
+
+// ------------------------------------------------------------ views, kinds
+
+// View ids.
+enum : int {
+    VW_NETWORK_VIEW = 1,
+    VW_SYSTEM_VIEW = 2,
+    VW_IO_VIEW = 3,
+    VW_CLIENT_SERVER_VIEW = 4,
+    VW_SECONDARY_IO_VIEW = 5,
+};
+inline constexpr int VW_VIEWS = 5;
+
+// Scope flags of a view.
+enum : int { VW_SCOPE_NETWORK = 1, VW_SCOPE_SYSTEMS = 2, VW_SCOPE_IO = 4 };
+
+// Object kinds (VwObjectKind), 1 to 28.
+enum VwObjectKind : int {
+    VW_MAINFRAME = 1,
+    VW_WORKSTATION = 2,
+    VW_PC = 3,
+    VW_LIBRARY_ETHERNET = 4,   // an Ethernet drawn from the icon library
+    VW_CI = 5,
+    VW_ETHERNET = 6,           // an Ethernet of the model
+    VW_DSSI = 7,
+    VW_FDDI = 8,
+    VW_HSC = 9,
+    VW_KIND_10 = 10,
+    VW_DISK = 11,
+    VW_TAPE = 12,
+    VW_KIND_13 = 13,
+    VW_CLUSTER = 14,
+    VW_BRIDGE = 15,
+    VW_BROUTER = 16,
+    VW_IO_BUS = 17,
+    VW_CHANNEL = 18,
+    VW_SSERVER = 19,
+    VW_KIND_20 = 20,
+    VW_SCSI = 21,
+    VW_PC_GROUP = 22,
+    VW_MC = 23,
+    VW_ADAPTER = 24,
+    VW_TOKEN_RING = 25,
+    VW_WAN = 26,
+    VW_GSMI = 27,
+    VW_FC = 28,
+};
+inline constexpr int VW_KINDS = 28;
+
+// Drawing modes of a kind (VwObjMode).
+enum : int { VW_MODE_NONE = -1, VW_MODE_BUS = 1, VW_MODE_IO_BUS = 2, VW_MODE_ICON = 3, VW_MODE_RING = 4 };
+
+// Layout grid of a view, in pixels of its drawing area.
+inline constexpr int VW_COLUMN_PITCH = 65;
+inline constexpr int VW_ROW_PITCH = 50;
+inline constexpr int VW_ICON_SIZE = 40;
+inline constexpr int VW_BAR_THICKNESS = 10;
+inline constexpr int VW_ROWS = 256;       // rows 1 to 255 hold objects
+inline constexpr int VW_LAST_ROW = 255;
+inline constexpr int VW_LAST_COLUMN = 255;
+
+// The kind's row band (smaller bands lie higher); 0 for kinds without one
+// (19, 20 and kinds outside 1 to 28).
+int VwGetPriorityNumber(int kind);
+// The kind's drawing mode (VW_MODE_*).
+int VwObjMode(int kind);
+// The kind a net of the model is drawn as (0: not drawn). Net type 72 is
+// the first letter of a disk server's controller text "HS...".
+int VwMapOstrelNetToGUI(int net_type);
+// The net type of a drawn bus (0 for kinds that are no bus).
+int VwMapGUINetToOstrel(int kind);
+// The current scenario's list that holds the kind's records (its first
+// record; null for kinds 17 and 18 and without a scenario).
+LibStorageRecord *VwGetModelListOfKind(int kind);
+// The icon literal of the kind in the UID files ("" for kinds without one).
+const char *VwIconLiteral(int kind);
+
+// ---------------------------------------------------------------- records
+
+struct VwObject;
+struct VwConnectionObj;
+
+// One end object's entry for one of its connections.
+struct VwConnectionElement {
+    VwConnectionElement *next;
+    VwConnectionObj *connection;
+};
+
+// A connection line between two objects of one view: its end points at the
+// first and the second end object, the ends, and the context it is drawn
+// with.
+struct VwConnectionObj {
+    int x, y;     // at end_a
+    int x2, y2;   // at end_b
+    VwObject *end_a;
+    VwObject *end_b;
+    GC gc;
+};
+
+// What kind of record an object shows.
+enum class VwModelType : int { none, node, device };
+
+// One drawn element of a view (or one icon of a view's icon library).
+struct VwObject {
+    VwObject *next = nullptr;        // next object of the row (library: next icon)
+    VwObject *prev = nullptr;        // library lists only
+    int kind = 0;
+    Widget work_area = nullptr;      // the drawing area it is drawn in
+    XtCallbackProc activate_cb = nullptr;   // library icons only
+    int column = 0;
+    int row = 0;
+    int width = 0;
+    int height = 0;
+    int icon_margin = 0;
+    int shown = 0;                   // library icons: the button is managed
+    Widget icon = nullptr;           // icon button, or the bar or ring button
+    Widget label = nullptr;          // name label
+    Widget metric_label = nullptr;   // attribute label, or none
+    Pixmap pixmap = 0;
+    int move_x = 0, move_y = 0;      // the pointer while moving (and a rubber band's)
+    int x = 0, y = 0;                // top-left corner in the drawing area
+    int x2 = 0, y2 = 0;              // x + width, y + height
+    int ring_first_cell = 0;         // a ring: the first grid cell its placing marked
+    int conn_count = 0;
+    VwConnectionElement *connections = nullptr;
+    VwObject *hier_prev = nullptr;   // the chain of objects showing one record
+    VwObject *hier_next = nullptr;
+    LibStorageRecord *model = nullptr;   // the record shown, or none
+    VwModelType model_type = VwModelType::none;
+    std::string own_name;            // kinds 17, 18, 24 and library icons
+    bool owns_name = false;
+
+    // The object's name: the record's own name text while it shows one
+    // (renames follow), else its own copy.
+    const char *Name() const;
+    CsNode *Node() const { return model_type == VwModelType::node ? static_cast<CsNode *>(model) : nullptr; }
+    CsDeviceRecord *Device() const {
+        return model_type == VwModelType::device ? static_cast<CsDeviceRecord *>(model) : nullptr;
+    }
+};
+
+// One examined cell of a view's grid; `mark` is 'T' while an icon or a
+// ring takes the cell.
+struct VwGridMapEntry {
+    int row;
+    int column;
+    char mark;
+};
+
+// A view's row table: the grid map and the first object of each row
+// (rows 1 to 255; row 0 holds no object). A view frees its objects with
+// VwDeleteAll before it lets its table go; what a table still holds when it
+// goes (at the end of the program) is released without its widgets and
+// connections.
+struct VwRowTable {
+    VwRowTable() = default;
+    VwRowTable(const VwRowTable &) = delete;
+    VwRowTable &operator=(const VwRowTable &) = delete;
+    ~VwRowTable();
+
+    std::list<VwGridMapEntry> gridmap;
+    std::array<VwObject *, VW_ROWS> rows{};
+};
+// A new table of 256 empty rows.
+std::unique_ptr<VwRowTable> VwNewRowTable();
+
+// One view.
+struct VwDrawLib {
+    std::string name;                // its top-level widget's name
+    Widget library_area = nullptr;   // the icon library's drawing area
+    Widget view_area = nullptr;      // the view's drawing area
+    int library_rows = 5;            // icons per library column
+    int library_columns = 0;
+    int cell_row = 0, cell_column = 1;
+    int scope = 0;
+    int zoom_mode = 0;               // 23 system view, 24 I/O view, 0 none
+    std::array<std::array<std::uint32_t, 3>, 7> customize_masks{};
+    std::array<VwObject *, 2> icon_lists{};   // 0 hidden, 1 shown
+    VwObject *zoomed_object = nullptr;
+    std::unique_ptr<VwRowTable> rows;         // none while the view is closed
+    Widget popup_menu = nullptr;
+};
+// The five views by view id (entry 0 unused).
+extern std::array<VwDrawLib, VW_VIEWS + 1> DrawLib;
+
+// The views' drawing state.
+struct VwDrawState {
+    int mode;                     // 0 none, 23 and 24 zoom pending, 30 placing
+    int x1, y1, x2, y2;           // the band or line drawn; the bar handed over
+    GC xor_gc;                    // XOR, dashed
+    GC line_gc;                   // line width 2
+    GC line_xor_gc;               // XOR, line width 2
+    VwObject *active_object;
+    int drawing;                  // 0 while a connection line is erased
+    VwObject *target_object;
+    Cursor cursor;
+    Widget event_area;
+};
+extern VwDrawState data;
+
+// The views' widgets by the tags of the UID files: for view v, 8(v-1)+2
+// its shell, +3 its form, +4 its drawing area, +5 the library's dialog
+// shell, +6 the library's form, +7 the library's drawing area, 8v its title.
+inline constexpr int VW_VIEW_WIDGETS = 49;
+extern std::array<Widget, VW_VIEW_WIDGETS> view_widgets;
+
+// ------------------------------------------------------- objects and rows
+
+// A new object of the kind. Kinds 17, 18 and 24 take a copy of the name;
+// every other kind shows the record and takes its name (none without a
+// record). The kind's pixmap is loaded when the views have a display.
+VwObject *makeObj(int kind, CsNode *node, const char *name);
+VwObject *makeObj(int kind, CsDeviceRecord *device, const char *name);
+VwObject *makeObj(int kind, std::nullptr_t, const char *name);
+// Releases an object record that is in no row and has no widget.
+void VwFreeObjectRecord(VwObject *object);
+
+// Puts the object into the table: the row of its band, or with both a
+// column and a row given that row; a bus line given no row gets a row of
+// its own above the other buses of its band. The row used, or -1 when an
+// object of the name is already there or no row is left.
+int VwInsertObject(VwObject *object, VwRowTable *table, int column, int row);
+// The row an object of the kind joins (a new empty row opened between the
+// bands when needed), or -1 when the table is full.
+int VwGetRowForKind(int kind, VwRowTable *table);
+// Joins the two named objects of the table unless one is missing or they
+// are joined already. The first name.
+const char *makeConnection(const char *first, const char *second, VwRowTable *table);
+// 1 when a connection joins the two objects.
+int AlreadyConnected(const VwObject *a, const VwObject *b);
+
+// Chains the object on the record (the record's own type decides its
+// slot): the object's `model` becomes the record and the object joins the
+// end of the chain. Answers the chain's first object, which the caller
+// keeps in the record's `view_object`.
+VwObject *VwSetUpGUIHierarchy(VwObject *object, VwObject *first, CsNode *node);
+VwObject *VwSetUpGUIHierarchy(VwObject *object, VwObject *first, CsDeviceRecord *device);
+// Takes the object out of its chain; the record's slot
+// moves on to the next object of the chain when it held this one.
+void VwRemoveFromGUIHierarchy(VwObject *object);
+
+// Lookups by exact name over rows 1 to 255.
+VwObject *FindRecord(const char *name, const VwRowTable *table);
+int VwFindObject(const char *name, const VwRowTable *table, int *position);
+int VwFindObjectRowNumber(const char *name, const VwRowTable *table);
+int VwFindObjectInRow(const char *name, int row, const VwRowTable *table);
+// The greatest record number of the kind's model list (0 for 17 and 18).
+int VwReturnMaxId(int kind);
+// 1 when no record of the kind's list has the name (in upper case).
+int VwIsUniqueName(int kind, const char *name);
+// Moves every object to the row of its band. 1.
+int VwReorderObjects(VwRowTable *table);
+// 0 when the disk is reached through a disk server of another node.
+int FilterRemoteDisk(const CsDeviceRecord *disk, const CsNode *node);
+
+// ---------------------------------------------------------------- builders
+
+// What the store's VwDisplayConfiguration runs: the network view, then its
+// systems scope when that is on. Adds only what the view lacks; an object
+// of a record's name that shows another record (an older scenario list)
+// is given the current one. 1.
+int VwShowConfiguration(CsScenarioList *list);
+int VwDisplayNetworkConfiguration(CsScenarioList *list);
+int VwDisplaySystemConfiguration(CsScenarioList *list);
+// The system view of one node (into the system view's table); 0 for none.
+int VwDisplaySCForObject(CsScenarioList *list, CsNode *node);
+// One software-server object per software server into the table, placed
+// and drawn in the client-server view. 1.
+int BringUpClientServerWindow(CsScenarioList *list, VwRowTable *table);
+// Draws a table, one row of it.
+void drawConfiguration(Widget area, VwRowTable *table);
+void VwDrawcfgObjects(Widget area, int row, VwRowTable *table);
+
+// ------------------------------------------------ connections and drawing
+
+// Takes a connection record and an element for each end from the pools
+// and joins a and b (elements appended to the ends' lists).
+VwConnectionObj *VwAllocateConnectionObj(VwObject *a, VwObject *b);
+// The connection joining a and b (with each end's element), or none.
+VwConnectionObj *VwFindConnectionElements(const VwObject *a, const VwObject *b, VwConnectionElement **element_a,
+                                          VwConnectionElement **element_b);
+// Unlinks the element from the object's list and returns it to its pool
+// (conn_count is the caller's).
+VwConnectionElement *VwFreeConnectionElement(VwConnectionElement *element, VwObject *object);
+VwConnectionObj *VwFreeConnectionRecord(VwConnectionObj *record);
+// Whether two objects already joined may be joined again: never.
+int VwAllowMultipleConnection(const VwObject *a, const VwObject *b);
+// Blocks the two pools took so far and items on their free lists.
+struct VwPoolCounts {
+    int element_blocks;
+    int record_blocks;
+    int free_elements;
+    int free_records;
+};
+VwPoolCounts VwConnectionPoolCounts();
+inline constexpr int VW_ELEMENTS_PER_BLOCK = 40;
+inline constexpr int VW_RECORDS_PER_BLOCK = 20;
+
+// The views' graphics contexts on the widget's colours.
+Widget VwCreateVGC(Widget w, VwDrawState *state);
+GC VwCreateLineGC(Widget w, int line_width);
+GC VwCreateLineXORGC(Widget w, int line_width);
+GC VwCreateXORGC(Widget w, int line_width);
+// A bar (bus, channel, adapter) drawn for state->active_object in the
+// rectangle x1, y1 - x2, y2 of the state; a ring for kind 8 or 25.
+Widget VwDrawEthernet(Widget parent, VwDrawState *state);
+Widget VwDrawRing(Widget parent, VwDrawState *state, int kind, int unused);
+// The bounding box of a ring's ellipse: the state with x1 - 40, x2 + 40 and
+// 40 pixels high around the middle of the active object's height.
+VwDrawState *VwComputeArc(VwDrawState *box, const VwDrawState *state);
+Widget VwDrawLine(Widget w, const VwConnectionObj *connection);
+// Draws the object's connection lines (when both ends are shown).
+void VwDrawConnections(VwObject *object);
+// Fetches the icon literal into *pixmap unless it holds one. 1, or 0.
+int VwCreatePixmapForIcon(MrmHierarchy hierarchy, const char *name, Pixmap *pixmap, Screen *screen, Display *dpy,
+                          Pixel foreground, Pixel background);
+// The closed five-point polygon of an arrowhead of direction 1 to 6 around
+// (x, y); false for any other direction.
+bool VwArrowPoints(int direction, int x, int y, std::array<XPoint, 5> *points);
+// Fills the arrowhead (nothing for a direction outside 1 to 6).
+Display *DrawArrow(Display *dpy, Drawable drawable, GC gc, int direction, int x, int y);
+// A rubber-band line of the object (event handlers on the widget).
+void VwTrackLineCb(Widget w, XtPointer object, XEvent *event, Boolean *continue_dispatch);
+void VwEndLineCb(Widget w, XtPointer object, XEvent *event, Boolean *continue_dispatch);
+// The decimal text of the value ('-' first when negative).
+void itoa(int value, char *buffer);
+char *reverse(char *text);
+
+// ---------------------------------------------------------------- geometry
+
+// Places the object in the row (x, y, size, its grid cells), then lets the
+// record's saved geometry of the view win (view 0 or more). 1.
+int VwComputeGeometry(int view, VwObject *object, int row, VwRowTable *table);
+// 0 without connections, else 1 + the furthest place in its row of the
+// objects it is connected to.
+int VwModifyBusGeometry(const VwObject *object, const VwRowTable *table);
+// The line end points of the connection from its two ends' shapes.
+void VwComputeConnectionGeometry(VwConnectionObj *connection, VwObject *first, VwObject *second);
+Widget VwUpdateConnections(Widget w, VwObject *object);
+// Where a line meets the object's outline (a ring's from the state's
+// x1, y1); see the geometry source.
+VwObject *VwFindPoint(VwObject *object, int x, int y, int *out_x, int *out_y);
+// The channel count of an HSC model (3 when it is not in the database).
+int VwGetMaxChannelForHsc(const char *model);
+
+VwGridMapEntry *VwFindGridmap(int row, int column, VwRowTable *table);
+VwGridMapEntry *VwGetGridmap(int row, int column, VwRowTable *table);
+int VwUpdateGridMapEntry(int set, int row, int column, VwRowTable *table);
+VwRowTable *VwDeleteGridmap(VwRowTable *table, VwGridMapEntry *entry);
+int VwCheckGridMapEntry(const VwObject *object, int row, int column, VwRowTable *table);
+int VwGetBestGrid(const VwObject *object, int *row, int *column, VwRowTable *table);
+
+XArc *VwSetArc(XArc *arc, int x, int y, int width, int height, int angle1, int angle2);
+int VwCheckPoints(int *x1, int *y1, int *x2, int *y2);
+
+// --------------------------------------------------------- icons, labels
+
+// The icon button of an icon object, with its name label below it.
+Widget VwCreateIcon(Widget parent, VwObject *object);
+// The saturation threshold (percent) of the kind.
+int getSaturation(int kind);
+// Whether a utilisation (percent) counts as saturated for the kind: at or
+// above its threshold (a utilisation that is no number never does).
+bool VwUtilisationSaturated(double utilisation, int kind);
+// The utilisation (percent) of the record an object shows (0 without one).
+double VwModelUtilisation(const VwObject *object);
+// Colours the object's name label: the saturation colours when the record
+// it shows is saturated, else black on white. Nothing without a record.
+LibStorageRecord *VwSetSaturationLabel(LibStorageRecord *model, VwObject *object, int kind);
+// Puts the object's labels back beside it.
+VwObject *VwUpdateLabels(VwObject *object);
+// The kind's pixmap, fetched once per kind; sets the 40 x 40 size.
+Pixmap VwLoadPixmap(VwObject *object);
+// The pixmap of disk-set masters and of bridges/routers.
+extern Pixmap dsk_master_pixmap, abdbg_pixmap;
+// Copies the record's saved geometry of the view into the object. The view.
+int VwRestoreGeometry(int view, VwObject *object);
+
+// ------------------------------------------------- windows, freeing, start
+
+// The UID creation callback of the views' widgets (client data: the tag).
+void VwCreateViewWidget(Widget w, XtPointer tag, XtPointer call_data);
+// The view id of a widget's window (0 when none of the five).
+int VwReturnNetLibId(Widget w);
+// Makes the library shell `name` at x, y under the parent with the UID
+// widget of that name, and fills the view's record. The view's record.
+VwDrawLib *VwCreateLibrary(Widget *shell, Widget parent, Widget *form, Widget *area, const char *name, int x, int y);
+// Expose callback of the drawn objects: a ring again, then the object's
+// connection lines at the last expose of a series.
+void VwExposeEventCb(Widget w, XtPointer object, XtPointer call_data);
+// Frees every object of the table with its connections. 1.
+int VwDeleteAll(Widget area, int view, VwRowTable *table);
+// Removes every connection of the object (erasing its lines).
+VwObject *VwReclaimConnections(VwObject *object);
+// Unlinks the object from its view's row and frees it. 1, or -1 when it
+// is in no row of its view.
+int VwReclaimListObject(VwObject *object);
+// Frees an object (chain, grid cells, widgets, record); the next object of
+// its row.
+VwObject *VwFreeViewObject(VwObject *object);
+
+// Gives the shell's table the views' procedures and the start-up their
+// part (graphics contexts, the network view), and registers the views with
+// the model store (the display hook and the release hook).
+void VwRegisterUidProcs();

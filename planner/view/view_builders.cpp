@@ -1,0 +1,251 @@
+// Building the views from the scenario: the network view with its systems
+// scope, the system view of one node and the client-server view, and
+// drawing a row table into its drawing area.
+#include <Xm/DrawnB.h>
+
+#include <cstring>
+
+#include "cs_model.h"
+#include "di_refdb.h"
+#include "lib_codes.h"
+#include "view_private.h"
+
+namespace {
+
+bool builders_same_record_kind(const VwObject *o, const CsNode *) { return o->model_type == VwModelType::node; }
+bool builders_same_record_kind(const VwObject *o, const CsDeviceRecord *device) {
+    return o->model_type == VwModelType::device && o->Device()->device_code == device->device_code;
+}
+
+// The object that shows the record in the table: the one of its name (an
+// object of the name that shows an older record of the same kind takes the
+// record instead), else a new one inserted by band and chained on the
+// record. Null when the record cannot be shown.
+template <typename Record>
+VwObject *builders_show(int kind, Record *record, VwRowTable *table) {
+    if (!record || !record->name || !table || kind <= 0) return nullptr;
+    if (VwObject *shown = FindRecord(record->name, table)) {
+        if (shown->model != record && builders_same_record_kind(shown, record)) {
+            VwRemoveFromGUIHierarchy(shown);
+            record->view_object = VwSetUpGUIHierarchy(shown, record->view_object, record);
+        }
+        return shown;
+    }
+    VwObject *object = makeObj(kind, record, nullptr);
+    if (!object) return nullptr;
+    if (VwInsertObject(object, table, 0, 0) < 0) {
+        VwFreeObjectRecord(object);
+        return nullptr;
+    }
+    record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
+    return object;
+}
+
+int builders_net_type(const CsNet *net) { return net && net->Net() ? net->Net()->net_type : 0; }
+
+// The kind of a node's object: from the CPU database of its operating
+// system (a workstation when the database has no icon for it), or a PC
+// group when the node is one.
+int builders_node_kind(const CsNode *node, bool groups) {
+    if (groups) {
+        if (node->group) return VW_PC_GROUP;
+        for (const CsClass *cls = node->classes; cls; cls = cls->Next())
+            if (cls->class_def && cls->class_def->class_type == 17) {
+                if (CsSameName(cls->name, node->name)) return VW_PC_GROUP;
+                break;
+            }
+    }
+    int icon = 0;
+    LibGetCpuDbData(node->os_type, node->cpu_model, CPUDB_ICON, &icon);
+    return icon >= VW_MAINFRAME && icon <= VW_PC ? icon : VW_WORKSTATION;
+}
+
+// The net a node's adapter sits on.
+const CsNet *builders_adapter_net(const CsNodeAdapter *entry) {
+    const auto *adapter = static_cast<const CsAdapter *>(entry->link);
+    if (adapter && adapter->attach) return static_cast<const CsNet *>(adapter->attach);
+    const auto *attachment = static_cast<const CsNodeNet *>(entry->attach);
+    return attachment ? static_cast<const CsNet *>(attachment->link) : nullptr;
+}
+
+bool builders_node_on(const CsNode *node, const CsNet *net) {
+    for (const CsNodeNet *a = node->nets; a; a = a->Next())
+        if (a->link == net) return true;
+    return false;
+}
+
+int builders_nodes_on(const CsScenarioList *list, const CsNet *net) {
+    int count = 0;
+    for (const CsNode *node = list->nodes; node; node = node->Next()) count += builders_node_on(node, net);
+    return count;
+}
+
+bool builders_is_hsc(const CsServer *server) {
+    return server && server->Server() && std::strncmp(server->Server()->host_kind, "HS", 2) == 0;
+}
+
+bool builders_is_hsc_bus(const CsScenarioList *list, const CsNet *net) {
+    for (const CsServer *s = list->servers; s; s = s->Next())
+        if (builders_is_hsc(s) && s->attach == net) return true;
+    return false;
+}
+
+bool builders_of_kinds(int kind, std::initializer_list<int> kinds) {
+    for (int k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+// Places the objects of the table (those of the kinds given, or all), then
+// recomputes every connection line and draws the table.
+void builders_place_and_draw(int view, VwRowTable *table, std::initializer_list<int> kinds = {}) {
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            if (kinds.size() == 0 || builders_of_kinds(o->kind, kinds)) VwComputeGeometry(view, o, r, table);
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwUpdateConnections(nullptr, o);
+    drawConfiguration(DrawLib[static_cast<std::size_t>(view)].view_area, table);
+}
+
+}  // namespace
+
+int VwShowConfiguration(CsScenarioList *list) {
+    VwDisplayNetworkConfiguration(list);
+    if (DrawLib[VW_NETWORK_VIEW].scope > 1) VwDisplaySystemConfiguration(list);
+    return 1;
+}
+
+int VwDisplayNetworkConfiguration(CsScenarioList *list) {
+    VwRowTable *table = DrawLib[VW_NETWORK_VIEW].rows.get();
+    if (!list || !table) return 1;
+    for (CsNet *net = list->nets; net; net = net->Next()) {
+        const int type = builders_net_type(net);
+        if (type == LIB_NET_FDDI || type == LIB_NET_ETHERNET || type == LIB_NET_TOKENRING || type == LIB_NET_POINT ||
+            type == LIB_NET_FC)
+            builders_show(VwMapOstrelNetToGUI(type), net, table);
+    }
+    for (CsBrouter *b = list->brouters; b; b = b->Next()) {
+        if (!builders_show(VW_BROUTER, b, table)) continue;
+        for (const SpnCell *cell = b->connections; cell; cell = cell->next)
+            if (cell->peer && cell->peer->name) makeConnection(b->name, cell->peer->name, table);
+    }
+    for (CsNode *node = list->nodes; node; node = node->Next()) {
+        if (!builders_show(builders_node_kind(node, true), node, table)) continue;
+        for (const CsNodeAdapter *a = node->adapters; a; a = a->Next())
+            if (const CsNet *net = builders_adapter_net(a); net && net->name)
+                makeConnection(node->name, net->name, table);
+    }
+    builders_place_and_draw(VW_NETWORK_VIEW, table);
+    return 1;
+}
+
+int VwDisplaySystemConfiguration(CsScenarioList *list) {
+    VwRowTable *table = DrawLib[VW_NETWORK_VIEW].rows.get();
+    if (!list || !table) return 1;
+    for (CsNet *net = list->nets; net; net = net->Next()) {
+        const int type = builders_net_type(net);
+        const bool system_bus = type == LIB_NET_CI || type == LIB_NET_DSSI || type == LIB_NET_MC ||
+                                type == LIB_NET_GSMI || type == LIB_NET_FC;
+        const bool shared_scsi =
+            type == LIB_NET_SCSI && (builders_nodes_on(list, net) > 1 || builders_is_hsc_bus(list, net));
+        if (!system_bus && !shared_scsi) continue;
+        if (!builders_show(VwMapOstrelNetToGUI(type), net, table)) continue;
+        for (CsNode *node = list->nodes; node; node = node->Next())
+            if (builders_node_on(node, net)) makeConnection(net->name, node->name, table);
+    }
+    for (CsServer *server = list->servers; server; server = server->Next()) {
+        if (!builders_is_hsc(server) || !builders_show(VW_HSC, server, table)) continue;
+        if (server->attach && server->attach->name) makeConnection(server->name, server->attach->name, table);
+    }
+    builders_place_and_draw(VW_NETWORK_VIEW, table, {VW_CI, VW_DSSI, VW_HSC, VW_SCSI, VW_MC, VW_GSMI, VW_FC});
+    return 1;
+}
+
+int VwDisplaySCForObject(CsScenarioList *list, CsNode *node) {
+    VwRowTable *table = DrawLib[VW_SYSTEM_VIEW].rows.get();
+    if (!list || !node || !table) return 0;
+    if (!builders_show(builders_node_kind(node, false), node, table)) return 0;
+    for (CsNodeNet *attachment = node->nets; attachment; attachment = attachment->Next()) {
+        auto *net = static_cast<CsNet *>(attachment->link);
+        const int type = builders_net_type(net);
+        if (type != LIB_NET_CI && type != LIB_NET_DSSI && type != LIB_NET_SCSI && type != LIB_NET_MC &&
+            type != LIB_NET_GSMI && type != LIB_NET_FC)
+            continue;
+        if (builders_show(VwMapOstrelNetToGUI(type), net, table)) makeConnection(node->name, net->name, table);
+    }
+    for (CsNodeServer *entry = node->servers; entry; entry = entry->Next()) {
+        auto *server = static_cast<CsServer *>(entry->link);
+        if (!builders_is_hsc(server) || !builders_show(VW_HSC, server, table)) continue;
+        if (server->attach && server->attach->name) makeConnection(server->name, server->attach->name, table);
+    }
+    builders_place_and_draw(VW_SYSTEM_VIEW, table);
+    return 1;
+}
+
+int BringUpClientServerWindow(CsScenarioList *list, VwRowTable *table) {
+    if (!list || !table) return 1;
+    for (CsSserver *s = list->sservers; s; s = s->Next()) builders_show(VW_SSERVER, s, table);
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            VwComputeGeometry(VW_CLIENT_SERVER_VIEW, o, r, table);
+    drawConfiguration(DrawLib[VW_CLIENT_SERVER_VIEW].view_area, table);
+    return 1;
+}
+
+void drawConfiguration(Widget area, VwRowTable *table) {
+    if (!area || !table) return;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (!o->icon) continue;
+            VwSetSaturationLabel(o->model, o, o->kind);
+            if (VwObjMode(o->kind) == VW_MODE_RING || !XtIsManaged(o->icon)) continue;
+            XtUnmanageChild(o->icon);
+            XtVaSetValues(o->icon, XmNx, o->x, XmNy, o->y, XmNwidth, o->width > 0 ? o->width : 1, XmNheight,
+                          o->height > 0 ? o->height : 1, nullptr);
+            XtManageChild(o->icon);
+            VwUpdateLabels(o);
+        }
+    for (int r = 1; r <= VW_LAST_ROW; ++r) {
+        VwDrawcfgObjects(area, r, table);
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwDrawConnections(o);
+    }
+    XFlush(XtDisplay(area));
+}
+
+void VwDrawcfgObjects(Widget area, int row, VwRowTable *table) {
+    if (!area || !table || row < 1 || row > VW_LAST_ROW) return;
+    for (VwObject *o = table->rows[static_cast<std::size_t>(row)]; o; o = o->next) {
+        if (o->icon) continue;
+        o->work_area = area;
+        switch (o->kind) {
+        case VW_LIBRARY_ETHERNET: case VW_CI: case VW_ETHERNET: case VW_DSSI: case VW_IO_BUS: case VW_CHANNEL:
+        case VW_SCSI: case VW_MC: case VW_ADAPTER: case VW_WAN: case VW_GSMI: case VW_FC:
+        case VW_FDDI: case VW_TOKEN_RING: {
+            data.x1 = o->x;
+            data.y1 = o->y;
+            data.x2 = o->x2;
+            data.y2 = o->y2;
+            data.active_object = o;
+            if (VwObjMode(o->kind) == VW_MODE_RING)
+                VwDrawRing(area, &data, o->kind, 0);
+            else
+                VwDrawEthernet(area, &data);
+            data.active_object = nullptr;
+            break;
+        }
+        default:
+            o->icon = VwCreateIcon(area, o);
+            if (!o->icon) break;
+            XtAddCallback(o->icon, XmNexposeCallback, VwExposeEventCb, o);
+            XtManageChild(o->icon);
+            XmUpdateDisplay(area);
+            break;
+        }
+        // The drawing area grows to hold the object.
+        Position x = 0, y = 0;
+        Dimension width = 0, height = 0;
+        XtVaGetValues(area, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+        if (x + width < o->x2) XtVaSetValues(area, XmNwidth, static_cast<Dimension>(o->x2 - x + 40), nullptr);
+        if (y + height < o->y2) XtVaSetValues(area, XmNheight, static_cast<Dimension>(o->y2 - y + 40), nullptr);
+    }
+}

@@ -4,6 +4,8 @@
 #include <Xm/DrawnB.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cs_model.h"
 #include "di_refdb.h"
@@ -248,4 +250,219 @@ void VwDrawcfgObjects(Widget area, int row, VwRowTable *table) {
         if (x + width < o->x2) XtVaSetValues(area, XmNwidth, static_cast<Dimension>(o->x2 - x + 40), nullptr);
         if (y + height < o->y2) XtVaSetValues(area, XmNheight, static_cast<Dimension>(o->y2 - y + 40), nullptr);
     }
+}
+
+// ------------------------------------------------------------- I/O views
+
+namespace {
+
+std::string builders_io_bus_name(const char *host) { return std::string(host ? host : "") + "$IBUS"; }
+std::string builders_channel_name(const char *host, int k) {
+    return std::string(host ? host : "") + "$CH" + (k > 0 ? std::to_string(k) : std::string());
+}
+std::string builders_unknown_channel_name(const char *host) { return std::string(host ? host : "") + "$UNKNOWN"; }
+
+// An object without a record (I/O bus, channel, adapter) of the name,
+// inserted at column and row (0, 0: by band) unless the table has it.
+VwObject *builders_named(int kind, const std::string &name, VwRowTable *table, int column = 0, int row = 0) {
+    if (VwObject *shown = FindRecord(name.c_str(), table)) return shown;
+    VwObject *object = makeObj(kind, nullptr, name.c_str());
+    if (!object) return nullptr;
+    if (VwInsertObject(object, table, column, row) < 0) {
+        VwFreeObjectRecord(object);
+        return nullptr;
+    }
+    return object;
+}
+
+// A record's object at column and row, unless the table has one.
+template <typename Record>
+VwObject *builders_show_at(int kind, Record *record, VwRowTable *table, int column, int row) {
+    if (!record || !record->name || !table) return nullptr;
+    if (VwObject *shown = FindRecord(record->name, table)) return shown;
+    VwObject *object = makeObj(kind, record, nullptr);
+    if (!object) return nullptr;
+    if (VwInsertObject(object, table, column, row) < 0) {
+        VwFreeObjectRecord(object);
+        return nullptr;
+    }
+    record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
+    return object;
+}
+
+// The disk server a list-level disk is reached through (by the node entry
+// that owns it), or none.
+CsServer *builders_disk_server(const CsScenarioList *list, const CsDisk *disk) {
+    const auto *owner = disk ? static_cast<const CsDeviceRecord *>(disk->owner) : nullptr;
+    return owner && owner->name ? CsFind(list->servers, owner->name) : nullptr;
+}
+
+// The channel a disk of an HSC with c channels is drawn on: channel k + 1
+// for a 0-based index k below c, else the unknown channel. The disk's
+// record keeps its index as the model holds it.
+std::string builders_disk_channel(const CsServer *server, const CsDisk *disk, int channels) {
+    const int index = disk->Disk() ? disk->Disk()->channel : -1;
+    if (index < 0 || index >= channels) return builders_unknown_channel_name(server->name);
+    return builders_channel_name(server->name, index + 1);
+}
+
+// The HSC's channels 1 to c and its unknown channel joined to its I/O bus;
+// with rows given, channel k at row + 2k - 1 and the unknown one below.
+void builders_hsc_channels(CsServer *server, VwRowTable *table, int row, int channels) {
+    const std::string bus = builders_io_bus_name(server->name);
+    for (int k = 1; k <= channels + 1; ++k) {
+        const std::string name =
+            k <= channels ? builders_channel_name(server->name, k) : builders_unknown_channel_name(server->name);
+        if (builders_named(VW_CHANNEL, name, table, row ? 1 : 0, row ? row + 2 * k - 1 : 0))
+            makeConnection(bus.c_str(), name.c_str(), table);
+    }
+}
+
+int builders_hsc_count(const CsNode *node) {
+    int count = 0;
+    for (const CsNodeServer *entry = node->servers; entry; entry = entry->Next())
+        if (builders_is_hsc(static_cast<const CsServer *>(entry->link))) ++count;
+    return count;
+}
+
+// The disks of the scenario reached through the server, in list order.
+std::vector<CsDisk *> builders_server_disks(CsScenarioList *list, const CsServer *server) {
+    std::vector<CsDisk *> disks;
+    for (CsDisk *d = list->disks; d; d = d->Next())
+        if (!LibDisksetIsMaster(d) && builders_disk_server(list, d) == server) disks.push_back(d);
+    return disks;
+}
+
+}  // namespace
+
+int VwAddIOScopeConfiguration(VwDrawLib *lib) {
+    if (!lib || !lib->rows || !lib->zoomed_object || !cur_list) return 0;
+    CsNode *node = CsFind(cur_list->nodes, lib->zoomed_object->Name());
+    if (!node || builders_hsc_count(node) >= 5) return 0;
+    VwRowTable *table = lib->rows.get();
+    const std::string io_bus = builders_io_bus_name(node->name);
+    if (builders_named(VW_IO_BUS, io_bus, table)) makeConnection(node->name, io_bus.c_str(), table);
+    for (CsNodeNet *attachment = node->nets; attachment; attachment = attachment->Next()) {
+        auto *net = static_cast<CsNet *>(attachment->link);
+        const int kind = VwMapOstrelNetToGUI(builders_net_type(net));
+        if (!builders_of_kinds(kind, {VW_DSSI, VW_SCSI, VW_MC, VW_GSMI, VW_FC})) continue;
+        if (!builders_show(kind, net, table)) continue;
+        makeConnection(node->name, net->name, table);
+        const std::string channel = builders_channel_name(net->name, 0);
+        if (builders_named(VW_CHANNEL, channel, table)) makeConnection(net->name, channel.c_str(), table);
+    }
+    for (CsNodeServer *entry = node->servers; entry; entry = entry->Next()) {
+        auto *server = static_cast<CsServer *>(entry->link);
+        if (!builders_is_hsc(server)) continue;
+        const std::string bus = builders_io_bus_name(server->name);
+        if (builders_named(VW_IO_BUS, bus, table)) makeConnection(server->name, bus.c_str(), table);
+        const int channels = VwGetMaxChannelForHsc(server->Server()->server_model);
+        builders_hsc_channels(server, table, 0, channels);
+        for (CsDisk *disk : builders_server_disks(cur_list, server))
+            if (builders_show(VW_DISK, disk, table))
+                makeConnection(builders_disk_channel(server, disk, channels).c_str(), disk->name, table);
+    }
+    builders_place_and_draw(VW_SYSTEM_VIEW, table);
+    return 1;
+}
+
+int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
+    if (!list || !name || (view != VW_IO_VIEW && view != VW_SECONDARY_IO_VIEW)) return 0;
+    VwRowTable *table = DrawLib[static_cast<std::size_t>(view)].rows.get();
+    if (!table) return 0;
+    int rows = 0;
+    VwObject *io_bus = nullptr;
+    if (CsNode *node = CsFind(list->nodes, name)) {
+        VwObject *shown = FindRecord(node->name, table);
+        VwObject *object = builders_show(builders_node_kind(node, false), node, table);
+        if (!object) return 0;
+        int r = shown ? 1 : object->row + 1;
+        const std::string bus = builders_io_bus_name(node->name);
+        io_bus = builders_named(VW_IO_BUS, bus, table);
+        if (io_bus) makeConnection(node->name, bus.c_str(), table);
+        ++r;
+        // The node's HSCs, each on its bus row with its disks on their channels.
+        int width = 4;
+        for (CsNodeServer *entry = node->servers; entry; entry = entry->Next()) {
+            auto *server = static_cast<CsServer *>(entry->link);
+            if (!builders_is_hsc(server)) continue;
+            if (!builders_show_at(VW_HSC, server, table, 1, r)) continue;
+            makeConnection(bus.c_str(), server->name, table);
+            ++r;
+        }
+        // Its local disks, row after row up to the widest column.
+        int column = 1, extra = 1;
+        for (CsNodeDisk *entry = node->disks; entry; entry = entry->Next()) {
+            auto *disk = static_cast<CsDisk *>(entry->link);
+            if (!disk || LibDisksetIsMaster(disk) || builders_disk_server(list, disk)) continue;
+            if (builders_show_at(VW_DISK, disk, table, column, r + extra)) {
+                makeConnection(bus.c_str(), disk->name, table);
+                if (++column >= width) {
+                    column = 1;
+                    ++extra;
+                }
+            }
+        }
+        rows = r + extra;
+    } else if (CsServer *server = CsFind(list->servers, name)) {
+        VwObject *object = builders_show(VW_HSC, server, table);
+        if (!object) return 0;
+        const int r = object->row;
+        const std::string bus = builders_io_bus_name(server->name);
+        io_bus = builders_named(VW_IO_BUS, bus, table);
+        if (io_bus) makeConnection(server->name, bus.c_str(), table);
+        const int channels = VwGetMaxChannelForHsc(server->Server() ? server->Server()->server_model : nullptr);
+        builders_hsc_channels(server, table, r, channels);
+        for (CsDisk *disk : builders_server_disks(list, server)) {
+            const std::string channel_name = builders_disk_channel(server, disk, channels);
+            VwObject *channel = FindRecord(channel_name.c_str(), table);
+            if (!channel) continue;
+            if (!FindRecord(disk->name, table)) builders_show_at(VW_DISK, disk, table, channel->conn_count + 2, channel->row);
+            makeConnection(channel_name.c_str(), disk->name, table);
+        }
+        rows = r + 2 * channels;
+    } else {
+        return 0;
+    }
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwComputeGeometry(view, o, r, table);
+    if (io_bus) {
+        io_bus->height = rows * VW_ROW_PITCH;
+        io_bus->y2 = io_bus->y + io_bus->height;
+    }
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwUpdateConnections(nullptr, o);
+    drawConfiguration(DrawLib[static_cast<std::size_t>(view)].view_area, table);
+    return 1;
+}
+
+const char *MakeAdapterInIOWindow(const char *node, const char *adapter, const char *bus, int view) {
+    if (!node || !adapter || !bus || (view != VW_IO_VIEW && view != VW_SECONDARY_IO_VIEW) || !cur_list) return node;
+    VwRowTable *table = DrawLib[static_cast<std::size_t>(view)].rows.get();
+    VwObject *bus_object = table ? FindRecord(bus, table) : nullptr;
+    if (!bus_object || FindRecord(adapter, table)) return node;
+    CsAdapter *record = CsFind(cur_list->adapters, adapter);
+    VwObject *object = makeObj(VW_ADAPTER, nullptr, adapter);
+    if (!object) return node;
+    const int row = bus_object->row;
+    if (VwInsertObject(object, table, 1, row) < 0) {
+        VwFreeObjectRecord(object);
+        return node;
+    }
+    if (record) {
+        object->model = record;
+        object->model_type = VwModelType::device;
+        object->owns_name = true;
+        record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
+    }
+    object->x = bus_object->x - 100;
+    object->x2 = bus_object->x2 - 90;
+    object->y = bus_object->y;
+    object->y2 = bus_object->y2;
+    makeConnection(builders_io_bus_name(node).c_str(), adapter, table);
+    makeConnection(adapter, bus, table);
+    VwComputeGeometry(-1, object, row, table);
+    VwUpdateConnections(nullptr, object);
+    VwDrawcfgObjects(DrawLib[static_cast<std::size_t>(view)].view_area, row, table);
+    return node;
 }

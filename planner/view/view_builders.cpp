@@ -4,7 +4,9 @@
 #include <Xm/DrawnB.h>
 
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cs_model.h"
@@ -381,20 +383,97 @@ int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
         io_bus = builders_named(VW_IO_BUS, bus, table);
         if (io_bus) makeConnection(node->name, bus.c_str(), table);
         ++r;
-        // The node's HSCs, each on its bus row with its disks on their channels.
         int width = 4;
-        for (CsNodeServer *entry = node->servers; entry; entry = entry->Next()) {
-            auto *server = static_cast<CsServer *>(entry->link);
-            if (!builders_is_hsc(server)) continue;
-            if (!builders_show_at(VW_HSC, server, table, 1, r)) continue;
-            makeConnection(bus.c_str(), server->name, table);
-            ++r;
+        // Its nets pass by pass, each on a row of its own after its adapter,
+        // with the disks and HSCs on it.
+        struct Pass {
+            std::initializer_list<int> kinds;
+            bool disks_first, disks, servers;
+        };
+        const Pass passes[] = {{{VW_ETHERNET, VW_FDDI, VW_TOKEN_RING}, true, true, true},
+                               {{VW_GSMI}, false, false, true},
+                               {{VW_FC}, false, true, true},
+                               {{VW_MC}, false, false, true},
+                               {{VW_CI}, false, false, true},
+                               {{VW_DSSI}, true, true, true},
+                               {{VW_SCSI}, true, true, false}};
+        for (const Pass &pass : passes) {
+            const bool fc = *pass.kinds.begin() == VW_FC;
+            for (CsNet *net = list->nets; net; net = net->Next()) {
+                const int kind = VwMapOstrelNetToGUI(builders_net_type(net));
+                if (!builders_of_kinds(kind, pass.kinds)) continue;
+                CsNodeAdapter *adapter = nullptr;
+                for (CsNodeAdapter *a = node->adapters; a && !adapter; a = a->Next())
+                    if (builders_adapter_net(a) == net) adapter = a;
+                if (!adapter) continue;
+                if (!FindRecord(adapter->name, table)) {
+                    auto *record = static_cast<CsAdapter *>(adapter->link ? adapter->link : adapter);
+                    if (VwObject *a = builders_named(VW_ADAPTER, adapter->name, table, 1, r)) {
+                        a->model = nullptr;
+                        record->view_object = VwSetUpGUIHierarchy(a, record->view_object, record);
+                        a->owns_name = true;
+                    }
+                    makeConnection(bus.c_str(), adapter->name, table);
+                }
+                if (FindRecord(net->name, table)) {
+                    if (fc) ++r;
+                    continue;
+                }
+                builders_show_at(kind, net, table, 2, r);
+                makeConnection(adapter->name, net->name, table);
+                ++r;
+                int column = 2;
+                bool server_placed = false;
+                const auto place = [&](auto *record, int device_kind) {
+                    if (FindRecord(record->name, table)) return;
+                    if (fc && column > 8) {
+                        column = 2;
+                        ++r;
+                    }
+                    if (builders_show_at(device_kind, record, table, column, r)) {
+                        makeConnection(net->name, record->name, table);
+                        ++column;
+                        width = std::max(width, fc ? column + 2 : column);
+                    }
+                };
+                const auto place_disks = [&] {
+                    if (fc && server_placed) {
+                        column = 2;
+                        ++r;
+                    }
+                    for (CsDisk *d = list->disks; d; d = d->Next())
+                        if (!LibDisksetIsMaster(d) && d->owner == net) place(d, VW_DISK);
+                };
+                const auto place_servers = [&] {
+                    for (CsServer *sv = list->servers; sv; sv = sv->Next())
+                        if (builders_is_hsc(sv) && sv->attach == net) {
+                            place(sv, VW_HSC);
+                            server_placed = true;
+                        }
+                };
+                if (pass.disks_first) {
+                    if (pass.disks) place_disks();
+                    if (pass.servers) place_servers();
+                } else {
+                    if (pass.servers) place_servers();
+                    if (pass.disks) place_disks();
+                }
+                ++r;
+            }
         }
         // Its local disks, row after row up to the widest column.
+        const std::string prefix = std::string(node->name) + "$";
         int column = 1, extra = 1;
         for (CsNodeDisk *entry = node->disks; entry; entry = entry->Next()) {
             auto *disk = static_cast<CsDisk *>(entry->link);
-            if (!disk || LibDisksetIsMaster(disk) || builders_disk_server(list, disk)) continue;
+            if (!disk || LibDisksetIsMaster(disk)) continue;
+            const auto *through = static_cast<const LibStorageRecord *>(disk->owner);
+            // Through nothing, the node itself (or its controller of its
+            // name), or one of its own devices ("node$...").
+            const bool local = !through || through == node ||
+                               (through->name && (CsSameName(through->name, node->name) ||
+                                                  std::string_view(through->name).starts_with(prefix)));
+            if (!local) continue;
             if (builders_show_at(VW_DISK, disk, table, column, r + extra)) {
                 makeConnection(bus.c_str(), disk->name, table);
                 if (++column >= width) {

@@ -119,6 +119,9 @@ void options_write_selected(Widget, MxFileSelectData *request, XtPointer) {
     if (!request || request->status != 0) return;
     const std::string file = request->selection && *request->selection ? request->selection : "current.cfg";
     LibMessage("GENERAL_CONSOLE2", "Writing", file.c_str());
+    // The file carries the places of the objects of the open views.
+    for (int view = VW_NETWORK_VIEW; view <= VW_VIEWS; ++view)
+        if (options_lib(view).rows) VwSaveCoordinates(options_lib(view).view_area);
     // A failed write has reported itself (and left nothing behind).
     if (CsWriteCfg(file.c_str()) == 1) {
         const std::string done = "Configuration written to file " + file;

@@ -1,0 +1,457 @@
+// The view windows: the icon libraries laid out for their scopes, the
+// titles, and under Xvfb the view menu (scopes on and off, unknown codes,
+// saving the configuration), zooming into a node's system and I/O views,
+// closing them, and an HSC's I/O view with its channels.
+#include <gtest/gtest.h>
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cs_model.h"
+#include "cs_model_files.h"
+#include "lib_codes.h"
+#include "lib_settings.h"
+#include "model_builders.h"
+#include "mx_fixture.h"
+#include "mx_lib.h"
+#include "planner_fixture.h"
+#include "pl_shell.h"
+#include "pl_view.h"
+#include "test_support.h"
+#include "view_fixture.h"
+#include "vw_geometry.h"
+
+namespace {
+
+using pltest::Reported;
+
+// "name column.row" of each shown icon, column by column.
+std::vector<std::string> ShownIcons(const VwDrawLib &lib) {
+    std::vector<const VwObject *> shown;
+    for (const VwObject *o = lib.icon_lists[1]; o; o = o->next) shown.push_back(o);
+    std::sort(shown.begin(), shown.end(), [](const VwObject *a, const VwObject *b) {
+        return a->column != b->column ? a->column < b->column : a->row < b->row;
+    });
+    std::vector<std::string> icons;
+    for (const VwObject *o : shown)
+        icons.push_back(o->own_name + " " + std::to_string(o->column) + "." + std::to_string(o->row));
+    return icons;
+}
+
+int Hidden(const VwDrawLib &lib) {
+    int count = 0;
+    for (const VwObject *o = lib.icon_lists[0]; o; o = o->next) ++count;
+    return count;
+}
+
+TEST(ViewLibrary, IconsOfTheScopeBitsColumnByColumn) {
+    VwDrawLib lib;
+    lib.scope = VW_SCOPE_SYSTEMS | VW_SCOPE_IO;
+    VwUpdateLibrary(&lib);
+    // "scsi" leaves its cell in the systems group and moves behind "mc".
+    const std::vector<std::string> system_io = {"hs 1.1", "ci 1.2", "dssi 1.3", "fc 1.5",
+                                                "sm 2.1", "mc 2.2", "scsi 2.3", "disk 2.4"};
+    EXPECT_EQ(ShownIcons(lib), system_io);
+    EXPECT_EQ(Hidden(lib), 0);
+    const VwObject *disk = VwFindInLibrary(&lib, "disk");
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->kind, VW_DISK);
+    EXPECT_EQ(disk->activate_cb, VwLibrarySelectionCb);
+    EXPECT_EQ(VwFindInLibrary(&lib, "mf"), nullptr);
+
+    // The I/O scope off: its icons are hidden, the others keep their cells.
+    lib.scope = VW_SCOPE_SYSTEMS;
+    VwUpdateLibrary(&lib);
+    EXPECT_EQ(ShownIcons(lib), (std::vector<std::string>{"hs 1.1", "ci 1.2", "dssi 1.3", "scsi 1.4", "fc 1.5",
+                                                          "sm 2.1", "mc 2.2"}));
+    EXPECT_EQ(Hidden(lib), 1);
+    EXPECT_EQ(VwFindInLibrary(&lib, "disk"), disk);   // kept, hidden
+    // On again: the same icons in fresh cells.
+    lib.scope = VW_SCOPE_SYSTEMS | VW_SCOPE_IO;
+    VwUpdateLibrary(&lib);
+    EXPECT_EQ(ShownIcons(lib), system_io);
+    EXPECT_EQ(VwFindInLibrary(&lib, "disk"), disk);
+
+    struct Case {
+        int scope;
+        std::vector<std::string> icons;
+    };
+    const Case cases[] = {
+        {VW_SCOPE_NETWORK | VW_SCOPE_SYSTEMS,
+         {"mf 1.1", "dside 1.2", "dtop 1.3", "pcgroup 1.4", "ethernet 1.5", "tokenring 2.1", "fddi 2.2",
+          "b/router 2.3", "wan 2.4", "hs 2.5", "ci 3.1", "dssi 3.2", "scsi 3.3", "fc 3.4", "sm 3.5", "mc 4.1"}},
+        {VW_SCOPE_IO, {"scsi 1.1", "disk 1.2"}},
+        {0, {"sserver 1.1"}},
+    };
+    for (const Case &c : cases) {
+        VwDrawLib fresh;
+        fresh.scope = c.scope;
+        VwUpdateLibrary(&fresh);
+        EXPECT_EQ(ShownIcons(fresh), c.icons) << c.scope;
+    }
+}
+
+TEST(ViewTitles, ByScopeAndView) {
+    struct Case {
+        int scope, view;
+        const char *title;
+    };
+    const Case cases[] = {{3, VW_NETWORK_VIEW, "Network/System Configuration"},
+                          {1, VW_NETWORK_VIEW, "Network Configuration"},
+                          {2, VW_SYSTEM_VIEW, "System Configuration"},
+                          {6, VW_SYSTEM_VIEW, "System / I/O Configuration"},
+                          {4, VW_IO_VIEW, "I/O Configuration"},
+                          {0, VW_SYSTEM_VIEW, " Configuration"},
+                          {0, VW_CLIENT_SERVER_VIEW, "Client Server"}};
+    for (const Case &c : cases) EXPECT_EQ(VwTitleText(c.scope, c.view), c.title) << c.scope << " " << c.view;
+    EXPECT_EQ(VwInitialScope(VW_NETWORK_VIEW), 3);
+    EXPECT_EQ(VwInitialScope(VW_SYSTEM_VIEW), 2);
+    EXPECT_EQ(VwInitialScope(VW_IO_VIEW), 4);
+    EXPECT_EQ(VwInitialScope(VW_CLIENT_SERVER_VIEW), 0);
+    EXPECT_EQ(VwInitialScope(VW_SECONDARY_IO_VIEW), 4);
+}
+
+class ViewWindowsTest : public pltest::PlannerWindowTest {
+  protected:
+    void SetUp() override {
+        VwRegisterUidProcs();
+        PlannerWindowTest::SetUp();
+        LibResourceDefaults();
+    }
+    void TearDown() override {
+        // Views 2 to 5 closed (the system view closes the I/O view), the
+        // network view back to its first scope.
+        for (int v : {VW_SYSTEM_VIEW, VW_SECONDARY_IO_VIEW, VW_IO_VIEW, VW_CLIENT_SERVER_VIEW})
+            if (DrawLib[static_cast<std::size_t>(v)].rows) VwViewCloseCb(Area(v), nullptr, nullptr);
+        DrawLib[VW_NETWORK_VIEW].scope = VwInitialScope(VW_NETWORK_VIEW);
+        VwUpdateLibrary(&DrawLib[VW_NETWORK_VIEW]);
+        data.mode = 0;
+        mxtest::PumpPending();
+        PlannerWindowTest::TearDown();
+    }
+    static VwRowTable *View(int view = VW_NETWORK_VIEW) { return DrawLib[static_cast<std::size_t>(view)].rows.get(); }
+    static Widget Area(int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 4)]; }
+    static Widget Shell(int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 2)]; }
+    static std::string Title(int view) { return mxtest::LabelOf(view_widgets[static_cast<std::size_t>(8 * view)]); }
+    static int Objects(int view) {
+        int count = 0;
+        if (!View(view)) return 0;
+        for (int r = 1; r <= VW_LAST_ROW; ++r)
+            for (const VwObject *o = View(view)->rows[static_cast<std::size_t>(r)]; o; o = o->next) ++count;
+        return count;
+    }
+    // Presses a view menu entry of the main window or of a view's window.
+    static void Press(Widget top, const char *name) {
+        Widget item = XtNameToWidget(top, (std::string("*") + name).c_str());
+        ASSERT_NE(item, nullptr) << name;
+        XtCallCallbacks(item, XmNactivateCallback, nullptr);
+        mxtest::PumpPending();
+    }
+    static void Show() {
+        VwDisplayConfiguration(cur_list);
+        mxtest::PumpPending();
+    }
+    static bool Mapped(Widget shell) {
+        if (!shell || !XtIsRealized(shell)) return false;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes);
+        return attributes.map_state != IsUnmapped;
+    }
+    // Zooms from the view into the object (23: system view, 24: I/O view).
+    static void Zoom(VwObject *object, int mode, int from) {
+        data.mode = mode;
+        DrawLib[static_cast<std::size_t>(from)].zoom_mode = mode;
+        ZoomIntoObject(object, from);
+        mxtest::PumpPending();
+    }
+};
+
+// The systems scope of the network view: a CI bus two nodes share with an
+// HSC on it.
+void BuildSharedBus() {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    CsNode *mars = vtest::AddNode("mars", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    ASSERT_EQ(LibAddAdapter(mars, "mars$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    auto *hsc = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
+    ASSERT_NE(hsc, nullptr);
+    std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
+    std::snprintf(hsc->Server()->server_model, sizeof hsc->Server()->server_model, "HSC50");
+    hsc->attach = CsFind(cur_list->nets, "ci0");
+}
+
+TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
+    BuildSharedBus();
+    Show();
+    VwObject *ci = FindRecord("ci0", View());
+    ASSERT_NE(ci, nullptr);
+    ASSERT_NE(FindRecord("hsc0", View()), nullptr);
+    EXPECT_EQ(FindRecord("venus", View())->conn_count, 1);
+    EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network/System Configuration");
+    // The bus moved by hand.
+    ci->x += 130;
+    ci->x2 += 130;
+    const int x = ci->x, y = ci->y;
+
+    Press(pltest::MainWindow(), "main_view_systems_off");
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK);
+    EXPECT_EQ(FindRecord("ci0", View()), nullptr);
+    EXPECT_EQ(FindRecord("hsc0", View()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->nets, "ci0")->view_object, nullptr);
+    EXPECT_EQ(FindRecord("venus", View())->conn_count, 0);
+    EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network Configuration");
+    EXPECT_EQ(VwFindInLibrary(&DrawLib[VW_NETWORK_VIEW], "ci")->shown, 0);
+
+    Press(pltest::MainWindow(), "main_view_systems_on");
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK | VW_SCOPE_SYSTEMS);
+    ci = FindRecord("ci0", View());
+    ASSERT_NE(ci, nullptr);
+    EXPECT_EQ(ci->x, x);
+    EXPECT_EQ(ci->y, y);
+    EXPECT_NE(FindRecord("hsc0", View()), nullptr);
+    EXPECT_EQ(FindRecord("venus", View())->conn_count, 1);
+    EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network/System Configuration");
+    EXPECT_FALSE(Reported("FATBUG"));
+}
+
+TEST_F(ViewWindowsTest, AnUnknownCodeIsReportedAndChangesNothing) {
+    Widget item = pltest::Find("main_view_refresh");
+    ASSERT_NE(item, nullptr);
+    for (int code : {28, 0, 99}) {
+        VwOptionCb(item, &code, nullptr);
+        EXPECT_TRUE(Reported("FATBUG", "Invalid view scope (" + std::to_string(code) + ") \n")) << code;
+    }
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, 3);
+    int nothing = 2;
+    vtest::Messages().clear();
+    VwOptionCb(item, &nothing, nullptr);
+    EXPECT_TRUE(vtest::Messages().empty());
+}
+
+TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    EXPECT_EQ(VwCanBeZoomed(saturn), 1);
+
+    Zoom(saturn, 23, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_SYSTEM_VIEW), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_SYSTEM_VIEW)), "SystemWindow");
+    EXPECT_TRUE(Mapped(Shell(VW_SYSTEM_VIEW)));
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System Configuration");
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].zoomed_object, saturn);
+    EXPECT_EQ(data.mode, 0);
+    VwObject *in_system = FindRecord("saturn", View(VW_SYSTEM_VIEW));
+    ASSERT_NE(in_system, nullptr);
+    EXPECT_EQ(VwReturnNetLibId(in_system->icon), VW_SYSTEM_VIEW);
+    const int objects = Objects(VW_SYSTEM_VIEW);
+    mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn");
+
+    // Again: only raised, nothing rebuilt.
+    const VwRowTable *table = View(VW_SYSTEM_VIEW);
+    Zoom(saturn, 23, VW_NETWORK_VIEW);
+    EXPECT_EQ(View(VW_SYSTEM_VIEW), table);
+    EXPECT_EQ(FindRecord("saturn", View(VW_SYSTEM_VIEW)), in_system);
+    EXPECT_EQ(Objects(VW_SYSTEM_VIEW), objects);
+
+    // The systems scope cannot come on while the system view is open.
+    Press(pltest::MainWindow(), "main_view_systems_off");
+    Press(pltest::MainWindow(), "main_view_systems_on");
+    EXPECT_TRUE(Reported("CANNOTADDSCOPS"));
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK);
+
+    // Its I/O: the SCSI bus with its three disks.
+    Zoom(in_system, 24, VW_SYSTEM_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_IO_VIEW)), "IoWindow");
+    EXPECT_TRUE(Mapped(Shell(VW_IO_VIEW)));
+    EXPECT_EQ(Title(VW_IO_VIEW), "I/O Configuration");
+    char *title = nullptr;
+    XtVaGetValues(Shell(VW_IO_VIEW), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "I/O Configuration - saturn");
+    VwObject *bus = FindRecord("saturn_SCSI-0", View(VW_IO_VIEW));
+    ASSERT_NE(bus, nullptr);
+    for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
+        VwObject *d = FindRecord(disk, View(VW_IO_VIEW));
+        ASSERT_NE(d, nullptr) << disk;
+        EXPECT_EQ(d->kind, VW_DISK);
+        EXPECT_TRUE(AlreadyConnected(d, bus)) << disk;
+        EXPECT_EQ(d->row, bus->row + 1) << disk;   // the row below its bus
+    }
+    VwObject *adapter = FindRecord("saturn$scsi0", View(VW_IO_VIEW));
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_TRUE(AlreadyConnected(adapter, bus));
+    EXPECT_TRUE(AlreadyConnected(adapter, FindRecord("saturn$IBUS", View(VW_IO_VIEW))));
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_saturn");
+
+    // Closing the system view closes the I/O view too; only the system
+    // view's coordinates are saved.
+    CsNode *node = CsFind(cur_list->nodes, "saturn");
+    in_system->x += 65;
+    bus->x += 65;
+    VwViewCloseCb(Area(VW_SYSTEM_VIEW), nullptr, nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(View(VW_SYSTEM_VIEW), nullptr);
+    EXPECT_EQ(View(VW_IO_VIEW), nullptr);
+    EXPECT_FALSE(Mapped(Shell(VW_SYSTEM_VIEW)));
+    EXPECT_FALSE(Mapped(Shell(VW_IO_VIEW)));
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].zoomed_object, nullptr);
+    const VwGuiGeometry *system_place = VwGetOstrelGuiGeometry(VW_SYSTEM_VIEW, node);
+    ASSERT_NE(system_place, nullptr);
+    EXPECT_NE(system_place->width, 0);
+    const VwGuiGeometry *io_place = VwGetOstrelGuiGeometry(VW_IO_VIEW, CsFind(cur_list->nets, "saturn_SCSI-0"));
+    ASSERT_NE(io_place, nullptr);
+    EXPECT_EQ(io_place->width, 0);
+}
+
+TEST_F(ViewWindowsTest, AThirdIoZoomReusesTheSecondaryView) {
+    CsNode *nodes[3] = {vtest::AddNode("venus", 11), vtest::AddNode("mars", 11), vtest::AddNode("pluto", 11)};
+    for (CsNode *n : nodes) vtest::AddDiskOn(n, (std::string(n->name) + "_d0").c_str());
+    Show();
+    DrawLib[VW_SYSTEM_VIEW].scope = VW_SCOPE_SYSTEMS;
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    Zoom(FindRecord("mars", View()), 24, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    ASSERT_NE(View(VW_SECONDARY_IO_VIEW), nullptr);
+    EXPECT_NE(FindRecord("venus", View(VW_IO_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("mars", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_SECONDARY_IO_VIEW)), "SecondaryIoWindow");
+    char *title = nullptr;
+    XtVaGetValues(Shell(VW_SECONDARY_IO_VIEW), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Secondary I/O Configuration - mars");
+
+    Zoom(FindRecord("pluto", View()), 24, VW_NETWORK_VIEW);
+    EXPECT_NE(FindRecord("venus", View(VW_IO_VIEW)), nullptr);
+    EXPECT_EQ(FindRecord("mars", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("pluto", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("pluto_d0", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    // A bus cannot be zoomed into.
+    ASSERT_EQ(LibAddAdapter(nodes[0], "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    Show();
+    Zoom(FindRecord("lan0", View()), 24, VW_NETWORK_VIEW);
+    EXPECT_TRUE(Reported("CANT_ZOOMIN"));
+}
+
+// An HSC with the channel count of its model, disks on channels by their
+// index, one with an unknown index.
+TEST_F(ViewWindowsTest, AnHscsIoViewDrawsItsChannelsAndKeepsTheDisksIndex) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    auto *made = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
+    ASSERT_NE(made, nullptr);
+    made->owner = venus;
+    ASSERT_EQ(LibAddDisk("venus", "hsc0", "d0", 1), 1);
+    ASSERT_EQ(LibAddDisk("venus", "hsc0", "d1", 1), 1);
+    ASSERT_EQ(LibAddDisk("venus", "hsc0", "d2", 1), 1);
+    auto *hsc = CsFind(cur_list->servers, "hsc0");
+    ASSERT_NE(hsc, nullptr);
+    std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
+    std::snprintf(hsc->Server()->server_model, sizeof hsc->Server()->server_model, "HSC40");   // 3 channels
+    hsc->attach = CsFind(cur_list->nets, "ci0");
+    const int index[] = {1, -1, 7};
+    const char *names[] = {"d0", "d1", "d2"};
+    for (int i = 0; i < 3; ++i) {
+        CsDisk *disk = CsFind(cur_list->disks, names[i]);
+        ASSERT_NE(disk, nullptr);
+        disk->Disk()->channel = index[i];
+    }
+    Show();
+    VwObject *in_network = FindRecord("hsc0", View());
+    ASSERT_NE(in_network, nullptr);
+    Zoom(in_network, 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    VwObject *server = FindRecord("hsc0", io);
+    ASSERT_NE(server, nullptr);
+    const int r = server->row;
+    struct Channel {
+        const char *name;
+        int row;
+        std::vector<std::string> disks;
+    };
+    const Channel channels[] = {{"hsc0$CH1", r + 1, {}},
+                                {"hsc0$CH2", r + 3, {"d0"}},
+                                {"hsc0$CH3", r + 5, {}},
+                                {"hsc0$UNKNOWN", r + 7, {"d1", "d2"}}};
+    VwObject *bus = FindRecord("hsc0$IBUS", io);
+    ASSERT_NE(bus, nullptr);
+    for (const Channel &c : channels) {
+        VwObject *channel = FindRecord(c.name, io);
+        ASSERT_NE(channel, nullptr) << c.name;
+        EXPECT_EQ(channel->row, c.row) << c.name;
+        EXPECT_EQ(channel->column, 1) << c.name;
+        EXPECT_TRUE(AlreadyConnected(channel, bus)) << c.name;
+        EXPECT_EQ(channel->conn_count, 1 + static_cast<int>(c.disks.size())) << c.name;
+        // Right of the channel by the connections it had: the bus's first.
+        int column = 3;
+        for (const std::string &name : c.disks) {
+            VwObject *disk = FindRecord(name.c_str(), io);
+            ASSERT_NE(disk, nullptr) << name;
+            EXPECT_TRUE(AlreadyConnected(channel, disk)) << name;
+            EXPECT_EQ(disk->row, c.row) << name;
+            EXPECT_EQ(disk->column, column++) << name;
+        }
+    }
+    // The records keep the indexes the model gave them.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CsFind(cur_list->disks, names[i])->Disk()->channel, index[i]) << names[i];
+    EXPECT_EQ(bus->height, 2 * 3 * VW_ROW_PITCH + r * VW_ROW_PITCH);
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_hsc");
+}
+
+// Code 31 writes the configuration file with the places of the objects of
+// the open views; read back, the views put them where they were. A file
+// that cannot be written shows no success text.
+TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
+    vtest::TempDir dir;
+    CsNode *venus = vtest::AddNode("venus", 11);
+    vtest::AddDiskOn(venus, "venus_d0");
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwObject *disk = FindRecord("venus_d0", View(VW_IO_VIEW));
+    ASSERT_NE(disk, nullptr);
+    disk->x += 200;
+    disk->x2 += 200;
+    disk->y += 100;
+    disk->y2 += 100;
+    const int x = disk->x, y = disk->y;
+
+    const auto save = [](const std::string &file) {
+        Press(Shell(VW_IO_VIEW), "IoWindow_save");
+        Widget dialog = MxFileSelectDialog();
+        ASSERT_NE(dialog, nullptr);
+        mxtest::ConfirmFileSelection(dialog, file, "");
+        mxtest::PumpPending();
+    };
+    const std::string file = dir.file("venus.cfg");
+    save(file);
+    EXPECT_TRUE(Reported("GENERAL_CONSOLE", "Configuration written to file " + file));
+    const std::string text = vtest::ReadFile(file);
+    EXPECT_NE(text.find("WIN="), std::string::npos) << text;
+
+    // Another file that cannot be written: its failure, no success text.
+    vtest::Messages().clear();
+    save("/proc/venus.cfg");
+    EXPECT_FALSE(Reported("GENERAL_CONSOLE"));
+    EXPECT_FALSE(std::filesystem::exists("/proc/venus.cfg"));
+
+    // Read into an empty session and the same view opened again.
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+    pltest::EmptySession();
+    ASSERT_EQ(CsReadCfg(file.c_str()), 1);
+    Show();
+    ASSERT_NE(FindRecord("venus", View()), nullptr);
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    disk = FindRecord("venus_d0", View(VW_IO_VIEW));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->x, x);
+    EXPECT_EQ(disk->y, y);
+}
+
+}  // namespace

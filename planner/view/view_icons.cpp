@@ -113,8 +113,10 @@ Widget VwCreateIcon(Widget parent, VwObject *object) {
         shadow ? 4 : 0, XmNshadowType, XmSHADOW_OUT, XmNpushButtonEnabled, True, XmNrecomputeSize, False,
         XmNlabelType, XmPIXMAP, nullptr);
     Widget label = VwCreateLabel(parent, "Labelname", o->Name(), o->x, o->y + o->height - 3);
-    XtManageChild(label);
+    // The label reaches 3 pixels into the button: it goes on top, so the
+    // tops of its letters and digits stay readable.
     XtManageChild(button);
+    XtManageChild(label);
     o->label = label;
     VwSetSaturationLabel(o->model, o, o->kind);
     XFlush(XtDisplay(parent));

@@ -136,6 +136,7 @@ class ViewWindowsTest : public pltest::PlannerWindowTest {
     }
     static VwRowTable *View(int view = VW_NETWORK_VIEW) { return DrawLib[static_cast<std::size_t>(view)].rows.get(); }
     static Widget Area(int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 4)]; }
+    static Widget network_library() { return view_widgets[5]; }
     static Widget Shell(int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 2)]; }
     static std::string Title(int view) { return mxtest::LabelOf(view_widgets[static_cast<std::size_t>(8 * view)]); }
     static int Objects(int view) {
@@ -193,6 +194,22 @@ TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
     ASSERT_NE(FindRecord("hsc0", View()), nullptr);
     EXPECT_EQ(FindRecord("venus", View())->conn_count, 1);
     EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network/System Configuration");
+    // The library opened: its icons at their cells.
+    Press(pltest::MainWindow(), "main_view_library");
+    VwDrawLib &network = DrawLib[VW_NETWORK_VIEW];
+    ASSERT_TRUE(Mapped(network_library()));
+    for (const char *name : {"mf", "wan", "ci", "mc"}) {
+        const VwObject *icon = VwFindInLibrary(&network, name);
+        ASSERT_NE(icon, nullptr) << name;
+        ASSERT_NE(icon->icon, nullptr) << name;
+        EXPECT_TRUE(mxtest::IsShown(icon->icon)) << name;
+        Position x = 0, y = 0;
+        XtVaGetValues(icon->icon, XmNx, &x, XmNy, &y, nullptr);
+        EXPECT_EQ(x, 70 * icon->column - 60) << name;
+        EXPECT_EQ(y, 70 * icon->row - 60) << name;
+    }
+    mxtest::Snap(network_library(), "view_network_library");
+
     // The bus moved by hand.
     ci->x += 130;
     ci->x2 += 130;
@@ -205,7 +222,9 @@ TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
     EXPECT_EQ(CsFind(cur_list->nets, "ci0")->view_object, nullptr);
     EXPECT_EQ(FindRecord("venus", View())->conn_count, 0);
     EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network Configuration");
-    EXPECT_EQ(VwFindInLibrary(&DrawLib[VW_NETWORK_VIEW], "ci")->shown, 0);
+    EXPECT_EQ(VwFindInLibrary(&network, "ci")->shown, 0);
+    EXPECT_FALSE(mxtest::IsShown(VwFindInLibrary(&network, "ci")->icon));
+    EXPECT_TRUE(mxtest::IsShown(VwFindInLibrary(&network, "wan")->icon));
 
     Press(pltest::MainWindow(), "main_view_systems_on");
     EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK | VW_SCOPE_SYSTEMS);
@@ -216,7 +235,53 @@ TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
     EXPECT_NE(FindRecord("hsc0", View()), nullptr);
     EXPECT_EQ(FindRecord("venus", View())->conn_count, 1);
     EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network/System Configuration");
+    EXPECT_TRUE(mxtest::IsShown(VwFindInLibrary(&network, "ci")->icon));
     EXPECT_FALSE(Reported("FATBUG"));
+    // Closed from its own button.
+    Press(network_library(), "ViewLibrary_close");
+    EXPECT_FALSE(Mapped(network_library()));
+}
+
+// The I/O scope of the system view: four HSCs are drawn with their
+// channels, a fifth is refused and the scope stays as it was.
+TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    const auto add_hsc = [&](int n) {
+        const std::string name = "hsc" + std::to_string(n);
+        auto *hsc = static_cast<CsServer *>(
+            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, name.c_str(), 0, 0, nullptr));
+        ASSERT_NE(hsc, nullptr);
+        hsc->owner = venus;
+        std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
+        std::snprintf(hsc->Server()->server_model, sizeof hsc->Server()->server_model, "HSC40");
+        hsc->attach = CsFind(cur_list->nets, "ci0");
+        ASSERT_EQ(LibAddDisk("venus", name.c_str(), (name + "_d").c_str(), 1), 1);
+    };
+    for (int n = 0; n < 4; ++n) add_hsc(n);
+    Show();
+    Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_SYSTEM_VIEW), nullptr);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    EXPECT_FALSE(Reported("CANNOTADDSCOPH"));
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS | VW_SCOPE_IO);
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System / I/O Configuration");
+    for (const char *name : {"venus$IBUS", "hsc3$IBUS", "hsc3$CH3", "hsc3$UNKNOWN", "hsc0_d"})
+        EXPECT_NE(FindRecord(name, View(VW_SYSTEM_VIEW)), nullptr) << name;
+    // Off again: the I/O rows go, the node and its HSCs stay.
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_off");
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
+    EXPECT_EQ(FindRecord("hsc3$CH3", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_EQ(FindRecord("hsc0_d", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("venus", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("hsc3", View(VW_SYSTEM_VIEW)), nullptr);
+
+    add_hsc(4);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    EXPECT_TRUE(Reported("CANNOTADDSCOPH"));
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System Configuration");
+    EXPECT_EQ(FindRecord("venus$IBUS", View(VW_SYSTEM_VIEW)), nullptr);
 }
 
 TEST_F(ViewWindowsTest, AnUnknownCodeIsReportedAndChangesNothing) {

@@ -475,5 +475,11 @@ void VwPopupSoftwareServerWindowCb(Widget w, XtPointer client_data, XtPointer ca
         LibMessage("NO_NODES");
         return;
     }
-    VwOptionCb(w, client_data, call_data);
+    // The client-server view opens here (no zoom leads to it) with the
+    // scenario's software servers; the code then acts on that view.
+    VwDrawLib &lib = options_lib(VW_CLIENT_SERVER_VIEW);
+    if (!lib.rows && !VwOpenView(VW_CLIENT_SERVER_VIEW)) return;
+    BringUpClientServerWindow(cur_list, lib.rows.get());
+    options_raise(VW_CLIENT_SERVER_VIEW);
+    VwOptionCb(options_area(VW_CLIENT_SERVER_VIEW), client_data, call_data);
 }

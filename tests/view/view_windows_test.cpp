@@ -284,6 +284,39 @@ TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
     EXPECT_EQ(FindRecord("venus$IBUS", View(VW_SYSTEM_VIEW)), nullptr);
 }
 
+// The client-server view opens from the main window's menu once the
+// scenario has software-server classes and nodes.
+TEST_F(ViewWindowsTest, TheClientServerViewWantsServersAndNodes) {
+    CsClassDef *def = vtest::AddClassDef("plain");
+    ASSERT_NE(def, nullptr);
+    def->class_type = 1;
+    vtest::AddNode("venus", 11);
+    Press(pltest::MainWindow(), "main_view_client_server");
+    EXPECT_TRUE(Reported("SSERVERS_FIRST"));
+    EXPECT_EQ(View(VW_CLIENT_SERVER_VIEW), nullptr);
+
+    pltest::EmptySession();
+    def = vtest::AddClassDef("served");
+    def->class_type = 19;
+    vtest::Messages().clear();
+    Press(pltest::MainWindow(), "main_view_client_server");
+    EXPECT_TRUE(Reported("NO_NODES"));
+    EXPECT_EQ(View(VW_CLIENT_SERVER_VIEW), nullptr);
+
+    vtest::AddNode("venus", 11);
+    ASSERT_NE(LibAdd(&cur_list, nullptr, nullptr, nullptr, SSERVER_RECORD, "db1", 0, 0, nullptr), nullptr);
+    Press(pltest::MainWindow(), "main_view_client_server");
+    ASSERT_NE(View(VW_CLIENT_SERVER_VIEW), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_CLIENT_SERVER_VIEW)), "ClientServer");
+    EXPECT_TRUE(Mapped(Shell(VW_CLIENT_SERVER_VIEW)));
+    EXPECT_EQ(Title(VW_CLIENT_SERVER_VIEW), "Client Server");
+    EXPECT_EQ(DrawLib[VW_CLIENT_SERVER_VIEW].scope, 0);
+    VwObject *db = FindRecord("db1", View(VW_CLIENT_SERVER_VIEW));
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->kind, VW_SSERVER);
+    EXPECT_FALSE(Reported("FATBUG"));
+}
+
 TEST_F(ViewWindowsTest, AnUnknownCodeIsReportedAndChangesNothing) {
     Widget item = pltest::Find("main_view_refresh");
     ASSERT_NE(item, nullptr);

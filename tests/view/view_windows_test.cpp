@@ -503,6 +503,62 @@ TEST_F(ViewWindowsTest, AnHscsIoViewDrawsItsChannelsAndKeepsTheDisksIndex) {
     mxtest::Snap(Shell(VW_IO_VIEW), "view_io_hsc");
 }
 
+// Nine HSCs on a node's FC bus: seven fill columns 2 to 8 of the row below
+// the bus, the other two start the next row.
+TEST_F(ViewWindowsTest, HscsOnAnFcBusFillARowAndGoOnInTheNext) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$fc0", nullptr, "fc0", LIB_NET_FC), 1);
+    for (int n = 0; n < 9; ++n) {
+        const std::string name = "hsc" + std::to_string(n);
+        auto *hsc = static_cast<CsServer *>(
+            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, name.c_str(), 0, 0, nullptr));
+        ASSERT_NE(hsc, nullptr);
+        std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
+        hsc->attach = CsFind(cur_list->nets, "fc0");
+    }
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    const VwObject *bus = FindRecord("fc0", io);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->column, 2);
+    for (int n = 0; n < 9; ++n) {
+        const VwObject *hsc = FindRecord(("hsc" + std::to_string(n)).c_str(), io);
+        ASSERT_NE(hsc, nullptr) << n;
+        EXPECT_EQ(hsc->row, bus->row + 1 + n / 7) << n;
+        EXPECT_EQ(hsc->column, 2 + n % 7) << n;
+        EXPECT_TRUE(AlreadyConnected(hsc, bus)) << n;
+    }
+}
+
+// Pressing a library icon selects it for placing; ending the selection
+// gives the pointer back.
+TEST_F(ViewWindowsTest, ALibraryIconSelectedAndLetGo) {
+    Press(pltest::MainWindow(), "main_view_library");
+    VwObject *mf = VwFindInLibrary(&DrawLib[VW_NETWORK_VIEW], "mf");
+    ASSERT_NE(mf, nullptr);
+    ASSERT_NE(mf->icon, nullptr);
+    const Pixel before = [&] {
+        Pixel p = 0;
+        XtVaGetValues(mf->label, XmNbackground, &p, nullptr);
+        return p;
+    }();
+    XtCallCallbacks(mf->icon, XmNactivateCallback, nullptr);
+    EXPECT_EQ(VwLibrarySelection(), mf);
+    EXPECT_EQ(data.mode, 30);
+    Pixel selected = 0;
+    XtVaGetValues(mf->label, XmNbackground, &selected, nullptr);
+    EXPECT_NE(selected, before);
+    VwHighlightLibrarySelection(mf->icon, nullptr);
+    EXPECT_EQ(VwLibrarySelection(), nullptr);
+    EXPECT_EQ(data.mode, 0);
+    Pixel after = 0;
+    XtVaGetValues(mf->label, XmNbackground, &after, nullptr);
+    EXPECT_EQ(after, before);
+    Press(view_widgets[5], "ViewLibrary_close");
+}
+
 // Code 31 writes the configuration file with the places of the objects of
 // the open views; read back, the views put them where they were. A file
 // that cannot be written shows no success text.

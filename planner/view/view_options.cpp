@@ -303,6 +303,12 @@ int VwOpenView(int view) {
             XtAddCallback(options_area(view), XmNexposeCallback, options_expose,
                           reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(view)));
         if (!XtIsRealized(shell)) XtRealizeWidget(shell);
+        // The I/O windows show the program's icon when iconified.
+        if (view == VW_IO_VIEW || view == VW_SECONDARY_IO_VIEW) {
+            Pixmap icon = 0;
+            if (component[0].shell) XtVaGetValues(component[0].shell, XmNiconPixmap, &icon, nullptr);
+            if (icon) XtVaSetValues(shell, XmNiconPixmap, icon, nullptr);
+        }
     }
     if (view == VW_IO_VIEW || view == VW_SECONDARY_IO_VIEW || view == VW_CLIENT_SERVER_VIEW) {
         const VwWindowGeometry &g = view == VW_IO_VIEW ? io_geom : io2_geom;

@@ -259,6 +259,9 @@ TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
         ASSERT_EQ(LibAddDisk("venus", name.c_str(), (name + "_d").c_str(), 1), 1);
     };
     for (int n = 0; n < 4; ++n) add_hsc(n);
+    CsDisk *unknown = CsFind(cur_list->disks, "hsc1_d");
+    ASSERT_NE(unknown, nullptr);
+    unknown->Disk()->channel = -1;
     Show();
     Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
     ASSERT_NE(View(VW_SYSTEM_VIEW), nullptr);
@@ -268,6 +271,11 @@ TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
     EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System / I/O Configuration");
     for (const char *name : {"venus$IBUS", "hsc3$IBUS", "hsc3$CH3", "hsc3$UNKNOWN", "hsc0_d"})
         EXPECT_NE(FindRecord(name, View(VW_SYSTEM_VIEW)), nullptr) << name;
+    // A disk of no known channel is drawn on the unknown one and keeps its
+    // index.
+    EXPECT_TRUE(AlreadyConnected(FindRecord("hsc1$UNKNOWN", View(VW_SYSTEM_VIEW)),
+                                 FindRecord("hsc1_d", View(VW_SYSTEM_VIEW))));
+    EXPECT_EQ(unknown->Disk()->channel, -1);
     // Off again: the I/O rows go, the node and its HSCs stay.
     Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_off");
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
@@ -530,6 +538,35 @@ TEST_F(ViewWindowsTest, HscsOnAnFcBusFillARowAndGoOnInTheNext) {
         EXPECT_EQ(hsc->column, 2 + n % 7) << n;
         EXPECT_TRUE(AlreadyConnected(hsc, bus)) << n;
     }
+}
+
+// A node just connected to a bus of its I/O view gets its adapter drawn
+// beside the bus, joined to the node's I/O bus and to the bus.
+TEST_F(ViewWindowsTest, ANewAdapterIsDrawnBesideItsBus) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    ASSERT_EQ(VwReclaimListObject(FindRecord("venus$eth0", io)), 1);
+    ASSERT_EQ(FindRecord("venus$eth0", io), nullptr);
+    const VwObject *lan = FindRecord("lan0", io);
+    ASSERT_NE(lan, nullptr);
+
+    EXPECT_STREQ(MakeAdapterInIOWindow("venus", "venus$eth0", "lan0", VW_IO_VIEW), "venus");
+    VwObject *adapter = FindRecord("venus$eth0", io);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->kind, VW_ADAPTER);
+    EXPECT_EQ(adapter->row, lan->row);
+    EXPECT_EQ(adapter->column, 1);
+    EXPECT_TRUE(AlreadyConnected(adapter, lan));
+    EXPECT_TRUE(AlreadyConnected(adapter, FindRecord("venus$IBUS", io)));
+    EXPECT_EQ(adapter->model, CsFind(cur_list->adapters, "venus$eth0"));
+    // Only in the I/O views, and only once.
+    EXPECT_STREQ(MakeAdapterInIOWindow("venus", "venus$eth0", "lan0", VW_IO_VIEW), "venus");
+    EXPECT_EQ(adapter->conn_count, 2);
+    EXPECT_STREQ(MakeAdapterInIOWindow("venus", "venus$eth0", "lan0", VW_SYSTEM_VIEW), "venus");
 }
 
 // Pressing a library icon selects it for placing; ending the selection

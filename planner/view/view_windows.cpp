@@ -172,6 +172,8 @@ VwObject *VwReclaimConnections(VwObject *object) {
 VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
     if (!object) return nullptr;
     VwObject *next = object->next;
+    // Its lines go with it: no other end keeps a connection to it.
+    if (object->connections) VwReclaimConnections(object);
     VwRemoveFromGUIHierarchy(object);
     const int mode = VwObjMode(object->kind);
     if (mode == VW_MODE_RING && object->icon) VwRepaint(XtParent(object->icon));

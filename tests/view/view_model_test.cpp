@@ -330,6 +330,22 @@ TEST_F(ViewStore, ReleasedRecordsTakeTheirObjectsAlong) {
     EXPECT_EQ(FindRecord("ring0", View())->conn_count, 1);
     EXPECT_EQ(VwConnectionPoolCounts().free_records, pools.free_records + 2);
     EXPECT_EQ(VwConnectionPoolCounts().free_elements, pools.free_elements + 4);
+    // One object taken out of its row: its lines go with it, the other
+    // ends keep none to it; its record forgets it.
+    VwObject *mars = FindRecord("mars", View());
+    ASSERT_NE(mars, nullptr);
+    ASSERT_EQ(VwReclaimListObject(mars), 1);
+    EXPECT_EQ(Objects(), 3);
+    EXPECT_EQ(FindRecord("mars", View()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->nodes, "mars")->view_object, nullptr);
+    EXPECT_EQ(FindRecord("lan0", View())->conn_count, 1);
+    EXPECT_EQ(FindRecord("ring0", View())->conn_count, 0);
+    EXPECT_EQ(FindRecord("ring0", View())->connections, nullptr);
+    EXPECT_EQ(VwConnectionPoolCounts().free_records, pools.free_records + 4);
+    vwtest::Records records;
+    VwObject *nowhere = records.Make(VW_WORKSTATION, "nowhere");
+    EXPECT_EQ(VwReclaimListObject(nowhere), -1);   // in no view's row
+    VwFreeObjectRecord(nowhere);
     // The whole store goes: nothing is left in the view.
     CsModelReset();
     EXPECT_EQ(Objects(), 0);

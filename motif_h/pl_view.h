@@ -490,6 +490,9 @@ XtPointer VwSaveAllCoordinates(XtPointer any);
 int VwAddIOScopeConfiguration(VwDrawLib *lib);
 // Fills view 3 or 5 with the node or disk server of the name; 0 for none.
 int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view);
+// Where the next disk-set master of an I/O view goes (row, column) and the
+// rows its channels or buses take.
+extern int diskset_master_i, diskset_master_j, diskset_master_n;
 // Draws the adapter just made between the node and the bus in view 3 or
 // 5. The node's name.
 const char *MakeAdapterInIOWindow(const char *node, const char *adapter, const char *bus, int view);

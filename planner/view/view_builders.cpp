@@ -335,7 +335,28 @@ std::vector<CsDisk *> builders_server_disks(CsScenarioList *list, const CsServer
     return disks;
 }
 
+// The scenario's disk-set masters in a column of their own from `column`:
+// rows 2, 4, ... while the row stays below `below` (at least one row per
+// column), then the next column. Leaves the counters at the next master's
+// place.
+void builders_place_masters(CsScenarioList *list, VwRowTable *table, int column, int below) {
+    int row = 2;
+    for (CsDisk *d = list->disks; d; d = d->Next()) {
+        if (!LibDisksetIsMaster(d) || FindRecord(d->name, table)) continue;
+        builders_show_at(VW_DISK, d, table, column, row);
+        row += 2;
+        if (row >= below) {
+            row = 2;
+            ++column;
+        }
+    }
+    diskset_master_i = row;
+    diskset_master_j = column;
+}
+
 }  // namespace
+
+int diskset_master_i = 0, diskset_master_j = 0, diskset_master_n = 0;
 
 int VwAddIOScopeConfiguration(VwDrawLib *lib) {
     if (!lib || !lib->rows || !lib->zoomed_object || !cur_list) return 0;
@@ -483,6 +504,8 @@ int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
             }
         }
         rows = r + extra;
+        builders_place_masters(list, table, width + 1, r - 1);
+        diskset_master_n = r;
     } else if (CsServer *server = CsFind(list->servers, name)) {
         VwObject *object = builders_show(VW_HSC, server, table);
         if (!object) return 0;
@@ -492,13 +515,17 @@ int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
         if (io_bus) makeConnection(server->name, bus.c_str(), table);
         const int channels = VwGetMaxChannelForHsc(server->Server() ? server->Server()->server_model : nullptr);
         builders_hsc_channels(server, table, r, channels);
+        int width = 4;
         for (CsDisk *disk : builders_server_disks(list, server)) {
             const std::string channel_name = builders_disk_channel(server, disk, channels);
             VwObject *channel = FindRecord(channel_name.c_str(), table);
             if (!channel) continue;
             if (!FindRecord(disk->name, table)) builders_show_at(VW_DISK, disk, table, channel->conn_count + 2, channel->row);
             makeConnection(channel_name.c_str(), disk->name, table);
+            width = std::max(width, channel->conn_count + 1);
         }
+        builders_place_masters(list, table, width + 2, 2 * channels + 1);
+        diskset_master_n = 2 * channels;
         rows = r + 2 * channels;
     } else {
         return 0;

@@ -508,6 +508,29 @@ TEST_F(ViewWindowsTest, AnHscsIoViewDrawsItsChannelsAndKeepsTheDisksIndex) {
     // The records keep the indexes the model gave them.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(CsFind(cur_list->disks, names[i])->Disk()->channel, index[i]) << names[i];
     EXPECT_EQ(bus->height, 2 * 3 * VW_ROW_PITCH + r * VW_ROW_PITCH);
+    // Disk-set masters stand right of everything, on even rows up to the
+    // channels' last.
+    for (const char *name : {"set0", "set1", "set2", "set3"}) {
+        ASSERT_EQ(LibAddDisk(nullptr, nullptr, name, 0), 1);
+        CsFind(cur_list->disks, name)->Disk()->diskset_type = 1;
+    }
+    VwResetView(VW_IO_VIEW);
+    ASSERT_EQ(VwDisplayIOConfiguration(cur_list, "hsc0", VW_IO_VIEW), 1);
+    io = View(VW_IO_VIEW);
+    struct Master {
+        const char *name;
+        int column, row;
+    };
+    // The widest channel reaches column 4 (two disks on the unknown one).
+    for (const Master &m : {Master{"set0", 6, 2}, Master{"set1", 6, 4}, Master{"set2", 6, 6}, Master{"set3", 7, 2}}) {
+        const VwObject *o = FindRecord(m.name, io);
+        ASSERT_NE(o, nullptr) << m.name;
+        EXPECT_EQ(o->column, m.column) << m.name;
+        EXPECT_EQ(o->row, m.row) << m.name;
+    }
+    EXPECT_EQ(diskset_master_j, 7);
+    EXPECT_EQ(diskset_master_i, 4);
+    EXPECT_EQ(diskset_master_n, 6);
     mxtest::Snap(Shell(VW_IO_VIEW), "view_io_hsc");
 }
 

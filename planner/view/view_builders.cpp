@@ -320,6 +320,12 @@ void builders_hsc_channels(CsServer *server, VwRowTable *table, int row, int cha
     }
 }
 
+// A local disk controller: its model or type text begins with "KD".
+bool builders_is_kd(const CsServer *server) {
+    const CsServerBlock *b = server ? server->Server() : nullptr;
+    return b && (std::strncmp(b->server_model, "KD", 2) == 0 || std::strncmp(b->host_kind, "KD", 2) == 0);
+}
+
 int builders_hsc_count(const CsNode *node) {
     int count = 0;
     for (const CsNodeServer *entry = node->servers; entry; entry = entry->Next())
@@ -365,6 +371,7 @@ int VwAddIOScopeConfiguration(VwDrawLib *lib) {
     VwRowTable *table = lib->rows.get();
     const std::string io_bus = builders_io_bus_name(node->name);
     if (builders_named(VW_IO_BUS, io_bus, table)) makeConnection(node->name, io_bus.c_str(), table);
+    std::vector<const LibStorageRecord *> hosts{node};
     for (CsNodeNet *attachment = node->nets; attachment; attachment = attachment->Next()) {
         auto *net = static_cast<CsNet *>(attachment->link);
         const int kind = VwMapOstrelNetToGUI(builders_net_type(net));
@@ -373,6 +380,40 @@ int VwAddIOScopeConfiguration(VwDrawLib *lib) {
         makeConnection(node->name, net->name, table);
         const std::string channel = builders_channel_name(net->name, 0);
         if (builders_named(VW_CHANNEL, channel, table)) makeConnection(net->name, channel.c_str(), table);
+        hosts.push_back(net);
+    }
+    // Local disk controllers, each a channel of the node's I/O bus.
+    for (CsNodeServer *entry = node->servers; entry; entry = entry->Next()) {
+        auto *server = static_cast<CsServer *>(entry->link);
+        if (!builders_is_kd(server)) continue;
+        if (builders_named(VW_CHANNEL, entry->name, table)) makeConnection(io_bus.c_str(), entry->name, table);
+        hosts.push_back(server);
+    }
+    // The node's disks on those buses and controllers, and disks of a VAX
+    // server of type 58 on the node's channel 1.
+    const auto hosted = [&](const LibStorageRecord *r) {
+        return r && std::find(hosts.begin(), hosts.end(), r) != hosts.end();
+    };
+    for (CsNodeDisk *entry = node->disks; entry; entry = entry->Next()) {
+        auto *disk = static_cast<CsDisk *>(entry->link);
+        if (!disk || LibDisksetIsMaster(disk)) continue;
+        const auto *through = static_cast<const CsDeviceRecord *>(disk->owner);
+        const CsServer *server = builders_disk_server(cur_list, disk);
+        const LibStorageRecord *bus = hosted(through) && !server ? through : server ? server->attach : nullptr;
+        std::string to;
+        if (bus && hosted(bus) && bus != server) {
+            to = builders_channel_name(bus->name, 0);
+        } else if (server && hosted(server)) {
+            to = server->name;
+        } else if (server && server->Server() && std::strncmp(server->Server()->host_kind, "VAX", 3) == 0 &&
+                   disk->Disk()->disk_type == 58) {
+            to = builders_channel_name(node->name, 1);
+            if (!FindRecord(to.c_str(), table) && builders_named(VW_CHANNEL, to, table))
+                makeConnection(io_bus.c_str(), to.c_str(), table);
+        } else {
+            continue;
+        }
+        if (builders_show(VW_DISK, disk, table)) makeConnection(to.c_str(), disk->name, table);
     }
     for (CsNodeServer *entry = node->servers; entry; entry = entry->Next()) {
         auto *server = static_cast<CsServer *>(entry->link);
@@ -481,6 +522,30 @@ int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
                 }
                 ++r;
             }
+        }
+        // Its own disk controllers (KD, UD or "$PU" in the name), each on a
+        // row with its disks.
+        for (CsServer *server = list->servers; server; server = server->Next()) {
+            const CsServerBlock *b = server->Server();
+            const bool controller = server->owner == node && server->name &&
+                                    ((b && (std::strncmp(b->server_model, "KD", 2) == 0 ||
+                                            std::strncmp(b->server_model, "UD", 2) == 0 ||
+                                            std::strncmp(b->host_kind, "KD", 2) == 0 ||
+                                            std::strncmp(b->host_kind, "UD", 2) == 0)) ||
+                                     std::string_view(server->name).find("$PU") != std::string_view::npos);
+            if (!controller) continue;
+            ++r;
+            if (!FindRecord(server->name, table) && builders_named(VW_ADAPTER, server->name, table, 1, r))
+                makeConnection(bus.c_str(), server->name, table);
+            int column = 2;
+            for (CsDisk *d : builders_server_disks(list, server)) {
+                if (FindRecord(d->name, table)) continue;
+                if (builders_show_at(VW_DISK, d, table, column, r)) {
+                    makeConnection(server->name, d->name, table);
+                    width = std::max(width, ++column);
+                }
+            }
+            ++r;
         }
         // Its local disks, row after row up to the widest column.
         const std::string prefix = std::string(node->name) + "$";

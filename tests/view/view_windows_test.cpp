@@ -563,6 +563,64 @@ TEST_F(ViewWindowsTest, HscsOnAnFcBusFillARowAndGoOnInTheNext) {
     }
 }
 
+// Local disk controllers: a row of their own in the node's I/O view, a
+// channel of the node's I/O bus in the system view's I/O scope; disks on a
+// SCSI bus hang from the bus's channel there.
+TEST_F(ViewWindowsTest, DiskControllersAndBusDisksInBothIoDrawings) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$scsi0", nullptr, "scsi0", LIB_NET_SCSI), 1);
+    auto *kd = static_cast<CsServer *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "venus$pu0", 0, 0, nullptr));
+    ASSERT_NE(kd, nullptr);
+    kd->owner = venus;
+    std::snprintf(kd->Server()->server_model, sizeof kd->Server()->server_model, "KD50");
+    ASSERT_EQ(LibAddDisk("venus", "venus$pu0", "k0", 1), 1);
+    ASSERT_EQ(LibAddDisk("venus", "venus$pu0", "k1", 1), 1);
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    const VwObject *controller = FindRecord("venus$pu0", io);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->kind, VW_ADAPTER);
+    EXPECT_EQ(controller->column, 1);
+    EXPECT_TRUE(AlreadyConnected(controller, FindRecord("venus$IBUS", io)));
+    int column = 2;
+    for (const char *name : {"k0", "k1"}) {
+        const VwObject *disk = FindRecord(name, io);
+        ASSERT_NE(disk, nullptr) << name;
+        EXPECT_EQ(disk->row, controller->row) << name;
+        EXPECT_EQ(disk->column, column++) << name;
+        EXPECT_TRUE(AlreadyConnected(disk, controller)) << name;
+    }
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+
+    Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    const VwObject *channel = FindRecord("venus$pu0", system);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->kind, VW_CHANNEL);
+    EXPECT_TRUE(AlreadyConnected(channel, FindRecord("venus$IBUS", system)));
+    for (const char *name : {"k0", "k1"})
+        EXPECT_TRUE(AlreadyConnected(FindRecord(name, system), channel)) << name;
+    EXPECT_TRUE(AlreadyConnected(FindRecord("scsi0", system), FindRecord("scsi0$CH", system)));
+}
+
+TEST_F(ViewWindowsTest, SaturnsIoScopeHangsItsDisksFromItsBus) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System / I/O Configuration");
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    const VwObject *channel = FindRecord("saturn_SCSI-0$CH", system);
+    ASSERT_NE(channel, nullptr);
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})
+        EXPECT_TRUE(AlreadyConnected(FindRecord(name, system), channel)) << name;
+    mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn_io");
+}
+
 // A node just connected to a bus of its I/O view gets its adapter drawn
 // beside the bus, joined to the node's I/O bus and to the bus.
 TEST_F(ViewWindowsTest, ANewAdapterIsDrawnBesideItsBus) {

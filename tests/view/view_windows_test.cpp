@@ -172,6 +172,20 @@ class ViewWindowsTest : public pltest::PlannerWindowTest {
     }
 };
 
+// A disk server of the scenario: its owner, host kind and model texts and
+// the bus it sits on (each may be none).
+CsServer *AddServer(const std::string &name, CsNode *owner, const char *kind, const char *model, const char *bus) {
+    auto *server = static_cast<CsServer *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, name.c_str(), 0, 0, nullptr));
+    EXPECT_NE(server, nullptr) << name;
+    if (!server) return nullptr;
+    server->owner = owner;
+    std::snprintf(server->Server()->host_kind, sizeof server->Server()->host_kind, "%s", kind ? kind : "");
+    std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", model ? model : "");
+    server->attach = bus ? CsFind(cur_list->nets, bus) : nullptr;
+    return server;
+}
+
 // The systems scope of the network view: a CI bus two nodes share with an
 // HSC on it.
 void BuildSharedBus() {
@@ -179,11 +193,7 @@ void BuildSharedBus() {
     CsNode *mars = vtest::AddNode("mars", 11);
     ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
     ASSERT_EQ(LibAddAdapter(mars, "mars$ci0", nullptr, "ci0", LIB_NET_CI), 1);
-    auto *hsc = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
-    ASSERT_NE(hsc, nullptr);
-    std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
-    std::snprintf(hsc->Server()->server_model, sizeof hsc->Server()->server_model, "HSC50");
-    hsc->attach = CsFind(cur_list->nets, "ci0");
+    ASSERT_NE(AddServer("hsc0", nullptr, "HS", "HSC50", "ci0"), nullptr);
 }
 
 TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
@@ -249,13 +259,7 @@ TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
     ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
     const auto add_hsc = [&](int n) {
         const std::string name = "hsc" + std::to_string(n);
-        auto *hsc = static_cast<CsServer *>(
-            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, name.c_str(), 0, 0, nullptr));
-        ASSERT_NE(hsc, nullptr);
-        hsc->owner = venus;
-        std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
-        std::snprintf(hsc->Server()->server_model, sizeof hsc->Server()->server_model, "HSC40");
-        hsc->attach = CsFind(cur_list->nets, "ci0");
+        ASSERT_NE(AddServer(name, venus, "HS", "HSC40", "ci0"), nullptr);
         ASSERT_EQ(LibAddDisk("venus", name.c_str(), (name + "_d").c_str(), 1), 1);
     };
     for (int n = 0; n < 4; ++n) add_hsc(n);
@@ -450,17 +454,10 @@ TEST_F(ViewWindowsTest, AThirdIoZoomReusesTheSecondaryView) {
 TEST_F(ViewWindowsTest, AnHscsIoViewDrawsItsChannelsAndKeepsTheDisksIndex) {
     CsNode *venus = vtest::AddNode("venus", 11);
     ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
-    auto *made = static_cast<CsServer *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc0", 0, 0, nullptr));
-    ASSERT_NE(made, nullptr);
-    made->owner = venus;
+    ASSERT_NE(AddServer("hsc0", venus, "HS", "HSC40", "ci0"), nullptr);   // 3 channels
     ASSERT_EQ(LibAddDisk("venus", "hsc0", "d0", 1), 1);
     ASSERT_EQ(LibAddDisk("venus", "hsc0", "d1", 1), 1);
     ASSERT_EQ(LibAddDisk("venus", "hsc0", "d2", 1), 1);
-    auto *hsc = CsFind(cur_list->servers, "hsc0");
-    ASSERT_NE(hsc, nullptr);
-    std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
-    std::snprintf(hsc->Server()->server_model, sizeof hsc->Server()->server_model, "HSC40");   // 3 channels
-    hsc->attach = CsFind(cur_list->nets, "ci0");
     const int index[] = {1, -1, 7};
     const char *names[] = {"d0", "d1", "d2"};
     for (int i = 0; i < 3; ++i) {
@@ -540,12 +537,7 @@ TEST_F(ViewWindowsTest, HscsOnAnFcBusFillARowAndGoOnInTheNext) {
     CsNode *venus = vtest::AddNode("venus", 11);
     ASSERT_EQ(LibAddAdapter(venus, "venus$fc0", nullptr, "fc0", LIB_NET_FC), 1);
     for (int n = 0; n < 9; ++n) {
-        const std::string name = "hsc" + std::to_string(n);
-        auto *hsc = static_cast<CsServer *>(
-            LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, name.c_str(), 0, 0, nullptr));
-        ASSERT_NE(hsc, nullptr);
-        std::snprintf(hsc->Server()->host_kind, sizeof hsc->Server()->host_kind, "HS");
-        hsc->attach = CsFind(cur_list->nets, "fc0");
+        ASSERT_NE(AddServer("hsc" + std::to_string(n), nullptr, "HS", "", "fc0"), nullptr);
     }
     Show();
     Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
@@ -569,11 +561,7 @@ TEST_F(ViewWindowsTest, HscsOnAnFcBusFillARowAndGoOnInTheNext) {
 TEST_F(ViewWindowsTest, DiskControllersAndBusDisksInBothIoDrawings) {
     CsNode *venus = vtest::AddNode("venus", 11);
     ASSERT_EQ(LibAddAdapter(venus, "venus$scsi0", nullptr, "scsi0", LIB_NET_SCSI), 1);
-    auto *kd = static_cast<CsServer *>(
-        LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "venus$pu0", 0, 0, nullptr));
-    ASSERT_NE(kd, nullptr);
-    kd->owner = venus;
-    std::snprintf(kd->Server()->server_model, sizeof kd->Server()->server_model, "KD50");
+    ASSERT_NE(AddServer("venus$pu0", venus, "", "KD50", nullptr), nullptr);
     ASSERT_EQ(LibAddDisk("venus", "venus$pu0", "k0", 1), 1);
     ASSERT_EQ(LibAddDisk("venus", "venus$pu0", "k1", 1), 1);
     Show();

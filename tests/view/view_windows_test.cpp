@@ -329,6 +329,32 @@ TEST_F(ViewWindowsTest, TheClientServerViewWantsServersAndNodes) {
     EXPECT_FALSE(Reported("FATBUG"));
 }
 
+// Refresh draws the lines and ring outlines of a view again after its
+// area was wiped.
+TEST_F(ViewWindowsTest, RefreshDrawsTheLinesAndRingsAgain) {
+    vwtest::BuildTwoNodes();
+    Show();
+    const VwObject *ring = FindRecord("ring0", View());
+    ASSERT_NE(ring, nullptr);
+    Widget area = DrawLib[VW_NETWORK_VIEW].view_area;
+    const int x = ring->x2 + 40 - 1, y = ring->y + ring->height / 2;   // the outline's right end
+    Pixel blank = 0;
+    XtVaGetValues(area, XmNbackground, &blank, nullptr);
+    const auto drawn = [&] {
+        XImage *image = XGetImage(XtDisplay(area), XtWindow(area), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const bool ink = XGetPixel(image, 0, 0) != blank;
+        XDestroyImage(image);
+        return ink;
+    };
+    ASSERT_TRUE(mxtest::PumpUntil(drawn, 5000));
+    XClearArea(XtDisplay(area), XtWindow(area), 0, 0, 0, 0, False);
+    XSync(XtDisplay(area), False);
+    EXPECT_FALSE(drawn());
+    Press(pltest::MainWindow(), "main_view_refresh");
+    EXPECT_TRUE(mxtest::PumpUntil(drawn, 5000));
+}
+
 TEST_F(ViewWindowsTest, AnUnknownCodeIsReportedAndChangesNothing) {
     Widget item = pltest::Find("main_view_refresh");
     ASSERT_NE(item, nullptr);

@@ -24,6 +24,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cs_model.h"
 
@@ -204,6 +205,7 @@ struct VwDrawLib {
     int zoom_mode = 0;               // 23 system view, 24 I/O view, 0 none
     std::array<std::array<std::uint32_t, 3>, 7> customize_masks{};
     std::array<VwObject *, 2> icon_lists{};   // 0 hidden, 1 shown
+    std::vector<std::unique_ptr<VwObject>> library_icons;   // owns the icons of both lists
     VwObject *zoomed_object = nullptr;
     std::unique_ptr<VwRowTable> rows;         // none while the view is closed
     Widget popup_menu = nullptr;
@@ -426,6 +428,74 @@ int VwReclaimListObject(VwObject *object);
 // Frees an object (chain, grid cells, widgets, record); the next object of
 // its row.
 VwObject *VwFreeViewObject(VwObject *object);
+
+// ----------------------------------------------------- libraries, windows
+
+// The icon library of a view: VwUpdateLibrary lays out the icons of the
+// view's scope bits (network, systems, I/O; the software server for scope
+// 0) five to a column, hiding the rest; VwDrawLibrary shows them at
+// x = 70 column - 60, y = 70 row - 60 of the library's area.
+int VwUpdateLibrary(VwDrawLib *lib);
+int VwDrawLibrary(VwDrawLib *lib);
+VwObject *VwFindInLibrary(VwDrawLib *lib, const char *name);
+// Shows the named icon (made when the library has none), in the next cell.
+VwObject *VwInsertIconInLibrary(VwDrawLib *lib, const char *name);
+VwObject *VwUpdateRowColGridId(VwDrawLib *lib, VwObject *icon);
+// Selects a library icon (placing mode 30, hand cursors) or, with none,
+// ends the selection.
+Widget VwHighlightLibrarySelection(Widget w, VwObject *icon);
+// The library icon selected now, or none.
+VwObject *VwLibrarySelection();
+void VwLibrarySelectionCb(Widget w, XtPointer icon, XtPointer call_data);
+
+// A view's scope when it opens or is reset.
+int VwInitialScope(int view);
+// The title of a view for its scope ("Network/System Configuration", ...).
+std::string VwTitleText(int scope, int view);
+int VwSetTitle(int scope, int view);
+// The view menu: 1, 25, 26, 27 open the library, 2 nothing, 3 closes it,
+// 7 refreshes, 13 and 14 switch the view's next scope on and off, 31 writes
+// the configuration file.
+void VwOptionCb(Widget w, XtPointer code, XtPointer call_data);
+void VwPopupSoftwareServerWindowCb(Widget w, XtPointer code, XtPointer call_data);
+// The close action of views 2 to 5.
+void VwViewCloseCb(Widget w, XtPointer client_data, XtPointer call_data);
+inline constexpr int VW_STATS_WIDGETS = 64;
+extern std::array<Widget, VW_STATS_WIDGETS> sys_stats_widgets;
+void VwStatsCreateCb(Widget w, XtPointer tag, XtPointer call_data);
+
+// Opens view 2 to 5 (window, library, a new table, its first scope);
+// resets an open one for a new zoom. 1, or 0 when its window is missing.
+int VwOpenView(int view);
+int VwResetView(int view);
+// Opens the system view (data.mode 23) or an I/O view (24) of a node or
+// disk server shown in view 1 or 2.
+VwObject *ZoomIntoObject(VwObject *object, int view);
+int VwCanBeZoomed(VwObject *object);
+// Clears the area and draws the table's objects' lines and rings again.
+void VwRefresh(Widget area, VwRowTable *table);
+// The systems rows out of the network view, the I/O rows out of the
+// system view.
+int VwDeleteSystem(VwRowTable *table);
+int VwDeleteIo(VwRowTable *table);
+// Saves the place and size of every object of the widget's view into its
+// record's geometry entry for the view.
+Widget VwSaveCoordinates(Widget w);
+XtPointer VwSaveAllCoordinates(XtPointer any);
+
+// ------------------------------------------------------------- I/O views
+
+// The I/O scope of the system view's node; 0 when it has more than four
+// HSCs (nothing changes).
+int VwAddIOScopeConfiguration(VwDrawLib *lib);
+// Fills view 3 or 5 with the node or disk server of the name; 0 for none.
+int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view);
+// Where the next disk-set master of an I/O view goes (row, column) and the
+// rows its channels or buses take.
+extern int diskset_master_i, diskset_master_j, diskset_master_n;
+// Draws the adapter just made between the node and the bus in view 3 or
+// 5. The node's name.
+const char *MakeAdapterInIOWindow(const char *node, const char *adapter, const char *bus, int view);
 
 // Gives the shell's table the views' procedures and the start-up their
 // part (graphics contexts, the network view), and registers the views with

@@ -42,6 +42,7 @@ void windows_build_network_view() {
     network.library_area = view_widgets[7];
     network.view_area = view_widgets[4];
     network.rows = VwNewRowTable();
+    VwUpdateLibrary(&network);
 }
 
 const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view};
@@ -233,6 +234,10 @@ void VwReleaseRecord(LibStorageRecord *record) {
 void VwRegisterUidProcs() {
     static const PlProcedure procedures[] = {
         {"VwCreateViewWidget", VwCreateViewWidget},
+        {"VwStatsCreateCb", VwStatsCreateCb},
+        {"VwOptionCb", VwOptionCb},
+        {"VwPopupSoftwareServerWindowCb", VwPopupSoftwareServerWindowCb},
+        {"VwViewCloseCb", VwViewCloseCb},
     };
     PlFillProcedures(procedures);
     PlSetViewStartUp(&windows_startup);

@@ -104,7 +104,7 @@ TEST_F(NetworkViewTest, TheStartUpMakesTheNetworkView) {
     EXPECT_EQ(network.view_area, view_widgets[4]);
     EXPECT_EQ(network.library_area, view_widgets[7]);
     EXPECT_EQ(network.library_rows, 5);
-    EXPECT_EQ(network.library_columns, 170 / 85);
+    EXPECT_EQ(network.library_columns, 290 / 85);   // the library area's width / 85
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(VwReturnNetLibId(view_widgets[4]), VW_NETWORK_VIEW);
     EXPECT_NE(data.line_gc, nullptr);

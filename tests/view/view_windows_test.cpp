@@ -1,0 +1,743 @@
+// The view windows: the icon libraries laid out for their scopes, the
+// titles, and under Xvfb the view menu (scopes on and off, unknown codes,
+// saving the configuration), zooming into a node's system and I/O views,
+// closing them, and an HSC's I/O view with its channels.
+#include <gtest/gtest.h>
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cs_model.h"
+#include "cs_model_files.h"
+#include "lib_codes.h"
+#include "lib_settings.h"
+#include "model_builders.h"
+#include "mx_fixture.h"
+#include "mx_lib.h"
+#include "planner_fixture.h"
+#include "pl_shell.h"
+#include "pl_view.h"
+#include "test_support.h"
+#include "view_fixture.h"
+#include "vw_geometry.h"
+
+namespace {
+
+using pltest::Reported;
+
+// "name column.row" of each shown icon, column by column.
+std::vector<std::string> ShownIcons(const VwDrawLib &lib) {
+    std::vector<const VwObject *> shown;
+    for (const VwObject *o = lib.icon_lists[1]; o; o = o->next) shown.push_back(o);
+    std::sort(shown.begin(), shown.end(), [](const VwObject *a, const VwObject *b) {
+        return a->column != b->column ? a->column < b->column : a->row < b->row;
+    });
+    std::vector<std::string> icons;
+    for (const VwObject *o : shown)
+        icons.push_back(o->own_name + " " + std::to_string(o->column) + "." + std::to_string(o->row));
+    return icons;
+}
+
+int Hidden(const VwDrawLib &lib) {
+    int count = 0;
+    for (const VwObject *o = lib.icon_lists[0]; o; o = o->next) ++count;
+    return count;
+}
+
+TEST(ViewLibrary, IconsOfTheScopeBitsColumnByColumn) {
+    VwDrawLib lib;
+    lib.scope = VW_SCOPE_SYSTEMS | VW_SCOPE_IO;
+    VwUpdateLibrary(&lib);
+    // "scsi" leaves its cell in the systems group and moves behind "mc".
+    const std::vector<std::string> system_io = {"hs 1.1", "ci 1.2", "dssi 1.3", "fc 1.5",
+                                                "sm 2.1", "mc 2.2", "scsi 2.3", "disk 2.4"};
+    EXPECT_EQ(ShownIcons(lib), system_io);
+    EXPECT_EQ(Hidden(lib), 0);
+    const VwObject *disk = VwFindInLibrary(&lib, "disk");
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->kind, VW_DISK);
+    EXPECT_EQ(disk->activate_cb, VwLibrarySelectionCb);
+    EXPECT_EQ(VwFindInLibrary(&lib, "mf"), nullptr);
+
+    // The I/O scope off: its icons are hidden, the others keep their cells.
+    lib.scope = VW_SCOPE_SYSTEMS;
+    VwUpdateLibrary(&lib);
+    EXPECT_EQ(ShownIcons(lib), (std::vector<std::string>{"hs 1.1", "ci 1.2", "dssi 1.3", "scsi 1.4", "fc 1.5",
+                                                          "sm 2.1", "mc 2.2"}));
+    EXPECT_EQ(Hidden(lib), 1);
+    EXPECT_EQ(VwFindInLibrary(&lib, "disk"), disk);   // kept, hidden
+    // On again: the same icons in fresh cells.
+    lib.scope = VW_SCOPE_SYSTEMS | VW_SCOPE_IO;
+    VwUpdateLibrary(&lib);
+    EXPECT_EQ(ShownIcons(lib), system_io);
+    EXPECT_EQ(VwFindInLibrary(&lib, "disk"), disk);
+
+    struct Case {
+        int scope;
+        std::vector<std::string> icons;
+    };
+    const Case cases[] = {
+        {VW_SCOPE_NETWORK | VW_SCOPE_SYSTEMS,
+         {"mf 1.1", "dside 1.2", "dtop 1.3", "pcgroup 1.4", "ethernet 1.5", "tokenring 2.1", "fddi 2.2",
+          "b/router 2.3", "wan 2.4", "hs 2.5", "ci 3.1", "dssi 3.2", "scsi 3.3", "fc 3.4", "sm 3.5", "mc 4.1"}},
+        {VW_SCOPE_IO, {"scsi 1.1", "disk 1.2"}},
+        {0, {"sserver 1.1"}},
+    };
+    for (const Case &c : cases) {
+        VwDrawLib fresh;
+        fresh.scope = c.scope;
+        VwUpdateLibrary(&fresh);
+        EXPECT_EQ(ShownIcons(fresh), c.icons) << c.scope;
+    }
+}
+
+TEST(ViewTitles, ByScopeAndView) {
+    struct Case {
+        int scope, view;
+        const char *title;
+    };
+    const Case cases[] = {{3, VW_NETWORK_VIEW, "Network/System Configuration"},
+                          {1, VW_NETWORK_VIEW, "Network Configuration"},
+                          {2, VW_SYSTEM_VIEW, "System Configuration"},
+                          {6, VW_SYSTEM_VIEW, "System / I/O Configuration"},
+                          {4, VW_IO_VIEW, "I/O Configuration"},
+                          {0, VW_SYSTEM_VIEW, " Configuration"},
+                          {0, VW_CLIENT_SERVER_VIEW, "Client Server"}};
+    for (const Case &c : cases) EXPECT_EQ(VwTitleText(c.scope, c.view), c.title) << c.scope << " " << c.view;
+    EXPECT_EQ(VwInitialScope(VW_NETWORK_VIEW), 3);
+    EXPECT_EQ(VwInitialScope(VW_SYSTEM_VIEW), 2);
+    EXPECT_EQ(VwInitialScope(VW_IO_VIEW), 4);
+    EXPECT_EQ(VwInitialScope(VW_CLIENT_SERVER_VIEW), 0);
+    EXPECT_EQ(VwInitialScope(VW_SECONDARY_IO_VIEW), 4);
+}
+
+class ViewWindowsTest : public pltest::PlannerWindowTest {
+  protected:
+    void SetUp() override {
+        VwRegisterUidProcs();
+        PlannerWindowTest::SetUp();
+        LibResourceDefaults();
+    }
+    void TearDown() override {
+        // Views 2 to 5 closed (the system view closes the I/O view), the
+        // network view back to its first scope.
+        for (int v : {VW_SYSTEM_VIEW, VW_SECONDARY_IO_VIEW, VW_IO_VIEW, VW_CLIENT_SERVER_VIEW})
+            if (DrawLib[static_cast<std::size_t>(v)].rows) VwViewCloseCb(Area(v), nullptr, nullptr);
+        DrawLib[VW_NETWORK_VIEW].scope = VwInitialScope(VW_NETWORK_VIEW);
+        VwUpdateLibrary(&DrawLib[VW_NETWORK_VIEW]);
+        data.mode = 0;
+        mxtest::PumpPending();
+        PlannerWindowTest::TearDown();
+    }
+    static VwRowTable *View(int view = VW_NETWORK_VIEW) { return DrawLib[static_cast<std::size_t>(view)].rows.get(); }
+    static Widget Area(int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 4)]; }
+    static Widget network_library() { return view_widgets[5]; }
+    static Widget Shell(int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 2)]; }
+    static std::string Title(int view) { return mxtest::LabelOf(view_widgets[static_cast<std::size_t>(8 * view)]); }
+    static int Objects(int view) {
+        int count = 0;
+        if (!View(view)) return 0;
+        for (int r = 1; r <= VW_LAST_ROW; ++r)
+            for (const VwObject *o = View(view)->rows[static_cast<std::size_t>(r)]; o; o = o->next) ++count;
+        return count;
+    }
+    // Presses a view menu entry of the main window or of a view's window.
+    static void Press(Widget top, const char *name) {
+        Widget item = XtNameToWidget(top, (std::string("*") + name).c_str());
+        ASSERT_NE(item, nullptr) << name;
+        XtCallCallbacks(item, XmNactivateCallback, nullptr);
+        mxtest::PumpPending();
+    }
+    static void Show() {
+        VwDisplayConfiguration(cur_list);
+        mxtest::PumpPending();
+    }
+    static bool Mapped(Widget shell) {
+        if (!shell || !XtIsRealized(shell)) return false;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &attributes);
+        return attributes.map_state != IsUnmapped;
+    }
+    // Zooms from the view into the object (23: system view, 24: I/O view).
+    static void Zoom(VwObject *object, int mode, int from) {
+        data.mode = mode;
+        DrawLib[static_cast<std::size_t>(from)].zoom_mode = mode;
+        ZoomIntoObject(object, from);
+        mxtest::PumpPending();
+    }
+};
+
+// A disk server of the scenario: its owner, host kind and model texts and
+// the bus it sits on (each may be none).
+CsServer *AddServer(const std::string &name, CsNode *owner, const char *kind, const char *model, const char *bus) {
+    auto *server = static_cast<CsServer *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, name.c_str(), 0, 0, nullptr));
+    EXPECT_NE(server, nullptr) << name;
+    if (!server) return nullptr;
+    server->owner = owner;
+    std::snprintf(server->Server()->host_kind, sizeof server->Server()->host_kind, "%s", kind ? kind : "");
+    std::snprintf(server->Server()->server_model, sizeof server->Server()->server_model, "%s", model ? model : "");
+    server->attach = bus ? CsFind(cur_list->nets, bus) : nullptr;
+    return server;
+}
+
+// The systems scope of the network view: a CI bus two nodes share with an
+// HSC on it.
+void BuildSharedBus() {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    CsNode *mars = vtest::AddNode("mars", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    ASSERT_EQ(LibAddAdapter(mars, "mars$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    ASSERT_NE(AddServer("hsc0", nullptr, "HS", "HSC50", "ci0"), nullptr);
+}
+
+TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
+    BuildSharedBus();
+    Show();
+    VwObject *ci = FindRecord("ci0", View());
+    ASSERT_NE(ci, nullptr);
+    ASSERT_NE(FindRecord("hsc0", View()), nullptr);
+    EXPECT_EQ(FindRecord("venus", View())->conn_count, 1);
+    EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network/System Configuration");
+    // The library opened: its icons at their cells.
+    Press(pltest::MainWindow(), "main_view_library");
+    VwDrawLib &network = DrawLib[VW_NETWORK_VIEW];
+    ASSERT_TRUE(Mapped(network_library()));
+    for (const char *name : {"mf", "wan", "ci", "mc"}) {
+        const VwObject *icon = VwFindInLibrary(&network, name);
+        ASSERT_NE(icon, nullptr) << name;
+        ASSERT_NE(icon->icon, nullptr) << name;
+        EXPECT_TRUE(mxtest::IsShown(icon->icon)) << name;
+        Position x = 0, y = 0;
+        XtVaGetValues(icon->icon, XmNx, &x, XmNy, &y, nullptr);
+        EXPECT_EQ(x, 70 * icon->column - 60) << name;
+        EXPECT_EQ(y, 70 * icon->row - 60) << name;
+    }
+    mxtest::Snap(network_library(), "view_network_library");
+
+    // The bus moved by hand.
+    ci->x += 130;
+    ci->x2 += 130;
+    const int x = ci->x, y = ci->y;
+
+    Press(pltest::MainWindow(), "main_view_systems_off");
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK);
+    EXPECT_EQ(FindRecord("ci0", View()), nullptr);
+    EXPECT_EQ(FindRecord("hsc0", View()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->nets, "ci0")->view_object, nullptr);
+    EXPECT_EQ(FindRecord("venus", View())->conn_count, 0);
+    EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network Configuration");
+    EXPECT_EQ(VwFindInLibrary(&network, "ci")->shown, 0);
+    EXPECT_FALSE(mxtest::IsShown(VwFindInLibrary(&network, "ci")->icon));
+    EXPECT_TRUE(mxtest::IsShown(VwFindInLibrary(&network, "wan")->icon));
+
+    Press(pltest::MainWindow(), "main_view_systems_on");
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK | VW_SCOPE_SYSTEMS);
+    ci = FindRecord("ci0", View());
+    ASSERT_NE(ci, nullptr);
+    EXPECT_EQ(ci->x, x);
+    EXPECT_EQ(ci->y, y);
+    EXPECT_NE(FindRecord("hsc0", View()), nullptr);
+    EXPECT_EQ(FindRecord("venus", View())->conn_count, 1);
+    EXPECT_EQ(Title(VW_NETWORK_VIEW), "Network/System Configuration");
+    EXPECT_TRUE(mxtest::IsShown(VwFindInLibrary(&network, "ci")->icon));
+    EXPECT_FALSE(Reported("FATBUG"));
+    // Closed from its own button.
+    Press(network_library(), "ViewLibrary_close");
+    EXPECT_FALSE(Mapped(network_library()));
+}
+
+// The I/O scope of the system view: four HSCs are drawn with their
+// channels, a fifth is refused and the scope stays as it was.
+TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    const auto add_hsc = [&](int n) {
+        const std::string name = "hsc" + std::to_string(n);
+        ASSERT_NE(AddServer(name, venus, "HS", "HSC40", "ci0"), nullptr);
+        ASSERT_EQ(LibAddDisk("venus", name.c_str(), (name + "_d").c_str(), 1), 1);
+    };
+    for (int n = 0; n < 4; ++n) add_hsc(n);
+    CsDisk *unknown = CsFind(cur_list->disks, "hsc1_d");
+    ASSERT_NE(unknown, nullptr);
+    unknown->Disk()->channel = -1;
+    Show();
+    Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_SYSTEM_VIEW), nullptr);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    EXPECT_FALSE(Reported("CANNOTADDSCOPH"));
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS | VW_SCOPE_IO);
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System / I/O Configuration");
+    for (const char *name : {"venus$IBUS", "hsc3$IBUS", "hsc3$CH3", "hsc3$UNKNOWN", "hsc0_d"})
+        EXPECT_NE(FindRecord(name, View(VW_SYSTEM_VIEW)), nullptr) << name;
+    // A disk of no known channel is drawn on the unknown one and keeps its
+    // index.
+    EXPECT_TRUE(AlreadyConnected(FindRecord("hsc1$UNKNOWN", View(VW_SYSTEM_VIEW)),
+                                 FindRecord("hsc1_d", View(VW_SYSTEM_VIEW))));
+    EXPECT_EQ(unknown->Disk()->channel, -1);
+    // Off again: the I/O rows go, the node and its HSCs stay.
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_off");
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
+    EXPECT_EQ(FindRecord("hsc3$CH3", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_EQ(FindRecord("hsc0_d", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("venus", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("hsc3", View(VW_SYSTEM_VIEW)), nullptr);
+
+    add_hsc(4);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    EXPECT_TRUE(Reported("CANNOTADDSCOPH"));
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System Configuration");
+    EXPECT_EQ(FindRecord("venus$IBUS", View(VW_SYSTEM_VIEW)), nullptr);
+}
+
+// The client-server view opens from the main window's menu once the
+// scenario has software-server classes and nodes.
+TEST_F(ViewWindowsTest, TheClientServerViewWantsServersAndNodes) {
+    CsClassDef *def = vtest::AddClassDef("plain");
+    ASSERT_NE(def, nullptr);
+    def->class_type = 1;
+    vtest::AddNode("venus", 11);
+    Press(pltest::MainWindow(), "main_view_client_server");
+    EXPECT_TRUE(Reported("SSERVERS_FIRST"));
+    EXPECT_EQ(View(VW_CLIENT_SERVER_VIEW), nullptr);
+
+    pltest::EmptySession();
+    def = vtest::AddClassDef("served");
+    def->class_type = 19;
+    vtest::Messages().clear();
+    Press(pltest::MainWindow(), "main_view_client_server");
+    EXPECT_TRUE(Reported("NO_NODES"));
+    EXPECT_EQ(View(VW_CLIENT_SERVER_VIEW), nullptr);
+
+    vtest::AddNode("venus", 11);
+    ASSERT_NE(LibAdd(&cur_list, nullptr, nullptr, nullptr, SSERVER_RECORD, "db1", 0, 0, nullptr), nullptr);
+    Press(pltest::MainWindow(), "main_view_client_server");
+    ASSERT_NE(View(VW_CLIENT_SERVER_VIEW), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_CLIENT_SERVER_VIEW)), "ClientServer");
+    EXPECT_TRUE(Mapped(Shell(VW_CLIENT_SERVER_VIEW)));
+    EXPECT_EQ(Title(VW_CLIENT_SERVER_VIEW), "Client Server");
+    EXPECT_EQ(DrawLib[VW_CLIENT_SERVER_VIEW].scope, 0);
+    VwObject *db = FindRecord("db1", View(VW_CLIENT_SERVER_VIEW));
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->kind, VW_SSERVER);
+    EXPECT_FALSE(Reported("FATBUG"));
+}
+
+// Refresh draws the lines and ring outlines of a view again after its
+// area was wiped.
+TEST_F(ViewWindowsTest, RefreshDrawsTheLinesAndRingsAgain) {
+    vwtest::BuildTwoNodes();
+    Show();
+    const VwObject *ring = FindRecord("ring0", View());
+    ASSERT_NE(ring, nullptr);
+    Widget area = DrawLib[VW_NETWORK_VIEW].view_area;
+    const int x = ring->x2 + 40 - 1, y = ring->y + ring->height / 2;   // the outline's right end
+    Pixel blank = 0;
+    XtVaGetValues(area, XmNbackground, &blank, nullptr);
+    const auto drawn = [&] {
+        XImage *image = XGetImage(XtDisplay(area), XtWindow(area), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const bool ink = XGetPixel(image, 0, 0) != blank;
+        XDestroyImage(image);
+        return ink;
+    };
+    ASSERT_TRUE(mxtest::PumpUntil(drawn, 5000));
+    XClearArea(XtDisplay(area), XtWindow(area), 0, 0, 0, 0, False);
+    XSync(XtDisplay(area), False);
+    EXPECT_FALSE(drawn());
+    Press(pltest::MainWindow(), "main_view_refresh");
+    EXPECT_TRUE(mxtest::PumpUntil(drawn, 5000));
+}
+
+TEST_F(ViewWindowsTest, AnUnknownCodeIsReportedAndChangesNothing) {
+    Widget item = pltest::Find("main_view_refresh");
+    ASSERT_NE(item, nullptr);
+    for (int code : {28, 0, 99}) {
+        VwOptionCb(item, &code, nullptr);
+        EXPECT_TRUE(Reported("FATBUG", "Invalid view scope (" + std::to_string(code) + ") \n")) << code;
+    }
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, 3);
+    int nothing = 2;
+    vtest::Messages().clear();
+    VwOptionCb(item, &nothing, nullptr);
+    EXPECT_TRUE(vtest::Messages().empty());
+}
+
+TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    EXPECT_EQ(VwCanBeZoomed(saturn), 1);
+
+    Zoom(saturn, 23, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_SYSTEM_VIEW), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_SYSTEM_VIEW)), "SystemWindow");
+    EXPECT_TRUE(Mapped(Shell(VW_SYSTEM_VIEW)));
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System Configuration");
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].zoomed_object, saturn);
+    EXPECT_EQ(data.mode, 0);
+    VwObject *in_system = FindRecord("saturn", View(VW_SYSTEM_VIEW));
+    ASSERT_NE(in_system, nullptr);
+    EXPECT_EQ(VwReturnNetLibId(in_system->icon), VW_SYSTEM_VIEW);
+    const int objects = Objects(VW_SYSTEM_VIEW);
+    mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn");
+
+    // Again: only raised, nothing rebuilt.
+    const VwRowTable *table = View(VW_SYSTEM_VIEW);
+    Zoom(saturn, 23, VW_NETWORK_VIEW);
+    EXPECT_EQ(View(VW_SYSTEM_VIEW), table);
+    EXPECT_EQ(FindRecord("saturn", View(VW_SYSTEM_VIEW)), in_system);
+    EXPECT_EQ(Objects(VW_SYSTEM_VIEW), objects);
+
+    // The systems scope cannot come on while the system view is open.
+    Press(pltest::MainWindow(), "main_view_systems_off");
+    Press(pltest::MainWindow(), "main_view_systems_on");
+    EXPECT_TRUE(Reported("CANNOTADDSCOPS"));
+    EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK);
+
+    // Its I/O: the SCSI bus with its three disks.
+    Zoom(in_system, 24, VW_SYSTEM_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_IO_VIEW)), "IoWindow");
+    EXPECT_TRUE(Mapped(Shell(VW_IO_VIEW)));
+    EXPECT_EQ(Title(VW_IO_VIEW), "I/O Configuration");
+    char *title = nullptr;
+    XtVaGetValues(Shell(VW_IO_VIEW), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "I/O Configuration - saturn");
+    VwObject *bus = FindRecord("saturn_SCSI-0", View(VW_IO_VIEW));
+    ASSERT_NE(bus, nullptr);
+    for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
+        VwObject *d = FindRecord(disk, View(VW_IO_VIEW));
+        ASSERT_NE(d, nullptr) << disk;
+        EXPECT_EQ(d->kind, VW_DISK);
+        EXPECT_TRUE(AlreadyConnected(d, bus)) << disk;
+        EXPECT_EQ(d->row, bus->row + 1) << disk;   // the row below its bus
+    }
+    VwObject *adapter = FindRecord("saturn$scsi0", View(VW_IO_VIEW));
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_TRUE(AlreadyConnected(adapter, bus));
+    EXPECT_TRUE(AlreadyConnected(adapter, FindRecord("saturn$IBUS", View(VW_IO_VIEW))));
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_saturn");
+
+    // Closing the system view closes the I/O view too; only the system
+    // view's coordinates are saved.
+    CsNode *node = CsFind(cur_list->nodes, "saturn");
+    in_system->x += 65;
+    bus->x += 65;
+    VwViewCloseCb(Area(VW_SYSTEM_VIEW), nullptr, nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(View(VW_SYSTEM_VIEW), nullptr);
+    EXPECT_EQ(View(VW_IO_VIEW), nullptr);
+    EXPECT_FALSE(Mapped(Shell(VW_SYSTEM_VIEW)));
+    EXPECT_FALSE(Mapped(Shell(VW_IO_VIEW)));
+    EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].zoomed_object, nullptr);
+    const VwGuiGeometry *system_place = VwGetOstrelGuiGeometry(VW_SYSTEM_VIEW, node);
+    ASSERT_NE(system_place, nullptr);
+    EXPECT_NE(system_place->width, 0);
+    const VwGuiGeometry *io_place = VwGetOstrelGuiGeometry(VW_IO_VIEW, CsFind(cur_list->nets, "saturn_SCSI-0"));
+    ASSERT_NE(io_place, nullptr);
+    EXPECT_EQ(io_place->width, 0);
+}
+
+TEST_F(ViewWindowsTest, AThirdIoZoomReusesTheSecondaryView) {
+    CsNode *nodes[3] = {vtest::AddNode("venus", 11), vtest::AddNode("mars", 11), vtest::AddNode("pluto", 11)};
+    for (CsNode *n : nodes) vtest::AddDiskOn(n, (std::string(n->name) + "_d0").c_str());
+    Show();
+    DrawLib[VW_SYSTEM_VIEW].scope = VW_SCOPE_SYSTEMS;
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    Zoom(FindRecord("mars", View()), 24, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    ASSERT_NE(View(VW_SECONDARY_IO_VIEW), nullptr);
+    EXPECT_NE(FindRecord("venus", View(VW_IO_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("mars", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    EXPECT_STREQ(XtName(Shell(VW_SECONDARY_IO_VIEW)), "SecondaryIoWindow");
+    char *title = nullptr;
+    XtVaGetValues(Shell(VW_SECONDARY_IO_VIEW), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Secondary I/O Configuration - mars");
+
+    Zoom(FindRecord("pluto", View()), 24, VW_NETWORK_VIEW);
+    EXPECT_NE(FindRecord("venus", View(VW_IO_VIEW)), nullptr);
+    EXPECT_EQ(FindRecord("mars", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("pluto", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    EXPECT_NE(FindRecord("pluto_d0", View(VW_SECONDARY_IO_VIEW)), nullptr);
+    // A bus cannot be zoomed into.
+    ASSERT_EQ(LibAddAdapter(nodes[0], "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    Show();
+    Zoom(FindRecord("lan0", View()), 24, VW_NETWORK_VIEW);
+    EXPECT_TRUE(Reported("CANT_ZOOMIN"));
+}
+
+// An HSC with the channel count of its model, disks on channels by their
+// index, one with an unknown index.
+TEST_F(ViewWindowsTest, AnHscsIoViewDrawsItsChannelsAndKeepsTheDisksIndex) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$ci0", nullptr, "ci0", LIB_NET_CI), 1);
+    ASSERT_NE(AddServer("hsc0", venus, "HS", "HSC40", "ci0"), nullptr);   // 3 channels
+    ASSERT_EQ(LibAddDisk("venus", "hsc0", "d0", 1), 1);
+    ASSERT_EQ(LibAddDisk("venus", "hsc0", "d1", 1), 1);
+    ASSERT_EQ(LibAddDisk("venus", "hsc0", "d2", 1), 1);
+    const int index[] = {1, -1, 7};
+    const char *names[] = {"d0", "d1", "d2"};
+    for (int i = 0; i < 3; ++i) {
+        CsDisk *disk = CsFind(cur_list->disks, names[i]);
+        ASSERT_NE(disk, nullptr);
+        disk->Disk()->channel = index[i];
+    }
+    Show();
+    VwObject *in_network = FindRecord("hsc0", View());
+    ASSERT_NE(in_network, nullptr);
+    Zoom(in_network, 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    VwObject *server = FindRecord("hsc0", io);
+    ASSERT_NE(server, nullptr);
+    const int r = server->row;
+    struct Channel {
+        const char *name;
+        int row;
+        std::vector<std::string> disks;
+    };
+    const Channel channels[] = {{"hsc0$CH1", r + 1, {}},
+                                {"hsc0$CH2", r + 3, {"d0"}},
+                                {"hsc0$CH3", r + 5, {}},
+                                {"hsc0$UNKNOWN", r + 7, {"d1", "d2"}}};
+    VwObject *bus = FindRecord("hsc0$IBUS", io);
+    ASSERT_NE(bus, nullptr);
+    for (const Channel &c : channels) {
+        VwObject *channel = FindRecord(c.name, io);
+        ASSERT_NE(channel, nullptr) << c.name;
+        EXPECT_EQ(channel->row, c.row) << c.name;
+        EXPECT_EQ(channel->column, 1) << c.name;
+        EXPECT_TRUE(AlreadyConnected(channel, bus)) << c.name;
+        EXPECT_EQ(channel->conn_count, 1 + static_cast<int>(c.disks.size())) << c.name;
+        // Right of the channel by the connections it had: the bus's first.
+        int column = 3;
+        for (const std::string &name : c.disks) {
+            VwObject *disk = FindRecord(name.c_str(), io);
+            ASSERT_NE(disk, nullptr) << name;
+            EXPECT_TRUE(AlreadyConnected(channel, disk)) << name;
+            EXPECT_EQ(disk->row, c.row) << name;
+            EXPECT_EQ(disk->column, column++) << name;
+        }
+    }
+    // The records keep the indexes the model gave them.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CsFind(cur_list->disks, names[i])->Disk()->channel, index[i]) << names[i];
+    EXPECT_EQ(bus->height, 2 * 3 * VW_ROW_PITCH + r * VW_ROW_PITCH);
+    // Disk-set masters stand right of everything, on even rows up to the
+    // channels' last.
+    for (const char *name : {"set0", "set1", "set2", "set3"}) {
+        ASSERT_EQ(LibAddDisk(nullptr, nullptr, name, 0), 1);
+        CsFind(cur_list->disks, name)->Disk()->diskset_type = 1;
+    }
+    VwResetView(VW_IO_VIEW);
+    ASSERT_EQ(VwDisplayIOConfiguration(cur_list, "hsc0", VW_IO_VIEW), 1);
+    io = View(VW_IO_VIEW);
+    struct Master {
+        const char *name;
+        int column, row;
+    };
+    // The widest channel reaches column 4 (two disks on the unknown one).
+    for (const Master &m : {Master{"set0", 6, 2}, Master{"set1", 6, 4}, Master{"set2", 6, 6}, Master{"set3", 7, 2}}) {
+        const VwObject *o = FindRecord(m.name, io);
+        ASSERT_NE(o, nullptr) << m.name;
+        EXPECT_EQ(o->column, m.column) << m.name;
+        EXPECT_EQ(o->row, m.row) << m.name;
+    }
+    EXPECT_EQ(diskset_master_j, 7);
+    EXPECT_EQ(diskset_master_i, 4);
+    EXPECT_EQ(diskset_master_n, 6);
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_hsc");
+}
+
+// Nine HSCs on a node's FC bus: seven fill columns 2 to 8 of the row below
+// the bus, the other two start the next row.
+TEST_F(ViewWindowsTest, HscsOnAnFcBusFillARowAndGoOnInTheNext) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$fc0", nullptr, "fc0", LIB_NET_FC), 1);
+    for (int n = 0; n < 9; ++n) {
+        ASSERT_NE(AddServer("hsc" + std::to_string(n), nullptr, "HS", "", "fc0"), nullptr);
+    }
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    const VwObject *bus = FindRecord("fc0", io);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->column, 2);
+    for (int n = 0; n < 9; ++n) {
+        const VwObject *hsc = FindRecord(("hsc" + std::to_string(n)).c_str(), io);
+        ASSERT_NE(hsc, nullptr) << n;
+        EXPECT_EQ(hsc->row, bus->row + 1 + n / 7) << n;
+        EXPECT_EQ(hsc->column, 2 + n % 7) << n;
+        EXPECT_TRUE(AlreadyConnected(hsc, bus)) << n;
+    }
+}
+
+// Local disk controllers: a row of their own in the node's I/O view, a
+// channel of the node's I/O bus in the system view's I/O scope; disks on a
+// SCSI bus hang from the bus's channel there.
+TEST_F(ViewWindowsTest, DiskControllersAndBusDisksInBothIoDrawings) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$scsi0", nullptr, "scsi0", LIB_NET_SCSI), 1);
+    ASSERT_NE(AddServer("venus$pu0", venus, "", "KD50", nullptr), nullptr);
+    ASSERT_EQ(LibAddDisk("venus", "venus$pu0", "k0", 1), 1);
+    ASSERT_EQ(LibAddDisk("venus", "venus$pu0", "k1", 1), 1);
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    const VwObject *controller = FindRecord("venus$pu0", io);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->kind, VW_ADAPTER);
+    EXPECT_EQ(controller->column, 1);
+    EXPECT_TRUE(AlreadyConnected(controller, FindRecord("venus$IBUS", io)));
+    int column = 2;
+    for (const char *name : {"k0", "k1"}) {
+        const VwObject *disk = FindRecord(name, io);
+        ASSERT_NE(disk, nullptr) << name;
+        EXPECT_EQ(disk->row, controller->row) << name;
+        EXPECT_EQ(disk->column, column++) << name;
+        EXPECT_TRUE(AlreadyConnected(disk, controller)) << name;
+    }
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+
+    Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    const VwObject *channel = FindRecord("venus$pu0", system);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->kind, VW_CHANNEL);
+    EXPECT_TRUE(AlreadyConnected(channel, FindRecord("venus$IBUS", system)));
+    for (const char *name : {"k0", "k1"})
+        EXPECT_TRUE(AlreadyConnected(FindRecord(name, system), channel)) << name;
+    EXPECT_TRUE(AlreadyConnected(FindRecord("scsi0", system), FindRecord("scsi0$CH", system)));
+}
+
+TEST_F(ViewWindowsTest, SaturnsIoScopeHangsItsDisksFromItsBus) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System / I/O Configuration");
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    const VwObject *channel = FindRecord("saturn_SCSI-0$CH", system);
+    ASSERT_NE(channel, nullptr);
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})
+        EXPECT_TRUE(AlreadyConnected(FindRecord(name, system), channel)) << name;
+    mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn_io");
+}
+
+// A node just connected to a bus of its I/O view gets its adapter drawn
+// beside the bus, joined to the node's I/O bus and to the bus.
+TEST_F(ViewWindowsTest, ANewAdapterIsDrawnBesideItsBus) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    ASSERT_EQ(LibAddAdapter(venus, "venus$eth0", nullptr, "lan0", LIB_NET_ETHERNET), 1);
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwRowTable *io = View(VW_IO_VIEW);
+    ASSERT_NE(io, nullptr);
+    ASSERT_EQ(VwReclaimListObject(FindRecord("venus$eth0", io)), 1);
+    ASSERT_EQ(FindRecord("venus$eth0", io), nullptr);
+    const VwObject *lan = FindRecord("lan0", io);
+    ASSERT_NE(lan, nullptr);
+
+    EXPECT_STREQ(MakeAdapterInIOWindow("venus", "venus$eth0", "lan0", VW_IO_VIEW), "venus");
+    VwObject *adapter = FindRecord("venus$eth0", io);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->kind, VW_ADAPTER);
+    EXPECT_EQ(adapter->row, lan->row);
+    EXPECT_EQ(adapter->column, 1);
+    EXPECT_TRUE(AlreadyConnected(adapter, lan));
+    EXPECT_TRUE(AlreadyConnected(adapter, FindRecord("venus$IBUS", io)));
+    EXPECT_EQ(adapter->model, CsFind(cur_list->adapters, "venus$eth0"));
+    // Only in the I/O views, and only once.
+    EXPECT_STREQ(MakeAdapterInIOWindow("venus", "venus$eth0", "lan0", VW_IO_VIEW), "venus");
+    EXPECT_EQ(adapter->conn_count, 2);
+    EXPECT_STREQ(MakeAdapterInIOWindow("venus", "venus$eth0", "lan0", VW_SYSTEM_VIEW), "venus");
+}
+
+// Pressing a library icon selects it for placing; ending the selection
+// gives the pointer back.
+TEST_F(ViewWindowsTest, ALibraryIconSelectedAndLetGo) {
+    Press(pltest::MainWindow(), "main_view_library");
+    VwObject *mf = VwFindInLibrary(&DrawLib[VW_NETWORK_VIEW], "mf");
+    ASSERT_NE(mf, nullptr);
+    ASSERT_NE(mf->icon, nullptr);
+    const Pixel before = [&] {
+        Pixel p = 0;
+        XtVaGetValues(mf->label, XmNbackground, &p, nullptr);
+        return p;
+    }();
+    XtCallCallbacks(mf->icon, XmNactivateCallback, nullptr);
+    EXPECT_EQ(VwLibrarySelection(), mf);
+    EXPECT_EQ(data.mode, 30);
+    Pixel selected = 0;
+    XtVaGetValues(mf->label, XmNbackground, &selected, nullptr);
+    EXPECT_NE(selected, before);
+    VwHighlightLibrarySelection(mf->icon, nullptr);
+    EXPECT_EQ(VwLibrarySelection(), nullptr);
+    EXPECT_EQ(data.mode, 0);
+    Pixel after = 0;
+    XtVaGetValues(mf->label, XmNbackground, &after, nullptr);
+    EXPECT_EQ(after, before);
+    Press(view_widgets[5], "ViewLibrary_close");
+}
+
+// Code 31 writes the configuration file with the places of the objects of
+// the open views; read back, the views put them where they were. A file
+// that cannot be written shows no success text.
+TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
+    vtest::TempDir dir;
+    CsNode *venus = vtest::AddNode("venus", 11);
+    vtest::AddDiskOn(venus, "venus_d0");
+    Show();
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    VwObject *disk = FindRecord("venus_d0", View(VW_IO_VIEW));
+    ASSERT_NE(disk, nullptr);
+    disk->x += 200;
+    disk->x2 += 200;
+    disk->y += 100;
+    disk->y2 += 100;
+    const int x = disk->x, y = disk->y;
+
+    const auto save = [](const std::string &file) {
+        Press(Shell(VW_IO_VIEW), "IoWindow_save");
+        Widget dialog = MxFileSelectDialog();
+        ASSERT_NE(dialog, nullptr);
+        mxtest::ConfirmFileSelection(dialog, file, "");
+        mxtest::PumpPending();
+    };
+    const std::string file = dir.file("venus.cfg");
+    save(file);
+    EXPECT_TRUE(Reported("GENERAL_CONSOLE", "Configuration written to file " + file));
+    const std::string text = vtest::ReadFile(file);
+    EXPECT_NE(text.find("WIN="), std::string::npos) << text;
+
+    // Another file that cannot be written: its failure, no success text.
+    vtest::Messages().clear();
+    save("/proc/venus.cfg");
+    EXPECT_FALSE(Reported("GENERAL_CONSOLE"));
+    EXPECT_FALSE(std::filesystem::exists("/proc/venus.cfg"));
+
+    // Read into an empty session and the same view opened again.
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+    pltest::EmptySession();
+    ASSERT_EQ(CsReadCfg(file.c_str()), 1);
+    Show();
+    ASSERT_NE(FindRecord("venus", View()), nullptr);
+    Zoom(FindRecord("venus", View()), 24, VW_NETWORK_VIEW);
+    disk = FindRecord("venus_d0", View(VW_IO_VIEW));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->x, x);
+    EXPECT_EQ(disk->y, y);
+}
+
+}  // namespace

@@ -45,6 +45,7 @@ set(VANTREL_HEADER_OWNERS
   pl_dialogs.h=vantrel_plshell
   pl_whatif.h=vantrel_whatif
   pl_view.h=vantrel_view
+  pl_reports.h=vantrel_plshell
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

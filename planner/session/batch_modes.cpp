@@ -183,8 +183,7 @@ int CsRunAnalyticalModel() {
     return result;
 }
 
-int CsRunSaturAnalysis() {
-    if (satur_fname.empty()) satur_fname = nevu_fname.empty() ? "saturation" : nevu_fname;
+CsSaturationHooks CsSessionSaturationHooks() {
     CsSaturationHooks hooks;
     hooks.solve = [] { return CsRunAnalyticalModel(); };
     hooks.write_report = [](const char *path, CsScenarioList *list) {
@@ -192,7 +191,12 @@ int CsRunSaturAnalysis() {
         return CsWriteModel(path, list, nullptr, nullptr, spec && spec->mask ? *spec->mask : 0);
     };
     hooks.hrth = [] { return static_cast<double>(hrth); };
-    CsRegisterSaturationHooks(std::move(hooks));
+    return hooks;
+}
+
+int CsRunSaturAnalysis() {
+    if (satur_fname.empty()) satur_fname = nevu_fname.empty() ? "saturation" : nevu_fname;
+    CsRegisterSaturationHooks(CsSessionSaturationHooks());
     const int result = CsSaturationAnalysis(nullptr, satur_fname.c_str(), 0);
     if (!report_model_ok) basemodel_modified = 1;
     report_model_ok = 1;

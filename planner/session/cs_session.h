@@ -13,6 +13,7 @@
 #include "cs_measured.h"
 #include "cs_model.h"
 #include "cs_model_files.h"
+#include "cs_saturation.h"
 
 // --- Session state ----------------------------------------------------------------
 
@@ -126,6 +127,11 @@ int CsRunModel(int mode);
 int CsBaseModel();
 int CsRunAnalyticalModel();
 int CsRunSaturAnalysis();
+// What the session gives every saturation run: the model solution
+// (CsRunAnalyticalModel), each step's model summary report (the section
+// mask of kind 7) and the knee slope of -hrth. The batch run registers
+// them as they are; the Saturation Analysis window adds its own members.
+CsSaturationHooks CsSessionSaturationHooks();
 // `names` ends at its first empty entry (or its end).
 int CsGetBase(const std::vector<std::string> &names);
 // Reads the base model files named (up to the first empty name) into the

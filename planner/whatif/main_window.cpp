@@ -9,6 +9,7 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "lib_message.h"
+#include "pl_reports.h"
 #include "pl_shell.h"
 #include "pl_whatif.h"
 
@@ -19,7 +20,8 @@ MainGraphWindowCall main_graph_call = nullptr;
 
 int main_action_of(XtPointer client_data) { return client_data ? *static_cast<const int *>(client_data) : 0; }
 
-// Action 7: the report window, fetched on first use, raised after.
+// Action 7: the report window, fetched on first use, raised after (its
+// node menu and report types then take in the data loaded since).
 void main_report_window() {
     if (nhosts <= 0) {
         LibMessage("NO_DATA");
@@ -28,6 +30,7 @@ void main_report_window() {
     MxComponent &report = component[7];
     if (report.widget && report.shell && XtIsRealized(report.shell) && MxIsManaged(report.widget)) {
         XRaiseWindow(XtDisplay(report.shell), XtWindow(report.shell));
+        if (main_report_calls && main_report_calls->refresh_node_menu) main_report_calls->refresh_node_menu();
         return;
     }
     if (!main_report_calls || !main_report_calls->alloc_widgets || !main_report_calls->activate_reporting) {
@@ -75,6 +78,14 @@ void WhatIfRegisterProcedures() {
         {"CloseOneUpCb", CloseOneUpCb},     {"UnmanageCb", UnmanageCb},
     };
     PlFillProcedures(procedures);
+    // Action 7: the report window of the shell library.
+    static const MainReportWindowCalls report_calls = {
+        [](Widget) { RptAllocWidgets(); },
+        RptActivateReporting,
+        RptRefreshNodeMenu,
+    };
+    MainSetReportWindowCalls(&report_calls);
+    RptRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -59,9 +59,10 @@ Widget sat_label_gadget(const char *name, Widget parent) {
 
 // A one-line scrolled text `width` pixels wide holding `value`.
 Widget sat_text(const char *name, Widget parent, int width, const char *value) {
-    Arg args[5];
+    Arg args[6];
     Cardinal n = 0;
     XtSetArg(args[n], XmNwidth, width); ++n;
+    XtSetArg(args[n], XmNscrollHorizontal, False); ++n;
     XtSetArg(args[n], XmNeditMode, XmSINGLE_LINE_EDIT); ++n;
     XtSetArg(args[n], XmNrows, 1); ++n;
     XtSetArg(args[n], XmNscrollVertical, False); ++n;

@@ -123,11 +123,17 @@ TEST_F(MainWindowTest, MeasuredDataOpensTheGraphWindowWithoutAModelRun) {
     Act(MAIN_GRAPH_WINDOW);
     EXPECT_EQ(calls, 1);
     MainSetGraphWindowCall(old);
-    // The report window's part is not there yet.
+    // The report window opens on the measured data too, and a second press
+    // raises the same window.
     Messages().clear();
     Act(MAIN_REPORT_WINDOW);
-    EXPECT_TRUE(Reported("UNDEFINED", "ReportWindow"));
-    EXPECT_EQ(component[7].shell, nullptr);
+    EXPECT_FALSE(Reported("UNDEFINED", "ReportWindow"));
+    ASSERT_NE(component[7].shell, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(component[7].shell); }));
+    EXPECT_EQ(mxtest::ShellTitle(component[7].shell), "Tezo Capacity Planner - Tabular Report");
+    const Widget shell = component[7].shell;
+    Act(MAIN_REPORT_WINDOW);
+    EXPECT_EQ(component[7].shell, shell);
 }
 
 TEST_F(MainWindowTest, UnknownActionsAreRefusedAndTheQuietOnesDoNothing) {

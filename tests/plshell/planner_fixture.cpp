@@ -133,6 +133,13 @@ bool LoadSample(bool build_model) {
     return loaded;
 }
 
+WorkingFolder::WorkingFolder()
+    : dir_(std::make_unique<vtest::TempDir>()), before_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(dir_->path());
+}
+WorkingFolder::~WorkingFolder() { std::filesystem::current_path(before_); }
+std::string WorkingFolder::path() const { return dir_->path(); }
+
 PlannerMessages::PlannerMessages() : old_(LibSetMessageRouter(CpMessageRouter)) {}
 PlannerMessages::~PlannerMessages() { LibSetMessageRouter(old_); }
 

@@ -9,12 +9,14 @@
 
 #include <X11/Intrinsic.h>
 
+#include <memory>
 #include <string>
 
 #include "message_capture.h"
 #include "mx_fixture.h"
 #include "pl_shell.h"
 #include "pl_whatif.h"
+#include "test_support.h"
 
 namespace pltest {
 
@@ -63,6 +65,21 @@ class PlannerMessages {
 
   private:
     LibMessageRouter old_;
+};
+
+// While it lives, the current folder is a temporary folder of its own (the
+// planner writes its reports and logs where it runs).
+class WorkingFolder {
+  public:
+    WorkingFolder();
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+    std::string path() const;
+
+  private:
+    std::unique_ptr<vtest::TempDir> dir_;
+    std::string before_;
 };
 
 // Each test starts with the windows open, the main pane shown, an empty

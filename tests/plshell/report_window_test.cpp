@@ -15,6 +15,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 XtPointer Value(int value) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(value)); }
 
@@ -48,12 +42,11 @@ class PlannerReportWindow : public pltest::PlannerWindowTest {
     void SetUp() override {
         pltest::PlannerWindowTest::SetUp();
         LibResourceDefaults();
-        here_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
+        folder_ = std::make_unique<pltest::WorkingFolder>();
     }
     void TearDown() override {
         if (MxFileSelectDialog()) MxSelectFileClose(MxFileSelectDialog());
-        std::filesystem::current_path(here_);
+        folder_.reset();
         view_report = 0;
         LibResourceDefaults();
         pltest::PlannerWindowTest::TearDown();
@@ -72,6 +65,13 @@ class PlannerReportWindow : public pltest::PlannerWindowTest {
         MainActivateCb(pltest::MainWindow(), &action, nullptr);
         ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(component[7].shell); }));
         ASSERT_NE(rpt_buf_widgets, nullptr);
+    }
+    // The sample's model summary for "Global" in the window.
+    static void ShowModelSummary() {
+        Load(true);
+        Open();
+        Choose(RPT_SLOT_NODE_MENU, "Global");
+        Press(Named("rpt_show_here"));
     }
     static Widget Slot(int slot) { return rpt_buf_widgets[slot]; }
     static Widget Named(const char *name) {
@@ -107,8 +107,7 @@ class PlannerReportWindow : public pltest::PlannerWindowTest {
     }
     static bool Sensitive(int slot) { return XtIsSensitive(Slot(slot)); }
 
-    vtest::TempDir dir_;
-    std::filesystem::path here_;
+    std::unique_ptr<pltest::WorkingFolder> folder_;
 };
 
 TEST_F(PlannerReportWindow, ReportTypesAreOfferedExactlyWhenTheirDataExists) {
@@ -140,10 +139,7 @@ TEST_F(PlannerReportWindow, ReportTypesAreOfferedExactlyWhenTheirDataExists) {
 }
 
 TEST_F(PlannerReportWindow, TheModelSummaryForGlobalShowsTheSolvedCpuFigure) {
-    Load(true);
-    Open();
-    Choose(RPT_SLOT_NODE_MENU, "Global");
-    Press(Named("rpt_show_here"));
+    ShowModelSummary();
     const std::string text = Text(0);
     EXPECT_TRUE(pltest::Reported("PRNT_MODEL_SUM"));
     EXPECT_NE(text.find("Model Summary"), std::string::npos) << text.substr(0, 400);
@@ -269,15 +265,12 @@ TEST_F(PlannerReportWindow, TheChooserShowsEachSectionAndOnlyOkStoresTheMask) {
 }
 
 TEST_F(PlannerReportWindow, SaveWritesTheShownTextAndOpenShowsItAgain) {
-    Load(true);
-    Open();
-    Choose(RPT_SLOT_NODE_MENU, "Global");
-    Press(Named("rpt_show_here"));
+    ShowModelSummary();
     const std::string shown = Text(0);
     ASSERT_FALSE(shown.empty());
     std::ofstream("wqh_report.log") << "an earlier report\n";
     Press(Named("rpt_save"));
-    EXPECT_EQ(ReadFile("wqh_report.log"), shown);
+    EXPECT_EQ(vtest::ReadFile("wqh_report.log"), shown);
     EXPECT_TRUE(pltest::Reported("MSG_WRITE_RPT", "wqh_report.log"));
 
     MxClearTextBuffer(Slot(0));
@@ -303,10 +296,7 @@ TEST_F(PlannerReportWindow, SaveWritesTheShownTextAndOpenShowsItAgain) {
 }
 
 TEST_F(PlannerReportWindow, SaveAndOpenThatFailSayNothingOfSuccess) {
-    Load(true);
-    Open();
-    Choose(RPT_SLOT_NODE_MENU, "Global");
-    Press(Named("rpt_show_here"));
+    ShowModelSummary();
     // A folder where the log file would go: it cannot be replaced.
     std::filesystem::create_directory("wqh_report.log");
     pltest::Messages().clear();
@@ -346,7 +336,7 @@ TEST_F(PlannerReportWindow, AReportToAFileIsTheBatchRunsReport) {
     ASSERT_EQ(CsPrintModelSummary(nullptr, batch.c_str(), nullptr), 1);
     // The same text but for the file's name and the time in each header.
     auto settled = [](const std::string &path) {
-        std::string t = ReadFile(path);
+        std::string t = vtest::ReadFile(path);
         t = std::regex_replace(t, std::regex("FILE: [^\\n]*"), "FILE:");
         return std::regex_replace(t, std::regex("[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"),
                                   "DATE");

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int Setting(const char *key) {
     int value = 0;
@@ -57,8 +51,7 @@ class PlannerSaturation : public pltest::PlannerWindowTest {
     void SetUp() override {
         pltest::PlannerWindowTest::SetUp();
         LibResourceDefaults();
-        here_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
+        folder_ = std::make_unique<pltest::WorkingFolder>();
         ASSERT_TRUE(pltest::LoadSample(false));
         ASSERT_EQ(CsBaseModel(), 1);
         model_built = 1;
@@ -68,7 +61,7 @@ class PlannerSaturation : public pltest::PlannerWindowTest {
         OnMessage() = nullptr;
         LibSetMessageRouter(vtest::Capture);
         if (saturation_widgets[SAT_DIALOG]) XtUnmanageChild(saturation_widgets[SAT_DIALOG]);
-        std::filesystem::current_path(here_);
+        folder_.reset();
         view_report = 0;
         LibResourceDefaults();
         pltest::PlannerWindowTest::TearDown();
@@ -108,8 +101,7 @@ class PlannerSaturation : public pltest::PlannerWindowTest {
     }
     static const CsNode *Saturn() { return CsFind(cur_list->nodes, "saturn"); }
 
-    vtest::TempDir dir_;
-    std::filesystem::path here_;
+    std::unique_ptr<pltest::WorkingFolder> folder_;
 };
 
 TEST_F(PlannerSaturation, TheWindowOpensWithTheSettingsAndAnEmptyNameIsRefused) {
@@ -174,7 +166,7 @@ TEST_F(PlannerSaturation, ARunToSaturationReportsItsStepsAndReturnsOrKeepsTheLoa
         if (m.key == "RUN_ADD_LOAD") last = std::max(last, std::atoi(m.text.substr(m.text.find("at ") + 3).c_str()));
     ASSERT_GT(last, 0);
     ASSERT_STREQ(std::getenv("WQH_LAST_SATURATION_ANALYSIS"), "growth");
-    const std::string report = ReadFile("growth");
+    const std::string report = vtest::ReadFile("growth");
     char heading[64];
     std::snprintf(heading, sizeof heading, "|NODE NAME      |   0.00%% |  25.00%% |");
     EXPECT_NE(report.find(heading), std::string::npos) << report;
@@ -243,7 +235,7 @@ TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) 
     EXPECT_EQ(Count("SATURATION_RUNNING"), 1);
     EXPECT_EQ(Count("SATURATION_COMPLETE"), 1);
     EXPECT_EQ(mxtest::LabelOf(W(SAT_STATUS)), "Completed");
-    const std::string report = ReadFile("halted");
+    const std::string report = vtest::ReadFile("halted");
     EXPECT_NE(report.find("|   0.00% |   5.00% |  10.00% |\n"), std::string::npos) << report;
     EXPECT_NEAR(Saturn()->cpu_util, base, 1e-6);
     EXPECT_FALSE(XtIsSensitive(W(SAT_HALT_BUTTON)));
@@ -263,7 +255,7 @@ TEST_F(PlannerSaturation, HaltDuringTheBaseStepTakesNoGrowthStep) {
     EXPECT_EQ(Count("RUN_ADD_LOAD"), 0);
     EXPECT_EQ(Count("SATURATION_COMPLETE"), 1);
     EXPECT_NEAR(Saturn()->cpu_util, base, 1e-6);
-    EXPECT_NE(ReadFile("early").find("|NODE NAME      |   0.00% |\n"), std::string::npos);
+    EXPECT_NE(vtest::ReadFile("early").find("|NODE NAME      |   0.00% |\n"), std::string::npos);
 }
 
 TEST_F(PlannerSaturation, DevicesOfUnknownTypesAreListedAsUnknown) {

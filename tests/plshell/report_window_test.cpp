@@ -112,7 +112,10 @@ class PlannerReportWindow : public pltest::PlannerWindowTest {
 
 TEST_F(PlannerReportWindow, ReportTypesAreOfferedExactlyWhenTheirDataExists) {
     Load(false);
+    // Building the window shows the chosen kind with all its sections.
+    LibPutResource("report", "UserSummary", 2);
     Open();
+    EXPECT_EQ(Mask("UserSummary"), 0);
     EXPECT_EQ(mxtest::ShellTitle(component[7].shell), "Tezo Capacity Planner - Tabular Report");
     struct Offer {
         bool user, measured, model, validation, saturation;
@@ -238,8 +241,16 @@ TEST_F(PlannerReportWindow, TheChooserShowsEachSectionAndOnlyOkStoresTheMask) {
         return XtNameToWidget(rpt_win_widgets[RPT_WIN_CHOOSER], (std::string("*") + name).c_str());
     };
 
+    // "Report Specifications..." shows its window until a chooser takes the place.
+    Press(Named("rpt_specifications"));
+    ASSERT_NE(rpt_win_widgets[RPT_WIN_CHOOSER], nullptr);
+    EXPECT_STREQ(XtName(rpt_win_widgets[RPT_WIN_CHOOSER]), "ReportSpecifications");
+    Widget specifications = MxFindTopLevelWidget(rpt_win_widgets[RPT_WIN_CHOOSER]);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(specifications); }));
+
     Press(model);
     ASSERT_NE(rpt_win_widgets[RPT_WIN_CHOOSER], nullptr);
+    EXPECT_FALSE(mxtest::IsShown(specifications));
     EXPECT_EQ(mxtest::ShellTitle(rpt_win_widgets[RPT_WIN_CHOOSER]), "Model Report Included Components");
     ASSERT_EQ(toggles().size(), 30u);
     EXPECT_EQ(mxtest::LabelOf(toggles()[29]), "True & Fault Disk Visits");
@@ -331,6 +342,11 @@ TEST_F(PlannerReportWindow, AReportToAFileIsTheBatchRunsReport) {
     EXPECT_EQ(MxFileSelectDialog(), nullptr);
     // No viewer was filled for it.
     EXPECT_EQ(Text(0), "");
+    // The request keeps its own texts for the next time.
+    Press(Named("rpt_show_file"));
+    ASSERT_NE(MxFileSelectDialog(), nullptr);
+    EXPECT_EQ(mxtest::ShellTitle(MxFileSelectDialog()), "File Selection Window");
+    MxSelectFileClose(MxFileSelectDialog());
 
     const std::string batch = (std::filesystem::current_path() / "batch.modsum").string();
     ASSERT_EQ(CsPrintModelSummary(nullptr, batch.c_str(), nullptr), 1);
@@ -363,6 +379,11 @@ TEST_F(PlannerReportWindow, ASeparateWindowIsTitledWithTheTypeAndThePressedLabel
     Press(XtNameToWidget(rpt_win_widgets[RPT_CLASS_DETAIL], "*rpt_w2_close"));
     ASSERT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(shell); }));
     EXPECT_TRUE(mxtest::IsShown(component[7].shell));
+    // The report window's own Close hides it; action 7 brings it back.
+    Press(Named("rpt_show_close"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(component[7].shell); }));
+    Open();
+    EXPECT_TRUE(XtIsManaged(rpt_win_widgets[0]));
 }
 
 TEST_F(PlannerReportWindow, CodesAndLabelsOutsideTheTablesAreRefused) {

@@ -331,6 +331,7 @@ TEST_F(PlannerReportWindow, AReportToAFileIsTheBatchRunsReport) {
     Widget dialog = MxFileSelectDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(dialog), "File Selection Window");
+    EXPECT_FALSE(pltest::Reported("NO_LABEL_NO"));
     XmString pattern = nullptr;
     XtVaGetValues(dialog, XmNpattern, &pattern, nullptr);
     char *text = MxCvtXmStringToChar(pattern);

@@ -7,6 +7,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +45,24 @@ int CaptureAndAct(void *parent, char *text, const char *key, LibMessageSeverity 
     vtest::Capture(parent, text, key, severity);
     if (OnMessage()) OnMessage()(key ? key : "", text ? text : "");
     return 1;
+}
+
+// Whether `count` button releases have arrived, left in the queue; waits
+// for them as long as a loaded machine needs.
+bool QueuedReleases(int count) {
+    auto releases = [](Display *, XEvent *event, XPointer seen) {
+        if (event->type == ButtonRelease) ++*reinterpret_cast<int *>(seen);
+        return False;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XSync(display, False);
+        int seen = 0;
+        XEvent event;
+        XCheckIfEvent(display, &event, releases, reinterpret_cast<XPointer>(&seen));
+        if (seen >= count) return true;
+    }
+    return false;
 }
 
 class PlannerSaturation : public pltest::PlannerWindowTest {
@@ -226,7 +245,9 @@ TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) 
         if (key != "RUN_ADD_LOAD" || text.find(" 10 percent") == std::string::npos) return;
         mxtest::Click(W(SAT_HALT_BUTTON));
         mxtest::Click(W(SAT_RUN_BUTTON));
-        XSync(display, False);
+        // Both clicks wait in the queue (not dispatched here) before the
+        // step solves, so the run meets them at its next dispatch.
+        ASSERT_TRUE(QueuedReleases(2));
     };
     Press(SAT_RUN_BUTTON);
     OnMessage() = nullptr;

@@ -562,10 +562,6 @@ void rpt_build_chooser(Widget button) {
     XtManageChild(rpt_chooser);
 }
 
-// ---------------------------------------------------------- registration
-
-void rpt_create_widget_proc(Widget w, XtPointer tag, XtPointer call_data) { RptCreateWidgetCb(w, tag, call_data); }
-
 }  // namespace
 
 // ===================================================================== API
@@ -988,7 +984,7 @@ void NodenameCancelCb(Widget, XtPointer, XtPointer) {
 
 void RptRegisterProcedures() {
     static const PlProcedure procedures[] = {
-        {"RptCreateWidgetCb", rpt_create_widget_proc}, {"RptDisplayCb", RptDisplayCb},
+        {"RptCreateWidgetCb", RptCreateWidgetCb}, {"RptDisplayCb", RptDisplayCb},
         {"RptCascadeCb", RptCascadeCb},                {"ReportNodeOptionCb", ReportNodeOptionCb},
         {"RptActivateCb", RptActivateCb},              {"RptCustomizeCb", RptCustomizeCb},
     };

@@ -132,7 +132,7 @@ bool graphWriteSaturation(std::FILE *file, const GraphDataList &list, const std:
 
 // ------------------------------------------------------------- the window
 
-// The user data of every planner chart: the window's figures and whether
+// The record of every planner chart (graphWindowDataOf): the window's figures and whether
 // each point's value is written on the chart. Lives as long as the chart.
 struct GraphWindowData {
     GraphDataList list;
@@ -160,7 +160,7 @@ GraphMenu graphMenuItem(const char *code, const char *label, DiMenuCallback call
 void graphPropertiesItem(void *w, void *client, void *call);
 void graphRegisterActions(Widget w);
 // A chart "name" in `parent` as every planner chart window has it: a new
-// GraphWindowData as user data, button 1 on the data-style action and
+// GraphWindowData, button 1 on the data-style action and
 // graphFitText on expose.
 Widget graphCreateChart(Widget parent, const char *name);
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 #include "cs_model.h"
 #include "di_export.h"
@@ -204,10 +205,18 @@ Widget gwin_list(Widget parent, const char *name, int visible) {
 
 // ------------------------------------------------------------- data lists
 
+namespace {
+// The chart widget has no user-data resource: each chart's record is kept
+// here from its creation to its destruction.
+std::map<Widget, std::unique_ptr<GraphWindowData>> &gwin_records() {
+    static std::map<Widget, std::unique_ptr<GraphWindowData>> records;
+    return records;
+}
+}  // namespace
+
 GraphWindowData *graphWindowDataOf(Widget graph) {
-    XtPointer data = nullptr;
-    if (graph) XtVaGetValues(graph, XmNuserData, &data, nullptr);
-    return static_cast<GraphWindowData *>(data);
+    const auto found = gwin_records().find(graph);
+    return found == gwin_records().end() ? nullptr : found->second.get();
 }
 
 GraphDataList &graphLoadModelData(Widget graph) {
@@ -253,10 +262,11 @@ void graphRegisterActions(Widget w) {
 }
 
 Widget graphCreateChart(Widget parent, const char *name) {
-    auto data = std::make_unique<GraphWindowData>();
-    Widget graph = XtVaCreateManagedWidget(name, xtXrtGraphWidgetClass, parent, XmNwidth, 640, XmNheight, 480,
-                                           XmNuserData, data.get(), nullptr);
-    XrtFreeWithWidget(graph, std::move(data));
+    Widget graph =
+        XtVaCreateManagedWidget(name, xtXrtGraphWidgetClass, parent, XmNwidth, 640, XmNheight, 480, nullptr);
+    gwin_records()[graph] = std::make_unique<GraphWindowData>();
+    XtAddCallback(
+        graph, XmNdestroyCallback, [](Widget w, XtPointer, XtPointer) { gwin_records().erase(w); }, nullptr);
     XtOverrideTranslations(graph,
                            XtParseTranslationTable("#override   \n     ~Ctrl <Btn1Down>:      graphDataStyleEditor()"));
     XtAddCallback(graph, xrtExposeCallback, graphFitText, nullptr);

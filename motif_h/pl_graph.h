@@ -222,7 +222,8 @@ struct WmGraphState {
     XrtData *data = nullptr;             // the entry shown
     std::vector<float> drag_copy;        // the dragged class's values at the press
     std::vector<WmNodeEntry> entries;
-    std::vector<char *> set_pointers, point_pointers;
+    std::vector<std::string> header;
+    std::vector<char *> set_pointers, point_pointers, header_pointers;
 };
 
 // Moves d percent to (d > 0) or from (d < 0) point c of a class's values,

@@ -290,11 +290,9 @@ void wmShowNode(WmGraphState *state) {
     state->data = nullptr;
     const auto entry = std::find_if(state->entries.begin(), state->entries.end(),
                                     [&](const WmNodeEntry &e) { return e.name == state->node; });
-    static std::vector<std::string> header;
-    header = {"Workload Mix", "Node: " + state->node};
-    static std::vector<char *> header_pointers;
-    header_pointers = wm_pointers(header);
-    XtVaSetValues(chart, xrtHeaderStrings, header_pointers.data(), nullptr);
+    state->header = {"Workload Mix", "Node: " + state->node};
+    state->header_pointers = wm_pointers(state->header);
+    XtVaSetValues(chart, xrtHeaderStrings, state->header_pointers.data(), nullptr);
     if (entry == state->entries.end()) {
         // A node whose classes have no transactions has nothing to drag.
         static char none[] = "No Data to Graph";

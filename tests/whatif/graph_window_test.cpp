@@ -447,13 +447,17 @@ TEST_F(GraphWindowTest, TextsAreFittedOnlyWithinDefaultMargins) {
     ASSERT_NE(shell, nullptr);
     Widget graph = Graph(shell);
     Choose(shell, "*metricoptions", "*option_MEM");
-    XtVaSetValues(graph, xrtType, XRT_TYPE_BAR, nullptr);
     Draw(shell);
-    // A value far above the others puts its label over the top.
-    XrtData *data = ShownData(shell);
-    ASSERT_NE(data, nullptr);
-    graphAddTextAreas(graph, "%.2f");
-    ASSERT_TRUE(HasTexts(graph));
+    ASSERT_NE(ShownData(shell), nullptr);
+    // A label well above the bar reaches out of the chart's top.
+    char line[] = "label over the top";
+    char *lines[] = {line, nullptr};
+    XrtTextDesc desc{};
+    desc.attach_type = XRT_TEXT_ATTACH_DATA;
+    desc.strings = lines;
+    desc.anchor = XRT_ANCHOR_NORTH;
+    desc.offset = 600;
+    ASSERT_NE(XrtTextCreate(graph, &desc), nullptr);
     auto outside = [&] {
         Dimension w = 0, h = 0;
         XtVaGetValues(graph, XmNwidth, &w, XmNheight, &h, nullptr);
@@ -466,18 +470,25 @@ TEST_F(GraphWindowTest, TextsAreFittedOnlyWithinDefaultMargins) {
         }
         return false;
     };
+    auto margin_top = [&] {
+        int top = -1;
+        XtVaGetValues(graph, xrtGraphMarginTop, &top, nullptr);
+        return top;
+    };
     // Margins set by hand are kept, however the texts lie.
-    XtVaSetValues(graph, xrtGraphMarginTop, 0, xrtGraphMarginLeft, 0, xrtGraphMarginRight, 0, xrtGraphMarginBottom,
-                  0, nullptr);
+    XtVaSetValues(graph, xrtGraphMarginTop, 10, xrtGraphMarginLeft, 60, xrtGraphMarginRight, 10,
+                  xrtGraphMarginBottom, 40, nullptr);
+    ASSERT_TRUE(outside());
     graphFitText(graph, nullptr, nullptr);
-    int top = -1;
-    XtVaGetValues(graph, xrtGraphMarginTop, &top, nullptr);
-    EXPECT_EQ(top, 0);
-    // On default margins every text ends inside the chart.
+    EXPECT_EQ(margin_top(), 10);
+    EXPECT_TRUE(outside());
+    // On default margins the top margin grows until the text is inside.
     XtVaSetValues(graph, xrtGraphMarginTopUseDefault, 1, xrtGraphMarginLeftUseDefault, 1,
                   xrtGraphMarginRightUseDefault, 1, xrtGraphMarginBottomUseDefault, 1, nullptr);
+    ASSERT_TRUE(outside());
     graphFitText(graph, nullptr, nullptr);
     EXPECT_FALSE(outside());
+    EXPECT_GT(margin_top(), 10);
 }
 
 TEST_F(GraphWindowTest, PrintWritesPostScriptAndJpgAnImage) {

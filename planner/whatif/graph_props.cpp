@@ -74,6 +74,36 @@ void gprops_attach(Widget section, Widget above) {
     XtVaSetValues(section, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, nullptr);
 }
 
+// The set of the legend entry under a pixel (its swatch or its label), -1
+// for none: the entries are drawn in set order.
+int gprops_legend_set(Widget graph, int x, int y) {
+    const XrtRect legend = XrtGraphLayout(graph).legend;
+    int entry = -1;
+    XrtRect swatch;
+    bool have_swatch = false;
+    for (const XrtDrawnItem &item : XrtGraphDrawnItems(graph)) {
+        if (!XrtOverlap(item.box, legend)) continue;
+        if (item.text.empty()) {
+            swatch = item.box;
+            have_swatch = true;
+            continue;
+        }
+        ++entry;
+        XrtRect area = item.box;
+        if (have_swatch) {
+            const int right = std::max(area.x + area.width, swatch.x + swatch.width);
+            const int bottom = std::max(area.y + area.height, swatch.y + swatch.height);
+            area.x = std::min(area.x, swatch.x);
+            area.y = std::min(area.y, swatch.y);
+            area.width = right - area.x;
+            area.height = bottom - area.y;
+        }
+        have_swatch = false;
+        if (area.Contains(x, y)) return entry;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool graphShellExists(Widget w, const char *name) {
@@ -197,7 +227,10 @@ void graphDataStyleEditor(Widget graph, XEvent *event, String *, Cardinal *) {
     if (!graph || !event || (event->type != ButtonPress && event->type != ButtonRelease)) return;
     XrtPickResult pick;
     const int region = XrtPick(graph, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
-    if (region == XRT_RGN_IN_LEGEND && pick.set >= 0) XrtShowStylesDialog(component[0].widget ? component[0].widget : graph, graph, 1, pick.set);
+    if (region != XRT_RGN_IN_LEGEND) return;
+    // The kit picks data only in the plot: a legend entry is found by where it is drawn.
+    if (pick.set < 0) pick.set = gprops_legend_set(graph, event->xbutton.x, event->xbutton.y);
+    if (pick.set >= 0) XrtShowStylesDialog(component[0].widget ? component[0].widget : graph, graph, 1, pick.set);
 }
 
 Widget DisplayInfoDialog(Widget w, const char *title, const char *message) {

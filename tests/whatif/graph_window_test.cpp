@@ -10,6 +10,7 @@
 #include <X11/IntrinsicP.h>
 // after IntrinsicP.h
 #include <X11/CompositeP.h>
+#include <X11/extensions/XTest.h>
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
@@ -489,6 +490,39 @@ TEST_F(GraphWindowTest, TextsAreFittedOnlyWithinDefaultMargins) {
     graphFitText(graph, nullptr, nullptr);
     EXPECT_FALSE(outside());
     EXPECT_GT(margin_top(), 10);
+}
+
+TEST_F(GraphWindowTest, AClickOnALegendEntryOpensItsStyles) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Widget shell = Open();
+    ASSERT_NE(shell, nullptr);
+    Widget graph = Graph(shell);
+    Display *d = XtDisplay(graph);
+    XRaiseWindow(d, XtWindow(shell));
+    mxtest::PumpPending();
+    // The label of the second entry ("Web").
+    const XrtRect legend = XrtGraphLayout(graph).legend;
+    XrtRect web;
+    for (const XrtDrawnItem &item : XrtGraphDrawnItems(graph))
+        if (item.text == "Web" && XrtOverlap(item.box, legend)) web = item.box;
+    ASSERT_GT(web.width, 0);
+    auto click = [&](int x, int y) {
+        Window child = 0;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(d, XtWindow(graph), DefaultRootWindow(d), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+    };
+    // A click in the plot opens nothing.
+    const XrtRect plot = XrtGraphLayout(graph).plot;
+    click(plot.x + plot.width / 2, plot.y + plot.height / 2);
+    mxtest::PumpPending();
+    EXPECT_EQ(Any("XrtStylesDialog_shell"), nullptr);
+    click(web.x + web.width / 2, web.y + web.height / 2);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Any("XrtStylesDialog_shell") != nullptr; }));
+    XtDestroyWidget(Any("XrtStylesDialog_shell"));
 }
 
 TEST_F(GraphWindowTest, PrintWritesPostScriptAndJpgAnImage) {

@@ -323,10 +323,31 @@ TEST_F(GraphWindowTest, SaturationAnalysisDrawsOneCurvePerScenarioAndClass) {
     EXPECT_EQ(type, XRT_TYPE_PLOT);
     mxtest::Snap(shell, "planner_graph_saturation");
 
+    // Saved, the saturation data is the listing.
+    Messages().clear();
+    ASSERT_TRUE(graphSaveToPath(shell, dir.file("sat.data")));
+    EXPECT_TRUE(Reported("GRAPH_SAVING_SAT", dir.file("sat.data")));
+    EXPECT_EQ(vtest::ReadFile(dir.file("sat.data")).rfind("!CapacityPlanner\n!Scenario            Node       Class"
+                                                          "                 Percent Growth ", 0),
+              0u);
+
     // Back to the model: the scenario list goes.
     Choose(shell, "*graphoptions", "*option_model");
     EXPECT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(In(shell, "*Scenariolist")); }));
     EXPECT_TRUE(XtIsSensitive(In(shell, "*option_MEM")));
+
+    // The results file opened from the File menu: saturation data from a file.
+    Activate(In(shell, "*Open_button"));
+    Widget dialog = diCurrentFileSelector();
+    ASSERT_NE(dialog, nullptr);
+    Messages().clear();
+    mxtest::ConfirmFileSelection(dialog, dir.file("sat.csv"));
+    mxtest::PumpPending();
+    EXPECT_TRUE(Reported("GRAPH_OPEN_SAT", dir.file("sat.csv")));
+    EXPECT_EQ(Shown(shell, "*graphoptions"), "option_saturation");
+    EXPECT_FALSE(XtIsSensitive(In(shell, "*graphoptions")));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(In(shell, "*Scenariolist")); }));
+    EXPECT_FALSE(Labels(graph, xrtSetLabels).empty());
 }
 
 TEST_F(GraphWindowTest, ModelDataSavedWithABackupAndOpenedAgain) {

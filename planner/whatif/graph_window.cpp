@@ -181,13 +181,16 @@ Widget gwin_option_menu(Widget parent, const char *name, const char *pulldown_na
                         const std::vector<std::pair<const char *, std::pair<const char *, int>>> &items,
                         XtCallbackProc callback) {
     Widget pulldown = XmCreatePulldownMenu(parent, const_cast<char *>(pulldown_name), nullptr, 0);
+    Widget first = nullptr;
     for (const auto &[item_name, item] : items) {
         XrtXmString label(item.first);
         Widget button = XtVaCreateManagedWidget(item_name, xmPushButtonWidgetClass, pulldown, XmNlabelString,
                                                 label.arg(), XmNuserData, gwin_code(item.second), nullptr);
         XtAddCallback(button, XmNactivateCallback, callback, gwin_code(item.second));
+        if (!first) first = button;
     }
-    Arg args[] = {{XmNsubMenuId, reinterpret_cast<XtArgVal>(pulldown)}};
+    // The first item is the choice until another is made.
+    Arg args[] = {{XmNsubMenuId, reinterpret_cast<XtArgVal>(pulldown)}, {XmNmenuHistory, reinterpret_cast<XtArgVal>(first)}};
     Widget option = XmCreateOptionMenu(parent, const_cast<char *>(name), args, XtNumber(args));
     XtManageChild(option);
     return option;

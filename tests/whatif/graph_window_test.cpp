@@ -227,6 +227,11 @@ TEST_F(GraphWindowTest, AScenarioWithoutClassRecordsOpensWithTheNotice) {
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(Notice(shell), "Need to select Node(s) to Graph");
     EXPECT_EQ(Shown(shell, "*graphoptions"), "option_measured");
+    // "Modeled" finds nothing either: the menu shows "Measured" again.
+    Messages().clear();
+    Choose(shell, "*graphoptions", "*option_model");
+    EXPECT_TRUE(Reported("GRAPH_RUN_SAT"));
+    EXPECT_EQ(Shown(shell, "*graphoptions"), "option_measured");
 }
 
 TEST_F(GraphWindowTest, AfterASolutionTheModelledChartsShowTheSolvedFigures) {

@@ -3,6 +3,7 @@
 // transactions between the subclasses of its class, whose total stays.
 // "Close" writes the shares back into the current scenario, "Cancel"
 // drops them.
+#include <Xm/BulletinB.h>
 #include <Xm/CascadeB.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>

@@ -379,6 +379,7 @@ TEST_F(GraphWindowTest, ModelDataSavedWithABackupAndOpenedAgain) {
     // Saved again: the earlier file is the backup.
     vtest::WriteFile(path, "earlier\n");
     EXPECT_EQ(save(path), nullptr);
+    EXPECT_TRUE(Reported("UNDEFINED", path + ".bak"));
     EXPECT_EQ(vtest::ReadFile(path + ".bak"), "earlier\n");
     EXPECT_EQ(vtest::ReadFile(path), first);
     // A path that cannot be written: NOWRITE, the dialog stays, nothing else moves.
@@ -575,6 +576,17 @@ TEST_F(GraphWindowTest, PrintWritesPostScriptAndJpgAnImage) {
     mxtest::PumpPending();
     const vtest::RunResult identify = vtest::Run({vtest::FindInPath("identify"), "-format", "%m", jpg});
     EXPECT_EQ(identify.out, "JPEG") << identify.err;
+
+    // CSV: the chart's figures, a row per set.
+    Activate(In(shell, "*Save_ascii_button"));
+    dialog = diCurrentFileSelector();
+    ASSERT_NE(dialog, nullptr);
+    const std::string csv = dir.file("chart.csv");
+    mxtest::ConfirmFileSelection(dialog, csv);
+    mxtest::PumpPending();
+    const std::string text = vtest::ReadFile(csv);
+    EXPECT_NE(text.find("idle"), std::string::npos) << text;
+    EXPECT_NE(text.find("saturn"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "cs_model.h"
 #include "cs_model_counts.h"
+#include "cs_model_run.h"
 #include "model_builders.h"
 #include "pl_graph.h"
 #include "pl_whatif.h"
@@ -239,6 +240,55 @@ TEST_F(WorkloadMixTest, CloseWritesTheSharesBackAndKeepsEachClassTotal) {
     EXPECT_EQ(venus[1], 0);
     EXPECT_EQ(cur_list->modified, 1);
     EXPECT_EQ(Toggles(), (std::vector<std::pair<int, int>>{{3, 0}, {14, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+class WorkloadMixSolvedTest : public pltest::PlannerWindowTest {
+  protected:
+    void TearDown() override {
+        if (Widget shell = XtNameToWidget(pltest::MainWindow(), "*wmDialog_shell")) XtDestroyWidget(shell);
+        mxtest::PumpPending();
+        node_ptr = nullptr;
+        pltest::PlannerWindowTest::TearDown();
+    }
+};
+
+// The shares written back by "Close" are what the next solution takes.
+TEST_F(WorkloadMixSolvedTest, TheNextSolutionShowsTheSubclassesNewThroughputs) {
+    ASSERT_TRUE(pltest::LoadSample(true));
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    CsClass *oracle = CsFind(saturn->classes, "Oracle");
+    ASSERT_NE(oracle, nullptr);
+    // Oracle's work split evenly between two subclasses of the same kind.
+    for (const char *name : {"queries", "updates"}) {
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, name, 0, 0, nullptr);
+        LibAdd(&cur_list, nullptr, nullptr, CsHead(&oracle->subclasses), SUBCLASS_RECORD, name, 0, 0, nullptr);
+        CsSubclass *sub = CsFind(oracle->subclasses, name);
+        sub->w = oracle->w;
+        sub->w.transactions = oracle->w.transactions / 2;
+    }
+    nworkload = 2;
+    node_ptr = saturn;
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    const CsSubclass *queries = CsFind(oracle->subclasses, "queries");
+    const CsSubclass *updates = CsFind(oracle->subclasses, "updates");
+    ASSERT_GT(updates->arrival_rate, 0.0);
+    EXPECT_NEAR(queries->arrival_rate / updates->arrival_rate, 1.0, 1e-6);
+
+    ASSERT_EQ(createWmGraph(pltest::MainWindow()), 1);
+    WmGraphState *state = wmGraphState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->data, nullptr);
+    wmRedistribute(state->data->y[0], 0, 30);   // 80 / 20
+    XtCallCallbacks(XtNameToWidget(XtNameToWidget(pltest::MainWindow(), "*wmDialog_shell"), "*Close_button"),
+                    XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    EXPECT_NEAR(queries->arrival_rate / updates->arrival_rate, 4.0, 0.05);
 }
 
 }  // namespace

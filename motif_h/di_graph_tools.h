@@ -67,11 +67,16 @@ Widget diGPcreateCB(Widget w);
 // The dialog's contents (3-D, border and chart-type sections) in `parent`.
 Widget diGPcreateContents(Widget parent);
 // The border section (element, border type and width) and the chart-type
-// section (type and "Invert") for the graph: each answers its row.
+// section (type and "Invert") for the graph: each answers its row. The
+// chart-type section has its own label, may leave out "Area", and its type
+// toggles call `choose` (client data: the type).
 Widget diCreateBorderSection(Widget parent, Widget graph);
-Widget diCreateGraphTypeSection(Widget parent, Widget graph);
-// The chart a properties dialog acts on: "*DiGraphWidget" under the parent
-// of the dialog's shell; null when there is none.
+void diGraphTypeCb(Widget w, XtPointer type, XtPointer call_data);
+Widget diCreateGraphTypeSection(Widget parent, Widget graph, const char *label = "Graph Type:", bool with_area = true,
+                                XtCallbackProc choose = diGraphTypeCb);
+// The chart a properties dialog acts on: "*DiGraphWidget" (the analyzer's)
+// or else "*GraphWidget" (the planner's) under the parent of the dialog's
+// shell; null when there is none.
 Widget diPropertiesGraph(Widget w);
 // Sets the border width of the chosen element ("*bordergraph",
 // "*borderheader", else the legend) of the widget's dialog.
@@ -82,6 +87,14 @@ void diBorderTypeCb(Widget w, XtPointer type, XtPointer call_data);
 void diBorderElementCb(Widget w, XtPointer client_data, XtPointer call_data);
 void diGraphTypeCb(Widget w, XtPointer type, XtPointer call_data);
 void diInvertCb(Widget w, XtPointer client_data, XtPointer call_data);
+
+// The dialog shells of the chart windows: the window manager's close
+// routed to `close` in place of the kit's, and the icon (freed with the
+// shell; none when 0); then shown: popped up, centred, given the focus.
+void diDialogShellSetUp(Widget shell, XtCallbackProc close, Pixmap icon);
+void diDialogShellShow(Widget shell);
+// The properties dialog's icon: a framed window with three sliders, 50 x 50.
+Pixmap diPropertiesIcon(Widget shell);
 
 // ----------------------------------------------------------- value labels
 

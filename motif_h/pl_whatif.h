@@ -94,3 +94,14 @@ const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCall
 // is filled action 13 says UNDEFINED.
 using MainGraphWindowCall = int (*)(Widget w, int flag);
 MainGraphWindowCall MainSetGraphWindowCall(MainGraphWindowCall call);
+
+// ------------------------------------------ the windows' toggle buttons
+
+// The workload classification window's and the model panel's toggles that
+// open the workload mix graph: the windows that own them register a hook
+// that sets toggle `which` to `value`; until then the calls do nothing.
+using PlToggleHook = void (*)(int which, int value);
+PlToggleHook PlSetWcToggleHook(PlToggleHook hook);
+PlToggleHook PlSetMdlToggleHook(PlToggleHook hook);
+void wcSetToggleValue(int which, int value);
+void mdlSetToggleValue(int which, int value);

@@ -136,11 +136,10 @@ void props_close_cb(Widget w, XtPointer, XtPointer) {
     if (Widget shell = XrtGetShell(w)) XtDestroyWidget(shell);
 }
 
-// The dialog's icon: a framed window with three sliders, 50 x 50.
-constexpr int props_icon_size = 50;
+}  // namespace
 
-Pixmap props_make_icon(Widget shell) {
-    DiIconBits icon(props_icon_size);
+Pixmap diPropertiesIcon(Widget shell) {
+    DiIconBits icon(50);
     icon.Frame();
     constexpr int knobs[] = {14, 32, 22};
     for (int s = 0; s < 3; ++s) {
@@ -153,12 +152,35 @@ Pixmap props_make_icon(Widget shell) {
     return icon.Create(shell);
 }
 
-}  // namespace
+void diDialogShellSetUp(Widget shell, XtCallbackProc close, Pixmap icon) {
+    if (!shell) return;
+    const Atom protocol = XmInternAtom(XtDisplay(shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmRemoveWMProtocolCallback(shell, protocol, XrtCloseDialogCB, nullptr);
+    XmAddWMProtocolCallback(shell, protocol, close, nullptr);
+    if (!icon) return;
+    XtVaSetValues(shell, XmNiconPixmap, icon, nullptr);
+    XtAddCallback(
+        shell, XmNdestroyCallback,
+        [](Widget s, XtPointer pixmap, XtPointer) {
+            XFreePixmap(XtDisplay(s), static_cast<Pixmap>(reinterpret_cast<std::uintptr_t>(pixmap)));
+        },
+        reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(icon)));
+}
+
+void diDialogShellShow(Widget shell) {
+    if (!shell) return;
+    XtPopup(shell, XtGrabNone);
+    MxPlaceWidgetCenter(nullptr, shell);
+    XmProcessTraversal(shell, XmTRAVERSE_HOME);
+}
 
 Widget diPropertiesGraph(Widget w) {
     Widget shell = XrtGetShell(w);
     Widget parent = shell ? XtParent(shell) : nullptr;
-    return parent ? XtNameToWidget(parent, "*DiGraphWidget") : nullptr;
+    if (!parent) return nullptr;
+    // The analyzer's chart, else the planner's.
+    Widget graph = XtNameToWidget(parent, "*DiGraphWidget");
+    return graph ? graph : XtNameToWidget(parent, "*GraphWidget");
 }
 
 void diSetBorderWidth(Widget w, int width) {
@@ -231,9 +253,9 @@ Widget diCreateBorderSection(Widget parent, Widget graph) {
     return section;
 }
 
-Widget diCreateGraphTypeSection(Widget parent, Widget graph) {
+Widget diCreateGraphTypeSection(Widget parent, Widget graph, const char *label, bool with_area, XtCallbackProc choose) {
     Widget section = nullptr;
-    Widget box = props_section(parent, nullptr, "Graph Type:", &section);
+    Widget box = props_section(parent, nullptr, label ? label : "Graph Type:", &section);
     Widget row = XtVaCreateManagedWidget(diNextGraphWidgetName(), xmRowColumnWidgetClass, box, XmNorientation,
                                          XmHORIZONTAL, nullptr);
     Widget types = props_radio_row(row);
@@ -241,8 +263,10 @@ Widget diCreateGraphTypeSection(Widget parent, Widget graph) {
     if (current != XRT_TYPE_BAR && current != XRT_TYPE_STACKING_BAR && current != XRT_TYPE_AREA) {
         current = XRT_TYPE_PIE;
     }
+    if (!with_area && current == XRT_TYPE_AREA) current = XRT_TYPE_PIE;
     for (const PropsChoice &t : props_chart_types) {
-        props_toggle(types, t.name, t.label, t.value == current, diGraphTypeCb, props_code(t.value));
+        if (!with_area && t.value == XRT_TYPE_AREA) continue;
+        props_toggle(types, t.name, t.label, t.value == current, choose ? choose : diGraphTypeCb, props_code(t.value));
     }
     Widget invert = props_toggle(row, "invertButton", "Invert", props_read_int(graph, xrtInvertOrientation) != 0,
                                  diInvertCb, nullptr);
@@ -284,20 +308,8 @@ Widget diGPcreateCB(Widget w) {
     Widget shell =
         XrtCreateShell(owner, "PropDialog", "Graph Properties", diGPcreateContents, nullptr, props_buttons, 0);
     if (!shell) return w;
-    Atom protocol = XmInternAtom(XtDisplay(shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
-    XmRemoveWMProtocolCallback(shell, protocol, XrtCloseDialogCB, nullptr);
-    XmAddWMProtocolCallback(shell, protocol, props_close_cb, nullptr);
-    const Pixmap icon = props_make_icon(shell);
-    XtVaSetValues(shell, XmNiconPixmap, icon, nullptr);
-    XtAddCallback(
-        shell, XmNdestroyCallback,
-        [](Widget s, XtPointer pixmap, XtPointer) {
-            XFreePixmap(XtDisplay(s), static_cast<Pixmap>(reinterpret_cast<std::uintptr_t>(pixmap)));
-        },
-        reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(icon)));
-    XtPopup(shell, XtGrabNone);
-    MxPlaceWidgetCenter(nullptr, shell);
-    XmProcessTraversal(shell, XmTRAVERSE_HOME);
+    diDialogShellSetUp(shell, props_close_cb, diPropertiesIcon(shell));
+    diDialogShellShow(shell);
     return w;
 }
 

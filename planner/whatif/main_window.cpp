@@ -9,6 +9,7 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "lib_message.h"
+#include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
 #include "pl_whatif.h"
@@ -86,6 +87,7 @@ void WhatIfRegisterProcedures() {
     };
     MainSetReportWindowCalls(&report_calls);
     RptRegisterProcedures();
+    MainSetGraphWindowCall(CreateGraphWindow);
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {
@@ -158,3 +160,28 @@ void UnmanageCb(Widget w, XtPointer, XtPointer) {
 }
 
 void ReportWindowCloseCb(Widget, XtPointer, XtPointer) {}
+
+namespace {
+PlToggleHook main_wc_toggle = nullptr;
+PlToggleHook main_mdl_toggle = nullptr;
+}  // namespace
+
+PlToggleHook PlSetWcToggleHook(PlToggleHook hook) {
+    const PlToggleHook old = main_wc_toggle;
+    main_wc_toggle = hook;
+    return old;
+}
+
+PlToggleHook PlSetMdlToggleHook(PlToggleHook hook) {
+    const PlToggleHook old = main_mdl_toggle;
+    main_mdl_toggle = hook;
+    return old;
+}
+
+void wcSetToggleValue(int which, int value) {
+    if (main_wc_toggle) main_wc_toggle(which, value);
+}
+
+void mdlSetToggleValue(int which, int value) {
+    if (main_mdl_toggle) main_mdl_toggle(which, value);
+}

@@ -9,6 +9,7 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "lib_message.h"
+#include "pl_balance.h"
 #include "pl_shell.h"
 #include "pl_whatif.h"
 
@@ -75,6 +76,7 @@ void WhatIfRegisterProcedures() {
         {"CloseOneUpCb", CloseOneUpCb},     {"UnmanageCb", UnmanageCb},
     };
     PlFillProcedures(procedures);
+    BalanceRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,6 +113,8 @@ void bdisk_fill_nodes(BDiskState &st) {
     balFillList(st.node_list, nodes, false);
 }
 
+int bdisk_compare_name(const char *a, const char *b) { return std::strcmp(a, b); }
+
 int bdisk_compare_util(const char *a, const char *b) {
     const double x = std::atof(a), y = std::atof(b);
     return x > y ? -1 : x < y ? 1 : 0;
@@ -174,7 +177,7 @@ void bdisk_disk_select_cb(Widget w, XtPointer, XtPointer call_data) {
     auto *cb = static_cast<XrtTblCallbackStruct *>(call_data);
     if (cb->reason == XRTTBL_REASON_SELECT_END && cb->row == XRTTBL_LABEL && cb->column >= 0) {
         XrtTblClearSelection(w);
-        XrtTblSortRows(w, cb->column, cb->column == 0 ? nullptr : bdisk_compare_util);
+        XrtTblSortRows(w, cb->column, cb->column == 0 ? bdisk_compare_name : bdisk_compare_util);
         cb->column = -1;
         return;
     }

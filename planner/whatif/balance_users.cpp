@@ -258,8 +258,11 @@ void buserTableRowColours(BUserState &st) {
     const bool mono = DefaultDepthOfScreen(XtScreen(st.table)) == 1;
     for (int r = 0; r < st.shown->nsets; ++r) {
         const XrtDataStyle *style = XrtGetNthDataStyle(st.graph, 1, r);
+        const bool plain = mono || !style || !style->color;
         XrtTblSetContext(st.table, r, XRTTBL_ALL);
-        XtVaSetValues(st.table, xrtTblBackgroundContext, mono || !style ? "white" : style->color, nullptr);
+        // Light text on the chart's colours, dark on white.
+        XtVaSetValues(st.table, xrtTblBackgroundContext, plain ? "white" : style->color, xrtTblForegroundContext,
+                      plain ? "black" : "white", nullptr);
     }
 }
 
@@ -463,6 +466,8 @@ Widget buserTableWorkArea(Widget parent) {
                                        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                                        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                        nullptr);
+    XrtTblSetContext(st.table, XRTTBL_ALL, XRTTBL_ALL);
+    XtVaSetValues(st.table, xrtTblPixelWidthContext, 90, nullptr);
     XtAddCallback(st.table, xrtTblValidateCellCallback, buserValidateCellCb, nullptr);
     if (Widget text = XrtTblGetTextField(st.table)) XtAddCallback(text, XmNactivateCallback, buserTableEnterCb, nullptr);
     buser_refresh_table(st);

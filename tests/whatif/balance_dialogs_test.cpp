@@ -100,6 +100,27 @@ bool TypeInto(Widget table, int row, int column, const char *text) {
     return true;
 }
 
+// The open print dialog offers `name`; its OK, pressed in a fresh folder,
+// writes that file there.
+void ExpectPrinted(const char *name) {
+    mxtest::PumpPending();
+    Widget text = Anywhere("*fileText");
+    ASSERT_NE(text, nullptr);
+    char *value = XmTextFieldGetString(text);
+    EXPECT_STREQ(value, name);
+    XtFree(value);
+    Widget shell = text;
+    while (!XtIsShell(shell)) shell = XtParent(shell);
+    const vtest::TempDir dir;
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    XtCallCallbacks(XtNameToWidget(shell, "*OK_button"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    std::filesystem::current_path(back);
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    if (Anywhere("*fileText")) XtDestroyWidget(shell);
+}
+
 // Presses the OK ("Yes") or Cancel ("No") button of the open save question.
 void Answer(bool yes) {
     Widget dialog = Anywhere("*savedialog");
@@ -250,6 +271,43 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
     EXPECT_FALSE(Reported("FATBUG"));
     ASSERT_EQ(CsRunAnalyticalModel(), 1);
     EXPECT_LT(DiskSpread(), spread);
+}
+
+TEST_F(BalanceDisksTest, TheDiskListSortsByAColumnLabelAndPrintWritesTheChart) {
+    Open();
+    auto names = [this] {
+        std::vector<std::string> out;
+        const int rows = XrtTblGetCellValues(view_.disk_list).rows;
+        for (int r = 0; r < rows; ++r) out.push_back(XrtTblCellText(view_.disk_list, r, 0));
+        return out;
+    };
+    auto utils = [this] {
+        std::vector<double> out;
+        const int rows = XrtTblGetCellValues(view_.disk_list).rows;
+        for (int r = 0; r < rows; ++r) out.push_back(std::stod(XrtTblCellText(view_.disk_list, r, 1)));
+        return out;
+    };
+    // At first by utilisation, highest first.
+    std::vector<double> u = utils();
+    EXPECT_TRUE(std::is_sorted(u.rbegin(), u.rend()));
+    auto click_label = [this](int column) {
+        XrtTblCallbackStruct cb{};
+        cb.reason = XRTTBL_REASON_SELECT_END;
+        cb.row = XRTTBL_LABEL;
+        cb.column = column;
+        cb.select_type = XRTTBL_SELECT_COLUMN_LABEL;
+        XtCallCallbacks(view_.disk_list, xrtTblSelectCallback, &cb);
+    };
+    click_label(0);
+    std::vector<std::string> n = names();
+    EXPECT_TRUE(std::is_sorted(n.begin(), n.end()));
+    EXPECT_TRUE(XrtTblGetSelectedRanges(view_.disk_list).empty());
+    click_label(1);
+    u = utils();
+    EXPECT_TRUE(std::is_sorted(u.rbegin(), u.rend()));
+
+    bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(3), nullptr);
+    ExpectPrinted("bal_disk_graph.ps");
 }
 
 TEST_F(BalanceDisksTest, PendingMovesAskToSaveBeforeARunAndBeforeGlobalScope) {
@@ -504,6 +562,12 @@ TEST_F(BalanceUsersTest, TheTableWindowChangesCellsAndSavesThem) {
     // Close applies: the Web users follow.
     buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
     for (const char *node : {"alpha", "beta", "gamma"}) EXPECT_NEAR(On(node, "Web")->w.user_count, 17, 1e-4) << node;
+}
+
+TEST_F(BalanceUsersTest, PrintWritesTheChart) {
+    Open();
+    buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(3), nullptr);
+    ExpectPrinted("bal_user_graph.ps");
 }
 
 TEST_F(BalanceUsersTest, OneDialogAtATimeAndTheDiskDialogWaits) {

@@ -17,15 +17,18 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "cs_classify.h"
 #include "cs_model.h"
 #include "cs_session.h"
 #include "di_export.h"
 #include "model_builders.h"
 #include "pl_balance.h"
 #include "planner_fixture.h"
+#include "sample_files.h"
 #include "test_support.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
@@ -564,6 +567,35 @@ TEST_F(BalanceUsersTest, TheTableWindowChangesCellsAndSavesThem) {
     for (const char *node : {"alpha", "beta", "gamma"}) EXPECT_NEAR(On(node, "Web")->w.user_count, 17, 1e-4) << node;
 }
 
+TEST_F(BalanceUsersTest, AnEmptyChartLeavesOneBlankCellInTheTable) {
+    const mxtest::LeaksIgnored xbae;   // see TheTableWindowChangesCellsAndSavesThem
+    Open();
+    XmToggleButtonSetState(view_.view_table, True, True);
+    ASSERT_TRUE(mxtest::PumpUntil([this] { return buserDescribe(&view_) && view_.table && mxtest::IsShown(view_.table); }));
+    SelectOnly(view_.workload_list, "Idle");   // a class without users
+    buserDrawGraphCb(nullptr, nullptr, nullptr);
+    mxtest::PumpPending();
+    ASSERT_TRUE(buserDescribe(&view_));
+    EXPECT_EQ(view_.shown, nullptr);
+    char **footer = nullptr;
+    XtVaGetValues(view_.graph, xrtFooterStrings, &footer, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_STREQ(footer[0], "No Data to Graph");
+    const XrtTblCellValueBlock cells = XrtTblGetCellValues(view_.table);
+    EXPECT_EQ(cells.rows, 1);
+    EXPECT_EQ(cells.columns, 1);
+    EXPECT_EQ(XrtTblCellText(view_.table, 0, 0), "");
+    // Nothing picked, nothing typed: no action.
+    EXPECT_EQ(view_.actions, 0);
+
+    XmListDeselectAllItems(view_.node_list);
+    buserDrawGraphCb(nullptr, nullptr, nullptr);
+    Widget notice = Anywhere("*MtMessageDialog");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(mxtest::ShellTitle(notice), "Balance Userload Information");
+    XtDestroyWidget(XtParent(notice));
+}
+
 TEST_F(BalanceUsersTest, PrintWritesTheChart) {
     Open();
     buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(3), nullptr);
@@ -581,6 +613,74 @@ TEST_F(BalanceUsersTest, OneDialogAtATimeAndTheDiskDialogWaits) {
     Messages().clear();
     EXPECT_EQ(createBalanceUsersDialog(pltest::MainWindow(), nullptr, &lists), 0);
     EXPECT_TRUE(Reported("NO_NODES"));
+}
+
+// The sample's node "saturn" and a copy of it renamed "uranus", both
+// measured over the same hours, modelled and solved.
+class BalanceUsersTwoNodesTest : public pltest::PlannerWindowTest {
+  protected:
+    void SetUp() override {
+        pltest::PlannerWindowTest::SetUp();
+        std::ifstream in(vtest::SampleMerg());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string saturn = dir_.file("saturn.merg"), uranus = dir_.file("uranus.merg");
+        std::ofstream(saturn) << text.str();
+        std::ofstream(uranus) << std::regex_replace(text.str(), std::regex("saturn"), "uranus");
+        for (const auto &[name, users] : {std::pair{"Oracle", "oracle"}, std::pair{"Web", "webservd"},
+                                           std::pair{"Batch", "batch"}, std::pair{"Rest", ""}})
+            vtest::AddClassDef(name, users);
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        for (std::string file : {saturn, uranus}) loaded_ = CsClassLoad(file, 0) == 1 && loaded_;
+        loaded_ = loaded_ && CsBaseModel() == 1;
+        std::filesystem::current_path(here);
+    }
+    void TearDown() override {
+        if (buserDescribe(&view_)) buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(6), nullptr);
+        pltest::PlannerWindowTest::TearDown();
+    }
+    vtest::TempDir dir_;
+    bool loaded_ = true;
+    BalUserView view_{};
+};
+
+TEST_F(BalanceUsersTwoNodesTest, DistributedUsersMoveProcessorLoadOnTheNextSolution) {
+    ASSERT_TRUE(loaded_);
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    CsNode *uranus = CsFind(cur_list->nodes, "uranus");
+    ASSERT_NE(saturn, nullptr);
+    ASSERT_NE(uranus, nullptr);
+    const double cpu_saturn = saturn->cpu_util, cpu_uranus = uranus->cpu_util;
+    ASSERT_GT(cpu_saturn, 0);
+    EXPECT_NEAR(cpu_saturn, cpu_uranus, cpu_saturn * 1e-6);
+
+    static int lists = 0;
+    ASSERT_EQ(createBalanceUsersDialog(pltest::MainWindow(), &lists, &lists), 1);
+    ASSERT_TRUE(mxtest::PumpUntil([this] { return buserDescribe(&view_) && mxtest::IsShown(view_.graph); }));
+    ASSERT_NE(view_.shown, nullptr);
+    ASSERT_EQ(view_.shown->npoints, 2);
+    // The class with the most users on saturn gives half of them to uranus.
+    int set = 0;
+    for (int s = 1; s < view_.shown->nsets; ++s)
+        if (view_.shown->Set(s)[0] > view_.shown->Set(set)[0]) set = s;
+    const float users = view_.shown->Set(set)[0];
+    ASSERT_GT(users, 0);
+    buserOperationCb(nullptr, reinterpret_cast<XtPointer>(BUSER_DISTRIBUTE), nullptr);
+    DragBar(view_.graph, set, 0, users / 2);
+    ASSERT_TRUE(buserDescribe(&view_));
+    EXPECT_LT(view_.shown->Set(set)[0], users);
+    EXPECT_NEAR(view_.shown->Set(set)[0] + view_.shown->Set(set)[1], 2 * users, users * 1e-3);
+    EXPECT_GT(view_.actions, 0);
+
+    Messages().clear();
+    buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
+    EXPECT_TRUE(Reported("MSG_ACTIONS_DONE"));
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    saturn = CsFind(cur_list->nodes, "saturn");
+    uranus = CsFind(cur_list->nodes, "uranus");
+    EXPECT_LT(saturn->cpu_util, cpu_saturn);
+    EXPECT_GT(uranus->cpu_util, cpu_uranus);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ struct BDiskState {
     std::vector<BalDiskMove> moves;
     std::vector<BalDiskEdit> edits;
     XrtTableSaveRec save;
+    std::string table_title_text;
     // The action a save question interrupted, run again once answered.
     std::function<void()> resume;
 
@@ -320,7 +321,7 @@ void bdiskBuildTable(BDiskState &st) {
     const std::string title =
         "Disk Load Entry Form\nNode: " + nodes[0] + "   Data Type: " + bdiskMetricTitle(st.table_metric);
     MxSetLabelText(st.table_title, title.c_str());
-    st.save.title = title;
+    st.table_title_text = title;
     st.shown_node = nodes[0];
     st.shown_workloads = balListSelected(st.workload_list);
     CsNode *node = bdiskFindNode(nodes[0]);
@@ -895,7 +896,7 @@ void bdiskSaveCb(Widget w, XtPointer kind, XtPointer call_data) {
         XrtTblCommitEdit(st->table);
         st->save.kind = 1;
         st->save.widget = st->table;
-        st->save.title = MxGetLabelText(st->table_title) ? std::string(MxGetLabelText(st->table_title)) : "";
+        st->save.title = st->table_title_text;
         st->save.row_labels = st->shown_workloads;
         st->save.column_labels = {"Classname"};
         for (const std::string &d : st->shown_disks) st->save.column_labels.push_back(d);

@@ -26,6 +26,7 @@
 #include "cs_session.h"
 #include "di_export.h"
 #include "model_builders.h"
+#include "mx_lib.h"
 #include "pl_balance.h"
 #include "planner_fixture.h"
 #include "sample_files.h"
@@ -253,7 +254,10 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
     ASSERT_GT(top, 0);
     float total = 0;
     for (int p = 0; p < view_.shown->npoints; ++p) total += view_.shown->Set(set)[p];
+    XmToggleButtonSetState(XtNameToWidget(view_.shell, "*Write_Actions_button"), True, True);
+    Messages().clear();
     DragBar(view_.graph, set, point, top / 2);
+    EXPECT_TRUE(Reported("DISKLOAD_MOVE", view_.disks[point]));
     ASSERT_TRUE(bdiskDescribe(&view_));
     EXPECT_LT(view_.shown->Set(set)[point], top);
     float after = 0;
@@ -274,6 +278,22 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
     EXPECT_FALSE(Reported("FATBUG"));
     ASSERT_EQ(CsRunAnalyticalModel(), 1);
     EXPECT_LT(DiskSpread(), spread);
+}
+
+TEST_F(BalanceDisksTest, TheUidWindowIsTheParent) {
+    ASSERT_TRUE(pltest::LoadSample(true));
+    Widget parent = nullptr;
+    Messages().clear();
+    ASSERT_EQ(MxFetchWidgetWithParent("BalanceDiskWindow", &parent, pltest::MainWindow()), 1);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(Reported("UNDEFINED"));
+    EXPECT_FALSE(XtIsManaged(parent));
+    ASSERT_EQ(createBalanceDisksDialog(parent), 1);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(mxtest::ShellTitle(view_.shell), "Disk Load Balancing");
+    EXPECT_TRUE(Reported("MSG_DISTRIB_DISK"));
+    // A second one is refused; the open one is raised.
+    EXPECT_EQ(createBalanceDisksDialog(parent), 0);
 }
 
 TEST_F(BalanceDisksTest, TheDiskListSortsByAColumnLabelAndPrintWritesTheChart) {
@@ -395,6 +415,42 @@ TEST_F(BalanceDisksTest, TheTableRefusesBadCellsAndStoresEdits) {
     }
     ASSERT_TRUE(bdiskDescribe(&view_));
     EXPECT_EQ(view_.edits, 1);
+
+    // A rebuilt table shows the pending edit; its ASCII save writes the
+    // title, the workloads and the disks.
+    bdiskUpdateViewCb(nullptr, nullptr, nullptr);
+    EXPECT_EQ(XrtTblCellText(view_.table, 0, 0), "  0.00");
+    const vtest::TempDir dir;
+    const std::string path = dir.file("diskload.csv");
+    bdiskSaveCb(view_.shell, reinterpret_cast<XtPointer>(0), nullptr);
+    mxtest::PumpPending();
+    ASSERT_NE(diCurrentFileSelector(), nullptr);
+    mxtest::ConfirmFileSelection(diCurrentFileSelector(), path);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return std::filesystem::exists(path); }));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char *part : {"Disk Load Entry Form", "Classname", "Oracle", "saturn_sd0", "0.00"})
+        EXPECT_NE(text.str().find(part), std::string::npos) << part << "\n" << text.str();
+
+    // Applied edits keep the chart away until the model has run.
+    Messages().clear();
+    bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(5), nullptr);
+    EXPECT_TRUE(Reported("DISKLOAD_CHANGE", "Disk Visit"));
+    bdiskViewGraphCb(nullptr, nullptr, nullptr);
+    Widget notice = Anywhere("*MtMessageDialog");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(mxtest::ShellTitle(notice), "Data Previously Saved");
+    XtDestroyWidget(XtParent(notice));
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(view_.view, 1);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    unsigned char answer = 0;
+    EXPECT_EQ(sendtoDiskLoadWindow(view_.shell, 1, &answer, nullptr, nullptr, nullptr), 1);
+    bdiskViewGraphCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(view_.view, 0);
+    EXPECT_TRUE(mxtest::PumpUntil([this] { return mxtest::IsShown(view_.graph); }));
 }
 
 // Two nodes with the classes "Web" (30 users on alpha, 0 on beta, 15 on
@@ -667,7 +723,10 @@ TEST_F(BalanceUsersTwoNodesTest, DistributedUsersMoveProcessorLoadOnTheNextSolut
     const float users = view_.shown->Set(set)[0];
     ASSERT_GT(users, 0);
     buserOperationCb(nullptr, reinterpret_cast<XtPointer>(BUSER_DISTRIBUTE), nullptr);
+    XmToggleButtonSetState(XtNameToWidget(view_.shell, "*Write_Actions_button"), True, True);
+    Messages().clear();
     DragBar(view_.graph, set, 0, users / 2);
+    EXPECT_TRUE(Reported("USERLOAD_MOVE", "saturn"));
     ASSERT_TRUE(buserDescribe(&view_));
     EXPECT_LT(view_.shown->Set(set)[0], users);
     EXPECT_NEAR(view_.shown->Set(set)[0] + view_.shown->Set(set)[1], 2 * users, users * 1e-3);

@@ -280,6 +280,44 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
     EXPECT_LT(DiskSpread(), spread);
 }
 
+TEST_F(BalanceDisksTest, GlobalScopeMovesApplyOnEveryNode) {
+    Open();
+    ASSERT_EQ(view_.node, "Global Scope");
+    ASSERT_NE(view_.shown, nullptr);
+    const double spread = DiskSpread();
+    bdiskBalanceViewCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    ASSERT_GT(view_.moves, 0);
+    Messages().clear();
+    bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(5), nullptr);
+    EXPECT_TRUE(Reported("MSG_DISK_ACT_DONE"));
+    EXPECT_FALSE(Reported("FATBUG"));
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(view_.moves, 0);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_LT(DiskSpread(), spread);
+}
+
+TEST_F(BalanceDisksTest, WorkloadsWithoutLoadShowNoBars) {
+    ASSERT_TRUE(pltest::LoadSample(true));
+    for (CsNode *n = cur_list->nodes; n; n = n->Next())
+        for (CsClass *c = n->classes; c; c = c->Next())
+            for (CsNodeDisk *e = c->disks; e; e = e->Next()) e->stats[0] = 0;
+    ASSERT_EQ(createBalanceDisksDialog(pltest::MainWindow()), 1);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    ShowNode(cur_list->nodes->name);
+    EXPECT_EQ(view_.shown, nullptr);
+    char **footer = nullptr;
+    XtVaGetValues(view_.graph, xrtFooterStrings, &footer, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_STREQ(footer[0], "No Data to Balance");
+    EXPECT_STREQ(footer[1], "Make Another Selection...");
+    // Nothing to split.
+    bdiskBalanceViewCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(view_.moves, 0);
+}
+
 TEST_F(BalanceDisksTest, TheUidWindowIsTheParent) {
     ASSERT_TRUE(pltest::LoadSample(true));
     Widget parent = nullptr;

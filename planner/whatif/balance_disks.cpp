@@ -704,6 +704,7 @@ Widget bdiskCreateWorkArea(Widget parent) {
                                        xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
                                        xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420,
                                        nullptr);
+    balDataStyleTranslations(st.graph);
     XtAddEventHandler(st.graph, ButtonPressMask, False, bdiskPressCb, nullptr);
     XtAddEventHandler(st.graph, Button1MotionMask, False, bdiskDragCb, nullptr);
     XtAddEventHandler(st.graph, ButtonReleaseMask, False, bdiskReleaseCb, nullptr);

@@ -673,6 +673,7 @@ Widget buserCreateWorkArea(Widget parent) {
                                        xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
                                        xrtHeaderStrings, st.header.List(), xrtYTitle, "Users", xrtXAnnotationMethod,
                                        XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420, nullptr);
+    balDataStyleTranslations(st.graph);
     XtAddEventHandler(st.graph, ButtonPressMask, False, buserPressCb, nullptr);
     XtAddEventHandler(st.graph, Button1MotionMask, False, buserDragCb, nullptr);
     XtAddEventHandler(st.graph, ButtonReleaseMask, False, buserReleaseCb, nullptr);

@@ -3,6 +3,7 @@
 
 #include <Xm/Label.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
@@ -64,9 +65,50 @@ std::vector<std::string> balListSelected(Widget list) {
     return out;
 }
 
+namespace {
+
+void widgets_destroy_notice(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }
+
+}  // namespace
+
 void balNotice(Widget w, const char *title, const char *text) {
     Widget shell = XrtGetShell(w);
-    MtDisplayMessageDialog(shell ? shell : w, title, text);
+    Arg args[1];
+    XtSetArg(args[0], XmNautoUnmanage, False);
+    Widget box = XmCreateInformationDialog(shell ? shell : w, const_cast<char *>("infobox"), args, 1);
+    XmString message = XmStringCreateLtoR(const_cast<char *>(text), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    XtVaSetValues(box, XmNmessageString, message, nullptr);
+    XmStringFree(message);
+    XtVaSetValues(XtParent(box), XmNtitle, title, nullptr);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(box, XmNokCallback, widgets_destroy_notice, nullptr);
+    XtManageChild(box);
+}
+
+namespace {
+
+// A press on a legend entry opens the styles dialog of that set.
+void widgets_style_action(Widget graph, XEvent *event, String *, Cardinal *) {
+    if (!event || event->type != ButtonPress) return;
+    XrtPickResult pick;
+    const int region = XrtPick(graph, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
+    if (region == XRT_RGN_IN_LEGEND && pick.set >= 0) {
+        Widget main = component[0].widget ? component[0].widget : XrtGetShell(graph);
+        XrtShowStylesDialog(main, graph, 1, pick.set);
+    }
+}
+
+}  // namespace
+
+void balDataStyleTranslations(Widget graph) {
+    static XtActionsRec actions[] = {{const_cast<char *>("graphDataStyleEditor"), widgets_style_action}};
+    static bool added = false;
+    if (!added) {
+        XtAppAddActions(XtWidgetToApplicationContext(graph), actions, XtNumber(actions));
+        added = true;
+    }
+    XtOverrideTranslations(graph, XtParseTranslationTable("~Ctrl <Btn1Down>: graphDataStyleEditor()"));
 }
 
 void balSetMessage(Widget shell, const char *text) {

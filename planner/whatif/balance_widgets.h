@@ -19,8 +19,13 @@ Widget balFindAnywhere(Widget w, const char *pattern);
 void balFillList(Widget list, const std::vector<std::string> &items, bool select_all);
 std::vector<std::string> balListItems(Widget list);
 std::vector<std::string> balListSelected(Widget list);
-// A short notice over the widget's window: "MtMessageDialog" titled so.
+// A short notice over the widget's window: the information dialog
+// "infobox" titled so, with OK only (which destroys it).
 void balNotice(Widget w, const char *title, const char *text);
+// Binds the first button without Ctrl on a chart to the data-style action
+// "graphDataStyleEditor": a press on a legend entry opens the styles dialog
+// of that set (registered with the application once).
+void balDataStyleTranslations(Widget graph);
 // The kit shell's message line shows the text ("\n" breaks lines).
 void balSetMessage(Widget shell, const char *text);
 // Removes the chart's value texts and, with `draw`, writes them again

@@ -441,7 +441,7 @@ TEST_F(BalanceDisksTest, TheTableRefusesBadCellsAndStoresEdits) {
         cb.valid = True;
         XtCallCallbacks(view_.table, xrtTblValidateCellCallback, &cb);
         EXPECT_EQ(static_cast<bool>(cb.doit), c.accepted) << c.text;
-        Widget notice = Anywhere("*MtMessageDialog");
+        Widget notice = Anywhere("*infobox");
         if (c.notice) {
             ASSERT_NE(notice, nullptr) << c.text;
             EXPECT_EQ(mxtest::ShellTitle(notice), c.notice);
@@ -476,7 +476,7 @@ TEST_F(BalanceDisksTest, TheTableRefusesBadCellsAndStoresEdits) {
     bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(5), nullptr);
     EXPECT_TRUE(Reported("DISKLOAD_CHANGE", "Disk Visit"));
     bdiskViewGraphCb(nullptr, nullptr, nullptr);
-    Widget notice = Anywhere("*MtMessageDialog");
+    Widget notice = Anywhere("*infobox");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(notice), "Data Previously Saved");
     XtDestroyWidget(XtParent(notice));
@@ -599,7 +599,7 @@ TEST_F(BalanceUsersTest, TheTableWindowChangesCellsAndSavesThem) {
     // Add Value 3 over the Web row: the 0 cell stays 0.
     XrtTblSelectRange(table, {0, 0, 0, 2}, false);
     EXPECT_FALSE(buserTableAmount(BUSER_TBL_ADD_VALUE, "three"));
-    Widget refused = Anywhere("*MtMessageDialog");
+    Widget refused = Anywhere("*infobox");
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(refused), "Input Information");
     XtDestroyWidget(XtParent(refused));
@@ -626,7 +626,7 @@ TEST_F(BalanceUsersTest, TheTableWindowChangesCellsAndSavesThem) {
     // No selection: the notice.
     XrtTblClearSelection(table);
     buserTableBalanceCb(nullptr, nullptr, nullptr);
-    Widget notice = Anywhere("*MtMessageDialog");
+    Widget notice = Anywhere("*infobox");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(notice), "Modify Table Info.");
     XtDestroyWidget(XtParent(notice));
@@ -684,7 +684,7 @@ TEST_F(BalanceUsersTest, AnEmptyChartLeavesOneBlankCellInTheTable) {
 
     XmListDeselectAllItems(view_.node_list);
     buserDrawGraphCb(nullptr, nullptr, nullptr);
-    Widget notice = Anywhere("*MtMessageDialog");
+    Widget notice = Anywhere("*infobox");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(notice), "Balance Userload Information");
     XtDestroyWidget(XtParent(notice));

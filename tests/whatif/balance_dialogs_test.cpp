@@ -690,6 +690,27 @@ TEST_F(BalanceUsersTest, AnEmptyChartLeavesOneBlankCellInTheTable) {
     XtDestroyWidget(XtParent(notice));
 }
 
+TEST_F(BalanceUsersTest, ABarPressMovesTheTableToItsCell) {
+    const mxtest::LeaksIgnored xbae;   // see TheTableWindowChangesCellsAndSavesThem
+    Open();
+    XmToggleButtonSetState(view_.view_table, True, True);
+    ASSERT_TRUE(mxtest::PumpUntil([this] { return buserDescribe(&view_) && view_.table && mxtest::IsShown(view_.table); }));
+    XrtTblSelectRange(view_.table, {0, 0, 1, 2}, false);
+    Operation(BUSER_BALANCE);
+    PressBar(0, 2);
+    int row = -1, column = -1;
+    EXPECT_TRUE(XrtTblGetCurrentCell(view_.table, &row, &column));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 2);
+    EXPECT_TRUE(XrtTblGetSelectedRanges(view_.table).empty());
+    // The balanced row shows in the table too.
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(XrtTblCellText(view_.table, 0, c), "15.00") << c;
+    // Return in the cell's field ends the edit there.
+    XtCallCallbacks(XrtTblGetTextField(view_.table), XmNactivateCallback, nullptr);
+    EXPECT_TRUE(XrtTblGetCurrentCell(view_.table, &row, &column));
+    EXPECT_EQ(column, 2);
+}
+
 TEST_F(BalanceUsersTest, PrintWritesTheChart) {
     Open();
     buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(3), nullptr);

@@ -26,7 +26,6 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "di_export.h"
-#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "lib_message.h"
 #include "lib_settings.h"
@@ -614,7 +613,10 @@ GraphMenu *bdisk_menu() {
         {"Table", "Table Data", DiItemKind::Push, nullptr, nullptr, 0, 0, table_data},
         {"Graph", "Graph Data", DiItemKind::Push, nullptr, nullptr, 0, 0, graph_data},
         {"Properties", "Graph Properties...", DiItemKind::Push,
-         [](void *w, void *, void *) { diGPcreateCB(static_cast<Widget>(w)); }, nullptr, 0, 0, nullptr},
+         [](void *, void *, void *) {
+             if (bdisk_state) balPropertiesDialog(bdisk_state->graph, &bdisk_state->values_drawn);
+         },
+         nullptr, 0, 0, nullptr},
         {"Write_Actions", "Log Messages", DiItemKind::Toggle, bdisk_entry<bdiskLogMessagesCb>, nullptr, 0, 0,
          nullptr},
         {},

@@ -24,7 +24,6 @@
 #include "balance_widgets.h"
 #include "cs_session.h"
 #include "di_export.h"
-#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "lib_message.h"
 #include "mx_lib.h"
@@ -594,7 +593,10 @@ GraphMenu *buser_menu() {
     };
     static GraphMenu options[] = {
         {"Properties", "Graph Properties...", DiItemKind::Push,
-         [](void *w, void *, void *) { diGPcreateCB(static_cast<Widget>(w)); }, nullptr, 0, 0, nullptr},
+         [](void *, void *, void *) {
+             if (buser_state) balPropertiesDialog(buser_state->graph, &buser_state->values_drawn);
+         },
+         nullptr, 0, 0, nullptr},
         {"Write_Actions", "Write Actions", DiItemKind::Toggle, buser_entry<buserWriteActionsCb>, nullptr, 0, 0,
          nullptr},
         {},

@@ -5,9 +5,12 @@
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include <memory>
+#include <tuple>
 
 #include "di_graph_tools.h"
 #include "di_shared.h"
@@ -195,4 +198,53 @@ bool balPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *se
     *set = pick.set;
     *point = pick.point;
     return true;
+}
+
+namespace {
+
+struct WidgetsProperties {
+    Widget graph = nullptr;
+    bool *values_drawn = nullptr;
+};
+WidgetsProperties widgets_properties;
+
+void widgets_values_cb(Widget w, XtPointer yes, XtPointer) {
+    if (!XmToggleButtonGetState(w) || !widgets_properties.graph) return;
+    *widgets_properties.values_drawn = yes != nullptr;
+    XtVaSetValues(widgets_properties.graph, xrtRepaint, 0, nullptr);
+    balValueTexts(widgets_properties.graph, yes != nullptr);
+    XtVaSetValues(widgets_properties.graph, xrtRepaint, 1, nullptr);
+}
+
+Widget widgets_properties_area(Widget parent) {
+    Widget column = XtVaCreateManagedWidget("propertiesRC", xmRowColumnWidgetClass, parent, nullptr);
+    balLabel(column, "valuesLabel", "Values drawn on Graph:");
+    Widget radio = XmCreateRadioBox(column, const_cast<char *>("valuesRadio"), nullptr, 0);
+    const bool on = *widgets_properties.values_drawn;
+    for (const auto &[name, label, yes] : {std::tuple{"valuesYes", "Yes", true}, std::tuple{"valuesNo", "No", false}}) {
+        Widget t = XmCreateToggleButton(radio, const_cast<char *>(name), nullptr, 0);
+        MxSetLabelText(t, label);
+        XmToggleButtonSetState(t, on == yes, False);
+        XtAddCallback(t, XmNvalueChangedCallback, widgets_values_cb, yes ? t : nullptr);
+        XtManageChild(t);
+    }
+    XtManageChild(radio);
+    return column;
+}
+
+void widgets_properties_gone(Widget, XtPointer, XtPointer) { widgets_properties = {}; }
+
+}  // namespace
+
+Widget balPropertiesDialog(Widget graph, bool *values_drawn) {
+    if (!graph || !values_drawn) return nullptr;
+    Widget owner = XrtGetShell(graph);
+    if (Widget open = XtNameToWidget(owner, "*graphProperties_shell")) XtDestroyWidget(open);
+    widgets_properties = {graph, values_drawn};
+    static const XrtButton buttons[] = {{"Close", "Close", XrtCloseDialogCB, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
+    Widget shell = XrtCreateShell(owner, "graphProperties", "Graph Properties", widgets_properties_area, nullptr,
+                                  buttons, 0);
+    XtAddCallback(shell, XtNdestroyCallback, widgets_properties_gone, nullptr);
+    balPopUp(shell);
+    return shell;
 }

@@ -26,6 +26,10 @@ void balNotice(Widget w, const char *title, const char *text);
 // "graphDataStyleEditor": a press on a legend entry opens the styles dialog
 // of that set (registered with the application once).
 void balDataStyleTranslations(Widget graph);
+// The balancing charts' "Graph Properties" dialog "graphProperties":
+// "Values drawn on Graph:" Yes or No, which sets the flag and draws or
+// removes the chart's value texts at once. One at a time per chart.
+Widget balPropertiesDialog(Widget graph, bool *values_drawn);
 // The kit shell's message line shows the text ("\n" breaks lines).
 void balSetMessage(Widget shell, const char *text);
 // Removes the chart's value texts and, with `draw`, writes them again

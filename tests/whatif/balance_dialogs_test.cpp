@@ -318,6 +318,29 @@ TEST_F(BalanceDisksTest, WorkloadsWithoutLoadShowNoBars) {
     EXPECT_EQ(view_.moves, 0);
 }
 
+TEST_F(BalanceDisksTest, GraphPropertiesDrawTheValues) {
+    Open();
+    ShowNode(cur_list->nodes->name);
+    auto texts = [this] {
+        XrtTextHandle *handles = XrtGetTextHandles(view_.graph);
+        int n = 0;
+        for (XrtTextHandle *h = handles; h && *h; ++h) ++n;
+        XtFree(reinterpret_cast<char *>(handles));
+        return n;
+    };
+    EXPECT_EQ(texts(), 0);   // off when the dialog opens
+    XtCallCallbacks(XtNameToWidget(view_.shell, "*Properties_button"), XmNactivateCallback, nullptr);
+    Widget yes = Anywhere("*graphProperties_shell*valuesYes");
+    ASSERT_NE(yes, nullptr);
+    XmToggleButtonSetState(yes, True, True);
+    EXPECT_GT(texts(), 0);
+    // Kept through a rebuilt chart.
+    bdiskUpdateViewCb(nullptr, nullptr, nullptr);
+    EXPECT_GT(texts(), 0);
+    XmToggleButtonSetState(Anywhere("*graphProperties_shell*valuesNo"), True, True);
+    EXPECT_EQ(texts(), 0);
+}
+
 TEST_F(BalanceDisksTest, TheUidWindowIsTheParent) {
     ASSERT_TRUE(pltest::LoadSample(true));
     Widget parent = nullptr;

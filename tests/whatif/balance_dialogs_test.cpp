@@ -213,6 +213,37 @@ TEST_F(BalanceModelTest, AVisitWhereThereWasNoneGetsASizeFirst) {
               2);
 }
 
+TEST_F(BalanceModelTest, AMoveToADiskTheNodeLacksGivesItTheDiskAtOnce) {
+    CsNode *a = vtest::AddNode("alpha", 1);
+    CsNode *b = vtest::AddNode("beta", 1);
+    vtest::AddClassDef("Online");
+    vtest::AddClassOn(a, "Online");
+    vtest::AddClassOn(b, "Online");
+    vtest::AddDiskOn(a, "d0");
+    vtest::AddDiskOn(b, "d2");
+    CsClass *online = CsFind(a->classes, "Online");
+    CsEqualizeDisks(&online->disks, a->disks, 0, 1);
+    ASSERT_EQ(CsFind(a->disks, "d2"), nullptr);
+
+    std::vector<BalDiskMove> moves;
+    ASSERT_TRUE(bdiskRecordMove(moves, "alpha", "Online", "d0", "d2", 0, 0.5, 1));
+    EXPECT_NE(CsFind(a->disks, "d2"), nullptr);
+    EXPECT_NE(CsFind(online->disks, "d2"), nullptr);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].node, a->number);
+    // Dropping the moves keeps the disk.
+    Messages().clear();
+    bdiskDiscardMoves(moves);
+    EXPECT_TRUE(Reported("MSG_DISK_ACT_QUIT"));
+    EXPECT_NE(CsFind(a->disks, "d2"), nullptr);
+    // A disk the scenario does not have is refused.
+    EXPECT_FALSE(bdiskRecordMove(moves, "alpha", "Online", "d0", "d9", 0, 0.5, 1));
+    EXPECT_TRUE(Reported("FATBUG", "DISK_RECORD not found"));
+    EXPECT_FALSE(bdiskRecordMove(moves, "nowhere", "Online", "d0", "d2", 0, 0.5, 1));
+    EXPECT_TRUE(Reported("FATBUG", "CPU_RECORD not found"));
+    EXPECT_TRUE(moves.empty());
+}
+
 class BalanceDisksTest : public pltest::PlannerWindowTest {
   protected:
     void TearDown() override {

@@ -540,14 +540,13 @@ void bdisk_sensitive(BDiskState &st) {
     balSetMessage(st.shell, table ? kBDiskTableMessage : kBDiskFirstMessage);
 }
 
-void bdisk_close(BDiskState &st) {
+void bdisk_close() {
     if (bdisk_toggle_call) bdisk_toggle_call(3, 0);
     std::unique_ptr<BDiskState> owned = std::move(bdisk_state);
     bdiskDiscardMoves(owned->moves);
     owned->edits.clear();
     XtVaSetValues(owned->graph, xrtData, nullptr, nullptr);
     XtDestroyWidget(owned->shell);
-    (void)st;
 }
 
 void bdisk_apply(BDiskState &st) {
@@ -928,9 +927,9 @@ void bdiskFileMenuCb(Widget, XtPointer code, XtPointer) {
     case 7:
         SetConfigModified(1);
         bdisk_apply(*st);
-        bdisk_close(*st);
+        bdisk_close();
         return;
-    case 6: bdisk_close(*st); return;
+    case 6: bdisk_close(); return;
     default: return;
     }
 }

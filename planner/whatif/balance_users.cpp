@@ -477,7 +477,7 @@ void buser_table_wm_close(Widget w, XtPointer, XtPointer) { buserTableMenuCb(w, 
 
 // ------------------------------------------------------------ the dialog
 
-void buser_close(BUserState &) {
+void buser_close() {
     if (BalToggleCall call = balToggleCall()) call(2, 0);
     std::unique_ptr<BUserState> owned = std::move(buser_state);
     owned->table = nullptr;
@@ -765,11 +765,11 @@ void buserFileMenuCb(Widget, XtPointer code, XtPointer) {
     case 7:
         SetConfigModified(1);
         buser_apply(*st);
-        buser_close(*st);
+        buser_close();
         return;
     case 6:
         if (!st->actions.empty()) LibMessage("MSG_ACTIONS_QUIT");
-        buser_close(*st);
+        buser_close();
         return;
     default: return;
     }

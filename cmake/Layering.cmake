@@ -43,6 +43,7 @@ set(VANTREL_HEADER_OWNERS
   pl_table_state.h=vantrel_plshell
   pl_shell.h=vantrel_plshell
   pl_dialogs.h=vantrel_plshell
+  pl_balance.h=vantrel_whatif
   pl_graph.h=vantrel_whatif
   pl_whatif.h=vantrel_whatif
   pl_view.h=vantrel_view

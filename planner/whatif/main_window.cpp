@@ -9,6 +9,7 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "lib_message.h"
+#include "pl_balance.h"
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
@@ -88,6 +89,7 @@ void WhatIfRegisterProcedures() {
     MainSetReportWindowCalls(&report_calls);
     RptRegisterProcedures();
     MainSetGraphWindowCall(CreateGraphWindow);
+    BalanceRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -849,9 +849,9 @@ inline double core_open_residence(int k, int j) {
     return inv_room > 0.0 ? sv * ((1.0 + s.closed_q[j]) * inv_room) : sv * 99.0;
 }
 
-// The open chains' residences and response times, then every queue length
-// as throughput times residence.
-void core_open_update(int nch, int ncl, int ncen) {
+// The open chains' residences (behind the closed chains' new queue lengths)
+// and response times.
+void core_open_residences(int nch, int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     const double *__restrict closed_q = s.closed_q.data();
     const double *__restrict inv_room = s.inv_room.data();
@@ -871,7 +871,18 @@ void core_open_update(int nch, int ncl, int ncen) {
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kOpen);
     core_response_times(ncl + 1, nch, ncen, false);
-    for (int k = 1; k <= nch; ++k) {
+}
+
+// The open chains' residences and response times, then every queue length
+// as throughput times residence. No closed value of an iteration reads what
+// the open chains get (the open load they put on each centre is fixed for
+// the call), so a call that is not `complete`, which hands on only the
+// closed queue lengths, leaves the open chains out.
+void core_open_update(int nch, int ncl, int ncen, bool complete) {
+    CoreScratch &s = core_scratch;
+    if (complete) core_open_residences(nch, ncl, ncen);
+    const int last = complete ? nch : ncl;
+    for (int k = 1; k <= last; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
         double *__restrict q = s.q[k];
@@ -1092,7 +1103,7 @@ CsConvergence core_solve(int nch, int ncl, int ncen, const CoreQueues &Q, double
         // Converged when no closed change anywhere is above the tolerance
         // (the largest change at most the tolerance).
         const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
-        if (open) core_open_update(nch, ncl, ncen);
+        if (open) core_open_update(nch, ncl, ncen, complete);
         else if (s.priority_centres[0] || s.ms_centres[0]) core_dense_flows(ncl, ncen, false);
 
         const bool last = iterations > 1000;

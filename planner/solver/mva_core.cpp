@@ -52,9 +52,14 @@
 //
 // Deviations: D(j,k,l) is 0 wherever chain l does not visit centre j, once
 // the Linearizer has renewed D from queue lengths that are 0 there. The
-// fixed sums then run over the chains that visit the centre
-// (CsCoreDeviations says which case holds), so that a call costs the pairs
-// of chains that share a centre rather than centres x chains x chains.
+// Linearizer's deviations are therefore kept per centre for its visitors
+// only (CsCoreDeviationRow), and its queue lengths with one customer less
+// as packed planes of each closed chain's centres; the fixed sums run over
+// the chains that visit the centre (CsCoreDeviations says which case
+// holds), so that a call costs the pairs of chains that share a centre
+// rather than centres x chains x chains, and the tables follow what the
+// chains visit. A call that is not complete hands on only the closed queue
+// lengths, so it leaves the open chains' residences out of its iterations.
 #include <algorithm>
 #include <bit>
 #include <cmath>

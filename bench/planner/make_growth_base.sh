@@ -53,17 +53,19 @@ awk -v nodes="$nodes" -v classes="$classes" -v disks="$disks" 'BEGIN {
     print "!   Served Disk Records"
     print "!   Software Server Records"
     print "!   Workload Data"
-    # Per transaction: 70 ms of processor and 5 I/Os spread over the
-    # disks of the node; an Open class arrives once a second, a Closed class has
-    # 4 users who think 10 s. A node of 20 classes so starts near a quarter
-    # of its 4 processors and its disks under 10 % busy.
+    # Per transaction: 70 ms of processor (for 20 classes a node; scaled so
+    # that a node of any number of classes asks the same of its processors)
+    # and 5 I/Os spread over the disks of the node; an Open class arrives once
+    # a second, a Closed class has 4 users who think 10 s. A node so starts
+    # near a quarter of its 4 processors and its disks under 10 % busy (under
+    # 20 % with 40 classes).
     for (n = 1; n <= nodes; n++)
         for (c = 1; c <= classes; c++) {
             closed = c % 2
             printf "WORKLOAD:CPU=node%02d:CLASS=CLASS%02d:\\\n", n, c
             printf "USERS=%f:MPL=%f:THINK=%f:ARRIVAL_RATE=%f:GROWTH=1.000000:\\\n", \
                 closed ? 4 : 0, closed ? 4 : 0, closed ? 10000 : 0, closed ? 0.4 : 1
-            print "CPU_TIME=70.000000:TOTIO=5.000000:PAGEFAULT=0.000000:TOTPFIO=0.000000:\\"
+            printf "CPU_TIME=%f:TOTIO=5.000000:PAGEFAULT=0.000000:TOTPFIO=0.000000:\\\n", 70.0 * 20 / classes
             print "LOCKS=0.000000:PRIORITY=0.000000:BASE_PRIORITY=0.000000:\\"
             print "SYSTEM_LOAD=0.000000:STATIC_LOAD=0.000000:\\"
             print "WORKING_SET=100.000000:PRIVATE=90.000000:GLOBAL=10.000000:MEMA=0.000000:MEMB=0.000000:MEMC=0.000000:MEMD=0.000000:MEMV=0.000000e+00:GBLOVLP=1.000000"

@@ -59,12 +59,19 @@ extern CsVector<double> ch_mpl, ch_arr_rate, ch_rt, old_r;
 extern CsTable<double> ch_visits, ch_serial, ch_services, ch_tpt, ch_util, ch_wait, ch_qlen;
 extern CsTable<double> F;   // Linearizer fractions: queue length / population
 
-// Linearizer tables, present while nclosed > 0: lnzr_Lej[e][centre][chain]
-// holds the queue lengths with one customer less in closed chain e;
-// D(centre, c, m) how chain m's fraction at the centre changes when chain c
-// loses a customer. The Linearizer keeps both at the centres each chain
-// visits; elsewhere the method's values are zeros, which it does not store.
-extern CsCube<double> lnzr_Lej, D;
+// The Linearizer's queue lengths with one customer less: row e holds the
+// closed chains' values with closed chain e one customer short, as a packed
+// plane (CsCorePackedSize values: each closed chain at the centres it works
+// on), so that the table follows what the chains visit. Sized by each
+// Linearizer solution; no other table of the state depends on it.
+extern CsTable<double> lnzr_Lej;
+// D(centre, c, m), how chain m's fraction at the centre changes when chain c
+// loses a customer, at every centre: what the whole-table core (CsCore)
+// reads when a caller has sized the table to the network (rows above the
+// closed chains, planes above the centres); an unsized table stands for
+// zeros. The Linearizer keeps its own deviations, only where they can be
+// non-zero (CsCoreDeviationRow).
+extern CsCube<double> D;
 
 // cl_index[node][class position][subclass position] = model class (0 none);
 // channel_index[disk server][port] = channel number (0 none).
@@ -168,8 +175,9 @@ CsConvergence CsCore(int nchain, int nclosed, int ncenter, CsRows<double> Q, dou
 // network. CsCorePrepare lays out what stays the same while only the
 // populations, the deviations and the estimates change: visits, services,
 // serial weights, priorities, centre kinds and the open chains' throughputs
-// and utilisations. CsCoreDeviations says where D may be non-zero (kAny
-// after CsCorePrepare). CsCoreSolve is then one call of CsCore, with the
+// and utilisations. CsCoreDeviations says where the deviations may be
+// non-zero (after CsCorePrepare kAny, reading D, where D covers the network;
+// kZero where it does not). CsCoreSolve is then one call of CsCore, with the
 // same results, from the estimate said. Without `complete` a call writes
 // only ch_rt and Q's closed columns at the centres each chain visits, which
 // is all that the next calls and the deviations read; the tables it leaves
@@ -190,6 +198,22 @@ CsConvergence CsCoreSolve(int nchain, int nclosed, int ncenter, CsRows<double> Q
                           CsEstimate estimate, bool complete);
 // The closed chains that visit centre j, in chain order, as last prepared.
 const int *CsCoreVisitors(int j, int *count);
+// The Linearizer's compact tables, laid out by CsCorePrepare along what the
+// closed chains visit. A packed plane holds each closed chain's closed queue
+// lengths at the centres it works on (those it visits and the priority
+// queues; every centre for a chain that visits more than half of them),
+// chain after chain: CsCorePackedSize values. CsCoreVisitorSlots(j) gives,
+// for each visitor of centre j (CsCoreVisitors), where its value at j lies
+// in a plane. CsCoreSolvePacked is a call of CsCoreSolve, not complete,
+// whose estimate (kSpread or kOwn) and closed results are in such a plane.
+// The deviations kept (kVisited): at each centre j and for every closed
+// chain c, D(j,c,m) for the visitors m of j in their order, in the row
+// CsCoreDeviationRow(j, c); elsewhere they are 0 and not stored.
+long CsCorePackedSize();
+const long *CsCoreVisitorSlots(int j);
+double *CsCoreDeviationRow(int j, int c);
+CsConvergence CsCoreSolvePacked(int nchain, int nclosed, int ncenter, double *plane, double tolerance,
+                                CsEstimate estimate);
 // The core runs its loops along the centres on the widest vectors the
 // processor has (AVX2 where present, else SSE2); every lane does what the
 // scalar code does, so the results are the same bit for bit. `wide` false

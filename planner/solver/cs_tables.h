@@ -144,7 +144,7 @@ class CsTable {
     int cols_ = 0;
 };
 
-// Planes of rows of columns: `lnzr_Lej[e][centre][chain]`, `D(centre, c, m)`.
+// Planes of rows of columns: `D(centre, c, m)`, `cl_index[node][class][subclass]`.
 template <typename T>
 class CsCube {
   public:

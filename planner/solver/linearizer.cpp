@@ -55,22 +55,25 @@ void linearizer_open_saturation(int nch, int ncl, int ncen) {
     }
 }
 
-// D(j,c,m) for the chains m that visit centre j. Where m does not visit j,
-// its queue lengths at every population are 0, and so is D, which the core
-// then does not read (CsDeviationSpread::kVisited).
+// D(j,c,m) for the chains m that visit centre j, into the core's compact
+// rows. Where m does not visit j, its queue lengths at every population are
+// 0, and so is D, which is neither stored nor read
+// (CsDeviationSpread::kVisited).
 void linearizer_renew_deviations(int ncl, int ncen) {
     for (int j = 1; j <= ncen; ++j) {
         const double *q = ch_qlen[j];
         int visitors = 0;
         const int *chains = CsCoreVisitors(j, &visitors);
+        if (visitors == 0) continue;
+        const long *slots = CsCoreVisitorSlots(j);
         for (int c = 1; c <= ncl; ++c) {
-            const double *qc = lnzr_Lej[c][j];
-            double *d = D.run(j, c);
+            const double *qc = lnzr_Lej[c];
+            double *d = CsCoreDeviationRow(j, c);
             for (int i = 0; i < visitors; ++i) {
                 const int m = chains[i];
                 const double frac = ch_mpl[m] > 0.0 ? q[m] / ch_mpl[m] : 0.0;
                 const double reduced = c == m ? ch_mpl[m] - 1.0 : ch_mpl[m];
-                d[m] = (reduced > 0.0 ? qc[m] / reduced : 0.0) - frac;
+                d[i] = (reduced > 0.0 ? qc[slots[i]] / reduced : 0.0) - frac;
             }
         }
     }
@@ -79,7 +82,7 @@ void linearizer_renew_deviations(int ncl, int ncen) {
 }  // namespace
 
 CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
-    assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch && (ncl == 0 || lnzr_Lej.planes() > ncl));
+    assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch);
     ++cs_solver_stats.linearizer_calls;
     CsConvergence done;
     if (ncen < 1) return done;
@@ -92,6 +95,10 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
     linearizer_open_saturation(nch, ncl, ncen);
     CsCorePrepare(nch, ncl, ncen);
     CsCoreDeviations(CsDeviationSpread::kZero);
+    // The reduced populations' planes, packed along what the closed chains
+    // visit; every value a call of a later pass reads, a call of the pass
+    // before wrote.
+    if (ncl > 0) lnzr_Lej.Grow(ncl + 1, static_cast<int>(std::max(CsCorePackedSize(), 1L)));
 
     for (int pass = 1; pass <= kLinearizerPasses; ++pass) {
         // The first pass starts every population from its customers spread
@@ -110,7 +117,8 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
         for (int c = 1; c <= ncl; ++c) {
             const double keep = ch_mpl[c];
             ch_mpl[c] = keep - 1.0;
-            const CsConvergence reduced = CsCoreSolve(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance, estimate, false);
+            const CsConvergence reduced =
+                CsCoreSolvePacked(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance, estimate);
             ch_mpl[c] = keep;
             done += reduced;
             if (trace)

@@ -76,6 +76,19 @@ void ms_multiply(const double *a, const double *b, int width, double *out) {
     }
 }
 
+// ln(i!) = lgamma(i + 1), the same values, taken from a table for the
+// counts of customers that the iterations ask again and again.
+double ms_log_factorial(int i) {
+    constexpr int kTabled = 4096;
+    if (i >= kTabled) return std::lgamma(i + 1.0);
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kTabled);
+        for (int c = 0; c < kTabled; ++c) t[static_cast<std::size_t>(c)] = std::lgamma(c + 1.0);
+        return t;
+    }();
+    return table[static_cast<std::size_t>(i)];
+}
+
 // The chances that 0 to width − 1 of `n` customers are there, each with
 // chance p (a fraction of a customer is one more with chance fraction · p).
 void ms_binomial(double n, double p, int width, double *out) {
@@ -89,9 +102,9 @@ void ms_binomial(double n, double p, int width, double *out) {
     } else if (p == 1.0) {
         if (k < width) out[k] = 1.0;
     } else {
-        const double lp = std::log(p), lq = std::log1p(-p), lk = std::lgamma(k + 1.0);
+        const double lp = std::log(p), lq = std::log1p(-p), lk = ms_log_factorial(k);
         for (int j = 0; j < width && j <= k; ++j)
-            out[j] = std::exp(lk - std::lgamma(j + 1.0) - std::lgamma(k - j + 1.0) + j * lp + (k - j) * lq);
+            out[j] = std::exp(lk - ms_log_factorial(j) - ms_log_factorial(k - j) + j * lp + (k - j) * lq);
     }
     const double part = (n - whole) * p;
     if (part > 0.0)

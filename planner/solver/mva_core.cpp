@@ -52,9 +52,14 @@
 //
 // Deviations: D(j,k,l) is 0 wherever chain l does not visit centre j, once
 // the Linearizer has renewed D from queue lengths that are 0 there. The
-// fixed sums then run over the chains that visit the centre
-// (CsCoreDeviations says which case holds), so that a call costs the pairs
-// of chains that share a centre rather than centres x chains x chains.
+// Linearizer's deviations are therefore kept per centre for its visitors
+// only (CsCoreDeviationRow), and its queue lengths with one customer less
+// as packed planes of each closed chain's centres; the fixed sums run over
+// the chains that visit the centre (CsCoreDeviations says which case
+// holds), so that a call costs the pairs of chains that share a centre
+// rather than centres x chains x chains, and the tables follow what the
+// chains visit. A call that is not complete hands on only the closed queue
+// lengths, so it leaves the open chains' residences out of its iterations.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -150,6 +155,19 @@ struct CoreScratch {
     // Per centre: the closed chains that visit it, in chain order.
     CsTable<int> visitors;
     CsVector<int> visitor_count;
+    // The Linearizer's compact tables. A packed plane holds each closed
+    // chain's values at the centres of its list (at every centre for a
+    // chain without one), chain after chain: chain k's from
+    // packed_offset[k], packed_size in all; visitor_slot[j][i] is where the
+    // i-th visitor of centre j has its value at j. The deviations kept:
+    // at centre j from dev_offset[j], a row per closed chain c of D(j,c,m)
+    // for the visitors m of j, in their order.
+    CsVector<long> packed_offset;
+    long packed_size = 0;
+    CsTable<long> visitor_slot;
+    CsVector<int> slot_fill;
+    CsVector<long> dev_offset;
+    std::vector<double> dev;
     CsDeviationSpread deviations = CsDeviationSpread::kAny;
     int prepared_chains = -1, prepared_closed = -1, prepared_centres = -1;
     // The fixed sums stand for the populations in fixed_mpl (and the
@@ -238,31 +256,19 @@ void core_each_off_list(const CoreSpan &span, int ncen, F &&f) {
     }
 }
 
-// The deviation part of what a closed chain k sees at centre j, Σ N(l)·D(j,k,l)
-// over the chains l in their order less its own D(j,k,k) (at a priority centre
-// over the chains of equal or higher priority, each weighted by its service
-// time); terms that are 0 are left out.
-double core_fixed_sum(int k, int j, int ncl) {
+// The sum of N(l)·D(j,k,l) over `n` chains l = chain(i), taking D(j,k,l)
+// as dev(i), less k's own `own` (at a priority centre over the chains of
+// equal or higher priority, each weighted by its service time).
+template <typename Chain, typename Dev>
+double core_fixed_terms(int k, int j, int n, Chain chain, Dev dev, double own) {
     const CoreScratch &s = core_scratch;
-    if (s.deviations == CsDeviationSpread::kZero) return 0.0;
-    const double *dk = D.run(j, k);
-    const int *chains = nullptr;
-    int n = ncl;
-    // Its own D(j,k,k), unless it is one of the zeros that are not kept.
-    double own = dk[k];
-    if (s.deviations == CsDeviationSpread::kVisited) {
-        chains = s.visitors[j];
-        n = s.visitor_count[j];
-        if (ch_visits[j][k] == 0.0) own = 0.0;
-    }
-    if (chains && n == ncl) chains = nullptr;   // every chain: 1 to ncl in order
     double sum = 0.0;
     if (s.ms_place[j] >= 0 && qdisc[j] == CS_PRIORITY) {
         // A multi-server priority centre: the customers of its own level.
         const int pk = ch_pri[k];
         for (int i = 0; i < n; ++i) {
-            const int l = chains ? chains[i] : i + 1;
-            if (ch_pri[l] == pk) sum += ch_mpl[l] * dk[l];
+            const int l = chain(i);
+            if (ch_pri[l] == pk) sum += ch_mpl[l] * dev(i);
         }
         return sum - own;
     }
@@ -270,17 +276,45 @@ double core_fixed_sum(int k, int j, int ncl) {
         const double *sv = ch_services[j];
         const int pk = ch_pri[k];
         for (int i = 0; i < n; ++i) {
-            const int l = chains ? chains[i] : i + 1;
-            if (ch_pri[l] >= pk) sum += ch_mpl[l] * dk[l] * sv[l];
+            const int l = chain(i);
+            if (ch_pri[l] >= pk) sum += ch_mpl[l] * dev(i) * sv[l];
         }
         return sum - own * sv[k];
     }
-    if (chains) {
-        for (int i = 0; i < n; ++i) sum += ch_mpl[chains[i]] * dk[chains[i]];
-    } else {
-        for (int l = 1; l <= n; ++l) sum += ch_mpl[l] * dk[l];
-    }
+    for (int i = 0; i < n; ++i) sum += ch_mpl[chain(i)] * dev(i);
     return sum - own;
+}
+
+// D(j,c,m) for the visitors m of centre j, in their order (kVisited).
+double *core_deviation_row(int j, int c) {
+    CoreScratch &s = core_scratch;
+    return s.dev.data() + s.dev_offset[j] + static_cast<long>(c - 1) * s.visitor_count[j];
+}
+
+// The deviation part of what a closed chain k sees at centre j, Σ N(l)·D(j,k,l)
+// over the chains l in their order less its own D(j,k,k) (at a priority centre
+// over the chains of equal or higher priority, each weighted by its service
+// time); terms that are 0 are left out.
+double core_fixed_sum(int k, int j, int ncl) {
+    const CoreScratch &s = core_scratch;
+    if (s.deviations == CsDeviationSpread::kZero) return 0.0;
+    if (s.deviations == CsDeviationSpread::kVisited) {
+        // The visitors' deviations; its own, unless it is one of the zeros
+        // that are not kept.
+        const int *chains = s.visitors[j];
+        const int n = s.visitor_count[j];
+        const double *row = core_deviation_row(j, k);
+        double own = 0.0;
+        if (ch_visits[j][k] != 0.0) {
+            const int *at = std::lower_bound(chains, chains + n, k);
+            if (at != chains + n && *at == k) own = row[at - chains];
+        }
+        return core_fixed_terms(
+            k, j, n, [chains](int i) { return chains[i]; }, [row](int i) { return row[i]; }, own);
+    }
+    const double *dk = D.run(j, k);
+    return core_fixed_terms(
+        k, j, ncl, [](int i) { return i + 1; }, [dk](int i) { return dk[i + 1]; }, dk[k]);
 }
 
 // The chains of each multi-server centre, most urgent first at a priority
@@ -307,6 +341,35 @@ void core_prepare_multiserver(int nch, int ncl, int places) {
             std::stable_sort(chains.begin(), chains.end(),
                              [](const CsMsChain &a, const CsMsChain &b) { return a.pri > b.pri; });
     }
+}
+
+// The layout of the Linearizer's compact tables: a packed plane along each
+// closed chain's centres, and the deviations at each centre for its
+// visitors.
+void core_prepare_compact(int ncl, int ncen) {
+    CoreScratch &s = core_scratch;
+    long offset = 0;
+    for (int j = 1; j <= ncen; ++j) s.slot_fill[j] = 0;
+    for (int k = 1; k <= ncl; ++k) {
+        s.packed_offset[k] = offset;
+        const CoreSpan span = core_span(k, ncen);
+        const double *v = s.v[k];
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            // Chains are taken in order, so each centre's visitors fill
+            // their places in the order of its list of visitors.
+            if (v[j] != 0.0) s.visitor_slot[j][s.slot_fill[j]++] = offset + i;
+        }
+        offset += span.count;
+    }
+    s.packed_size = offset;
+    long deviations = 0;
+    for (int j = 1; j <= ncen; ++j) {
+        assert(s.slot_fill[j] == s.visitor_count[j]);
+        s.dev_offset[j] = deviations;
+        deviations += static_cast<long>(ncl) * s.visitor_count[j];
+    }
+    if (s.dev.size() < static_cast<std::size_t>(deviations)) s.dev.resize(static_cast<std::size_t>(deviations));
 }
 
 // What stays the same while only the populations, the deviations and the
@@ -401,6 +464,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
             if (v[l] != 0.0) chains[n++] = l;
         s.visitor_count[j] = n;
     }
+    core_prepare_compact(ncl, ncen);
     s.fixed_cost = 0;
     for (int k = 1; k <= ncl; ++k) {
         const CoreSpan span = core_span(k, ncen);
@@ -470,10 +534,18 @@ void core_fixed_update(int ncl, int ncen) {
     s.fixed_valid = true;
 }
 
+// Where a call reads its estimate and leaves its closed queue lengths: the
+// solver's table by centre and chain, or a packed plane (which holds the
+// closed chains on their lists only).
+struct CoreQueues {
+    CsRows<double> rows;
+    double *packed = nullptr;
+};
+
 // The parts of one call that no iteration changes: 1 / N, the fixed sums,
 // the estimate and the closed chains' utilisations (read at the priority
 // centres before the first update).
-void core_prepare_call(int ncl, int ncen, CsRows<double> Q, CsEstimate estimate) {
+void core_prepare_call(int ncl, int ncen, const CoreQueues &Q, CsEstimate estimate) {
     CoreScratch &s = core_scratch;
     for (int k = 1; k <= ncl; ++k) s.inv_mpl[k] = ch_mpl[k] > 0.0 ? 1.0 / ch_mpl[k] : 0.0;
     core_fixed_update(ncl, ncen);
@@ -483,14 +555,15 @@ void core_prepare_call(int ncl, int ncen, CsRows<double> Q, CsEstimate estimate)
         const double start = estimate == CsEstimate::kSpread ? ch_mpl[k] / ncen : 0.0;
         s.start[k] = start;
         const CoreSpan span = core_span(k, ncen);
+        const double *packed = Q.packed ? Q.packed + s.packed_offset[k] : nullptr;
         for (int i = 0; i < span.count; ++i) {
             const int j = span.list ? span.list[i] : i + 1;
-            q[j] = estimate == CsEstimate::kSpread ? start : Q[j][k];
+            q[j] = estimate == CsEstimate::kSpread ? start : packed ? packed[i] : Q.rows[j][k];
             // The tables hold a multi-server centre's utilisation per server.
             if (s.util_from_tables) u[j] = ch_util[j][k] * (s.ms_place[j] >= 0 ? std::max(nproc[j], 1) : 1);
         }
         if (span.list && estimate == CsEstimate::kGiven)
-            core_each_off_list(span, ncen, [&](int j) { q[j] = Q[j][k]; });
+            core_each_off_list(span, ncen, [&](int j) { q[j] = Q.rows[j][k]; });
     }
     s.util_from_tables = false;
 }
@@ -781,9 +854,9 @@ inline double core_open_residence(int k, int j) {
     return inv_room > 0.0 ? sv * ((1.0 + s.closed_q[j]) * inv_room) : sv * 99.0;
 }
 
-// The open chains' residences and response times, then every queue length
-// as throughput times residence.
-void core_open_update(int nch, int ncl, int ncen) {
+// The open chains' residences (behind the closed chains' new queue lengths)
+// and response times.
+void core_open_residences(int nch, int ncl, int ncen) {
     CoreScratch &s = core_scratch;
     const double *__restrict closed_q = s.closed_q.data();
     const double *__restrict inv_room = s.inv_room.data();
@@ -803,7 +876,18 @@ void core_open_update(int nch, int ncl, int ncen) {
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kOpen);
     core_response_times(ncl + 1, nch, ncen, false);
-    for (int k = 1; k <= nch; ++k) {
+}
+
+// The open chains' residences and response times, then every queue length
+// as throughput times residence. No closed value of an iteration reads what
+// the open chains get (the open load they put on each centre is fixed for
+// the call), so a call that is not `complete`, which hands on only the
+// closed queue lengths, leaves the open chains out.
+void core_open_update(int nch, int ncl, int ncen, bool complete) {
+    CoreScratch &s = core_scratch;
+    if (complete) core_open_residences(nch, ncl, ncen);
+    const int last = complete ? nch : ncl;
+    for (int k = 1; k <= last; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
         double *__restrict q = s.q[k];
@@ -821,7 +905,8 @@ void core_open_update(int nch, int ncl, int ncen) {
 // closed ones, on each chain's list; with `complete` also off the lists,
 // every table as the last iteration leaves it there (its fractions are
 // those of the estimate after a single iteration, 0 after more).
-void core_finish(int nch, int ncl, int ncen, CsRows<double> Q, bool complete, bool single, CsEstimate estimate) {
+void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool complete, bool single,
+                 CsEstimate estimate) {
     CoreScratch &s = core_scratch;
     if (!complete) {
         // Only the closed queue lengths are read before the next complete
@@ -829,13 +914,20 @@ void core_finish(int nch, int ncl, int ncen, CsRows<double> Q, bool complete, bo
         for (int k = 1; k <= ncl; ++k) {
             const CoreSpan span = core_span(k, ncen);
             const double *q = s.q[k];
+            if (queues.packed) {
+                double *packed = queues.packed + s.packed_offset[k];
+                for (int i = 0; i < span.count; ++i) packed[i] = q[span.list ? span.list[i] : i + 1];
+                continue;
+            }
             for (int i = 0; i < span.count; ++i) {
                 const int j = span.list ? span.list[i] : i + 1;
-                Q[j][k] = q[j];
+                queues.rows[j][k] = q[j];
             }
         }
         return;
     }
+    assert(!queues.packed);
+    const CsRows<double> Q = queues.rows;
     for (int k = 1; k <= nch; ++k) {
         const CoreSpan span = core_span(k, ncen);
         const bool closed = k <= ncl;
@@ -893,6 +985,10 @@ void CsCoreReserve(int centers, int chains) {
     s.refresh_cost.Grow(chains);
     s.visitors.Grow(centers, chains);
     s.visitor_count.Grow(centers);
+    s.packed_offset.Grow(chains);
+    s.visitor_slot.Grow(centers, chains);
+    s.slot_fill.Grow(centers);
+    s.dev_offset.Grow(centers);
     s.prefix_a.Grow(chains + 1);
     s.prefix_u.Grow(chains + 1);
     s.inv_mpl.Grow(chains);
@@ -930,6 +1026,12 @@ void CsCoreRelease() {
     s.refresh_cost.Release();
     s.visitors.Release();
     s.visitor_count.Release();
+    s.packed_offset.Release();
+    s.visitor_slot.Release();
+    s.slot_fill.Release();
+    s.dev_offset.Release();
+    std::vector<double>().swap(s.dev);
+    s.packed_size = 0;
     s.prefix_a.Release();
     s.prefix_u.Release();
     s.inv_mpl.Release();
@@ -955,7 +1057,9 @@ void CsCoreRelease() {
 void CsCorePrepare(int nch, int ncl, int ncen) {
     assert(core_scratch.open_util.size() > ncen && core_scratch.by_priority.size() > nch && ncl <= nch);
     core_prepare_network(nch, ncl, ncen);
-    core_scratch.deviations = CsDeviationSpread::kAny;
+    // The whole-table deviations, where they cover the network; else none.
+    const bool whole = D.planes() > ncen && D.rows() > ncl && D.cols() > ncl;
+    core_scratch.deviations = whole ? CsDeviationSpread::kAny : CsDeviationSpread::kZero;
     core_scratch.fixed_valid = false;
     core_scratch.util_from_tables = true;
 }
@@ -975,8 +1079,16 @@ const int *CsCoreVisitors(int j, int *count) {
     return core_scratch.visitors[j];
 }
 
-CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance, CsEstimate estimate,
-                          bool complete) {
+long CsCorePackedSize() { return core_scratch.packed_size; }
+
+const long *CsCoreVisitorSlots(int j) { return core_scratch.visitor_slot[j]; }
+
+double *CsCoreDeviationRow(int j, int c) { return core_deviation_row(j, c); }
+
+namespace {
+
+CsConvergence core_solve(int nch, int ncl, int ncen, const CoreQueues &Q, double tolerance, CsEstimate estimate,
+                         bool complete) {
     CoreScratch &s = core_scratch;
     assert(s.prepared_chains == nch && s.prepared_closed == ncl && s.prepared_centres == ncen);
     core_prepare_call(ncl, ncen, Q, estimate);
@@ -996,7 +1108,7 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
         // Converged when no closed change anywhere is above the tolerance
         // (the largest change at most the tolerance).
         const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
-        if (open) core_open_update(nch, ncl, ncen);
+        if (open) core_open_update(nch, ncl, ncen, complete);
         else if (s.priority_centres[0] || s.ms_centres[0]) core_dense_flows(ncl, ncen, false);
 
         const bool last = iterations > 1000;
@@ -1014,6 +1126,18 @@ CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double t
     cs_solver_stats.core_iterations += iterations;
     if (!converged) ++cs_solver_stats.unconverged_cores;
     return {iterations, converged};
+}
+
+}  // namespace
+
+CsConvergence CsCoreSolve(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance, CsEstimate estimate,
+                          bool complete) {
+    return core_solve(nch, ncl, ncen, CoreQueues{Q, nullptr}, tolerance, estimate, complete);
+}
+
+CsConvergence CsCoreSolvePacked(int nch, int ncl, int ncen, double *plane, double tolerance, CsEstimate estimate) {
+    assert(estimate != CsEstimate::kGiven);
+    return core_solve(nch, ncl, ncen, CoreQueues{CsRows<double>{}, plane}, tolerance, estimate, false);
 }
 
 CsConvergence CsCore(int nch, int ncl, int ncen, CsRows<double> Q, double tolerance) {

@@ -20,7 +20,8 @@ CsVector<double> ch_mpl, ch_arr_rate, ch_rt, old_r;
 CsTable<double> ch_visits, ch_serial, ch_services, ch_tpt, ch_util, ch_wait, ch_qlen;
 CsTable<double> F;
 
-CsCube<double> lnzr_Lej, D;
+CsTable<double> lnzr_Lej;
+CsCube<double> D;
 CsCube<int> cl_index;
 CsTable<int> channel_index;
 
@@ -60,13 +61,6 @@ int CsModelAlloc(int centers, int classes, int chains, int old_centers, int old_
     for (auto *v : state_chain_ints) v->Grow(k, fresh_k);
     for (auto *t : state_class_tables) t->Grow(e, m, fresh_e || fresh_m);
     for (auto *t : state_chain_tables) t->Grow(e, k, fresh_e || fresh_k);
-    if (nclosed > 0) {
-        // Both tables are filled afresh by every Linearizer solution.
-        const int l = nclosed + 1;
-        const bool fresh_l = last_nclosed <= 0 || fresh_e;
-        D.Grow(e, l, l, fresh_l);
-        lnzr_Lej.Grow(l, e, k, fresh_l || fresh_k);
-    }
     CsCoreReserve(e, k);
     return centers;
 }

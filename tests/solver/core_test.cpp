@@ -180,6 +180,7 @@ void RandomChains(std::mt19937 &rng, int nch, int ncl, int ncen, double visit_sh
     nchain = nmodelclass = nch;
     nclosed = ncl;
     CsModelAlloc(ncen, nch, nch, 0, 0, 0);
+    D.Grow(ncen + 1, ncl + 1, ncl + 1, true);   // deviations at every centre, for the whole-table core
     for (int j = 1; j <= ncen; ++j) {
         center_type[j] = j == 1 || unit(rng) < 0.2 ? CS_DELAY : CS_LI;
         qdisc[j] = unit(rng) < 0.4 ? CS_PRIORITY : CS_FCFS;
@@ -243,6 +244,8 @@ TEST_F(SolverTest, CoreMatchesTheMethodSummedPairByPair) {
 // deviations where chains visit and leave the tables off each chain's
 // centres to the last call.
 CsConvergence WholeTableLinearizer(int nch, int ncl, int ncen) {
+    CsCube<double> reduced_q;   // [e][centre][chain]: chain e one customer short
+    reduced_q.Grow(ncl + 1, ncen + 1, nch + 1);
     double population = 0.0;
     for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
     const double tolerances[2] = {1.0 / (4000.0 + 16.0 * population), 1.0 / (4000.0 + 16.0 * (population - 1.0))};
@@ -255,7 +258,7 @@ CsConvergence WholeTableLinearizer(int nch, int ncl, int ncen) {
         }
         for (int l = 1; l <= ncl; ++l) ch_qlen[j][l] = ch_mpl[l] / ncen;
         for (int e = 1; e <= ncl; ++e)
-            for (int l = 1; l <= ncl; ++l) lnzr_Lej(e, j, l) = (e == l ? ch_mpl[l] - 1.0 : ch_mpl[l]) / ncen;
+            for (int l = 1; l <= ncl; ++l) reduced_q(e, j, l) = (e == l ? ch_mpl[l] - 1.0 : ch_mpl[l]) / ncen;
         for (int c = 1; c <= ncl; ++c)
             for (int m = 1; m <= ncl; ++m) D(j, c, m) = 0.0;
     }
@@ -275,20 +278,64 @@ CsConvergence WholeTableLinearizer(int nch, int ncl, int ncen) {
         for (int c = 1; c <= ncl; ++c) {
             const double keep = ch_mpl[c];
             ch_mpl[c] = keep - 1.0;
-            done += CsCore(nch, ncl, ncen, lnzr_Lej[c], tolerances[1]);
+            done += CsCore(nch, ncl, ncen, reduced_q[c], tolerances[1]);
             ch_mpl[c] = keep;
         }
         for (int j = 1; j <= ncen; ++j)
             for (int c = 1; c <= ncl; ++c)
                 for (int m = 1; m <= ncl; ++m) {
                     const double reduced = c == m ? ch_mpl[m] - 1.0 : ch_mpl[m];
-                    D(j, c, m) = (reduced > 0.0 ? lnzr_Lej(c, j, m) / reduced : 0.0) -
+                    D(j, c, m) = (reduced > 0.0 ? reduced_q(c, j, m) / reduced : 0.0) -
                                  (ch_mpl[m] > 0.0 ? ch_qlen[j][m] / ch_mpl[m] : 0.0);
                 }
     }
     for (int k = 1; k <= nch; ++k)
         if (ch_rt[k] > 0.0) ch_rt[k] -= ch_services[1][k] * ch_visits[1][k];
     return done;
+}
+
+// Every table of a solution, in order.
+struct SolutionTables {
+    std::vector<double> q, w, x, u, f, r;
+};
+
+SolutionTables KeepTables(int nch, int ncl, int ncen) {
+    SolutionTables t;
+    for (int j = 1; j <= ncen; ++j)
+        for (int k = 0; k <= nch; ++k) {
+            t.q.push_back(ch_qlen[j][k]);
+            t.w.push_back(ch_wait[j][k]);
+            t.x.push_back(ch_tpt[j][k]);
+            t.u.push_back(ch_util[j][k]);
+            if (k >= 1 && k <= ncl) t.f.push_back(F[j][k]);
+        }
+    for (int k = 1; k <= nch; ++k) t.r.push_back(ch_rt[k]);
+    return t;
+}
+
+// The network `make` builds from a generator seeded `seed`, solved by the
+// whole-table Linearizer and by the Linearizer: the same iterations and
+// every figure equal.
+template <typename Make>
+void ExpectLinearizerMatchesWholeTables(unsigned seed, int nch, int ncl, int ncen, Make make) {
+    std::mt19937 rng(seed);
+    make(rng);
+    const CsConvergence want = WholeTableLinearizer(nch, ncl, ncen);
+    const SolutionTables whole = KeepTables(nch, ncl, ncen);
+
+    std::mt19937 again(seed);
+    make(again);
+    const CsConvergence got = CsLinearizer(nullptr, nch, ncl, ncen);
+    const SolutionTables linearizer = KeepTables(nch, ncl, ncen);
+
+    EXPECT_EQ(got.iterations, want.iterations);
+    EXPECT_EQ(got.converged, want.converged);
+    EXPECT_EQ(linearizer.q, whole.q);
+    EXPECT_EQ(linearizer.w, whole.w);
+    EXPECT_EQ(linearizer.x, whole.x);
+    EXPECT_EQ(linearizer.u, whole.u);
+    EXPECT_EQ(linearizer.f, whole.f);
+    EXPECT_EQ(linearizer.r, whole.r);
 }
 
 // Sparse and dense mixed networks, with priority queues, populations of 0
@@ -300,45 +347,98 @@ TEST_F(SolverTest, LinearizerCallsMatchTheCoreCalledWhole) {
         const int ncen = 6 + 3 * (trial % 9);
         const double share = trial % 3 == 0 ? 0.8 : 0.25;
         SCOPED_TRACE(testing::Message() << "trial " << trial);
-        std::mt19937 rng(9100 + trial);
-        auto make = [&](std::mt19937 &r) {
+        ExpectLinearizerMatchesWholeTables(9100 + trial, nch, ncl, ncen, [&](std::mt19937 &r) {
             RandomChains(r, nch, ncl, ncen, share);
             for (int j = 1; j <= ncen && trial % 2 == 0; ++j)   // few priority queues
                 if (j % 5 != 0) qdisc[j] = CS_FCFS;
             if (trial % 4 == 1)
                 for (int k = 1; k <= ncl; ++k) ch_mpl[k] = 1.0;
-        };
-        make(rng);
-        const CsConvergence want = WholeTableLinearizer(nch, ncl, ncen);
-        struct Tables {
-            std::vector<double> q, w, x, u, f, r;
-        } whole, linearizer;
-        auto keep = [&](Tables &t) {
-            for (int j = 1; j <= ncen; ++j)
-                for (int k = 0; k <= nch; ++k) {
-                    t.q.push_back(ch_qlen[j][k]);
-                    t.w.push_back(ch_wait[j][k]);
-                    t.x.push_back(ch_tpt[j][k]);
-                    t.u.push_back(ch_util[j][k]);
-                    if (k >= 1 && k <= ncl) t.f.push_back(F[j][k]);
-                }
-            for (int k = 1; k <= nch; ++k) t.r.push_back(ch_rt[k]);
-        };
-        keep(whole);
+        });
+    }
+}
 
-        std::mt19937 again(9100 + trial);
-        make(again);
-        const CsConvergence got = CsLinearizer(nullptr, nch, ncl, ncen);
-        keep(linearizer);
+// A cluster: nodes whose chains visit the terminals, their own node's
+// centres and (some of them) one shared network queue, and nothing else;
+// a node's first centre is a priority queue in some trials. Chains of
+// different nodes share no centre but that network, or none at all.
+struct Cluster {
+    int nch = 0, ncl = 0, ncen = 0;
+};
 
-        EXPECT_EQ(got.iterations, want.iterations);
-        EXPECT_EQ(got.converged, want.converged);
-        EXPECT_EQ(linearizer.q, whole.q);
-        EXPECT_EQ(linearizer.w, whole.w);
-        EXPECT_EQ(linearizer.x, whole.x);
-        EXPECT_EQ(linearizer.u, whole.u);
-        EXPECT_EQ(linearizer.f, whole.f);
-        EXPECT_EQ(linearizer.r, whole.r);
+Cluster MakeCluster(std::mt19937 &rng, int nodes, int centres_per_node, int chains_per_node, bool network,
+                    bool priority) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Cluster c;
+    c.ncen = 1 + nodes * centres_per_node + (network ? 1 : 0);
+    c.nch = nodes * chains_per_node;
+    c.ncl = c.nch - nodes;   // a node's last chain is open
+    CsSolverReset();
+    ncenter = c.ncen;
+    nchain = nmodelclass = c.nch;
+    nclosed = c.ncl;
+    CsModelAlloc(c.ncen, c.nch, c.nch, 0, 0, 0);
+    D.Grow(c.ncen + 1, c.ncl + 1, c.ncl + 1, true);
+    center_type[1] = CS_DELAY;
+    for (int j = 2; j <= c.ncen; ++j) {
+        center_type[j] = CS_LI;
+        qdisc[j] = priority && (j - 2) % centres_per_node == 0 && j < c.ncen ? CS_PRIORITY : CS_FCFS;
+    }
+    int closed = 0, open = c.ncl;
+    for (int n = 0; n < nodes; ++n) {
+        for (int i = 0; i < chains_per_node; ++i) {
+            const bool is_open = i == chains_per_node - 1;
+            const int k = is_open ? ++open : ++closed;
+            ch_pri[k] = static_cast<int>(unit(rng) * 3);
+            ch_mpl[k] = is_open ? 0.0 : 1.0 + static_cast<int>(unit(rng) * 5);
+            ch_arr_rate[k] = is_open ? 0.005 + 0.01 * unit(rng) : 0.0;
+            auto visit = [&](int j, double service) {
+                ch_visits[j][k] = 0.5 + 2.0 * unit(rng);
+                ch_services[j][k] = service;
+                ch_serial[j][k] = 1.0;
+            };
+            if (!is_open) visit(1, 20.0 * unit(rng));
+            for (int e = 0; e < centres_per_node; ++e)
+                if (e == 0 || unit(rng) < 0.7) visit(2 + n * centres_per_node + e, 0.5 + 3.0 * unit(rng));
+            if (network && unit(rng) < 0.5) visit(c.ncen, 0.2 + unit(rng));
+        }
+    }
+    for (int j = 1; j <= c.ncen; ++j)
+        for (int l = 1; l <= c.ncl; ++l) ch_qlen[j][l] = ch_mpl[l] / c.ncen;
+    return c;
+}
+
+// Chains that share nothing: the Linearizer keeps its reduced-population
+// queue lengths only at the centres each closed chain works on and its
+// deviations only for the chains at each centre, and still gives every
+// figure of the whole-table Linearizer, bit for bit.
+TEST_F(SolverTest, ClusterChainsThatShareNothingSolveAsTheWholeTables) {
+    for (int trial = 0; trial < 12; ++trial) {
+        const int nodes = 2 + trial % 5;
+        const int centres_per_node = 3 + trial % 4;
+        const int chains_per_node = 2 + trial % 3;
+        const bool network = trial % 3 != 0;
+        const bool priority = trial % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << nodes << " nodes, " << centres_per_node
+                                        << " centres and " << chains_per_node << " chains each");
+        std::mt19937 sizes(5300 + trial);
+        const Cluster c = MakeCluster(sizes, nodes, centres_per_node, chains_per_node, network, priority);
+        ExpectLinearizerMatchesWholeTables(5300 + trial, c.nch, c.ncl, c.ncen, [&](std::mt19937 &r) {
+            MakeCluster(r, nodes, centres_per_node, chains_per_node, network, priority);
+        });
+
+        // The reduced-population planes hold each closed chain's centres:
+        // those it visits and the priority queues, or every centre for a
+        // chain that visits more than half of them.
+        long packed = 0;
+        for (int k = 1; k <= c.ncl; ++k) {
+            int own = 0;
+            for (int j = 1; j <= c.ncen; ++j)
+                if (ch_visits[j][k] != 0.0 || (qdisc[j] == CS_PRIORITY && center_type[j] != CS_DELAY)) ++own;
+            packed += 2 * own <= c.ncen ? own : c.ncen;
+        }
+        EXPECT_EQ(CsCorePackedSize(), packed);
+        EXPECT_GE(lnzr_Lej.cols(), packed);
+        EXPECT_LT(packed, static_cast<long>(c.ncl) * c.ncen);
     }
 }
 

@@ -19,8 +19,10 @@ TEST_F(SolverTest, GrowingKeepsValuesAndZeroFillsTheRest) {
     ch_services[2][1] = 7.0;
     cl_type[2] = CS_OPEN;
     center_type[3] = CS_MS;
-    EXPECT_EQ(D.planes(), 4);
-    EXPECT_EQ(lnzr_Lej.planes(), 3);
+    // No table of centres x chains x chains comes with the model's size:
+    // the Linearizer sizes its own along what the chains visit.
+    EXPECT_EQ(D.planes(), 0);
+    EXPECT_EQ(lnzr_Lej.rows(), 0);
 
     nclosed = 4;
     EXPECT_EQ(CsModelAlloc(10, 6, 5, model_last_centers, last_nmodelclass, model_last_classes), 10);
@@ -32,10 +34,8 @@ TEST_F(SolverTest, GrowingKeepsValuesAndZeroFillsTheRest) {
     EXPECT_EQ(cl_visits[3][6], 0.0);
     EXPECT_EQ(ch_wait[10][5], 0.0);
     EXPECT_EQ(speed.cols(), CS_SPEED_ENTRIES);
-    EXPECT_GE(D.planes(), 11);
-    EXPECT_GE(D.rows(), 5);
-    EXPECT_GE(lnzr_Lej.planes(), 5);
-    EXPECT_GE(lnzr_Lej.cols(), 6);
+    EXPECT_EQ(D.planes(), 0);
+    EXPECT_EQ(lnzr_Lej.rows(), 0);
 
     // A smaller model keeps the larger storage.
     EXPECT_EQ(CsModelAlloc(2, 1, 1, 10, 6, 5), 2);
@@ -53,7 +53,7 @@ TEST_F(SolverTest, LinearizerTablesOnlyForClosedChains) {
     nclosed = 0;
     CsModelAlloc(5, 3, 3, 0, 0, 0);
     EXPECT_EQ(D.planes(), 0);
-    EXPECT_EQ(lnzr_Lej.planes(), 0);
+    EXPECT_EQ(lnzr_Lej.rows(), 0);
 }
 
 TEST(ClosedClass, RuleOfModelAndWorkloadTypes) {
@@ -151,7 +151,7 @@ TEST_F(SolverTest, DecomposeOfAnIdleScenarioHasNoChains) {
     EXPECT_EQ(nclosed, 0);
     EXPECT_EQ(nmodelclass, 0);
     EXPECT_EQ(D.planes(), 0);
-    EXPECT_EQ(lnzr_Lej.planes(), 0);
+    EXPECT_EQ(lnzr_Lej.rows(), 0);
     EXPECT_EQ(ncenter, 4);
 }
 

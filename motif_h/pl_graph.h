@@ -195,6 +195,10 @@ Widget graphPropertiesWorkArea(Widget parent);
 void graphTypeToggleCb(Widget w, XtPointer type, XtPointer call_data);
 void graph3DToggleCb(Widget w, XtPointer yes, XtPointer call_data);
 void graphValuesToggleCb(Widget w, XtPointer yes, XtPointer call_data);
+// Removes the chart's value texts and, with `draw` and when its record says
+// values are drawn, writes them again with "%.2f" (a chart dragged bar by
+// bar drops them at the press and draws them again at the release).
+void graphValueTexts(Widget graph, bool draw);
 void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call_data);
 // Expose callback: widens default margins until every text area lies inside.
 void graphFitText(Widget graph, XtPointer client_data, XtPointer call_data);

@@ -31,6 +31,8 @@
 #include "lib_settings.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_graph.h"
+#include "pl_whatif.h"
 #include "pl_shell.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
@@ -57,7 +59,6 @@ struct BDiskState {
     int view = 0;
     bool table_saved = false;
     bool log_messages = false;
-    bool values_drawn = false;
     std::map<std::string, BDiskCache> caches;
     int pick_set = -1, pick_point = -1;
     XrtData *shown = nullptr;
@@ -79,7 +80,6 @@ struct BDiskState {
 std::unique_ptr<BDiskState> bdisk_state;
 enum { BDISK_NONE, BDISK_UP, BDISK_DOWN } bdisk_direction = BDISK_NONE;
 std::vector<Widget> bal_disk_widgets(64);
-BalToggleCall bdisk_toggle_call = nullptr;
 
 XtPointer bdisk_code(int code) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)); }
 int bdisk_int(XtPointer p) { return static_cast<int>(reinterpret_cast<std::intptr_t>(p)); }
@@ -361,11 +361,12 @@ void bdiskValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
     double value = 0;
     switch (balCheckCellText(cb->value, 16, &value)) {
     case 1:
-        balNotice(w, "Balance Disk Load Table Information", "Enter a float value with max. length of 16 char's.");
+        DisplayInfoDialog(w, "Balance Disk Load Table Information",
+                          "Enter a float value with max. length of 16 char's.");
         cb->doit = False;
         return;
     case 2:
-        balNotice(w, "Input Information", "Enter a float value.");
+        DisplayInfoDialog(w, "Input Information", "Enter a float value.");
         cb->doit = False;
         return;
     default: break;
@@ -425,7 +426,7 @@ void bdiskPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     BDiskState *st = bdisk_state.get();
     if (!st || !balPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
     bdisk_direction = BDISK_NONE;
-    if (st->values_drawn) balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
 }
 
 void bdiskDragCb(Widget w, XtPointer, XEvent *event, Boolean *) {
@@ -453,7 +454,7 @@ void bdiskReleaseCb(Widget, XtPointer, XEvent *event, Boolean *) {
     BDiskState *st = bdisk_state.get();
     if (!st || st->pick_set < 0 || event->type != ButtonRelease) return;
     DiWatchCursor watch(st->shell);
-    if (st->values_drawn) balValueTexts(st->graph, true);
+    graphValueTexts(st->graph, true);
     bdiskCommitDrag(*st);
     bdisk_log_moves(*st);
     st->pick_set = -1;
@@ -541,7 +542,7 @@ void bdisk_sensitive(BDiskState &st) {
 }
 
 void bdisk_close() {
-    if (bdisk_toggle_call) bdisk_toggle_call(3, 0);
+    mdlSetToggleValue(3, 0);
     std::unique_ptr<BDiskState> owned = std::move(bdisk_state);
     bdiskDiscardMoves(owned->moves);
     owned->edits.clear();
@@ -611,11 +612,7 @@ GraphMenu *bdisk_menu() {
     static GraphMenu options[] = {
         {"Table", "Table Data", DiItemKind::Push, nullptr, nullptr, 0, 0, table_data},
         {"Graph", "Graph Data", DiItemKind::Push, nullptr, nullptr, 0, 0, graph_data},
-        {"Properties", "Graph Properties...", DiItemKind::Push,
-         [](void *, void *, void *) {
-             if (bdisk_state) balPropertiesDialog(bdisk_state->graph, &bdisk_state->values_drawn);
-         },
-         nullptr, 0, 0, nullptr},
+        {"Properties", "Graph Properties...", DiItemKind::Push, graphPropertiesItem, nullptr, 0, 0, nullptr},
         {"Write_Actions", "Log Messages", DiItemKind::Toggle, bdisk_entry<bdiskLogMessagesCb>, nullptr, 0, 0,
          nullptr},
         {},
@@ -625,7 +622,7 @@ GraphMenu *bdisk_menu() {
         {"View", "View", DiItemKind::Push, nullptr, nullptr, 0, 0, view},
         {"Operations", "Operations", DiItemKind::Push, nullptr, nullptr, 0, 0, operations},
         {"Options", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
-        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, balHelpMenu()},
+        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, graphHelpMenu()},
         {},
     };
     return bar;
@@ -701,11 +698,9 @@ Widget bdiskCreateWorkArea(Widget parent) {
                                              XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, frame,
                                              XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                              nullptr);
-    st.graph = XtVaCreateManagedWidget("GraphWidget", xtXrtGraphWidgetClass, st.graph_frame, xrtType, XRT_TYPE_BAR,
-                                       xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
-                                       xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420,
-                                       nullptr);
-    balDataStyleTranslations(st.graph);
+    st.graph = graphCreateChart(st.graph_frame, "GraphWidget");
+    XtVaSetValues(st.graph, xrtType, XRT_TYPE_BAR, xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
+                  xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420, nullptr);
     XtAddEventHandler(st.graph, ButtonPressMask, False, bdiskPressCb, nullptr);
     XtAddEventHandler(st.graph, Button1MotionMask, False, bdiskDragCb, nullptr);
     XtAddEventHandler(st.graph, ButtonReleaseMask, False, bdiskReleaseCb, nullptr);
@@ -724,11 +719,11 @@ int createBalanceDisksDialog(Widget parent) {
         XRaiseWindow(XtDisplay(bdisk_state->shell), XtWindow(bdisk_state->shell));
         return 0;
     }
-    if (balFindAnywhere(parent, "*wqhDialog_shell")) {
+    if (graphShellExists(parent, "wqhDialog_shell")) {
         LibMessage("CLOSE_TABLE", "Edit Class Profile");
         return 0;
     }
-    if (balFindAnywhere(parent, "*BalUserDialog_shell")) {
+    if (graphShellExists(parent, "BalUserDialog_shell")) {
         LibMessage("CLOSE_TABLE", "User Load Graph");
         return 0;
     }
@@ -773,19 +768,28 @@ void bdiskUpdateViewCb(Widget, XtPointer, XtPointer) {
     BDiskState *st = bdisk_state.get();
     if (!st) return;
     const char *title = "Balance Diskload Information";
-    if (balListSelected(st->node_list).empty()) return balNotice(st->shell, title, "Need to select a Node");
-    if (balListSelected(st->workload_list).empty()) return balNotice(st->shell, title, "Need to select Workload(s)");
-    if (bdisk_selected_disks(*st).empty()) return balNotice(st->shell, title, "Need to select Disk(s)");
+    if (balListSelected(st->node_list).empty()) {
+        DisplayInfoDialog(st->shell, title, "Need to select a Node");
+        return;
+    }
+    if (balListSelected(st->workload_list).empty()) {
+        DisplayInfoDialog(st->shell, title, "Need to select Workload(s)");
+        return;
+    }
+    if (bdisk_selected_disks(*st).empty()) {
+        DisplayInfoDialog(st->shell, title, "Need to select Disk(s)");
+        return;
+    }
     DiWatchCursor watch(st->shell);
     if (st->view == 1) {
         bdiskBuildTable(*st);
         return;
     }
     XtVaSetValues(st->graph, xrtRepaint, 0, nullptr);
-    balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
     bdiskBuildGraph(*st);
     if (bdisk_state.get() != st) return;
-    if (st->values_drawn && st->shown) balValueTexts(st->graph, true);
+    if (st->shown) graphValueTexts(st->graph, true);
     XtVaSetValues(st->graph, xrtXAnnotationRotation, st->shown && st->shown->npoints > 3 ? 2 : 1, xrtRepaint, 1,
                   nullptr);
 }
@@ -839,7 +843,7 @@ void bdisk_back_to_graph(BDiskState &st) {
 
 void bdisk_blocked(BDiskState &st, const char *title) {
     XtSetSensitive(st.view_graph, False);
-    balNotice(st.shell, title, "Run Model before Balancing Disk Load...");
+    DisplayInfoDialog(st.shell, title, "Run Model before Balancing Disk Load...");
 }
 
 }  // namespace
@@ -993,10 +997,3 @@ void BalDiskActivateCb(Widget, XtPointer, XtPointer) {}
 void DistribDiskCreateCb(Widget, XtPointer, XtPointer) {}
 void DistribDiskActivateCb(Widget, XtPointer, XtPointer) {}
 
-BalToggleCall BalSetToggleCall(BalToggleCall call) {
-    BalToggleCall old = bdisk_toggle_call;
-    bdisk_toggle_call = call;
-    return old;
-}
-
-BalToggleCall balToggleCall() { return bdisk_toggle_call; }

@@ -28,6 +28,8 @@
 #include "lib_message.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_graph.h"
+#include "pl_whatif.h"
 #include "pl_shell.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
@@ -42,7 +44,6 @@ struct BUserState {
     Widget view_table = nullptr;
     Widget last_change = nullptr;
     Widget node_list = nullptr, workload_list = nullptr;
-    bool values_drawn = true;
     // Committed users [class][node] over every class with users and every node.
     std::vector<std::vector<float>> committed;
     std::vector<std::string> class_names, node_names, excluded;
@@ -194,8 +195,14 @@ void buser_refresh_table(BUserState &st);
 void buserDrawGraph(BUserState &st) {
     const std::vector<std::string> nodes = balListSelected(st.node_list);
     const std::vector<std::string> classes = balListSelected(st.workload_list);
-    if (nodes.empty()) return balNotice(st.shell, "Balance Userload Information", "Need to select Node(s)");
-    if (classes.empty()) return balNotice(st.shell, "Balance Userload Information", "Need to select Workload(s)");
+    if (nodes.empty()) {
+        DisplayInfoDialog(st.shell, "Balance Userload Information", "Need to select Node(s)");
+        return;
+    }
+    if (classes.empty()) {
+        DisplayInfoDialog(st.shell, "Balance Userload Information", "Need to select Workload(s)");
+        return;
+    }
     st.shown_nodes.clear();
     st.shown_classes.clear();
     for (std::size_t n = 0; n < st.node_names.size(); ++n)
@@ -294,9 +301,9 @@ void buser_refresh_table(BUserState &st) {
 }
 
 void buser_show_after_change(BUserState &st) {
-    balValueTexts(st.graph, false);
+    graphValueTexts(st.graph, false);
     buser_show(st);
-    if (st.values_drawn) balValueTexts(st.graph, true);
+    graphValueTexts(st.graph, true);
 }
 
 void buserValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
@@ -305,7 +312,7 @@ void buserValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
     if (!st || !cb->doit) return;
     double value = 0;
     if (balCheckCellText(cb->value, 0, &value) != 0) {
-        balNotice(w, "Input Information", "Enter a float value.");
+        DisplayInfoDialog(w, "Input Information", "Enter a float value.");
         cb->doit = False;
         return;
     }
@@ -354,7 +361,10 @@ void buser_amount(BUserState &st, int operation, double amount) {
     LibMessage(operation == BUSER_TBL_ADD_PERCENT || operation == BUSER_TBL_SUB_PERCENT ? "MSG_ADDSUBPERC"
                                                                                           : "MSG_ADDSUBVAL");
     const std::vector<XrtTblRange> ranges = buser_ranges(st);
-    if (ranges.empty()) return balNotice(st.table, "Modify Table Info.", "Select a range first");
+    if (ranges.empty()) {
+        DisplayInfoDialog(st.table, "Modify Table Info.", "Select a range first");
+        return;
+    }
     for (const XrtTblRange &r : ranges)
         for (int row = r.start_row; row <= r.end_row; ++row)
             for (int column = r.start_column; column <= r.end_column; ++column) {
@@ -449,7 +459,7 @@ GraphMenu *buser_table_menu() {
     static GraphMenu bar[] = {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file},
         {"Modify", "Modify", DiItemKind::Push, nullptr, nullptr, 0, 0, modify},
-        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, balHelpMenu()},
+        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, graphHelpMenu()},
         {},
     };
     return bar;
@@ -478,7 +488,7 @@ void buser_table_wm_close(Widget w, XtPointer, XtPointer) { buserTableMenuCb(w, 
 // ------------------------------------------------------------ the dialog
 
 void buser_close() {
-    if (BalToggleCall call = balToggleCall()) call(2, 0);
+    mdlSetToggleValue(2, 0);
     std::unique_ptr<BUserState> owned = std::move(buser_state);
     owned->table = nullptr;
     owned->actions.clear();
@@ -496,7 +506,7 @@ void buserPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     BUserState *st = buser_state.get();
     if (!st || !balPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
     buser_direction = BUSER_NONE;
-    if (st->values_drawn) balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
     if (st->table) {
         XrtTblClearSelection(st->table);
         XrtTblTraverseToCell(st->table, st->pick_set, st->pick_point);
@@ -510,7 +520,7 @@ void buserPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
         for (int p = 0; p < st->shown->npoints; ++p) buser_set_cell(*st, st->pick_set, p);
         buser_show(*st);
         st->pick_set = -1;
-        if (st->values_drawn) balValueTexts(st->graph, true);
+        graphValueTexts(st->graph, true);
         return;
     }
     if (st->operation == BUSER_ADD_PERCENT || st->operation == BUSER_ADD_VALUE) {
@@ -559,7 +569,7 @@ void buserReleaseCb(Widget, XtPointer, XEvent *event, Boolean *) {
     BUserState *st = buser_state.get();
     if (!st || st->pick_set < 0 || event->type != ButtonRelease) return;
     DiWatchCursor watch(st->shell);
-    if (st->values_drawn) balValueTexts(st->graph, true);
+    graphValueTexts(st->graph, true);
     buserCommitDrag(*st, st->operation);
     for (BalUserAction &a : st->actions) {
         if (a.logged) continue;
@@ -592,11 +602,7 @@ GraphMenu *buser_menu() {
         {},
     };
     static GraphMenu options[] = {
-        {"Properties", "Graph Properties...", DiItemKind::Push,
-         [](void *, void *, void *) {
-             if (buser_state) balPropertiesDialog(buser_state->graph, &buser_state->values_drawn);
-         },
-         nullptr, 0, 0, nullptr},
+        {"Properties", "Graph Properties...", DiItemKind::Push, graphPropertiesItem, nullptr, 0, 0, nullptr},
         {"Write_Actions", "Write Actions", DiItemKind::Toggle, buser_entry<buserWriteActionsCb>, nullptr, 0, 0,
          nullptr},
         {},
@@ -609,7 +615,7 @@ GraphMenu *buser_menu() {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file},
         {"Options", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
         {"Update", "Update", DiItemKind::Push, nullptr, nullptr, 0, 0, update},
-        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, balHelpMenu()},
+        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, graphHelpMenu()},
         {},
     };
     return bar;
@@ -671,11 +677,12 @@ Widget buserCreateWorkArea(Widget parent) {
                                                  frame, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                                  XmATTACH_FORM, nullptr);
     st.header.Set({"Balance User Load"});
-    st.graph = XtVaCreateManagedWidget("GraphWidget", xtXrtGraphWidgetClass, graph_frame, xrtType, XRT_TYPE_BAR,
-                                       xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
-                                       xrtHeaderStrings, st.header.List(), xrtYTitle, "Users", xrtXAnnotationMethod,
-                                       XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420, nullptr);
-    balDataStyleTranslations(st.graph);
+    st.graph = graphCreateChart(graph_frame, "GraphWidget");
+    XtVaSetValues(st.graph, xrtType, XRT_TYPE_BAR, xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
+                  xrtHeaderStrings, st.header.List(), xrtYTitle, "Users", xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS,
+                  XmNwidth, 560, XmNheight, 420, nullptr);
+    // The user chart starts with its values written on it.
+    if (GraphWindowData *data = graphWindowDataOf(st.graph)) data->values_drawn = 1;
     XtAddEventHandler(st.graph, ButtonPressMask, False, buserPressCb, nullptr);
     XtAddEventHandler(st.graph, Button1MotionMask, False, buserDragCb, nullptr);
     XtAddEventHandler(st.graph, ButtonReleaseMask, False, buserReleaseCb, nullptr);
@@ -688,11 +695,11 @@ void buser_wm_close(Widget w, XtPointer, XtPointer) { buserFileMenuCb(w, buser_c
 }  // namespace
 
 int createBalanceUsersDialog(Widget parent, const void *node_list, const void *class_list) {
-    if (balFindAnywhere(parent, "*wqhDialog_shell")) {
+    if (graphShellExists(parent, "wqhDialog_shell")) {
         LibMessage("CLOSE_TABLE", "Edit Class Profile");
         return 0;
     }
-    if (balFindAnywhere(parent, "*BDiskDialog_shell")) {
+    if (graphShellExists(parent, "BDiskDialog_shell")) {
         LibMessage("CLOSE_TABLE", "Disk Load Balancing");
         return 0;
     }
@@ -723,7 +730,7 @@ int createBalanceUsersDialog(Widget parent, const void *node_list, const void *c
     for (CsClass *c = cur_list->nodes->classes; c; c = c->Next()) classes.emplace_back(c->name ? c->name : "");
     balFillList(st.workload_list, classes, true);
     buserDrawGraph(st);
-    if (st.values_drawn && st.shown) balValueTexts(st.graph, true);
+    if (st.shown) graphValueTexts(st.graph, true);
     balPopUp(st.shell);
     return 1;
 }
@@ -732,13 +739,13 @@ void buserDrawGraphCb(Widget, XtPointer, XtPointer) {
     BUserState *st = buser_state.get();
     if (!st) return;
     XtVaSetValues(st->graph, xrtRepaint, 0, nullptr);
-    balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
     XtVaSetValues(st->graph, xrtData, nullptr, xrtFooterStrings, nullptr, xrtSetLabels, nullptr, xrtPointLabels,
                   nullptr, nullptr);
     if (st->shown) XrtDestroyData(st->shown, true);
     st->shown = nullptr;
     buserDrawGraph(*st);
-    if (st->values_drawn && st->shown) balValueTexts(st->graph, true);
+    if (st->shown) graphValueTexts(st->graph, true);
     XtVaSetValues(st->graph, xrtRepaint, 1, nullptr);
 }
 
@@ -810,7 +817,7 @@ bool buserTableAmount(int operation, const char *text) {
     if (!st || !st->table) return false;
     double amount = 0;
     if (!buserParseAmount(text, &amount)) {
-        balNotice(st->table, "Input Information", "Enter a float value.");
+        DisplayInfoDialog(st->table, "Input Information", "Enter a float value.");
         return false;
     }
     buser_amount(*st, operation, amount);
@@ -824,7 +831,7 @@ void buserTableBalanceCb(Widget, XtPointer, XtPointer) {
     st->operation = BUSER_BALANCE;
     LibMessage("MSG_BALUSER");
     const std::vector<XrtTblRange> ranges = buser_ranges(*st);
-    if (ranges.empty()) balNotice(st->table, "Modify Table Info.", "Select a range first");
+    if (ranges.empty()) DisplayInfoDialog(st->table, "Modify Table Info.", "Select a range first");
     for (const XrtTblRange &r : ranges) {
         if (r.end_column - r.start_column < 1) continue;
         for (int row = r.start_row; row <= r.end_row; ++row) {

@@ -180,9 +180,15 @@ void graphValuesToggleCb(Widget w, XtPointer yes, XtPointer call) {
     if (!graph || !data) return;
     XtVaSetValues(graph, xrtRepaint, False, nullptr);
     data->values_drawn = yes ? 1 : 0;
-    graphRemoveTextAreas(graph);
-    if (data->values_drawn) graphAddTextAreas(graph, "%.2f");
+    graphValueTexts(graph, true);
     XtVaSetValues(graph, xrtRepaint, True, nullptr);
+}
+
+void graphValueTexts(Widget graph, bool draw) {
+    if (!graph) return;
+    graphRemoveTextAreas(graph);
+    const GraphWindowData *data = graphWindowDataOf(graph);
+    if (draw && data && data->values_drawn) graphAddTextAreas(graph, "%.2f");
 }
 
 void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call) { diBorderElementCb(w, client_data, call); }

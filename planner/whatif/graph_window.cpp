@@ -410,7 +410,7 @@ void graphShowChart(Widget graph, GraphWindowData *data, GraphChart &chart) {
                       chart.y_title.empty() ? nullptr : chart.y_title.c_str(), nullptr);
     }
     XtVaSetValues(graph, xrtHeaderStrings, labels(2), xrtFooterStrings, labels(3), nullptr);
-    if (data->values_drawn && data->shown) graphAddTextAreas(graph, "%.2f");
+    if (data->shown) graphValueTexts(graph, true);
     XtVaSetValues(graph, xrtRepaint, True, nullptr);
 }
 

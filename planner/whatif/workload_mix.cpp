@@ -179,15 +179,6 @@ Pixmap wm_icon(Widget shell) {
     return icon.Create(shell);
 }
 
-void wm_texts(Widget chart, bool add) {
-    const GraphWindowData *data = graphWindowDataOf(chart);
-    if (!data || !data->values_drawn) return;
-    if (add)
-        graphAddTextAreas(chart, "%.2f");
-    else
-        graphRemoveTextAreas(chart);
-}
-
 std::vector<char *> wm_pointers(std::vector<std::string> &texts) {
     std::vector<char *> out;
     for (std::string &t : texts) out.push_back(t.data());
@@ -306,7 +297,7 @@ void wmShowNode(WmGraphState *state) {
     state->point_pointers = wm_pointers(entry->point_labels);
     XtVaSetValues(chart, xrtData, state->data, xrtSetLabels, state->set_pointers.data(), xrtPointLabels,
                   state->point_pointers.data(), nullptr);
-    wm_texts(chart, true);
+    graphValueTexts(chart, true);
     XtVaSetValues(chart, xrtRepaint, True, nullptr);
 }
 
@@ -331,7 +322,7 @@ void wmPressCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
     state->pick_set = pick.set;
     state->pick_point = pick.point;
     state->drag_copy = state->data->y[pick.set];
-    wm_texts(w, false);
+    graphValueTexts(w, false);
 }
 
 void wmDragCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
@@ -370,7 +361,7 @@ void wmReleaseCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
     }
     state->drag_copy.clear();
     state->pick_set = -1;
-    wm_texts(w, true);
+    graphValueTexts(w, true);
 }
 
 void wmFileMenuCb(Widget w, XtPointer tag, XtPointer) {

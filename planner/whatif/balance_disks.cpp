@@ -26,6 +26,7 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "di_export.h"
+#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "lib_message.h"
 #include "lib_settings.h"
@@ -491,9 +492,9 @@ void bdisk_answer(Widget dialog, bool yes) {
 
 void bdisk_yes_cb(Widget w, XtPointer, XtPointer) { bdisk_answer(w, true); }
 void bdisk_no_cb(Widget w, XtPointer, XtPointer) { bdisk_answer(w, false); }
-void bdisk_wm_no_cb(Widget w, XtPointer dialog, XtPointer) {
-    (void)w;
-    bdisk_answer(static_cast<Widget>(dialog), false);
+// The window manager's close of the question's shell answers No.
+void bdisk_wm_no_cb(Widget shell, XtPointer, XtPointer) {
+    if (Widget dialog = XtNameToWidget(shell, "savedialog")) bdisk_answer(dialog, false);
 }
 
 void bdisk_ask_save(const char *title, const char *text, std::function<void()> then) {
@@ -515,7 +516,7 @@ void bdisk_ask_save(const char *title, const char *text, std::function<void()> t
     XtVaSetValues(XtParent(dialog), XmNtitle, title, nullptr);
     XtAddCallback(dialog, XmNokCallback, bdisk_yes_cb, nullptr);
     XtAddCallback(dialog, XmNcancelCallback, bdisk_no_cb, nullptr);
-    balReplaceClose(XtParent(dialog), bdisk_wm_no_cb, dialog);
+    diDialogShellSetUp(XtParent(dialog), bdisk_wm_no_cb, 0);
     XtManageChild(dialog);
 }
 
@@ -753,8 +754,7 @@ int createBalanceDisksDialog(Widget parent) {
     st.balance_view = XtNameToWidget(st.shell, "*BalanceView_button");
     st.view_graph = XtNameToWidget(st.shell, "*ViewGraph_button");
     st.view_table = XtNameToWidget(st.shell, "*ViewTable_button");
-    balReplaceClose(st.shell, bdisk_wm_close_cb, nullptr);
-    balSetIcon(st.shell);
+    diDialogShellSetUp(st.shell, bdisk_wm_close_cb, balIcon(st.shell));
     bdisk_fill_nodes(st);
     balFillList(st.workload_list, bdisk_workload_texts(), true);
     bdisk_fill_disk_list(st, false);

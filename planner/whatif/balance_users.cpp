@@ -24,6 +24,7 @@
 #include "balance_widgets.h"
 #include "cs_session.h"
 #include "di_export.h"
+#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "lib_message.h"
 #include "mx_lib.h"
@@ -721,8 +722,7 @@ int createBalanceUsersDialog(Widget parent, const void *node_list, const void *c
     st.shell = XrtCreateShell(parent, "BalUserDialog", "User Load Graph", buserCreateWorkArea, buser_menu(), nullptr,
                               1);
     XtVaSetValues(st.shell, XmNallowShellResize, True, nullptr);
-    balReplaceClose(st.shell, buser_wm_close, nullptr);
-    balSetIcon(st.shell);
+    diDialogShellSetUp(st.shell, buser_wm_close, balIcon(st.shell));
     balSetMessage(st.shell, kBUserMessage);
     buser_init_data(st);
     balFillList(st.node_list, st.node_names, true);
@@ -793,8 +793,7 @@ void buserViewTableCb(Widget w, XtPointer, XtPointer) {
     DiWatchCursor watch(st->shell);
     Widget shell = XrtCreateShell(st->shell, "BalUserTable", "User Load Table", buserTableWorkArea,
                                   buser_table_menu(), nullptr, 0);
-    balReplaceClose(shell, buser_table_wm_close, nullptr);
-    balSetIcon(shell);
+    diDialogShellSetUp(shell, buser_table_wm_close, balIcon(shell));
     balPopUp(shell);
 }
 

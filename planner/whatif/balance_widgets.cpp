@@ -3,7 +3,6 @@
 
 #include <Xm/Label.h>
 #include <Xm/List.h>
-#include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
 #include <memory>
@@ -67,7 +66,7 @@ void balSetMessage(Widget shell, const char *text) {
 
 XrtData *balMakeData(int sets, int points) { return XrtMakeData(1, sets, points, true); }
 
-void balSetIcon(Widget shell) {
+Pixmap balIcon(Widget shell) {
     DiIconBits icon(50);
     icon.Frame();
     // Three bars of different heights.
@@ -75,13 +74,7 @@ void balSetIcon(Widget shell) {
         for (int x = 8 + bar * 13; x < 16 + bar * 13; ++x)
             for (int y = 42 - (bar + 1) * 10; y < 42; ++y) icon.Set(x, y);
     for (int x = 4; x < 46; ++x) icon.Set(x, 42);
-    XtVaSetValues(shell, XmNiconPixmap, icon.Create(shell), nullptr);
-}
-
-void balReplaceClose(Widget shell, XtCallbackProc callback, XtPointer client_data) {
-    Atom del = XmInternAtom(XtDisplay(shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
-    XmRemoveWMProtocolCallback(shell, del, XrtCloseDialogCB, nullptr);
-    XmAddWMProtocolCallback(shell, del, callback, client_data);
+    return icon.Create(shell);
 }
 
 void balPopUp(Widget shell) {

@@ -20,10 +20,9 @@ std::vector<std::string> balListSelected(Widget list);
 void balSetMessage(Widget shell, const char *text);
 // A new chart-data record of sets x points, values zero.
 XrtData *balMakeData(int sets, int points);
-// The 50 by 50 icon of the balancing dialogs on the shell.
-void balSetIcon(Widget shell);
-// The window manager's close of a kit shell calls `callback` instead.
-void balReplaceClose(Widget shell, XtCallbackProc callback, XtPointer client_data);
+// The 50 by 50 icon of the balancing dialogs, for diDialogShellSetUp
+// (which frees it with the shell).
+Pixmap balIcon(Widget shell);
 // Pops a kit shell up centred over its parent and gives it the focus.
 void balPopUp(Widget shell);
 // A press of the first button on a chart with data: the bar under the

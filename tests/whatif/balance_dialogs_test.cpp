@@ -499,6 +499,25 @@ TEST_F(BalanceDisksTest, PendingMovesAskToSaveBeforeARunAndBeforeGlobalScope) {
     ASSERT_TRUE(bdiskDescribe(&view_));
     EXPECT_EQ(view_.moves, 0);
     EXPECT_EQ(view_.node, "Global Scope");
+
+    // Closing the question's window through the window manager answers "No"
+    // and the run goes on.
+    bdiskBalanceViewCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    ASSERT_GT(view_.moves, 0);
+    EXPECT_EQ(sendtoDiskLoadWindow(view_.shell, 0, &answer, [](Widget, XtPointer, XtPointer) { ++runs; },
+                                   pltest::MainWindow(), nullptr),
+              0);
+    Widget question = Anywhere("*savedialog");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(question); }));
+    Messages().clear();
+    mxtest::SendWmDelete(XtDisplay(question), XtWindow(XtParent(question)));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*savedialog") == nullptr; }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(Reported("MSG_DISK_ACT_QUIT"));
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(view_.moves, 0);
 }
 
 TEST_F(BalanceDisksTest, TheTableRefusesBadCellsAndStoresEdits) {

@@ -204,6 +204,9 @@ void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call_data);
 void graphFitText(Widget graph, XtPointer client_data, XtPointer call_data);
 // The action on button 1: the styles dialog of the legend entry under the pointer.
 void graphDataStyleEditor(Widget graph, XEvent *event, String *params, Cardinal *count);
+// A press of the first button on a chart showing `shown`: the bar under
+// the pointer (set and point). False, and set -1, when no bar of it is there.
+bool graphPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point);
 // A notice with an OK button on the widget's shell; answers the widget.
 Widget DisplayInfoDialog(Widget w, const char *title, const char *message);
 // Whether a shell of that name ("wmDialog_shell") exists anywhere in the program.

@@ -425,7 +425,7 @@ void bdiskCommitDrag(BDiskState &st) {
 
 void bdiskPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     BDiskState *st = bdisk_state.get();
-    if (!st || !balPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
+    if (!st || !graphPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
     bdisk_direction = BDISK_NONE;
     graphValueTexts(st->graph, false);
 }

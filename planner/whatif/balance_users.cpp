@@ -505,7 +505,7 @@ void buser_apply(BUserState &st) {
 
 void buserPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     BUserState *st = buser_state.get();
-    if (!st || !balPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
+    if (!st || !graphPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
     buser_direction = BUSER_NONE;
     graphValueTexts(st->graph, false);
     if (st->table) {

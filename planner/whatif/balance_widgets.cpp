@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "mx_lib.h"
 #include "xrt_tools.h"
@@ -95,15 +94,4 @@ Widget balLabel(Widget parent, const char *name, const char *text) {
     MxSetLabelText(label, text);
     XtManageChild(label);
     return label;
-}
-
-bool balPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point) {
-    *set = -1;
-    if (!shown || event->type != ButtonPress || event->xbutton.button != Button1) return false;
-    XrtPickResult pick;
-    const int region = XrtPick(graph, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
-    if (region != XRT_RGN_IN_GRAPH || pick.set < 0 || pick.point < 0) return false;
-    *set = pick.set;
-    *point = pick.point;
-    return true;
 }

@@ -1,5 +1,5 @@
 // Widget helpers the balancing dialogs share: list contents and
-// selections, the message line, picking a bar, and the dialogs' shell
+// selections, the message line and the dialogs' shell
 // set-up.
 #pragma once
 
@@ -25,9 +25,6 @@ XrtData *balMakeData(int sets, int points);
 Pixmap balIcon(Widget shell);
 // Pops a kit shell up centred over its parent and gives it the focus.
 void balPopUp(Widget shell);
-// A press of the first button on a chart with data: the bar under the
-// pointer (set and point). False, and set -1, when no bar is there.
-bool balPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point);
 // A managed label of that name showing the text.
 Widget balLabel(Widget parent, const char *name, const char *text);
 // A text list for a widget resource: the texts and a null end, kept alive

@@ -239,6 +239,18 @@ void graphDataStyleEditor(Widget graph, XEvent *event, String *, Cardinal *) {
     if (pick.set >= 0) XrtShowStylesDialog(component[0].widget ? component[0].widget : graph, graph, 1, pick.set);
 }
 
+bool graphPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point) {
+    *set = -1;
+    if (!graph || !shown || !event || event->type != ButtonPress || event->xbutton.button != Button1) return false;
+    XrtPickResult pick;
+    const int region = XrtPick(graph, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
+    if (region != XRT_RGN_IN_GRAPH || !shown->Set(pick.set) || pick.point < 0 || pick.point >= shown->Points(pick.set))
+        return false;
+    *set = pick.set;
+    *point = pick.point;
+    return true;
+}
+
 Widget DisplayInfoDialog(Widget w, const char *title, const char *message) {
     Widget shell = w ? XrtGetShell(w) : nullptr;
     if (!shell) return w;

@@ -310,18 +310,8 @@ void wmSelectNodeCb(Widget w, XtPointer node_name, XtPointer) {
 
 void wmPressCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
     auto *state = static_cast<WmGraphState *>(client);
-    if (!state || !event || event->type != ButtonPress || event->xbutton.button != Button1) return;
-    XrtPickResult pick;
-    const int region = XrtPick(w, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
-    if (!state->data || region != XRT_RGN_IN_GRAPH || pick.set < 0 || pick.point < 0 ||
-        pick.set >= static_cast<int>(state->data->y.size()) ||
-        pick.point >= static_cast<int>(state->data->y[pick.set].size())) {
-        state->pick_set = -1;
-        return;
-    }
-    state->pick_set = pick.set;
-    state->pick_point = pick.point;
-    state->drag_copy = state->data->y[pick.set];
+    if (!state || !graphPickBar(w, event, state->data, &state->pick_set, &state->pick_point)) return;
+    state->drag_copy = state->data->y[state->pick_set];
     graphValueTexts(w, false);
 }
 

@@ -175,6 +175,8 @@ void graphSourceOptionCb(Widget w, XtPointer tag, XtPointer call_data);
 void graphMetricOptionCb(Widget w, XtPointer tag, XtPointer call_data);
 void graphSetSensitive(Widget shell, int tag, int flag);
 void graphFillLists(Widget node_list, Widget workload_list, const GraphDataList &list);
+// The texts of a list's items, or of its selected items only.
+std::vector<std::string> graphListTexts(Widget list, bool selected_only);
 void graphSelectAllItems(Widget list);
 void graphShowScenarios(Widget shell, const GraphDataList &list);
 void graphHideScenarios(Widget shell);

@@ -5,8 +5,6 @@
 #include <Xm/List.h>
 #include <Xm/Xm.h>
 
-#include <memory>
-
 #include "di_shared.h"
 #include "mx_lib.h"
 #include "xrt_tools.h"
@@ -26,33 +24,6 @@ void balFillList(Widget list, const std::vector<std::string> &items, bool select
     const int last = select_all ? static_cast<int>(items.size()) : 1;
     for (int i = 1; i <= last; ++i) XmListSelectPos(list, i, False);
     XtVaSetValues(list, XmNselectionPolicy, policy, nullptr);
-}
-
-namespace {
-
-std::string widgets_text(XmString s) {
-    std::unique_ptr<char, decltype(&XtFree)> text(MxCvtXmStringToChar(s), XtFree);
-    return text ? std::string(text.get()) : std::string();
-}
-
-}  // namespace
-
-std::vector<std::string> balListItems(Widget list) {
-    std::vector<std::string> out;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) out.push_back(widgets_text(items[i]));
-    return out;
-}
-
-std::vector<std::string> balListSelected(Widget list) {
-    std::vector<std::string> out;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) out.push_back(widgets_text(items[i]));
-    return out;
 }
 
 void balSetMessage(Widget shell, const char *text) {

@@ -1,6 +1,6 @@
-// Widget helpers the balancing dialogs share: list contents and
-// selections, the message line and the dialogs' shell
-// set-up.
+// Widget helpers the balancing dialogs share: filling a list, the message
+// line, labels, chart data and text lists, and the dialogs' icon and
+// pop-up.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -14,8 +14,6 @@
 // Fills a list with the texts; with `select_all` every item is selected,
 // else only the first.
 void balFillList(Widget list, const std::vector<std::string> &items, bool select_all);
-std::vector<std::string> balListItems(Widget list);
-std::vector<std::string> balListSelected(Widget list);
 // The kit shell's message line shows the text ("\n" breaks lines).
 void balSetMessage(Widget shell, const char *text);
 // A new chart-data record of sets x points, values zero.

@@ -78,16 +78,6 @@ std::vector<int> gwin_selected(Widget list) {
     return out;
 }
 
-std::vector<std::string> gwin_selected_texts(Widget list) {
-    std::vector<std::string> out;
-    if (!list) return out;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) out.push_back(XrtXmText(items[i]));
-    return out;
-}
-
 void gwin_set_items(Widget list, const std::vector<std::string> &names) {
     if (!list) return;
     XmListDeleteAllItems(list);
@@ -216,6 +206,19 @@ std::map<Widget, std::unique_ptr<GraphWindowData>> &gwin_records() {
     return records;
 }
 }  // namespace
+
+std::vector<std::string> graphListTexts(Widget list, bool selected_only) {
+    std::vector<std::string> out;
+    if (!list) return out;
+    XmStringTable items = nullptr;
+    int count = 0;
+    if (selected_only)
+        XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
+    else
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    for (int i = 0; i < count; ++i) out.push_back(XrtXmText(items[i]));
+    return out;
+}
 
 GraphWindowData *graphWindowDataOf(Widget graph) {
     const auto found = gwin_records().find(graph);
@@ -431,7 +434,7 @@ void graphDrawCb(Widget w, XtPointer, XtPointer) {
     if (source == GRAPH_SRC_SATURATION) {
         if (metric == GRAPH_MET_CPU || metric == GRAPH_MET_RESPONSE || metric == GRAPH_MET_THROUGHPUT)
             chart = graphBuildSaturationChart(data->list, metric, nodes, classes,
-                                              gwin_selected_texts(gwin_find(shell, "*Scenariolist")), data->x_title);
+                                              graphListTexts(gwin_find(shell, "*Scenariolist"), true), data->x_title);
     } else {
         int items = 0;
         if (workloads) XtVaGetValues(workloads, XmNitemCount, &items, nullptr);

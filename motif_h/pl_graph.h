@@ -132,6 +132,15 @@ bool graphWriteSaturation(std::FILE *file, const GraphDataList &list, const std:
 
 // ------------------------------------------------------------- the window
 
+// A text list for a chart or table resource: the texts and a null end,
+// kept alive by the object (null until first set).
+struct GraphTexts {
+    std::vector<std::string> texts;
+    std::vector<char *> pointers;
+    void Set(const std::vector<std::string> &t);
+    char **List() { return pointers.empty() ? nullptr : pointers.data(); }
+};
+
 // The record of every planner chart (graphWindowDataOf): the window's figures and whether
 // each point's value is written on the chart. Lives as long as the chart.
 struct GraphWindowData {
@@ -141,8 +150,7 @@ struct GraphWindowData {
     int source = 0;        // the data source shown (GRAPH_SRC_*)
     // What the chart shows now (the widget points into it).
     std::unique_ptr<XrtData> shown;
-    std::vector<std::string> texts[4];   // set labels, point labels, header, footer
-    std::vector<char *> pointers[4];
+    GraphTexts texts[4];   // set labels, point labels, header, footer
 };
 // The chart's GraphWindowData (null when it has none).
 GraphWindowData *graphWindowDataOf(Widget graph);
@@ -231,8 +239,7 @@ struct WmGraphState {
     XrtData *data = nullptr;             // the entry shown
     std::vector<float> drag_copy;        // the dragged class's values at the press
     std::vector<WmNodeEntry> entries;
-    std::vector<std::string> header;
-    std::vector<char *> set_pointers, point_pointers, header_pointers;
+    GraphTexts header, set_labels, point_labels;   // of the chart shown
 };
 
 // Moves d percent to (d > 0) or from (d < 0) point c of a class's values,

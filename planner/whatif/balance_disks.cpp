@@ -65,7 +65,7 @@ struct BDiskState {
     XrtData *shown = nullptr;
     std::string shown_node;
     std::vector<std::string> shown_workloads, shown_disks;
-    BalTexts set_labels, point_labels, header, footer, row_labels, column_labels;
+    GraphTexts set_labels, point_labels, header, footer, row_labels, column_labels;
     std::vector<BalDiskMove> moves;
     std::vector<BalDiskEdit> edits;
     XrtTableSaveRec save;

@@ -55,7 +55,7 @@ struct BUserState {
     int pick_set = -1, pick_point = -1;
     int operation = BUSER_ADD_PERCENT;
     std::vector<BalUserAction> actions;
-    BalTexts set_labels, point_labels, header, footer, row_labels, column_labels;
+    GraphTexts set_labels, point_labels, header, footer, row_labels, column_labels;
     XrtTableSaveRec save;
 
     ~BUserState() {

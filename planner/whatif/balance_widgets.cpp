@@ -53,13 +53,6 @@ void balPopUp(Widget shell) {
     XmProcessTraversal(shell, XmTRAVERSE_CURRENT);
 }
 
-void BalTexts::Set(const std::vector<std::string> &t) {
-    texts = t;
-    pointers.clear();
-    for (std::string &s : texts) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-}
-
 Widget balLabel(Widget parent, const char *name, const char *text) {
     Widget label = XmCreateLabel(parent, const_cast<char *>(name), nullptr, 0);
     MxSetLabelText(label, text);

@@ -1,5 +1,5 @@
 // Widget helpers the balancing dialogs share: filling a list, the message
-// line, labels, chart data and text lists, and the dialogs' icon and
+// line, labels, chart data, and the dialogs' icon and
 // pop-up.
 #pragma once
 
@@ -25,11 +25,3 @@ Pixmap balIcon(Widget shell);
 void balPopUp(Widget shell);
 // A managed label of that name showing the text.
 Widget balLabel(Widget parent, const char *name, const char *text);
-// A text list for a widget resource: the texts and a null end, kept alive
-// by the object.
-struct BalTexts {
-    std::vector<std::string> texts;
-    std::vector<char *> pointers;
-    void Set(const std::vector<std::string> &t);
-    char **List() { return pointers.empty() ? nullptr : pointers.data(); }
-};

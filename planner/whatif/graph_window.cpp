@@ -220,6 +220,13 @@ std::vector<std::string> graphListTexts(Widget list, bool selected_only) {
     return out;
 }
 
+void GraphTexts::Set(const std::vector<std::string> &t) {
+    texts = t;
+    pointers.clear();
+    for (std::string &s : texts) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+}
+
 GraphWindowData *graphWindowDataOf(Widget graph) {
     const auto found = gwin_records().find(graph);
     return found == gwin_records().end() ? nullptr : found->second.get();
@@ -397,14 +404,9 @@ void graphShowChart(Widget graph, GraphWindowData *data, GraphChart &chart) {
                   nullptr, xrtPointLabels, nullptr, nullptr);
     data->shown = std::move(chart.data);
     const std::vector<std::string> *texts[4] = {&chart.set_labels, &chart.point_labels, &chart.header, &chart.footer};
-    for (int k = 0; k < 4; ++k) {
-        data->texts[k] = *texts[k];
-        data->pointers[k].clear();
-        for (std::string &t : data->texts[k]) data->pointers[k].push_back(t.data());
-        data->pointers[k].push_back(nullptr);
-    }
+    for (int k = 0; k < 4; ++k) data->texts[k].Set(*texts[k]);
     auto labels = [&](int k) {
-        return reinterpret_cast<XtArgVal>(data->texts[k].empty() ? nullptr : data->pointers[k].data());
+        return reinterpret_cast<XtArgVal>(data->texts[k].texts.empty() ? nullptr : data->texts[k].List());
     };
     if (data->shown) {
         XtVaSetValues(graph, xrtData, data->shown.get(), xrtType, chart.type, xrtSetLabels, labels(0), xrtPointLabels,

@@ -179,13 +179,6 @@ Pixmap wm_icon(Widget shell) {
     return icon.Create(shell);
 }
 
-std::vector<char *> wm_pointers(std::vector<std::string> &texts) {
-    std::vector<char *> out;
-    for (std::string &t : texts) out.push_back(t.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 void wm_forget(Widget, XtPointer state, XtPointer) {
     if (wm_current == state) wm_current = nullptr;
 }
@@ -282,9 +275,8 @@ void wmShowNode(WmGraphState *state) {
     state->data = nullptr;
     const auto entry = std::find_if(state->entries.begin(), state->entries.end(),
                                     [&](const WmNodeEntry &e) { return e.name == state->node; });
-    state->header = {"Workload Mix", "Node: " + state->node};
-    state->header_pointers = wm_pointers(state->header);
-    XtVaSetValues(chart, xrtHeaderStrings, state->header_pointers.data(), nullptr);
+    state->header.Set({"Workload Mix", "Node: " + state->node});
+    XtVaSetValues(chart, xrtHeaderStrings, state->header.List(), nullptr);
     if (entry == state->entries.end()) {
         // A node whose classes have no transactions has nothing to drag.
         static char none[] = "No Data to Graph";
@@ -293,10 +285,10 @@ void wmShowNode(WmGraphState *state) {
         return;
     }
     state->data = entry->data.get();
-    state->set_pointers = wm_pointers(entry->set_labels);
-    state->point_pointers = wm_pointers(entry->point_labels);
-    XtVaSetValues(chart, xrtData, state->data, xrtSetLabels, state->set_pointers.data(), xrtPointLabels,
-                  state->point_pointers.data(), nullptr);
+    state->set_labels.Set(entry->set_labels);
+    state->point_labels.Set(entry->point_labels);
+    XtVaSetValues(chart, xrtData, state->data, xrtSetLabels, state->set_labels.List(), xrtPointLabels,
+                  state->point_labels.List(), nullptr);
     graphValueTexts(chart, true);
     XtVaSetValues(chart, xrtRepaint, True, nullptr);
 }

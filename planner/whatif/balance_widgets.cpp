@@ -6,24 +6,16 @@
 #include <Xm/Xm.h>
 
 #include "di_shared.h"
+#include "pl_graph.h"
 #include "mx_lib.h"
 #include "xrt_tools.h"
 
 void balFillList(Widget list, const std::vector<std::string> &items, bool select_all) {
-    XmListDeleteAllItems(list);
-    for (const std::string &text : items) {
-        XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
-        XmListAddItemUnselected(list, s, 0);
-        XmStringFree(s);
-    }
-    if (items.empty()) return;
-    unsigned char policy = XmEXTENDED_SELECT;
-    XtVaGetValues(list, XmNselectionPolicy, &policy, nullptr);
-    // Selecting in multiple mode adds to the selection in every policy.
-    XtVaSetValues(list, XmNselectionPolicy, XmMULTIPLE_SELECT, nullptr);
-    const int last = select_all ? static_cast<int>(items.size()) : 1;
-    for (int i = 1; i <= last; ++i) XmListSelectPos(list, i, False);
-    XtVaSetValues(list, XmNselectionPolicy, policy, nullptr);
+    graphSetListItems(list, items);
+    if (select_all)
+        graphSelectAllItems(list);
+    else if (!items.empty())
+        XmListSelectPos(list, 1, False);
 }
 
 void balSetMessage(Widget shell, const char *text) {

@@ -78,15 +78,6 @@ std::vector<int> gwin_selected(Widget list) {
     return out;
 }
 
-void gwin_set_items(Widget list, const std::vector<std::string> &names) {
-    if (!list) return;
-    XmListDeleteAllItems(list);
-    for (const std::string &name : names) {
-        XrtXmString item(name);
-        XmListAddItemUnselected(list, item, 0);
-    }
-}
-
 void gwin_list_policy(Widget shell, unsigned char policy) {
     if (Widget list = gwin_find(shell, "*Nodelist")) {
         XmListDeselectAllItems(list);
@@ -206,6 +197,15 @@ std::map<Widget, std::unique_ptr<GraphWindowData>> &gwin_records() {
     return records;
 }
 }  // namespace
+
+void graphSetListItems(Widget list, const std::vector<std::string> &names) {
+    if (!list) return;
+    XmListDeleteAllItems(list);
+    for (const std::string &name : names) {
+        XrtXmString item(name);
+        XmListAddItemUnselected(list, item, 0);
+    }
+}
 
 std::vector<std::string> graphListTexts(Widget list, bool selected_only) {
     std::vector<std::string> out;
@@ -555,13 +555,13 @@ void graphFillLists(Widget node_list, Widget workload_list, const GraphDataList 
         nodes.push_back(n.name);
         if (!widest || n.classes.size() > widest->classes.size()) widest = &n;
     }
-    gwin_set_items(node_list, nodes);
+    graphSetListItems(node_list, nodes);
     if (node_list && !nodes.empty()) XmListSelectPos(node_list, 1, False);
     // The workload list names the classes of the node that has the most.
     std::vector<std::string> classes;
     if (widest)
         for (const GraphClassRec &c : widest->classes) classes.push_back(c.name);
-    gwin_set_items(workload_list, classes);
+    graphSetListItems(workload_list, classes);
 }
 
 void graphSelectAllItems(Widget list) {
@@ -585,7 +585,7 @@ void graphShowScenarios(Widget shell, const GraphDataList &list) {
     if (!list.empty() && !list.front().classes.empty())
         for (const GraphScenarioRec &s : list.front().classes.front().scenarios) names.push_back(s.name);
     Widget scenarios = gwin_find(shell, "*Scenariolist");
-    gwin_set_items(scenarios, names);
+    graphSetListItems(scenarios, names);
     if (scenarios && !names.empty()) XmListSelectPos(scenarios, 1, False);
     for (const char *name : {"*ScenLabel", "*ScenariolistSW", "*Scenariolist"})
         if (Widget w = gwin_find(shell, name)) XtSetMappedWhenManaged(w, True);

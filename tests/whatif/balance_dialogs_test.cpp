@@ -136,6 +136,15 @@ void Answer(bool yes) {
     mxtest::PumpPending();
 }
 
+// How many texts are written on the chart.
+int ValueTexts(Widget graph) {
+    XrtTextHandle *handles = XrtGetTextHandles(graph);
+    int n = 0;
+    for (XrtTextHandle *h = handles; h && *h; ++h) ++n;
+    XtFree(reinterpret_cast<char *>(handles));
+    return n;
+}
+
 // Records the model panel's toggle calls while it lives.
 struct MdlToggles {
     static std::vector<std::pair<int, int>> &Calls() {
@@ -374,13 +383,7 @@ TEST_F(BalanceDisksTest, WorkloadsWithoutLoadShowNoBars) {
 TEST_F(BalanceDisksTest, GraphPropertiesDrawTheValues) {
     Open();
     ShowNode(cur_list->nodes->name);
-    auto texts = [this] {
-        XrtTextHandle *handles = XrtGetTextHandles(view_.graph);
-        int n = 0;
-        for (XrtTextHandle *h = handles; h && *h; ++h) ++n;
-        XtFree(reinterpret_cast<char *>(handles));
-        return n;
-    };
+    auto texts = [this] { return ValueTexts(view_.graph); };
     EXPECT_EQ(texts(), 0);   // off when the dialog opens
     XtCallCallbacks(XtNameToWidget(view_.shell, "*Properties_button"), XmNactivateCallback, nullptr);
     Widget yes = Anywhere("*PropDialog_shell*valuesDrawn*yes");
@@ -664,6 +667,23 @@ TEST_F(BalanceUsersTest, ClassesWithoutUsersAreLeftOutAndBalanceEvensAClass) {
     }
     EXPECT_TRUE(Reported("MSG_ACTIONS_DONE"));
     for (const char *node : {"alpha", "beta", "gamma"}) EXPECT_NEAR(On(node, "Web")->w.user_count, 15, 1e-6) << node;
+}
+
+TEST_F(BalanceUsersTest, TheChartStartsWithItsValuesWhichThePropertiesDialogRemoves) {
+    Open();
+    ASSERT_NE(view_.shown, nullptr);
+    EXPECT_GT(ValueTexts(view_.graph), 0);
+    XtCallCallbacks(XtNameToWidget(view_.shell, "*Properties_button"), XmNactivateCallback, nullptr);
+    Widget no = Anywhere("*PropDialog_shell*valuesDrawn*no");
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(Anywhere("*PropDialog_shell*gt_bar"), nullptr);
+    XmToggleButtonSetState(no, True, True);
+    EXPECT_EQ(ValueTexts(view_.graph), 0);
+    // A redrawn chart stays without them.
+    buserDrawGraphCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(buserDescribe(&view_));
+    ASSERT_NE(view_.shown, nullptr);
+    EXPECT_EQ(ValueTexts(view_.graph), 0);
 }
 
 TEST_F(BalanceUsersTest, AddByValueOnlyWhereTheClassHasUsersAndCancelLeavesTheModel) {

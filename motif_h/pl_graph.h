@@ -216,6 +216,10 @@ void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call_data);
 void graphFitText(Widget graph, XtPointer client_data, XtPointer call_data);
 // The action on button 1: the styles dialog of the legend entry under the pointer.
 void graphDataStyleEditor(Widget graph, XEvent *event, String *params, Cardinal *count);
+// Gives a chart whose bars are dragged with the first button its press,
+// drag and release handlers (each called with `client`).
+void graphDragHandlers(Widget graph, XtEventHandler press, XtEventHandler drag, XtEventHandler release,
+                       XtPointer client);
 // A press of the first button on a chart showing `shown`: the bar under
 // the pointer (set and point). False, and set -1, when no bar of it is there.
 bool graphPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point);

@@ -702,9 +702,7 @@ Widget bdiskCreateWorkArea(Widget parent) {
     st.graph = graphCreateChart(st.graph_frame, "GraphWidget");
     XtVaSetValues(st.graph, xrtType, XRT_TYPE_BAR, xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
                   xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420, nullptr);
-    XtAddEventHandler(st.graph, ButtonPressMask, False, bdiskPressCb, nullptr);
-    XtAddEventHandler(st.graph, Button1MotionMask, False, bdiskDragCb, nullptr);
-    XtAddEventHandler(st.graph, ButtonReleaseMask, False, bdiskReleaseCb, nullptr);
+    graphDragHandlers(st.graph, bdiskPressCb, bdiskDragCb, bdiskReleaseCb, nullptr);
     XtManageChild(form);
     return form;
 }

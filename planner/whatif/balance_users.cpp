@@ -684,9 +684,7 @@ Widget buserCreateWorkArea(Widget parent) {
                   XmNwidth, 560, XmNheight, 420, nullptr);
     // The user chart starts with its values written on it.
     if (GraphWindowData *data = graphWindowDataOf(st.graph)) data->values_drawn = 1;
-    XtAddEventHandler(st.graph, ButtonPressMask, False, buserPressCb, nullptr);
-    XtAddEventHandler(st.graph, Button1MotionMask, False, buserDragCb, nullptr);
-    XtAddEventHandler(st.graph, ButtonReleaseMask, False, buserReleaseCb, nullptr);
+    graphDragHandlers(st.graph, buserPressCb, buserDragCb, buserReleaseCb, nullptr);
     XtManageChild(form);
     return form;
 }

@@ -239,6 +239,13 @@ void graphDataStyleEditor(Widget graph, XEvent *event, String *, Cardinal *) {
     if (pick.set >= 0) XrtShowStylesDialog(component[0].widget ? component[0].widget : graph, graph, 1, pick.set);
 }
 
+void graphDragHandlers(Widget graph, XtEventHandler press, XtEventHandler drag, XtEventHandler release,
+                       XtPointer client) {
+    XtAddEventHandler(graph, ButtonPressMask, False, press, client);
+    XtAddEventHandler(graph, Button1MotionMask, False, drag, client);
+    XtAddEventHandler(graph, ButtonReleaseMask, False, release, client);
+}
+
 bool graphPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point) {
     *set = -1;
     if (!graph || !shown || !event || event->type != ButtonPress || event->xbutton.button != Button1) return false;

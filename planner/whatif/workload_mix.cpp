@@ -245,9 +245,7 @@ Widget wmGraphWorkArea(Widget parent) {
     XtVaSetValues(chart, xrtType, XRT_TYPE_BAR, xrtYAxisMax, XrtFloatToArgVal(100.0f), xrtXTitle, "SubClasses",
                   xrtYTitle, "% Total Trans", xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, nullptr);
     state->chart = chart;
-    XtAddEventHandler(chart, ButtonPressMask, False, wmPressCb, state.get());
-    XtAddEventHandler(chart, Button1MotionMask, False, wmDragCb, state.get());
-    XtAddEventHandler(chart, ButtonReleaseMask, False, wmReleaseCb, state.get());
+    graphDragHandlers(chart, wmPressCb, wmDragCb, wmReleaseCb, state.get());
     state->entries = wmBuildData();
     WmGraphState *held = state.get();
     wm_current = held;

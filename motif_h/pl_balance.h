@@ -213,11 +213,6 @@ void BalUserActivateCb(Widget w, XtPointer client_data, XtPointer call_data);
 // Gives the balancing windows' registered names their procedures.
 void BalanceRegisterProcedures();
 
-// The what-if editing window's toggles the dialogs switch off when they
-// close (2 "User Load", 3 "Disk Load"); the model panel sets the call.
-using BalToggleCall = void (*)(int toggle, int state);
-BalToggleCall BalSetToggleCall(BalToggleCall call);
-
 // Opens the user load balancing dialog under the parent; the two list
 // records need only be given. 1, or 0 when refused or open already.
 int createBalanceUsersDialog(Widget parent, const void *node_list, const void *class_list);

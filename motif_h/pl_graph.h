@@ -132,6 +132,15 @@ bool graphWriteSaturation(std::FILE *file, const GraphDataList &list, const std:
 
 // ------------------------------------------------------------- the window
 
+// A text list for a chart or table resource: the texts and a null end,
+// kept alive by the object (null until first set).
+struct GraphTexts {
+    std::vector<std::string> texts;
+    std::vector<char *> pointers;
+    void Set(const std::vector<std::string> &t);
+    char **List() { return pointers.empty() ? nullptr : pointers.data(); }
+};
+
 // The record of every planner chart (graphWindowDataOf): the window's figures and whether
 // each point's value is written on the chart. Lives as long as the chart.
 struct GraphWindowData {
@@ -141,8 +150,7 @@ struct GraphWindowData {
     int source = 0;        // the data source shown (GRAPH_SRC_*)
     // What the chart shows now (the widget points into it).
     std::unique_ptr<XrtData> shown;
-    std::vector<std::string> texts[4];   // set labels, point labels, header, footer
-    std::vector<char *> pointers[4];
+    GraphTexts texts[4];   // set labels, point labels, header, footer
 };
 // The chart's GraphWindowData (null when it has none).
 GraphWindowData *graphWindowDataOf(Widget graph);
@@ -175,6 +183,10 @@ void graphSourceOptionCb(Widget w, XtPointer tag, XtPointer call_data);
 void graphMetricOptionCb(Widget w, XtPointer tag, XtPointer call_data);
 void graphSetSensitive(Widget shell, int tag, int flag);
 void graphFillLists(Widget node_list, Widget workload_list, const GraphDataList &list);
+// Puts the names in a list as its items, none selected.
+void graphSetListItems(Widget list, const std::vector<std::string> &names);
+// The texts of a list's items, or of its selected items only.
+std::vector<std::string> graphListTexts(Widget list, bool selected_only);
 void graphSelectAllItems(Widget list);
 void graphShowScenarios(Widget shell, const GraphDataList &list);
 void graphHideScenarios(Widget shell);
@@ -195,11 +207,22 @@ Widget graphPropertiesWorkArea(Widget parent);
 void graphTypeToggleCb(Widget w, XtPointer type, XtPointer call_data);
 void graph3DToggleCb(Widget w, XtPointer yes, XtPointer call_data);
 void graphValuesToggleCb(Widget w, XtPointer yes, XtPointer call_data);
+// Removes the chart's value texts and, with `draw` and when its record says
+// values are drawn, writes them again with "%.2f" (a chart dragged bar by
+// bar drops them at the press and draws them again at the release).
+void graphValueTexts(Widget graph, bool draw);
 void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call_data);
 // Expose callback: widens default margins until every text area lies inside.
 void graphFitText(Widget graph, XtPointer client_data, XtPointer call_data);
 // The action on button 1: the styles dialog of the legend entry under the pointer.
 void graphDataStyleEditor(Widget graph, XEvent *event, String *params, Cardinal *count);
+// Gives a chart whose bars are dragged with the first button its press,
+// drag and release handlers (each called with `client`).
+void graphDragHandlers(Widget graph, XtEventHandler press, XtEventHandler drag, XtEventHandler release,
+                       XtPointer client);
+// A press of the first button on a chart showing `shown`: the bar under
+// the pointer (set and point). False, and set -1, when no bar of it is there.
+bool graphPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point);
 // A notice with an OK button on the widget's shell; answers the widget.
 Widget DisplayInfoDialog(Widget w, const char *title, const char *message);
 // Whether a shell of that name ("wmDialog_shell") exists anywhere in the program.
@@ -222,8 +245,7 @@ struct WmGraphState {
     XrtData *data = nullptr;             // the entry shown
     std::vector<float> drag_copy;        // the dragged class's values at the press
     std::vector<WmNodeEntry> entries;
-    std::vector<std::string> header;
-    std::vector<char *> set_pointers, point_pointers, header_pointers;
+    GraphTexts header, set_labels, point_labels;   // of the chart shown
 };
 
 // Moves d percent to (d > 0) or from (d < 0) point c of a class's values,

@@ -26,12 +26,15 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "di_export.h"
+#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "lib_message.h"
 #include "lib_settings.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_graph.h"
 #include "pl_shell.h"
+#include "pl_whatif.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
 #include "xrt_tools.h"
@@ -57,13 +60,12 @@ struct BDiskState {
     int view = 0;
     bool table_saved = false;
     bool log_messages = false;
-    bool values_drawn = false;
     std::map<std::string, BDiskCache> caches;
     int pick_set = -1, pick_point = -1;
     XrtData *shown = nullptr;
     std::string shown_node;
     std::vector<std::string> shown_workloads, shown_disks;
-    BalTexts set_labels, point_labels, header, footer, row_labels, column_labels;
+    GraphTexts set_labels, point_labels, header, footer, row_labels, column_labels;
     std::vector<BalDiskMove> moves;
     std::vector<BalDiskEdit> edits;
     XrtTableSaveRec save;
@@ -79,7 +81,6 @@ struct BDiskState {
 std::unique_ptr<BDiskState> bdisk_state;
 enum { BDISK_NONE, BDISK_UP, BDISK_DOWN } bdisk_direction = BDISK_NONE;
 std::vector<Widget> bal_disk_widgets(64);
-BalToggleCall bdisk_toggle_call = nullptr;
 
 XtPointer bdisk_code(int code) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)); }
 int bdisk_int(XtPointer p) { return static_cast<int>(reinterpret_cast<std::intptr_t>(p)); }
@@ -201,7 +202,7 @@ BDiskCache *bdisk_node_cache(BDiskState &st, const std::string &node) {
     if (found != st.caches.end()) return &found->second;
     CsNode *record = bdiskFindNode(node);
     BDiskCache cache;
-    cache.workloads = balListItems(st.workload_list);
+    cache.workloads = graphListTexts(st.workload_list, false);
     const int rows = XrtTblGetCellValues(st.disk_list).rows;
     for (int row = 0; row < rows; ++row) cache.disks.push_back(XrtTblCellText(st.disk_list, row, 0));
     for (const std::string &w : cache.workloads) {
@@ -252,8 +253,8 @@ void bdisk_set_axis_max(BDiskState &st) {
 }
 
 void bdiskBuildGraph(BDiskState &st) {
-    const std::vector<std::string> nodes = balListSelected(st.node_list);
-    const std::vector<std::string> workloads = balListSelected(st.workload_list);
+    const std::vector<std::string> nodes = graphListTexts(st.node_list, true);
+    const std::vector<std::string> workloads = graphListTexts(st.workload_list, true);
     const std::vector<std::string> disks = bdisk_selected_disks(st);
     if (nodes.empty()) return;
     BDiskCache *cache = bdisk_node_cache(st, nodes[0]);
@@ -315,14 +316,14 @@ void bdisk_table_value(BDiskState &st, CsNode *node, int row, int column, char *
 }
 
 void bdiskBuildTable(BDiskState &st) {
-    const std::vector<std::string> nodes = balListSelected(st.node_list);
+    const std::vector<std::string> nodes = graphListTexts(st.node_list, true);
     if (nodes.empty()) return;
     const std::string title =
         "Disk Load Entry Form\nNode: " + nodes[0] + "   Data Type: " + bdiskMetricTitle(st.table_metric);
     MxSetLabelText(st.table_title, title.c_str());
     st.table_title_text = title;
     st.shown_node = nodes[0];
-    st.shown_workloads = balListSelected(st.workload_list);
+    st.shown_workloads = graphListTexts(st.workload_list, true);
     CsNode *node = bdiskFindNode(nodes[0]);
     st.shown_disks.clear();
     for (const std::string &d : bdisk_selected_disks(st)) {
@@ -361,11 +362,12 @@ void bdiskValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
     double value = 0;
     switch (balCheckCellText(cb->value, 16, &value)) {
     case 1:
-        balNotice(w, "Balance Disk Load Table Information", "Enter a float value with max. length of 16 char's.");
+        DisplayInfoDialog(w, "Balance Disk Load Table Information",
+                          "Enter a float value with max. length of 16 char's.");
         cb->doit = False;
         return;
     case 2:
-        balNotice(w, "Input Information", "Enter a float value.");
+        DisplayInfoDialog(w, "Input Information", "Enter a float value.");
         cb->doit = False;
         return;
     default: break;
@@ -423,9 +425,9 @@ void bdiskCommitDrag(BDiskState &st) {
 
 void bdiskPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     BDiskState *st = bdisk_state.get();
-    if (!st || !balPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
+    if (!st || !graphPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
     bdisk_direction = BDISK_NONE;
-    if (st->values_drawn) balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
 }
 
 void bdiskDragCb(Widget w, XtPointer, XEvent *event, Boolean *) {
@@ -453,7 +455,7 @@ void bdiskReleaseCb(Widget, XtPointer, XEvent *event, Boolean *) {
     BDiskState *st = bdisk_state.get();
     if (!st || st->pick_set < 0 || event->type != ButtonRelease) return;
     DiWatchCursor watch(st->shell);
-    if (st->values_drawn) balValueTexts(st->graph, true);
+    graphValueTexts(st->graph, true);
     bdiskCommitDrag(*st);
     bdisk_log_moves(*st);
     st->pick_set = -1;
@@ -490,9 +492,9 @@ void bdisk_answer(Widget dialog, bool yes) {
 
 void bdisk_yes_cb(Widget w, XtPointer, XtPointer) { bdisk_answer(w, true); }
 void bdisk_no_cb(Widget w, XtPointer, XtPointer) { bdisk_answer(w, false); }
-void bdisk_wm_no_cb(Widget w, XtPointer dialog, XtPointer) {
-    (void)w;
-    bdisk_answer(static_cast<Widget>(dialog), false);
+// The window manager's close of the question's shell answers No.
+void bdisk_wm_no_cb(Widget shell, XtPointer, XtPointer) {
+    if (Widget dialog = XtNameToWidget(shell, "savedialog")) bdisk_answer(dialog, false);
 }
 
 void bdisk_ask_save(const char *title, const char *text, std::function<void()> then) {
@@ -514,7 +516,7 @@ void bdisk_ask_save(const char *title, const char *text, std::function<void()> t
     XtVaSetValues(XtParent(dialog), XmNtitle, title, nullptr);
     XtAddCallback(dialog, XmNokCallback, bdisk_yes_cb, nullptr);
     XtAddCallback(dialog, XmNcancelCallback, bdisk_no_cb, nullptr);
-    balReplaceClose(XtParent(dialog), bdisk_wm_no_cb, dialog);
+    diDialogShellSetUp(XtParent(dialog), bdisk_wm_no_cb, 0);
     XtManageChild(dialog);
 }
 
@@ -541,7 +543,7 @@ void bdisk_sensitive(BDiskState &st) {
 }
 
 void bdisk_close() {
-    if (bdisk_toggle_call) bdisk_toggle_call(3, 0);
+    mdlSetToggleValue(3, 0);
     std::unique_ptr<BDiskState> owned = std::move(bdisk_state);
     bdiskDiscardMoves(owned->moves);
     owned->edits.clear();
@@ -611,11 +613,7 @@ GraphMenu *bdisk_menu() {
     static GraphMenu options[] = {
         {"Table", "Table Data", DiItemKind::Push, nullptr, nullptr, 0, 0, table_data},
         {"Graph", "Graph Data", DiItemKind::Push, nullptr, nullptr, 0, 0, graph_data},
-        {"Properties", "Graph Properties...", DiItemKind::Push,
-         [](void *, void *, void *) {
-             if (bdisk_state) balPropertiesDialog(bdisk_state->graph, &bdisk_state->values_drawn);
-         },
-         nullptr, 0, 0, nullptr},
+        {"Properties", "Graph Properties...", DiItemKind::Push, graphPropertiesItem, nullptr, 0, 0, nullptr},
         {"Write_Actions", "Log Messages", DiItemKind::Toggle, bdisk_entry<bdiskLogMessagesCb>, nullptr, 0, 0,
          nullptr},
         {},
@@ -625,7 +623,7 @@ GraphMenu *bdisk_menu() {
         {"View", "View", DiItemKind::Push, nullptr, nullptr, 0, 0, view},
         {"Operations", "Operations", DiItemKind::Push, nullptr, nullptr, 0, 0, operations},
         {"Options", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
-        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, balHelpMenu()},
+        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, graphHelpMenu()},
         {},
     };
     return bar;
@@ -701,14 +699,10 @@ Widget bdiskCreateWorkArea(Widget parent) {
                                              XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, frame,
                                              XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                              nullptr);
-    st.graph = XtVaCreateManagedWidget("GraphWidget", xtXrtGraphWidgetClass, st.graph_frame, xrtType, XRT_TYPE_BAR,
-                                       xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
-                                       xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420,
-                                       nullptr);
-    balDataStyleTranslations(st.graph);
-    XtAddEventHandler(st.graph, ButtonPressMask, False, bdiskPressCb, nullptr);
-    XtAddEventHandler(st.graph, Button1MotionMask, False, bdiskDragCb, nullptr);
-    XtAddEventHandler(st.graph, ButtonReleaseMask, False, bdiskReleaseCb, nullptr);
+    st.graph = graphCreateChart(st.graph_frame, "GraphWidget");
+    XtVaSetValues(st.graph, xrtType, XRT_TYPE_BAR, xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
+                  xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420, nullptr);
+    graphDragHandlers(st.graph, bdiskPressCb, bdiskDragCb, bdiskReleaseCb, nullptr);
     XtManageChild(form);
     return form;
 }
@@ -724,11 +718,11 @@ int createBalanceDisksDialog(Widget parent) {
         XRaiseWindow(XtDisplay(bdisk_state->shell), XtWindow(bdisk_state->shell));
         return 0;
     }
-    if (balFindAnywhere(parent, "*wqhDialog_shell")) {
+    if (graphShellExists(parent, "wqhDialog_shell")) {
         LibMessage("CLOSE_TABLE", "Edit Class Profile");
         return 0;
     }
-    if (balFindAnywhere(parent, "*BalUserDialog_shell")) {
+    if (graphShellExists(parent, "BalUserDialog_shell")) {
         LibMessage("CLOSE_TABLE", "User Load Graph");
         return 0;
     }
@@ -758,8 +752,7 @@ int createBalanceDisksDialog(Widget parent) {
     st.balance_view = XtNameToWidget(st.shell, "*BalanceView_button");
     st.view_graph = XtNameToWidget(st.shell, "*ViewGraph_button");
     st.view_table = XtNameToWidget(st.shell, "*ViewTable_button");
-    balReplaceClose(st.shell, bdisk_wm_close_cb, nullptr);
-    balSetIcon(st.shell);
+    diDialogShellSetUp(st.shell, bdisk_wm_close_cb, balIcon(st.shell));
     bdisk_fill_nodes(st);
     balFillList(st.workload_list, bdisk_workload_texts(), true);
     bdisk_fill_disk_list(st, false);
@@ -773,19 +766,28 @@ void bdiskUpdateViewCb(Widget, XtPointer, XtPointer) {
     BDiskState *st = bdisk_state.get();
     if (!st) return;
     const char *title = "Balance Diskload Information";
-    if (balListSelected(st->node_list).empty()) return balNotice(st->shell, title, "Need to select a Node");
-    if (balListSelected(st->workload_list).empty()) return balNotice(st->shell, title, "Need to select Workload(s)");
-    if (bdisk_selected_disks(*st).empty()) return balNotice(st->shell, title, "Need to select Disk(s)");
+    if (graphListTexts(st->node_list, true).empty()) {
+        DisplayInfoDialog(st->shell, title, "Need to select a Node");
+        return;
+    }
+    if (graphListTexts(st->workload_list, true).empty()) {
+        DisplayInfoDialog(st->shell, title, "Need to select Workload(s)");
+        return;
+    }
+    if (bdisk_selected_disks(*st).empty()) {
+        DisplayInfoDialog(st->shell, title, "Need to select Disk(s)");
+        return;
+    }
     DiWatchCursor watch(st->shell);
     if (st->view == 1) {
         bdiskBuildTable(*st);
         return;
     }
     XtVaSetValues(st->graph, xrtRepaint, 0, nullptr);
-    balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
     bdiskBuildGraph(*st);
     if (bdisk_state.get() != st) return;
-    if (st->values_drawn && st->shown) balValueTexts(st->graph, true);
+    if (st->shown) graphValueTexts(st->graph, true);
     XtVaSetValues(st->graph, xrtXAnnotationRotation, st->shown && st->shown->npoints > 3 ? 2 : 1, xrtRepaint, 1,
                   nullptr);
 }
@@ -839,7 +841,7 @@ void bdisk_back_to_graph(BDiskState &st) {
 
 void bdisk_blocked(BDiskState &st, const char *title) {
     XtSetSensitive(st.view_graph, False);
-    balNotice(st.shell, title, "Run Model before Balancing Disk Load...");
+    DisplayInfoDialog(st.shell, title, "Run Model before Balancing Disk Load...");
 }
 
 }  // namespace
@@ -993,10 +995,3 @@ void BalDiskActivateCb(Widget, XtPointer, XtPointer) {}
 void DistribDiskCreateCb(Widget, XtPointer, XtPointer) {}
 void DistribDiskActivateCb(Widget, XtPointer, XtPointer) {}
 
-BalToggleCall BalSetToggleCall(BalToggleCall call) {
-    BalToggleCall old = bdisk_toggle_call;
-    bdisk_toggle_call = call;
-    return old;
-}
-
-BalToggleCall balToggleCall() { return bdisk_toggle_call; }

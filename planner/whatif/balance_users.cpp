@@ -24,11 +24,14 @@
 #include "balance_widgets.h"
 #include "cs_session.h"
 #include "di_export.h"
+#include "di_graph_tools.h"
 #include "di_shared.h"
 #include "lib_message.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_graph.h"
 #include "pl_shell.h"
+#include "pl_whatif.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
 #include "xrt_tools.h"
@@ -42,7 +45,6 @@ struct BUserState {
     Widget view_table = nullptr;
     Widget last_change = nullptr;
     Widget node_list = nullptr, workload_list = nullptr;
-    bool values_drawn = true;
     // Committed users [class][node] over every class with users and every node.
     std::vector<std::vector<float>> committed;
     std::vector<std::string> class_names, node_names, excluded;
@@ -53,7 +55,7 @@ struct BUserState {
     int pick_set = -1, pick_point = -1;
     int operation = BUSER_ADD_PERCENT;
     std::vector<BalUserAction> actions;
-    BalTexts set_labels, point_labels, header, footer, row_labels, column_labels;
+    GraphTexts set_labels, point_labels, header, footer, row_labels, column_labels;
     XrtTableSaveRec save;
 
     ~BUserState() {
@@ -192,10 +194,16 @@ void buser_show(BUserState &st) {
 void buser_refresh_table(BUserState &st);
 
 void buserDrawGraph(BUserState &st) {
-    const std::vector<std::string> nodes = balListSelected(st.node_list);
-    const std::vector<std::string> classes = balListSelected(st.workload_list);
-    if (nodes.empty()) return balNotice(st.shell, "Balance Userload Information", "Need to select Node(s)");
-    if (classes.empty()) return balNotice(st.shell, "Balance Userload Information", "Need to select Workload(s)");
+    const std::vector<std::string> nodes = graphListTexts(st.node_list, true);
+    const std::vector<std::string> classes = graphListTexts(st.workload_list, true);
+    if (nodes.empty()) {
+        DisplayInfoDialog(st.shell, "Balance Userload Information", "Need to select Node(s)");
+        return;
+    }
+    if (classes.empty()) {
+        DisplayInfoDialog(st.shell, "Balance Userload Information", "Need to select Workload(s)");
+        return;
+    }
     st.shown_nodes.clear();
     st.shown_classes.clear();
     for (std::size_t n = 0; n < st.node_names.size(); ++n)
@@ -294,9 +302,9 @@ void buser_refresh_table(BUserState &st) {
 }
 
 void buser_show_after_change(BUserState &st) {
-    balValueTexts(st.graph, false);
+    graphValueTexts(st.graph, false);
     buser_show(st);
-    if (st.values_drawn) balValueTexts(st.graph, true);
+    graphValueTexts(st.graph, true);
 }
 
 void buserValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
@@ -305,7 +313,7 @@ void buserValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
     if (!st || !cb->doit) return;
     double value = 0;
     if (balCheckCellText(cb->value, 0, &value) != 0) {
-        balNotice(w, "Input Information", "Enter a float value.");
+        DisplayInfoDialog(w, "Input Information", "Enter a float value.");
         cb->doit = False;
         return;
     }
@@ -354,7 +362,10 @@ void buser_amount(BUserState &st, int operation, double amount) {
     LibMessage(operation == BUSER_TBL_ADD_PERCENT || operation == BUSER_TBL_SUB_PERCENT ? "MSG_ADDSUBPERC"
                                                                                           : "MSG_ADDSUBVAL");
     const std::vector<XrtTblRange> ranges = buser_ranges(st);
-    if (ranges.empty()) return balNotice(st.table, "Modify Table Info.", "Select a range first");
+    if (ranges.empty()) {
+        DisplayInfoDialog(st.table, "Modify Table Info.", "Select a range first");
+        return;
+    }
     for (const XrtTblRange &r : ranges)
         for (int row = r.start_row; row <= r.end_row; ++row)
             for (int column = r.start_column; column <= r.end_column; ++column) {
@@ -449,7 +460,7 @@ GraphMenu *buser_table_menu() {
     static GraphMenu bar[] = {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file},
         {"Modify", "Modify", DiItemKind::Push, nullptr, nullptr, 0, 0, modify},
-        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, balHelpMenu()},
+        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, graphHelpMenu()},
         {},
     };
     return bar;
@@ -478,7 +489,7 @@ void buser_table_wm_close(Widget w, XtPointer, XtPointer) { buserTableMenuCb(w, 
 // ------------------------------------------------------------ the dialog
 
 void buser_close() {
-    if (BalToggleCall call = balToggleCall()) call(2, 0);
+    mdlSetToggleValue(2, 0);
     std::unique_ptr<BUserState> owned = std::move(buser_state);
     owned->table = nullptr;
     owned->actions.clear();
@@ -494,9 +505,9 @@ void buser_apply(BUserState &st) {
 
 void buserPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     BUserState *st = buser_state.get();
-    if (!st || !balPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
+    if (!st || !graphPickBar(w, event, st->shown, &st->pick_set, &st->pick_point)) return;
     buser_direction = BUSER_NONE;
-    if (st->values_drawn) balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
     if (st->table) {
         XrtTblClearSelection(st->table);
         XrtTblTraverseToCell(st->table, st->pick_set, st->pick_point);
@@ -510,7 +521,7 @@ void buserPressCb(Widget w, XtPointer, XEvent *event, Boolean *) {
         for (int p = 0; p < st->shown->npoints; ++p) buser_set_cell(*st, st->pick_set, p);
         buser_show(*st);
         st->pick_set = -1;
-        if (st->values_drawn) balValueTexts(st->graph, true);
+        graphValueTexts(st->graph, true);
         return;
     }
     if (st->operation == BUSER_ADD_PERCENT || st->operation == BUSER_ADD_VALUE) {
@@ -559,7 +570,7 @@ void buserReleaseCb(Widget, XtPointer, XEvent *event, Boolean *) {
     BUserState *st = buser_state.get();
     if (!st || st->pick_set < 0 || event->type != ButtonRelease) return;
     DiWatchCursor watch(st->shell);
-    if (st->values_drawn) balValueTexts(st->graph, true);
+    graphValueTexts(st->graph, true);
     buserCommitDrag(*st, st->operation);
     for (BalUserAction &a : st->actions) {
         if (a.logged) continue;
@@ -592,11 +603,7 @@ GraphMenu *buser_menu() {
         {},
     };
     static GraphMenu options[] = {
-        {"Properties", "Graph Properties...", DiItemKind::Push,
-         [](void *, void *, void *) {
-             if (buser_state) balPropertiesDialog(buser_state->graph, &buser_state->values_drawn);
-         },
-         nullptr, 0, 0, nullptr},
+        {"Properties", "Graph Properties...", DiItemKind::Push, graphPropertiesItem, nullptr, 0, 0, nullptr},
         {"Write_Actions", "Write Actions", DiItemKind::Toggle, buser_entry<buserWriteActionsCb>, nullptr, 0, 0,
          nullptr},
         {},
@@ -609,7 +616,7 @@ GraphMenu *buser_menu() {
         {"File", "File", DiItemKind::Push, nullptr, nullptr, 0, 0, file},
         {"Options", "Options", DiItemKind::Push, nullptr, nullptr, 0, 0, options},
         {"Update", "Update", DiItemKind::Push, nullptr, nullptr, 0, 0, update},
-        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, balHelpMenu()},
+        {"Help", "Help", DiItemKind::Push, nullptr, nullptr, 0, 0, graphHelpMenu()},
         {},
     };
     return bar;
@@ -671,14 +678,13 @@ Widget buserCreateWorkArea(Widget parent) {
                                                  frame, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                                  XmATTACH_FORM, nullptr);
     st.header.Set({"Balance User Load"});
-    st.graph = XtVaCreateManagedWidget("GraphWidget", xtXrtGraphWidgetClass, graph_frame, xrtType, XRT_TYPE_BAR,
-                                       xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
-                                       xrtHeaderStrings, st.header.List(), xrtYTitle, "Users", xrtXAnnotationMethod,
-                                       XRT_ANNO_POINT_LABELS, XmNwidth, 560, XmNheight, 420, nullptr);
-    balDataStyleTranslations(st.graph);
-    XtAddEventHandler(st.graph, ButtonPressMask, False, buserPressCb, nullptr);
-    XtAddEventHandler(st.graph, Button1MotionMask, False, buserDragCb, nullptr);
-    XtAddEventHandler(st.graph, ButtonReleaseMask, False, buserReleaseCb, nullptr);
+    st.graph = graphCreateChart(graph_frame, "GraphWidget");
+    XtVaSetValues(st.graph, xrtType, XRT_TYPE_BAR, xrtYAxisMinUseDefault, 0, xrtYAxisMin, XrtFloatToArgVal(0.0f),
+                  xrtHeaderStrings, st.header.List(), xrtYTitle, "Users", xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS,
+                  XmNwidth, 560, XmNheight, 420, nullptr);
+    // The user chart starts with its values written on it.
+    if (GraphWindowData *data = graphWindowDataOf(st.graph)) data->values_drawn = 1;
+    graphDragHandlers(st.graph, buserPressCb, buserDragCb, buserReleaseCb, nullptr);
     XtManageChild(form);
     return form;
 }
@@ -688,11 +694,11 @@ void buser_wm_close(Widget w, XtPointer, XtPointer) { buserFileMenuCb(w, buser_c
 }  // namespace
 
 int createBalanceUsersDialog(Widget parent, const void *node_list, const void *class_list) {
-    if (balFindAnywhere(parent, "*wqhDialog_shell")) {
+    if (graphShellExists(parent, "wqhDialog_shell")) {
         LibMessage("CLOSE_TABLE", "Edit Class Profile");
         return 0;
     }
-    if (balFindAnywhere(parent, "*BDiskDialog_shell")) {
+    if (graphShellExists(parent, "BDiskDialog_shell")) {
         LibMessage("CLOSE_TABLE", "Disk Load Balancing");
         return 0;
     }
@@ -714,8 +720,7 @@ int createBalanceUsersDialog(Widget parent, const void *node_list, const void *c
     st.shell = XrtCreateShell(parent, "BalUserDialog", "User Load Graph", buserCreateWorkArea, buser_menu(), nullptr,
                               1);
     XtVaSetValues(st.shell, XmNallowShellResize, True, nullptr);
-    balReplaceClose(st.shell, buser_wm_close, nullptr);
-    balSetIcon(st.shell);
+    diDialogShellSetUp(st.shell, buser_wm_close, balIcon(st.shell));
     balSetMessage(st.shell, kBUserMessage);
     buser_init_data(st);
     balFillList(st.node_list, st.node_names, true);
@@ -723,7 +728,7 @@ int createBalanceUsersDialog(Widget parent, const void *node_list, const void *c
     for (CsClass *c = cur_list->nodes->classes; c; c = c->Next()) classes.emplace_back(c->name ? c->name : "");
     balFillList(st.workload_list, classes, true);
     buserDrawGraph(st);
-    if (st.values_drawn && st.shown) balValueTexts(st.graph, true);
+    if (st.shown) graphValueTexts(st.graph, true);
     balPopUp(st.shell);
     return 1;
 }
@@ -732,13 +737,13 @@ void buserDrawGraphCb(Widget, XtPointer, XtPointer) {
     BUserState *st = buser_state.get();
     if (!st) return;
     XtVaSetValues(st->graph, xrtRepaint, 0, nullptr);
-    balValueTexts(st->graph, false);
+    graphValueTexts(st->graph, false);
     XtVaSetValues(st->graph, xrtData, nullptr, xrtFooterStrings, nullptr, xrtSetLabels, nullptr, xrtPointLabels,
                   nullptr, nullptr);
     if (st->shown) XrtDestroyData(st->shown, true);
     st->shown = nullptr;
     buserDrawGraph(*st);
-    if (st->values_drawn && st->shown) balValueTexts(st->graph, true);
+    if (st->shown) graphValueTexts(st->graph, true);
     XtVaSetValues(st->graph, xrtRepaint, 1, nullptr);
 }
 
@@ -786,8 +791,7 @@ void buserViewTableCb(Widget w, XtPointer, XtPointer) {
     DiWatchCursor watch(st->shell);
     Widget shell = XrtCreateShell(st->shell, "BalUserTable", "User Load Table", buserTableWorkArea,
                                   buser_table_menu(), nullptr, 0);
-    balReplaceClose(shell, buser_table_wm_close, nullptr);
-    balSetIcon(shell);
+    diDialogShellSetUp(shell, buser_table_wm_close, balIcon(shell));
     balPopUp(shell);
 }
 
@@ -810,7 +814,7 @@ bool buserTableAmount(int operation, const char *text) {
     if (!st || !st->table) return false;
     double amount = 0;
     if (!buserParseAmount(text, &amount)) {
-        balNotice(st->table, "Input Information", "Enter a float value.");
+        DisplayInfoDialog(st->table, "Input Information", "Enter a float value.");
         return false;
     }
     buser_amount(*st, operation, amount);
@@ -824,7 +828,7 @@ void buserTableBalanceCb(Widget, XtPointer, XtPointer) {
     st->operation = BUSER_BALANCE;
     LibMessage("MSG_BALUSER");
     const std::vector<XrtTblRange> ranges = buser_ranges(*st);
-    if (ranges.empty()) balNotice(st->table, "Modify Table Info.", "Select a range first");
+    if (ranges.empty()) DisplayInfoDialog(st->table, "Modify Table Info.", "Select a range first");
     for (const XrtTblRange &r : ranges) {
         if (r.end_column - r.start_column < 1) continue;
         for (int row = r.start_row; row <= r.end_row; ++row) {

@@ -180,9 +180,15 @@ void graphValuesToggleCb(Widget w, XtPointer yes, XtPointer call) {
     if (!graph || !data) return;
     XtVaSetValues(graph, xrtRepaint, False, nullptr);
     data->values_drawn = yes ? 1 : 0;
-    graphRemoveTextAreas(graph);
-    if (data->values_drawn) graphAddTextAreas(graph, "%.2f");
+    graphValueTexts(graph, true);
     XtVaSetValues(graph, xrtRepaint, True, nullptr);
+}
+
+void graphValueTexts(Widget graph, bool draw) {
+    if (!graph) return;
+    graphRemoveTextAreas(graph);
+    const GraphWindowData *data = graphWindowDataOf(graph);
+    if (draw && data && data->values_drawn) graphAddTextAreas(graph, "%.2f");
 }
 
 void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call) { diBorderElementCb(w, client_data, call); }
@@ -231,6 +237,25 @@ void graphDataStyleEditor(Widget graph, XEvent *event, String *, Cardinal *) {
     // The kit picks data only in the plot: a legend entry is found by where it is drawn.
     if (pick.set < 0) pick.set = gprops_legend_set(graph, event->xbutton.x, event->xbutton.y);
     if (pick.set >= 0) XrtShowStylesDialog(component[0].widget ? component[0].widget : graph, graph, 1, pick.set);
+}
+
+void graphDragHandlers(Widget graph, XtEventHandler press, XtEventHandler drag, XtEventHandler release,
+                       XtPointer client) {
+    XtAddEventHandler(graph, ButtonPressMask, False, press, client);
+    XtAddEventHandler(graph, Button1MotionMask, False, drag, client);
+    XtAddEventHandler(graph, ButtonReleaseMask, False, release, client);
+}
+
+bool graphPickBar(Widget graph, const XEvent *event, const XrtData *shown, int *set, int *point) {
+    *set = -1;
+    if (!graph || !shown || !event || event->type != ButtonPress || event->xbutton.button != Button1) return false;
+    XrtPickResult pick;
+    const int region = XrtPick(graph, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
+    if (region != XRT_RGN_IN_GRAPH || !shown->Set(pick.set) || pick.point < 0 || pick.point >= shown->Points(pick.set))
+        return false;
+    *set = pick.set;
+    *point = pick.point;
+    return true;
 }
 
 Widget DisplayInfoDialog(Widget w, const char *title, const char *message) {

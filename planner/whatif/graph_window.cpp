@@ -78,25 +78,6 @@ std::vector<int> gwin_selected(Widget list) {
     return out;
 }
 
-std::vector<std::string> gwin_selected_texts(Widget list) {
-    std::vector<std::string> out;
-    if (!list) return out;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) out.push_back(XrtXmText(items[i]));
-    return out;
-}
-
-void gwin_set_items(Widget list, const std::vector<std::string> &names) {
-    if (!list) return;
-    XmListDeleteAllItems(list);
-    for (const std::string &name : names) {
-        XrtXmString item(name);
-        XmListAddItemUnselected(list, item, 0);
-    }
-}
-
 void gwin_list_policy(Widget shell, unsigned char policy) {
     if (Widget list = gwin_find(shell, "*Nodelist")) {
         XmListDeselectAllItems(list);
@@ -216,6 +197,35 @@ std::map<Widget, std::unique_ptr<GraphWindowData>> &gwin_records() {
     return records;
 }
 }  // namespace
+
+void graphSetListItems(Widget list, const std::vector<std::string> &names) {
+    if (!list) return;
+    XmListDeleteAllItems(list);
+    for (const std::string &name : names) {
+        XrtXmString item(name);
+        XmListAddItemUnselected(list, item, 0);
+    }
+}
+
+std::vector<std::string> graphListTexts(Widget list, bool selected_only) {
+    std::vector<std::string> out;
+    if (!list) return out;
+    XmStringTable items = nullptr;
+    int count = 0;
+    if (selected_only)
+        XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
+    else
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    for (int i = 0; i < count; ++i) out.push_back(XrtXmText(items[i]));
+    return out;
+}
+
+void GraphTexts::Set(const std::vector<std::string> &t) {
+    texts = t;
+    pointers.clear();
+    for (std::string &s : texts) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+}
 
 GraphWindowData *graphWindowDataOf(Widget graph) {
     const auto found = gwin_records().find(graph);
@@ -394,14 +404,9 @@ void graphShowChart(Widget graph, GraphWindowData *data, GraphChart &chart) {
                   nullptr, xrtPointLabels, nullptr, nullptr);
     data->shown = std::move(chart.data);
     const std::vector<std::string> *texts[4] = {&chart.set_labels, &chart.point_labels, &chart.header, &chart.footer};
-    for (int k = 0; k < 4; ++k) {
-        data->texts[k] = *texts[k];
-        data->pointers[k].clear();
-        for (std::string &t : data->texts[k]) data->pointers[k].push_back(t.data());
-        data->pointers[k].push_back(nullptr);
-    }
+    for (int k = 0; k < 4; ++k) data->texts[k].Set(*texts[k]);
     auto labels = [&](int k) {
-        return reinterpret_cast<XtArgVal>(data->texts[k].empty() ? nullptr : data->pointers[k].data());
+        return reinterpret_cast<XtArgVal>(data->texts[k].texts.empty() ? nullptr : data->texts[k].List());
     };
     if (data->shown) {
         XtVaSetValues(graph, xrtData, data->shown.get(), xrtType, chart.type, xrtSetLabels, labels(0), xrtPointLabels,
@@ -410,7 +415,7 @@ void graphShowChart(Widget graph, GraphWindowData *data, GraphChart &chart) {
                       chart.y_title.empty() ? nullptr : chart.y_title.c_str(), nullptr);
     }
     XtVaSetValues(graph, xrtHeaderStrings, labels(2), xrtFooterStrings, labels(3), nullptr);
-    if (data->values_drawn && data->shown) graphAddTextAreas(graph, "%.2f");
+    if (data->shown) graphValueTexts(graph, true);
     XtVaSetValues(graph, xrtRepaint, True, nullptr);
 }
 
@@ -431,7 +436,7 @@ void graphDrawCb(Widget w, XtPointer, XtPointer) {
     if (source == GRAPH_SRC_SATURATION) {
         if (metric == GRAPH_MET_CPU || metric == GRAPH_MET_RESPONSE || metric == GRAPH_MET_THROUGHPUT)
             chart = graphBuildSaturationChart(data->list, metric, nodes, classes,
-                                              gwin_selected_texts(gwin_find(shell, "*Scenariolist")), data->x_title);
+                                              graphListTexts(gwin_find(shell, "*Scenariolist"), true), data->x_title);
     } else {
         int items = 0;
         if (workloads) XtVaGetValues(workloads, XmNitemCount, &items, nullptr);
@@ -550,13 +555,13 @@ void graphFillLists(Widget node_list, Widget workload_list, const GraphDataList 
         nodes.push_back(n.name);
         if (!widest || n.classes.size() > widest->classes.size()) widest = &n;
     }
-    gwin_set_items(node_list, nodes);
+    graphSetListItems(node_list, nodes);
     if (node_list && !nodes.empty()) XmListSelectPos(node_list, 1, False);
     // The workload list names the classes of the node that has the most.
     std::vector<std::string> classes;
     if (widest)
         for (const GraphClassRec &c : widest->classes) classes.push_back(c.name);
-    gwin_set_items(workload_list, classes);
+    graphSetListItems(workload_list, classes);
 }
 
 void graphSelectAllItems(Widget list) {
@@ -580,7 +585,7 @@ void graphShowScenarios(Widget shell, const GraphDataList &list) {
     if (!list.empty() && !list.front().classes.empty())
         for (const GraphScenarioRec &s : list.front().classes.front().scenarios) names.push_back(s.name);
     Widget scenarios = gwin_find(shell, "*Scenariolist");
-    gwin_set_items(scenarios, names);
+    graphSetListItems(scenarios, names);
     if (scenarios && !names.empty()) XmListSelectPos(scenarios, 1, False);
     for (const char *name : {"*ScenLabel", "*ScenariolistSW", "*Scenariolist"})
         if (Widget w = gwin_find(shell, name)) XtSetMappedWhenManaged(w, True);

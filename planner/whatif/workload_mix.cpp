@@ -179,22 +179,6 @@ Pixmap wm_icon(Widget shell) {
     return icon.Create(shell);
 }
 
-void wm_texts(Widget chart, bool add) {
-    const GraphWindowData *data = graphWindowDataOf(chart);
-    if (!data || !data->values_drawn) return;
-    if (add)
-        graphAddTextAreas(chart, "%.2f");
-    else
-        graphRemoveTextAreas(chart);
-}
-
-std::vector<char *> wm_pointers(std::vector<std::string> &texts) {
-    std::vector<char *> out;
-    for (std::string &t : texts) out.push_back(t.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 void wm_forget(Widget, XtPointer state, XtPointer) {
     if (wm_current == state) wm_current = nullptr;
 }
@@ -261,9 +245,7 @@ Widget wmGraphWorkArea(Widget parent) {
     XtVaSetValues(chart, xrtType, XRT_TYPE_BAR, xrtYAxisMax, XrtFloatToArgVal(100.0f), xrtXTitle, "SubClasses",
                   xrtYTitle, "% Total Trans", xrtXAnnotationMethod, XRT_ANNO_POINT_LABELS, nullptr);
     state->chart = chart;
-    XtAddEventHandler(chart, ButtonPressMask, False, wmPressCb, state.get());
-    XtAddEventHandler(chart, Button1MotionMask, False, wmDragCb, state.get());
-    XtAddEventHandler(chart, ButtonReleaseMask, False, wmReleaseCb, state.get());
+    graphDragHandlers(chart, wmPressCb, wmDragCb, wmReleaseCb, state.get());
     state->entries = wmBuildData();
     WmGraphState *held = state.get();
     wm_current = held;
@@ -291,9 +273,8 @@ void wmShowNode(WmGraphState *state) {
     state->data = nullptr;
     const auto entry = std::find_if(state->entries.begin(), state->entries.end(),
                                     [&](const WmNodeEntry &e) { return e.name == state->node; });
-    state->header = {"Workload Mix", "Node: " + state->node};
-    state->header_pointers = wm_pointers(state->header);
-    XtVaSetValues(chart, xrtHeaderStrings, state->header_pointers.data(), nullptr);
+    state->header.Set({"Workload Mix", "Node: " + state->node});
+    XtVaSetValues(chart, xrtHeaderStrings, state->header.List(), nullptr);
     if (entry == state->entries.end()) {
         // A node whose classes have no transactions has nothing to drag.
         static char none[] = "No Data to Graph";
@@ -302,11 +283,11 @@ void wmShowNode(WmGraphState *state) {
         return;
     }
     state->data = entry->data.get();
-    state->set_pointers = wm_pointers(entry->set_labels);
-    state->point_pointers = wm_pointers(entry->point_labels);
-    XtVaSetValues(chart, xrtData, state->data, xrtSetLabels, state->set_pointers.data(), xrtPointLabels,
-                  state->point_pointers.data(), nullptr);
-    wm_texts(chart, true);
+    state->set_labels.Set(entry->set_labels);
+    state->point_labels.Set(entry->point_labels);
+    XtVaSetValues(chart, xrtData, state->data, xrtSetLabels, state->set_labels.List(), xrtPointLabels,
+                  state->point_labels.List(), nullptr);
+    graphValueTexts(chart, true);
     XtVaSetValues(chart, xrtRepaint, True, nullptr);
 }
 
@@ -319,19 +300,9 @@ void wmSelectNodeCb(Widget w, XtPointer node_name, XtPointer) {
 
 void wmPressCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
     auto *state = static_cast<WmGraphState *>(client);
-    if (!state || !event || event->type != ButtonPress || event->xbutton.button != Button1) return;
-    XrtPickResult pick;
-    const int region = XrtPick(w, 1, event->xbutton.x, event->xbutton.y, &pick, XRT_DIST_X_ONLY);
-    if (!state->data || region != XRT_RGN_IN_GRAPH || pick.set < 0 || pick.point < 0 ||
-        pick.set >= static_cast<int>(state->data->y.size()) ||
-        pick.point >= static_cast<int>(state->data->y[pick.set].size())) {
-        state->pick_set = -1;
-        return;
-    }
-    state->pick_set = pick.set;
-    state->pick_point = pick.point;
-    state->drag_copy = state->data->y[pick.set];
-    wm_texts(w, false);
+    if (!state || !graphPickBar(w, event, state->data, &state->pick_set, &state->pick_point)) return;
+    state->drag_copy = state->data->y[state->pick_set];
+    graphValueTexts(w, false);
 }
 
 void wmDragCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
@@ -370,7 +341,7 @@ void wmReleaseCb(Widget w, XtPointer client, XEvent *event, Boolean *) {
     }
     state->drag_copy.clear();
     state->pick_set = -1;
-    wm_texts(w, true);
+    graphValueTexts(w, true);
 }
 
 void wmFileMenuCb(Widget w, XtPointer tag, XtPointer) {

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cs_classify.h"
@@ -28,6 +29,7 @@
 #include "model_builders.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "sample_files.h"
 #include "test_support.h"
@@ -133,6 +135,30 @@ void Answer(bool yes) {
                     XmNactivateCallback, nullptr);
     mxtest::PumpPending();
 }
+
+// How many texts are written on the chart.
+int ValueTexts(Widget graph) {
+    XrtTextHandle *handles = XrtGetTextHandles(graph);
+    int n = 0;
+    for (XrtTextHandle *h = handles; h && *h; ++h) ++n;
+    XtFree(reinterpret_cast<char *>(handles));
+    return n;
+}
+
+// Records the model panel's toggle calls while it lives.
+struct MdlToggles {
+    static std::vector<std::pair<int, int>> &Calls() {
+        static std::vector<std::pair<int, int>> calls;
+        return calls;
+    }
+    MdlToggles() {
+        Calls().clear();
+        old = PlSetMdlToggleHook([](int which, int value) { Calls().emplace_back(which, value); });
+    }
+    ~MdlToggles() { PlSetMdlToggleHook(old); }
+    PlToggleHook old = nullptr;
+};
+using ToggleCalls = std::vector<std::pair<int, int>>;
 
 // Utilisation spread of the scenario's disks: largest less smallest.
 double DiskSpread() {
@@ -303,7 +329,12 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
         for (int p = 1; p < view_.shown->npoints; ++p)
             EXPECT_NEAR(view_.shown->Set(s)[p], view_.shown->Set(s)[0], 1e-3) << s << " " << p;
     Messages().clear();
-    bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
+    {
+        // Closing switches the model panel's "Disk Load" toggle off.
+        const MdlToggles toggles;
+        bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
+        EXPECT_EQ(MdlToggles::Calls(), (ToggleCalls{{3, 0}}));
+    }
     EXPECT_FALSE(bdiskDescribe(&view_));
     EXPECT_TRUE(Reported("MSG_DISK_ACT_DONE"));
     EXPECT_FALSE(Reported("FATBUG"));
@@ -352,23 +383,29 @@ TEST_F(BalanceDisksTest, WorkloadsWithoutLoadShowNoBars) {
 TEST_F(BalanceDisksTest, GraphPropertiesDrawTheValues) {
     Open();
     ShowNode(cur_list->nodes->name);
-    auto texts = [this] {
-        XrtTextHandle *handles = XrtGetTextHandles(view_.graph);
-        int n = 0;
-        for (XrtTextHandle *h = handles; h && *h; ++h) ++n;
-        XtFree(reinterpret_cast<char *>(handles));
-        return n;
-    };
+    auto texts = [this] { return ValueTexts(view_.graph); };
     EXPECT_EQ(texts(), 0);   // off when the dialog opens
     XtCallCallbacks(XtNameToWidget(view_.shell, "*Properties_button"), XmNactivateCallback, nullptr);
-    Widget yes = Anywhere("*graphProperties_shell*valuesYes");
+    Widget yes = Anywhere("*PropDialog_shell*valuesDrawn*yes");
     ASSERT_NE(yes, nullptr);
+    // The planners' properties dialog, without a chart-type panel while the
+    // balancing dialog is open.
+    EXPECT_EQ(Anywhere("*PropDialog_shell*gt_bar"), nullptr);
+    EXPECT_NE(Anywhere("*PropDialog_shell*threeD"), nullptr);
     XmToggleButtonSetState(yes, True, True);
     EXPECT_GT(texts(), 0);
-    // Kept through a rebuilt chart.
+    // Kept through a rebuilt chart and a drag.
     bdiskUpdateViewCb(nullptr, nullptr, nullptr);
     EXPECT_GT(texts(), 0);
-    XmToggleButtonSetState(Anywhere("*graphProperties_shell*valuesNo"), True, True);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    ASSERT_NE(view_.shown, nullptr);
+    int set = 0, point = 0;
+    for (int s = 0; s < view_.shown->nsets; ++s)
+        for (int p = 0; p < view_.shown->npoints; ++p)
+            if (view_.shown->Set(s)[p] > view_.shown->Set(set)[point]) set = s, point = p;
+    DragBar(view_.graph, set, point, view_.shown->Set(set)[point] / 2);
+    EXPECT_GT(texts(), 0);
+    XmToggleButtonSetState(Anywhere("*PropDialog_shell*valuesDrawn*no"), True, True);
     EXPECT_EQ(texts(), 0);
 }
 
@@ -465,6 +502,25 @@ TEST_F(BalanceDisksTest, PendingMovesAskToSaveBeforeARunAndBeforeGlobalScope) {
     ASSERT_TRUE(bdiskDescribe(&view_));
     EXPECT_EQ(view_.moves, 0);
     EXPECT_EQ(view_.node, "Global Scope");
+
+    // Closing the question's window through the window manager answers "No"
+    // and the run goes on.
+    bdiskBalanceViewCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    ASSERT_GT(view_.moves, 0);
+    EXPECT_EQ(sendtoDiskLoadWindow(view_.shell, 0, &answer, [](Widget, XtPointer, XtPointer) { ++runs; },
+                                   pltest::MainWindow(), nullptr),
+              0);
+    Widget question = Anywhere("*savedialog");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(question); }));
+    Messages().clear();
+    mxtest::SendWmDelete(XtDisplay(question), XtWindow(XtParent(question)));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*savedialog") == nullptr; }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(Reported("MSG_DISK_ACT_QUIT"));
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    EXPECT_EQ(view_.moves, 0);
 }
 
 TEST_F(BalanceDisksTest, TheTableRefusesBadCellsAndStoresEdits) {
@@ -603,9 +659,31 @@ TEST_F(BalanceUsersTest, ClassesWithoutUsersAreLeftOutAndBalanceEvensAClass) {
     for (int p = 0; p < 3; ++p) EXPECT_NEAR(view_.shown->Set(0)[p], 15, 1e-4);
     EXPECT_EQ(view_.actions, 3);
     Messages().clear();
-    buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
+    {
+        // Closing switches the model panel's "User Load" toggle off.
+        const MdlToggles toggles;
+        buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
+        EXPECT_EQ(MdlToggles::Calls(), (ToggleCalls{{2, 0}}));
+    }
     EXPECT_TRUE(Reported("MSG_ACTIONS_DONE"));
     for (const char *node : {"alpha", "beta", "gamma"}) EXPECT_NEAR(On(node, "Web")->w.user_count, 15, 1e-6) << node;
+}
+
+TEST_F(BalanceUsersTest, TheChartStartsWithItsValuesWhichThePropertiesDialogRemoves) {
+    Open();
+    ASSERT_NE(view_.shown, nullptr);
+    EXPECT_GT(ValueTexts(view_.graph), 0);
+    XtCallCallbacks(XtNameToWidget(view_.shell, "*Properties_button"), XmNactivateCallback, nullptr);
+    Widget no = Anywhere("*PropDialog_shell*valuesDrawn*no");
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(Anywhere("*PropDialog_shell*gt_bar"), nullptr);
+    XmToggleButtonSetState(no, True, True);
+    EXPECT_EQ(ValueTexts(view_.graph), 0);
+    // A redrawn chart stays without them.
+    buserDrawGraphCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(buserDescribe(&view_));
+    ASSERT_NE(view_.shown, nullptr);
+    EXPECT_EQ(ValueTexts(view_.graph), 0);
 }
 
 TEST_F(BalanceUsersTest, AddByValueOnlyWhereTheClassHasUsersAndCancelLeavesTheModel) {

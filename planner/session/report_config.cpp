@@ -25,6 +25,9 @@ const char *config_os_text(int code) {
     case 7: return "Compaq Tru64 UNIX";
     case 8: return "IBM AIX";
     case 9: return "HP-UX";
+    // The collector of a Solaris machine writes 10, and an ESX host is 18:
+    // both are operating systems the model takes, not unknown ones.
+    case 10: return "SunOS";
     case 11: return "SUN Solaris";
     case 12: return "Sequent DYNIX/ptx";
     case 13: return "Pyramid/SNI DC/OSx";
@@ -32,6 +35,7 @@ const char *config_os_text(int code) {
     case 15: return "Windows NT Intel";
     case 16: return "Linux";
     case 17: return "OpenVMS IA64";
+    case 18: return "ESX(i)";
     default: return "Unknown";
     }
 }

@@ -223,7 +223,8 @@ TEST_F(PlanModelReports, ConfigurationRowsAndPopulationGroups) {
     EXPECT_NE(config.find("\npcs        PcGroup                         7     PcGroup        " + std::string(8, ' ') + "n/a\n"),
               std::string::npos)
         << config;
-    EXPECT_NE(config.find("2     Unknown        V1       512.0\n"),
+    // Code 10 is what the collector of a Solaris machine writes.
+    EXPECT_NE(config.find("2     SunOS          V1       512.0\n"),
               std::string::npos)
         << config;
 

@@ -106,6 +106,11 @@ TEST_F(PlanProgram, AnalyseBuildsTheBaseModelAndItsReports) {
         const std::size_t row = report.find("\nsaturn   ", report.find("Hostname            Util%"));
         ASSERT_NE(row, std::string::npos) << name << "\n" << report;
         EXPECT_EQ(report.substr(report.find('\n', row + 1) - 7, 7), "  14100") << name;
+        // The sample's collector writes the Solaris code 10, which the
+        // configuration names as the MERG reader does.
+        const std::size_t config = report.find("\nsaturn     ", report.find("Hostname   CPU Type"));
+        ASSERT_NE(config, std::string::npos) << name << "\n" << report;
+        EXPECT_NE(report.substr(config, 80).find(" SunOS "), std::string::npos) << report.substr(config, 80);
     }
 }
 

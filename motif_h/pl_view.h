@@ -497,6 +497,116 @@ extern int diskset_master_i, diskset_master_j, diskset_master_n;
 // 5. The node's name.
 const char *MakeAdapterInIOWindow(const char *node, const char *adapter, const char *bus, int view);
 
+// ------------------------------------------------------ record-entry pools
+
+// One entry of a pool's lists: the next entry of whichever list it is on,
+// a word the pool leaves alone, and the record it refers to.
+struct LibRecordEntry {
+    LibRecordEntry *next;
+    void *spare;
+    void *record;
+};
+// A list of references to records with its own free list of entries cut
+// from blocks that are never freed. The in-use list holds the newest entry
+// first.
+struct LibEntryPool {
+    int entry_size;                  // bytes an entry takes
+    int block_size;                  // bytes a block takes (below 1: 512)
+    LibRecordEntry *free_entries = nullptr;
+    LibRecordEntry *in_use = nullptr;
+    std::vector<std::unique_ptr<LibRecordEntry[]>> blocks;
+};
+// A zeroed entry at the front of the in-use list (a new block when no free
+// entry is left); the caller sets its record.
+LibRecordEntry *LibAllocRecordEntry(LibEntryPool *pool);
+// Puts an entry the caller took off the in-use list on the free list.
+void LibFreeRecordEntry(LibRecordEntry *entry, LibEntryPool *pool);
+// Unlinks the entry from the in-use list (nothing when it is not on it).
+LibRecordEntry *LibDeleteRecordEntry(LibRecordEntry *entry, LibEntryPool *pool);
+// The first entry from `entry` on whose record is `record`, or none.
+LibRecordEntry *LibFindRecordEntry(const void *record, LibRecordEntry *entry);
+// The entries from `entry` to the end of its list.
+int LibCountRecordEntries(const LibRecordEntry *entry);
+// The views' selection of objects (newest first) and the saved selection.
+extern LibEntryPool recordInfo, backuprecordInfo;
+
+// ------------------------------------------------------------------ editing
+
+// 1 when the scenario has a class definition, else "NO_CLASSES" and 0.
+int VwCanAddDataObject();
+// A new object of the kind that is in no row and shows no record yet,
+// with its own copy of the name.
+VwObject *VwCreateObject(int kind, const char *name);
+// The name a new object drawn from the library icon of that name takes in
+// the view (see the editing source).
+std::string VwNewObjectName(int kind, const char *icon_name, const VwDrawLib *view);
+// The part of a name before its first "$".
+std::string VwHostOfName(const char *name);
+// The first adapter name "<node>$adpt<n>" not in use, n from the greatest
+// adapter number on.
+std::string VwNewAdapterName(const char *node);
+// Makes the model record of a newly drawn object (of the view). 1, or 0
+// when refused (reported).
+int VwAddDataObject(VwObject *object, VwDrawLib *view);
+// 1 when the pair may be joined; else reports why and 0.
+int VwCanBeConnected(VwObject *a, VwObject *b);
+// Joins the two objects in the model; *draw tells whether a line is to be
+// drawn. The first object.
+VwObject *ConnectTwoDataObjects(VwObject *a, VwObject *b, int *draw);
+// Makes and draws the connection line of the two objects.
+VwConnectionObj *VwConnectObjects(VwObject *a, VwObject *b);
+int CanBeDisconnected(VwObject *a, VwObject *b);
+VwObject *DisconnectTwoDataObjects(VwObject *a, VwObject *b);
+// Removes the connection line between the two objects.
+Widget VwDisconnectObjects(Widget w, VwObject *a, VwObject *b);
+int CanBeDeleted(VwObject *object);
+// Deletes the model record an object showed (its object already gone).
+// 0 for a node, else 1.
+int DeleteDataObject(Widget area, const char *name, int kind, LibStorageRecord *model);
+// The model operations of the connect actions (node none: every node).
+int VwConnectServerToNet(const char *node, const char *server, const char *net);
+int VwConnectDiskToNet(const char *node, const char *disk, const char *net);
+int VwUpdateChannelRelations(VwObject *channel, CsDisk *disk, int connect);
+CsAdapter *VwAddDeviceToNode(CsNode *node, CsNet *net);
+int VwRemoveDeviceFromNode(CsNode *node, CsNet *net);
+int VwDeleteBus(const char *name);
+int VwDeleteDisk();
+int VwDeleteAdapter();
+// The selection: its size, its objects (0 the newest), the newest one's
+// name (none when empty).
+int VwSelectedCount();
+VwObject *VwSelectedObject(int place);
+const char *VwGetSelObject();
+// Adds the object when it is not selected (its label stays).
+VwObject *VwInsertIntoSelection(VwObject *object);
+// Toggles the object's membership (and its label).
+Widget VwHighlightSelection(Widget w, VwObject *object);
+// Makes the object the only one selected (a press of another button than
+// button 1 changes nothing).
+Widget VwSelectionOneCb(Widget w, VwObject *object, XEvent *event);
+// Empties the selection, its labels swapped back.
+Widget VwSelectionRemoveCb(Widget w);
+Widget VwHighlightAllSelectedItems(Widget w);
+// Whether the normal cursor is up; a pending disk move clears it and the
+// next clearing of the selection puts the arrow back and ends the mode.
+void VwSetCursorRestored(int restored);
+void VwRestoreCursorAfterSelection();
+// Empties the saved selection.
+void VwEmptySavedSelection();
+// Puts the disk at the end of the row that holds the target's disks.
+VwObject *VwMoveDiskToChannel(VwObject *disk, VwObject *target);
+// The popup menu's actions on the selection (the area's window gets the
+// messages): join or separate the two newest objects, delete every
+// selected object (nothing when one of them may not go). 1 when done.
+int VwConnectSelection(Widget area);
+int VwDisconnectSelection(Widget area);
+int VwDeleteSelection(Widget area);
+// The Device Statistics window's opening, filled by the window's library;
+// nothing while none is set. Answers the previous hook.
+using VwObjectInfoHook = void (*)(VwObject *object, LibStorageRecord *model, int kind);
+VwObjectInfoHook VwSetObjectInfoHook(VwObjectInfoHook hook);
+void VwDisplayObjectInfo(VwObject *object, LibStorageRecord *model, int kind);
+
 // Gives the shell's table the views' procedures and the start-up their
 // part (graphics contexts, the network view), and registers the views with
 // the model store (the display hook and the release hook).

@@ -31,6 +31,9 @@ void VwRepaint(Widget area);
 // or null.
 VwRowTable *VwTableOf(const VwObject *object);
 
+// Takes the object out of its row of the table (false when in none).
+bool VwUnlinkObject(VwObject *object, VwRowTable *table);
+
 // Frees the object as VwFreeViewObject does, clearing its grid cells in
 // the table given (the object must already be out of its row).
 VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table);

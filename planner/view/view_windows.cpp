@@ -130,6 +130,8 @@ void VwExposeEventCb(Widget, XtPointer client_data, XtPointer call_data) {
     if (!cb || !cb->event || cb->event->type != Expose || cb->event->xexpose.count == 0) VwDrawConnections(o);
 }
 
+bool VwUnlinkObject(VwObject *object, VwRowTable *table) { return windows_unlink(object, table); }
+
 VwRowTable *VwTableOf(const VwObject *object) {
     if (!object) return nullptr;
     for (int v = 1; v <= VW_VIEWS; ++v) {

@@ -147,6 +147,7 @@ struct VwObject {
     Widget metric_label = nullptr;   // attribute label, or none
     Pixmap pixmap = 0;
     int move_x = 0, move_y = 0;      // the pointer while moving (and a rubber band's)
+    int press_x = 0, press_y = 0;    // the pointer in the button when a move or stretch began
     int x = 0, y = 0;                // top-left corner in the drawing area
     int x2 = 0, y2 = 0;              // x + width, y + height
     int ring_first_cell = 0;         // a ring: the first grid cell its placing marked
@@ -225,6 +226,7 @@ struct VwDrawState {
     VwObject *target_object;
     Cursor cursor;
     Widget event_area;
+    int hot_x, hot_y;             // the pointer's offset in an icon outline being placed
 };
 extern VwDrawState data;
 
@@ -606,6 +608,74 @@ int VwDeleteSelection(Widget area);
 using VwObjectInfoHook = void (*)(VwObject *object, LibStorageRecord *model, int kind);
 VwObjectInfoHook VwSetObjectInfoHook(VwObjectInfoHook hook);
 void VwDisplayObjectInfo(VwObject *object, LibStorageRecord *model, int kind);
+
+// -------------------------------------------------------------- pointer
+
+// Starts placing a new object of the library icon's kind in the icon's
+// view: the next press, drag and release in the view's drawing area draw
+// its outline (icons), a rubber band (bus lines, channels) or an ellipse
+// (rings) and place it. The icon.
+VwObject *VwDrawInWorkArea(VwObject *icon);
+// Drops a placement not yet ended (its handlers and its object).
+void VwCancelPlacement();
+// The placement handlers of the drawing area (client data: the drawing
+// state).
+void VwCreateRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwTrackRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwStartRubberbandRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwTrackRubberbandRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndRubberbandRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndRubberbandChannelCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwStartTrBandCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwTrackTrBandCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndTrBandCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+// Places the state's active object from the outline or band drawn (the
+// rectangle x1, y1 - x2, y2 of the state) in the view: snapped to the
+// grid, entered into the row table, made in the model and drawn. 1, or 0
+// when it could not be placed (the object is then the caller's to drop).
+int VwProcessEndRec(Widget area, VwDrawState *state, int view);
+int VwProcessEndRubberbandRec(Widget area, VwDrawState *state, int view);
+int VwProcessEndChannelRec(Widget area, VwDrawState *state, int view);
+int VwProcessEndRingRec(Widget area, VwDrawState *state, int view);
+// Draws the rectangle from (x1, y1), x2 - x1 wide and y2 - y1 high.
+void VwDrawRectangle(Widget w, GC gc, int x1, int y1, int x2, int y2);
+
+// The pointer handlers of a drawn object: press, move (button-1 drag),
+// release, stretch (button-2 drag, or button 1 with Control and Shift).
+Widget VwAddMoveHandler(Widget w, VwObject *object);
+void VwButtonPressCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+void VwMoveIconCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+void VwButtonReleaseCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+void VwResizeMotionCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+// The outline of the object from (x, y) to (x2 - 1, y2 - 1).
+void VwDrawFig(Widget w, const VwObject *object, GC gc);
+// Erases the object's connection lines.
+Widget VwUndrawConnectors(Widget w, VwObject *object);
+// Ends a stretch at the release.
+Widget VwResizeCb(Widget w, VwObject *object, XEvent *event);
+// The pointer's movement within which a release after a drag still counts
+// as a click.
+inline constexpr int VW_CLICK_SLACK = 2;
+
+// The view's popup menu (Connect, Disconnect, Delete, Zoom In, Refresh),
+// its posting, and its items' callbacks (client data: the menu).
+Widget VwCreateMenu(Widget area);
+void VwPostMenuCb(Widget area, XtPointer menu, XEvent *event, Boolean *go_on);
+Widget VwPopupUnmap(Widget area);
+void VwSelectionConnectCb(Widget w, XtPointer menu, XtPointer call_data);
+void VwSelectionDisconnectCb(Widget w, XtPointer menu, XtPointer call_data);
+void VwSelectionDeleteCb(Widget w, XtPointer menu, XtPointer call_data);
+void VwZoominCb(Widget w, XtPointer menu, XtPointer call_data);
+// Each view's popup items, by view id: the widget and its class (0 always
+// sensitive, 1 one object, 2 two objects, 3 any, -1 never).
+struct VwMenuItem {
+    Widget widget;
+    int item_class;
+};
+inline constexpr int VW_MENU_ITEMS = 14;
+extern std::array<std::array<VwMenuItem, VW_MENU_ITEMS>, VW_VIEWS + 1> menu_items;
+extern int refreshvalue;
 
 // Gives the shell's table the views' procedures and the start-up their
 // part (graphics contexts, the network view), and registers the views with

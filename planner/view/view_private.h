@@ -15,6 +15,9 @@ int VwTextWidth(const char *text);
 // A name label of the views (unmanaged) at x, y of the parent.
 Widget VwCreateLabel(Widget parent, const char *name, const char *text, int x, int y);
 
+// Shows the X font cursor of the shape on the widget's window.
+void VwDefineCursor(Widget w, unsigned shape);
+
 // Whether the views can draw: the drawing area exists and is realized.
 bool VwCanDraw(Widget area);
 

@@ -29,11 +29,7 @@ void select_empty(LibEntryPool *pool) {
 
 int cursor_restored = 1;
 
-// The arrow cursor on the widget's window (when it has one).
-void select_arrow(Widget w) {
-    if (!w || !XtIsRealized(w)) return;
-    XDefineCursor(XtDisplay(w), XtWindow(w), XCreateFontCursor(XtDisplay(w), XC_top_left_arrow));
-}
+void select_arrow(Widget w) { VwDefineCursor(w, XC_top_left_arrow); }
 
 }  // namespace
 

@@ -43,6 +43,7 @@ void windows_build_network_view() {
     network.view_area = view_widgets[4];
     network.rows = VwNewRowTable();
     VwUpdateLibrary(&network);
+    VwCreateMenu(network.view_area);
 }
 
 const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view};

@@ -871,7 +871,11 @@ TEST_F(ViewEditingTest, DisksDroppedOnFreeCellsBecomeSaturnsDisks) {
     EXPECT_EQ(report_model_ok, 0);
 
     // An outline dropped on that cell (the pointer below the icon): the
-    // nearest free cell, the next name.
+    // nearest free cell, the next name; its statistics open when the
+    // settings ask for it.
+    const int show_stats = CpVshowStatsAfterAdd;
+    CpVshowStatsAfterAdd = 1;
+    statistics_opened = 0;
     Pick("disk");
     const int below_x = disk->x + VW_ICON_SIZE + 5, below_y = disk->y2 + 5;
     Drag(IoArea(), below_x, below_y, below_x + 1, below_y + 1);
@@ -879,6 +883,18 @@ TEST_F(ViewEditingTest, DisksDroppedOnFreeCellsBecomeSaturnsDisks) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(CsFind(saturn->disks, "disk2"), nullptr);
     EXPECT_FALSE(second->row == disk->row && second->column == disk->column);
+    EXPECT_EQ(statistics_opened, 1);
+    CpVshowStatsAfterAdd = show_stats;
+
+    // Without a class definition a drawing adds nothing.
+    LibFreeStorage(CsHead(&cur_list->class_defs), CLASSDEF_RECORD);
+    const int objects = Objects(VW_IO_VIEW);
+    Pick("disk");
+    Drag(IoArea(), x + VW_COLUMN_PITCH, y, x + VW_COLUMN_PITCH + 1, y + 1);
+    EXPECT_TRUE(Reported("NO_CLASSES"));
+    EXPECT_EQ(Objects(VW_IO_VIEW), objects);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk3"), nullptr);
+    EXPECT_EQ(data.mode, 0);
 }
 
 TEST_F(ViewEditingTest, BarsAndRingsAreSnappedAndSized) {
@@ -987,7 +1003,35 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     EXPECT_EQ(VwSelectedCount(), 0);
 }
 
+// A bar dragged by its right end with button 2 grows by the drag; grabbed
+// in its middle it keeps its size.
+TEST_F(ViewEditingTest, ABusStretchedByItsEnd) {
+    VwObject *bus = FindRecord("saturn_SCSI-0", Io());
+    ASSERT_NE(bus, nullptr);
+    const int x = bus->x, width = bus->width;
+    const auto stretch = [&](int from, int by) {
+        MoveTo(bus->icon, from, bus->height / 2);
+        ButtonAt(bus->icon, 2, true);
+        MoveTo(bus->icon, from + 1, bus->height / 2);
+        MoveTo(bus->icon, from + 1 + by, bus->height / 2);
+        ButtonAt(bus->icon, 2, false);
+    };
+    stretch(width / 2, 40);
+    EXPECT_EQ(bus->width, width);
+    EXPECT_EQ(data.mode, 0);
+    stretch(width - 1, 40);
+    EXPECT_EQ(bus->x, x);
+    EXPECT_EQ(bus->width, width + 40);
+    EXPECT_EQ(bus->x2, x + width + 40);
+    Dimension shown = 0;
+    XtVaGetValues(bus->icon, XmNwidth, &shown, nullptr);
+    EXPECT_EQ(shown, width + 40);
+    EXPECT_EQ(data.mode, 0);
+}
+
 TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
     auto [x, y] = FreeSpot(1);
     Pick("disk");
     Drag(IoArea(), x, y, x + 1, y + 1);
@@ -1007,13 +1051,23 @@ TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->link, CsFind(cur_list->nets, "saturn_SCSI-0"));
     EXPECT_EQ(VwSelectedCount(), 0);
+    // A solution holds it among saturn's disks, idle.
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    const CsNodeDisk *entry = CsFind(saturn->disks, "disk1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stats[0], 0.0);
+    EXPECT_GT(CsFind(saturn->disks, "saturn_sd0")->stats[0], 0.0);
 
     VwHighlightSelection(nullptr, disk);
     XtCallCallbacks(XtNameToWidget(menu, "Delete"), XmNactivateCallback, nullptr);
     mxtest::PumpPending();
     EXPECT_EQ(FindRecord("disk1", Io()), nullptr);
     EXPECT_EQ(CsFind(cur_list->disks, "disk1"), nullptr);
-    EXPECT_EQ(CsFind(CsFind(cur_list->nodes, "saturn")->disks, "disk1"), nullptr);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    EXPECT_EQ(CsConfigModified(), 1);
 }
 
 }  // namespace

@@ -237,10 +237,11 @@ LibStorageRecord *edit_way(CsNode *node, const char *name, Entries entries) {
 }
 
 // Gives every node of the disk-modelling systems (or the named one) that
-// reaches the device `name` its entry of the disk (added when missing),
-// whose `field` becomes that way.
+// reaches the device `name` its entry of the disk (added when missing, on
+// the disk server `server` or else the node's own), whose `field` becomes
+// that way.
 template <typename Entries>
-void edit_reach_disk(const char *node_name, CsDisk *disk, const char *name, Entries entries,
+void edit_reach_disk(const char *node_name, CsDisk *disk, const char *name, const char *server, Entries entries,
                      LibStorageRecord *CsDeviceRecord::*field) {
     for (CsNode *node = cur_list->nodes; node; node = node->Next()) {
         if ((node_name && !CsSameName(node->name, node_name)) || !edit_channel_os(node->os_type)) continue;
@@ -248,7 +249,7 @@ void edit_reach_disk(const char *node_name, CsDisk *disk, const char *name, Entr
         if (!way) continue;
         CsNodeDisk *entry = CsFind(node->disks, disk->name);
         if (!entry) {
-            LibAddDisk(node->name, nullptr, disk->name, 1);
+            LibAddDisk(node->name, server, disk->name, 1);
             entry = CsFind(node->disks, disk->name);
         }
         if (entry) entry->*field = way;
@@ -447,7 +448,7 @@ int VwConnectDiskToNet(const char *node_name, const char *disk_name, const char 
     if (old && old != disk && old != net && old->device_code == CS_DEV_NET && disk->view_object && old->view_object)
         VwDisconnectObjects(nullptr, disk->view_object, old->view_object);
     disk->link = net;
-    edit_reach_disk(node_name, disk, net->name, [](CsNode *n) { return n->nets; }, &CsDeviceRecord::attach);
+    edit_reach_disk(node_name, disk, net->name, nullptr, [](CsNode *n) { return n->nets; }, &CsDeviceRecord::attach);
     return 1;
 }
 
@@ -500,7 +501,8 @@ int VwUpdateChannelRelations(VwObject *channel, CsDisk *disk, int connect) {
     }
     if (server) disk->owner = server;
     if (server)
-        edit_reach_disk(nullptr, disk, server->name, [](CsNode *n) { return n->servers; }, &CsDeviceRecord::owner);
+        edit_reach_disk(nullptr, disk, server->name, server->name, [](CsNode *n) { return n->servers; },
+                        &CsDeviceRecord::owner);
     if (!connect) {
         // A disk off its channel names none.
         disk->Disk()->channel = -1;

@@ -322,6 +322,49 @@ TEST_F(ViewEdit, DiskTakesItsChannelFromTheNameAndLosesItOnDisconnect) {
     }
 }
 
+// A channel named after a bus (no disk server of that name): a disk
+// without a server gets a pseudo-server on the bus that every node on the
+// bus reaches; its texts follow the bus.
+TEST_F(ViewEdit, ChannelOfABusGivesADiskAPseudoServer) {
+    struct Case {
+        const char *bus;
+        int net_type;
+        const char *host_kind, *model;
+    };
+    const Case cases[] = {{"dssi0", LIB_NET_DSSI, "DSSI", "DSSI"}, {"scsi0", LIB_NET_SCSI, "SCSI", ""}};
+    CsNode *saturn = vtest::AddNode("saturn", 1);
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string adapter = "saturn$a" + std::to_string(++n), disk_name = "dkb" + std::to_string(n);
+        ASSERT_EQ(LibAddAdapter(saturn, adapter.c_str(), nullptr, c.bus, c.net_type), 1);
+        ASSERT_EQ(LibAddDisk(nullptr, nullptr, disk_name.c_str(), 1), 1);
+        CsDisk *disk = CsFind(cur_list->disks, disk_name.c_str());
+        ASSERT_NE(disk, nullptr);
+        VwObject *disk_object = Shown(VW_DISK, disk);
+        VwObject *channel = Drawn(VW_CHANNEL, (std::string(c.bus) + "$CH2").c_str());
+        int draw = 0;
+        ConnectTwoDataObjects(disk_object, channel, &draw);
+        const std::string pseudo = "Disk$C" + std::to_string(disk->number);
+        CsServer *server = CsFind(cur_list->servers, pseudo.c_str());
+        ASSERT_NE(server, nullptr) << c.bus;
+        EXPECT_STREQ(server->Server()->host_kind, c.host_kind) << c.bus;
+        EXPECT_STREQ(server->Server()->server_model, c.model) << c.bus;
+        EXPECT_EQ(server->owner, cur_list->nodes) << c.bus;
+        EXPECT_EQ(server->link, CsFind(cur_list->nets, c.bus)) << c.bus;
+        const CsNodeServer *entry = CsFind(saturn->servers, pseudo.c_str());
+        ASSERT_NE(entry, nullptr) << c.bus;
+        EXPECT_EQ(entry->attach, CsFind(saturn->nets, c.bus)) << c.bus;
+        EXPECT_STREQ(disk->owner->name, pseudo.c_str()) << c.bus;
+        EXPECT_EQ(disk->Disk()->channel, 1) << c.bus;
+        ASSERT_NE(CsFind(saturn->disks, disk_name.c_str()), nullptr) << c.bus;
+    }
+    // A channel of no host at all is refused with its message.
+    ASSERT_EQ(LibAddDisk(nullptr, nullptr, "dkc", 1), 1);
+    VwObject *stray = Drawn(VW_CHANNEL, "$CH1");
+    EXPECT_EQ(VwUpdateChannelRelations(stray, CsFind(cur_list->disks, "dkc"), 1), 0);
+    EXPECT_TRUE(vtest::Reported("CANT_FIND_SERVER", "dkc"));
+}
+
 TEST_F(ViewEdit, DeleteChecksEverySelectedObjectFirst) {
     vwtest::BuildTwoNodes();
     VwShowConfiguration(cur_list);

@@ -746,6 +746,57 @@ TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
 }
 
 
+// The network view's popup menu: its items follow the number of objects
+// selected; Zoom In opens the selected node's system view.
+TEST_F(ViewWindowsTest, PopupMenuItemsFollowTheSelection) {
+    ASSERT_TRUE(pltest::LoadSample());
+    vtest::AddNode("venus", 11);
+    vtest::AddNode("mars", 11);
+    Show();
+    Widget area = DrawLib[VW_NETWORK_VIEW].view_area;
+    Widget menu = DrawLib[VW_NETWORK_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    std::vector<VwObject *> objects;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = View()->rows[static_cast<std::size_t>(r)]; o; o = o->next) objects.push_back(o);
+    ASSERT_GE(objects.size(), 3u);
+    struct Case {
+        std::size_t selected;
+        bool connect, disconnect, remove, zoom;
+    };
+    const Case cases[] = {{0, false, false, false, false},
+                          {1, false, false, true, true},
+                          {2, true, true, true, false},
+                          {3, false, false, true, false}};
+    const char *names[] = {"Connect", "Disconnect", "Delete", "Zoom In", "Refresh"};
+    for (const Case &c : cases) {
+        VwSelectionRemoveCb(area);
+        for (std::size_t i = 0; i < c.selected; ++i) VwHighlightSelection(area, objects[i]);
+        // A press of button 3 where no object lies.
+        XEvent press{};
+        press.xbutton.type = ButtonPress;
+        press.xbutton.button = Button3;
+        press.xbutton.x = press.xbutton.y = -5;
+        press.xbutton.x_root = press.xbutton.y_root = 5;
+        VwPostMenuCb(area, menu, &press, nullptr);
+        const bool want[] = {c.connect, c.disconnect, c.remove, c.zoom, true};
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(XtIsSensitive(XtNameToWidget(menu, names[i])), want[i]) << c.selected << " " << names[i];
+        XtUnmanageChild(menu);
+        mxtest::PumpPending();
+    }
+    VwSelectionRemoveCb(area);
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    VwHighlightSelection(area, saturn);
+    XtCallCallbacks(XtNameToWidget(menu, "Zoom In"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    // With its systems scope on the network view zooms into the I/O view.
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    EXPECT_NE(FindRecord("saturn", View(VW_IO_VIEW)), nullptr);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
 // ------------------------------------------------- editing with the pointer
 
 // The pointer through XTest in a view's drawing area: to a place of a

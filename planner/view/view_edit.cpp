@@ -728,7 +728,8 @@ int DeleteDataObject(Widget area, const char *name, int kind, LibStorageRecord *
     const std::string text = name;
     if (edit_is_node_kind(kind)) {
         LibMessage("OBJECT_DELETED", "Node", text.c_str());
-        if (CsNode *node = CsFind(cur_list->nodes, text.c_str())) LibDeleteNode(node);
+        if (CsNode *node = CsFind(cur_list->nodes, text.c_str()))
+            LibDeleteItem(CsHead(&cur_list->nodes), node, CPU_RECORD, 1);
         node_ptr = cur_list->nodes;
         while (node_ptr && node_ptr->next) node_ptr = node_ptr->Next();
         return 0;

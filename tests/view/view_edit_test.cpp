@@ -394,6 +394,16 @@ TEST_F(ViewEdit, DeleteChecksEverySelectedObjectFirst) {
     EXPECT_EQ(VwSelectedCount(), 0);
     EXPECT_TRUE(vtest::Reported("OBJECT_DELETED", "br0"));
     EXPECT_TRUE(Changed());
+
+    // A node without load goes from the list; the last node is the one edited.
+    venus->node_users = 0;
+    VwHighlightSelection(nullptr, node);
+    EXPECT_EQ(VwDeleteSelection(nullptr), 1);
+    EXPECT_EQ(CsFind(cur_list->nodes, "venus"), nullptr);
+    EXPECT_EQ(LibCount(cur_list->nodes), 1);
+    EXPECT_EQ(node_ptr, CsFind(cur_list->nodes, "mars"));
+    EXPECT_EQ(FindRecord("venus", View()), nullptr);
+    EXPECT_NE(FindRecord("mars", View()), nullptr);
 }
 
 TEST_F(ViewEdit, DeletedSoftwareServerLeavesTheModel) {

@@ -178,6 +178,7 @@ int pointer_commit(Widget area, VwObject *object, int view, bool mark) {
 void pointer_finish(Widget area, int (*place)(Widget, VwDrawState *, int)) {
     const int view = pointer_view_of(area);
     VwObject *object = placing.get();
+    data.active_object = object;   // a click on an object meanwhile took the slot
     if (object && place(area, &data, view) == 1) {
         placing.release();   // the view holds it now
         pointer_end_placement(area, object);
@@ -785,10 +786,9 @@ void VwPostMenuCb(Widget area, XtPointer menu, XEvent *event, Boolean *) {
     if (!event || event->type != ButtonPress || !menu) return;
     const XButtonEvent &press = event->xbutton;
     const bool chord = press.button == Button2 && (press.state & ControlMask) && (press.state & ShiftMask);
-    if (press.button != Button3 && !chord) {
-        XUngrabPointer(XtDisplay(area), press.time);
-        return;
-    }
+    // Other presses are the placement's (the grab they make is kept, so a
+    // band dragged over an object still ends in the drawing area).
+    if (press.button != Button3 && !chord) return;
     const int view = pointer_view_of(area);
     VwDrawLib *lib = pointer_lib(view);
     if (!lib) return;

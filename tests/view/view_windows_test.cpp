@@ -1054,6 +1054,25 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     EXPECT_EQ(VwSelectedCount(), 0);
 }
 
+// A band let go over another object still ends the placement: the bus is
+// made from the band, the object under the pointer is left alone.
+TEST_F(ViewEditingTest, ABandLetGoOverAnObjectEndsThePlacement) {
+    VwObject *under = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(under, nullptr);
+    auto [x, y] = FreeSpot();
+    Pick("scsi");
+    Drag(IoArea(), x + 3 * VW_COLUMN_PITCH, y, under->x + 15, under->y + 20);
+    EXPECT_EQ(data.mode, 0);
+    VwObject *bus = FindRecord("scsi1", Io());
+    ASSERT_NE(bus, nullptr);
+    const int c = (under->x + 15) / VW_COLUMN_PITCH;
+    EXPECT_EQ(bus->x, c * VW_COLUMN_PITCH + 25);
+    EXPECT_EQ(bus->x2 % VW_COLUMN_PITCH, 0);
+    EXPECT_EQ(bus->height, VW_BAR_THICKNESS);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_NE(CsFind(cur_list->nets, "scsi1"), nullptr);
+}
+
 // A bar dragged by its right end with button 2 grows by the drag; grabbed
 // in its middle it keeps its size.
 TEST_F(ViewEditingTest, ABusStretchedByItsEnd) {

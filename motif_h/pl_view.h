@@ -147,6 +147,7 @@ struct VwObject {
     Widget metric_label = nullptr;   // attribute label, or none
     Pixmap pixmap = 0;
     int move_x = 0, move_y = 0;      // the pointer while moving (and a rubber band's)
+    int press_x = 0, press_y = 0;    // the pointer in the button when a move or stretch began
     int x = 0, y = 0;                // top-left corner in the drawing area
     int x2 = 0, y2 = 0;              // x + width, y + height
     int ring_first_cell = 0;         // a ring: the first grid cell its placing marked
@@ -225,6 +226,7 @@ struct VwDrawState {
     VwObject *target_object;
     Cursor cursor;
     Widget event_area;
+    int hot_x, hot_y;             // the pointer's offset in an icon outline being placed
 };
 extern VwDrawState data;
 
@@ -496,6 +498,184 @@ extern int diskset_master_i, diskset_master_j, diskset_master_n;
 // Draws the adapter just made between the node and the bus in view 3 or
 // 5. The node's name.
 const char *MakeAdapterInIOWindow(const char *node, const char *adapter, const char *bus, int view);
+
+// ------------------------------------------------------ record-entry pools
+
+// One entry of a pool's lists: the next entry of whichever list it is on,
+// a word the pool leaves alone, and the record it refers to.
+struct LibRecordEntry {
+    LibRecordEntry *next;
+    void *spare;
+    void *record;
+};
+// A list of references to records with its own free list of entries cut
+// from blocks that are never freed. The in-use list holds the newest entry
+// first.
+struct LibEntryPool {
+    int entry_size;                  // bytes an entry takes
+    int block_size;                  // bytes a block takes (below 1: 512)
+    LibRecordEntry *free_entries = nullptr;
+    LibRecordEntry *in_use = nullptr;
+    std::vector<std::unique_ptr<LibRecordEntry[]>> blocks;
+};
+// A zeroed entry at the front of the in-use list (a new block when no free
+// entry is left); the caller sets its record.
+LibRecordEntry *LibAllocRecordEntry(LibEntryPool *pool);
+// Puts an entry the caller took off the in-use list on the free list.
+void LibFreeRecordEntry(LibRecordEntry *entry, LibEntryPool *pool);
+// Unlinks the entry from the in-use list (nothing when it is not on it).
+LibRecordEntry *LibDeleteRecordEntry(LibRecordEntry *entry, LibEntryPool *pool);
+// The first entry from `entry` on whose record is `record`, or none.
+LibRecordEntry *LibFindRecordEntry(const void *record, LibRecordEntry *entry);
+// The entries from `entry` to the end of its list.
+int LibCountRecordEntries(const LibRecordEntry *entry);
+// The views' selection of objects (newest first) and the saved selection.
+extern LibEntryPool recordInfo, backuprecordInfo;
+
+// ------------------------------------------------------------------ editing
+
+// 1 when the scenario has a class definition, else "NO_CLASSES" and 0.
+int VwCanAddDataObject();
+// A new object of the kind that is in no row and shows no record yet,
+// with its own copy of the name.
+VwObject *VwCreateObject(int kind, const char *name);
+// The name a new object drawn from the library icon of that name takes in
+// the view (see the editing source).
+std::string VwNewObjectName(int kind, const char *icon_name, const VwDrawLib *view);
+// The part of a name before its first "$".
+std::string VwHostOfName(const char *name);
+// The first adapter name "<node>$adpt<n>" not in use, n from the greatest
+// adapter number on.
+std::string VwNewAdapterName(const char *node);
+// Makes the model record of a newly drawn object (of the view). 1, or 0
+// when refused (reported).
+int VwAddDataObject(VwObject *object, VwDrawLib *view);
+// 1 when the pair may be joined; else reports why and 0.
+int VwCanBeConnected(VwObject *a, VwObject *b);
+// Joins the two objects in the model; *draw tells whether a line is to be
+// drawn. The first object.
+VwObject *ConnectTwoDataObjects(VwObject *a, VwObject *b, int *draw);
+// Makes and draws the connection line of the two objects.
+VwConnectionObj *VwConnectObjects(VwObject *a, VwObject *b);
+int CanBeDisconnected(VwObject *a, VwObject *b);
+VwObject *DisconnectTwoDataObjects(VwObject *a, VwObject *b);
+// Removes the connection line between the two objects.
+Widget VwDisconnectObjects(Widget w, VwObject *a, VwObject *b);
+int CanBeDeleted(VwObject *object);
+// Deletes the model record an object showed (its object already gone).
+// 0 for a node, else 1.
+int DeleteDataObject(Widget area, const char *name, int kind, LibStorageRecord *model);
+// The model operations of the connect actions (node none: every node).
+int VwConnectServerToNet(const char *node, const char *server, const char *net);
+int VwConnectDiskToNet(const char *node, const char *disk, const char *net);
+int VwUpdateChannelRelations(VwObject *channel, CsDisk *disk, int connect);
+CsAdapter *VwAddDeviceToNode(CsNode *node, CsNet *net);
+int VwRemoveDeviceFromNode(CsNode *node, CsNet *net);
+int VwDeleteBus(const char *name);
+int VwDeleteDisk();
+int VwDeleteAdapter();
+// The selection: its size, its objects (0 the newest), the newest one's
+// name (none when empty).
+int VwSelectedCount();
+VwObject *VwSelectedObject(int place);
+const char *VwGetSelObject();
+// Adds the object when it is not selected (its label stays).
+VwObject *VwInsertIntoSelection(VwObject *object);
+// Toggles the object's membership (and its label).
+Widget VwHighlightSelection(Widget w, VwObject *object);
+// Makes the object the only one selected (a press of another button than
+// button 1 changes nothing).
+Widget VwSelectionOneCb(Widget w, VwObject *object, XEvent *event);
+// Empties the selection, its labels swapped back.
+Widget VwSelectionRemoveCb(Widget w);
+Widget VwHighlightAllSelectedItems(Widget w);
+// Whether the normal cursor is up; a pending disk move clears it and the
+// next clearing of the selection puts the arrow back and ends the mode.
+void VwSetCursorRestored(int restored);
+void VwRestoreCursorAfterSelection();
+// Empties the saved selection.
+void VwEmptySavedSelection();
+// Puts the disk at the end of the row that holds the target's disks.
+VwObject *VwMoveDiskToChannel(VwObject *disk, VwObject *target);
+// The popup menu's actions on the selection (the area's window gets the
+// messages): join or separate the two newest objects, delete every
+// selected object (nothing when one of them may not go). 1 when done.
+int VwConnectSelection(Widget area);
+int VwDisconnectSelection(Widget area);
+int VwDeleteSelection(Widget area);
+// The Device Statistics window's opening, filled by the window's library;
+// nothing while none is set. Answers the previous hook.
+using VwObjectInfoHook = void (*)(VwObject *object, LibStorageRecord *model, int kind);
+VwObjectInfoHook VwSetObjectInfoHook(VwObjectInfoHook hook);
+void VwDisplayObjectInfo(VwObject *object, LibStorageRecord *model, int kind);
+
+// -------------------------------------------------------------- pointer
+
+// Starts placing a new object of the library icon's kind in the icon's
+// view: the next press, drag and release in the view's drawing area draw
+// its outline (icons), a rubber band (bus lines, channels) or an ellipse
+// (rings) and place it. The icon.
+VwObject *VwDrawInWorkArea(VwObject *icon);
+// Drops a placement not yet ended (its handlers and its object).
+void VwCancelPlacement();
+// The placement handlers of the drawing area (client data: the drawing
+// state).
+void VwCreateRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwTrackRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwStartRubberbandRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwTrackRubberbandRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndRubberbandRecCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndRubberbandChannelCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwStartTrBandCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwTrackTrBandCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+void VwEndTrBandCb(Widget w, XtPointer state, XEvent *event, Boolean *go_on);
+// Places the state's active object from the outline or band drawn (the
+// rectangle x1, y1 - x2, y2 of the state) in the view: snapped to the
+// grid, entered into the row table, made in the model and drawn. 1, or 0
+// when it could not be placed (the object is then the caller's to drop).
+int VwProcessEndRec(Widget area, VwDrawState *state, int view);
+int VwProcessEndRubberbandRec(Widget area, VwDrawState *state, int view);
+int VwProcessEndChannelRec(Widget area, VwDrawState *state, int view);
+int VwProcessEndRingRec(Widget area, VwDrawState *state, int view);
+// Draws the rectangle from (x1, y1), x2 - x1 wide and y2 - y1 high.
+void VwDrawRectangle(Widget w, GC gc, int x1, int y1, int x2, int y2);
+
+// The pointer handlers of a drawn object: press, move (button-1 drag),
+// release, stretch (button-2 drag, or button 1 with Control and Shift).
+Widget VwAddMoveHandler(Widget w, VwObject *object);
+void VwButtonPressCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+void VwMoveIconCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+void VwButtonReleaseCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+void VwResizeMotionCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
+// The outline of the object from (x, y) to (x2 - 1, y2 - 1).
+void VwDrawFig(Widget w, const VwObject *object, GC gc);
+// Erases the object's connection lines.
+Widget VwUndrawConnectors(Widget w, VwObject *object);
+// Ends a stretch at the release.
+Widget VwResizeCb(Widget w, VwObject *object, XEvent *event);
+// The pointer's movement within which a release after a drag still counts
+// as a click.
+inline constexpr int VW_CLICK_SLACK = 2;
+
+// The view's popup menu (Connect, Disconnect, Delete, Zoom In, Refresh),
+// its posting, and its items' callbacks (client data: the menu).
+Widget VwCreateMenu(Widget area);
+void VwPostMenuCb(Widget area, XtPointer menu, XEvent *event, Boolean *go_on);
+Widget VwPopupUnmap(Widget area);
+void VwSelectionConnectCb(Widget w, XtPointer menu, XtPointer call_data);
+void VwSelectionDisconnectCb(Widget w, XtPointer menu, XtPointer call_data);
+void VwSelectionDeleteCb(Widget w, XtPointer menu, XtPointer call_data);
+void VwZoominCb(Widget w, XtPointer menu, XtPointer call_data);
+// Each view's popup items, by view id: the widget and its class (0 always
+// sensitive, 1 one object, 2 two objects, 3 any, -1 never).
+struct VwMenuItem {
+    Widget widget;
+    int item_class;
+};
+inline constexpr int VW_MENU_ITEMS = 14;
+extern std::array<std::array<VwMenuItem, VW_MENU_ITEMS>, VW_VIEWS + 1> menu_items;
+extern int refreshvalue;
 
 // Gives the shell's table the views' procedures and the start-up their
 // part (graphics contexts, the network view), and registers the views with

@@ -601,6 +601,9 @@ int LibCanServerDisconnect(const char *node, const char *server, const char *net
 int LoadOnServer(const char *node, const char *server, int quiet);
 int LibCanDeleteServer(const char *node, const char *server, int quiet);
 int LibCanDeleteSServer();
+// Deletes the software server of the name with every entry that reaches
+// it. 1, or 0 when there is none.
+int LibDeleteSServer(const char *name);
 int LibCanDeleteDisk(const char *disk);
 int LibCountLogicalDisks();
 int LibDisksetAdd(CsDisk *set, CsDisk *member);

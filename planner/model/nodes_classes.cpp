@@ -218,6 +218,16 @@ int LibCanDeleteNode(const char *name) {
     return 1;
 }
 
+int LibDeleteSServer(const char *name) {
+    CsSserver *server = cur_list && name ? CsFind(cur_list->sservers, name) : nullptr;
+    if (!server) return 0;
+    nodes_drop_sserver_entries(cur_list, server);
+    LibDeleteItem(CsHead(&cur_list->sservers), server, SSERVER_RECORD, 1);
+    nsservers = std::max(nsservers - 1, 0);
+    LibRenumber(cur_list->sservers);
+    return 1;
+}
+
 int LibDeleteNode(CsNode *node) {
     if (!node) return 0;
     LibFreeStorage(CsHead(&node->servers), NODE_SERVER_RECORD);

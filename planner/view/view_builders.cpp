@@ -245,6 +245,7 @@ void VwDrawcfgObjects(Widget area, int row, VwRowTable *table) {
             XmUpdateDisplay(area);
             break;
         }
+        if (o->icon) VwAddMoveHandler(o->icon, o);
         // The drawing area grows to hold the object.
         Position x = 0, y = 0;
         Dimension width = 0, height = 0;

@@ -92,6 +92,8 @@ void library_cursor_areas(int view, unsigned shape) {
 
 }  // namespace
 
+void VwDefineCursor(Widget w, unsigned shape) { library_cursor(w, shape); }
+
 VwObject *VwFindInLibrary(VwDrawLib *lib, const char *name) {
     if (!lib || !name) return nullptr;
     for (VwObject *list : lib->icon_lists)
@@ -206,6 +208,7 @@ Widget VwHighlightLibrarySelection(Widget w, VwObject *icon) {
         library_cursor(component[0].widget, XC_top_left_arrow);
         library_cursor(library_selected_widget, XC_top_left_arrow);
         library_cursor_areas(library_selected_view, XC_top_left_arrow);
+        VwCancelPlacement();
         data.drawing = 1;
         data.mode = 0;
     }
@@ -221,6 +224,5 @@ void VwLibrarySelectionCb(Widget w, XtPointer client_data, XtPointer) {
     auto *icon = static_cast<VwObject *>(client_data);
     if (!icon) return;
     VwHighlightLibrarySelection(w, icon);
-    // The placing of the new object follows the next press in the view's
-    // drawing area; the view's editing does it.
+    VwDrawInWorkArea(icon);
 }

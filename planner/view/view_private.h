@@ -15,6 +15,9 @@ int VwTextWidth(const char *text);
 // A name label of the views (unmanaged) at x, y of the parent.
 Widget VwCreateLabel(Widget parent, const char *name, const char *text, int x, int y);
 
+// Shows the X font cursor of the shape on the widget's window.
+void VwDefineCursor(Widget w, unsigned shape);
+
 // Whether the views can draw: the drawing area exists and is realized.
 bool VwCanDraw(Widget area);
 
@@ -30,6 +33,9 @@ void VwRepaint(Widget area);
 // The row table that holds the object (by pointer, over the five views),
 // or null.
 VwRowTable *VwTableOf(const VwObject *object);
+
+// Takes the object out of its row of the table (false when in none).
+bool VwUnlinkObject(VwObject *object, VwRowTable *table);
 
 // Frees the object as VwFreeViewObject does, clearing its grid cells in
 // the table given (the object must already be out of its row).

@@ -43,6 +43,7 @@ void windows_build_network_view() {
     network.view_area = view_widgets[4];
     network.rows = VwNewRowTable();
     VwUpdateLibrary(&network);
+    VwCreateMenu(network.view_area);
 }
 
 const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view};
@@ -129,6 +130,8 @@ void VwExposeEventCb(Widget, XtPointer client_data, XtPointer call_data) {
     const auto *cb = static_cast<const XmDrawnButtonCallbackStruct *>(call_data);
     if (!cb || !cb->event || cb->event->type != Expose || cb->event->xexpose.count == 0) VwDrawConnections(o);
 }
+
+bool VwUnlinkObject(VwObject *object, VwRowTable *table) { return windows_unlink(object, table); }
 
 VwRowTable *VwTableOf(const VwObject *object) {
     if (!object) return nullptr;

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <X11/Intrinsic.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cs_model.h"
 #include "cs_model_files.h"
+#include "cs_session.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 #include "model_builders.h"
@@ -738,6 +743,401 @@ TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(disk->x, x);
     EXPECT_EQ(disk->y, y);
+}
+
+
+// The network view's popup menu: its items follow the number of objects
+// selected; Zoom In opens the selected node's system view.
+TEST_F(ViewWindowsTest, PopupMenuItemsFollowTheSelection) {
+    ASSERT_TRUE(pltest::LoadSample());
+    vtest::AddNode("venus", 11);
+    vtest::AddNode("mars", 11);
+    Show();
+    Widget area = DrawLib[VW_NETWORK_VIEW].view_area;
+    Widget menu = DrawLib[VW_NETWORK_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    std::vector<VwObject *> objects;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = View()->rows[static_cast<std::size_t>(r)]; o; o = o->next) objects.push_back(o);
+    ASSERT_GE(objects.size(), 3u);
+    struct Case {
+        std::size_t selected;
+        bool connect, disconnect, remove, zoom;
+    };
+    const Case cases[] = {{0, false, false, false, false},
+                          {1, false, false, true, true},
+                          {2, true, true, true, false},
+                          {3, false, false, true, false}};
+    const char *names[] = {"Connect", "Disconnect", "Delete", "Zoom In", "Refresh"};
+    for (const Case &c : cases) {
+        VwSelectionRemoveCb(area);
+        for (std::size_t i = 0; i < c.selected; ++i) VwHighlightSelection(area, objects[i]);
+        // A press of button 3 where no object lies.
+        XEvent press{};
+        press.xbutton.type = ButtonPress;
+        press.xbutton.button = Button3;
+        press.xbutton.x = press.xbutton.y = -5;
+        press.xbutton.x_root = press.xbutton.y_root = 5;
+        VwPostMenuCb(area, menu, &press, nullptr);
+        const bool want[] = {c.connect, c.disconnect, c.remove, c.zoom, true};
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(XtIsSensitive(XtNameToWidget(menu, names[i])), want[i]) << c.selected << " " << names[i];
+        XtUnmanageChild(menu);
+        mxtest::PumpPending();
+    }
+    VwSelectionRemoveCb(area);
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    VwHighlightSelection(area, saturn);
+    XtCallCallbacks(XtNameToWidget(menu, "Zoom In"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    // With its systems scope on the network view zooms into the I/O view.
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    EXPECT_NE(FindRecord("saturn", View(VW_IO_VIEW)), nullptr);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
+// ------------------------------------------------- editing with the pointer
+
+// The pointer through XTest in a view's drawing area: to a place of a
+// widget's window, a button down or up, a modifier key held or let go.
+// Each step waits until the server has handled it and what it caused is
+// dispatched.
+void Settle(Display *d) {
+    XSync(d, False);
+    mxtest::PumpPending();
+}
+void MoveTo(Widget w, int x, int y) {
+    Display *d = XtDisplay(w);
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(d, XtWindow(w), DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    Settle(d);
+}
+void ButtonAt(Widget w, unsigned button, bool down) {
+    XTestFakeButtonEvent(XtDisplay(w), button, down, CurrentTime);
+    Settle(XtDisplay(w));
+}
+void Key(Widget w, KeySym key, bool down) {
+    XTestFakeKeyEvent(XtDisplay(w), XKeysymToKeycode(XtDisplay(w), key), down, CurrentTime);
+    Settle(XtDisplay(w));
+}
+// A drag with button 1 from (x1, y1) to (x2, y2) of the widget, its first
+// step one pixel long (a move starts there); `before_release` runs while
+// the button is still down.
+void Drag(Widget w, int x1, int y1, int x2, int y2, const std::function<void()> &before_release = {}) {
+    MoveTo(w, x1, y1);
+    ButtonAt(w, 1, true);
+    MoveTo(w, x1 + (x2 > x1) - (x2 < x1), y1 + (x2 == x1 ? (y2 > y1) - (y2 < y1) : 0));
+    MoveTo(w, x2, y2);
+    if (before_release) before_release();
+    ButtonAt(w, 1, false);
+}
+// A click on the object's button, with a modifier held when given.
+void ClickObject(const VwObject *o, KeySym modifier = 0) {
+    if (modifier) Key(o->icon, modifier, true);
+    MoveTo(o->icon, o->width / 2, o->height / 2);
+    ButtonAt(o->icon, 1, true);
+    ButtonAt(o->icon, 1, false);
+    if (modifier) Key(o->icon, modifier, false);
+}
+
+int statistics_opened = 0;
+void CountStatistics(VwObject *, LibStorageRecord *, int) { ++statistics_opened; }
+
+// Saturn's I/O view from the sample, open and on top, the selection empty.
+class ViewEditingTest : public ViewWindowsTest {
+  protected:
+    void SetUp() override {
+        ViewWindowsTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(pltest::LoadSample());
+        Show();
+        Zoom(FindRecord("saturn", View()), 24, VW_NETWORK_VIEW);
+        ASSERT_NE(View(VW_IO_VIEW), nullptr);
+        XRaiseWindow(XtDisplay(Area(VW_IO_VIEW)), XtWindow(Shell(VW_IO_VIEW)));
+        Settle(XtDisplay(Area(VW_IO_VIEW)));
+        VwSelectionRemoveCb(nullptr);
+        old_hook_ = VwSetObjectInfoHook(CountStatistics);
+        statistics_opened = 0;
+        SetConfigModified(0);
+    }
+    void TearDown() override {
+        VwSelectionRemoveCb(nullptr);
+        VwCancelPlacement();
+        VwSetObjectInfoHook(old_hook_);
+        ViewWindowsTest::TearDown();
+    }
+    static Widget IoArea() { return Area(VW_IO_VIEW); }
+    static VwRowTable *Io() { return View(VW_IO_VIEW); }
+    // Picks the I/O library's icon of the name (or a library icon of the
+    // kind made for the test) and starts placing it.
+    VwObject *Pick(const char *name, int kind = 0) {
+        VwObject *icon = VwFindInLibrary(&DrawLib[VW_IO_VIEW], name);
+        if (!icon) {
+            own_icons_.emplace_back(VwCreateObject(kind, name));
+            icon = own_icons_.back().get();
+            icon->work_area = IoArea();
+        }
+        VwLibrarySelectionCb(IoArea(), icon, nullptr);
+        return icon;
+    }
+    // A spot of the view's visible part in the second column of a row band
+    // that holds no object: the lowest visible band, or `up` bands higher.
+    static std::pair<int, int> FreeSpot(int up = 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(XtParent(IoArea()), XmNwidth, &width, XmNheight, &height, nullptr);
+        const int row = height / VW_ROW_PITCH - up;
+        for (int r = 1; r <= VW_LAST_ROW; ++r)
+            for (const VwObject *o = Io()->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+                if (o->kind != VW_IO_BUS && o->y2 > (row - 1) * VW_ROW_PITCH && o->y < row * VW_ROW_PITCH)
+                    ADD_FAILURE() << o->Name() << " lies in row band " << row;
+        return {VW_COLUMN_PITCH + 30, (row - 1) * VW_ROW_PITCH + 30};
+    }
+
+  private:
+    VwObjectInfoHook old_hook_ = nullptr;
+    std::vector<std::unique_ptr<VwObject>> own_icons_;
+};
+
+TEST_F(ViewEditingTest, DisksDroppedOnFreeCellsBecomeSaturnsDisks) {
+    auto [x, y] = FreeSpot(1);
+    Pick("disk");
+    EXPECT_EQ(data.mode, 30);
+    Drag(IoArea(), x, y, x + 20, y + 4, [&] { mxtest::Snap(Shell(VW_IO_VIEW), "view_io_placing_disk"); });
+    EXPECT_EQ(data.mode, 0);
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    EXPECT_NE(CsFind(saturn->disks, "disk1"), nullptr);
+    VwObject *disk = FindRecord("disk1", Io());
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->model, CsFind(cur_list->disks, "disk1"));
+    EXPECT_EQ((disk->x - 25) % VW_COLUMN_PITCH, 0);
+    EXPECT_EQ((disk->y - 10) % VW_ROW_PITCH, 0);
+    EXPECT_EQ(disk->row, disk->y / VW_ROW_PITCH + 1);
+    ASSERT_NE(VwFindGridmap(disk->row, disk->column, Io()), nullptr);
+    EXPECT_TRUE(mxtest::IsShown(disk->icon));
+    EXPECT_EQ(CsConfigModified(), 1);
+    EXPECT_EQ(report_model_ok, 0);
+
+    // An outline dropped on that cell (the pointer below the icon): the
+    // nearest free cell, the next name; its statistics open when the
+    // settings ask for it.
+    const int show_stats = CpVshowStatsAfterAdd;
+    CpVshowStatsAfterAdd = 1;
+    statistics_opened = 0;
+    Pick("disk");
+    const int below_x = disk->x + VW_ICON_SIZE + 5, below_y = disk->y2 + 5;
+    Drag(IoArea(), below_x, below_y, below_x + 1, below_y + 1);
+    VwObject *second = FindRecord("disk2", Io());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(CsFind(saturn->disks, "disk2"), nullptr);
+    EXPECT_FALSE(second->row == disk->row && second->column == disk->column);
+    EXPECT_EQ(statistics_opened, 1);
+    CpVshowStatsAfterAdd = show_stats;
+
+    // Without a class definition a drawing adds nothing.
+    LibFreeStorage(CsHead(&cur_list->class_defs), CLASSDEF_RECORD);
+    const int objects = Objects(VW_IO_VIEW);
+    Pick("disk");
+    Drag(IoArea(), x + VW_COLUMN_PITCH, y, x + VW_COLUMN_PITCH + 1, y + 1);
+    EXPECT_TRUE(Reported("NO_CLASSES"));
+    EXPECT_EQ(Objects(VW_IO_VIEW), objects);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk3"), nullptr);
+    EXPECT_EQ(data.mode, 0);
+}
+
+TEST_F(ViewEditingTest, BarsAndRingsAreSnappedAndSized) {
+    struct Case {
+        const char *what;
+        const char *icon;
+        int kind;
+        int x1, y1, x2, y2;
+        const char *name;
+        int want_x, want_x2, want_width, want_height;
+    };
+    const Case cases[] = {
+        {"a bus drawn right and down", "scsi", VW_SCSI, 100, 20, 250, 25, "scsi1", 90, 260, 170, 10},
+        {"a bus drawn up and left", "scsi", VW_SCSI, 250, 25, 100, 20, "scsi2", 90, 260, 170, 10},
+        {"a channel drawn 10 pixels high", "channel", VW_CHANNEL, 140, 15, 145, 25, "saturn$CH", 155, 165, 10, 40},
+        {"a ring drawn 20 pixels wide", "fddi", VW_FDDI, 300, 15, 320, 20, "fddi1", 285, 325, 40, 10},
+    };
+    int up = 0;
+    for (const Case &c : cases) {
+        // Each in a band of its own, from the lowest up.
+        const int band_top = FreeSpot(up++).second - 30;
+        statistics_opened = 0;
+        Pick(c.icon, c.kind);
+        Drag(IoArea(), c.x1, band_top + c.y1, c.x2, band_top + c.y2);
+        VwObject *made = nullptr;
+        for (int r = 1; r <= VW_LAST_ROW && !made; ++r)
+            for (VwObject *o = Io()->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+                if (o->kind == c.kind && std::string(o->Name()).rfind(c.name, 0) == 0 && o->x == c.want_x) made = o;
+        ASSERT_NE(made, nullptr) << c.what;
+        EXPECT_EQ(made->x2, c.want_x2) << c.what;
+        EXPECT_EQ(made->width, c.want_width) << c.what;
+        EXPECT_EQ(made->height, c.want_height) << c.what;
+        EXPECT_EQ(data.mode, 0) << c.what;
+        if (c.kind == VW_SCSI) {
+            EXPECT_NE(CsFind(cur_list->nets, made->Name()), nullptr) << c.what;
+        }
+        // A placed channel shows its statistics at once.
+        EXPECT_EQ(statistics_opened, c.kind == VW_CHANNEL ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
+    CpVclickInterval = 600000;   // every second click in a test is a double click
+    auto [x, y] = FreeSpot();
+    Pick("disk");
+    Drag(IoArea(), x, y, x + 1, y + 1);
+    Pick("disk");
+    Drag(IoArea(), x + VW_COLUMN_PITCH, y, x + VW_COLUMN_PITCH + 1, y + 1);
+    VwObject *a = FindRecord("disk1", Io());
+    VwObject *b = FindRecord("disk2", Io());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->row, a->row);
+
+    // A drag of 2 pixels is a click (the second opens the statistics); one
+    // of 3 pixels only moves the object (back into its own cell).
+    const int ax = a->x, ay = a->y;
+    for (int shift : {2, 3}) {
+        statistics_opened = 0;
+        ClickObject(a);
+        Drag(a->icon, 10, 10, 10 + shift, 10);
+        EXPECT_EQ(statistics_opened, shift == 2 ? 1 : 0) << shift;
+        EXPECT_EQ(a->x, ax) << shift;
+        EXPECT_EQ(VwSelectedObject(0), a) << shift;
+        EXPECT_EQ(VwSelectedCount(), 1) << shift;
+    }
+    // Dropped on a cell another icon takes: back to its own cell.
+    Drag(a->icon, 10, 10, 10 + (b->x - a->x), 10 + (b->y - a->y));
+    EXPECT_EQ(a->x, ax);
+    EXPECT_EQ(a->y, ay);
+    EXPECT_EQ(b->x, ax + VW_COLUMN_PITCH);
+    // Dropped a column further right on a free cell: it goes there.
+    Drag(a->icon, 10, 10, 10 + 2 * VW_COLUMN_PITCH, 10);
+    EXPECT_EQ(a->x, ax + 2 * VW_COLUMN_PITCH);
+    EXPECT_EQ(a->column, b->column + 1);
+    ASSERT_NE(VwFindGridmap(a->row, a->column, Io()), nullptr);
+    EXPECT_EQ(VwFindGridmap(a->row, a->column - 2, Io()), nullptr);
+
+    // Shift toggles one object, Control empties the selection.
+    ClickObject(b);
+    ClickObject(a, XK_Shift_L);
+    EXPECT_EQ(VwSelectedCount(), 2);
+    // Two selected: Connect and Disconnect on, Zoom In off.
+    MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
+    ButtonAt(IoArea(), 3, true);
+    Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
+    mxtest::Snap(menu, "view_io_popup_menu");
+    const auto sensitive = [&](const char *name) {
+        Widget item = XtNameToWidget(menu, name);
+        return item && XtIsSensitive(item);
+    };
+    EXPECT_TRUE(sensitive("Connect"));
+    EXPECT_TRUE(sensitive("Disconnect"));
+    EXPECT_TRUE(sensitive("Delete"));
+    EXPECT_FALSE(sensitive("Zoom In"));
+    EXPECT_TRUE(sensitive("Refresh"));
+    ButtonAt(IoArea(), 3, false);
+    XtUnmanageChild(menu);
+    mxtest::PumpPending();
+    ClickObject(a, XK_Shift_L);
+    EXPECT_EQ(VwSelectedCount(), 1);
+    EXPECT_EQ(VwSelectedObject(0), b);
+    ClickObject(a, XK_Control_L);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
+// A band let go over another object still ends the placement: the bus is
+// made from the band, the object under the pointer is left alone.
+TEST_F(ViewEditingTest, ABandLetGoOverAnObjectEndsThePlacement) {
+    VwObject *under = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(under, nullptr);
+    auto [x, y] = FreeSpot();
+    Pick("scsi");
+    Drag(IoArea(), x + 3 * VW_COLUMN_PITCH, y, under->x + 15, under->y + 20);
+    EXPECT_EQ(data.mode, 0);
+    VwObject *bus = FindRecord("scsi1", Io());
+    ASSERT_NE(bus, nullptr);
+    const int c = (under->x + 15) / VW_COLUMN_PITCH;
+    EXPECT_EQ(bus->x, c * VW_COLUMN_PITCH + 25);
+    EXPECT_EQ(bus->x2 % VW_COLUMN_PITCH, 0);
+    EXPECT_EQ(bus->height, VW_BAR_THICKNESS);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_NE(CsFind(cur_list->nets, "scsi1"), nullptr);
+}
+
+// A bar dragged by its right end with button 2 grows by the drag; grabbed
+// in its middle it keeps its size.
+TEST_F(ViewEditingTest, ABusStretchedByItsEnd) {
+    VwObject *bus = FindRecord("saturn_SCSI-0", Io());
+    ASSERT_NE(bus, nullptr);
+    const int x = bus->x, width = bus->width;
+    const auto stretch = [&](int from, int by) {
+        MoveTo(bus->icon, from, bus->height / 2);
+        ButtonAt(bus->icon, 2, true);
+        MoveTo(bus->icon, from + 1, bus->height / 2);
+        MoveTo(bus->icon, from + 1 + by, bus->height / 2);
+        ButtonAt(bus->icon, 2, false);
+    };
+    stretch(width / 2, 40);
+    EXPECT_EQ(bus->width, width);
+    EXPECT_EQ(data.mode, 0);
+    stretch(width - 1, 40);
+    EXPECT_EQ(bus->x, x);
+    EXPECT_EQ(bus->width, width + 40);
+    EXPECT_EQ(bus->x2, x + width + 40);
+    Dimension shown = 0;
+    XtVaGetValues(bus->icon, XmNwidth, &shown, nullptr);
+    EXPECT_EQ(shown, width + 40);
+    EXPECT_EQ(data.mode, 0);
+}
+
+TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    auto [x, y] = FreeSpot(1);
+    Pick("disk");
+    Drag(IoArea(), x, y, x + 1, y + 1);
+    VwObject *disk = FindRecord("disk1", Io());
+    ASSERT_NE(disk, nullptr);
+    VwObject *channel = FindRecord("saturn_SCSI-0", Io());
+    ASSERT_NE(channel, nullptr);
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(nullptr, channel);
+    VwHighlightSelection(nullptr, disk);
+    Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    XtCallCallbacks(XtNameToWidget(menu, "Connect"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_TRUE(AlreadyConnected(disk, channel));
+    CsDisk *record = CsFind(cur_list->disks, "disk1");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->link, CsFind(cur_list->nets, "saturn_SCSI-0"));
+    EXPECT_EQ(VwSelectedCount(), 0);
+    // A solution holds it among saturn's disks, idle.
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    const CsNodeDisk *entry = CsFind(saturn->disks, "disk1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stats[0], 0.0);
+    EXPECT_GT(CsFind(saturn->disks, "saturn_sd0")->stats[0], 0.0);
+
+    VwHighlightSelection(nullptr, disk);
+    XtCallCallbacks(XtNameToWidget(menu, "Delete"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(FindRecord("disk1", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk1"), nullptr);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    EXPECT_EQ(CsConfigModified(), 1);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -287,6 +288,35 @@ std::vector<MergRecord> ReadMerg(const std::string &path) {
     return records;
 }
 
+// What the collector file says of the load's processes, dump by dump, and
+// what they reported: printed when the model disagrees with the load.
+std::string LoadRecordsText(const std::string &path, const std::map<pid_t, LoadReport> &reports) {
+    std::string text;
+    char line[256];
+    for (const auto &[pid, report] : reports) {
+        std::snprintf(line, sizeof line, "load %d: lived %.3f s, cpu %.3f s, %d reads\n", static_cast<int>(pid),
+                      report.life, report.cpu, report.reads);
+        text += line;
+    }
+    int dump = 0;
+    for (const ZkdRawRecord &r : ReadZkdRecords(path)) {
+        if (r.type == 7) {
+            std::snprintf(line, sizeof line, "dump %d at %d\n", ++dump, r.Int(0));
+            text += line;
+        }
+        if (r.type != 4) continue;
+        const ProcFields f = ParseProcess(r);
+        if (f.command.find(kLoadName) == std::string::npos) continue;
+        std::snprintf(line, sizeof line,
+                      "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s\n",
+                      f.pid, f.status, f.scans, static_cast<double>(f.user_ns + f.system_ns) / 1e9,
+                      static_cast<long long>(f.read_bytes), static_cast<long long>(f.in_blocks),
+                      static_cast<double>(f.lived_us) / 1e6);
+        text += line;
+    }
+    return text;
+}
+
 std::string MergTime(std::time_t t) {
     char text[32] = {};
     tm utc{};
@@ -357,6 +387,15 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     }
     close(report_pipe[0]);
     ASSERT_EQ(reports.size(), shapes.size());
+    // Whatever fails from here on, the records of the load are shown.
+    struct ShowOnFailure {
+        const FidelityRoot &root;
+        const std::map<pid_t, LoadReport> &reports;
+        ~ShowOnFailure() {
+            if (::testing::Test::HasFailure())
+                std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), reports).c_str());
+        }
+    } show_on_failure{r, reports};
 
     // Two more dumps: the one that writes the last ended processes and one
     // to close it.

@@ -70,27 +70,48 @@ struct LoadShape {
     int bursts = 1;      // the CPU time is burnt in this many runs
 };
 
+double BootSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 struct LoadReport {
     pid_t pid = 0;
     double cpu = 0;      // CLOCK_PROCESS_CPUTIME_ID at its end
     double life = 0;     // from its first instruction to its end
+    double ended = 0;    // CLOCK_BOOTTIME at its end
+    double lifetime = 0; // from when the system made it to its end (the test's)
     int reads = 0;
     int failed = 0;
 };
 
-// Where this process keeps its argument list (fields 48 and 49 of its stat
-// file): a child of it has the list in the same place.
-std::pair<char *, char *> ArgumentArea() {
-    const std::string stat = vtest::ReadFile("/proc/self/stat");
+// The numbers of a process's stat file from field 3 on.
+std::vector<unsigned long long> StatFields(pid_t pid) {
+    const std::string stat = vtest::ReadFile("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/stat");
     const std::size_t close = stat.rfind(')');
-    std::vector<unsigned long long> fields;   // from field 3 on
+    std::vector<unsigned long long> fields;
     for (std::size_t at = close == std::string::npos ? stat.size() : close + 2; at < stat.size();) {
         const std::size_t end = std::min(stat.find(' ', at), stat.size());
         fields.push_back(std::strtoull(stat.c_str() + at, nullptr, 10));
         at = end + 1;
     }
+    return fields;
+}
+
+// Where this process keeps its argument list (fields 48 and 49 of its stat
+// file): a child of it has the list in the same place.
+std::pair<char *, char *> ArgumentArea() {
+    const std::vector<unsigned long long> fields = StatFields(0);
     if (fields.size() < 47) return {nullptr, nullptr};
     return {reinterpret_cast<char *>(fields[45]), reinterpret_cast<char *>(fields[46])};
+}
+
+// When a process was made, in seconds since boot (field 22 of its stat file).
+double StartedSinceBoot(pid_t pid) {
+    const std::vector<unsigned long long> fields = StatFields(pid);
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return fields.size() < 20 || ticks <= 0 ? 0.0 : static_cast<double>(fields[19]) / static_cast<double>(ticks);
 }
 
 // The child's argument list becomes the load's name alone (the collector
@@ -138,6 +159,7 @@ void RenameArguments(std::pair<char *, char *> area) {
     }
     report.cpu = CpuSeconds();
     report.life = MonotonicSeconds() - started;
+    report.ended = BootSeconds();
     const ssize_t written = write(report_fd, &report, sizeof report);
     _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
 }
@@ -288,14 +310,19 @@ std::vector<MergRecord> ReadMerg(const std::string &path) {
     return records;
 }
 
-// What the collector file says of the load's processes, dump by dump, and
-// what they reported: printed when the model disagrees with the load.
-std::string LoadRecordsText(const std::string &path, const std::map<pid_t, LoadReport> &reports) {
+// What the collector file says of the load's processes, dump by dump, what
+// they reported and what the collector logged of its exit accounting:
+// printed when the model disagrees with the load.
+std::string LoadRecordsText(const std::string &path, const std::string &log,
+                            const std::map<pid_t, LoadReport> &reports) {
     std::string text;
+    if (!log.empty())
+        for (const std::string &said : vtest::Lines(vtest::ReadFile(log)))
+            if (said.find("ccounting") != std::string::npos) text += "log: " + said + "\n";
     char line[256];
     for (const auto &[pid, report] : reports) {
-        std::snprintf(line, sizeof line, "load %d: lived %.3f s, cpu %.3f s, %d reads\n", static_cast<int>(pid),
-                      report.life, report.cpu, report.reads);
+        std::snprintf(line, sizeof line, "load %d: lived %.3f s (at work %.3f s), cpu %.3f s, %d reads\n",
+                      static_cast<int>(pid), report.lifetime, report.life, report.cpu, report.reads);
         text += line;
     }
     int dump = 0;
@@ -306,12 +333,13 @@ std::string LoadRecordsText(const std::string &path, const std::map<pid_t, LoadR
         }
         if (r.type != 4) continue;
         const ProcFields f = ParseProcess(r);
-        if (f.command.find(kLoadName) == std::string::npos) continue;
+        const bool named = f.command.find(kLoadName) != std::string::npos;
+        if (!named && !reports.count(f.pid)) continue;
         std::snprintf(line, sizeof line,
-                      "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s\n",
+                      "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s%s%s\n",
                       f.pid, f.status, f.scans, static_cast<double>(f.user_ns + f.system_ns) / 1e9,
                       static_cast<long long>(f.read_bytes), static_cast<long long>(f.in_blocks),
-                      static_cast<double>(f.lived_us) / 1e6);
+                      static_cast<double>(f.lived_us) / 1e6, named ? "" : " as ", named ? "" : f.command.c_str());
         text += line;
     }
     return text;
@@ -358,6 +386,9 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     ASSERT_EQ(pipe(report_pipe), 0);
     const std::pair<char *, char *> arguments = ArgumentArea();
     std::vector<pid_t> children;
+    // A process's lifetime runs from when the system made it, which on a
+    // busy machine may be a good while before its first instruction.
+    std::map<pid_t, double> made;
     auto start = [&](std::size_t i) {
         const pid_t child = fork();
         if (child == 0) {
@@ -365,6 +396,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
             RunLoad(shapes[i], files[i], report_pipe[1], arguments);
         }
         children.push_back(child);
+        made[child] = StartedSinceBoot(child);
     };
     for (std::size_t i = 0; i < 3; ++i) start(i);
     // The short ones start once the long ones have been scanned at work, one
@@ -383,6 +415,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     }
     for (LoadReport report; read(report_pipe[0], &report, sizeof report) == sizeof report;) {
         EXPECT_EQ(report.failed, 0) << report.pid;
+        report.lifetime = made[report.pid] > 0 ? report.ended - made[report.pid] : report.life;
         reports[report.pid] = report;
     }
     close(report_pipe[0]);
@@ -393,7 +426,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         const std::map<pid_t, LoadReport> &reports;
         ~ShowOnFailure() {
             if (::testing::Test::HasFailure())
-                std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), reports).c_str());
+                std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), root.Log(), reports).c_str());
         }
     } show_on_failure{r, reports};
 
@@ -450,7 +483,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         reads_done += report.reads;
         ASSERT_TRUE(lived_ms.count(pid)) << "a process of the load missing from the model: " << pid;
         const double lived = lived_ms[pid] / 1000.0;
-        EXPECT_NEAR(lived, report.life, std::max(0.1 * report.life, 0.2)) << pid;
+        EXPECT_NEAR(lived, report.lifetime, std::max(0.1 * report.lifetime, 0.2)) << pid;
     }
     // The model shares the machine's busy time (tick samples, split into
     // user and system by the kernel) among the processes; on a quiet

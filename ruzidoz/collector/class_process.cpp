@@ -145,6 +145,15 @@ void proc_learn_sizes(ProcessRecord &rec) {
     if (proc_program_sizes.size() > 4096) proc_program_sizes.clear();   // a bound; they are learnt again
 }
 
+// What the process is called: its program name and its command (the
+// argument text, else its state in angle brackets).
+void proc_take_names(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &lwp) {
+    ProcessSample_SUN &s = rec.sample;
+    proc_copy(rec.name, sizeof rec.name, info.pr_fname);
+    if (info.pr_psargs[0]) proc_copy(s.command, sizeof s.command, info.pr_psargs);
+    else std::snprintf(s.command, sizeof s.command, "<%s>", proc_state_name(lwp.pr_state));
+}
+
 void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &lwp) {
     ProcessSample_SUN &s = rec.sample;
     s = ProcessSample_SUN{};
@@ -158,9 +167,7 @@ void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &
     rec.first_seen = ZkduNow();
     s.firstSeen = static_cast<std::int32_t>(rec.first_seen);
     rec.start = info.pr_start;
-    proc_copy(rec.name, sizeof rec.name, info.pr_fname);
-    if (info.pr_psargs[0]) proc_copy(s.command, sizeof s.command, info.pr_psargs);
-    else std::snprintf(s.command, sizeof s.command, "<%s>", proc_state_name(lwp.pr_state));
+    proc_take_names(rec, info, lwp);
     s.status = lwp.pr_state == SZOMB ? 3 : 0;
     int nice = 0;
     s.priority = sol_getpriority(info.pr_pid, &nice) == 0 ? nice : 0;
@@ -229,6 +236,12 @@ void proc_finish(ProcessRecord &rec, const prexit_t &account, double now) {
     raise(rec.io.rbytes, last.rbytes);
     raise(rec.io.wbytes, last.wbytes);
     if (!account.pr_calls_exact) rec.calls_exact = false;
+    // It ran another program since the last scan (a child that a scan met
+    // between its fork and its exec): its work is that program's.
+    if (account.info.pr_fname[0] && std::strncmp(rec.name, account.info.pr_fname, sizeof rec.name) != 0) {
+        proc_copy(rec.name, sizeof rec.name, account.info.pr_fname);
+        proc_copy(s.command, sizeof s.command, account.info.pr_psargs);
+    }
     rec.ended = true;
     rec.life = proc_seconds(u.pr_rtime);
     rec.end_at = std::min(now, proc_seconds(rec.start) + rec.life);
@@ -412,6 +425,13 @@ void ScanProcesses() {
         if (entry) {
             entry->seen = 1;
             entry->record.seen_at = now;
+            // Another program name: it ran another program since (it was met
+            // between its fork and its exec) or renamed itself. What it does
+            // from now on is done under its new name.
+            if (std::strncmp(entry->record.name, info.pr_fname, sizeof entry->record.name) != 0) {
+                sol_read_psargs(pid, &info);
+                proc_take_names(entry->record, info, lwp);
+            }
             if (lwp.pr_state == SZOMB && entry->record.sample.status != 4) entry->record.sample.status = 3;
             UpdateProcessInfo(entry->record, info, usage);
         } else {

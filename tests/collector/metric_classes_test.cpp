@@ -834,6 +834,44 @@ TEST_F(MetricClassFixture, TwoProcessesOfOneIdEndBetweenScans) {
     EXPECT_EQ(DataRecords().size(), 2u);   // the zombie stays silent
 }
 
+// Children met by a scan between their fork and their exec are written
+// under the programs they then run: one that lives on as the next scan
+// finds it, one that ends before that as its account says.
+TEST_F(MetricClassFixture, AChildIsWrittenUnderTheProgramItRunsAfterItsFork) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    machine.processes = {Proc(1, "init", 'S', "/sbin/init")};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    ScanProcesses();
+    for (const int pid : {60, 61}) {
+        machine.processes.push_back(Proc(pid, "sh", 'S', "sh -c work"));
+        machine.processes.back().start_ticks = 100500;
+    }
+    class_now += 10;
+    machine.uptime += 10;
+    machine.Write();
+    ScanProcesses();
+
+    machine.processes[1].name = "worker";
+    machine.processes[1].cmdline = "/bin/worker -x";
+    machine.processes[1].utime = 100;
+    machine.End({.pid = 61, .name = "quick", .start_ticks = 100500, .life_us = 5200000, .utime_us = 20000});
+    class_now += 1;
+    machine.uptime += 1;
+    machine.Write();
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    std::map<int, ProcFields> written;
+    for (const auto &r : DataRecords()) written[ParseProcess(r).pid] = ParseProcess(r);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[60].command, "/bin/worker -x");
+    EXPECT_EQ(written[60].user_ns, 1000000000LL);
+    EXPECT_EQ(written[61].command, "quick");   // the account names the program, no argument list
+    EXPECT_EQ(written[61].user_ns, 20000000);
+}
+
 // A short process (0.2 s, 30 reads of 64 KiB) whose zombie its parent
 // leaves for a while, its end met at each point of the collector's round:
 // seen at work by a scan or never, its account read by a scan or by the

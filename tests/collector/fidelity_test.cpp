@@ -39,7 +39,9 @@
 
 namespace {
 
-constexpr const char *kLoadName = "vtfid_load";   // what the load's processes are called
+// What the load's processes are called: a name of this run's own, so that
+// the load of another run of this test on the machine is not taken for it.
+std::string LoadName() { return "vtfid_" + std::to_string(getpid()) + "_"; }
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr int kFileChunks = 32;                   // a file of 2 MiB, read round and round
 
@@ -117,19 +119,19 @@ double StartedSinceBoot(pid_t pid) {
 // The child's argument list becomes the load's name alone (the collector
 // reads it as the process's command), and so does its program name. Nothing
 // is read here: the load's only reads are its own.
-void RenameArguments(std::pair<char *, char *> area) {
-    prctl(PR_SET_NAME, kLoadName, 0, 0, 0);
+void RenameArguments(std::pair<char *, char *> area, const std::string &name) {
+    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
     auto [begin, end] = area;
-    if (!begin || end <= begin + std::strlen(kLoadName)) return;
+    if (!begin || end <= begin + name.size()) return;
     std::memset(begin, 0, static_cast<std::size_t>(end - begin));
-    std::memcpy(begin, kLoadName, std::strlen(kLoadName));
+    std::memcpy(begin, name.data(), name.size());
 }
 
 // The work of one process of the load; never returns.
 [[noreturn]] void RunLoad(const LoadShape &shape, const std::string &file, int report_fd,
-                          std::pair<char *, char *> arguments) {
+                          std::pair<char *, char *> arguments, const std::string &name) {
     const double started = MonotonicSeconds();
-    RenameArguments(arguments);
+    RenameArguments(arguments, name);
     LoadReport report;
     report.pid = getpid();
     void *buffer = nullptr;
@@ -313,7 +315,7 @@ std::vector<MergRecord> ReadMerg(const std::string &path) {
 // What the collector file says of the load's processes, dump by dump, what
 // they reported and what the collector logged of its exit accounting:
 // printed when the model disagrees with the load.
-std::string LoadRecordsText(const std::string &path, const std::string &log,
+std::string LoadRecordsText(const std::string &path, const std::string &log, const std::string &name,
                             const std::map<pid_t, LoadReport> &reports) {
     std::string text;
     if (!log.empty())
@@ -333,7 +335,7 @@ std::string LoadRecordsText(const std::string &path, const std::string &log,
         }
         if (r.type != 4) continue;
         const ProcFields f = ParseProcess(r);
-        const bool named = f.command.find(kLoadName) != std::string::npos;
+        const bool named = f.command.find(name) != std::string::npos;
         if (!named && !reports.count(f.pid)) continue;
         std::snprintf(line, sizeof line,
                       "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s%s%s\n",
@@ -385,6 +387,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     int report_pipe[2];
     ASSERT_EQ(pipe(report_pipe), 0);
     const std::pair<char *, char *> arguments = ArgumentArea();
+    const std::string load_name = LoadName();
     std::vector<pid_t> children;
     // A process's lifetime runs from when the system made it, which on a
     // busy machine may be a good while before its first instruction.
@@ -393,7 +396,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         const pid_t child = fork();
         if (child == 0) {
             close(report_pipe[0]);
-            RunLoad(shapes[i], files[i], report_pipe[1], arguments);
+            RunLoad(shapes[i], files[i], report_pipe[1], arguments, load_name);
         }
         children.push_back(child);
         made[child] = StartedSinceBoot(child);
@@ -423,12 +426,13 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     // Whatever fails from here on, the records of the load are shown.
     struct ShowOnFailure {
         const FidelityRoot &root;
+        const std::string &name;
         const std::map<pid_t, LoadReport> &reports;
         ~ShowOnFailure() {
             if (::testing::Test::HasFailure())
-                std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), root.Log(), reports).c_str());
+                std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), root.Log(), name, reports).c_str());
         }
-    } show_on_failure{r, reports};
+    } show_on_failure{r, load_name, reports};
 
     // Two more dumps: the one that writes the last ended processes and one
     // to close it.
@@ -465,7 +469,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     bool in_load = false;
     for (const MergRecord &record : model) {
         if (record.type == 8) {
-            in_load = record.text(455).find(kLoadName) != std::string::npos;
+            in_load = record.text(455).find(load_name) != std::string::npos;
             if (!in_load) continue;
             const auto pid = static_cast<pid_t>(std::atoll(record.text(401).c_str()));
             EXPECT_TRUE(reports.count(pid)) << "a process of the load the test did not start: " << pid;

@@ -117,14 +117,17 @@ double StartedSinceBoot(pid_t pid) {
 }
 
 // The child's argument list becomes the load's name alone (the collector
-// reads it as the process's command), and so does its program name. Nothing
-// is read here: the load's only reads are its own.
+// reads it as the process's command), and then so does its program name: a
+// new program name tells the collector to read the arguments again, as after
+// an exec, so they are whole by then. Nothing is read here: the load's only
+// reads are its own.
 void RenameArguments(std::pair<char *, char *> area, const std::string &name) {
-    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
     auto [begin, end] = area;
-    if (!begin || end <= begin + name.size()) return;
-    std::memset(begin, 0, static_cast<std::size_t>(end - begin));
-    std::memcpy(begin, name.data(), name.size());
+    if (begin && end > begin + name.size()) {
+        std::memset(begin, 0, static_cast<std::size_t>(end - begin));
+        std::memcpy(begin, name.data(), name.size());
+    }
+    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
 }
 
 // The work of one process of the load; never returns.

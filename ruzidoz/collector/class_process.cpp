@@ -54,6 +54,7 @@ struct ProcessRecord {
     double read_size = 0;         // bytes a read call, a write call, at the latest exact reading
     double write_size = 0;
     double seen_at = 0;           // process clock of the latest scan that found it
+    double zombie_at = 0;         // process clock of the first scan that found it ended, its account not taken
     bool scanned = true;          // false: known from its last account only
     bool ended = false;           // its last account was taken
     double end_at = 0;            // process clock of its end (ended)
@@ -144,6 +145,15 @@ void proc_learn_sizes(ProcessRecord &rec) {
     if (proc_program_sizes.size() > 4096) proc_program_sizes.clear();   // a bound; they are learnt again
 }
 
+// What the process is called: its program name and its command (the
+// argument text, else its state in angle brackets).
+void proc_take_names(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &lwp) {
+    ProcessSample_SUN &s = rec.sample;
+    proc_copy(rec.name, sizeof rec.name, info.pr_fname);
+    if (info.pr_psargs[0]) proc_copy(s.command, sizeof s.command, info.pr_psargs);
+    else std::snprintf(s.command, sizeof s.command, "<%s>", proc_state_name(lwp.pr_state));
+}
+
 void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &lwp) {
     ProcessSample_SUN &s = rec.sample;
     s = ProcessSample_SUN{};
@@ -157,9 +167,7 @@ void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &
     rec.first_seen = ZkduNow();
     s.firstSeen = static_cast<std::int32_t>(rec.first_seen);
     rec.start = info.pr_start;
-    proc_copy(rec.name, sizeof rec.name, info.pr_fname);
-    if (info.pr_psargs[0]) proc_copy(s.command, sizeof s.command, info.pr_psargs);
-    else std::snprintf(s.command, sizeof s.command, "<%s>", proc_state_name(lwp.pr_state));
+    proc_take_names(rec, info, lwp);
     s.status = lwp.pr_state == SZOMB ? 3 : 0;
     int nice = 0;
     s.priority = sol_getpriority(info.pr_pid, &nice) == 0 ? nice : 0;
@@ -199,11 +207,18 @@ timestruc_t proc_time_of(std::uint64_t ns) {
 // rounded down (call counts in thousands), so each figure is the larger.
 void proc_finish(ProcessRecord &rec, const prexit_t &account, double now) {
     const prusage_t &u = account.usage;
+    bool grew = false;
+    auto raise = [&grew](std::uint64_t &figure, std::uint64_t last) {
+        if (last <= figure) return;
+        figure = last;
+        grew = true;
+    };
     // CPU: the larger total, what it adds to the scan's shared as the account
     // shares its own (the two may split user and system time differently).
     const std::uint64_t scan_user = proc_ns(rec.raw_user), scan_system = proc_ns(rec.raw_system);
     const std::uint64_t last_user = proc_ns(u.pr_utime), last_system = proc_ns(u.pr_stime);
     if (last_user + last_system > scan_user + scan_system) {
+        grew = true;
         const double extra = static_cast<double>(last_user + last_system - scan_user - scan_system);
         const double user_part = static_cast<double>(last_user) / static_cast<double>(last_user + last_system);
         const auto user_extra = static_cast<std::uint64_t>(std::llround(extra * user_part));
@@ -211,19 +226,29 @@ void proc_finish(ProcessRecord &rec, const prexit_t &account, double now) {
         rec.raw_system = proc_time_of(scan_system + static_cast<std::uint64_t>(std::llround(extra)) - user_extra);
     }
     ProcessSample_SUN &s = rec.sample;
-    s.minorFaults = std::max<std::uint64_t>(s.minorFaults, u.pr_minf);
-    s.majorFaults = std::max<std::uint64_t>(s.majorFaults, u.pr_majf);
+    raise(s.minorFaults, u.pr_minf);
+    raise(s.majorFaults, u.pr_majf);
     const ProcIo last = proc_io_of(u);
-    rec.io.rchar = std::max(rec.io.rchar, last.rchar);
-    rec.io.wchar = std::max(rec.io.wchar, last.wchar);
-    rec.io.syscr = std::max(rec.io.syscr, last.syscr);
-    rec.io.syscw = std::max(rec.io.syscw, last.syscw);
-    rec.io.rbytes = std::max(rec.io.rbytes, last.rbytes);
-    rec.io.wbytes = std::max(rec.io.wbytes, last.wbytes);
+    raise(rec.io.rchar, last.rchar);
+    raise(rec.io.wchar, last.wchar);
+    raise(rec.io.syscr, last.syscr);
+    raise(rec.io.syscw, last.syscw);
+    raise(rec.io.rbytes, last.rbytes);
+    raise(rec.io.wbytes, last.wbytes);
     if (!account.pr_calls_exact) rec.calls_exact = false;
+    // It ran another program since the last scan (a child that a scan met
+    // between its fork and its exec): its work is that program's.
+    if (account.info.pr_fname[0] && std::strncmp(rec.name, account.info.pr_fname, sizeof rec.name) != 0) {
+        proc_copy(rec.name, sizeof rec.name, account.info.pr_fname);
+        proc_copy(s.command, sizeof s.command, account.info.pr_psargs);
+    }
     rec.ended = true;
     rec.life = proc_seconds(u.pr_rtime);
     rec.end_at = std::min(now, proc_seconds(rec.start) + rec.life);
+    // A scan found it ended and a dump wrote it so before its account came
+    // (the kernel sends the account a moment after the process shows as
+    // ending): what the account adds is written at the next dump.
+    if (s.status == 4 && grew) s.status = 3;
 }
 
 // A process that lived and ended between two scans: a record of its own,
@@ -247,6 +272,11 @@ void proc_add_ended(const prexit_t &account, double now) {
     rec.ended = true;
     rec.life = proc_seconds(u.pr_rtime);
     rec.end_at = now;
+    // What is left of it, a zombie its parent has not waited for yet, may
+    // still be in /proc: the record stays (silent once written) until a scan
+    // finds it gone, so that no scan takes the zombie for a process of its
+    // own and counts what it did a second time.
+    entry.seen = 1;
 }
 
 // Whether the process the record was made for still runs: its id is in
@@ -395,16 +425,31 @@ void ScanProcesses() {
         if (entry) {
             entry->seen = 1;
             entry->record.seen_at = now;
+            // Another program name: it ran another program since (it was met
+            // between its fork and its exec) or renamed itself. What it does
+            // from now on is done under its new name.
+            if (std::strncmp(entry->record.name, info.pr_fname, sizeof entry->record.name) != 0) {
+                sol_read_psargs(pid, &info);
+                proc_take_names(entry->record, info, lwp);
+            }
             if (lwp.pr_state == SZOMB && entry->record.sample.status != 4) entry->record.sample.status = 3;
             UpdateProcessInfo(entry->record, info, usage);
         } else {
             sol_read_psargs(pid, &info);
             auto &bucket = proc_table[static_cast<std::size_t>(pid) % kProcBuckets];
             bucket.emplace_back();
-            NewProcessInfo(bucket.back().record, info, lwp);
-            bucket.back().record.seen_at = now;
-            bucket.back().seen = 1;
+            entry = &bucket.back();
+            NewProcessInfo(entry->record, info, lwp);
+            entry->record.seen_at = now;
+            entry->seen = 1;
+            // An ended process met for the first time: without the exit
+            // accounting its figures now are all there is of it (with it,
+            // its account gives them).
+            if (lwp.pr_state == SZOMB && !sol_exitacct_is_open()) UpdateProcessInfo(entry->record, info, usage);
         }
+        // Until its account comes, a process ends by the first scan that
+        // finds it ended.
+        if (lwp.pr_state == SZOMB && entry->record.zombie_at == 0) entry->record.zombie_at = now;
     }
     if (peak_intvl > 0) SysStatRaisePeak(SYSSTAT_PROCESSES, count);
     ZkduPrivOff();
@@ -451,13 +496,13 @@ double proc_call_size(const ProcessRecord &rec, std::uint64_t chars, std::uint64
 }
 
 // Seconds the process lived in the interval from `from` to `to` (process
-// clock): from its start or the interval's, to its end, the dump or the
-// last scan that found it.
+// clock): from its start or the interval's, to its end (or the first scan
+// that found it ended), the dump or the last scan that found it.
 double proc_lived(const ProcessRecord &rec, int seen, double from, double to) {
     const double interval = std::max(0.0, to - from);
     if (!rec.scanned) return std::min(rec.life, interval);
     const double begin = std::max(proc_seconds(rec.start), from);
-    const double end = rec.ended ? rec.end_at : (seen ? to : rec.seen_at);
+    const double end = rec.ended ? rec.end_at : rec.zombie_at > 0 ? rec.zombie_at : (seen ? to : rec.seen_at);
     return std::clamp(end - begin, 0.0, interval);
 }
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -38,7 +39,9 @@
 
 namespace {
 
-constexpr const char *kLoadName = "vtfid_load";   // what the load's processes are called
+// What the load's processes are called: a name of this run's own, so that
+// the load of another run of this test on the machine is not taken for it.
+std::string LoadName() { return "vtfid_" + std::to_string(getpid()) + "_"; }
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr int kFileChunks = 32;                   // a file of 2 MiB, read round and round
 
@@ -69,45 +72,69 @@ struct LoadShape {
     int bursts = 1;      // the CPU time is burnt in this many runs
 };
 
+double BootSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 struct LoadReport {
     pid_t pid = 0;
     double cpu = 0;      // CLOCK_PROCESS_CPUTIME_ID at its end
     double life = 0;     // from its first instruction to its end
+    double ended = 0;    // CLOCK_BOOTTIME at its end
+    double lifetime = 0; // from when the system made it to its end (the test's)
     int reads = 0;
     int failed = 0;
 };
 
-// Where this process keeps its argument list (fields 48 and 49 of its stat
-// file): a child of it has the list in the same place.
-std::pair<char *, char *> ArgumentArea() {
-    const std::string stat = vtest::ReadFile("/proc/self/stat");
+// The numbers of a process's stat file from field 3 on.
+std::vector<unsigned long long> StatFields(pid_t pid) {
+    const std::string stat = vtest::ReadFile("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/stat");
     const std::size_t close = stat.rfind(')');
-    std::vector<unsigned long long> fields;   // from field 3 on
+    std::vector<unsigned long long> fields;
     for (std::size_t at = close == std::string::npos ? stat.size() : close + 2; at < stat.size();) {
         const std::size_t end = std::min(stat.find(' ', at), stat.size());
         fields.push_back(std::strtoull(stat.c_str() + at, nullptr, 10));
         at = end + 1;
     }
+    return fields;
+}
+
+// Where this process keeps its argument list (fields 48 and 49 of its stat
+// file): a child of it has the list in the same place.
+std::pair<char *, char *> ArgumentArea() {
+    const std::vector<unsigned long long> fields = StatFields(0);
     if (fields.size() < 47) return {nullptr, nullptr};
     return {reinterpret_cast<char *>(fields[45]), reinterpret_cast<char *>(fields[46])};
 }
 
+// When a process was made, in seconds since boot (field 22 of its stat file).
+double StartedSinceBoot(pid_t pid) {
+    const std::vector<unsigned long long> fields = StatFields(pid);
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return fields.size() < 20 || ticks <= 0 ? 0.0 : static_cast<double>(fields[19]) / static_cast<double>(ticks);
+}
+
 // The child's argument list becomes the load's name alone (the collector
-// reads it as the process's command), and so does its program name. Nothing
-// is read here: the load's only reads are its own.
-void RenameArguments(std::pair<char *, char *> area) {
-    prctl(PR_SET_NAME, kLoadName, 0, 0, 0);
+// reads it as the process's command), and then so does its program name: a
+// new program name tells the collector to read the arguments again, as after
+// an exec, so they are whole by then. Nothing is read here: the load's only
+// reads are its own.
+void RenameArguments(std::pair<char *, char *> area, const std::string &name) {
     auto [begin, end] = area;
-    if (!begin || end <= begin + std::strlen(kLoadName)) return;
-    std::memset(begin, 0, static_cast<std::size_t>(end - begin));
-    std::memcpy(begin, kLoadName, std::strlen(kLoadName));
+    if (begin && end > begin + name.size()) {
+        std::memset(begin, 0, static_cast<std::size_t>(end - begin));
+        std::memcpy(begin, name.data(), name.size());
+    }
+    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
 }
 
 // The work of one process of the load; never returns.
 [[noreturn]] void RunLoad(const LoadShape &shape, const std::string &file, int report_fd,
-                          std::pair<char *, char *> arguments) {
+                          std::pair<char *, char *> arguments, const std::string &name) {
     const double started = MonotonicSeconds();
-    RenameArguments(arguments);
+    RenameArguments(arguments, name);
     LoadReport report;
     report.pid = getpid();
     void *buffer = nullptr;
@@ -137,6 +164,7 @@ void RenameArguments(std::pair<char *, char *> area) {
     }
     report.cpu = CpuSeconds();
     report.life = MonotonicSeconds() - started;
+    report.ended = BootSeconds();
     const ssize_t written = write(report_fd, &report, sizeof report);
     _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
 }
@@ -287,6 +315,41 @@ std::vector<MergRecord> ReadMerg(const std::string &path) {
     return records;
 }
 
+// What the collector file says of the load's processes, dump by dump, what
+// they reported and what the collector logged of its exit accounting:
+// printed when the model disagrees with the load.
+std::string LoadRecordsText(const std::string &path, const std::string &log, const std::string &name,
+                            const std::map<pid_t, LoadReport> &reports) {
+    std::string text;
+    if (!log.empty())
+        for (const std::string &said : vtest::Lines(vtest::ReadFile(log)))
+            if (said.find("ccounting") != std::string::npos) text += "log: " + said + "\n";
+    char line[256];
+    for (const auto &[pid, report] : reports) {
+        std::snprintf(line, sizeof line, "load %d: lived %.3f s (at work %.3f s), cpu %.3f s, %d reads\n",
+                      static_cast<int>(pid), report.lifetime, report.life, report.cpu, report.reads);
+        text += line;
+    }
+    int dump = 0;
+    for (const ZkdRawRecord &r : ReadZkdRecords(path)) {
+        if (r.type == 7) {
+            std::snprintf(line, sizeof line, "dump %d at %d\n", ++dump, r.Int(0));
+            text += line;
+        }
+        if (r.type != 4) continue;
+        const ProcFields f = ParseProcess(r);
+        const bool named = f.command.find(name) != std::string::npos;
+        if (!named && !reports.count(f.pid)) continue;
+        std::snprintf(line, sizeof line,
+                      "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s%s%s\n",
+                      f.pid, f.status, f.scans, static_cast<double>(f.user_ns + f.system_ns) / 1e9,
+                      static_cast<long long>(f.read_bytes), static_cast<long long>(f.in_blocks),
+                      static_cast<double>(f.lived_us) / 1e6, named ? "" : " as ", named ? "" : f.command.c_str());
+        text += line;
+    }
+    return text;
+}
+
 std::string MergTime(std::time_t t) {
     char text[32] = {};
     tm utc{};
@@ -327,14 +390,19 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     int report_pipe[2];
     ASSERT_EQ(pipe(report_pipe), 0);
     const std::pair<char *, char *> arguments = ArgumentArea();
+    const std::string load_name = LoadName();
     std::vector<pid_t> children;
+    // A process's lifetime runs from when the system made it, which on a
+    // busy machine may be a good while before its first instruction.
+    std::map<pid_t, double> made;
     auto start = [&](std::size_t i) {
         const pid_t child = fork();
         if (child == 0) {
             close(report_pipe[0]);
-            RunLoad(shapes[i], files[i], report_pipe[1], arguments);
+            RunLoad(shapes[i], files[i], report_pipe[1], arguments, load_name);
         }
         children.push_back(child);
+        made[child] = StartedSinceBoot(child);
     };
     for (std::size_t i = 0; i < 3; ++i) start(i);
     // The short ones start once the long ones have been scanned at work, one
@@ -353,10 +421,21 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     }
     for (LoadReport report; read(report_pipe[0], &report, sizeof report) == sizeof report;) {
         EXPECT_EQ(report.failed, 0) << report.pid;
+        report.lifetime = made[report.pid] > 0 ? report.ended - made[report.pid] : report.life;
         reports[report.pid] = report;
     }
     close(report_pipe[0]);
     ASSERT_EQ(reports.size(), shapes.size());
+    // Whatever fails from here on, the records of the load are shown.
+    struct ShowOnFailure {
+        const FidelityRoot &root;
+        const std::string &name;
+        const std::map<pid_t, LoadReport> &reports;
+        ~ShowOnFailure() {
+            if (::testing::Test::HasFailure())
+                std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), root.Log(), name, reports).c_str());
+        }
+    } show_on_failure{r, load_name, reports};
 
     // Two more dumps: the one that writes the last ended processes and one
     // to close it.
@@ -393,7 +472,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     bool in_load = false;
     for (const MergRecord &record : model) {
         if (record.type == 8) {
-            in_load = record.text(455).find(kLoadName) != std::string::npos;
+            in_load = record.text(455).find(load_name) != std::string::npos;
             if (!in_load) continue;
             const auto pid = static_cast<pid_t>(std::atoll(record.text(401).c_str()));
             EXPECT_TRUE(reports.count(pid)) << "a process of the load the test did not start: " << pid;
@@ -411,7 +490,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         reads_done += report.reads;
         ASSERT_TRUE(lived_ms.count(pid)) << "a process of the load missing from the model: " << pid;
         const double lived = lived_ms[pid] / 1000.0;
-        EXPECT_NEAR(lived, report.life, std::max(0.1 * report.life, 0.2)) << pid;
+        EXPECT_NEAR(lived, report.lifetime, std::max(0.1 * report.lifetime, 0.2)) << pid;
     }
     // The model shares the machine's busy time (tick samples, split into
     // user and system by the kernel) among the processes; on a quiet

@@ -575,37 +575,6 @@ TEST_F(MetricClassFixture, NetworkRecordFromTheProtocolStatistics) {
 
 namespace {
 
-struct ProcFields {
-    std::string user, command;
-    std::int32_t status = 0, pid = 0, scans = 0;
-    std::int64_t user_ns = 0, system_ns = 0, minor = 0, resident = 0;
-    std::int64_t in_blocks = 0, out_blocks = 0, lived_us = 0, read_bytes = 0, written_bytes = 0;
-};
-
-ProcFields ParseProcess(const ZkdRawRecord &r) {
-    ProcFields f;
-    std::size_t at = 0;
-    for (std::string *text : {&f.user, &f.command}) {
-        const auto n = static_cast<unsigned char>(r.payload[at]);
-        *text = r.payload.substr(at + 1, n);
-        at += 1 + n;
-    }
-    f.status = r.Int(at);
-    f.pid = r.Int(at + 4);
-    f.scans = r.Int(at + 32);
-    const std::size_t counters = at + 36;   // 410 on, eight bytes each
-    f.user_ns = r.Int64(counters);
-    f.system_ns = r.Int64(counters + 8);
-    f.minor = r.Int64(counters + 40);
-    f.resident = r.Int64(counters + 80);
-    f.in_blocks = r.Int64(counters + 24);
-    f.out_blocks = r.Int64(counters + 32);
-    f.lived_us = r.Int64(counters + 96);   // 427 to 429 after the image size
-    f.read_bytes = r.Int64(counters + 104);
-    f.written_bytes = r.Int64(counters + 112);
-    return f;
-}
-
 vtest::FixtureProcess Proc(int pid, const char *name, char state, const char *cmdline) {
     vtest::FixtureProcess p;
     p.pid = pid;
@@ -634,6 +603,7 @@ TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
     machine.processes[1].utime += 200;
     machine.processes.push_back(Proc(77, "short", 'S', "short-lived"));
     machine.processes.push_back(Proc(88, "gone", 'Z', ""));
+    machine.processes.back().utime = 40;
     machine.Write();
     ScanProcesses();
     FirstPass = 0;
@@ -656,6 +626,7 @@ TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
     EXPECT_EQ(dump1[3].pid, 88);
     EXPECT_EQ(dump1[3].command, "gone");          // no argument list: the layer gives the name
     EXPECT_EQ(dump1[3].status, 4);                 // the zombie's one report
+    EXPECT_EQ(dump1[3].user_ns, 400000000);        // met ended: its figures are final
     EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 4);
     EXPECT_EQ(peak_sysstat.values[SYSSTAT_PROCESSES - 1], 4);
 
@@ -861,6 +832,148 @@ TEST_F(MetricClassFixture, TwoProcessesOfOneIdEndBetweenScans) {
     ScanProcesses();
     ASSERT_EQ(GetProcessClassInfo(), 1);
     EXPECT_EQ(DataRecords().size(), 2u);   // the zombie stays silent
+}
+
+// Children met by a scan between their fork and their exec are written
+// under the programs they then run: one that lives on as the next scan
+// finds it, one that ends before that as its account says.
+TEST_F(MetricClassFixture, AChildIsWrittenUnderTheProgramItRunsAfterItsFork) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    machine.processes = {Proc(1, "init", 'S', "/sbin/init")};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    ScanProcesses();
+    for (const int pid : {60, 61}) {
+        machine.processes.push_back(Proc(pid, "sh", 'S', "sh -c work"));
+        machine.processes.back().start_ticks = 100500;
+    }
+    class_now += 10;
+    machine.uptime += 10;
+    machine.Write();
+    ScanProcesses();
+
+    machine.processes[1].name = "worker";
+    machine.processes[1].cmdline = "/bin/worker -x";
+    machine.processes[1].utime = 100;
+    machine.End({.pid = 61, .name = "quick", .start_ticks = 100500, .life_us = 5200000, .utime_us = 20000});
+    class_now += 1;
+    machine.uptime += 1;
+    machine.Write();
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    std::map<int, ProcFields> written;
+    for (const auto &r : DataRecords()) written[ParseProcess(r).pid] = ParseProcess(r);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[60].command, "/bin/worker -x");
+    EXPECT_EQ(written[60].user_ns, 1000000000LL);
+    EXPECT_EQ(written[61].command, "quick");   // the account names the program, no argument list
+    EXPECT_EQ(written[61].user_ns, 20000000);
+}
+
+// A short process (0.2 s, 30 reads of 64 KiB) whose zombie its parent
+// leaves for a while, its end met at each point of the collector's round:
+// seen at work by a scan or never, its account read by a scan or by the
+// dump, its zombie found by a scan before its account came. Whatever the
+// order, the process is written with what it did, once, for the time it
+// lived (to the scan that found it ended when that came before its
+// account), and its zombie is never taken for a process of its own.
+TEST_F(MetricClassFixture, AShortProcessIsCountedOnceWhateverTheOrderOfItsEnd) {
+    enum class AccountBy { Scan, Dump, LaterDump };
+    struct Case {
+        const char *order;
+        bool seen_at_work;
+        AccountBy account;
+        std::int64_t lived_us;
+    };
+    const Case cases[] = {
+        {"ends after the last scan, account at the dump", false, AccountBy::Dump, 200000},
+        {"ends between two scans, account at the scan", false, AccountBy::Scan, 200000},
+        {"seen at work, ends after the last scan", true, AccountBy::Dump, 200000},
+        {"seen at work, ends between two scans", true, AccountBy::Scan, 200000},
+        {"seen at work, zombie scanned before its account", true, AccountBy::LaterDump, 300000},
+        {"zombie scanned before its account", false, AccountBy::LaterDump, 300000},
+    };
+    const vtest::FixtureExit account{.pid = 77, .name = "short", .start_ticks = 101010, .life_us = 200000,
+                                     .utime_us = 30000, .rchar = 30 * 65536, .read_bytes = 30 * 65536};
+    vtest::FixtureProcess at_work = Proc(77, "short", 'S', "/bin/short -q");
+    at_work.start_ticks = account.start_ticks;   // 1010.1 s after boot
+    at_work.utime = 1;
+    at_work.rchar = at_work.read_bytes = 10 * 65536;
+    at_work.syscr = 10;
+    vtest::FixtureProcess zombie = Proc(77, "short", 'Z', "");
+    zombie.start_ticks = account.start_ticks;
+    zombie.utime = 3;
+    zombie.rchar = zombie.read_bytes = 30 * 65536;
+    zombie.syscr = 30;
+    auto at = [&](double uptime) {
+        class_now = 1797400000 + static_cast<std::time_t>(uptime - 1000.0);
+        machine.uptime = uptime;
+        machine.Write();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        if (&c != cases) {   // a fresh collector and file for each
+            TearDown();
+            SetUp();
+        }
+        cmdline.process = 1;
+        machine.OpenExitAccounting();
+        machine.processes = {Proc(1, "init", 'S', "/sbin/init")};
+        at(1000.0);
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        ScanProcesses();
+        at(1010.0);
+        ScanProcesses();
+        if (c.seen_at_work) {
+            machine.processes.push_back(at_work);
+            at(1010.2);
+            ScanProcesses();
+        }
+        // It ends at 1010.3 s; its parent does not wait for it yet.
+        if (c.account != AccountBy::LaterDump) machine.End(account);
+        std::erase_if(machine.processes, [](const vtest::FixtureProcess &p) { return p.pid == 77; });
+        machine.processes.push_back(zombie);
+        if (c.account != AccountBy::Dump) {
+            at(1010.4);
+            ScanProcesses();
+        }
+        at(1020.0);
+        FirstPass = 0;
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        if (c.account == AccountBy::LaterDump) {
+            machine.End(account);
+            machine.processes.push_back(zombie);
+        }
+        for (const double uptime : {1024.0, 1027.0}) {
+            at(uptime);
+            ScanProcesses();
+        }
+        at(1030.0);
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        // Its parent waits for it at last.
+        machine.processes.pop_back();
+        at(1035.0);
+        ScanProcesses();
+        at(1040.0);
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+
+        std::int64_t cpu_ns = 0, read_bytes = 0, lived_us = 0;
+        int inits = 0;
+        for (const auto &r : DataRecords()) {
+            const ProcFields f = ParseProcess(r);
+            if (f.pid == 1) ++inits;
+            if (f.pid != 77) continue;
+            cpu_ns += f.user_ns + f.system_ns;
+            read_bytes += f.read_bytes;
+            lived_us += f.lived_us;
+        }
+        EXPECT_EQ(inits, 3);
+        EXPECT_EQ(cpu_ns, 30000000);
+        EXPECT_EQ(read_bytes, 30 * 65536);
+        EXPECT_NEAR(static_cast<double>(lived_us), static_cast<double>(c.lived_us), 10.0);
+    }
 }
 
 }  // namespace

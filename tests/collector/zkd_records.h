@@ -57,3 +57,35 @@ inline std::vector<int> ZkdConfigRates(const ZkdRawRecord &config) {
     const std::size_t n = config.payload.size();
     return {config.Int(n - 12), config.Int(n - 8), config.Int(n - 4)};
 }
+
+// The fields of a process record (type 4) the tests look at.
+struct ProcFields {
+    std::string user, command;
+    std::int32_t status = 0, pid = 0, scans = 0;
+    std::int64_t user_ns = 0, system_ns = 0, minor = 0, resident = 0;
+    std::int64_t in_blocks = 0, out_blocks = 0, lived_us = 0, read_bytes = 0, written_bytes = 0;
+};
+
+inline ProcFields ParseProcess(const ZkdRawRecord &r) {
+    ProcFields f;
+    std::size_t at = 0;
+    for (std::string *text : {&f.user, &f.command}) {
+        const auto n = static_cast<unsigned char>(r.payload[at]);
+        *text = r.payload.substr(at + 1, n);
+        at += 1 + n;
+    }
+    f.status = r.Int(at);
+    f.pid = r.Int(at + 4);
+    f.scans = r.Int(at + 32);
+    const std::size_t counters = at + 36;   // 410 on, eight bytes each
+    f.user_ns = r.Int64(counters);
+    f.system_ns = r.Int64(counters + 8);
+    f.minor = r.Int64(counters + 40);
+    f.resident = r.Int64(counters + 80);
+    f.in_blocks = r.Int64(counters + 24);
+    f.out_blocks = r.Int64(counters + 32);
+    f.lived_us = r.Int64(counters + 96);   // 427 to 429 after the image size
+    f.read_bytes = r.Int64(counters + 104);
+    f.written_bytes = r.Int64(counters + 112);
+    return f;
+}

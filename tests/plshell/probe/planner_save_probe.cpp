@@ -18,7 +18,8 @@
 #include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
-#include <sys/fsuid.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,12 +119,28 @@ void ProbeImpexp() {
                       });
 }
 
+// The superuser writes anywhere: the probe puts its file-permission
+// overrides out of force while it answers, so the read-only folder holds
+// for it as for anyone (its own files, the stage's catalogue among them,
+// stay readable wherever the checkout lies).
+void ProbeFilePermissionOverrides(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        __u32 &effective = data[cap / 32].effective;
+        const __u32 bit = 1u << (cap % 32);
+        effective = on ? (effective | (data[cap / 32].permitted & bit)) : (effective & ~bit);
+    }
+    ::syscall(SYS_capset, &header, data);
+}
+
 // Yes that could not save: the question is still there, the planner runs.
 void ProbeStillUp() {
     mxtest::WhenReady([] { return probe_said_failure > 0; },
                       [] {
                           probe_limit.reset();
-                          if (geteuid() == 0) setfsuid(0);
+                          ProbeFilePermissionOverrides(true);
                           mxtest::PumpPending();
                           std::printf("still up=%d\n", Question() && XtIsManaged(Question()) ? 1 : 0);
                           std::fflush(stdout);
@@ -139,7 +156,7 @@ void ProbeAnswer() {
         Press(Pressable(q, XmDIALOG_CANCEL_BUTTON));
         return;
     }
-    if (probe_mode == "yes-locked" && geteuid() == 0) setfsuid(65534);   // the superuser writes anywhere
+    if (probe_mode == "yes-locked") ProbeFilePermissionOverrides(false);
     if (probe_mode == "yes-full") probe_limit = std::make_unique<vtest::FileSizeLimit>(16);
     Press(Pressable(q, XmDIALOG_OK_BUTTON));
     if (probe_mode == "yes-locked" || probe_mode == "yes-full") ProbeStillUp();

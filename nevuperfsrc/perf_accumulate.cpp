@@ -28,16 +28,18 @@ void acc_add_user_data(PerfEntity *entity, int s, float cpu, float io, float mem
     acc_add(entity->at(PERF_USER_MEM), s, mem);
 }
 
-void acc_add_to_class(PerfSummaryContext *ctx, const char *user, const char *command, int s, float cpu, float io,
-                      float mem) {
-    if (ctx->class_data.empty()) return;
+// Class index of a user and command, the matching made once per pair.
+int acc_class_index(PerfSummaryContext *ctx, const char *user, const char *command) {
     std::string key = user;
     key += '\n';
     key += command;
     auto [known, added] = ctx->class_of_process.try_emplace(std::move(key), 0);
     if (added)
         known->second = DiAssignToClassUNIX(ctx->workload.classes, ctx->workload.catch_all_class, user, command);
-    const int index = known->second;
+    return known->second;
+}
+
+void acc_add_to_class_index(PerfSummaryContext *ctx, int index, int s, float cpu, float io, float mem) {
     if (index < 0 || index >= static_cast<int>(ctx->class_data.size())) return;
     auto &arrays = ctx->class_data[static_cast<std::size_t>(index)].arrays;
     if (static_cast<std::size_t>(s) >= arrays[PERF_CLASS_CPU].size()) return;
@@ -46,6 +48,12 @@ void acc_add_to_class(PerfSummaryContext *ctx, const char *user, const char *com
     arrays[PERF_CLASS_MEM][s] += mem;
     arrays[PERF_CLASS_PROCS][s] += 1.0f;
     for (int k = PERF_CLASS_ARRAYS - 3; k < PERF_CLASS_ARRAYS; ++k) arrays[k][s] = 0.0f;
+}
+
+void acc_add_to_class(PerfSummaryContext *ctx, const char *user, const char *command, int s, float cpu, float io,
+                      float mem) {
+    if (ctx->class_data.empty()) return;
+    acc_add_to_class_index(ctx, acc_class_index(ctx, user, command), s, cpu, io, mem);
 }
 
 int acc_image_kind(int platform) {
@@ -224,15 +232,30 @@ int saveProcessRecord(FILE *, ZkdDataContext *data, PerfSummaryContext *ctx, int
         const float mem = ctx->platform == PERF_AIX
                               ? static_cast<float>(p->textResidentSize + p->dataResidentSize)
                               : static_cast<float>(p->residentSizeKB);
-        PerfEntity *user = nullptr;
-        PerfFindInTree(ctx->user_tree, user_name, &user, 1, length, PERF_KIND_USER);
-        acc_add_user_data(user, s, cpu, io, mem);
-        const std::string image_name = PerfImageName(command);
-        PerfEntity *image = nullptr;
-        PerfFindInTree(ctx->image_tree, image_name, &image, 1, length, PERF_KIND_USER);
-        acc_add_user_data(image, s, cpu, io, mem);
-        saveImageDetail(ctx, p, image_name, s, cpu);
-        acc_add_to_class(ctx, user_name, command, s, cpu, io, mem);
+        std::string &key = ctx->process_key;
+        key.assign(user_name);
+        key += '\0';   // neither text holds one: no two pairs share a key
+        key += command;
+        auto found = ctx->process_targets.find(key);
+        if (found == ctx->process_targets.end()) {
+            PerfSummaryContext::ProcessTargets t;
+            PerfFindInTree(ctx->user_tree, user_name, &t.user, 1, length, PERF_KIND_USER);
+            const std::string image_name = PerfImageName(command);
+            PerfFindInTree(ctx->image_tree, image_name, &t.image, 1, length, PERF_KIND_USER);
+            PerfFindInTree(ctx->image_detail_tree, image_name, &t.detail, 1, length, acc_image_kind(ctx->platform));
+            found = ctx->process_targets.emplace(key, t).first;
+        }
+        PerfSummaryContext::ProcessTargets &t = found->second;
+        acc_add_user_data(t.user, s, cpu, io, mem);
+        acc_add_user_data(t.image, s, cpu, io, mem);
+        addImageDetail(ctx, t.detail, p, s, cpu);
+        if (!ctx->class_data.empty()) {
+            if (!t.class_known) {
+                t.class_index = acc_class_index(ctx, user_name, command);
+                t.class_known = true;
+            }
+            acc_add_to_class_index(ctx, t.class_index, s, cpu, io, mem);
+        }
     }
     if (!data->sysStat || !(data->sysStat->processCount > 0))
         ctx->sys_slots[s].process_count =

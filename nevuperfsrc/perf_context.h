@@ -348,6 +348,16 @@ struct PerfSummaryContext {
     // Class index by user and command ("user\ncommand"): the matching is
     // the same for every process of the pair.
     std::unordered_map<std::string, int> class_of_process;
+    // What a process of a user and command ("user\0command") adds to: its
+    // user, image and image detail entities, found once for the pair, and
+    // its class index once classes are in use.
+    struct ProcessTargets {
+        PerfEntity *user = nullptr, *image = nullptr, *detail = nullptr;
+        int class_index = -1;
+        bool class_known = false;
+    };
+    std::unordered_map<std::string, ProcessTargets> process_targets;
+    std::string process_key;   // reused for the look-ups
 
     PerfTree image_tree, image_detail_tree, user_tree, disk_tree, nic_tree, hba_tree, selected_image_tree,
         guest_tree;

@@ -73,6 +73,9 @@ int writeCpuRecord_esx(FILE *file, PerfSummaryContext *ctx, int s);
 // in image_detail_tree under `image`): texts and numbers of the last process,
 // the series sums, process count. `cpu` is the process's CPU seconds.
 int saveImageDetail(PerfSummaryContext *ctx, const ZkdCtxProc *process, std::string_view image, int s, float cpu);
+// The same into a detail entity already found (image_detail_tree's entity of
+// the image; null adds nothing and answers 0).
+int addImageDetail(PerfSummaryContext *ctx, PerfImageData *detail, const ZkdCtxProc *process, int s, float cpu);
 // Record 4000-4006 of the run's platform for one selected image name; the
 // detail entity is looked up in image_detail_tree (not created); a missing
 // one is written with empty texts and zero values.

@@ -57,7 +57,11 @@ int saveImageDetail(PerfSummaryContext *ctx, const ZkdCtxProc *process, std::str
     if (!ctx || !process || !ctx->slot_ok(s)) return 0;
     PerfImageData *detail = nullptr;
     PerfFindInTree(ctx->image_detail_tree, image, &detail, 1, ctx->slot_count + 1, image_kind(ctx->platform));
-    if (!detail) return 0;
+    return addImageDetail(ctx, detail, process, s, cpu);
+}
+
+int addImageDetail(PerfSummaryContext *ctx, PerfImageData *detail, const ZkdCtxProc *process, int s, float cpu) {
+    if (!ctx || !detail || !process || !ctx->slot_ok(s)) return 0;
     detail->command = process->command ? process->command : "";
     detail->pid = process->pid;
     detail->parent_pid = process->parentPid;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Times nevuperf, built for speed, on one full day of 60-second dumps
-# (written by perf_day) and on the shipped sample series.
+# (written by perf_day), on the busy day (perf_day --busy: eight processors,
+# 20 disks, 300 processes) and on the shipped sample series.
 #
 #   bench/nevuperf/perf_bench.sh [runs]
 set -eu
@@ -14,6 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C
 day=$("$build/bench/nevuperf/perf_day" "$work")
+mkdir "$work/busy"
+busy=$("$build/bench/nevuperf/perf_day" --busy "$work/busy")
 
 # seconds NAME FILE BEGIN END: average seconds of a run over the period.
 seconds() {
@@ -44,6 +47,7 @@ bench() {
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 bench "full day, 60 s dumps, 120 procs" "$day" 02-Dec-2026:00:00 02-Dec-2026:23:59 02-Dec-2026:00:05 1
+bench "busy day, 8 CPUs, 20 disks, 300 procs" "$busy" 02-Dec-2026:00:00 02-Dec-2026:23:59 02-Dec-2026:00:05 1
 bench "sample saturn (4 h, 300 s dumps)" "$src/data/sample/wqhsx_saturn_2026Dec01.zkd-1" \
     01-Dec-2026:00:00 01-Dec-2026:23:59 01-Dec-2026:08:11 "$(echo 'scale=6; 4/24' | bc)"
 bench "sample vm (25 min, 60 s dumps)" "$src/data/sample/wqhsx_vm_2026Dec16.zkd-1" \

@@ -4,6 +4,7 @@
 #include <Xm/Protocols.h>
 
 #include <cstring>
+#include <utility>
 
 #include "cs_model.h"
 #include "cs_model_counts.h"
@@ -168,17 +169,9 @@ PlToggleHook main_wc_toggle = nullptr;
 PlToggleHook main_mdl_toggle = nullptr;
 }  // namespace
 
-PlToggleHook PlSetWcToggleHook(PlToggleHook hook) {
-    const PlToggleHook old = main_wc_toggle;
-    main_wc_toggle = hook;
-    return old;
-}
+PlToggleHook PlSetWcToggleHook(PlToggleHook hook) { return std::exchange(main_wc_toggle, hook); }
 
-PlToggleHook PlSetMdlToggleHook(PlToggleHook hook) {
-    const PlToggleHook old = main_mdl_toggle;
-    main_mdl_toggle = hook;
-    return old;
-}
+PlToggleHook PlSetMdlToggleHook(PlToggleHook hook) { return std::exchange(main_mdl_toggle, hook); }
 
 void wcSetToggleValue(int which, int value) {
     if (main_wc_toggle) main_wc_toggle(which, value);

@@ -206,6 +206,15 @@ void PointerTo(Widget w) {
     XSync(display, False);
 }
 
+void PointerAt(Widget w, int x, int y) {
+    Display *d = XtDisplayOfObject(w);
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(d, XtWindowOfObject(w), DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    XSync(d, False);
+}
+
 void Click(Widget w) {
     PointerTo(w);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);

@@ -53,6 +53,8 @@ void Snap(Widget w, const std::string &label);
 // typed key by key (shifted where the keysym needs it), one key by its
 // keysym name with or without Control.
 void PointerTo(Widget w);
+// Moves the pointer to (x, y) of w's window and waits for the server.
+void PointerAt(Widget w, int x, int y);
 void Click(Widget w);
 void TypeText(const std::string &text);
 void PressKey(const char *keysym_name, bool control = false);

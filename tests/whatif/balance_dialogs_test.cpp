@@ -71,11 +71,7 @@ void DragBar(Widget graph, int set, int point, double value) {
     map.y = value;
     XrtUnmap(graph, 1, &map);
     auto move = [&](int x, int y) {
-        Window child = 0;
-        int rx = 0, ry = 0;
-        XTranslateCoordinates(d, XtWindow(graph), DefaultRootWindow(d), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-        XSync(d, False);
+        mxtest::PointerAt(graph, x, y);
         mxtest::PumpPending();
     };
     const int x = bar.x + bar.width / 2;

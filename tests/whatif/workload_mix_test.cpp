@@ -109,11 +109,7 @@ class WorkloadMixTest : public pltest::PlannerWindowTest {
         XrtRect bar;
         ASSERT_TRUE(XrtGraphLayout(chart).BarRect(0, set, point, &bar));
         auto move = [&](int x, int y) {
-            Window child = 0;
-            int rx = 0, ry = 0;
-            XTranslateCoordinates(d, XtWindow(chart), DefaultRootWindow(d), x, y, &rx, &ry, &child);
-            XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-            XSync(d, False);
+            mxtest::PointerAt(chart, x, y);
             mxtest::PumpPending();
         };
         const int x = bar.x + bar.width / 2;

@@ -808,12 +808,8 @@ void Settle(Display *d) {
     mxtest::PumpPending();
 }
 void MoveTo(Widget w, int x, int y) {
-    Display *d = XtDisplay(w);
-    Window child = 0;
-    int rx = 0, ry = 0;
-    XTranslateCoordinates(d, XtWindow(w), DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-    Settle(d);
+    mxtest::PointerAt(w, x, y);
+    mxtest::PumpPending();
 }
 void ButtonAt(Widget w, unsigned button, bool down) {
     XTestFakeButtonEvent(XtDisplay(w), button, down, CurrentTime);

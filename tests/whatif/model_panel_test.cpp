@@ -6,6 +6,7 @@
 
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
@@ -231,6 +232,27 @@ TEST_F(ModelPanelTest, AnExportedModelImportedInAFreshPlannerSolvesTheSame) {
     }
 }
 
+TEST_F(ModelPanelTest, TheModelDataDialogWritesTheModelAndStaysUpAfterAFailedWrite) {
+    ASSERT_TRUE(Sample());
+    vtest::TempDir folder;
+    Press("model_export_button", MDL_IMPEXP);
+    ASSERT_NE(impexp_widgets[IMPEXP_DIALOG], nullptr);
+    ASSERT_EQ(impexp_code, MDL_EXPORT);   // a model with measured hosts: export
+    Widget text = XmFileSelectionBoxGetChild(impexp_widgets[IMPEXP_BOX], XmDIALOG_TEXT);
+    const auto apply = [](const std::string &path, Widget field) {
+        XmTextSetString(field, const_cast<char *>(path.c_str()));
+        ImpexpActivateCb(nullptr, reinterpret_cast<XtPointer>(IMPEXP_APPLY), nullptr);
+        mxtest::PumpPending();
+    };
+    apply(folder.file("no-such-folder/model.base"), text);
+    ASSERT_NE(impexp_widgets[IMPEXP_DIALOG], nullptr);
+    EXPECT_TRUE(XtIsManaged(impexp_widgets[IMPEXP_DIALOG]));
+    EXPECT_FALSE(Messages().empty());
+    apply(folder.file("model.base"), text);
+    EXPECT_EQ(impexp_widgets[IMPEXP_DIALOG], nullptr) << Said();
+    EXPECT_GT(fs::file_size(folder.file("model.base")), 0u);
+}
+
 TEST_F(ModelPanelTest, AnImportReadsExactlyTheFilesSelectedNow) {
     vtest::TempDir folder;
     for (const char *name : {"alpha", "beta", "gamma"}) OneNodeFile(folder.path(), name);
@@ -312,6 +334,36 @@ TEST_F(ModelPanelTest, RunModelSolvesAndFollowsAChangeOfTheModel) {
         EXPECT_EQ(background, whitepixel);
     }
     CpVcpuThreshold = saved;
+}
+
+TEST_F(ModelPanelTest, RunModelAsksAboutPendingDiskMovesFirstAndRunsOnceAnswered) {
+    ASSERT_TRUE(Sample());
+    Press("model_whatif_button", MDL_WHATIF_EDITING);
+    Toggle(mdlmodify_widgets[MDL_DISK_LOAD], true);
+    BalDiskView view{};
+    ASSERT_TRUE(bdiskDescribe(&view)) << Said();
+    bdiskBalanceViewCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view));
+    ASSERT_GT(view.moves, 0);
+
+    report_model_ok = 0;
+    Messages().clear();
+    Press("model_run_button", MDL_RUN_MODEL);
+    Widget question = XtNameToWidget(component[0].shell, "*savedialog");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(report_model_ok, 0);   // nothing solved while the question is up
+    EXPECT_FALSE(Reported("RUNNING_MODEL")) << Said();
+
+    // Yes: the moves are applied, then the model runs and the dialog shows
+    // the new figures with nothing pending.
+    XtCallCallbacks(XmMessageBoxGetChild(question, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_TRUE(Reported("MSG_DISK_ACT_DONE")) << Said();
+    EXPECT_EQ(report_model_ok, 1);
+    EXPECT_TRUE(Reported("MODEL_COMPLETE")) << Said();
+    ASSERT_TRUE(bdiskDescribe(&view));
+    EXPECT_EQ(view.moves, 0);
+    EXPECT_EQ(XtNameToWidget(component[0].shell, "*savedialog"), nullptr);
 }
 
 TEST_F(ModelPanelTest, TheCustomiseDialogsAreFetchedOnceAndShownAgain) {

@@ -162,7 +162,7 @@ TEST_F(ModelPanelTest, WithoutNodesTheButtonsSayNoDataAndOpenNothing) {
     EXPECT_TRUE(Messages().empty()) << Said();
 }
 
-TEST_F(ModelPanelTest, ReportsOpensTheReportWindowOnceAndRaisesItAfter) {
+TEST_F(ModelPanelTest, ReportsOpensTheReportWindowOnceAndSaturationItsWindow) {
     ASSERT_TRUE(Sample());
     Press("model_reports_button", MDL_REPORTS);
     Widget shell = component[MAIN_REPORT_WINDOW].shell;
@@ -174,6 +174,13 @@ TEST_F(ModelPanelTest, ReportsOpensTheReportWindowOnceAndRaisesItAfter) {
     EXPECT_EQ(component[MAIN_REPORT_WINDOW].shell, shell);
     EXPECT_EQ(component[MAIN_REPORT_WINDOW].widget, window);
     EXPECT_TRUE(mxtest::IsShown(shell));
+    EXPECT_TRUE(Messages().empty()) << Said();
+
+    // Saturation opens the Saturation Analysis window on the main window.
+    Press("model_saturation_button", MDL_SATURATION);
+    Widget saturation = saturation_widgets[SAT_DIALOG];
+    ASSERT_NE(saturation, nullptr);
+    EXPECT_TRUE(mxtest::PumpUntil([saturation] { return mxtest::IsShown(saturation); }));
     EXPECT_TRUE(Messages().empty()) << Said();
 }
 

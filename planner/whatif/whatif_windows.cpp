@@ -98,8 +98,11 @@ MdlDialogParts mdl_dialog(Widget parent, const char *name, const char *title) {
         XmNentryAlignment, XmALIGNMENT_CENTER, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, separator,
         XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
         XmNbottomOffset, 6, nullptr);
-    parts.close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, commands, nullptr);
-    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, commands, nullptr);
+    // Buttons wide enough for the window to show its title.
+    parts.close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, commands, XmNwidth, 96,
+                                          XmNrecomputeSize, False, nullptr);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, commands, XmNwidth, 96,
+                                          XmNrecomputeSize, False, nullptr);
     XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
     return parts;
 }
@@ -241,9 +244,11 @@ int mdlOpenWhatIfEditor(Widget w, int number) {
 
 Widget mdlCreateWhatIfParamsWindow(Widget parent) {
     const MdlDialogParts parts = mdl_dialog(parent, "What-If Parameters", "What-If Parameters Editing");
-    Widget growth = XtVaCreateManagedWidget("User Growth", xmPushButtonWidgetClass, parts.options, nullptr);
+    Widget growth = XtVaCreateManagedWidget("User Growth", xmPushButtonWidgetClass, parts.options, XmNwidth, 180,
+                                            XmNrecomputeSize, False, nullptr);
     XtAddCallback(growth, XmNactivateCallback, mdlWhatIfParamsCb, mdl_value(1));
-    Widget saturation = XtVaCreateManagedWidget("Saturation", xmPushButtonWidgetClass, parts.options, nullptr);
+    Widget saturation = XtVaCreateManagedWidget("Saturation", xmPushButtonWidgetClass, parts.options, XmNwidth, 180,
+                                                XmNrecomputeSize, False, nullptr);
     XtAddCallback(saturation, XmNactivateCallback, mdl_saturation_params, nullptr);
     XtAddCallback(parts.close, XmNactivateCallback, mdlWhatIfParamsCb, mdl_value(3));
     return parts.dialog;

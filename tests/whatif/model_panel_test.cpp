@@ -31,6 +31,7 @@
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "test_support.h"
+#include "vw_geometry.h"
 
 namespace {
 
@@ -329,6 +330,15 @@ TEST_F(ModelPanelTest, RunModelSolvesAndFollowsAChangeOfTheModel) {
     Pixel background = 0;
     XtVaGetValues(saturn->view_object->label, XmNbackground, &background, nullptr);
     EXPECT_EQ(background, saturate_pix_bg);
+
+    // The network view is open: its places are saved before the run.
+    VwObject *drawn = saturn->view_object;
+    drawn->x += 11;
+    Press("model_run_button", MDL_RUN_MODEL);
+    VwGuiGeometry *place = VwGetOstrelGuiGeometry(VW_NETWORK_VIEW, saturn);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->x, drawn->x);
+    EXPECT_EQ(place->view_id, VW_NETWORK_VIEW);
 
     ASSERT_EQ(CsDistributeUsers(saturn, saturn->node_users / 2), 1);
     report_model_ok = 0;

@@ -681,3 +681,10 @@ extern int refreshvalue;
 // part (graphics contexts, the network view), and registers the views with
 // the model store (the display hook and the release hook).
 void VwRegisterUidProcs();
+
+// ------------------------------------------- the Device Statistics window
+
+// After a model run or a workload change: the statistics window shown
+// again for its object when it is up, and the attribute labels of the
+// widget's view and of the I/O views that are open. Answers 1.
+int VwDisplayStatsWindow(Widget w);

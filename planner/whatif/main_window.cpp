@@ -75,6 +75,8 @@ void main_graph_window(Widget w) {
 
 }  // namespace
 
+void MainOpenReportWindow() { main_report_window(); }
+
 void WhatIfRegisterProcedures() {
     static const PlProcedure procedures[] = {
         {"MainActivateCb", MainActivateCb}, {"MainCreateCb", MainCreateCb}, {"MainExposeCb", MainExposeCb},
@@ -91,6 +93,7 @@ void WhatIfRegisterProcedures() {
     RptRegisterProcedures();
     MainSetGraphWindowCall(CreateGraphWindow);
     BalanceRegisterProcedures();
+    MdlRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -163,10 +163,14 @@ std::string cls_ask_name(Defs d) {
                                          d == Defs::Classes ? "Enter Class Name: " : "Enter Subclass Name: ",
                                          &prompt, cls_prompt_ok, cls_prompt_done, nullptr);
     if (!dialog) return {};
-    XtRemoveCallback(dialog, XmNdestroyCallback, cls_prompt_done, &prompt);
-    XtAddCallback(dialog, XmNdestroyCallback, cls_prompt_done, &prompt);
+    // A prompt that goes away unanswered ends the wait too (the prompt is
+    // kept and reused: its callback is added once).
+    static Widget watched = nullptr;
+    if (watched != dialog) {
+        XtAddCallback(dialog, XmNdestroyCallback, cls_prompt_done, &prompt);
+        watched = dialog;
+    }
     diWaitForAnswer(&prompt.answered);
-    XtRemoveCallback(dialog, XmNdestroyCallback, cls_prompt_done, &prompt);
     return cls_trim(prompt.name);
 }
 

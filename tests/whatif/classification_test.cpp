@@ -99,6 +99,7 @@ TEST_F(ClassificationTest, NewRenameAndDeleteChangeTheDefinitionsAndTheList) {
     Button("New");
     EXPECT_EQ(Definitions(), (Names{"Online", "Batch", "Night"}));
     EXPECT_EQ(Items(List()), (Names{"Online", "Batch", "Night"}));
+    mxtest::Snap(ClassWindow(), "planner_classification");
     const CsClassDef *online = CsFind(cur_list->class_defs, "Online");
     ASSERT_NE(online, nullptr);
     EXPECT_EQ(online->class_type, 7);
@@ -263,6 +264,54 @@ TEST_F(ClassificationTest, OnceDataIsReadTheDefinitionsAreFrozen) {
     EXPECT_EQ(Definitions(), before);
 }
 
+// The subclasses of every class record of every node follow the new order
+// of the definitions, found by name, also once data is read.
+TEST_F(ClassificationTest, SubclassReorderReordersEveryClassRecord) {
+    CsNode *saturn = vtest::AddNode("saturn", 11);
+    CsNode *venus = vtest::AddNode("venus", 11);
+    for (const char *name : {"Online", "Batch"}) vtest::AddClassDef(name);
+    for (const char *name : {"fast", "slow", "bulk"})
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, name, 0, 0, nullptr);
+    nworkload = 3;
+    auto add = [](CsNode *node, const char *cls_name, const Names &subclasses) {
+        CsClass *cls = CsFind(node->classes, cls_name);
+        if (!cls) cls = vtest::AddClassOn(node, cls_name);
+        ASSERT_NE(cls, nullptr);
+        for (const std::string &sub : subclasses)
+            LibAdd(&cur_list, nullptr, nullptr, CsHead(&cls->subclasses), SUBCLASS_RECORD, sub.c_str(), 0, 0, nullptr);
+    };
+    add(saturn, "Online", {"fast", "slow", "bulk"});
+    add(saturn, "Batch", {"slow", "bulk", "fast"});
+    add(venus, "Online", {"bulk", "fast", "slow"});
+    ASSERT_GT(nhosts, 0);
+    Open();
+    Act(15);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return SubclassWindow() && mxtest::IsShown(SubclassWindow()); }));
+    SubClassActivateCb(SubclassWindow(), reinterpret_cast<XtPointer>(9), nullptr);
+    EXPECT_TRUE(Reported("REORDER_LIST", "subclasses"));
+    ASSERT_NE(ClassReorderDialog(), nullptr);
+    Widget selected = XtNameToWidget(ClassReorderDialog(), "*LeftList");
+    for (const char *name : {"bulk", "slow", "fast"}) {
+        XmString item = XmStringCreateLocalized(const_cast<char *>(name));
+        XmListAddItemUnselected(selected, item, 0);
+        XmListDeleteItem(XtNameToWidget(ClassReorderDialog(), "*RightList"), item);
+        XmStringFree(item);
+    }
+    subclassReorderCb(nullptr, reinterpret_cast<XtPointer>(12), nullptr);
+    const Names order{"bulk", "slow", "fast"};
+    Names defs;
+    for (const CsSubclassDef *d = cur_list->subclass_defs; d; d = d->Next()) defs.emplace_back(d->name);
+    EXPECT_EQ(defs, order);
+    for (CsNode *node : {saturn, venus})
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (!cls->subclasses) continue;
+            Names subs;
+            for (const CsSubclass *s = cls->subclasses; s; s = s->Next()) subs.emplace_back(s->name);
+            EXPECT_EQ(subs, order) << node->name << " " << cls->name;
+        }
+    EXPECT_EQ(Items(XmSelectionBoxGetChild(SubclassSelectionBox(), XmDIALOG_LIST)), order);
+}
+
 TEST_F(ClassificationTest, TheSubclassWindowAddsSubclassDefinitions) {
     Open();
     Act(15);
@@ -275,7 +324,7 @@ TEST_F(ClassificationTest, TheSubclassWindowAddsSubclassDefinitions) {
     }
     EXPECT_EQ(nworkload, 2);
     EXPECT_EQ(Items(XmSelectionBoxGetChild(SubclassSelectionBox(), XmDIALOG_LIST)), (Names{"fast", "slow"}));
-    mxtest::Snap(ClassWindow(), "planner_classification");
+    mxtest::Snap(SubclassWindow(), "planner_subclasses");
 }
 
 }  // namespace

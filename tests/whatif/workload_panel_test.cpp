@@ -136,6 +136,20 @@ TEST_F(ImportWindowTest, TheClassFileALoadWroteReadsTheNodeBack) {
     EXPECT_EQ(Listed("/saturn.clas"), 1);
 }
 
+TEST_F(ImportWindowTest, OnlyAMergFileReadIsFollowedByTheDeviceForm) {
+    wctest::AddSampleClasses();
+    wctest::CopySample(Folder(), "saturn");
+    std::ofstream(Folder() + "/broken.merg") << "not a MERG file\n";
+    OpenImport();
+    Apply({"/broken.merg", "/saturn.merg"});
+    ASSERT_NE(CsFind(cur_list->nodes, "saturn"), nullptr) << wctest::Said();
+    int forms = 0;
+    for (const vtest::Message &m : Messages()) forms += m.key == "UNDEFINED" && m.text == "MxCreateUnknownDeviceForm";
+    EXPECT_EQ(forms, 1) << wctest::Said();
+    EXPECT_EQ(Listed("/saturn.merg"), 1);
+    EXPECT_EQ(Listed("/broken.merg"), 0);
+}
+
 TEST_F(ImportWindowTest, WithoutClassDefinitionsTheWindowStaysShut) {
     Press("workload_read_button");
     ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("NO_CLASSES"); }));
@@ -307,6 +321,7 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(3))) << "no subclass definitions";
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(4))) << "no software servers";
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));
+    mxtest::Snap(WcModifyPanel(), "planner_wc_editing");
 
     // An editor that cannot open turns its toggle off again.
     mxtest::Click(WcModifyToggle(2));

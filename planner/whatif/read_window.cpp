@@ -29,6 +29,7 @@ struct ReadWidgets {
     Widget list = nullptr;    // the files read
     Widget box = nullptr;     // the file-selection box
     Widget menu = nullptr;
+    Widget radio = nullptr;   // the data-source toggles
 };
 ReadWidgets read_widgets;
 MxFileSelectData *read_data = nullptr;
@@ -88,6 +89,19 @@ void read_list_file(const char *path) {
     RptSetReportTypes(0);
 }
 
+// The source toggles and the box's filter show what the record will read.
+void read_show_source() {
+    const int selector = read_data && read_data->selector ? *read_data->selector : WC_READ_MERG;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(read_widgets.radio, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        for (const ReadSource &s : read_sources)
+            if (std::strcmp(XtName(children[i]), s.label) == 0)
+                XmToggleButtonSetState(children[i], s.selector == selector ? True : False, False);
+    if (read_data && read_data->pattern && *read_data->pattern) read_search(read_data->pattern);
+}
+
 void read_restore_and_close(Widget w, XtPointer, XtPointer) {
     ReadActivateCb(w, read_client(5), nullptr);
     MxCloseWindow(w, read_widgets.dialog, nullptr);
@@ -122,6 +136,7 @@ void read_build(Widget parent) {
         XtAddCallback(toggle, XmNvalueChangedCallback, readSourceToggleCb, read_client(s.code));
     }
     XtManageChild(radio);
+    read_widgets.radio = radio;
 
     Widget files_label = XtVaCreateManagedWidget("Files Read", xmLabelWidgetClass, dialog, XmNtopAttachment,
                                                  XmATTACH_WIDGET, XmNtopWidget, radio, XmNtopOffset, 8,
@@ -177,6 +192,7 @@ Widget readDataWindow(Widget parent, MxFileSelectData *record) {
     if (!record) return nullptr;
     read_data = record;
     if (read_widgets.dialog) {
+        read_show_source();
         if (!XtIsManaged(read_widgets.dialog)) XtManageChild(read_widgets.dialog);
         MxRaiseWin(read_widgets.dialog);
         return read_widgets.dialog;

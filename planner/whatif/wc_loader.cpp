@@ -43,7 +43,7 @@ struct WcLoad {
     // The progress window, built once under the first box that needed it.
     Widget shell = nullptr, form = nullptr, frame = nullptr, path_label = nullptr, cancel = nullptr;
     Widget graphw = nullptr;
-    std::unique_ptr<XrtData, void (*)(XrtData *)> xrt_data{nullptr, [](XrtData *d) { XrtDestroyData(d, false); }};
+    std::unique_ptr<XrtData, void (*)(XrtData *)> xrt_data{nullptr, [](XrtData *d) { XrtDestroyData(d, true); }};
 };
 
 WcLoad wc_load;

@@ -115,10 +115,18 @@ TEST_F(ImportWindowTest, SourcesShowTheirFilesAndTheSelectedMergFileIsReadOnce) 
     EXPECT_EQ(WcMergRecord()->selection, nullptr);
 
     // Close selects the last node in the network view.
+    Source(".cls");
     mxtest::Click(XmFileSelectionBoxGetChild(Box(), XmDIALOG_CANCEL_BUTTON));
     ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(ReadWindow()); }));
     ASSERT_NE(VwGetSelObject(), nullptr);
     EXPECT_STREQ(VwGetSelObject(), "saturn");
+
+    // Opened again from the pane, the window reads MERG files and shows so.
+    OpenImport();
+    EXPECT_EQ(*WcMergRecord()->selector, WC_READ_MERG);
+    EXPECT_TRUE(XmToggleButtonGetState(wctest::ChildNamed(ReadWindow(), ".merg")));
+    EXPECT_FALSE(XmToggleButtonGetState(wctest::ChildNamed(ReadWindow(), ".cls")));
+    EXPECT_EQ(Pattern(), "*.merg");
 }
 
 TEST_F(ImportWindowTest, TheClassFileALoadWroteReadsTheNodeBack) {

@@ -279,6 +279,34 @@ TEST_F(PaneTest, EachScaleSetsItsCoefficient) {
     }
 }
 
+TEST_F(PaneTest, FileTagsPrepareTheirRecordsAndDefineDataClearsThem) {
+    struct Case {
+        int tag;
+        MxFileSelectData *record;
+        const char *pattern;
+        bool dialog;
+    };
+    for (const Case &c : {Case{WC_READ_MERG, WcMergRecord(), "*.merg", false},
+                          Case{WC_READ_CLASS_FILE, WcClassFileRecord(), "*.clas", false},
+                          Case{WC_READ_NET, WcBaseRecord(), "*.base", true}}) {
+        int tag = c.tag;
+        WCActivateCb(pltest::Find("workload_read_button"), &tag, nullptr);
+        ASSERT_NE(c.record->selector, nullptr) << c.tag;
+        EXPECT_EQ(*c.record->selector, c.tag);
+        EXPECT_STREQ(c.record->pattern, c.pattern);
+        EXPECT_STREQ(c.record->title, "File Selection Window");
+        EXPECT_EQ(c.record->function, wcWriteFile);
+        EXPECT_EQ(MxFileSelectDialog() != nullptr, c.dialog) << c.tag;
+    }
+    MxSelectFileClose(MxFileSelectDialog());
+    Press("workload_define_button");
+    ASSERT_TRUE(mxtest::PumpUntil([] { return ClassWindow() && mxtest::IsShown(ClassWindow()); }));
+    for (MxFileSelectData *record : {WcMergRecord(), WcClassFileRecord(), WcBaseRecord()}) {
+        EXPECT_EQ(record->selector, nullptr);
+        EXPECT_EQ(record->pattern, nullptr);
+    }
+}
+
 TEST_F(PaneTest, RestoreReadsTheFilesTheMemoryFileNames) {
     wctest::AddSampleClasses();
     std::string merg = wctest::CopySample(Folder(), "saturn");

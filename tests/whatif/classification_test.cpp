@@ -5,6 +5,8 @@
 // measured data is read.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <Xm/List.h>
 #include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
@@ -238,6 +240,45 @@ TEST_F(ClassificationTest, SavedDefinitionsImportBackAndAnUnreadableFileKeepsThe
         EXPECT_EQ(nworkload, 1);
     }
     if (MxFileSelectDialog()) MxSelectFileClose(MxFileSelectDialog());
+}
+
+TEST_F(ClassificationTest, AMemoryFilePathOfAnyLengthSavesAndImports) {
+    vtest::AddClassDef("Online", "");
+    Open();
+    const std::string folder = Folder() + "/" + std::string(200, 'a') + "/" + std::string(200, 'b');
+    std::filesystem::create_directories(folder);
+    const std::string memory = folder + "/" + std::string(150, 'c') + ".memory";
+    ASSERT_GT(memory.size(), 512u);
+    Act(10);
+    mxtest::ConfirmFileSelection(MxFileSelectDialog(), memory);
+    ASSERT_TRUE(std::filesystem::exists(memory)) << wctest::Said();
+    Type("Extra");
+    Button("New");
+    Act(11);
+    mxtest::ConfirmFileSelection(MxFileSelectDialog(), memory);
+    EXPECT_EQ(Definitions(), (Names{"Online"})) << wctest::Said();
+    if (MxFileSelectDialog()) MxSelectFileClose(MxFileSelectDialog());
+}
+
+TEST_F(ClassificationTest, TheDeleteKeysInTheListDelete) {
+    for (const char *name : {"A", "B", "C"}) vtest::AddClassDef(name);
+    Open();
+    struct Case {
+        KeySym key;
+        Names after;
+    };
+    for (const Case &c : {Case{XK_Delete, {"A", "B"}}, Case{XK_KP_Delete, {"A"}}, Case{XK_BackSpace, {"A"}}}) {
+        Select(Items(List()).back());
+        XKeyEvent event{};
+        event.type = KeyRelease;
+        event.display = XtDisplay(List());
+        event.window = XtWindow(List());
+        event.keycode = XKeysymToKeycode(event.display, c.key);
+        Boolean go_on = True;
+        keyProcessClassCb(List(), const_cast<char *>("CLS"), reinterpret_cast<XEvent *>(&event), &go_on);
+        mxtest::PumpPending();
+        EXPECT_EQ(Definitions(), c.after) << XKeysymToString(c.key);
+    }
 }
 
 TEST_F(ClassificationTest, OnceDataIsReadTheDefinitionsAreFrozen) {

@@ -242,6 +242,8 @@ TEST_F(ImportWindowTest, ManyFilesAreReadOnePerIdleCallWithTheProgressWindow) {
     EXPECT_EQ(nhosts, WC_BACKGROUND_FILES);
     EXPECT_EQ(Items(ReadFilesList()).size(), names.size());
     EXPECT_FALSE(mxtest::IsShown(WcLoadState().progress_shell));
+    // The background load offers no device-type form.
+    EXPECT_FALSE(Reported("UNDEFINED", "MxCreateUnknownDeviceForm"));
 }
 
 TEST_F(ImportWindowTest, CancelKeepsTheFilesReadAndReadsNoMore) {

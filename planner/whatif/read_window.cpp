@@ -92,6 +92,7 @@ void read_list_file(const char *path) {
 // The source toggles and the box's filter show what the record will read.
 void read_show_source() {
     const int selector = read_data && read_data->selector ? *read_data->selector : WC_READ_MERG;
+    read_selector = selector;
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(read_widgets.radio, XmNchildren, &children, XmNnumChildren, &count, nullptr);
@@ -100,6 +101,12 @@ void read_show_source() {
             if (std::strcmp(XtName(children[i]), s.label) == 0)
                 XmToggleButtonSetState(children[i], s.selector == selector ? True : False, False);
     if (read_data && read_data->pattern && *read_data->pattern) read_search(read_data->pattern);
+}
+
+// A record cleared while the window was up (Define Data clears the pane's
+// records) reads what the window's source toggle shows.
+void read_keep_selector(Widget, XtPointer, XtPointer) {
+    if (read_data && !read_data->selector) read_data->selector = &read_selector;
 }
 
 void read_restore_and_close(Widget w, XtPointer, XtPointer) {
@@ -177,6 +184,7 @@ void read_build(Widget parent) {
                   XmATTACH_FORM, nullptr);
     if (Widget files = XmFileSelectionBoxGetChild(box, XmDIALOG_LIST))
         XtVaSetValues(files, XmNselectionPolicy, XmEXTENDED_SELECT, nullptr);
+    XtAddCallback(box, XmNokCallback, read_keep_selector, nullptr);
     XtAddCallback(box, XmNokCallback, fileSelectCb, &read_data);
     XtAddCallback(box, XmNcancelCallback, ReadActivateCb, read_client(10));
     XtAddCallback(box, XmNhelpCallback, MxHelpWindowCb, dialog);
@@ -210,6 +218,7 @@ void ReadActivateCb(Widget w, XtPointer client_data, XtPointer) {
     case 3: read_search(read_data ? read_data->pattern : nullptr); break;
     case 4: {
         if (!read_data) break;
+        read_keep_selector(w, nullptr, nullptr);
         const std::string directory = read_box_text(XmNdirectory), text = read_box_text(XmNdirSpec),
                           pattern = read_box_text(XmNpattern);
         LibVfree(&read_data->directory);

@@ -62,6 +62,7 @@ class ImportWindowTest : public wctest::WorkloadPaneTest {
     }
     // Selects the files and presses the box's Apply.
     static void Apply(const std::vector<std::string> &names) {
+        MxRaiseWin(ReadWindow());
         XmFileSelectionDoSearch(Box(), nullptr);
         ASSERT_EQ(wctest::SelectEnding(FileList(), names), static_cast<int>(names.size()));
         mxtest::Click(XmFileSelectionBoxGetChild(Box(), XmDIALOG_OK_BUTTON));
@@ -156,6 +157,19 @@ TEST_F(ImportWindowTest, OnlyAMergFileReadIsFollowedByTheDeviceForm) {
     EXPECT_EQ(forms, 1) << wctest::Said();
     EXPECT_EQ(Listed("/saturn.merg"), 1);
     EXPECT_EQ(Listed("/broken.merg"), 0);
+}
+
+TEST_F(ImportWindowTest, DefineDataWhileTheWindowIsUpLeavesItReadingItsSource) {
+    wctest::AddSampleClasses();
+    wctest::CopySample(Folder(), "saturn");
+    OpenImport();
+    Press("workload_define_button");
+    ASSERT_TRUE(mxtest::PumpUntil([] { return ClassWindow() && mxtest::IsShown(ClassWindow()); }));
+    ASSERT_EQ(WcMergRecord()->selector, nullptr);
+    MxUnmanageWidget(ClassWindow());
+    Apply({"/saturn.merg"});
+    EXPECT_NE(CsFind(cur_list->nodes, "saturn"), nullptr) << wctest::Said();
+    EXPECT_EQ(Listed("/saturn.merg"), 1);
 }
 
 TEST_F(ImportWindowTest, WithoutClassDefinitionsTheWindowStaysShut) {

@@ -15,6 +15,7 @@
 #include "pl_reports.h"
 #include "pl_shell.h"
 #include "pl_whatif.h"
+#include "wc_windows.h"
 
 namespace {
 
@@ -54,14 +55,7 @@ void main_report_window() {
 
 // Action 13: the graph window, when there is something to show.
 void main_graph_window(Widget w) {
-    if (!cur_list || !cur_list->nodes) {
-        LibMessage("NO_DATA");
-        return;
-    }
-    if (!cur_list->class_defs) {
-        LibMessage("NO_CLASSES");
-        return;
-    }
+    if (!MainHasWorkload()) return;
     if (cur_list->name && std::strcmp(cur_list->name, "MODELED") == 0 && report_model_ok == 0) {
         LibMessage("RUN_MODEL");
         return;
@@ -76,6 +70,17 @@ void main_graph_window(Widget w) {
 }  // namespace
 
 void MainOpenReportWindow() { main_report_window(); }
+bool MainHasWorkload() {
+    if (!cur_list || !cur_list->nodes) {
+        LibMessage("NO_DATA");
+        return false;
+    }
+    if (!cur_list->class_defs) {
+        LibMessage("NO_CLASSES");
+        return false;
+    }
+    return true;
+}
 
 void WhatIfRegisterProcedures() {
     static const PlProcedure procedures[] = {
@@ -94,6 +99,8 @@ void WhatIfRegisterProcedures() {
     MainSetGraphWindowCall(CreateGraphWindow);
     BalanceRegisterProcedures();
     MdlRegisterProcedures();
+    // The workload analysis pane and its windows.
+    WcRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -1,10 +1,15 @@
-// Editors and windows the model panel opens that are not built yet: each
-// says so and opens nothing.
+// Windows and operations the planner's panels call that are not part of this
+// program yet: each says so, opens nothing and answers 0.
 #include "lib_message.h"
 #include "pl_view.h"
 #include "pl_whatif.h"
 
-int createWqhTable(Widget, MxPairedListBox *, MxPairedListBox *) {
+int createEacTable(Widget) {
+    LibMessage("UNDEFINED", "createEacTable");
+    return 0;
+}
+
+int createWqhTable(Widget, MxPairedSelection *, MxPairedSelection *) {
     LibMessage("UNDEFINED", "createWqhTable");
     return 0;
 }
@@ -19,13 +24,35 @@ int createEugTable(Widget) {
     return 0;
 }
 
+void eacFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "eacFileMenuCb"); }
+
 void wqhFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "wqhFileMenuCb"); }
 
 void eslFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "eslFileMenuCb"); }
 
 void LoadDiskList(Widget, Widget, CsDisk *) { LibMessage("UNDEFINED", "LoadDiskList"); }
 
+void MxCreateUnknownDeviceForm(const char *) { LibMessage("UNDEFINED", "MxCreateUnknownDeviceForm"); }
+
+void MtfDefClsCreate(const char *, Widget) { LibMessage("UNDEFINED", "MtfDefClsCreate"); }
+
+void MtfSubClsCreate(const char *, Widget) { LibMessage("UNDEFINED", "MtfSubClsCreate"); }
+
+void ResetDefClsValues(XtPointer) { LibMessage("UNDEFINED", "ResetDefClsValues"); }
+
+int loadClassFromFile(CsScenarioList *, int) {
+    LibMessage("UNDEFINED", "loadClassFromFile");
+    return 0;
+}
+
+int loadSubclsFromFile(CsScenarioList *) {
+    LibMessage("UNDEFINED", "loadSubclsFromFile");
+    return 0;
+}
+
 int VwDisplayStatsWindow(Widget) {
     LibMessage("UNDEFINED", "VwDisplayStatsWindow");
     return 0;
 }
+
+void VwCreateWorkloadOptionMenu(Widget) { LibMessage("UNDEFINED", "VwCreateWorkloadOptionMenu"); }

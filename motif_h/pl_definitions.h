@@ -1,0 +1,54 @@
+// The planner's definition helpers: the built-in class and subclass sets,
+// the name prompt's callbacks, the disk selection list, the selection-list
+// texts the class and subclass dialogs split and join, and the benchmark
+// dialog.
+#pragma once
+
+#include <Xm/Xm.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CsScenarioList;
+struct CsDeviceRecord;
+
+// ------------------------------------------------ built-in definitions
+
+// Adds the OpenVMS class set ("Small", "Medium", "Large", "Batch",
+// "Others") for the OS codes 1, 4 and 17, the UNIX set ("daemons", "cde",
+// "dc", "root", "others") for every other code. A definition that exists
+// under a name keeps its values. Sets nclass; answers it (0 without a list).
+int loadClassFromFile(CsScenarioList *list, int os_code);
+// Adds "PWClient" and "PWServer", moves "PWServer" to the front, renumbers
+// the definitions from 1 and orders the TOTAL_NODE's classes after them.
+int loadPathworks(CsScenarioList *list);
+// Replaces every subclass definition (and every class's subclass records)
+// by the five built-in image subclasses. Sets nworkload; answers it.
+int loadSubclsFromFile(CsScenarioList *list);
+
+// The name prompt's OK: the typed text (at most DEFS_NAME_MAX characters)
+// becomes the std::string the client data points to. A longer answer is
+// refused with NAME_TOO_LONG and leaves the string as it was.
+inline constexpr std::size_t DEFS_NAME_MAX = 31;
+void unknownNameCb(Widget w, XtPointer name, XtPointer call_data);
+void unknownNameCancelCb(Widget w, XtPointer client_data, XtPointer call_data);
+// The prompt answer's rule on its own: true (and *name set) when accepted.
+bool DefsAcceptName(std::string_view typed, std::string *name);
+
+// Adds the names of the logical disks of the chain to `fill` at their ids,
+// leaving out those `chosen` holds and those without a name.
+void LoadDiskList(Widget chosen, Widget fill, CsDeviceRecord *disks);
+
+// ------------------------------------------------ selection-list texts
+
+// The items of a selection-list text as the definition dialogs load them:
+// split at the delimiter (for "]" the bracket is put back and a leading
+// comma dropped, so "[1,2],[3,4]" gives "[1,2]" and "[3,4]"), blanks
+// around an item trimmed, empty items and repeats left out.
+std::vector<std::string> DefsSplitList(std::string_view text, char delimiter);
+// The items joined by "," in order.
+std::string DefsJoinList(const std::vector<std::string> &items);
+// Replaces a definition's text (a LibValloc'd buffer of at least the
+// selection room) by the text, whatever its length.
+void DefsSetText(char **slot, std::string_view text);

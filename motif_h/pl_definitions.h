@@ -52,3 +52,30 @@ std::string DefsJoinList(const std::vector<std::string> &items);
 // Replaces a definition's text (a LibValloc'd buffer of at least the
 // selection room) by the text, whatever its length.
 void DefsSetText(char **slot, std::string_view text);
+
+// ------------------------------------------------ unknown device form
+
+// Opens the "Device type selection" form for the devices of node_ptr that
+// have no known type (their rows from unkdevListDevices) and returns when
+// it was closed: 1, or 0 at once when there is nothing to list.
+// "Append to .MERG" appends the typed rows to the MERG file (a declaration
+// first while config_desc_exists is 0).
+int MxCreateUnknownDeviceForm(const char *merg_path);
+// The form while it is open, else null.
+Widget MxUnknownDeviceForm();
+// The type selection form that "Specify Type..." opens: built under the
+// parent for the kind code, with the OK and Cancel callbacks, managed; its
+// type list and vendor option menu into the slots. By default the
+// configuration view's form; the call answers the one it replaces.
+using UnkdevTypeFormCall = Widget (*)(Widget parent, int code, const char *title, XtCallbackList ok,
+                                      XtCallbackList cancel, Widget *list, Widget *vendor_menu);
+UnkdevTypeFormCall MxSetUnknownDeviceTypeForm(UnkdevTypeFormCall call);
+void MxEnableTypeButtonCb(Widget table, XtPointer client_data, XtPointer call_data);
+void unkdevSpecifyTypeCb(Widget w, XtPointer client_data, XtPointer call_data);
+void unkdevApplyTypeCb(Widget w, XtPointer client_data, XtPointer call_data);
+void unkdevCloseParentCb(Widget w, XtPointer client_data, XtPointer call_data);
+void unkdevAppendCb(Widget w, XtPointer client_data, XtPointer call_data);
+void unkdevDeclineCb(Widget w, XtPointer client_data, XtPointer call_data);
+// Each column's and the row labels' width for a table width.
+int unkdevColumnWidths(int total);
+void unkdevResizeCb(Widget table, XtPointer client_data, XtPointer call_data);

@@ -15,57 +15,12 @@
 #include "di_refdb.h"
 #include "model_fixture.h"
 #include "pl_devices.h"
+#include "merg_edit.h"
 #include "test_support.h"
 
 namespace {
 
 using mtest::Reported;
-
-// The MERG text with continuation lines joined and the fields of the disk
-// record of `disk` (field 345) set as given.
-std::string WithDiskFields(const std::string &merg, const std::string &disk,
-                           const std::vector<std::pair<int, std::string>> &fields) {
-    std::string text;
-    for (std::size_t i = 0; i < merg.size(); ++i) {
-        if (merg[i] == '\\' && i + 1 < merg.size() && merg[i + 1] == '\n') {
-            ++i;
-            continue;
-        }
-        text += merg[i];
-    }
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    auto split = [](const std::string &line) {
-        std::vector<std::string> words;
-        std::string word;
-        std::istringstream s(line);
-        while (std::getline(s, word, '~')) words.push_back(word);
-        if (!line.empty() && line.back() == '~') words.emplace_back();
-        return words;
-    };
-    std::vector<std::string> ids;
-    for (const std::string &line : lines)
-        if (line.rfind("21~7~", 0) == 0) ids = split(line.substr(5));
-    auto position = [&](int id) {
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (ids[i] == std::to_string(id)) return i + 1;
-        return std::size_t{0};
-    };
-    std::string out;
-    for (std::string &line : lines) {
-        if (line.rfind("7~", 0) == 0) {
-            std::vector<std::string> words = split(line);
-            if (words.size() > position(345) && words[position(345)] == disk) {
-                for (const auto &[id, value] : fields) words.at(position(id)) = value;
-                line.clear();
-                for (std::size_t i = 0; i < words.size(); ++i) line += (i ? "~" : "") + words[i];
-            }
-        }
-        out += line + "\n";
-    }
-    return out;
-}
 
 class UnknownDevices : public mtest::MeasuredTest {
   protected:
@@ -73,12 +28,8 @@ class UnknownDevices : public mtest::MeasuredTest {
         MeasuredTest::SetUp();
         ASSERT_EQ(CsReadDB(), 1);   // the device databases, as the planner loads them
         // sd0 and sd2 are typed (disk database index 3); sd1 is not.
-        const std::string sample = vtest::ReadFile(vtest::SampleMerg());
-        std::string text = WithDiskFields(sample, "sd0", {{333, "3"}});
-        text = WithDiskFields(text, "sd2", {{333, "3"}});
-        text = WithDiskFields(text, "sd1", {{333, "0"}, {346, "QX9000"}});
         path_ = dir_.file("saturn.merg");
-        vtest::WriteFile(path_, text);
+        vtest::WriteFile(path_, wtest::SampleWithOneUnknownDisk(vtest::ReadFile(vtest::SampleMerg())));
     }
 
     CsNode *Read() {

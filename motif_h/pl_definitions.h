@@ -6,6 +6,7 @@
 
 #include <Xm/Xm.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,3 +80,37 @@ void unkdevDeclineCb(Widget w, XtPointer client_data, XtPointer call_data);
 // Each column's and the row labels' width for a table width.
 int unkdevColumnWidths(int total);
 void unkdevResizeCb(Widget table, XtPointer client_data, XtPointer call_data);
+
+// ------------------------------------------------ benchmark dialog
+
+// The benchmark chosen in the dialog and not yet applied; every opening
+// starts it from current_benchmark.
+extern int benchmark_value;
+// The menu offers the first BMARK_BUTTONS benchmarks of the list.
+inline constexpr int BMARK_BUTTONS = 10;
+extern std::array<Widget, BMARK_BUTTONS> bmarkwidgets;
+struct BmarkWidgets {
+    Widget dialog = nullptr, ok = nullptr, cancel = nullptr, help = nullptr, label = nullptr, option = nullptr;
+};
+extern BmarkWidgets mtf_bmark_widgets;
+struct SaturationParamWidgets {
+    Widget shell = nullptr, form = nullptr;
+};
+extern SaturationParamWidgets mdl_param_widgets;
+
+// Shows the benchmark dialog over the widget's top-level window (built at
+// the first use) on the benchmark in use.
+void MtfDefBenchmark(Widget w);
+// OK: a benchmark other than the one in use rescales the model's CPU
+// times to it (CsUpdateCurrentBenchmark); the dialog goes. Cancel: it goes.
+void BenchmarkOkCb(Widget w, XtPointer client_data, XtPointer call_data);
+void BenchmarkCancelCb(Widget w, XtPointer client_data, XtPointer call_data);
+// A menu entry chosen: its code (the client data) becomes benchmark_value.
+void bmarkSetValuesCb(Widget w, XtPointer code, XtPointer call_data);
+// One menu button named by the benchmark, its index as user data.
+Widget bmarkCreateWidget(Widget menu, const char *name, int index);
+// The pulldown's buttons (in 4 columns), one per benchmark up to 10.
+Widget bmarkFillMenu(Widget menu);
+// The "Saturation Parameters" window (built at the first use; its buttons
+// do nothing) shown over the widget's top-level window. 1.
+int BringUpSaturationParamsWindow(Widget w);

@@ -50,6 +50,12 @@ void LoadDiskList(Widget chosen, Widget fill, CsDeviceRecord *disks);
 std::vector<std::string> DefsSplitList(std::string_view text, char delimiter);
 // The items joined by "," in order.
 std::string DefsJoinList(const std::vector<std::string> &items);
+// The text without blanks and tabs around it (and line ends after it).
+std::string DefsTrim(std::string_view text);
+// A text field's text; the nearest dialog or transient shell above a
+// widget (its top-level shell when there is none).
+std::string DefsTextOf(Widget text);
+Widget DefsDialogParent(Widget w);
 // Replaces a definition's text (a LibValloc'd buffer of at least the
 // selection room) by the text, whatever its length.
 void DefsSetText(char **slot, std::string_view text);
@@ -114,3 +120,130 @@ Widget bmarkFillMenu(Widget menu);
 // The "Saturation Parameters" window (built at the first use; its buttons
 // do nothing) shown over the widget's top-level window. 1.
 int BringUpSaturationParamsWindow(Widget w);
+
+// ------------------------------------------------ class definition dialog
+
+struct CsClassDef;
+struct CsSubclassDef;
+struct MxPairedListBoxWidgets;
+
+inline constexpr int DEFCLS_TYPES = 12;     // process type buttons
+inline constexpr int DEFCLS_MODELS = 10;    // model type buttons
+inline constexpr int DEFCLS_FILTERS = 9;    // selection lists
+// One option-menu button: its label and workload-type code.
+struct DefClsTypeEntry {
+    const char *label;
+    int code;
+};
+extern const DefClsTypeEntry kDefClsProcessTypes[DEFCLS_TYPES];
+extern const DefClsTypeEntry kDefClsModelTypes[DEFCLS_MODELS];
+// A filter type (0 images ... 8 commands): its button, its list's name and
+// the definition's text it edits.
+struct DefClsFilter {
+    const char *button;
+    const char *list;
+    char *CsClassDef::*field;
+};
+extern const DefClsFilter kDefClsFilters[DEFCLS_FILTERS];
+
+struct DefClsWidgets {
+    Widget dialog = nullptr, shell = nullptr, ok = nullptr, cancel = nullptr;
+    Widget name_label = nullptr, type_label = nullptr, limit_label = nullptr, model_label = nullptr;
+    Widget name_text = nullptr, limit_text = nullptr;
+    Widget type_option = nullptr, model_option = nullptr, type_pulldown = nullptr, model_pulldown = nullptr;
+};
+extern DefClsWidgets mtf_defcls_widgets;
+extern std::array<Widget, DEFCLS_TYPES> mtf_defcls_cltype;
+extern std::array<Widget, DEFCLS_MODELS> mtf_defcls_mdltype;
+extern std::array<Widget, DEFCLS_FILTERS> filterlist_widgets;
+extern int selected_filter_type;
+// The definition found at the last loading (found again by its name before
+// anything is stored), and the name field's text at the last opening.
+extern CsClassDef *current_class_record;
+extern CsClassDef *current_class;
+extern std::string mtf_orig_classname;
+
+// Opens "Define Classes" for the definition the name field names (the
+// title is not used).
+Widget MtfDefClsCreate(const char *title, Widget name_field);
+Widget setDefineClassValues(Widget name_field);
+XtPointer ResetDefClsValues(XtPointer value);
+void ClassTypeSelectCb(Widget w, XtPointer index, XtPointer call_data);
+void ClassModelTypeSelectCb(Widget w, XtPointer index, XtPointer call_data);
+// 3 OK, 4 Cancel, 22 Add, 23 Remove, 24 editor OK, 25 editor Close.
+void DefClsPushBtnCb(Widget w, XtPointer code, XtPointer call_data);
+void ClsFilterListCb(Widget w, XtPointer type, XtPointer call_data);
+XtPointer classFilterSelectionSetup(XtPointer value);
+XtPointer createProtocolList(XtPointer value);
+void MtfDefClsDestroyCb(Widget w, XtPointer client_data, XtPointer call_data);
+// OK's two steps; 0 (nothing stored) when no definition has the shown name.
+int DefClsStoreValues();
+int DefClsStoreFilterLists();
+// A button's code; the button of a code (-1 when none).
+int DefClsButtonTypeCode(const DefClsTypeEntry *buttons, int count, int index);
+int DefClsTypeButton(int code);
+int DefClsModelTypeButton(int code);
+// The model type a process type brings with it.
+int DefClsDefaultModelType(int process_code);
+// The definition loaded last, found again by its name (null when it is
+// gone); current_class and current_class_record follow.
+CsClassDef *DefClsCurrent();
+// The filter list editor ("sel_widgets"), null until first opened.
+Widget DefClsFilterEditor();
+MxPairedListBoxWidgets *DefClsFilterEditorWidgets();
+
+// List boxes: their items; an item added at the end unless held (false
+// then); the selected items removed, or with none the typed one; a text's
+// items added (split as DefsSplitList does).
+std::vector<std::string> DefsListItems(Widget list);
+bool DefsListAppend(Widget list, const std::string &item);
+void DefsListRemoveChosen(Widget list, Widget input);
+Widget PutSelectedListInListbox(Widget list, const char *text, char delimiter);
+
+// ------------------------------------------------ transaction and migration
+
+struct DefTransWidgets {
+    Widget dialog = nullptr, cpu_text = nullptr, io_text = nullptr, ok = nullptr, cancel = nullptr, help = nullptr;
+};
+extern DefTransWidgets mtf_deftrans_widgets;
+struct DefMigWidgets {
+    Widget dialog = nullptr, text = nullptr, option = nullptr, ok = nullptr, cancel = nullptr, help = nullptr;
+};
+extern DefMigWidgets mtf_defmig_widgets;
+// The migration type buttons by code (0 None ... 3 Optimize).
+extern std::array<Widget, 4> migrationwidgets;
+extern int migration_type;
+
+void MtfDefClsTransCb(Widget w, XtPointer client_data, XtPointer call_data);
+// 3 OK, 4 Cancel.
+void DefineTransPushBtn(Widget w, XtPointer code, XtPointer call_data);
+void MtfDefClsMigrateCb(Widget w, XtPointer client_data, XtPointer call_data);
+Widget mgnCreateWidget(Widget pulldown, const char *label, int code);
+Widget mgnCreateTypeMenu(Widget parent);
+void mgnSetValuesCb(Widget w, XtPointer code, XtPointer call_data);
+// 1 when the values were accepted, 0 when the name was refused.
+int DefMigrateApplyCb(Widget w, XtPointer client_data, XtPointer call_data);
+void DefMigrateAcceptCb(Widget w, XtPointer client_data, XtPointer call_data);
+void DefMigrateCloseCb(Widget w, XtPointer client_data, XtPointer call_data);
+// The name trimmed and upper-cased in place; the index of its Alpha
+// migration table entry, or 0 (after BAD_MIGRATION_NAME unless empty).
+int MtfValidateMigrationName(std::string &name);
+
+// ------------------------------------------------ subclass definition dialog
+
+struct DefSubClsWidgets {
+    Widget dialog = nullptr, ok = nullptr, cancel = nullptr, help = nullptr, label = nullptr, name_text = nullptr;
+};
+extern DefSubClsWidgets mtf_defsubcls_widgets;
+
+// Opens "Define Subclasses" for the subclass the name field names (only
+// raised, with WINDOW_IS_DISPLAYED, while it is shown).
+Widget MtfSubClsCreate(const char *title, Widget name_field);
+Widget setDefineSubClassValues(Widget name_field);
+XtPointer subClsFilterSelectionSetup(XtPointer value);
+// 1 OK, 2 Cancel, 11 Add, 12 Remove.
+void DefSubClsPushBtnCb(Widget w, XtPointer code, XtPointer call_data);
+// The list's items joined by ","; empty when it holds none.
+std::string DefSubClsJoinList(Widget list);
+// The "Selected" list of the dialog on show, else null.
+MxPairedListBoxWidgets *DefSubClsListWidgets();

@@ -1,7 +1,9 @@
 // The ready-made class and subclass definitions, the name prompt's
 // callbacks, the disk selection list, and the selection-list texts that
 // the definition dialogs split and join.
+#include <Xm/DialogS.h>
 #include <Xm/List.h>
+#include <Xm/TextF.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,20 +108,35 @@ void DefsSetText(char **slot, std::string_view text) {
     *slot = builtin_new_text(text);
 }
 
+std::string DefsTrim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+std::string DefsTextOf(Widget text) {
+    char *value = text ? XmTextFieldGetString(text) : nullptr;
+    std::string out = value ? value : "";
+    XtFree(value);
+    return out;
+}
+
+Widget DefsDialogParent(Widget w) {
+    for (Widget p = w; p; p = XtParent(p))
+        if (XmIsDialogShell(p) || XtIsTransientShell(p)) return p;
+    return MxFindTopLevelWidget(w);
+}
+
 std::vector<std::string> DefsSplitList(std::string_view text, char delimiter) {
     std::vector<std::string> items;
-    auto trim = [](std::string_view s) {
-        const auto first = s.find_first_not_of(" \t");
-        if (first == std::string_view::npos) return std::string_view{};
-        return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-    };
+    auto trim = [](std::string_view s) { return DefsTrim(s); };
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t end = text.find(delimiter, at);
         if (end == std::string_view::npos) end = text.size();
         std::string item(trim(text.substr(at, end - at)));
         if (delimiter == ']' && !item.empty()) {
-            if (item.front() == ',') item = std::string(trim(std::string_view(item).substr(1)));
+            if (item.front() == ',') item = trim(std::string_view(item).substr(1));
             if (!item.empty()) item += ']';
         }
         if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);

@@ -159,6 +159,17 @@ TEST_F(UnknownDevices, AFailedAppendLeavesTheFileAsItWas) {
     EXPECT_TRUE(Reported("NOWRITE", path_));
     EXPECT_EQ(vtest::ReadFile(path_), before);
     EXPECT_EQ(vtest::DirNames(dir_.path()), std::vector<std::string>{"saturn.merg"});
+    {
+        // A read-only folder: no new file can be made beside the old one.
+        mtest::Messages().clear();
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
+        vtest::NoPermissionOverrides as_anyone;
+        EXPECT_EQ(unkdevAppendRecords(path_, rows, true), 0);
+    }
+    ::chmod(dir_.path().c_str(), 0755);
+    EXPECT_TRUE(Reported("NOWRITE", path_));
+    EXPECT_EQ(vtest::ReadFile(path_), before);
+    EXPECT_EQ(vtest::DirNames(dir_.path()), std::vector<std::string>{"saturn.merg"});
     EXPECT_EQ(unkdevAppendRecords(dir_.file("missing.merg"), rows, true), 0);
     EXPECT_TRUE(Reported("NOWRITE", "missing.merg"));
 }

@@ -6,6 +6,8 @@
 #include <Xm/Form.h>
 #include <Xm/List.h>
 #include <Xm/RowColumn.h>
+#include <Xm/SelectioB.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 
 #include <string>
@@ -336,6 +338,48 @@ TEST_F(DefinitionDialogs, SubclassImagesBecomeOneListOnOk) {
     Press(mtf_defsubcls_widgets.ok);
     EXPECT_EQ(CsFind(cur_list->subclass_defs, "Nobody"), nullptr);
     EXPECT_EQ(nworkload, 5);
+}
+
+TEST_F(DefinitionDialogs, NamePromptAnswers) {
+    struct Case {
+        std::string typed;
+        std::string name;   // what the caller gets
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Batch", "Batch", false},
+        {"", "", false},
+        {std::string(31, 'a'), std::string(31, 'a'), false},
+        {std::string(40, 'b'), "kept", true},
+    };
+    for (const Case &c : cases) {
+        pltest::Messages().clear();
+        std::string name = "kept";
+        Widget prompt = MxCreatePromptDialog(window_, "Class name", &name, unknownNameCb, unknownNameCancelCb, nullptr);
+        ASSERT_NE(prompt, nullptr);
+        XmTextSetString(XmSelectionBoxGetChild(prompt, XmDIALOG_TEXT), const_cast<char *>(c.typed.c_str()));
+        XtCallCallbacks(prompt, XmNokCallback, nullptr);
+        EXPECT_EQ(name, c.name) << c.typed;
+        EXPECT_EQ(Reported("NAME_TOO_LONG"), c.refused) << c.typed;
+    }
+    std::string name = "kept";
+    Widget prompt = MxCreatePromptDialog(window_, "Class name", &name, unknownNameCb, unknownNameCancelCb, nullptr);
+    XmTextSetString(XmSelectionBoxGetChild(prompt, XmDIALOG_TEXT), const_cast<char *>("Other"));
+    XtCallCallbacks(prompt, XmNcancelCallback, nullptr);
+    EXPECT_EQ(name, "kept");
+}
+
+TEST_F(DefinitionDialogs, DiskListTakesLogicalDisksAtTheirIds) {
+    CsNode *node = vtest::AddNode("vega", 10);
+    for (const char *disk : {"vega_d1", "vega_d2", "vega_d3", "vega_d4"}) vtest::AddDiskOn(node, disk);
+    CsFind(cur_list->disks, "vega_d3")->Disk()->diskset_size = -1;   // a member, not a logical disk
+    Widget chosen = XmCreateList(window_, const_cast<char *>("chosen"), nullptr, 0);
+    Widget fill = XmCreateList(window_, const_cast<char *>("fill"), nullptr, 0);
+    DefsListAppend(chosen, "vega_d2");
+    LoadDiskList(chosen, fill, cur_list->disks);
+    EXPECT_EQ(DefsListItems(fill), (std::vector<std::string>{"vega_d1", "vega_d4"}));
+    LoadDiskList(chosen, fill, cur_list->disks);   // nothing twice
+    EXPECT_EQ(DefsListItems(fill).size(), 2u);
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ void MtfDefClsTransCb(Widget w, XtPointer, XtPointer) {
     XtSetArg(args[1], XmNdeleteResponse, XmDO_NOTHING);
     t.dialog = XmCreateFormDialog(DefsDialogParent(w), const_cast<char *>("Define Transaction"), args, 2);
     char title[512];
-    const CsClassDef *named = current_class ? current_class : def;
+    const CsClassDef *loaded = DefClsCurrent();
+    const CsClassDef *named = loaded ? loaded : def;
     std::snprintf(title, sizeof title, "Define Transaction <%s>", named->name ? named->name : "");
     XtVaSetValues(XtParent(t.dialog), XmNtitle, title, XmNdeleteResponse, XmDO_NOTHING, nullptr);
     Widget cpu = deftrans_row(t.dialog, nullptr, "CPU per Transaction (ms)", 240, &t.cpu_text, "CpuTransText");

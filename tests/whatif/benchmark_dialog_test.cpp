@@ -112,4 +112,25 @@ TEST_F(BenchmarkDialog, SaturationParametersWindowIsMadeOnce) {
     EXPECT_TRUE(XtIsManaged(form));
 }
 
+TEST_F(BenchmarkDialog, TheMenuOffersTheFirstTen) {
+    for (int i = 1; i <= 12; ++i) register_benchmark(("Bench" + std::to_string(i)).c_str());
+    int known = 0;
+    for (const BenchmarkEntry *b = benchmark; b; b = b->next) ++known;
+    ASSERT_GT(known, BMARK_BUTTONS);
+    MtfDefBenchmark(pltest::MainWindow());
+    Widget pulldown = nullptr;
+    XtVaGetValues(mtf_bmark_widgets.option, XmNsubMenuId, &pulldown, nullptr);
+    ASSERT_NE(pulldown, nullptr);
+    Cardinal children = 0;
+    XtVaGetValues(pulldown, XmNnumChildren, &children, nullptr);
+    EXPECT_EQ(children, static_cast<Cardinal>(BMARK_BUTTONS));
+    const BenchmarkEntry *b = benchmark;
+    for (Widget button : bmarkwidgets) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_STREQ(XtName(button), b->name);
+        b = b->next;
+    }
+    Press(mtf_bmark_widgets.cancel);
+}
+
 }  // namespace

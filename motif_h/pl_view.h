@@ -689,3 +689,11 @@ void VwRegisterUidProcs();
 // from the current scenario's class definitions.
 int VwDisplayStatsWindow(Widget w);
 void VwCreateWorkloadOptionMenu(Widget w);
+// The type selection form (vendor option menu "VendorOpt", selection box
+// "selList"): the OS whose CPU database kind 1 lists; the form built under
+// the parent (its form, vendor menu and list into the slots, managed only
+// with `manage`); the vendor menu and list filled for a device kind.
+int VwSetVendorCpuInfo(int os_code);
+Widget VwCreateVTypeForm(Widget parent, Widget *form, Widget *vendor_menu, Widget *list, XtCallbackList ok,
+                         XtCallbackList cancel, const char *name, int manage);
+Widget VwLoadDeviceVendorInfo(Widget vendor_menu, Widget list, Widget *form, int kind);

@@ -222,9 +222,6 @@ int createEugTable(Widget w);
 // without applying).
 void wqhFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
 void eslFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
-// Adds the names of the scenario's disks that are not in the left list to
-// the right list.
-void LoadDiskList(Widget left, Widget right, CsDisk *disks);
 // ------------------- the workload panel, the import and classification windows
 
 struct MxFileSelectData;
@@ -267,6 +264,10 @@ struct WcLoadStatus {
     Widget progress_shell;
 };
 WcLoadStatus WcLoadState();
+// What a MERG or class file read in the callback is followed by: the
+// unknown-device form of its node by default; answers the call it replaces.
+using WcDeviceFormCall = int (*)(const char *merg_path);
+WcDeviceFormCall WcSetDeviceFormCall(WcDeviceFormCall call);
 
 // The WC Editing panel (built on first use under the parent) and its four
 // toggles: 1 "Assigned Class", 2 "Class Profile", 3 "Workload Mix", 4
@@ -320,15 +321,7 @@ Widget ClassReorderDialog();
 // ------------------------------ editors and windows other parts provide
 
 // The Edit Assigned Class editor and its File menu (code 4 closes; the
-// other editors are above) and the unknown-device form after a MERG read.
+// other editors are above). The unknown-device form, the definition forms
+// and the built-in definition sets are in pl_definitions.h.
 int createEacTable(Widget parent);
 void eacFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
-void MxCreateUnknownDeviceForm(const char *merg_path);
-// The class and subclass definition forms, their reset, and the built-in
-// definition sets (operating-system code 1 OpenVMS, 3 UNIX).
-struct CsScenarioList;
-void MtfDefClsCreate(const char *tag, Widget field);
-void MtfSubClsCreate(const char *tag, Widget field);
-void ResetDefClsValues(XtPointer unused);
-int loadClassFromFile(CsScenarioList *list, int os_code);
-int loadSubclsFromFile(CsScenarioList *list);

@@ -27,6 +27,7 @@
 #include "mx_lib.h"
 #include "pl_dialogs.h"
 #include "pl_view.h"
+#include "pl_definitions.h"
 #include "pl_whatif.h"
 #include "wc_windows.h"
 

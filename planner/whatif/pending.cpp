@@ -30,29 +30,24 @@ void wqhFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "wqhF
 
 void eslFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "eslFileMenuCb"); }
 
-void LoadDiskList(Widget, Widget, CsDisk *) { LibMessage("UNDEFINED", "LoadDiskList"); }
-
-void MxCreateUnknownDeviceForm(const char *) { LibMessage("UNDEFINED", "MxCreateUnknownDeviceForm"); }
-
-void MtfDefClsCreate(const char *, Widget) { LibMessage("UNDEFINED", "MtfDefClsCreate"); }
-
-void MtfSubClsCreate(const char *, Widget) { LibMessage("UNDEFINED", "MtfSubClsCreate"); }
-
-void ResetDefClsValues(XtPointer) { LibMessage("UNDEFINED", "ResetDefClsValues"); }
-
-int loadClassFromFile(CsScenarioList *, int) {
-    LibMessage("UNDEFINED", "loadClassFromFile");
-    return 0;
-}
-
-int loadSubclsFromFile(CsScenarioList *) {
-    LibMessage("UNDEFINED", "loadSubclsFromFile");
-    return 0;
-}
-
 int VwDisplayStatsWindow(Widget) {
     LibMessage("UNDEFINED", "VwDisplayStatsWindow");
     return 0;
 }
 
 void VwCreateWorkloadOptionMenu(Widget) { LibMessage("UNDEFINED", "VwCreateWorkloadOptionMenu"); }
+
+int VwSetVendorCpuInfo(int) {
+    LibMessage("UNDEFINED", "VwSetVendorCpuInfo");
+    return 0;
+}
+
+Widget VwCreateVTypeForm(Widget, Widget *, Widget *, Widget *, XtCallbackList, XtCallbackList, const char *, int) {
+    LibMessage("UNDEFINED", "VwCreateVTypeForm");
+    return nullptr;
+}
+
+Widget VwLoadDeviceVendorInfo(Widget, Widget, Widget *, int) {
+    LibMessage("UNDEFINED", "VwLoadDeviceVendorInfo");
+    return nullptr;
+}

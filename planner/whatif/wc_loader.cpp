@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cs_classify.h"
@@ -24,6 +25,7 @@
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "mx_lib.h"
+#include "pl_definitions.h"
 #include "pl_whatif.h"
 #include "xrt_graph.h"
 
@@ -176,7 +178,11 @@ void wc_forget_box(Widget, XtPointer, XtPointer) {
     wc_load = WcLoad{};
 }
 
+WcDeviceFormCall wc_device_form = MxCreateUnknownDeviceForm;
+
 }  // namespace
+
+WcDeviceFormCall WcSetDeviceFormCall(WcDeviceFormCall call) { return std::exchange(wc_device_form, call); }
 
 void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer) {
     if (wc_load.running) {
@@ -198,7 +204,7 @@ void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer) {
             if (!wc_read(selector, path)) continue;
             WCupdateFileList(path.c_str());
             if (selector == WC_READ_MERG || selector == WC_READ_CLASS_FILE)
-                MxCreateUnknownDeviceForm(wc_merg_of_read(selector, path).c_str());
+                wc_device_form(wc_merg_of_read(selector, path).c_str());
         }
         LibVfree(&record->selection);
         if (Widget list = wc_file_list(box)) XmListDeselectAllItems(list);

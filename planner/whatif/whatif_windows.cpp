@@ -21,6 +21,7 @@
 #include "pl_graph.h"
 #include "pl_shell.h"
 #include "pl_view.h"
+#include "pl_definitions.h"
 #include "pl_whatif.h"
 
 Widget *mdlmodify_widgets;

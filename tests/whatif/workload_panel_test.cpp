@@ -37,6 +37,12 @@ int Selected(Widget list) {
 
 class ImportWindowTest : public wctest::WorkloadPaneTest {
   protected:
+    // The device-type form a read would offer, counted instead of shown.
+    static inline int forms_offered = 0;
+    static int CountForm(const char *) { return ++forms_offered, 0; }
+    ImportWindowTest() : previous_form_(WcSetDeviceFormCall(CountForm)) { forms_offered = 0; }
+    ~ImportWindowTest() override { WcSetDeviceFormCall(previous_form_); }
+    WcDeviceFormCall previous_form_;
     // The Read Data button opens the import window.
     void OpenImport() {
         Press("workload_read_button");
@@ -152,9 +158,7 @@ TEST_F(ImportWindowTest, OnlyAMergFileReadIsFollowedByTheDeviceForm) {
     OpenImport();
     Apply({"/broken.merg", "/saturn.merg"});
     ASSERT_NE(CsFind(cur_list->nodes, "saturn"), nullptr) << wctest::Said();
-    int forms = 0;
-    for (const vtest::Message &m : Messages()) forms += m.key == "UNDEFINED" && m.text == "MxCreateUnknownDeviceForm";
-    EXPECT_EQ(forms, 1) << wctest::Said();
+    EXPECT_EQ(forms_offered, 1) << wctest::Said();
     EXPECT_EQ(Listed("/saturn.merg"), 1);
     EXPECT_EQ(Listed("/broken.merg"), 0);
 }
@@ -257,7 +261,7 @@ TEST_F(ImportWindowTest, ManyFilesAreReadOnePerIdleCallWithTheProgressWindow) {
     EXPECT_EQ(Items(ReadFilesList()).size(), names.size());
     EXPECT_FALSE(mxtest::IsShown(WcLoadState().progress_shell));
     // The background load offers no device-type form.
-    EXPECT_FALSE(Reported("UNDEFINED", "MxCreateUnknownDeviceForm"));
+    EXPECT_EQ(forms_offered, 0);
 }
 
 TEST_F(ImportWindowTest, CancelKeepsTheFilesReadAndReadsNoMore) {

@@ -18,8 +18,6 @@
 #include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -99,17 +97,7 @@ void ProbeImpexp() {
 // overrides out of force while it answers, so the read-only folder holds
 // for it as for anyone (its own files, the stage's catalogue among them,
 // stay readable wherever the checkout lies).
-void ProbeFilePermissionOverrides(bool on) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) return;
-    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        __u32 &effective = data[cap / 32].effective;
-        const __u32 bit = 1u << (cap % 32);
-        effective = on ? (effective | (data[cap / 32].permitted & bit)) : (effective & ~bit);
-    }
-    ::syscall(SYS_capset, &header, data);
-}
+void ProbeFilePermissionOverrides(bool on) { vtest::SetFilePermissionOverrides(on); }
 
 // Yes that could not save: the question is still there, the planner runs.
 void ProbeStillUp() {

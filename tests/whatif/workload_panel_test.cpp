@@ -373,7 +373,9 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     ASSERT_EQ(nworkload, 0);
     ASSERT_EQ(cur_list->sservers, nullptr);
     OpenPanel();
-    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), "WC Editing");
+    // Titled by the label catalogue's WC_MOD_WHATIF, as the model pane's
+    // What-If Editing window is.
+    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), "What-If Editing");
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(3))) << "no subclass definitions";
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(4))) << "no software servers";
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));

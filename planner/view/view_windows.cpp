@@ -188,6 +188,7 @@ VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
     }
     if (data.active_object == object) data.active_object = nullptr;
     if (data.target_object == object) data.target_object = nullptr;
+    VwUpdateStatsObject(object);
     for (Widget w : {object->label, object->metric_label, object->icon}) windows_unmanage(w);
     for (Widget w : {object->label, object->metric_label, object->icon})
         if (w) XtDestroyWidget(w);
@@ -241,9 +242,18 @@ void VwRegisterUidProcs() {
         {"VwOptionCb", VwOptionCb},
         {"VwPopupSoftwareServerWindowCb", VwPopupSoftwareServerWindowCb},
         {"VwViewCloseCb", VwViewCloseCb},
+        {"VwStatsApplyCb", VwStatsApplyCb},
+        {"VwStatsAccptCb", VwStatsAccptCb},
+        {"VwStatsCloseCb", VwStatsCloseCb},
     };
     PlFillProcedures(procedures);
     PlSetViewStartUp(&windows_startup);
     CsSetDisplayConfigurationHook(windows_display_hook);
     CsSetViewReleaseHook(VwReleaseRecord);
+    MxSetWatchCursorHook([](int busy) {
+        if (busy)
+            VwStartWatchCursor(watch_cursor);
+        else
+            VwStopWatchCursor(0);
+    });
 }

@@ -7,9 +7,11 @@
 #include <X11/Intrinsic.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -1134,6 +1136,172 @@ TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
     ASSERT_EQ(CsRunAnalyticalModel(), 1);
     EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
     EXPECT_EQ(CsConfigModified(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------ the Device Statistics window
+
+// Saturn's I/O view over the solved base model, the statistics window
+// opened for real by double clicks.
+class DeviceStatisticsTest : public ViewEditingTest {
+  protected:
+    void SetUp() override {
+        ViewEditingTest::SetUp();
+        if (HasFatalFailure()) return;
+        old_hook_ = VwSetObjectInfoHook(nullptr);
+        LibPutResource("Main", "ClickInterval", 60000);
+        ASSERT_EQ(CsBaseModel(), 1);
+        Show();
+        SetConfigModified(0);
+        vtest::Messages().clear();
+    }
+    void TearDown() override {
+        VwStatsCloseCb(nullptr, nullptr, nullptr);
+        VwSetObjectInfoHook(old_hook_);
+        ViewEditingTest::TearDown();
+    }
+    static VwStatsItem *Value(int row) {
+        for (VwStatsItem &item : stats_obj.items)
+            if (item.attribute == row && item.item_type != VW_ITEM_CAPTION && item.item_type != VW_ITEM_HEADING &&
+                item.item_type != VW_ITEM_SEPARATOR)
+                return &item;
+        return nullptr;
+    }
+    static std::string Text(int row) {
+        VwStatsItem *item = Value(row);
+        if (!item || !item->widget) return "";
+        char *text = XmTextFieldGetString(item->widget);
+        std::string value = text ? text : "";
+        XtFree(text);
+        return value;
+    }
+    static void TypeInto(int row, const std::string &text) {
+        VwStatsItem *item = Value(row);
+        ASSERT_TRUE(item && item->widget) << row;
+        XmTextFieldSetString(item->widget, const_cast<char *>(text.c_str()));
+    }
+    // A button of the window pressed with the pointer.
+    static void Press(int tag) {
+        Widget button = sys_stats_widgets[static_cast<std::size_t>(tag)];
+        ASSERT_NE(button, nullptr);
+        mxtest::Click(button);
+        Settle(XtDisplay(button));
+    }
+    static void DoubleClick(const VwObject *o) {
+        ClickObject(o);
+        ClickObject(o);
+    }
+    static bool WindowUp() { return sys_stats_widgets[12] && mxtest::IsShown(sys_stats_widgets[12]); }
+
+  private:
+    VwObjectInfoHook old_hook_ = nullptr;
+};
+
+TEST_F(DeviceStatisticsTest, ADiskEditedAppliedAndSolvedAgain) {
+    VwObject *disk = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(disk, nullptr);
+    CsDisk *record = CsFind(cur_list->disks, "saturn_sd0");
+    ASSERT_EQ(disk->model, record);
+    DoubleClick(disk);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    EXPECT_EQ(mxtest::ShellTitle(sys_stats_widgets[12]), "Device Statistics");
+    std::vector<std::string> headings;
+    for (const VwStatsItem &item : stats_obj.items)
+        if (item.item_type == VW_ITEM_HEADING) headings.push_back(mxtest::LabelOf(item.widget));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Device Data", "Input Statistics", "Output Statistics"}));
+    EXPECT_EQ(Text(0), "saturn_sd0");
+    EXPECT_EQ(current_object, disk);
+    mxtest::Snap(sys_stats_widgets[12], "planner_device_statistics_disk");
+
+    // Twice the service time, applied.
+    const double service = std::atof(Text(45).c_str());
+    const double utilisation = std::atof(Text(64).c_str());
+    ASSERT_GT(service, 0.0);
+    ASSERT_GT(utilisation, 0.0);
+    TypeInto(45, std::to_string(2 * service));
+    Press(14);
+    EXPECT_NEAR(CsGetDiskServ(record, cur_list->disks), 2 * service, 0.01);
+    EXPECT_EQ(CsConfigModified(), 1);
+    EXPECT_TRUE(WindowUp());
+
+    // A run refreshes the window: the disk is busier.
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_EQ(VwDisplayStatsWindow(IoArea()), 1);
+    ASSERT_TRUE(WindowUp());
+    EXPECT_GT(std::atof(Text(64).c_str()), utilisation);
+    EXPECT_NEAR(std::atof(Text(45).c_str()), 2 * service, 0.01);
+
+    // A valid change beside an invalid one applies neither; the focus goes
+    // to the invalid field and OK keeps the window.
+    SetConfigModified(0);
+    TypeInto(45, std::to_string(3 * service));
+    TypeInto(42, "lots");
+    Press(15);
+    EXPECT_TRUE(Reported("PINVDINP"));
+    EXPECT_NEAR(CsGetDiskServ(record, cur_list->disks), 2 * service, 0.01);
+    EXPECT_EQ(CsConfigModified(), 0);
+    EXPECT_EQ(XmGetFocusWidget(Value(42)->widget), Value(42)->widget);
+    EXPECT_TRUE(WindowUp());
+
+    // The name of a node is taken.
+    vtest::Messages().clear();
+    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    TypeInto(0, "saturn");
+    Press(14);
+    EXPECT_TRUE(Reported("DEV_EXISTS", "saturn"));
+    EXPECT_STREQ(record->name, "saturn_sd0");
+
+    // Close.
+    Press(16);
+    EXPECT_FALSE(WindowUp());
+}
+
+TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    // The model of the OS's database with the fewest CPUs, and saturn with
+    // one CPU more than it allows.
+    const int os = saturn->os_type;
+    ASSERT_TRUE(new_cpu_db[os] || CsCreateCpuList(os));
+    int smallest = 0, fewest = 0;
+    for (int i = 1; i <= cpu_db_count[os]; ++i) {
+        int maximum = 0;
+        LibGetCpuDbData(os, i, CPUDB_NCPU_B, &maximum);
+        if (maximum >= 1 && (!smallest || maximum < fewest) && i != saturn->cpu_model) {
+            smallest = i;
+            fewest = maximum;
+        }
+    }
+    ASSERT_GT(smallest, 0);
+    saturn->ncpu = fewest + 1;
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    mxtest::Snap(sys_stats_widgets[12], "planner_device_statistics_saturn");
+    VwStatsItem *model = Value(5);
+    ASSERT_TRUE(model && model->widget);
+    const char *name = nullptr;
+    LibGetCpuDbData(os, smallest, CPUDB_MODEL, &name);
+    ASSERT_NE(name, nullptr);
+    Widget button = MxGetOptMenuItem(model->widget, name);
+    ASSERT_NE(button, nullptr) << name;
+    XtVaSetValues(model->widget, XmNmenuHistory, button, nullptr);
+    XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    Press(14);
+    EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(os, name));
+    EXPECT_EQ(saturn->ncpu, fewest);
+    EXPECT_EQ(CsConfigModified(), 1);
+
+    // Users on a node without users.
+    saturn->node_users = 0;
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    TypeInto(34, "20");
+    Press(14);
+    EXPECT_TRUE(Reported("CANT_ADD_USERS"));
 }
 
 }  // namespace

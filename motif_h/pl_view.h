@@ -843,3 +843,23 @@ void VwSetOptMenuNode(Widget w, CsNode *node);
 // attribute 1 utilisation, 2 queue length, 3 throughput, 4 response (in
 // seconds above 1000 ms), 5 the type text.
 std::string VwAttributeLabelText(const double *results, int attribute, const std::string &type_text);
+// The view widget slots of a view's attribute menu and workload menu
+// (views 4 and 5 share theirs); 0 outside the views.
+int VwAttributeMenuSlot(int view);
+int VwWorkloadMenuSlot(int view);
+// The attribute chosen in the view's attribute menu: 0 "None", 1
+// "Utilization", 2 "Q Length", 3 "Throughput", 4 "Response", 5 "Type".
+int GetSelectedAttribute(int view);
+// The label of the current button of the widget's view's workload menu (a
+// new text the caller frees with XtFree), or none.
+char *VwGetSelectedAttributeClass(Widget w);
+// Sets, shows or hides one object's attribute label (`index`: the object's
+// place in its row, from 1; even places sit 20 pixels higher).
+VwObject *VwDisplayObjAttributes(VwObject *object, const double *results, int index, int manage, int attribute);
+// The text of an object's attribute label ("" without one).
+std::string VwMetricLabelText(const VwObject *object);
+// Relabels every object of the widget's view.
+void VwDisplayAttributesCb(Widget w, XtPointer client_data, XtPointer call_data);
+// Refills the workload menu of the widget's view: "Total", then one button
+// per class definition of the scenario.
+Widget VwCreateWorkloadOptionMenu(Widget w);

@@ -271,13 +271,22 @@ void VwUpdateStatsObject(VwObject *object) {
     current_object = nullptr;
 }
 
-int VwDisplayStatsWindow(Widget) {
+int VwDisplayStatsWindow(Widget w) {
     if (stats_shown() && stats_obj.record) {
         if (current_object) {
             VwDisplayObjectInfo(current_object->work_area, current_object->model, current_object->kind);
         } else if (current_ostrel) {
             VwDisplayObjectInfo(DrawLib[static_cast<std::size_t>(win.view)].view_area, current_ostrel, VW_ADAPTER);
         }
+    }
+    // The labels of the views that show them.
+    const int view = w ? VwReturnNetLibId(w) : 0;
+    if (view > 0 && DrawLib[static_cast<std::size_t>(view)].rows && GetSelectedAttribute(view) != 0)
+        VwDisplayAttributesCb(w, nullptr, nullptr);
+    for (int v : {VW_IO_VIEW, VW_SECONDARY_IO_VIEW}) {
+        const VwDrawLib &lib = DrawLib[static_cast<std::size_t>(v)];
+        if (v != view && lib.rows && lib.view_area && GetSelectedAttribute(v) != 0)
+            VwDisplayAttributesCb(lib.view_area, nullptr, nullptr);
     }
     return 1;
 }

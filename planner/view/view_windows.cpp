@@ -44,6 +44,7 @@ void windows_build_network_view() {
     network.rows = VwNewRowTable();
     VwUpdateLibrary(&network);
     VwCreateMenu(network.view_area);
+    VwCreateWorkloadOptionMenu(network.view_area);
 }
 
 const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view};
@@ -245,6 +246,7 @@ void VwRegisterUidProcs() {
         {"VwStatsApplyCb", VwStatsApplyCb},
         {"VwStatsAccptCb", VwStatsAccptCb},
         {"VwStatsCloseCb", VwStatsCloseCb},
+        {"VwDisplayAttributesCb", VwDisplayAttributesCb},
     };
     PlFillProcedures(procedures);
     PlSetViewStartUp(&windows_startup);

@@ -1305,3 +1305,78 @@ TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chooses the button of the label in an option menu as a user would.
+void Choose(Widget option_menu, const char *label) {
+    Widget button = MxGetOptMenuItem(option_menu, label);
+    ASSERT_NE(button, nullptr) << label;
+    XtVaSetValues(option_menu, XmNmenuHistory, button, nullptr);
+    XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+}
+
+TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
+    ASSERT_TRUE(pltest::LoadSample());
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    // The network view: saturn's utilisation.
+    Widget net_attribute = view_widgets[static_cast<std::size_t>(VwAttributeMenuSlot(VW_NETWORK_VIEW))];
+    ASSERT_NE(net_attribute, nullptr);
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    CsNode *node = saturn->Node();
+    ASSERT_NE(node, nullptr);
+    Choose(net_attribute, "Utilization");
+    EXPECT_EQ(VwMetricLabelText(saturn), VwAttributeLabelText(&node->cpu_util, 1, ""));
+    Choose(net_attribute, "None");
+    EXPECT_FALSE(XtIsManaged(saturn->metric_label));
+
+    // Saturn's I/O view.
+    Zoom(saturn, 24, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    Widget attribute = view_widgets[static_cast<std::size_t>(VwAttributeMenuSlot(VW_IO_VIEW))];
+    Widget workload = view_widgets[static_cast<std::size_t>(VwWorkloadMenuSlot(VW_IO_VIEW))];
+    ASSERT_TRUE(attribute && workload);
+    VwCreateWorkloadOptionMenu(Area(VW_IO_VIEW));
+    EXPECT_NE(MxGetOptMenuItem(workload, "Oracle"), nullptr);
+    EXPECT_EQ(GetSelectedAttribute(VW_IO_VIEW), 0);
+
+    Choose(attribute, "Utilization");
+    EXPECT_EQ(GetSelectedAttribute(VW_IO_VIEW), 1);
+    int labelled = 0;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (o->kind == VW_IO_BUS || o->kind == VW_CHANNEL) continue;
+            ASSERT_NE(o->metric_label, nullptr) << o->Name();
+            EXPECT_TRUE(XtIsManaged(o->metric_label)) << o->Name();
+            const std::string text = VwMetricLabelText(o);
+            EXPECT_TRUE(text == "0.00" || text.ends_with(" %")) << o->Name() << " " << text;
+            ++labelled;
+        }
+    EXPECT_GT(labelled, 3);
+    VwObject *disk = FindRecord("saturn_sd0", View(VW_IO_VIEW));
+    ASSERT_TRUE(disk && disk->Device());
+    EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(disk->Device()->stats, 1, ""));
+    mxtest::Snap(Area(VW_IO_VIEW), "view_io_utilisation_labels");
+
+    // One class: the class's entry of the disk.
+    Choose(workload, "Oracle");
+    const CsClass *oracle = CsFind(cur_list->total_node_record->classes, "Oracle");
+    ASSERT_NE(oracle, nullptr);
+    const CsNodeDisk *entry = CsFind(oracle->disks, "saturn_sd0");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(entry->stats, 1, ""));
+    Choose(attribute, "Response");
+    EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(entry->stats, 4, ""));
+
+    // None hides every label.
+    Choose(attribute, "None");
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            EXPECT_TRUE(!o->metric_label || !XtIsManaged(o->metric_label)) << o->Name();
+    Choose(workload, "Total");
+}
+
+}  // namespace

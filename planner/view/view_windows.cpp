@@ -12,6 +12,7 @@
 
 #include "cs_model.h"
 #include "lib_root.h"
+#include "pl_dialogs.h"
 #include "pl_shell.h"
 #include "view_private.h"
 
@@ -252,6 +253,11 @@ void VwRegisterUidProcs() {
     PlSetViewStartUp(&windows_startup);
     CsSetDisplayConfigurationHook(windows_display_hook);
     CsSetViewReleaseHook(VwReleaseRecord);
+    // An import refills the workload menus of the views that are open.
+    PlSetWorkloadMenuRefresh([] {
+        for (int v = 1; v <= VW_VIEWS; ++v)
+            if (Widget area = DrawLib[static_cast<std::size_t>(v)].view_area) VwCreateWorkloadOptionMenu(area);
+    });
     MxSetWatchCursorHook([](int busy) {
         if (busy)
             VwStartWatchCursor(watch_cursor);

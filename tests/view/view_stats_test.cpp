@@ -412,3 +412,42 @@ TEST_F(StatsItemsTest, ServiceTimeAndUsersGoThroughTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StatsItemsTest, DiskSetTypesOfAMasterAndAMember) {
+    CsNode *venus = vtest::AddNode("venus", 11);
+    vtest::AddDiskOn(venus, "set0");
+    vtest::AddDiskOn(venus, "d2");
+    CsDisk *set = CsFind(cur_list->disks, "set0");
+    CsDisk *d2 = CsFind(cur_list->disks, "d2");
+    ASSERT_EQ(LibDisksetAdd(set, d2), 1);
+    set->Disk()->diskset_type = 3;
+    ASSERT_GE(set->Disk()->diskset_size, 1);
+    DrawLib[VW_IO_VIEW].scope = VW_SCOPE_IO;
+    struct Case {
+        CsDisk *disk;
+        const char *type;
+        int answer;
+        const char *key;
+        int stored;
+    };
+    const Case cases[] = {
+        {set, "None", 0, "MASTER_TYPE_NONE", 3},
+        {d2, "HBVS", 0, "ONLY_MASTER_TYPE", 3},
+        {set, "Stripe", 1, "", 3},            // unchanged: nothing to check
+        {set, "RAID5/HB", 1, "", 12},
+    };
+    for (const Case &c : cases) {
+        vtest::Messages().clear();
+        Show(c.disk, VW_DISK, VW_IO_VIEW);
+        Type(13, c.type);
+        EXPECT_EQ(VwApplyStatsItems(&stats_obj), c.answer) << c.type;
+        if (*c.key) {
+            EXPECT_TRUE(Reported(c.key)) << c.type;
+        }
+        EXPECT_EQ(set->Disk()->diskset_type, c.stored) << c.type;
+    }
+}
+
+}  // namespace

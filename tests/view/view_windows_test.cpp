@@ -7,10 +7,13 @@
 #include <X11/Intrinsic.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <Xm/List.h>
+#include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -1144,6 +1147,16 @@ namespace {
 
 // ------------------------------------------------ the Device Statistics window
 
+// Chooses the button of the label in an option menu as a user would.
+void Choose(Widget option_menu, const char *label) {
+    Widget button = MxGetOptMenuItem(option_menu, label);
+    ASSERT_NE(button, nullptr) << label;
+    XtVaSetValues(option_menu, XmNmenuHistory, button, nullptr);
+    XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+}
+
+
 // Saturn's I/O view over the solved base model, the statistics window
 // opened for real by double clicks.
 class DeviceStatisticsTest : public ViewEditingTest {
@@ -1259,6 +1272,99 @@ TEST_F(DeviceStatisticsTest, ADiskEditedAppliedAndSolvedAgain) {
     EXPECT_FALSE(WindowUp());
 }
 
+// The labels of an option menu's buttons.
+std::vector<std::string> MenuLabels(Widget option_menu) {
+    Widget pane = nullptr;
+    XtVaGetValues(option_menu, XmNsubMenuId, &pane, nullptr);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pane, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    std::vector<std::string> labels;
+    for (Cardinal i = 0; i < count; ++i)
+        if (XtIsManaged(children[i])) labels.push_back(mxtest::LabelOf(children[i]));
+    return labels;
+}
+
+TEST_F(DeviceStatisticsTest, DiskMenusAndTheDiskTypeForm) {
+    VwObject *disk = FindRecord("saturn_sd1", Io());
+    ASSERT_NE(disk, nullptr);
+    CsDisk *record = disk->Device();
+    ASSERT_NE(record, nullptr);
+    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    // Outside a set: "None", insensitive.
+    VwStatsItem *set = Value(13);
+    ASSERT_TRUE(set && set->widget);
+    EXPECT_EQ(VwGetOptSelection(set->widget), "None");
+    EXPECT_FALSE(XtIsSensitive(set->widget));
+    // Global scope: the disk's own server only, insensitive.
+    VwStatsItem *servers = Value(16);
+    ASSERT_TRUE(servers && servers->widget && record->owner);
+    EXPECT_EQ(MenuLabels(servers->widget), std::vector<std::string>{record->owner->name});
+    EXPECT_FALSE(XtIsSensitive(servers->widget));
+    EXPECT_EQ(CpVglobalScope, 1);
+    // Saturn's scope opens the server menu.
+    VwStatsItem *scope = Value(15);
+    ASSERT_TRUE(scope && scope->widget);
+    EXPECT_EQ(MenuLabels(scope->widget), (std::vector<std::string>{"Global", "saturn"}));
+    Choose(scope->widget, "saturn");
+    EXPECT_EQ(CpVglobalScope, 0);
+    EXPECT_EQ(node_ptr, CsFind(cur_list->nodes, "saturn"));
+    EXPECT_TRUE(XtIsSensitive(servers->widget));
+    Choose(scope->widget, "Global");
+    EXPECT_EQ(CpVglobalScope, 1);
+    EXPECT_FALSE(XtIsSensitive(servers->widget));
+
+    // The disk type form: a model found by its first letters in lower case.
+    VwStatsItem *type = Value(14);
+    ASSERT_TRUE(type && type->widget);
+    mxtest::Click(type->widget);
+    Widget form = nullptr;
+    ASSERT_TRUE(mxtest::PumpUntil([&] {
+        form = XtNameToWidget(XtParent(sys_stats_widgets[12]), "*VTypeForm");
+        return form != nullptr;
+    }));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(form); }));
+    EXPECT_EQ(mxtest::ShellTitle(form), "Disk Type Selection");
+    Widget box = XtNameToWidget(form, "selList");
+    ASSERT_NE(box, nullptr);
+    Widget list = XmSelectionBoxGetChild(box, XmDIALOG_LIST);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    ASSERT_GT(count, 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                         XmOUTPUT_ALL));
+        texts.push_back(text ? text : "");
+        XtFree(text);
+    }
+    EXPECT_EQ(texts.front(), "UNKNOWN");
+    std::string typed = texts.back().substr(0, 3);
+    for (char &c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int expected = VwFirstMatching(texts, typed.c_str());
+    ASSERT_GT(expected, 0);
+    XmTextFieldSetString(XmSelectionBoxGetChild(box, XmDIALOG_TEXT), const_cast<char *>(typed.c_str()));
+    mxtest::PumpPending();
+    int *positions = nullptr;
+    int selected = 0;
+    ASSERT_TRUE(XmListGetSelectedPos(list, &positions, &selected));
+    ASSERT_EQ(selected, 1);
+    EXPECT_EQ(positions[0], expected + 1);
+    XtFree(reinterpret_cast<char *>(positions));
+    mxtest::Snap(form, "planner_disk_type_form");
+    mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    Settle(XtDisplay(form));
+    std::string model = texts[static_cast<std::size_t>(expected)];
+    model = model.substr(0, model.find(" -- "));
+    EXPECT_EQ(mxtest::LabelOf(type->widget), model);
+    EXPECT_FALSE(mxtest::IsShown(form));
+    Press(14);
+    EXPECT_EQ(record->Disk()->disk_type, LibFindDiskInDatabase(model.c_str(), 0));
+    EXPECT_EQ(CsConfigModified(), 1);
+}
+
 TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     CsNode *saturn = CsFind(cur_list->nodes, "saturn");
     ASSERT_NE(saturn, nullptr);
@@ -1307,15 +1413,6 @@ TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
 }  // namespace
 
 namespace {
-
-// Chooses the button of the label in an option menu as a user would.
-void Choose(Widget option_menu, const char *label) {
-    Widget button = MxGetOptMenuItem(option_menu, label);
-    ASSERT_NE(button, nullptr) << label;
-    XtVaSetValues(option_menu, XmNmenuHistory, button, nullptr);
-    XtCallCallbacks(button, XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
-}
 
 TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
     ASSERT_TRUE(pltest::LoadSample());

@@ -13,6 +13,7 @@
 
 #include "cs_classify.h"
 #include "cs_model.h"
+#include "cs_session.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_message.h"
@@ -327,6 +328,7 @@ void apply_commit(VwStatsObject *stats, VwStatsItem &item, const std::string &te
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     SetConfigModified(1);
+    report_model_ok = 0;
     switch (attr.attr_kind) {
     case VW_ATTR_INTEGER: {
         const int value = static_cast<int>(std::strtol(buffer.data(), nullptr, 10));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cs_model.h"
+#include "cs_session.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
@@ -329,7 +330,9 @@ TEST_F(StatsItemsTest, ApplyStoresTheChangedValues) {
     Type(4, "V5.11");
     Type(3, "Linux");
     Type(59, "300");
+    report_model_ok = 1;
     EXPECT_EQ(VwApplyStatsItems(&stats_obj), 1);
+    EXPECT_EQ(report_model_ok, 0);
     EXPECT_EQ(venus->total_memory, 4.5 * 2048);
     EXPECT_STREQ(venus->os_version, "V5.11");
     EXPECT_EQ(venus->os_type, 16);
@@ -448,6 +451,58 @@ TEST_F(StatsItemsTest, DiskSetTypesOfAMasterAndAMember) {
         }
         EXPECT_EQ(set->Disk()->diskset_type, c.stored) << c.type;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A node 40 pixels square at (100, 100) with a bus below it, a disk to its
+// right and a bus above it, each joined at a point of its edge.
+TEST(StatsAdapters, TheConnectionAtTheEdgeUnderThePointer) {
+    vwtest::Records records;
+    vwtest::Table table;
+    VwObject *node = records.Make(VW_MAINFRAME, "n1");
+    VwObject *below = records.Make(VW_ETHERNET, "lan");
+    VwObject *right = records.Make(VW_HSC, "hsc");
+    VwObject *above = records.Make(VW_FDDI, "ring");
+    for (VwObject *o : {node, below, right, above}) VwInsertObject(o, table.get(), 0, 0);
+    auto place = [](VwObject *o, int x, int y, int x2, int y2) {
+        o->x = x, o->y = y, o->x2 = x2, o->y2 = y2, o->width = x2 - x, o->height = y2 - y;
+    };
+    place(node, 100, 100, 140, 140);
+    place(below, 50, 200, 300, 210);
+    place(right, 200, 100, 240, 140);
+    place(above, 50, 20, 300, 30);
+    VwConnectionObj *down = VwAllocateConnectionObj(node, below);
+    *down = {125, 140, 125, 200, node, below, nullptr};
+    VwConnectionObj *side = VwAllocateConnectionObj(node, right);
+    *side = {140, 118, 200, 118, node, right, nullptr};
+    VwConnectionObj *up = VwAllocateConnectionObj(above, node);
+    *up = {112, 30, 112, 100, above, node, nullptr};
+    struct Case {
+        const char *where;
+        int x, y;   // in the node's button
+        VwConnectionObj *picked;
+    };
+    const Case cases[] = {
+        {"5 pixels inside the bottom edge, by the line down", 24, 35, down},
+        {"the bottom edge far from the line", 2, 35, nullptr},
+        {"the right edge by the line to the right", 36, 20, side},
+        {"the top edge by the line up", 13, 3, up},
+        {"the middle", 20, 20, nullptr},
+    };
+    for (const Case &c : cases) {
+        XButtonEvent event{};
+        event.x = c.x;
+        event.y = c.y;
+        EXPECT_EQ(VwGetAdapter(node, &event), c.picked) << c.where;
+    }
+    // Only nodes have adapters.
+    XButtonEvent event{};
+    event.x = 24;
+    event.y = 35;
+    EXPECT_EQ(VwGetAdapter(below, &event), nullptr);
 }
 
 }  // namespace

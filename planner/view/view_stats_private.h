@@ -16,3 +16,6 @@ CsDiskBlock *VwStatsDisksetBlock(LibStorageRecord *record, int kind);
 // The bridge/router types by name, in table order, and the code of the
 // first whose name begins with the (upper-cased) text, or 0.
 int VwBrouterTypeOfText(const std::string &text);
+// The store releases a record: the window closes when it shows it (or an
+// adapter entry of the released node) and forgets it.
+void VwStatsRecordReleased(LibStorageRecord *record);

@@ -174,6 +174,7 @@ bool stats_has_cpu_model() {
 }
 
 int stats_apply() {
+    if (!stats_obj.record) return 0;
     if (win.shell) LibSetWindow(win.shell);
     stats_read_widgets();
     return VwApplyStatsItems(&stats_obj);
@@ -263,6 +264,19 @@ void VwDisplayObjectInfo(Widget w, LibStorageRecord *model, int kind) {
     }
     if (Widget cpu = sys_stats_widgets[17]; cpu && !stats_has_cpu_model()) XtUnmanageChild(cpu);
     MxStopWatchCursor(win.shell);
+}
+
+void VwStatsRecordReleased(LibStorageRecord *record) {
+    LibStorageRecord *shown = stats_obj.record;
+    if (!record || !shown) return;
+    // A node's adapter entry goes with its node.
+    const bool entry_of = (stats_obj.kind == VW_ADAPTER || stats_obj.kind == VW_CHANNEL) &&
+                          static_cast<CsDeviceRecord *>(shown)->owner == record;
+    if (shown != record && !entry_of) return;
+    stats_close();
+    stats_obj.record = nullptr;
+    current_ostrel = nullptr;
+    current_object = nullptr;
 }
 
 void VwUpdateStatsObject(VwObject *object) {

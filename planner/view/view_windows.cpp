@@ -15,6 +15,7 @@
 #include "pl_dialogs.h"
 #include "pl_shell.h"
 #include "view_private.h"
+#include "view_stats_private.h"
 
 namespace {
 
@@ -222,6 +223,7 @@ int VwDeleteAll(Widget area, int, VwRowTable *table) {
 
 void VwReleaseRecord(LibStorageRecord *record) {
     if (!record) return;
+    VwStatsRecordReleased(record);
     for (int v = 1; v <= VW_VIEWS; ++v) {
         VwRowTable *table = DrawLib[static_cast<std::size_t>(v)].rows.get();
         if (!table) continue;

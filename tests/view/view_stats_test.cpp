@@ -414,9 +414,6 @@ TEST_F(StatsItemsTest, ServiceTimeAndUsersGoThroughTheModel) {
     EXPECT_EQ(venus->node_users, 25.0);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(StatsItemsTest, DiskSetTypesOfAMasterAndAMember) {
     CsNode *venus = vtest::AddNode("venus", 11);
@@ -453,9 +450,6 @@ TEST_F(StatsItemsTest, DiskSetTypesOfAMasterAndAMember) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A node 40 pixels square at (100, 100) with a bus below it, a disk to its
 // right and a bus above it, each joined at a point of its edge.

@@ -1141,9 +1141,6 @@ TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
     EXPECT_EQ(CsConfigModified(), 1);
 }
 
-}  // namespace
-
-namespace {
 
 // ------------------------------------------------ the Device Statistics window
 
@@ -1365,6 +1362,22 @@ TEST_F(DeviceStatisticsTest, DiskMenusAndTheDiskTypeForm) {
     EXPECT_EQ(CsConfigModified(), 1);
 }
 
+TEST_F(DeviceStatisticsTest, ADiskDeletedWhileShownClosesTheWindow) {
+    VwObject *disk = FindRecord("saturn_sd2", Io());
+    ASSERT_NE(disk, nullptr);
+    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    LibDeleteDisk(nullptr, "saturn_sd2");
+    mxtest::PumpPending();
+    EXPECT_EQ(CsFind(cur_list->disks, "saturn_sd2"), nullptr);
+    EXPECT_FALSE(WindowUp());
+    EXPECT_EQ(stats_obj.record, nullptr);
+    EXPECT_EQ(current_object, nullptr);
+    // Nothing is left to apply.
+    VwStatsApplyCb(nullptr, nullptr, nullptr);
+    EXPECT_EQ(FindRecord("saturn_sd2", Io()), nullptr);
+}
+
 TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     CsNode *saturn = CsFind(cur_list->nodes, "saturn");
     ASSERT_NE(saturn, nullptr);
@@ -1410,9 +1423,6 @@ TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     EXPECT_TRUE(Reported("CANT_ADD_USERS"));
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
     ASSERT_TRUE(pltest::LoadSample());

@@ -1378,6 +1378,45 @@ TEST_F(DeviceStatisticsTest, ADiskDeletedWhileShownClosesTheWindow) {
     EXPECT_EQ(FindRecord("saturn_sd2", Io()), nullptr);
 }
 
+TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    VwStatsItem *os = Value(3);
+    VwStatsItem *model = Value(5);
+    VwStatsItem *count = Value(6);
+    ASSERT_TRUE(os && os->widget && model && model->widget && count && count->widget);
+    EXPECT_EQ(VwGetOptSelection(os->widget), "Sun Solaris");
+    EXPECT_EQ(MenuLabels(os->widget).size(), vw_os_menu_names.size());
+
+    Choose(os->widget, "HP-UX");
+    ASSERT_TRUE(new_cpu_db[9] || CsCreateCpuList(9));
+    std::vector<std::string> models;
+    for (int i = 1; i <= cpu_db_count[9]; ++i)
+        if (const char *name = new_cpu_db[9][i].model;
+            name && *name && std::find(models.begin(), models.end(), name) == models.end())
+            models.push_back(name);
+    ASSERT_FALSE(models.empty());
+    EXPECT_EQ(MenuLabels(model->widget), models);
+    const std::string first = VwGetOptSelection(model->widget);
+    EXPECT_EQ(first, models.front());
+    int maximum = 0;
+    LibGetCpuDbData(9, LibFindCpuInDatabase(first.c_str(), 0, 9), CPUDB_NCPU_B, &maximum);
+    ASSERT_GE(maximum, 1);
+    const std::vector<std::string> counts = MenuLabels(count->widget);
+    ASSERT_EQ(counts.size(), static_cast<std::size_t>(maximum));
+    EXPECT_EQ(std::atoi(VwGetOptSelection(count->widget).c_str()), maximum);
+
+    Press(14);
+    EXPECT_EQ(saturn->os_type, 9);
+    EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(9, first.c_str()));
+    EXPECT_EQ(saturn->ncpu, maximum);
+    EXPECT_TRUE(vtest::Messages().empty()) << vtest::Messages().front().key;
+}
+
 TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     CsNode *saturn = CsFind(cur_list->nodes, "saturn");
     ASSERT_NE(saturn, nullptr);

@@ -185,9 +185,12 @@ bool apply_check(VwStatsObject *stats, VwStatsItem &item, const std::string &tex
         return LibValidMaxCpu(buffer.data(), model.c_str(), apply_os(stats, node)) != 0;
     }
     case VW_ATTR_CONTROLLER:
-        if (text.size() < sizeof(CsServerBlock{}.server_model) &&
-            (text == "VAX" || apply_table_has(dec_hsc_info, no_dec_hsc, text) ||
-             apply_table_has(dec_disk_server, no_dec_disk_server, text)))
+        if (text.size() >= sizeof(CsServerBlock{}.server_model)) {
+            LibMessage("VW_TEXT_TOO_LONG", attr.caption, static_cast<int>(sizeof(CsServerBlock{}.server_model) - 1));
+            return false;
+        }
+        if (text == "VAX" || apply_table_has(dec_hsc_info, no_dec_hsc, text) ||
+            apply_table_has(dec_disk_server, no_dec_disk_server, text))
             return true;
         LibMessage("UNKNOWN_SERVER_TYPE", text.c_str());
         return false;
@@ -422,7 +425,8 @@ void apply_commit(VwStatsObject *stats, VwStatsItem &item, const std::string &te
 }
 
 bool apply_editable(const VwStatsItem &item) {
-    return item.item_type == VW_ITEM_TEXT || item.item_type == VW_ITEM_OPTION || item.item_type == VW_ITEM_TYPE_BUTTON;
+    return item.state == 1 &&
+           (item.item_type == VW_ITEM_TEXT || item.item_type == VW_ITEM_OPTION || item.item_type == VW_ITEM_TYPE_BUTTON);
 }
 
 }  // namespace

@@ -291,6 +291,25 @@ bool VwIsOstrelTypeExists(LibStorageRecord *record, int kind, int row) {
 
 // ---------------------------------------------------------------- items
 
+namespace {
+
+// Whether a row's value may be edited: never the net type, class or PC
+// model; a number only when the record has a field to store it in (a
+// figure the model keeps nowhere is shown read-only).
+bool stats_row_stored(LibStorageRecord *record, int kind, int row) {
+    const int attr = attribute_table[static_cast<std::size_t>(row)].attr_kind;
+    if (attr == VW_ATTR_NET_TYPE || attr == VW_ATTR_CLASS || attr == VW_ATTR_PC_MODEL) return false;
+    if (attr != VW_ATTR_INTEGER && attr != VW_ATTR_REAL) return true;
+    if (VwKindIsNode(kind)) return row == 32 || row == 33 || row == 59;
+    const CsDeviceRecord *top = VwStatsListRecord(record, kind);
+    if (!top) return false;
+    if (top->device_code == CS_DEV_NET && top->Net()) return row == 51 || row == 52 || row == 53 || row == 54 || row == 62;
+    if (top->device_code == CS_DEV_DISK && top->Disk()) return row == 43;
+    return false;
+}
+
+}  // namespace
+
 void VwBuildStatsItems(VwStatsObject *stats, const VwMask &mask, LibStorageRecord *record, int kind) {
     static const char *const headers[3] = {"Device Data", "Input Statistics", "Output Statistics"};
     stats->record = record;
@@ -327,7 +346,8 @@ void VwBuildStatsItems(VwStatsObject *stats, const VwMask &mask, LibStorageRecor
                          attr == VW_ATTR_ADAPTER_MODEL || attr == VW_ATTR_DISK_TYPE)
                     type = VW_ITEM_TYPE_BUTTON;
                 put(g * 66 + 2 * j + 2, VW_ITEM_CAPTION, 0, row, VwStatsCaption(record, kind, row));
-                put(g * 66 + 2 * j + 3, type, g == 2 ? 0 : 1, row, VwStatsValueText(record, kind, row));
+                const bool editable = g != 2 && stats_row_stored(record, kind, row);
+                put(g * 66 + 2 * j + 3, type, editable ? 1 : 0, row, VwStatsValueText(record, kind, row));
             }
         }
         if ((g == 0 && word && mask[1]) || (g == 1 && mask[2] && (word || mask[0])))

@@ -230,11 +230,34 @@ TEST_F(StatsItemsTest, NetLinesOfEachType) {
             << c.name;
         EXPECT_EQ(lines[9], std::string(c.length_caption) + "= 2.500") << c.name;
     }
-    // The net type is shown, never edited in place.
-    for (const VwStatsItem &item : stats_obj.items)
-        if (item.attribute == 8 && item.item_type != VW_ITEM_CAPTION) {
+    // The net type is shown, never edited in place; the figures are edited.
+    for (const VwStatsItem &item : stats_obj.items) {
+        if (item.item_type == VW_ITEM_CAPTION || item.item_type == VW_ITEM_HEADING) continue;
+        if (item.attribute == 8) {
             EXPECT_EQ(item.item_type, VW_ITEM_TEXT);
+            EXPECT_EQ(item.state, 0);
+        } else if (item.attribute >= 51 && item.attribute <= 62) {
+            EXPECT_EQ(item.state, 1) << item.attribute;
         }
+    }
+    // A bridge/router's packet rate has no field in the model: read-only,
+    // and a change typed into it is not applied.
+    auto *bridge =
+        static_cast<CsBrouter *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, BROUTER_RECORD, "br0", 0, 0, nullptr));
+    ASSERT_NE(bridge, nullptr);
+    Show(bridge, VW_BROUTER, VW_NETWORK_VIEW);
+    bool seen = false;
+    for (VwStatsItem &item : stats_obj.items)
+        if (item.attribute == 55 && item.item_type == VW_ITEM_TEXT) {
+            seen = true;
+            EXPECT_EQ(item.state, 0);
+            item.text = "12";
+            item.changed = true;
+        }
+    EXPECT_TRUE(seen);
+    SetConfigModified(0);
+    EXPECT_EQ(VwApplyStatsItems(&stats_obj), 1);
+    EXPECT_EQ(CsConfigModified(), 0);
 }
 
 TEST(StatsLabels, AttributeTexts) {

@@ -863,3 +863,27 @@ void VwDisplayAttributesCb(Widget w, XtPointer client_data, XtPointer call_data)
 // Refills the workload menu of the widget's view: "Total", then one button
 // per class definition of the scenario.
 Widget VwCreateWorkloadOptionMenu(Widget w);
+
+// The fill operations of the window's option menus (each button also
+// marks the item changed) and the openers of its type-selection forms.
+Widget VwCreateOptCpuModelList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptNcpuList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptDiskSetList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptNodeList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptServerList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptBrTypesList(Widget menu, VwStatsItem *item);
+// An OS button: the CPU model menu for that OS, the count menu for its
+// first model. A model button: the count menu for that model.
+void changeCpuModel(Widget w, XtPointer item, XtPointer call_data);
+void VwOptCpuModelCb(Widget w, XtPointer item, XtPointer call_data);
+void VwChangeDisktypeCb(Widget w, XtPointer item, XtPointer call_data);
+void VwCreateDiskServtypeCb(Widget w, XtPointer item, XtPointer call_data);
+void VwChangeAdaptertypeCb(Widget w, XtPointer item, XtPointer call_data);
+void VwCreateOptBrModelsList(Widget w, XtPointer item, XtPointer call_data);
+// A type-selection form (not managed) under the item widget's shell whose
+// OK sets the item's value and button label.
+Widget VwCreateVendorTypeForm(Widget *form, Widget *vendor_menu, Widget *list, VwStatsItem *item, const char *name);
+// A bus or network type typed for the shown net (CI, DSSI, SCSI, MC, GSMI
+// or FC): the model's bus type and the object's kind follow. 1, or 0 after
+// UNKNOWN_NET_TYPE.
+int VwMotifValidateNetType(const char *text, VwStatsItem *item);

@@ -479,6 +479,27 @@ int VwMotifValidateBrType(const char *text, VwStatsItem *item) {
     return 1;
 }
 
+int VwMotifValidateNetType(const char *text, VwStatsItem *item) {
+    static const std::pair<const char *, int> types[] = {{"CI", LIB_NET_CI},     {"DSSI", LIB_NET_DSSI},
+                                                         {"SCSI", LIB_NET_SCSI}, {"MC", LIB_NET_MC},
+                                                         {"GSMI", LIB_NET_GSMI}, {"FC", LIB_NET_FC}};
+    const std::string upper = apply_upper(apply_trimmed(text ? text : ""));
+    int type = 0;
+    for (auto [name, code] : types)
+        if (upper == name) type = code;
+    if (!type) {
+        LibMessage("UNKNOWN_NET_TYPE", text ? text : "");
+        return 0;
+    }
+    CsDeviceRecord *net = VwStatsListRecord(stats_obj.record, stats_obj.kind);
+    if (!net || net->device_code != CS_DEV_NET) return 0;
+    LibChangeBusType(net, type);
+    net->Net()->net_type = type;
+    if (current_object && current_object->model == stats_obj.record) current_object->kind = VwMapOstrelNetToGUI(type);
+    if (item) item->text = upper;
+    return 1;
+}
+
 int VwApplyStatsItems(VwStatsObject *stats) {
     if (!stats || !stats->record) return 0;
     std::vector<std::pair<VwStatsItem *, std::string>> changes;

@@ -322,26 +322,11 @@ int menus_adapter_kind() {
 void menus_open_form(Widget w, VwStatsItem *item, int slot, const char *title, int kind) {
     MxStartWatchCursor(w);
     TypeForm &f = type_forms[slot];
-    XtCallbackRec ok[] = {{VwSelectDisktypeOKCb, item}, {nullptr, nullptr}};
-    XtCallbackRec cancel[] = {{VwSelectDisktypeCancelCb, item}, {nullptr, nullptr}};
-    Widget shell = w;
-    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
     f = TypeForm{};
-    VwCreateVTypeForm(shell, &f.form, &f.vendor_menu, &f.list, ok, cancel, title, 0);
+    VwCreateVendorTypeForm(&f.form, &f.vendor_menu, &f.list, item, title);
     VwLoadDeviceVendorInfo(f.vendor_menu, f.list, &f.form, kind);
     if (f.form) XtManageChild(f.form);
     MxStopWatchCursor(w);
-}
-
-void menus_type_button_cb(Widget w, XtPointer client, XtPointer) {
-    auto *item = static_cast<VwStatsItem *>(client);
-    switch (attribute_table[static_cast<std::size_t>(item->attribute)].attr_kind) {
-    case VW_ATTR_DISK_TYPE: menus_open_form(w, item, 0, "Disk", 3); break;
-    case VW_ATTR_CONTROLLER: menus_open_form(w, item, 1, "Server", 2); break;
-    case VW_ATTR_ADAPTER_MODEL: menus_open_form(w, item, 2, "Adapter", menus_adapter_kind()); break;
-    case VW_ATTR_BROUTER_MODEL: menus_open_form(w, item, 3, "Brouter", 12); break;
-    default: break;
-    }
 }
 
 const char *menus_value_name(const VwStatsItem &item) {
@@ -424,6 +409,63 @@ std::string menus_upper(std::string text) {
 
 }  // namespace
 
+Widget VwCreateOptCpuModelList(Widget menu, VwStatsItem *item) {
+    menus_fill_cpu_model(menu, item);
+    return menu;
+}
+
+Widget VwCreateOptNcpuList(Widget menu, VwStatsItem *item) {
+    const CsNode *node = menus_node();
+    menus_fill_counts(menu, item, node ? node->ncpu : 0);
+    return menu;
+}
+
+Widget VwCreateOptDiskSetList(Widget menu, VwStatsItem *item) {
+    menus_fill_diskset(menu, item);
+    return menu;
+}
+
+Widget VwCreateOptNodeList(Widget menu, VwStatsItem *item) {
+    menus_fill_nodes(menu, item);
+    return menu;
+}
+
+Widget VwCreateOptServerList(Widget menu, VwStatsItem *item) {
+    menus_fill_servers(menu, item);
+    return menu;
+}
+
+Widget VwCreateOptBrTypesList(Widget menu, VwStatsItem *item) {
+    menus_fill_brouter_types(menu, item);
+    return menu;
+}
+
+void changeCpuModel(Widget w, XtPointer item, XtPointer call_data) { menus_os_cb(w, item, call_data); }
+void VwOptCpuModelCb(Widget w, XtPointer item, XtPointer call_data) { menus_cpu_model_cb(w, item, call_data); }
+
+void VwChangeDisktypeCb(Widget w, XtPointer item, XtPointer) {
+    menus_open_form(w, static_cast<VwStatsItem *>(item), 0, "Disk", 3);
+}
+void VwCreateDiskServtypeCb(Widget w, XtPointer item, XtPointer) {
+    menus_open_form(w, static_cast<VwStatsItem *>(item), 1, "Server", 2);
+}
+void VwChangeAdaptertypeCb(Widget w, XtPointer item, XtPointer) {
+    menus_open_form(w, static_cast<VwStatsItem *>(item), 2, "Adapter", menus_adapter_kind());
+}
+void VwCreateOptBrModelsList(Widget w, XtPointer item, XtPointer) {
+    menus_open_form(w, static_cast<VwStatsItem *>(item), 3, "Brouter", 12);
+}
+
+Widget VwCreateVendorTypeForm(Widget *form, Widget *vendor_menu, Widget *list, VwStatsItem *item, const char *name) {
+    Widget shell = item ? item->widget : nullptr;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (!shell) return nullptr;
+    // The callback lists are copied by the selection box.
+    XtCallbackRec ok[] = {{VwSelectDisktypeOKCb, item}, {nullptr, nullptr}};
+    XtCallbackRec cancel[] = {{VwSelectDisktypeCancelCb, item}, {nullptr, nullptr}};
+    return VwCreateVTypeForm(shell, form, vendor_menu, list, ok, cancel, name, 0);
+}
+
 std::string VwGetOptSelection(Widget option_menu) {
     Widget current = nullptr;
     if (option_menu) XtVaGetValues(option_menu, XmNmenuHistory, &current, nullptr);
@@ -451,7 +493,15 @@ Widget VwCreateStatsValueWidget(Widget rcpair, VwStatsItem *item) {
         XmString label = XmStringCreateLocalized(const_cast<char *>(item->text.c_str()));
         XtVaSetValues(button, XmNlabelString, label, nullptr);
         XmStringFree(label);
-        XtAddCallback(button, XmNactivateCallback, menus_type_button_cb, item);
+        XtCallbackProc opener = nullptr;
+        switch (attribute_table[static_cast<std::size_t>(item->attribute)].attr_kind) {
+        case VW_ATTR_DISK_TYPE: opener = VwChangeDisktypeCb; break;
+        case VW_ATTR_CONTROLLER: opener = VwCreateDiskServtypeCb; break;
+        case VW_ATTR_ADAPTER_MODEL: opener = VwChangeAdaptertypeCb; break;
+        case VW_ATTR_BROUTER_MODEL: opener = VwCreateOptBrModelsList; break;
+        default: break;
+        }
+        if (opener) XtAddCallback(button, XmNactivateCallback, opener, item);
         item->widget = button;
         return button;
     }
@@ -469,16 +519,12 @@ Widget VwCreateStatsValueWidget(Widget rcpair, VwStatsItem *item) {
     item->widget = menu;
     switch (attribute_table[static_cast<std::size_t>(item->attribute)].attr_kind) {
     case VW_ATTR_OS: menus_fill_os(menu, item); break;
-    case VW_ATTR_CPU_MODEL: menus_fill_cpu_model(menu, item); break;
-    case VW_ATTR_CPU_COUNT: {
-        const CsNode *node = menus_node();
-        menus_fill_counts(menu, item, node ? node->ncpu : 0);
-        break;
-    }
-    case VW_ATTR_DISKSET_TYPE: menus_fill_diskset(menu, item); break;
-    case VW_ATTR_NODE_VIEW: menus_fill_nodes(menu, item); break;
-    case VW_ATTR_SERVING_SERVER: menus_fill_servers(menu, item); break;
-    case VW_ATTR_BROUTER_TYPE: menus_fill_brouter_types(menu, item); break;
+    case VW_ATTR_CPU_MODEL: VwCreateOptCpuModelList(menu, item); break;
+    case VW_ATTR_CPU_COUNT: VwCreateOptNcpuList(menu, item); break;
+    case VW_ATTR_DISKSET_TYPE: VwCreateOptDiskSetList(menu, item); break;
+    case VW_ATTR_NODE_VIEW: VwCreateOptNodeList(menu, item); break;
+    case VW_ATTR_SERVING_SERVER: VwCreateOptServerList(menu, item); break;
+    case VW_ATTR_BROUTER_TYPE: VwCreateOptBrTypesList(menu, item); break;
     default: break;
     }
     XtManageChild(menu);

@@ -240,6 +240,14 @@ TEST_F(StatsItemsTest, NetLinesOfEachType) {
             EXPECT_EQ(item.state, 1) << item.attribute;
         }
     }
+    // A typed bus type among those a bus may take.
+    Show(net, VW_ETHERNET, VW_NETWORK_VIEW);
+    EXPECT_EQ(VwMotifValidateNetType(" scsi ", nullptr), 1);
+    EXPECT_EQ(net->Net()->net_type, LIB_NET_SCSI);
+    EXPECT_EQ(VwMotifValidateNetType("TOKENRING", nullptr), 0);
+    EXPECT_TRUE(Reported("UNKNOWN_NET_TYPE"));
+    EXPECT_EQ(net->Net()->net_type, LIB_NET_SCSI);
+
     // A bridge/router's packet rate has no field in the model: read-only,
     // and a change typed into it is not applied.
     auto *bridge =

@@ -206,9 +206,11 @@ void menus_fill_os(Widget option_menu, VwStatsItem *item) {
     }
 }
 
-void menus_fill_cpu_model(Widget option_menu, VwStatsItem *item) {
+}  // namespace
+
+Widget VwCreateOptCpuModelList(Widget option_menu, VwStatsItem *item) {
     const CsNode *node = menus_node();
-    if (!node) return;
+    if (!node) return option_menu;
     menus_fill_cpu_models(option_menu, item, node->os_type);
     const char *name = nullptr;
     LibGetCpuDbData(node->os_type, node->cpu_model, CPUDB_MODEL, &name);
@@ -220,9 +222,10 @@ void menus_fill_cpu_model(Widget option_menu, VwStatsItem *item) {
         }
         menus_select(option_menu, b);
     }
+    return option_menu;
 }
 
-void menus_fill_diskset(Widget option_menu, VwStatsItem *item) {
+Widget VwCreateOptDiskSetList(Widget option_menu, VwStatsItem *item) {
     const CsDiskBlock *block = VwStatsDisksetBlock(stats_obj.record, stats_obj.kind);
     const int type = block ? block->diskset_type : 0;
     char shown[32] = "";
@@ -233,9 +236,10 @@ void menus_fill_diskset(Widget option_menu, VwStatsItem *item) {
         if (std::strcmp(name, shown) == 0) menus_select(option_menu, b);
     }
     XtSetSensitive(option_menu, type != 0);
+    return option_menu;
 }
 
-void menus_fill_servers(Widget option_menu, VwStatsItem *item);
+namespace {
 
 void menus_node_cb(Widget, XtPointer client, XtPointer) {
     auto *choice = static_cast<MenuChoice *>(client);
@@ -246,12 +250,14 @@ void menus_node_cb(Widget, XtPointer client, XtPointer) {
     // The "Mscp Servers" menu follows the scope.
     VwStatsItem *servers = menus_item_after(choice->item, 2);
     if (choice->item->widget && servers && servers->widget && (node_changed || !choice->record)) {
-        menus_fill_servers(servers->widget, servers);
+        VwCreateOptServerList(servers->widget, servers);
         node_changed = 0;
     }
 }
 
-void menus_fill_nodes(Widget option_menu, VwStatsItem *item) {
+}  // namespace
+
+Widget VwCreateOptNodeList(Widget option_menu, VwStatsItem *item) {
     Widget global = menus_button(option_menu, "Global", item);
     XtAddCallback(global, XmNactivateCallback, menus_node_cb, menus_choice(item, nullptr, option_menu));
     const char *disk = stats_obj.record ? stats_obj.record->name : nullptr;
@@ -262,13 +268,18 @@ void menus_fill_nodes(Widget option_menu, VwStatsItem *item) {
     }
     VwSetOptGlobalNode(nullptr);
     menus_select(option_menu, global);
+    return option_menu;
 }
+
+namespace {
 
 void menus_server_cb(Widget w, XtPointer client, XtPointer) {
     VwSetOptMenuServer(w, static_cast<MenuChoice *>(client)->record);
 }
 
-void menus_fill_servers(Widget option_menu, VwStatsItem *item) {
+}  // namespace
+
+Widget VwCreateOptServerList(Widget option_menu, VwStatsItem *item) {
     menus_clear(option_menu);
     const char *disk = stats_obj.record ? stats_obj.record->name : "";
     const std::vector<LibStorageRecord *> servers = VwServerChoices(disk, vw_scope_node, vw_global_scope);
@@ -283,9 +294,10 @@ void menus_fill_servers(Widget option_menu, VwStatsItem *item) {
     }
     menus_select(option_menu, first);
     XtSetSensitive(option_menu, !vw_global_scope);
+    return option_menu;
 }
 
-void menus_fill_brouter_types(Widget option_menu, VwStatsItem *item) {
+Widget VwCreateOptBrTypesList(Widget option_menu, VwStatsItem *item) {
     const CsDeviceRecord *top = VwStatsListRecord(stats_obj.record, stats_obj.kind);
     const int type = top && top->device_code == CS_DEV_BROUTER ? top->Brouter()->brouter_type : 0;
     const std::pair<const char *, int> types[] = {{"BRIDGE", 2}, {"ROUTER", 3}, {"BROUTER", 1}, {"SWITCH", 4}};
@@ -293,7 +305,10 @@ void menus_fill_brouter_types(Widget option_menu, VwStatsItem *item) {
         Widget b = menus_button(option_menu, name, item);
         if (code == type) menus_select(option_menu, b);
     }
+    return option_menu;
 }
+
+namespace {
 
 // ------------------------------------------------------------ type forms
 
@@ -409,34 +424,9 @@ std::string menus_upper(std::string text) {
 
 }  // namespace
 
-Widget VwCreateOptCpuModelList(Widget menu, VwStatsItem *item) {
-    menus_fill_cpu_model(menu, item);
-    return menu;
-}
-
 Widget VwCreateOptNcpuList(Widget menu, VwStatsItem *item) {
     const CsNode *node = menus_node();
     menus_fill_counts(menu, item, node ? node->ncpu : 0);
-    return menu;
-}
-
-Widget VwCreateOptDiskSetList(Widget menu, VwStatsItem *item) {
-    menus_fill_diskset(menu, item);
-    return menu;
-}
-
-Widget VwCreateOptNodeList(Widget menu, VwStatsItem *item) {
-    menus_fill_nodes(menu, item);
-    return menu;
-}
-
-Widget VwCreateOptServerList(Widget menu, VwStatsItem *item) {
-    menus_fill_servers(menu, item);
-    return menu;
-}
-
-Widget VwCreateOptBrTypesList(Widget menu, VwStatsItem *item) {
-    menus_fill_brouter_types(menu, item);
     return menu;
 }
 

@@ -315,6 +315,8 @@ void apply_serving_server(VwStatsObject *stats) {
                                                       NODE_SERVER_RECORD, optserver->name, 0, node->os_type,
                                                       &server_made));
     if (!entry || !server) return;
+    node->disk_entry_count = LibCount(node->disks);
+    node->server_entry_count = LibCount(node->servers);
     if (disk_made && server_made)
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
             CsEqualizeServers(&cls->servers, node->servers, 0);

@@ -446,6 +446,48 @@ TEST_F(StatsItemsTest, ServiceTimeAndUsersGoThroughTheModel) {
 }
 
 
+TEST_F(StatsItemsTest, TheServingServerInGlobalAndNodeScope) {
+    CsNode *venus = vtest::AddNode("venus", 4);
+    vtest::AddDiskOn(venus, "d1");
+    CsDisk *d1 = CsFind(cur_list->disks, "d1");
+    auto *other = static_cast<CsServer *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc9", 0, 0, nullptr));
+    ASSERT_TRUE(d1 && other);
+    LibStorageRecord *own = d1->owner;
+    ASSERT_NE(own, nullptr);
+    // Global scope offers the disk's own server only.
+    EXPECT_EQ(VwServerChoices("d1", nullptr, 1), std::vector<LibStorageRecord *>{own});
+    DrawLib[VW_IO_VIEW].scope = VW_SCOPE_IO;
+    Show(d1, VW_DISK, VW_IO_VIEW);
+    vw_global_scope = 1;
+    optserver = other;
+    Type(16, "hsc9");
+    EXPECT_EQ(VwApplyStatsItems(&stats_obj), 1);
+    EXPECT_EQ(d1->owner, other);
+
+    // Venus's scope: its entry of the disk takes its (new) entry of another
+    // server; the scenario's disk keeps its server.
+    auto *third = static_cast<CsServer *>(
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SERVER_RECORD, "hsc8", 0, 0, nullptr));
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(CsFind(venus->servers, "hsc8"), nullptr);
+    Show(d1, VW_DISK, VW_IO_VIEW);
+    vw_global_scope = 0;
+    vw_scope_node = venus;
+    optserver = third;
+    Type(16, "hsc8");
+    EXPECT_EQ(VwApplyStatsItems(&stats_obj), 1);
+    const CsNodeDisk *entry = CsFind(venus->disks, "d1");
+    const CsNodeServer *server_entry = CsFind(venus->servers, "hsc8");
+    ASSERT_TRUE(entry && server_entry);
+    EXPECT_EQ(entry->owner, server_entry);
+    EXPECT_EQ(venus->server_entry_count, LibCount(venus->servers));
+    EXPECT_EQ(d1->owner, other);
+    vw_global_scope = 1;
+    vw_scope_node = nullptr;
+    optserver = nullptr;
+}
+
 TEST_F(StatsItemsTest, DiskSetTypesOfAMasterAndAMember) {
     CsNode *venus = vtest::AddNode("venus", 11);
     vtest::AddDiskOn(venus, "set0");

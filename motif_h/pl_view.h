@@ -682,18 +682,208 @@ extern int refreshvalue;
 // the model store (the display hook and the release hook).
 void VwRegisterUidProcs();
 
-// ------------------------------------------- the Device Statistics window
+// ------------------------------------------------ Device Statistics window
 
-// The Device Statistics window and the attribute labels shown again after
-// a model run or a workload change (1); the views' workload menus refilled
-// from the current scenario's class definitions.
+// The attribute rows of the window: 96 rows in three groups of 32 ("Device
+// Data", "Input Statistics", "Output Statistics"); bit n of a 96-bit mask
+// (word n / 32, bit n % 32) selects row n.
+inline constexpr int VW_ATTRIBUTES = 96;
+using VwMask = std::array<std::uint32_t, 3>;
+// Attribute kinds of the rows.
+enum : int {
+    VW_ATTR_INTEGER = 1, VW_ATTR_REAL = 2, VW_ATTR_NAME = 3, VW_ATTR_TEXT = 4, VW_ATTR_CPU_MODEL = 5,
+    VW_ATTR_CPU_COUNT = 6, VW_ATTR_NET_TYPE = 7, VW_ATTR_CONTROLLER = 8, VW_ATTR_BROUTER_TYPE = 9,
+    VW_ATTR_BROUTER_MODEL = 10, VW_ATTR_ADAPTER_MODEL = 11, VW_ATTR_SSERVER_TYPE = 12, VW_ATTR_DISKSET_TYPE = 13,
+    VW_ATTR_CLASS = 14, VW_ATTR_NODE = 15, VW_ATTR_DISK_TYPE = 16, VW_ATTR_CHUNK = 18, VW_ATTR_NODE_VIEW = 19,
+    VW_ATTR_SERVING_SERVER = 20, VW_ATTR_SERVICE_TIME = 21, VW_ATTR_USERS = 22, VW_ATTR_XFER_SIZE = 23,
+    VW_ATTR_READ_FRACTION = 24, VW_ATTR_PC_MODEL = 25, VW_ATTR_OS = 26, VW_ATTR_VENDOR = 28,
+};
+// The checks a row's value passes before it is applied.
+enum class VwValidator : int { none, os, os_version, max_cpu, disk_server_type };
+struct VwAttribute {
+    const char *caption;
+    int attr_kind;
+    VwValidator validator;
+};
+extern const std::array<VwAttribute, VW_ATTRIBUTES> attribute_table;
+// The views' default masks: [view - 1][group], groups 0 buses and networks,
+// 1 nodes, 2 storage controllers, 3 bridges/routers, 4 disks, 5 adapters,
+// 6 PC groups.
+inline constexpr int VW_MASK_GROUPS = 7;
+extern const std::array<std::array<VwMask, VW_MASK_GROUPS>, VW_VIEWS> buttonmask_table;
+// Fills a view's customize_masks from buttonmask_table while none is set.
+void VwDefaultCustomizeMasks(int view);
+// The mask group of an object kind (0 buses and networks, 2 storage
+// controllers, 5 adapters, 4 disks and tapes, 3 bridges/routers, 1 the rest).
+int VwGetMaskType(const VwObject *object);
+int VwMaskGroupOfKind(int kind);
+// The rows the window offers for a record of the kind opened from the view:
+// the view's mask of the kind's group, merged with the next view's where the
+// scopes say so.
+VwMask VwStatsMask(int view, int kind);
+// Whether a row applies to the record (chunk size only for disk sets, node
+// view and servers only for disks with a serving server).
+bool VwIsOstrelTypeExists(LibStorageRecord *record, int kind, int row);
+
+// One line of the window.
+enum : int {
+    VW_ITEM_HEADING = 104, VW_ITEM_CAPTION = 108, VW_ITEM_OPTION = 111, VW_ITEM_TYPE_BUTTON = 112,
+    VW_ITEM_SEPARATOR = 115, VW_ITEM_TEXT = 116,
+};
+struct VwStatsItem {
+    Widget widget = nullptr;
+    std::string text;     // a heading's text, a caption's label, a value's text
+    int item_type = 0;
+    int state = 0;        // 1 editable, 0 read-only, -1 stale
+    int order = 0;
+    int attribute = 0;
+    bool changed = false;
+    Widget label = nullptr;   // a value item's caption label
+};
+// The window's record: the model record shown, its object kind and the
+// items sorted by order.
+struct VwStatsObject {
+    LibStorageRecord *record = nullptr;
+    int kind = 0;
+    std::list<VwStatsItem> items;
+};
+extern VwStatsObject stats_obj;
+// Whether a kind's records are nodes (CsNode) rather than device records.
+bool VwKindIsNode(int kind);
+// Builds the items of the mask for the record (headings, captions, values,
+// separators by order); items of an earlier record with the same order are
+// reused, the others dropped. Every value gets the record's text.
+void VwBuildStatsItems(VwStatsObject *stats, const VwMask &mask, LibStorageRecord *record, int kind);
+// The text a row's value item shows for the record, and the row's caption.
+std::string VwStatsValueText(LibStorageRecord *record, int kind, int row);
+std::string VwStatsCaption(LibStorageRecord *record, int kind, int row);
+// The name an OS code shows in the OS menu, the code of an OS name (0
+// unknown, -1 no text), and the menu's names in order.
+const char *VwOsMenuName(int os_code);
+int VwOsCodeOfName(const char *name);
+extern const std::array<const char *, 14> vw_os_menu_names;
+// Applies the changed items of the window to the model: every changed item
+// is checked first; a refusal is reported, puts the focus on its field,
+// applies nothing and answers 0. Else each is applied and 1 is answered.
+// The texts applied are the items' `text` (the window copies its fields
+// into them first).
+int VwApplyStatsItems(VwStatsObject *stats);
+
+// The window's callbacks and entries.
+void VwStartWatchCursor(Cursor cursor);
+void VwStopWatchCursor(int any);
+void VwStatsApplyCb(Widget w, XtPointer client_data, XtPointer call_data);
+void VwStatsAccptCb(Widget w, XtPointer client_data, XtPointer call_data);
+void VwStatsCloseCb(Widget w, XtPointer client_data, XtPointer call_data);
+void VwStatsItemChanged(Widget w, XtPointer item, XtPointer call_data);
+// Opens or refreshes the window for the record of the object kind (24: a
+// node's adapter entry) from the view holding the widget.
+void VwDisplayObjectInfo(Widget w, LibStorageRecord *model, int kind);
+// The object being freed closes the window when it is the one shown.
+void VwUpdateStatsObject(VwObject *object);
+// After a model run: the open window shows the new figures. 1.
 int VwDisplayStatsWindow(Widget w);
-void VwCreateWorkloadOptionMenu(Widget w);
-// The type selection form (vendor option menu "VendorOpt", selection box
-// "selList"): the OS whose CPU database kind 1 lists; the form built under
-// the parent (its form, vendor menu and list into the slots, managed only
-// with `manage`); the vendor menu and list filled for a device kind.
-int VwSetVendorCpuInfo(int os_code);
+// The object shown (none for an adapter) and the adapter entry shown.
+extern VwObject *current_object;
+extern LibStorageRecord *current_ostrel;
+// The adapter of the connection at a node's edge under the pointer.
+VwConnectionObj *VwGetAdapter(VwObject *object, const XButtonEvent *event);
+void DisplayAdapterStatistics(Widget w, VwObject *object, VwConnectionObj *connection);
+
+// Option menus and type-selection forms of the window.
+// The disk-set menu's labels in order (code by LibEncodeDiskSetType).
+extern const std::array<const char *, 16> vw_diskset_menu_names;
+// 1 when a disk of the member count may take the new type; else reports
+// INVALID_DISKTYPE, ONLY_MASTER_TYPE or MASTER_TYPE_NONE and 0.
+int CanChangeDisksetType(int type, int member_count);
+// Renames the disk server that has the old name when a node has it too.
+void UpdateServerName(const char *old_name, const char *new_name);
+void VwSetVendorCpuInfo(int os_code);
 Widget VwCreateVTypeForm(Widget parent, Widget *form, Widget *vendor_menu, Widget *list, XtCallbackList ok,
                          XtCallbackList cancel, const char *name, int manage);
 Widget VwLoadDeviceVendorInfo(Widget vendor_menu, Widget list, Widget *form, int kind);
+// The vendors a device kind's form offers and the list of a vendor.
+std::vector<std::string> VwDeviceVendors(int kind);
+std::vector<std::string> VwDeviceModels(int kind, const std::string &vendor);
+// The index of the first list text beginning with the typed text (case
+// ignored), or -1.
+int VwFirstMatching(const std::vector<std::string> &texts, const char *typed);
+void VwTypeModifyCb(Widget w, XtPointer list, XtPointer call_data);
+void VwSelectDisktypeOKCb(Widget w, XtPointer item, XtPointer call_data);
+void VwSelectDisktypeCancelCb(Widget w, XtPointer item, XtPointer call_data);
+// The servers the "Mscp Servers" menu offers for the disk: only its own
+// server in global scope, else the chosen node's choices.
+std::vector<LibStorageRecord *> VwServerChoices(const char *disk, CsNode *node, int global);
+// The chosen scope of disk edits and server.
+extern int vw_global_scope;
+extern CsNode *vw_scope_node;
+extern LibStorageRecord *optserver;
+// The checks of the window's rows: an OS name (sets the node's OS code),
+// an OS version, a CPU count against the node's CPU model (stores it), a
+// bridge/router type (stores it). 1 accepted, else reported and 0.
+int LibMotifValidOS(CsNode *node, const char *text);
+int LibMotifValidOSVersion(VwStatsItem *item, const char *text);
+int LibMotifValidMaxCpu(VwStatsItem *item, const char *text);
+int VwMotifValidateBrType(const char *text, VwStatsItem *item);
+// The value widget of an option-menu or type-button item in the row-column
+// of its line (the fill operation of its kind runs).
+Widget VwCreateStatsValueWidget(Widget rcpair, VwStatsItem *item);
+// Destroys what the menus keep of the last window.
+void VwResetStatsMenus();
+// The current button's label of an option menu, as a new text.
+std::string VwGetOptSelection(Widget option_menu);
+void VwSetOptMenuServer(Widget w, LibStorageRecord *server);
+void VwSetOptGlobalNode(Widget w);
+void VwSetOptMenuNode(Widget w, CsNode *node);
+
+// ------------------------------------------------------- attribute labels
+
+// The text of an object's attribute label from its five results
+// (utilisation, queue length, throughput, response, wait; none: "0.00"):
+// attribute 1 utilisation, 2 queue length, 3 throughput, 4 response (in
+// seconds above 1000 ms), 5 the type text.
+std::string VwAttributeLabelText(const double *results, int attribute, const std::string &type_text);
+// The view widget slots of a view's attribute menu and workload menu
+// (views 4 and 5 share theirs); 0 outside the views.
+int VwAttributeMenuSlot(int view);
+int VwWorkloadMenuSlot(int view);
+// The attribute chosen in the view's attribute menu: 0 "None", 1
+// "Utilization", 2 "Q Length", 3 "Throughput", 4 "Response", 5 "Type".
+int GetSelectedAttribute(int view);
+// The label of the current button of the widget's view's workload menu (a
+// new text the caller frees with XtFree), or none.
+char *VwGetSelectedAttributeClass(Widget w);
+// Sets, shows or hides one object's attribute label (`index`: the object's
+// place in its row, from 1; even places sit 20 pixels higher).
+VwObject *VwDisplayObjAttributes(VwObject *object, const double *results, int index, int manage, int attribute);
+// The text of an object's attribute label ("" without one).
+std::string VwMetricLabelText(const VwObject *object);
+// Relabels every object of the widget's view.
+void VwDisplayAttributesCb(Widget w, XtPointer client_data, XtPointer call_data);
+// Refills the workload menu of the widget's view: "Total", then one button
+// per class definition of the scenario.
+Widget VwCreateWorkloadOptionMenu(Widget w);
+
+// The fill operations of the window's option menus (each button also
+// marks the item changed) and the openers of its type-selection forms.
+Widget VwCreateOptCpuModelList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptNcpuList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptDiskSetList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptNodeList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptServerList(Widget menu, VwStatsItem *item);
+Widget VwCreateOptBrTypesList(Widget menu, VwStatsItem *item);
+// An OS button: the CPU model menu for that OS, the count menu for its
+// first model. A model button: the count menu for that model.
+void changeCpuModel(Widget w, XtPointer item, XtPointer call_data);
+void VwOptCpuModelCb(Widget w, XtPointer item, XtPointer call_data);
+void VwChangeDisktypeCb(Widget w, XtPointer item, XtPointer call_data);
+void VwCreateDiskServtypeCb(Widget w, XtPointer item, XtPointer call_data);
+void VwChangeAdaptertypeCb(Widget w, XtPointer item, XtPointer call_data);
+void VwCreateOptBrModelsList(Widget w, XtPointer item, XtPointer call_data);
+// A type-selection form (not managed) under the item widget's shell whose
+// OK sets the item's value and button label.
+Widget VwCreateVendorTypeForm(Widget *form, Widget *vendor_menu, Widget *list, VwStatsItem *item, const char *name);
+// A bus or network type typed for the shown net (CI, DSSI, SCSI, MC, GSMI
+// or FC): the model's bus type and the object's kind follow. 1, or 0 after
+// UNKNOWN_NET_TYPE.
+int VwMotifValidateNetType(const char *text, VwStatsItem *item);

@@ -261,7 +261,10 @@ void edit_reach_disk(const char *node_name, CsDisk *disk, const char *name, cons
 VwObjectInfoHook VwSetObjectInfoHook(VwObjectInfoHook hook) { return std::exchange(object_info_hook, hook); }
 
 void VwDisplayObjectInfo(VwObject *object, LibStorageRecord *model, int kind) {
-    if (object_info_hook) object_info_hook(object, model, kind);
+    if (object_info_hook)
+        object_info_hook(object, model, kind);
+    else
+        VwDisplayObjectInfo(object ? object->work_area : nullptr, model, kind);
 }
 
 int VwCanAddDataObject() {

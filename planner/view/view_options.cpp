@@ -390,6 +390,7 @@ VwObject *ZoomIntoObject(VwObject *object, int view) {
             VwDisplaySCForObject(cur_list, node);
         system.zoomed_object = object;
         options_raise(VW_SYSTEM_VIEW);
+        VwCreateWorkloadOptionMenu(options_area(VW_SYSTEM_VIEW));
     } else if (data.mode == 24) {
         VwDrawLib &io = options_lib(VW_IO_VIEW), &secondary = options_lib(VW_SECONDARY_IO_VIEW);
         if (io.zoomed_object == object && io.rows) {
@@ -419,6 +420,7 @@ VwObject *ZoomIntoObject(VwObject *object, int view) {
         data.mode = 0;
         caller.zoom_mode = 0;
         options_lib(target).zoomed_object = object;
+        VwCreateWorkloadOptionMenu(options_area(target));
         char title[256];
         std::snprintf(title, sizeof title, target == VW_IO_VIEW ? "I/O Configuration - %s" : "Secondary I/O Configuration - %s",
                       name.c_str());

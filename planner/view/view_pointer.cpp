@@ -591,7 +591,11 @@ void pointer_click(Widget w, VwObject *o, const XButtonEvent &release) {
     if (release.time - ix.last_click_time > static_cast<Time>(std::max(interval, 0))) {
         ix.last_click_time = release.time;
     } else {
-        VwDisplayObjectInfo(o, o->model, o->kind);
+        // On a node's edge the adapter of the connection there.
+        if (VwConnectionObj *adapter = VwGetAdapter(o, &release))
+            DisplayAdapterStatistics(w, o, adapter);
+        else
+            VwDisplayObjectInfo(o, o->model, o->kind);
         ix.last_click_time = 0;
     }
 }

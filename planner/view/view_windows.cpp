@@ -12,8 +12,10 @@
 
 #include "cs_model.h"
 #include "lib_root.h"
+#include "pl_dialogs.h"
 #include "pl_shell.h"
 #include "view_private.h"
+#include "view_stats_private.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ void windows_build_network_view() {
     network.rows = VwNewRowTable();
     VwUpdateLibrary(&network);
     VwCreateMenu(network.view_area);
+    VwCreateWorkloadOptionMenu(network.view_area);
 }
 
 const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view};
@@ -188,6 +191,7 @@ VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
     }
     if (data.active_object == object) data.active_object = nullptr;
     if (data.target_object == object) data.target_object = nullptr;
+    VwUpdateStatsObject(object);
     for (Widget w : {object->label, object->metric_label, object->icon}) windows_unmanage(w);
     for (Widget w : {object->label, object->metric_label, object->icon})
         if (w) XtDestroyWidget(w);
@@ -219,6 +223,7 @@ int VwDeleteAll(Widget area, int, VwRowTable *table) {
 
 void VwReleaseRecord(LibStorageRecord *record) {
     if (!record) return;
+    VwStatsRecordReleased(record);
     for (int v = 1; v <= VW_VIEWS; ++v) {
         VwRowTable *table = DrawLib[static_cast<std::size_t>(v)].rows.get();
         if (!table) continue;
@@ -241,9 +246,24 @@ void VwRegisterUidProcs() {
         {"VwOptionCb", VwOptionCb},
         {"VwPopupSoftwareServerWindowCb", VwPopupSoftwareServerWindowCb},
         {"VwViewCloseCb", VwViewCloseCb},
+        {"VwStatsApplyCb", VwStatsApplyCb},
+        {"VwStatsAccptCb", VwStatsAccptCb},
+        {"VwStatsCloseCb", VwStatsCloseCb},
+        {"VwDisplayAttributesCb", VwDisplayAttributesCb},
     };
     PlFillProcedures(procedures);
     PlSetViewStartUp(&windows_startup);
     CsSetDisplayConfigurationHook(windows_display_hook);
     CsSetViewReleaseHook(VwReleaseRecord);
+    // An import refills the workload menus of the views that are open.
+    PlSetWorkloadMenuRefresh([] {
+        for (int v = 1; v <= VW_VIEWS; ++v)
+            if (Widget area = DrawLib[static_cast<std::size_t>(v)].view_area) VwCreateWorkloadOptionMenu(area);
+    });
+    MxSetWatchCursorHook([](int busy) {
+        if (busy)
+            VwStartWatchCursor(watch_cursor);
+        else
+            VwStopWatchCursor(0);
+    });
 }

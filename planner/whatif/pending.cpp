@@ -29,25 +29,3 @@ void eacFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "eacF
 void wqhFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "wqhFileMenuCb"); }
 
 void eslFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "eslFileMenuCb"); }
-
-int VwDisplayStatsWindow(Widget) {
-    LibMessage("UNDEFINED", "VwDisplayStatsWindow");
-    return 0;
-}
-
-void VwCreateWorkloadOptionMenu(Widget) { LibMessage("UNDEFINED", "VwCreateWorkloadOptionMenu"); }
-
-int VwSetVendorCpuInfo(int) {
-    LibMessage("UNDEFINED", "VwSetVendorCpuInfo");
-    return 0;
-}
-
-Widget VwCreateVTypeForm(Widget, Widget *, Widget *, Widget *, XtCallbackList, XtCallbackList, const char *, int) {
-    LibMessage("UNDEFINED", "VwCreateVTypeForm");
-    return nullptr;
-}
-
-Widget VwLoadDeviceVendorInfo(Widget, Widget, Widget *, int) {
-    LibMessage("UNDEFINED", "VwLoadDeviceVendorInfo");
-    return nullptr;
-}

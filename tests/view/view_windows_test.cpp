@@ -7,9 +7,14 @@
 #include <X11/Intrinsic.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <Xm/List.h>
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -1134,6 +1139,390 @@ TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
     ASSERT_EQ(CsRunAnalyticalModel(), 1);
     EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
     EXPECT_EQ(CsConfigModified(), 1);
+}
+
+
+// ------------------------------------------------ the Device Statistics window
+
+// Chooses the button of the label in an option menu as a user would.
+void Choose(Widget option_menu, const char *label) {
+    Widget button = MxGetOptMenuItem(option_menu, label);
+    ASSERT_NE(button, nullptr) << label;
+    XtVaSetValues(option_menu, XmNmenuHistory, button, nullptr);
+    XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+}
+
+
+// Saturn's I/O view over the solved base model, the statistics window
+// opened for real by double clicks.
+class DeviceStatisticsTest : public ViewEditingTest {
+  protected:
+    void SetUp() override {
+        ViewEditingTest::SetUp();
+        if (HasFatalFailure()) return;
+        old_hook_ = VwSetObjectInfoHook(nullptr);
+        LibPutResource("Main", "ClickInterval", 60000);
+        ASSERT_EQ(CsBaseModel(), 1);
+        Show();
+        SetConfigModified(0);
+        vtest::Messages().clear();
+    }
+    void TearDown() override {
+        VwStatsCloseCb(nullptr, nullptr, nullptr);
+        VwSetObjectInfoHook(old_hook_);
+        ViewEditingTest::TearDown();
+    }
+    static VwStatsItem *Value(int row) {
+        for (VwStatsItem &item : stats_obj.items)
+            if (item.attribute == row && item.item_type != VW_ITEM_CAPTION && item.item_type != VW_ITEM_HEADING &&
+                item.item_type != VW_ITEM_SEPARATOR)
+                return &item;
+        return nullptr;
+    }
+    static std::string Text(int row) {
+        VwStatsItem *item = Value(row);
+        if (!item || !item->widget) return "";
+        char *text = XmTextFieldGetString(item->widget);
+        std::string value = text ? text : "";
+        XtFree(text);
+        return value;
+    }
+    static void TypeInto(int row, const std::string &text) {
+        VwStatsItem *item = Value(row);
+        ASSERT_TRUE(item && item->widget) << row;
+        XmTextFieldSetString(item->widget, const_cast<char *>(text.c_str()));
+    }
+    // A button of the window pressed with the pointer.
+    static void Press(int tag) {
+        Widget button = sys_stats_widgets[static_cast<std::size_t>(tag)];
+        ASSERT_NE(button, nullptr);
+        mxtest::Click(button);
+        Settle(XtDisplay(button));
+    }
+    static void DoubleClick(const VwObject *o) {
+        ClickObject(o);
+        ClickObject(o);
+    }
+    static bool WindowUp() { return sys_stats_widgets[12] && mxtest::IsShown(sys_stats_widgets[12]); }
+
+  private:
+    VwObjectInfoHook old_hook_ = nullptr;
+};
+
+TEST_F(DeviceStatisticsTest, ADiskEditedAppliedAndSolvedAgain) {
+    VwObject *disk = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(disk, nullptr);
+    CsDisk *record = CsFind(cur_list->disks, "saturn_sd0");
+    ASSERT_EQ(disk->model, record);
+    DoubleClick(disk);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    EXPECT_EQ(mxtest::ShellTitle(sys_stats_widgets[12]), "Device Statistics");
+    std::vector<std::string> headings;
+    for (const VwStatsItem &item : stats_obj.items)
+        if (item.item_type == VW_ITEM_HEADING) headings.push_back(mxtest::LabelOf(item.widget));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Device Data", "Input Statistics", "Output Statistics"}));
+    EXPECT_EQ(Text(0), "saturn_sd0");
+    EXPECT_EQ(current_object, disk);
+    mxtest::Snap(sys_stats_widgets[12], "planner_device_statistics_disk");
+
+    // Twice the service time, applied.
+    const double service = std::atof(Text(45).c_str());
+    const double utilisation = std::atof(Text(64).c_str());
+    ASSERT_GT(service, 0.0);
+    ASSERT_GT(utilisation, 0.0);
+    TypeInto(45, std::to_string(2 * service));
+    Press(14);
+    EXPECT_NEAR(CsGetDiskServ(record, cur_list->disks), 2 * service, 0.01);
+    EXPECT_EQ(CsConfigModified(), 1);
+    EXPECT_TRUE(WindowUp());
+
+    // A run refreshes the window: the disk is busier.
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_EQ(VwDisplayStatsWindow(IoArea()), 1);
+    ASSERT_TRUE(WindowUp());
+    EXPECT_GT(std::atof(Text(64).c_str()), utilisation);
+    EXPECT_NEAR(std::atof(Text(45).c_str()), 2 * service, 0.01);
+
+    // A valid change beside an invalid one applies neither; the focus goes
+    // to the invalid field and OK keeps the window.
+    SetConfigModified(0);
+    TypeInto(45, std::to_string(3 * service));
+    TypeInto(42, "lots");
+    Press(15);
+    EXPECT_TRUE(Reported("PINVDINP"));
+    EXPECT_NEAR(CsGetDiskServ(record, cur_list->disks), 2 * service, 0.01);
+    EXPECT_EQ(CsConfigModified(), 0);
+    EXPECT_EQ(XmGetFocusWidget(Value(42)->widget), Value(42)->widget);
+    EXPECT_TRUE(WindowUp());
+
+    // The name of a node is taken.
+    vtest::Messages().clear();
+    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    TypeInto(0, "saturn");
+    Press(14);
+    EXPECT_TRUE(Reported("DEV_EXISTS", "saturn"));
+    EXPECT_STREQ(record->name, "saturn_sd0");
+
+    // Close.
+    Press(16);
+    EXPECT_FALSE(WindowUp());
+}
+
+// The labels of an option menu's buttons.
+std::vector<std::string> MenuLabels(Widget option_menu) {
+    Widget pane = nullptr;
+    XtVaGetValues(option_menu, XmNsubMenuId, &pane, nullptr);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pane, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    std::vector<std::string> labels;
+    for (Cardinal i = 0; i < count; ++i)
+        if (XtIsManaged(children[i])) labels.push_back(mxtest::LabelOf(children[i]));
+    return labels;
+}
+
+TEST_F(DeviceStatisticsTest, DiskMenusAndTheDiskTypeForm) {
+    VwObject *disk = FindRecord("saturn_sd1", Io());
+    ASSERT_NE(disk, nullptr);
+    CsDisk *record = disk->Device();
+    ASSERT_NE(record, nullptr);
+    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    // Outside a set: "None", insensitive.
+    VwStatsItem *set = Value(13);
+    ASSERT_TRUE(set && set->widget);
+    EXPECT_EQ(VwGetOptSelection(set->widget), "None");
+    EXPECT_FALSE(XtIsSensitive(set->widget));
+    // Global scope: the disk's own server only, insensitive.
+    VwStatsItem *servers = Value(16);
+    ASSERT_TRUE(servers && servers->widget && record->owner);
+    EXPECT_EQ(MenuLabels(servers->widget), std::vector<std::string>{record->owner->name});
+    EXPECT_FALSE(XtIsSensitive(servers->widget));
+    EXPECT_EQ(CpVglobalScope, 1);
+    // Saturn's scope opens the server menu.
+    VwStatsItem *scope = Value(15);
+    ASSERT_TRUE(scope && scope->widget);
+    EXPECT_EQ(MenuLabels(scope->widget), (std::vector<std::string>{"Global", "saturn"}));
+    Choose(scope->widget, "saturn");
+    EXPECT_EQ(CpVglobalScope, 0);
+    EXPECT_EQ(node_ptr, CsFind(cur_list->nodes, "saturn"));
+    EXPECT_TRUE(XtIsSensitive(servers->widget));
+    Choose(scope->widget, "Global");
+    EXPECT_EQ(CpVglobalScope, 1);
+    EXPECT_FALSE(XtIsSensitive(servers->widget));
+
+    // The disk type form: a model found by its first letters in lower case.
+    VwStatsItem *type = Value(14);
+    ASSERT_TRUE(type && type->widget);
+    mxtest::Click(type->widget);
+    Widget form = nullptr;
+    ASSERT_TRUE(mxtest::PumpUntil([&] {
+        form = XtNameToWidget(XtParent(sys_stats_widgets[12]), "*VTypeForm");
+        return form != nullptr;
+    }));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(form); }));
+    EXPECT_EQ(mxtest::ShellTitle(form), "Disk Type Selection");
+    Widget box = XtNameToWidget(form, "selList");
+    ASSERT_NE(box, nullptr);
+    Widget list = XmSelectionBoxGetChild(box, XmDIALOG_LIST);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    ASSERT_GT(count, 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                         XmOUTPUT_ALL));
+        texts.push_back(text ? text : "");
+        XtFree(text);
+    }
+    EXPECT_EQ(texts.front(), "UNKNOWN");
+    std::string typed = texts.back().substr(0, 3);
+    for (char &c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int expected = VwFirstMatching(texts, typed.c_str());
+    ASSERT_GT(expected, 0);
+    XmTextFieldSetString(XmSelectionBoxGetChild(box, XmDIALOG_TEXT), const_cast<char *>(typed.c_str()));
+    mxtest::PumpPending();
+    int *positions = nullptr;
+    int selected = 0;
+    ASSERT_TRUE(XmListGetSelectedPos(list, &positions, &selected));
+    ASSERT_EQ(selected, 1);
+    EXPECT_EQ(positions[0], expected + 1);
+    XtFree(reinterpret_cast<char *>(positions));
+    mxtest::Snap(form, "planner_disk_type_form");
+    mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    Settle(XtDisplay(form));
+    std::string model = texts[static_cast<std::size_t>(expected)];
+    model = model.substr(0, model.find(" -- "));
+    EXPECT_EQ(mxtest::LabelOf(type->widget), model);
+    EXPECT_FALSE(mxtest::IsShown(form));
+    Press(14);
+    EXPECT_EQ(record->Disk()->disk_type, LibFindDiskInDatabase(model.c_str(), 0));
+    EXPECT_EQ(CsConfigModified(), 1);
+}
+
+TEST_F(DeviceStatisticsTest, ADiskDeletedWhileShownClosesTheWindow) {
+    VwObject *disk = FindRecord("saturn_sd2", Io());
+    ASSERT_NE(disk, nullptr);
+    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    LibDeleteDisk(nullptr, "saturn_sd2");
+    mxtest::PumpPending();
+    EXPECT_EQ(CsFind(cur_list->disks, "saturn_sd2"), nullptr);
+    EXPECT_FALSE(WindowUp());
+    EXPECT_EQ(stats_obj.record, nullptr);
+    EXPECT_EQ(current_object, nullptr);
+    // Nothing is left to apply.
+    VwStatsApplyCb(nullptr, nullptr, nullptr);
+    EXPECT_EQ(FindRecord("saturn_sd2", Io()), nullptr);
+}
+
+TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    VwStatsItem *os = Value(3);
+    VwStatsItem *model = Value(5);
+    VwStatsItem *count = Value(6);
+    ASSERT_TRUE(os && os->widget && model && model->widget && count && count->widget);
+    EXPECT_EQ(VwGetOptSelection(os->widget), "Sun Solaris");
+    EXPECT_EQ(MenuLabels(os->widget).size(), vw_os_menu_names.size());
+
+    Choose(os->widget, "HP-UX");
+    ASSERT_TRUE(new_cpu_db[9] || CsCreateCpuList(9));
+    std::vector<std::string> models;
+    for (int i = 1; i <= cpu_db_count[9]; ++i)
+        if (const char *name = new_cpu_db[9][i].model;
+            name && *name && std::find(models.begin(), models.end(), name) == models.end())
+            models.push_back(name);
+    ASSERT_FALSE(models.empty());
+    EXPECT_EQ(MenuLabels(model->widget), models);
+    const std::string first = VwGetOptSelection(model->widget);
+    EXPECT_EQ(first, models.front());
+    int maximum = 0;
+    LibGetCpuDbData(9, LibFindCpuInDatabase(first.c_str(), 0, 9), CPUDB_NCPU_B, &maximum);
+    ASSERT_GE(maximum, 1);
+    const std::vector<std::string> counts = MenuLabels(count->widget);
+    ASSERT_EQ(counts.size(), static_cast<std::size_t>(maximum));
+    EXPECT_EQ(std::atoi(VwGetOptSelection(count->widget).c_str()), maximum);
+
+    Press(14);
+    EXPECT_EQ(saturn->os_type, 9);
+    EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(9, first.c_str()));
+    EXPECT_EQ(saturn->ncpu, maximum);
+    EXPECT_TRUE(vtest::Messages().empty()) << vtest::Messages().front().key;
+}
+
+TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    // The model of the OS's database with the fewest CPUs, and saturn with
+    // one CPU more than it allows.
+    const int os = saturn->os_type;
+    ASSERT_TRUE(new_cpu_db[os] || CsCreateCpuList(os));
+    int smallest = 0, fewest = 0;
+    for (int i = 1; i <= cpu_db_count[os]; ++i) {
+        int maximum = 0;
+        LibGetCpuDbData(os, i, CPUDB_NCPU_B, &maximum);
+        if (maximum >= 1 && (!smallest || maximum < fewest) && i != saturn->cpu_model) {
+            smallest = i;
+            fewest = maximum;
+        }
+    }
+    ASSERT_GT(smallest, 0);
+    saturn->ncpu = fewest + 1;
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    mxtest::Snap(sys_stats_widgets[12], "planner_device_statistics_saturn");
+    VwStatsItem *model = Value(5);
+    ASSERT_TRUE(model && model->widget);
+    const char *name = nullptr;
+    LibGetCpuDbData(os, smallest, CPUDB_MODEL, &name);
+    ASSERT_NE(name, nullptr);
+    Widget button = MxGetOptMenuItem(model->widget, name);
+    ASSERT_NE(button, nullptr) << name;
+    XtVaSetValues(model->widget, XmNmenuHistory, button, nullptr);
+    XtCallCallbacks(button, XmNactivateCallback, nullptr);
+    Press(14);
+    EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(os, name));
+    EXPECT_EQ(saturn->ncpu, fewest);
+    EXPECT_EQ(CsConfigModified(), 1);
+
+    // Users on a node without users.
+    saturn->node_users = 0;
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    TypeInto(34, "20");
+    Press(14);
+    EXPECT_TRUE(Reported("CANT_ADD_USERS"));
+}
+
+
+TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
+    ASSERT_TRUE(pltest::LoadSample());
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    // The network view: saturn's utilisation.
+    Widget net_attribute = view_widgets[static_cast<std::size_t>(VwAttributeMenuSlot(VW_NETWORK_VIEW))];
+    ASSERT_NE(net_attribute, nullptr);
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    CsNode *node = saturn->Node();
+    ASSERT_NE(node, nullptr);
+    Choose(net_attribute, "Utilization");
+    EXPECT_EQ(VwMetricLabelText(saturn), VwAttributeLabelText(&node->cpu_util, 1, ""));
+    Choose(net_attribute, "None");
+    EXPECT_FALSE(XtIsManaged(saturn->metric_label));
+
+    // Saturn's I/O view.
+    Zoom(saturn, 24, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    Widget attribute = view_widgets[static_cast<std::size_t>(VwAttributeMenuSlot(VW_IO_VIEW))];
+    Widget workload = view_widgets[static_cast<std::size_t>(VwWorkloadMenuSlot(VW_IO_VIEW))];
+    ASSERT_TRUE(attribute && workload);
+    VwCreateWorkloadOptionMenu(Area(VW_IO_VIEW));
+    EXPECT_NE(MxGetOptMenuItem(workload, "Oracle"), nullptr);
+    EXPECT_EQ(GetSelectedAttribute(VW_IO_VIEW), 0);
+
+    Choose(attribute, "Utilization");
+    EXPECT_EQ(GetSelectedAttribute(VW_IO_VIEW), 1);
+    int labelled = 0;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (o->kind == VW_IO_BUS || o->kind == VW_CHANNEL) continue;
+            ASSERT_NE(o->metric_label, nullptr) << o->Name();
+            EXPECT_TRUE(XtIsManaged(o->metric_label)) << o->Name();
+            const std::string text = VwMetricLabelText(o);
+            EXPECT_TRUE(text == "0.00" || text.ends_with(" %")) << o->Name() << " " << text;
+            ++labelled;
+        }
+    EXPECT_GT(labelled, 3);
+    VwObject *disk = FindRecord("saturn_sd0", View(VW_IO_VIEW));
+    ASSERT_TRUE(disk && disk->Device());
+    EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(disk->Device()->stats, 1, ""));
+    mxtest::Snap(Area(VW_IO_VIEW), "view_io_utilisation_labels");
+
+    // One class: the class's entry of the disk.
+    Choose(workload, "Oracle");
+    const CsClass *oracle = CsFind(cur_list->total_node_record->classes, "Oracle");
+    ASSERT_NE(oracle, nullptr);
+    const CsNodeDisk *entry = CsFind(oracle->disks, "saturn_sd0");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(entry->stats, 1, ""));
+    Choose(attribute, "Response");
+    EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(entry->stats, 4, ""));
+
+    // None hides every label.
+    Choose(attribute, "None");
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            EXPECT_TRUE(!o->metric_label || !XtIsManaged(o->metric_label)) << o->Name();
+    Choose(workload, "Total");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
+#include "pl_tables.h"
 #include "pl_whatif.h"
 
 namespace {
@@ -91,6 +92,8 @@ void WhatIfRegisterProcedures() {
     RptRegisterProcedures();
     MainSetGraphWindowCall(CreateGraphWindow);
     BalanceRegisterProcedures();
+    // "Advanced..." of the saturation analysis opens the user growth window.
+    SaturationSetAdvancedCall(createEugTable);
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -105,3 +105,11 @@ PlToggleHook PlSetWcToggleHook(PlToggleHook hook);
 PlToggleHook PlSetMdlToggleHook(PlToggleHook hook);
 void wcSetToggleValue(int which, int value);
 void mdlSetToggleValue(int which, int value);
+
+// Sensitivity of the same windows' toggles by slot (the "Server Load"
+// toggles once the scenario has software servers): the windows register
+// how their slot `which` is made sensitive; until then the calls do nothing.
+PlToggleHook PlSetWcSensitiveHook(PlToggleHook hook);
+PlToggleHook PlSetMdlSensitiveHook(PlToggleHook hook);
+void wcSetToggleSensitive(int which, int sensitive);
+void mdlSetToggleSensitive(int which, int sensitive);

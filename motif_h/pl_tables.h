@@ -94,6 +94,40 @@ void eslStoreValue(CsNodeSserver *entry, double value, int type);
 double eslCellNumber(Widget table, int row, int column, int type);
 void eslFreeState(EslEditState *state);
 
+// ---------------------------------------------------------- class profile
+
+struct MxTableState;
+struct MxPairedSelection;
+extern XrtTableSaveRec wqhSaveRec;
+// 1 once a cell edit has been taken, 0 after opening and after a node switch.
+extern int staticDataChanged;
+// The node chosen in the Node menu.
+extern std::string staticNodeName;
+
+// Opens the "Edit Class Profile" window for node_ptr with the callers'
+// node and class selection lists; 1 when opened.
+int createWqhTable(Widget parent, MxPairedSelection *node_list, MxPairedSelection *class_list);
+// 3 print, 5 apply, 4 and 6 cancel (also the window manager's close), 7 close with apply.
+void wqhFileMenuCb(Widget w, XtPointer action, XtPointer call_data);
+Widget wqhTableWorkArea(Widget parent);
+// The table's label and value functions.
+const char *wqhLabelCreate(Widget table, int row, int column);
+const char *wqhCellValue(Widget table, int row, int column);
+// Whether cell (row, column) of the table has no value to show or edit.
+bool wqhCellNotApplicable(int row, int column);
+// Whether it is a subclass row's MPL, priority or working-set cell (such
+// cells are made non-traversable whenever the table is set up).
+bool wqhSubclassCellLocked(int row, int column);
+void wqhEnterCellCb(Widget w, XtPointer client_data, XtPointer call_data);
+void wqhValidateCellCb(Widget w, XtPointer client_data, XtPointer call_data);
+// Keeps the row's metrics consistent with a value entered in a state
+// column (rows and columns of the state, from 1); answers the value to store.
+double wqhPropagateEdit(MxTableState *state, int row, int column, double value);
+// Node menu (client data: the node name); the save question and its answer.
+void wqhNodeMenuCb(Widget w, XtPointer node_name, XtPointer call_data);
+Widget wqhAskSaveNode(const char *title, const char *message);
+void wqhSwitchNode(int apply);
+
 // ------------------------------------------------------------ user growth
 
 extern XrtTableSaveRec eugSaveRec;

@@ -13,6 +13,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,10 @@
 #include "cs_model.h"
 #include "di_export.h"
 #include "model_builders.h"
+#include "lib_settings.h"
+#include "pl_class_tables.h"
 #include "pl_reports.h"
+#include "pl_table_state.h"
 #include "pl_tables.h"
 #include "pl_whatif.h"
 #include "planner_fixture.h"
@@ -78,6 +82,8 @@ bool Editing(Widget table, int row, int column) {
 // A click of the first button inside cell (row, column); a row of -1 is
 // the column label.
 void ClickCell(Widget table, int row, int column) {
+    // Scrolled to the cell first, as a user would.
+    XbaeMatrixMakeCellVisible(table, row < 0 ? 0 : row, column);
     mxtest::PumpPending();
     int x = 0, y = 0;
     XbaeMatrixRowColToXY(table, row < 0 ? 0 : row, column, &x, &y);
@@ -98,7 +104,10 @@ void ClickCell(Widget table, int row, int column) {
 
 // Types the text into cell (row, column) and presses Return; answers once
 // the cell shows `shown` or a notice is up.
-void Enter(Widget table, int row, int column, const std::string &text, const std::string &shown = {}) {
+// With `whole`, the text is put into the editor at once (the editor takes
+// no more characters than its column is wide), then Return is pressed.
+void Enter(Widget table, int row, int column, const std::string &text, const std::string &shown = {},
+           bool whole = false) {
     {
         // Xbae leaks the rendition it makes each time it gives the cell
         // editor the table's font.
@@ -108,8 +117,8 @@ void Enter(Widget table, int row, int column, const std::string &text, const std
     }
     mxtest::PumpPending();
     // What is typed replaces the editor's text.
-    XtVaSetValues(XrtTblGetTextField(table), XmNvalue, "", nullptr);
-    mxtest::TypeText(text);
+    XtVaSetValues(XrtTblGetTextField(table), XmNvalue, whole ? text.c_str() : "", nullptr);
+    if (!whole) mxtest::TypeText(text);
     mxtest::PressKey("Return");
     ASSERT_TRUE(mxtest::PumpUntil([&] {
         return Anywhere("*infobox") || (!shown.empty() && Text(table, row, column) == shown);
@@ -533,6 +542,152 @@ TEST_F(TableEditorsTest, ServerLoadCancelKeepsTheModelAndNeedsServers) {
     EXPECT_EQ(Open(createEslTable), 0);
     EXPECT_TRUE(Reported("SSERVERS_FIRST"));
     EXPECT_EQ(Table("eslTable"), nullptr);
+}
+
+// ---------------------------------------------------------- class profile
+
+// The state column (from 1) of a metric kind.
+int StateColumn(int kind) {
+    for (int c = 1; c <= wqh_table.column_count; ++c)
+        if (wqh_table.column_types[c] == kind) return c;
+    return -1;
+}
+
+TEST_F(TableEditorsTest, ClassProfileKeepsRowsConsistentAndAsksBeforeSwitching) {
+    const int edit_transactions = CpVeditTransaction;
+    CpVeditTransaction = 1;
+    node_a->elapsed_time = node_a->measured_elapsed_time = 3600000;
+    for (CsClass *c = node_a->classes; c; c = c->Next()) {
+        std::vector<CsWorkload *> all{&c->w};
+        for (CsSubclass *s = c->subclasses; s; s = s->Next()) all.push_back(&s->w);
+        for (CsWorkload *w : all) {
+            w->transactions = 1000;
+            w->cpu_time = 2000;
+            w->think_time = 5000;
+            w->total_io = 40000;
+            w->page_faults = 12000;
+            w->total_pf_io = 4000;
+            w->mpl = 2;
+            w->priority = 4;
+            w->working_set = 600;
+            w->growth = 1.5;
+            w->mem_a = 30;
+        }
+        c->response_time = 1200;
+        for (CsSubclass *s = c->subclasses; s; s = s->Next()) s->response_time = 900;
+    }
+    MxPairedSelection selection{};
+    ASSERT_EQ(Open([](Widget parent) { return createWqhTable(parent, nullptr, nullptr); }), 0);
+    EXPECT_TRUE(Reported("NO_NODES"));
+    static MxPairedSelection *chosen = &selection;
+    ASSERT_EQ(Open([](Widget parent) { return createWqhTable(parent, chosen, chosen); }), 1);
+    EXPECT_TRUE(Reported("EDIT_CLS_PROF", "nodeA"));
+    Widget table = Table("wqhTable");
+    ASSERT_NE(table, nullptr);
+    Widget shell = XrtGetShell(table);
+    EXPECT_EQ(mxtest::ShellTitle(shell), "Edit Class Profile");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table); }));
+    const char *rows[] = {"A", "B", "B:b1", "B:b2", "DB"};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(Text(table, r, XRTTBL_LABEL), rows[r]);
+    const int trans = StateColumn(WQH_TRANS), cpu = StateColumn(WQH_CPU), mpl = StateColumn(WQH_MPL),
+              growth = StateColumn(WQH_GROWTH), arrival = StateColumn(WQH_ARRIVAL),
+              priority = StateColumn(WQH_PRIORITY), ws = StateColumn(WQH_WORKING_SET);
+    ASSERT_GT(trans, 0);
+    ASSERT_GT(arrival, 0);
+    EXPECT_EQ(Text(table, XRTTBL_LABEL, trans - 1), "Trans");
+
+    // With subclasses, class rows show Growth, MPL, Priority and the working
+    // set only; their blanks and a subclass row's MPL, Priority and working
+    // set cannot be entered.
+    for (int c = 1; c <= wqh_table.column_count; ++c) {
+        const int kind = wqh_table.column_types[c];
+        const bool shown = kind == WQH_GROWTH || kind == WQH_MPL || kind == WQH_PRIORITY || kind == WQH_WORKING_SET;
+        EXPECT_EQ(Text(table, 1, c - 1) == " ", !shown) << wqh_table.column_titles[c];
+        const bool locked = kind == WQH_MPL || kind == WQH_PRIORITY || kind == WQH_WORKING_SET;
+        EXPECT_EQ(Text(table, 2, c - 1) == " ", locked) << wqh_table.column_titles[c];
+    }
+    {
+        const mxtest::LeaksIgnored xbae;
+        EXPECT_FALSE(XrtTblTraverseToCell(table, 1, cpu - 1));
+        for (int c : {mpl, priority, ws}) EXPECT_FALSE(XrtTblTraverseToCell(table, 2, c - 1)) << c;
+    }
+
+    // Doubling b1's transactions halves its per-transaction figures and its
+    // response time, doubles its arrival rate and keeps the rest.
+    const int b1 = 3;
+    std::vector<double> before(static_cast<std::size_t>(wqh_table.column_count) + 1);
+    for (int c = 1; c <= wqh_table.column_count; ++c) before[c] = wqh_table.value_columns[c][b1];
+    ASSERT_GT(before[trans], 0);
+    const std::string doubled = Format("%.3f", before[trans] * 2);
+    Enter(table, b1 - 1, trans - 1, doubled, doubled);
+    for (int c = 1; c <= wqh_table.column_count; ++c) {
+        const int kind = wqh_table.column_types[c];
+        const double now = wqh_table.value_columns[c][b1];
+        double factor = 1;
+        if (kind == WQH_TRANS || kind == WQH_ARRIVAL) factor = 2;
+        else if (kind == WQH_CPU || kind == WQH_THINK || kind == WQH_IO || kind == WQH_SPF || kind == WQH_HPF ||
+                 kind == WQH_LOCKS || kind == WQH_RESP)
+            factor = 0.5;
+        EXPECT_NEAR(now, before[c] * factor, 1e-6 * (1 + std::fabs(before[c]))) << wqh_table.column_titles[c];
+    }
+    EXPECT_EQ(staticDataChanged, 1);
+
+    // Transactions of 0 or less are stored as 1; 17 characters are too many.
+    struct Case {
+        int column;
+        const char *typed, *shown, *notice;
+        double stored;
+    } cases[] = {
+        {trans, "0", "1.000", "", 1.0},
+        {trans, "-4", "1.000", "", 1.0},
+        {growth, "1234567890.123456", "", "Enter a float value with max. length of 16 char's.", 1.5},
+        {growth, "123456789.123456", "123456789.12", "", 123456789.123456},
+        {growth, "2x", "", "Enter a float value.", 123456789.123456},
+    };
+    for (const Case &c : cases) {
+        Enter(table, b1 - 1, c.column - 1, c.typed, c.shown, c.column == growth);
+        const std::string notice = TakeNotice();
+        EXPECT_EQ(notice, c.notice) << c.typed;
+        if (!notice.empty()) DropEdit(table);
+        EXPECT_DOUBLE_EQ(wqh_table.value_columns[c.column][b1], c.stored) << c.typed;
+    }
+    mxtest::Snap(shell, "planner_class_profile");
+
+    const std::vector<std::string> lines = SaveAscii(shell);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0].rfind("Class Profile Data for Node: nodeA,", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find(",Growth,MPL,Trans,Resp,Arrival Rate,CPU/Trans"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[4].rfind("B:b1,123456789.12,", 0), 0u) << lines[4];
+
+    // A switch with edits asks first; "No" drops them.
+    const double b1_transactions = CsFind(CsFind(node_a->classes, "B")->subclasses, "b1")->w.transactions;
+    Press(shell, "*Node_pulldown.nodeB");
+    Widget question = Anywhere("*questionbox");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(mxtest::ShellTitle(question), "Save Data");
+    EXPECT_EQ(mxtest::LabelOf(XmMessageBoxGetChild(question, XmDIALOG_MESSAGE_LABEL)), "Save data for node:  nodeA");
+    XtCallCallbacks(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(node_ptr, node_b);
+    EXPECT_EQ(staticDataChanged, 0);
+    EXPECT_EQ(Anywhere("*questionbox"), nullptr);
+    EXPECT_EQ(mxtest::LabelOf(Anywhere("*wqhTitle")), "Class Profile Data for Node: nodeB");
+    EXPECT_EQ(CsFind(CsFind(node_a->classes, "B")->subclasses, "b1")->w.transactions, b1_transactions);
+    EXPECT_DOUBLE_EQ(CsFind(CsFind(node_a->classes, "B")->subclasses, "b1")->w.growth, 1.5);
+    // Unix nodes show neither "BufCache Hit" nor the lock columns after a switch.
+    int columns = 0;
+    XtVaGetValues(table, xrtTblNumColumns, &columns, nullptr);
+    EXPECT_EQ(columns, wqh_table.column_count - 3);
+    // The same node again: nothing happens.
+    Press(shell, "*Node_pulldown.nodeB");
+    EXPECT_EQ(Anywhere("*questionbox"), nullptr);
+
+    wqhFileMenuCb(table, reinterpret_cast<XtPointer>(TBL_CANCEL), nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(Table("wqhTable"), nullptr);
+    EXPECT_EQ(wqh_table.column_count, -1);
+    EXPECT_TRUE(wqhSaveRec.title.empty());
+    CpVeditTransaction = edit_transactions;
 }
 
 }  // namespace

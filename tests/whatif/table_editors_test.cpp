@@ -142,13 +142,13 @@ void DropEdit(Widget table) {
     EXPECT_TRUE(mxtest::PumpUntil([&] { return FieldText(table) == Text(table, row, column); }));
 }
 
-// Saves the window's table through File > Save > ASCII... into a file of
-// a fresh folder; answers the file's lines.
-std::vector<std::string> SaveAscii(Widget shell) {
+// Saves through a File > Save entry into a file of that name in a fresh
+// folder; answers the file's bytes.
+std::string SaveThrough(Widget shell, const char *button, const char *name) {
     const vtest::TempDir dir;
-    const std::string path = dir.file("table.csv");
-    Widget save = XtNameToWidget(shell, "*Save_ascii_button");
-    EXPECT_NE(save, nullptr);
+    const std::string path = dir.file(name);
+    Widget save = XtNameToWidget(shell, button);
+    EXPECT_NE(save, nullptr) << button;
     if (!save) return {};
     XtCallCallbacks(save, XmNactivateCallback, nullptr);
     mxtest::PumpPending();
@@ -156,8 +156,16 @@ std::vector<std::string> SaveAscii(Widget shell) {
     EXPECT_NE(selector, nullptr);
     if (!selector) return {};
     mxtest::ConfirmFileSelection(selector, path);
-    EXPECT_TRUE(mxtest::PumpUntil([&] { return std::filesystem::exists(path); }));
-    std::ifstream in(path);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return std::filesystem::exists(path); })) << path;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// File > Save > ASCII...: the file's lines.
+std::vector<std::string> SaveAscii(Widget shell) {
+    std::istringstream in(SaveThrough(shell, "*Save_ascii_button", "table.csv"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -494,6 +502,12 @@ TEST_F(TableEditorsTest, ServerLoadWindowAppliesEveryGrid) {
     EXPECT_NE(all.find("Node: nodeB  Data: Packets Sent"), std::string::npos) << all;
     EXPECT_NE(all.find("Subclassname,nodeA$DB,nodeB$DB"), std::string::npos) << all;
     EXPECT_NE(all.find("A,    7.0000,    0.0000"), std::string::npos) << all;
+
+    // "JPG..." keeps a picture of the table.
+    const std::string jpg = SaveThrough(shell, "*Save_jpg_button", "table.jpg");
+    ASSERT_GT(jpg.size(), 100u);
+    EXPECT_EQ(static_cast<unsigned char>(jpg[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(jpg[1]), 0xD8);
 
     // Back to node A's visits: the edits are still there.
     Press(shell, "*Node_pulldown.nodeA");

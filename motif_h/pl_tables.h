@@ -7,6 +7,7 @@
 
 #include <X11/Intrinsic.h>
 
+#include <deque>
 #include <string>
 
 #include "cs_model.h"
@@ -68,6 +69,7 @@ struct EslEditState {
     std::string node;   // the node shown
     int type = 0;       // the kind shown
     EslDataSet *first = nullptr, *last = nullptr;
+    std::deque<EslDataSet> grids;   // holds the grids the list links
 };
 extern XrtTableSaveRec eslSaveRec;
 // Set by the workload classification window before it opens the server

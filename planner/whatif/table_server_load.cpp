@@ -183,12 +183,8 @@ double eslCellNumber(Widget table, int row, int column, int type) {
 
 void eslFreeState(EslEditState *state) {
     if (!state) return;
-    for (EslDataSet *d = state->first; d;) {
-        EslDataSet *next = d->next;
-        delete d;
-        d = next;
-    }
     state->first = state->last = nullptr;
+    state->grids.clear();
 }
 
 void eslFillTable(EslEditState *st) {
@@ -228,7 +224,7 @@ void eslFillTable(EslEditState *st) {
     // Every node's grid of every kind, from the load entries of its rows.
     for (CsNode *node = first; node; node = node->Next()) {
         for (int type = 0; type < ESL_TYPES; ++type) {
-            auto *set = new EslDataSet;
+            EslDataSet *set = &st->grids.emplace_back();
             set->type = type;
             set->node = node->name ? node->name : "";
             set->values.rows = rows;
@@ -276,7 +272,7 @@ void eslApplyData(EslEditState *st) {
         if (!st->first) st->last = nullptr;
         const int type = set->type;
         CsNode *node = cur_list ? CsFind(cur_list->nodes, set->node.c_str()) : nullptr;
-        delete set;
+        set->values = XrtTblCellValueBlock{};   // the saved copy goes
         if (!node) continue;
         for (std::size_t r = 0; r < win->rows.size(); ++r) {
             for (std::size_t c = 0; c < win->columns.size(); ++c) {

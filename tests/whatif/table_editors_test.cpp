@@ -271,7 +271,10 @@ TEST_F(TableEditorsTest, UserGrowthWindowEditsTypesAndValues) {
     Widget pulldown = nullptr;
     XtVaGetValues(menu, XmNsubMenuId, &pulldown, nullptr);
     ASSERT_NE(pulldown, nullptr);
-    XtCallCallbacks(XtNameToWidget(pulldown, "Compound"), XmNactivateCallback, nullptr);
+    Widget compound = XtNameToWidget(pulldown, "Compound");
+    ASSERT_NE(compound, nullptr);
+    XtVaSetValues(menu, XmNmenuHistory, compound, nullptr);   // what choosing it shows
+    XtCallCallbacks(compound, XmNactivateCallback, nullptr);
     EXPECT_EQ(Datum(table, 0, 0), 1);
     mxtest::Snap(shell, "planner_user_growth");
 

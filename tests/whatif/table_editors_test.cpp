@@ -574,6 +574,8 @@ TEST_F(TableEditorsTest, ClassProfileKeepsRowsConsistentAndAsksBeforeSwitching) 
     const int edit_transactions = CpVeditTransaction;
     CpVeditTransaction = 1;
     node_a->elapsed_time = node_a->measured_elapsed_time = 3600000;
+    vtest::AddClassOn(node_a, "TOTAL_CLASS");   // both nodes' totals, which applying needs
+    ASSERT_NE(node_b->total_class, nullptr);
     for (CsClass *c = node_a->classes; c; c = c->Next()) {
         std::vector<CsWorkload *> all{&c->w};
         for (CsSubclass *s = c->subclasses; s; s = s->Next()) all.push_back(&s->w);
@@ -698,6 +700,15 @@ TEST_F(TableEditorsTest, ClassProfileKeepsRowsConsistentAndAsksBeforeSwitching) 
     // The same node again: nothing happens.
     Press(shell, "*Node_pulldown.nodeB");
     EXPECT_EQ(Anywhere("*questionbox"), nullptr);
+
+    // Apply hands node B's edits to the model and the window stays.
+    EXPECT_EQ(CsConfigModified(), 0);
+    Enter(table, b1 - 1, growth - 1, "2.5", "2.50", true);
+    wqhFileMenuCb(table, reinterpret_cast<XtPointer>(TBL_APPLY), nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(Table("wqhTable"), table);
+    EXPECT_DOUBLE_EQ(CsFind(CsFind(node_b->classes, "B")->subclasses, "b1")->w.growth, 2.5);
+    EXPECT_EQ(CsConfigModified(), 1);
 
     wqhFileMenuCb(table, reinterpret_cast<XtPointer>(TBL_CANCEL), nullptr);
     mxtest::PumpPending();

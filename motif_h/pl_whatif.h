@@ -212,16 +212,8 @@ void MainOpenReportWindow();
 
 // -------------------------------------------------- the what-if editors
 
-// The class profile, server load and user growth editors: each opens its
-// window for node_ptr and answers 1, or 0 when it did not open (open
-// already, or its own message).
-int createWqhTable(Widget window, MxPairedSelection *upper, MxPairedSelection *lower);
-int createEslTable(Widget w);
-int createEugTable(Widget w);
-// File menus of the class profile and server load editors (6 closes
-// without applying).
-void wqhFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
-void eslFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
+// The editors on the chart kit's table (class profile, server load, user
+// growth, assigned class) and their File menus are in pl_tables.h.
 // ------------------- the workload panel, the import and classification windows
 
 struct MxFileSelectData;
@@ -320,8 +312,12 @@ Widget ClassReorderDialog();
 
 // ------------------------------ editors and windows other parts provide
 
-// The Edit Assigned Class editor and its File menu (code 4 closes; the
-// other editors are above). The unknown-device form, the definition forms
-// and the built-in definition sets are in pl_definitions.h.
-int createEacTable(Widget parent);
-void eacFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
+// The unknown-device form, the definition forms and the built-in
+// definition sets are in pl_definitions.h.
+// Sensitivity of the same windows' toggles by slot (the "Server Load"
+// toggles once the scenario has software servers): the windows register
+// how their slot `which` is made sensitive; until then the calls do nothing.
+PlToggleHook PlSetWcSensitiveHook(PlToggleHook hook);
+PlToggleHook PlSetMdlSensitiveHook(PlToggleHook hook);
+void wcSetToggleSensitive(int which, int sensitive);
+void mdlSetToggleSensitive(int which, int sensitive);

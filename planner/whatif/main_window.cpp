@@ -14,6 +14,7 @@
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
+#include "pl_tables.h"
 #include "pl_whatif.h"
 #include "wc_windows.h"
 
@@ -101,6 +102,8 @@ void WhatIfRegisterProcedures() {
     MdlRegisterProcedures();
     // The workload analysis pane and its windows.
     WcRegisterProcedures();
+    // "Advanced..." of the saturation analysis opens the user growth window.
+    SaturationSetAdvancedCall(createEugTable);
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

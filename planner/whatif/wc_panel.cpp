@@ -31,6 +31,7 @@
 #include "pl_reports.h"
 #include "pl_shell.h"
 #include "pl_view.h"
+#include "pl_tables.h"
 #include "pl_whatif.h"
 #include "wc_windows.h"
 

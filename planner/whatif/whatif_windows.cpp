@@ -22,6 +22,7 @@
 #include "pl_shell.h"
 #include "pl_view.h"
 #include "pl_definitions.h"
+#include "pl_tables.h"
 #include "pl_whatif.h"
 
 Widget *mdlmodify_widgets;

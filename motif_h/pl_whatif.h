@@ -273,8 +273,6 @@ int wcOpenEditor(Widget w, const int *index);
 // The panel's form dialog and its toggles (null before it is built).
 Widget WcModifyPanel();
 Widget WcModifyToggle(int index);
-// Set by the WC Editing panel before the server load table opens.
-extern int recompute_wand_sstrans;
 
 // The Workload Data Import window: with a record, shows it (building it on
 // first use) for that record; without one, nothing.

@@ -35,8 +35,6 @@
 #include "pl_whatif.h"
 #include "wc_windows.h"
 
-int recompute_wand_sstrans = 0;
-
 namespace {
 
 // The panel's file-selection records and their one selector.

@@ -681,3 +681,9 @@ extern int refreshvalue;
 // part (graphics contexts, the network view), and registers the views with
 // the model store (the display hook and the release hook).
 void VwRegisterUidProcs();
+
+// The Device Statistics window and the attribute labels shown again after
+// a model run or a workload change (1); the views' workload menus refilled
+// from the current scenario's class definitions.
+int VwDisplayStatsWindow(Widget w);
+void VwCreateWorkloadOptionMenu(Widget w);

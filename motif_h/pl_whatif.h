@@ -49,6 +49,10 @@ void UnmanageCb(Widget w, XtPointer client_data, XtPointer call_data);
 // The report window's close by the window manager: it stays open.
 void ReportWindowCloseCb(Widget w, XtPointer client_data, XtPointer call_data);
 
+// Whether the current scenario has nodes and class definitions; NO_DATA or
+// NO_CLASSES when it has not.
+bool MainHasWorkload();
+
 // Shows a pane (20, 21 or 22) in the main window's scrolled work area.
 void MainShowPane(int entry);
 
@@ -113,3 +117,116 @@ PlToggleHook PlSetWcSensitiveHook(PlToggleHook hook);
 PlToggleHook PlSetMdlSensitiveHook(PlToggleHook hook);
 void wcSetToggleSensitive(int which, int sensitive);
 void mdlSetToggleSensitive(int which, int sensitive);
+
+// ------------------- the workload panel, the import and classification windows
+
+struct MxFileSelectData;
+
+// The workload analysis pane's buttons and scales by tag (pointed to by the
+// client data): 47, 48, 50 set the CPU, I/O and think-time coefficients
+// from the scale (value / 10); 100 opens Define Classification; 101 builds
+// the base model; 102 opens the Workload Data Import window; 103 the WC
+// Editing panel; 110 restores the files the memory file names; 111, 112,
+// 114 prepare the MERG, network description and class-file records (112
+// also opens the file dialog).
+void WCActivateCb(Widget w, XtPointer tag, XtPointer call_data);
+// The panel's three file-selection records.
+MxFileSelectData *WcMergRecord();
+MxFileSelectData *WcClassFileRecord();
+MxFileSelectData *WcBaseRecord();
+
+// Selector codes of the loader: what each selected file is read as.
+enum : int { WC_READ_MERG = 111, WC_READ_NET = 112, WC_READ_CLASS_FILE = 114, WC_READ_CONFIG = 115 };
+// From this many selected files on the loader reads in the background.
+inline constexpr int WC_BACKGROUND_FILES = 30;
+// Reads the files selected in the box's file list by the record's selector:
+// below WC_BACKGROUND_FILES in this call, else one per idle call with the
+// progress window "Read Multiple .merg Files". Every file read is listed
+// (WCupdateFileList). A second load while one runs is refused
+// (LOAD_IN_PROGRESS).
+void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer call_data);
+// One background step: reads the next file; True once the load is over.
+Boolean wcWriteFileWorkProc(XtPointer record);
+// The progress window's Cancel (client data 0): stops the load; the files
+// read so far stay loaded and listed.
+void MsgCb(Widget w, XtPointer client_data, XtPointer call_data);
+void MsgExposeCb(Widget w, XtPointer client_data, XtPointer call_data);
+// The state of the background load: whether one runs, the files it read
+// and will read, its progress (0 to 1) and its progress window's shell.
+struct WcLoadStatus {
+    bool running;
+    int next, count;
+    float progress;
+    Widget progress_shell;
+};
+WcLoadStatus WcLoadState();
+
+// The WC Editing panel (built on first use under the parent) and its four
+// toggles: 1 "Assigned Class", 2 "Class Profile", 3 "Workload Mix", 4
+// "Server Load"; index 6 is its Close. Each toggle's row is a row-column
+// of its own ("row1" .. "row4") that further buttons may join.
+Widget wcCreateModifyPanel(Widget parent);
+void wcModifyCb(Widget w, XtPointer index, XtPointer call_data);
+// Opens the editor of toggle *index for the selected node (else the last
+// node); 0 when it could not open.
+int wcOpenEditor(Widget w, const int *index);
+// The panel's form dialog and its toggles (null before it is built).
+Widget WcModifyPanel();
+Widget WcModifyToggle(int index);
+// Set by the WC Editing panel before the server load table opens.
+extern int recompute_wand_sstrans;
+
+// The Workload Data Import window: with a record, shows it (building it on
+// first use) for that record; without one, nothing.
+Widget readDataWindow(Widget parent, MxFileSelectData *record);
+// Its menu and Close: 3 Filter, 4 Apply, 5 Restore, 10 Close.
+void ReadActivateCb(Widget w, XtPointer code, XtPointer call_data);
+// The data-source toggles: 1 ".merg", 11 ".cls", 2 ".net", 12 ".cfg".
+void readSourceToggleCb(Widget w, XtPointer code, XtPointer call_data);
+// The window's form dialog, its list of files read and its file-selection
+// box (null before it is built).
+Widget ReadWindow();
+Widget ReadFilesList();
+Widget ReadSelectionBox();
+
+// The Define Classification and Define Subclasses windows.
+Widget CreateClassificationWindow(Widget parent);
+void ClassActivateCb(Widget w, XtPointer code, XtPointer call_data);
+Widget CreateSubclassWindow(Widget parent);
+void SubClassActivateCb(Widget w, XtPointer code, XtPointer call_data);
+// Key handler of both lists: the Delete keys delete ("CLS" classes, else
+// subclasses).
+void keyProcessClassCb(Widget w, XtPointer tag, XEvent *event, Boolean *continue_dispatch);
+// The Reorder List dialog's OK (12) and Close (14).
+void classReorderCb(Widget w, XtPointer code, XtPointer call_data);
+void subclassReorderCb(Widget w, XtPointer code, XtPointer call_data);
+// The memory-file records' callback: selector 1 saves, 0 imports.
+void classMemoryFileCb(Widget box, MxFileSelectData *record, XtPointer call_data);
+// The windows' form dialogs and selection boxes (null before they are built).
+Widget ClassWindow();
+Widget ClassSelectionBox();
+Widget SubclassWindow();
+Widget SubclassSelectionBox();
+// The Reorder List dialog on show (null when none is).
+Widget ClassReorderDialog();
+
+// ------------------------------ editors and windows other parts provide
+
+// The Edit Assigned Class, class profile and server load editors, their
+// File menus (code 4 closes) and the unknown-device form after a MERG read.
+int createEacTable(Widget parent);
+struct MxPairedSelection;
+int createWqhTable(Widget window, MxPairedSelection *upper, MxPairedSelection *lower);
+int createEslTable(Widget w);
+void eacFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
+void wqhFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
+void eslFileMenuCb(Widget w, XtPointer code, XtPointer call_data);
+void MxCreateUnknownDeviceForm(const char *merg_path);
+// The class and subclass definition forms, their reset, and the built-in
+// definition sets (operating-system code 1 OpenVMS, 3 UNIX).
+struct CsScenarioList;
+void MtfDefClsCreate(const char *tag, Widget field);
+void MtfSubClsCreate(const char *tag, Widget field);
+void ResetDefClsValues(XtPointer unused);
+int loadClassFromFile(CsScenarioList *list, int os_code);
+int loadSubclsFromFile(CsScenarioList *list);

@@ -16,6 +16,7 @@
 #include "pl_reports.h"
 #include "pl_shell.h"
 #include "pl_whatif.h"
+#include "wc_windows.h"
 
 namespace {
 
@@ -55,14 +56,7 @@ void main_report_window() {
 
 // Action 13: the graph window, when there is something to show.
 void main_graph_window(Widget w) {
-    if (!cur_list || !cur_list->nodes) {
-        LibMessage("NO_DATA");
-        return;
-    }
-    if (!cur_list->class_defs) {
-        LibMessage("NO_CLASSES");
-        return;
-    }
+    if (!MainHasWorkload()) return;
     if (cur_list->name && std::strcmp(cur_list->name, "MODELED") == 0 && report_model_ok == 0) {
         LibMessage("RUN_MODEL");
         return;
@@ -75,6 +69,18 @@ void main_graph_window(Widget w) {
 }
 
 }  // namespace
+
+bool MainHasWorkload() {
+    if (!cur_list || !cur_list->nodes) {
+        LibMessage("NO_DATA");
+        return false;
+    }
+    if (!cur_list->class_defs) {
+        LibMessage("NO_CLASSES");
+        return false;
+    }
+    return true;
+}
 
 void WhatIfRegisterProcedures() {
     static const PlProcedure procedures[] = {
@@ -93,6 +99,8 @@ void WhatIfRegisterProcedures() {
     MainSetGraphWindowCall(CreateGraphWindow);
     BalanceRegisterProcedures();
     ClassTablesRegisterProcedures();
+    // The workload analysis pane and its windows.
+    WcRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

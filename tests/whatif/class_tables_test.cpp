@@ -284,4 +284,34 @@ TEST_F(ClassTablesWindow, AssignedClassScrollsToTheLastUser) {
     EXPECT_EQ(Cell(table, 0, last), username[12]);
 }
 
+TEST_F(ClassTablesWindow, WindowsRefuseToOpenWithoutWhatTheyShow) {
+    Load(false);
+    Widget places[MX_PAIRED_PLACES] = {};
+    MxPairedSelection selection{{}, places};
+    struct Case {
+        bool node, nodes, classes;
+        const char *key;
+    };
+    const Case cases[] = {
+        {true, false, true, "NO_NODES"},
+        {false, true, true, "NO_DATA"},
+        {true, true, false, "NO_CLASSES"},
+    };
+    for (const Case &c : cases) {
+        Messages().clear();
+        node_ptr = c.node ? node : nullptr;
+        EXPECT_EQ(MtfEditClassProfile(pltest::MainWindow(), c.nodes ? &selection : nullptr,
+                                      c.classes ? &selection : nullptr),
+                  0)
+            << c.key;
+        EXPECT_TRUE(Reported(c.key)) << c.key;
+        EXPECT_EQ(wqh_widgets[2], nullptr) << c.key;
+    }
+    Messages().clear();
+    node_ptr = nullptr;
+    EXPECT_EQ(MtfEditAssignClass(pltest::MainWindow()), 0);
+    EXPECT_TRUE(Reported("NO_DATA"));
+    EXPECT_EQ(eac_widgets[2], nullptr);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cs_session.h"
 #include "lib_message.h"
 #include "pl_balance.h"
+#include "pl_class_tables.h"
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
@@ -99,6 +100,7 @@ void WhatIfRegisterProcedures() {
     RptRegisterProcedures();
     MainSetGraphWindowCall(CreateGraphWindow);
     BalanceRegisterProcedures();
+    ClassTablesRegisterProcedures();
     MdlRegisterProcedures();
     // The workload analysis pane and its windows.
     WcRegisterProcedures();

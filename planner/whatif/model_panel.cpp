@@ -230,6 +230,10 @@ void MdlRegisterProcedures() {
     };
     PlFillProcedures(procedures);
     PlSetMdlToggleHook(mdl_set_toggle);
+    PlSetMdlSensitiveHook([](int which, int sensitive) {
+        if (mdlmodify_widgets && which >= MDL_CLASS_PROFILE && which <= MDL_SERVER_LOAD && mdlmodify_widgets[which])
+            XtSetSensitive(mdlmodify_widgets[which], sensitive ? True : False);
+    });
 }
 
 void MdlCreateWidgetCb(Widget w, XtPointer tag, XtPointer) {

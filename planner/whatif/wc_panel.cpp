@@ -26,6 +26,7 @@
 #include "lib_settings.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_class_tables.h"
 #include "pl_dialogs.h"
 #include "pl_graph.h"
 #include "pl_reports.h"
@@ -152,7 +153,9 @@ CsNode *wc_editor_node() {
     return last;
 }
 
-int wc_open_assigned_class(CsNode *node) {
+// `table`: the editor on the planner's Table widget instead (its "Table..."
+// button).
+int wc_open_assigned_class(CsNode *node, bool table = false) {
     if (!cur_list || !cur_list->name || std::strcmp(cur_list->name, "MEASURED") != 0 || !node) {
         LibMessage("NO_USER_PROFILE");
         return 0;
@@ -174,12 +177,12 @@ int wc_open_assigned_class(CsNode *node) {
                         CsNodeEntry(node_list, node->number), 1);
         reread = true;
     }
-    const int result = createEacTable(wc_modify_widgets[0]);
+    const int result = table ? PlOpenTableWindow(EAC_TABLE_WINDOW, nullptr, nullptr) : createEacTable(wc_modify_widgets[0]);
     if (reread && node->view_object && node->view_object->icon) MxToggleBackground(node->view_object->icon);
     return result;
 }
 
-int wc_open_class_profile(CsNode *node) {
+int wc_open_class_profile(CsNode *node, bool table = false) {
     node_ptr = node;
     auto fill = [](MxPairedListBox &box, const LibStorageRecord *first) {
         MxPairedListBoxWidgets *parts = box.Widgets();
@@ -194,7 +197,29 @@ int wc_open_class_profile(CsNode *node) {
     };
     fill(wc_top_select, cur_list ? cur_list->nodes : nullptr);
     fill(wc_bottom_select, cur_list ? cur_list->class_defs : nullptr);
+    if (table) {
+        // Without classes chosen in the customization window, every class.
+        MxPairedListBoxWidgets *chosen = wc_bottom_select.widgets ? wc_bottom_select.Widgets() : nullptr;
+        int count = 0;
+        if (chosen && chosen->right_list) XtVaGetValues(chosen->right_list, XmNitemCount, &count, nullptr);
+        return PlOpenTableWindow(WQH_TABLE_WINDOW, nullptr, count > 0 ? &wc_bottom_select : nullptr);
+    }
     return createWqhTable(wc_modify_widgets[0], &wc_top_select, &wc_bottom_select);
+}
+
+// "Table...": the assigned-class or class-profile editor on the planner's
+// Table widget, for the node the toggle would pick.
+void wc_table_cb(Widget w, XtPointer client_data, XtPointer) {
+    const int index = wc_value_of(client_data);
+    Widget top = w ? MxFindTopLevelWidget(w) : component[0].widget;
+    LibSetWindow(top);
+    MxStartWatchCursor(top);
+    CsNode *node = wc_editor_node();
+    if (index == 1)
+        wc_open_assigned_class(node, true);
+    else if (index == 2)
+        wc_open_class_profile(node, true);
+    MxStopWatchCursor(top);
 }
 
 }  // namespace
@@ -204,6 +229,9 @@ void WcRegisterProcedures() {
     PlFillProcedures(procedures);
     WcRegisterFilesReadList();
     PlSetWcToggleHook(wc_toggle_hook);
+    PlSetWcSensitiveHook([](int which, int sensitive) {
+        if (Widget toggle = WcModifyToggle(which)) XtSetSensitive(toggle, sensitive ? True : False);
+    });
 }
 
 MxFileSelectData *WcMergRecord() { return &wc_merg_data; }
@@ -287,6 +315,13 @@ Widget wcCreateModifyPanel(Widget parent) {
                                              XmHORIZONTAL, XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
         Widget toggle = XtVaCreateManagedWidget(wc_toggle_labels[i - 1], xmToggleButtonWidgetClass, row, nullptr);
         XtAddCallback(toggle, XmNvalueChangedCallback, wcModifyCb, wc_client(i));
+        if (i <= 2) {
+            XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
+            Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, row, XmNlabelString,
+                                                   label, nullptr);
+            XmStringFree(label);
+            XtAddCallback(table, XmNactivateCallback, wc_table_cb, wc_client(i));
+        }
         wc_modify_widgets[static_cast<std::size_t>(i)] = toggle;
     }
     wc_update_sensitivity();

@@ -18,6 +18,7 @@
 #include "lib_message.h"
 #include "lib_root.h"
 #include "pl_balance.h"
+#include "pl_class_tables.h"
 #include "pl_graph.h"
 #include "pl_shell.h"
 #include "pl_view.h"
@@ -141,6 +142,8 @@ void mdl_pick_node() {
 }
 
 int mdl_open_class_profile(Widget top) {
+    // The class profile dialog is destroyed when its Table window closes.
+    if (!wqh_widgets[0]) mdl_wqh_window = nullptr;
     Widget window = mdl_fetch(mdl_wqh_window, "WqhWindow", top);
     if (!window) return 0;
     LibSetWindow(window);
@@ -186,6 +189,20 @@ int mdl_open_disk_load(Widget top) {
     return createBalanceDisksDialog(window);
 }
 
+// "Table...": the class profile on the planner's Table widget, for the
+// node the toggle would pick and the classes chosen for it (every class
+// when none is).
+void mdl_table_cb(Widget w, XtPointer, XtPointer) {
+    Widget top = MxFindTopLevelWidgetorForm(w);
+    const DiWatchCursor watch(top);
+    LibSetWindow(top);
+    mdl_pick_node();
+    MxPairedListBoxWidgets *lower = mdl_lists(mdl_bottom_select);
+    int count = 0;
+    if (lower && lower->right_list) XtVaGetValues(lower->right_list, XmNitemCount, &count, nullptr);
+    PlOpenTableWindow(WQH_TABLE_WINDOW, nullptr, count > 0 ? &mdl_bottom_select : nullptr);
+}
+
 // "Saturation": the saturation section of the Parameters window.
 void mdl_saturation_params(Widget w, XtPointer, XtPointer) { BringUpParamsWindow(w, 10); }
 
@@ -205,6 +222,16 @@ Widget mdlCreateWhatIfWindow(Widget parent) {
         XtAddCallback(toggle, XmNvalueChangedCallback, mdlWhatIfToggleCb, mdl_value(number));
         mdlmodify_widgets[number] = toggle;
     }
+    // Beside the class profile's toggle, its Table window.
+    Widget tables = XtVaCreateManagedWidget("tablerc", xmRowColumnWidgetClass, parts.dialog, XmNorientation,
+                                            XmVERTICAL, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget,
+                                            parts.options, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
+                                            parts.options, XmNleftOffset, 8, nullptr);
+    XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
+    Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, tables, XmNlabelString, label,
+                                           nullptr);
+    XmStringFree(label);
+    XtAddCallback(table, XmNactivateCallback, mdl_table_cb, nullptr);
     // Editors that have nothing to edit in this scenario.
     if (nworkload <= 0) XtSetSensitive(mdlmodify_widgets[MDL_WORKLOAD_MIX], False);
     if (!cur_list || !cur_list->sservers) XtSetSensitive(mdlmodify_widgets[MDL_SERVER_LOAD], False);

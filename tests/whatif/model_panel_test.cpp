@@ -25,6 +25,7 @@
 #include "model_builders.h"
 #include "model_panel_shared.h"
 #include "pl_balance.h"
+#include "pl_class_tables.h"
 #include "pl_dialogs.h"
 #include "pl_reports.h"
 #include "pl_view.h"
@@ -475,6 +476,22 @@ TEST_F(ModelPanelTest, WhatIfEditingTogglesShowWhichEditorsAreOpen) {
     // The next press shows the same window.
     Press("model_whatif_button", MDL_WHATIF_EDITING);
     EXPECT_EQ(mdlmodify_widgets[MDL_WHATIF_WINDOW], window);
+}
+
+TEST_F(ModelPanelTest, WhatIfTableButtonOpensTheClassProfileTable) {
+    ASSERT_TRUE(Sample());
+    Press("model_whatif_button", MDL_WHATIF_EDITING);
+    ASSERT_NE(mdlmodify_widgets, nullptr);
+    Widget window = mdlmodify_widgets[MDL_WHATIF_WINDOW];
+    ASSERT_TRUE(mxtest::PumpUntil([window] { return mxtest::IsShown(window); }));
+    Widget button = XtNameToWidget(window, "*table_button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(mxtest::LabelOf(button), "Table...");
+    Activate(button);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return wqh_widgets[0] && mxtest::IsShown(wqh_widgets[0]); })) << Said();
+    EXPECT_TRUE(Reported("EDIT_CLS_PROF"));
+    ASSERT_EQ(wqh_table.row_count, 4);
+    EXPECT_STREQ(wqh_table.row_titles[1], "Oracle");
 }
 
 TEST_F(ModelPanelTest, WhatIfParametersOpensSaturationSettingsAndIsRebuiltAfterClose) {

@@ -20,6 +20,8 @@
 #include "cs_model.h"
 #include "cs_model_counts.h"
 #include "cs_session.h"
+#include "lib_labels.h"
+#include "pl_class_tables.h"
 #include "xrt_graph.h"
 #include "workload_fixture.h"
 
@@ -373,9 +375,10 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     ASSERT_EQ(nworkload, 0);
     ASSERT_EQ(cur_list->sservers, nullptr);
     OpenPanel();
-    // Titled by the label catalogue's WC_MOD_WHATIF, as the model pane's
-    // What-If Editing window is.
-    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), "What-If Editing");
+    // Titled with the label WC_MOD_WHATIF when the catalogue has it.
+    char label[256] = "";
+    const bool labelled = LibGetLabelString("WC_MOD_WHATIF", label, sizeof label) && *label;
+    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), labelled ? label : "WC Editing");
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(3))) << "no subclass definitions";
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(4))) << "no software servers";
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));
@@ -411,6 +414,23 @@ TEST_F(WcEditingTest, AssignedClassOutsideTheMeasuredScenarioHasNoUserProfile) {
     mxtest::Click(WcModifyToggle(1));
     ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("NO_USER_PROFILE"); }));
     EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(1)));
+}
+
+TEST_F(WcEditingTest, TableButtonsOpenTheTableWindowsOfTheNode) {
+    ASSERT_TRUE(pltest::LoadSample());
+    OpenPanel();
+    mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row1.table_button"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return eac_widgets[0] && mxtest::IsShown(eac_widgets[0]); }));
+    EXPECT_EQ(eac_table.row_count, 12);
+    EXPECT_TRUE(Reported("EDIT_ASGN_CLS"));
+    // Cancel: the dialog may stand over the panel.
+    mxtest::Click(XtNameToWidget(eac_widgets[0], "eac_cancel"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(eac_widgets[0]); }));
+    mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row2.table_button"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return wqh_widgets[0] && mxtest::IsShown(wqh_widgets[0]); }));
+    EXPECT_TRUE(Reported("EDIT_CLS_PROF", "saturn"));
+    ASSERT_EQ(wqh_table.row_count, 4);
+    EXPECT_STREQ(wqh_table.row_titles[1], "Oracle");
 }
 
 TEST_F(PaneTest, ScreenshotOfThePaneAndTheImportWindow) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "pl_dialogs.h"
 #include "pl_reports.h"
 #include "pl_view.h"
+#include "pl_tables.h"
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "test_support.h"
@@ -441,17 +443,17 @@ TEST_F(ModelPanelTest, WhatIfEditingTogglesShowWhichEditorsAreOpen) {
     }
     mxtest::Snap(window, "planner_whatif_editing");
 
-    // An editor that does not open leaves its toggle off.
+    // An editor that opens keeps its toggle set; one cleared by hand is set
+    // again; the editor's File-menu Cancel closes it and clears the toggle.
     Widget profile = mdlmodify_widgets[MDL_CLASS_PROFILE];
     Toggle(profile, true);
-    EXPECT_FALSE(XmToggleButtonGetState(profile));
-    // A set toggle cleared by hand is set again.
-    XmToggleButtonSetState(profile, True, False);
+    EXPECT_TRUE(XmToggleButtonGetState(profile)) << Said();
     Messages().clear();
     ClickIn(profile);
     EXPECT_TRUE(XmToggleButtonGetState(profile));
-    EXPECT_TRUE(Messages().empty()) << Said();
-    XmToggleButtonSetState(profile, False, False);
+    wqhFileMenuCb(nullptr, reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(TBL_CANCEL)), nullptr);
+    mxtest::PumpPending();
+    EXPECT_FALSE(XmToggleButtonGetState(profile));
 
     // Disk Load opens its dialog; User Load is refused meanwhile.
     Widget disk = mdlmodify_widgets[MDL_DISK_LOAD], user = mdlmodify_widgets[MDL_USER_LOAD];

@@ -21,6 +21,7 @@
 #include "cs_model_counts.h"
 #include "cs_session.h"
 #include "lib_labels.h"
+#include "pl_balance.h"
 #include "pl_class_tables.h"
 #include "xrt_graph.h"
 #include "workload_fixture.h"
@@ -384,10 +385,17 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));
     mxtest::Snap(WcModifyPanel(), "planner_wc_editing");
 
-    // An editor that cannot open turns its toggle off again.
+    // An editor that cannot open turns its toggle off again: the class
+    // profile editor refuses while the disk balancing dialog is up.
+    Messages().clear();
+    ASSERT_EQ(createBalanceDisksDialog(WcModifyPanel()), 1) << wctest::Said();
     mxtest::Click(WcModifyToggle(2));
-    mxtest::PumpUntil([] { return Reported("UNDEFINED"); });
-    EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(2)));
+    mxtest::PumpPending();
+    EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(2))) << wctest::Said();
+    BalDiskView disks{};
+    ASSERT_TRUE(bdiskDescribe(&disks));
+    bdiskFileMenuCb(disks.shell, reinterpret_cast<XtPointer>(6), nullptr);   // closed without applying
+    mxtest::PumpPending();
 
     // A set toggle is not cleared by hand.
     XmToggleButtonSetState(WcModifyToggle(2), True, False);

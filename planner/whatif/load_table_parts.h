@@ -7,6 +7,7 @@
 #include <Xm/RowColumn.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cs_model.h"
@@ -15,6 +16,38 @@
 #include "pl_table_state.h"
 
 namespace load_tables {
+
+// What a table state's title pointers point into: titles 0 to the count
+// (and one more, empty), column codes 0, an empty 32-byte edit text.
+struct TitleStorage {
+    std::vector<std::string> column_text, row_text;
+    std::vector<char *> column_titles, row_titles;
+    std::vector<int> column_types;
+    std::string edit_text;
+
+    // `columns` and `rows` hold the titles from index 1 (index 0 unused).
+    void Bind(MxTableState *state, std::vector<std::string> columns, std::vector<std::string> rows) {
+        const int column_count = static_cast<int>(columns.size()) - 1;
+        const int row_count = static_cast<int>(rows.size()) - 1;
+        column_text = std::move(columns);
+        column_text.emplace_back();
+        row_text = std::move(rows);
+        row_text.emplace_back();
+        column_titles.clear();
+        for (std::string &t : column_text) column_titles.push_back(t.data());
+        row_titles.clear();
+        for (std::string &t : row_text) row_titles.push_back(t.data());
+        column_types.assign(column_text.size(), 0);
+        edit_text.assign(32, '\0');
+        state->column_count = column_count;
+        state->row_count = row_count;
+        state->column_titles = column_titles.data();
+        state->row_titles = row_titles.data();
+        state->column_types = column_types.data();
+        state->edit_text = edit_text.data();
+        state->text_length = 0;
+    }
+};
 
 // Left-aligned, running on into empty cells, default colours.
 inline void Put(Widget t, int column, int row, const std::string &text, int align = TABLE_ALIGN_LEFT) {
@@ -99,6 +132,17 @@ inline CsNode *NodeOfMenu(Widget option_menu) {
         if (label) XmStringFree(label);
     }
     return node ? node : (cur_list ? cur_list->total_node_record : nullptr);
+}
+
+// The index-th node of the current scenario (from 0); the option menu's
+// button of that index becomes its current entry.
+inline CsNode *ChooseNode(Widget option_menu, const std::vector<Widget> &buttons, int index) {
+    if (option_menu && index >= 0 && index < static_cast<int>(buttons.size()))
+        XtVaSetValues(option_menu, XmNmenuHistory, buttons[static_cast<std::size_t>(index)], nullptr);
+    int k = 0;
+    for (CsNode *node = cur_list ? cur_list->nodes : nullptr; node; node = node->Next())
+        if (k++ == index) return node;
+    return NodeOfMenu(option_menu);
 }
 
 }  // namespace load_tables

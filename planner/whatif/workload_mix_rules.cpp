@@ -9,6 +9,7 @@
 
 #include "cs_model.h"
 #include "lib_message.h"
+#include "load_table_parts.h"
 #include "pl_load_tables.h"
 
 CsNode *wm_node = nullptr;
@@ -18,21 +19,15 @@ int wm_move_flag = 1;
 namespace {
 
 // What the table's pointers point into, made anew for the current counts.
-struct WmStorage {
-    std::vector<std::string> column_text, row_text;
-    std::vector<char *> column_titles, row_titles;
-    std::vector<int> column_types;
-    std::vector<std::vector<double>> values;
-    std::vector<double *> value_columns;
-    std::string edit_text = std::string(32, '\0');
-};
-WmStorage wm_storage;
+load_tables::TitleStorage mixr_titles;
+std::vector<std::vector<double>> mixr_values;
+std::vector<double *> mixr_value_columns;
 
 // The table shows values rounded to four decimals; the rule compares and
 // moves what is shown.
-double wm_shown(double value) { return std::round(value * 10000.0) / 10000.0; }
+double mixr_shown(double value) { return std::round(value * 10000.0) / 10000.0; }
 
-CsClassDef *wm_class_def(int row) {
+CsClassDef *mixr_class_def(int row) {
     int i = 0;
     for (CsClassDef *d = cur_list ? cur_list->class_defs : nullptr; d; d = d->Next())
         if (++i == row) return d;
@@ -41,13 +36,13 @@ CsClassDef *wm_class_def(int row) {
 
 // The node's class of the row's class definition, and its subclass of the
 // column's subclass definition.
-CsClass *wm_class(const MxTableState *state, int row) {
-    const CsClassDef *def = wm_class_def(row);
+CsClass *mixr_class(const MxTableState *state, int row) {
+    const CsClassDef *def = mixr_class_def(row);
     (void)state;
     return def && def->name && wm_node ? CsFind(wm_node->classes, def->name) : nullptr;
 }
 
-CsSubclass *wm_subclass(const MxTableState *state, CsClass *cls, int column) {
+CsSubclass *mixr_subclass(const MxTableState *state, CsClass *cls, int column) {
     if (!cls || column < 1 || column > state->column_count || !state->column_titles[column]) return nullptr;
     return CsFind(cls->subclasses, state->column_titles[column]);
 }
@@ -69,9 +64,9 @@ WmDistribution WmDistributeRow(std::vector<double> &row, const std::vector<std::
             const double a = share;
             double &from = row[index];
             double &to = row[static_cast<std::size_t>(target)];
-            const double source = wm_shown(from);
+            const double source = mixr_shown(from);
             if (source >= a) {
-                const double destination = wm_shown(to);
+                const double destination = mixr_shown(to);
                 from = source - a;
                 to = destination + a;
                 result.moves.push_back({c, target, a});
@@ -100,33 +95,18 @@ const char *WmAmountProblem(const std::vector<double> &row, int first, int last,
 }
 
 void WmSetupTable(MxTableState *state) {
-    WmStorage &s = wm_storage;
-    const int columns = cur_list ? LibCount(cur_list->subclass_defs) : 0;
-    const int rows = (cur_list ? LibCount(cur_list->class_defs) : 0) + 1;
-    s.column_text.assign(static_cast<std::size_t>(columns) + 2, std::string());
-    int j = 0;
+    std::vector<std::string> columns(1), rows(1);
     for (CsSubclassDef *d = cur_list ? cur_list->subclass_defs : nullptr; d; d = d->Next())
-        s.column_text[static_cast<std::size_t>(++j)] = d->name ? d->name : "";
-    s.row_text.assign(static_cast<std::size_t>(rows) + 2, std::string());
-    for (int r = 1; r <= rows; ++r)
-        if (const CsClassDef *d = wm_class_def(r)) s.row_text[static_cast<std::size_t>(r)] = d->name ? d->name : "";
-    s.column_titles.clear();
-    for (std::string &t : s.column_text) s.column_titles.push_back(t.data());
-    s.row_titles.clear();
-    for (std::string &t : s.row_text) s.row_titles.push_back(t.data());
-    s.column_types.assign(static_cast<std::size_t>(columns) + 2, 0);
-    s.values.assign(static_cast<std::size_t>(columns) + 1, std::vector<double>(static_cast<std::size_t>(rows) + 1, 0.0));
-    s.value_columns.clear();
-    for (auto &v : s.values) s.value_columns.push_back(v.data());
-    s.edit_text.assign(32, '\0');
-    state->column_count = columns;
-    state->row_count = rows;
-    state->column_titles = s.column_titles.data();
-    state->row_titles = s.row_titles.data();
-    state->column_types = s.column_types.data();
-    state->value_columns = s.value_columns.data();
-    state->edit_text = s.edit_text.data();
-    state->text_length = 0;
+        columns.emplace_back(d->name ? d->name : "");
+    for (CsClassDef *d = cur_list ? cur_list->class_defs : nullptr; d; d = d->Next())
+        rows.emplace_back(d->name ? d->name : "");
+    rows.emplace_back();   // the empty last row
+    mixr_titles.Bind(state, std::move(columns), std::move(rows));
+    mixr_values.assign(static_cast<std::size_t>(state->column_count) + 1,
+                     std::vector<double>(static_cast<std::size_t>(state->row_count) + 1, 0.0));
+    mixr_value_columns.clear();
+    for (auto &v : mixr_values) mixr_value_columns.push_back(v.data());
+    state->value_columns = mixr_value_columns.data();
 }
 
 void WmCreateMatrixData(MxTableState *state) {
@@ -134,18 +114,18 @@ void WmCreateMatrixData(MxTableState *state) {
     for (int c = 0; c <= state->column_count; ++c)
         std::fill_n(state->value_columns[c], state->row_count + 1, 0.0);
     for (int r = 1; r <= state->row_count; ++r) {
-        CsClass *cls = wm_class(state, r);
+        CsClass *cls = mixr_class(state, r);
         for (int c = 1; cls && c <= state->column_count; ++c)
-            if (const CsSubclass *sub = wm_subclass(state, cls, c)) state->value_columns[c][r] = sub->w.transactions;
+            if (const CsSubclass *sub = mixr_subclass(state, cls, c)) state->value_columns[c][r] = sub->w.transactions;
     }
 }
 
 void WmExtract(MxTableState *state, void *) {
     if (!state || !state->value_columns) return;
     for (int r = 1; r <= state->row_count; ++r) {
-        CsClass *cls = wm_class(state, r);
+        CsClass *cls = mixr_class(state, r);
         for (int c = 1; cls && c <= state->column_count; ++c)
-            if (CsSubclass *sub = wm_subclass(state, cls, c)) sub->w.transactions = state->value_columns[c][r];
+            if (CsSubclass *sub = mixr_subclass(state, cls, c)) sub->w.transactions = state->value_columns[c][r];
     }
 }
 
@@ -155,7 +135,7 @@ WmDistribution WmDistributeSelection(MxTableState *state, const std::vector<std:
     if (!state || !state->value_columns || amount <= 0.0f) return result;
     const int r = state->selection_first_row;
     if (r < 1 || r > state->row_count) return result;
-    CsClass *cls = wm_class(state, r);
+    CsClass *cls = mixr_class(state, r);
     std::vector<int> columns;
     for (const std::string &name : targets) {
         LibMessage("BALANCE_TRANS", name.c_str());
@@ -167,7 +147,7 @@ WmDistribution WmDistributeSelection(MxTableState *state, const std::vector<std:
     std::vector<std::optional<double>> sources(row.size());
     for (int c = 1; c <= state->column_count; ++c) {
         row[static_cast<std::size_t>(c)] = state->value_columns[c][r];
-        if (const CsSubclass *sub = wm_subclass(state, cls, c)) sources[static_cast<std::size_t>(c)] = sub->w.transactions;
+        if (const CsSubclass *sub = mixr_subclass(state, cls, c)) sources[static_cast<std::size_t>(c)] = sub->w.transactions;
     }
     const int first = std::min(state->selection_first_column, state->selection_last_column);
     const int last = std::max(state->selection_first_column, state->selection_last_column);

@@ -40,25 +40,25 @@ enum : int { WM_DISTRIBUTE_OK = 12, WM_DISTRIBUTE_CLOSE = 14 };
 enum : int { WM_SHELL = 0, WM_DIALOG = 1, WM_TABLE = 2, WM_NODE_MENU = 5, WM_AMOUNT = 11, WM_AMOUNT_TEXT = 12,
              WM_MODE_MENU = 15, WM_MENU_BAR = 17 };
 
-int wm_tags[] = {0, 1, 2, 3, 4, 5};
-Widget wm_node_pulldown = nullptr;
-std::vector<Widget> wm_node_buttons;
-int wm_node_index = -1;
-MxPairedListBox wm_select{};
+int mixw_tags[] = {0, 1, 2, 3, 4, 5};
+Widget mixw_node_pulldown = nullptr;
+std::vector<Widget> mixw_node_buttons;
+int mixw_node_index = -1;
+MxPairedListBox mixw_select{};
 
-std::string wm_format(double value) {
+std::string mixw_format(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%10.4f", value);
     return text;
 }
 
-void wm_hide() {
+void mixw_hide() {
     if (wm_widgets[WM_DIALOG]) XtUnmanageChild(wm_widgets[WM_DIALOG]);
     wcSetToggleValue(3, 0);
     mdlSetToggleValue(4, 0);
 }
 
-Widget wm_menu(Widget bar, const char *name, char mnemonic, const char *item, char item_mnemonic, int *tag) {
+Widget mixw_menu(Widget bar, const char *name, char mnemonic, const char *item, char item_mnemonic, int *tag) {
     Widget pulldown = XmCreatePulldownMenu(bar, const_cast<char *>(name), nullptr, 0);
     XtVaCreateManagedWidget(name, xmCascadeButtonWidgetClass, bar, XmNsubMenuId, pulldown, XmNmnemonic,
                             static_cast<KeySym>(mnemonic), nullptr);
@@ -68,12 +68,12 @@ Widget wm_menu(Widget bar, const char *name, char mnemonic, const char *item, ch
     return b;
 }
 
-void wm_build(Widget parent) {
+void mixw_build(Widget parent) {
     Widget dialog = XmCreateFormDialog(parent, const_cast<char *>("Workload Mix Window"), nullptr, 0);
     const bool low = font_dpi < 100;
     XmString title = XmStringCreateLocalized(const_cast<char *>("Workload Mix Window"));
-    XtVaSetValues(dialog, XmNautoUnmanage, False, XmNdialogTitle, title, XmNwidth, low ? 787 : 780, XmNheight,
-                  low ? 467 : 473, nullptr);
+    XtVaSetValues(dialog, XmNautoUnmanage, False, XmNresizePolicy, XmRESIZE_NONE, XmNdialogTitle, title, XmNwidth,
+                  low ? 787 : 780, XmNheight, low ? 467 : 473, nullptr);
     XmStringFree(title);
     XtVaSetValues(XtParent(dialog), XmNtitle, "Workload Mix Window", nullptr);
     wm_widgets[WM_SHELL] = XtParent(dialog);
@@ -82,15 +82,15 @@ void wm_build(Widget parent) {
     Widget bar = XmCreateMenuBar(dialog, const_cast<char *>("menu"), nullptr, 0);
     XtVaSetValues(bar, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
                   XmATTACH_FORM, nullptr);
-    wm_menu(bar, "File", 'F', "Cancel", 'C', &wm_tags[WM_CANCEL]);
-    wm_menu(bar, "Options", 'E', "Distribute", 'D', &wm_tags[WM_DISTRIBUTE]);
+    mixw_menu(bar, "File", 'F', "Cancel", 'C', &mixw_tags[WM_CANCEL]);
+    mixw_menu(bar, "Options", 'E', "Distribute", 'D', &mixw_tags[WM_DISTRIBUTE]);
     XtManageChild(bar);
     wm_widgets[WM_MENU_BAR] = bar;
 
-    Widget ok = load_tables::Button(dialog, "OK", WmPushBtnCb, &wm_tags[WM_OK]);
+    Widget ok = load_tables::Button(dialog, "OK", WmPushBtnCb, &mixw_tags[WM_OK]);
     XtVaSetValues(ok, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 25, XmNbottomAttachment, XmATTACH_FORM,
                   XmNbottomOffset, 10, nullptr);
-    Widget cancel = load_tables::Button(dialog, "Cancel", WmPushBtnCb, &wm_tags[WM_CANCEL]);
+    Widget cancel = load_tables::Button(dialog, "Cancel", WmPushBtnCb, &mixw_tags[WM_CANCEL]);
     XtVaSetValues(cancel, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, ok, XmNleftOffset, 25,
                   XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
     Widget help = load_tables::Button(dialog, "Help", MxHelpWindowCb, nullptr);
@@ -110,7 +110,7 @@ void wm_build(Widget parent) {
     wm_widgets[WM_NODE_MENU] = menu;
 }
 
-void wm_build_amount(Widget parent) {
+void mixw_build_amount(Widget parent) {
     Widget dialog = XmCreateFormDialog(parent, const_cast<char *>("Move Amount"), nullptr, 0);
     XmString title = XmStringCreateLocalized(const_cast<char *>("Move Amount"));
     XtVaSetValues(dialog, XmNautoUnmanage, False, XmNdialogTitle, title, XmNwidth, 250, XmNheight, 150, nullptr);
@@ -131,18 +131,18 @@ void wm_build_amount(Widget parent) {
                   XmNleftWidget, text, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 8, nullptr);
     XtManageChild(mode);
     wm_widgets[WM_MODE_MENU] = mode;
-    Widget ok = load_tables::Button(dialog, "OK", WmAmountWindowCb, &wm_tags[WM_AMOUNT_OK]);
+    Widget ok = load_tables::Button(dialog, "OK", WmAmountWindowCb, &mixw_tags[WM_AMOUNT_OK]);
     XtVaSetValues(ok, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 20, XmNbottomAttachment, XmATTACH_FORM,
                   XmNbottomOffset, 10, nullptr);
-    Widget cancel = load_tables::Button(dialog, "Cancel", WmAmountWindowCb, &wm_tags[WM_AMOUNT_CANCEL]);
+    Widget cancel = load_tables::Button(dialog, "Cancel", WmAmountWindowCb, &mixw_tags[WM_AMOUNT_CANCEL]);
     XtVaSetValues(cancel, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 20, XmNbottomAttachment,
                   XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
 }
 
-int wm_abs_column(const MxTableState *s, int column) { return s->first_visible_column + column - 1; }
-int wm_abs_row(const MxTableState *s, int row) { return s->first_visible_row + row - 1; }
+int mixw_abs_column(const MxTableState *s, int column) { return s->first_visible_column + column - 1; }
+int mixw_abs_row(const MxTableState *s, int row) { return s->first_visible_row + row - 1; }
 
-std::vector<double> wm_selected_row(const MxTableState *s) {
+std::vector<double> mixw_selected_row(const MxTableState *s) {
     std::vector<double> row(static_cast<std::size_t>(s->column_count) + 1, 0.0);
     const int r = s->selection_first_row;
     if (r >= 1 && r <= s->row_count)
@@ -150,7 +150,7 @@ std::vector<double> wm_selected_row(const MxTableState *s) {
     return row;
 }
 
-std::vector<std::string> wm_list_items(Widget list) {
+std::vector<std::string> mixw_list_items(Widget list) {
     std::vector<std::string> names;
     XmStringTable items = nullptr;
     int count = 0;
@@ -183,7 +183,7 @@ int BringUpWorkloadMixWindow(Widget parent, CsNode *node) {
     Widget top = parent ? MxFindTopLevelWidgetorForm(parent) : nullptr;
     if (top) MxStartWatchCursor(top);
     wm_node = node ? node : cur_list->nodes;
-    if (!wm_widgets[WM_DIALOG] && top) wm_build(top);
+    if (!wm_widgets[WM_DIALOG] && top) mixw_build(top);
     Widget dialog = wm_widgets[WM_DIALOG];
     if (dialog && MtfEditWorkloadMix(dialog) == 1) {
         MxManageChild(dialog);
@@ -212,14 +212,16 @@ int MtfEditWorkloadMix(Widget dialog) {
         XtManageChild(t);
         if (wm_widgets[WM_SHELL] && !XtIsRealized(wm_widgets[WM_SHELL])) XtRealizeWidget(wm_widgets[WM_SHELL]);
     }
-    s->first_visible_column = std::clamp(s->first_visible_column, 1, std::max(s->column_count, 1));
-    s->first_visible_row = std::clamp(s->first_visible_row, 1, std::max(s->row_count, 1));
-    wm_node_index = load_tables::RebuildNodeButtons(wm_widgets[WM_NODE_MENU], &wm_node_pulldown, wm_node_buttons,
+    // The visible range follows the Table as it is now, for the counts of
+    // this opening.
+    MxTableInitialize(wm_widgets[WM_TABLE], s);
+    mixw_node_index = load_tables::RebuildNodeButtons(wm_widgets[WM_NODE_MENU], &mixw_node_pulldown, mixw_node_buttons,
                                                     wm_node, WmChangeScopeCb);
     LibPutResource("Model", "GlobalScope", "0");
     MxTableFigureScrollPage(s);
     XmString title = XmStringCreateLocalized(const_cast<char *>("Workload Mix"));
-    XtVaSetValues(dialog, XmNdialogTitle, title, nullptr);
+    const bool low = font_dpi < 100;
+    XtVaSetValues(dialog, XmNdialogTitle, title, XmNwidth, low ? 787 : 780, XmNheight, low ? 467 : 473, nullptr);
     XmStringFree(title);
     Widget t = wm_widgets[WM_TABLE];
     TableTakeFocus(t);
@@ -238,17 +240,17 @@ void WmFillTable(MxTableState *s) {
     int columns = 0, rows = 0;
     TableGetSize(t, &columns, &rows);
     for (int k = 1; k < columns; ++k) {
-        const int c = wm_abs_column(s, k);
+        const int c = mixw_abs_column(s, k);
         load_tables::Put(t, k, 0, c <= s->column_count && c <= s->last_visible_column ? s->column_titles[c] : " ");
     }
     for (int j = 1; j < rows; ++j) {
-        const int r = wm_abs_row(s, j);
+        const int r = mixw_abs_row(s, j);
         const bool within = r <= s->last_visible_row && r <= s->row_count;
         load_tables::Put(t, 0, j, within && r < s->row_count ? s->row_titles[r] : " ");
         for (int k = 1; k < columns; ++k) {
-            const int c = wm_abs_column(s, k);
+            const int c = mixw_abs_column(s, k);
             const bool shown = within && r < s->row_count && c <= s->column_count && c <= s->last_visible_column;
-            load_tables::Put(t, k, j, shown ? wm_format(s->value_columns[c][r]) : " ");
+            load_tables::Put(t, k, j, shown ? mixw_format(s->value_columns[c][r]) : " ");
         }
     }
 }
@@ -259,7 +261,7 @@ void WmTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
     if (!call || !s->value_columns) return;
     if (MxTableScrollReason(t, s, call, WmFillTable)) return;
     if (load_tables::AnswerRoom(t, s, call->reason, WmFillTable)) return;
-    const int column = wm_abs_column(s, call->column), row = wm_abs_row(s, call->row);
+    const int column = mixw_abs_column(s, call->column), row = mixw_abs_row(s, call->row);
     switch (call->reason) {
     case TABLE_B1_PRESS:
     case TABLE_B1_PRESS + 4:
@@ -283,8 +285,8 @@ void WmTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
         s->active_row = std::max(call->row, 1);
         TableSetActiveCell(t, s->active_column, s->active_row);
         TableBeginSelection(t, False);
-        s->selection_first_column = wm_abs_column(s, 1);
-        s->selection_first_row = wm_abs_row(s, s->active_row);
+        s->selection_first_column = mixw_abs_column(s, 1);
+        s->selection_first_row = mixw_abs_row(s, s->active_row);
         return;
     }
     case TABLE_B1_PRESS + 3:
@@ -315,9 +317,9 @@ void WmPushBtnCb(Widget, XtPointer tag, XtPointer) {
     case WM_OK:
         SetConfigModified(1);
         WmExtract(&wm_table, nullptr);
-        wm_hide();
+        mixw_hide();
         break;
-    case WM_CANCEL: wm_hide(); break;
+    case WM_CANCEL: mixw_hide(); break;
     case WM_DISTRIBUTE: WmSetupAmountWindow(); break;
     default: break;
     }
@@ -325,16 +327,11 @@ void WmPushBtnCb(Widget, XtPointer tag, XtPointer) {
 
 void WmChangeScopeCb(Widget, XtPointer index, XtPointer) {
     const int i = static_cast<int>(reinterpret_cast<long>(index));
-    if (i == wm_node_index) return;
-    wm_node = load_tables::NodeOfMenu(wm_widgets[WM_NODE_MENU]);
-    if (wm_node && wm_node == cur_list->total_node_record) {
-        int k = 0;
-        for (CsNode *n = cur_list->nodes; n; n = n->Next())
-            if (k++ == i) wm_node = n;
-    }
+    if (i == mixw_node_index) return;
+    wm_node = load_tables::ChooseNode(wm_widgets[WM_NODE_MENU], mixw_node_buttons, i);
     WmCreateMatrixData(&wm_table);
     WmFillTable(&wm_table);
-    wm_node_index = i;
+    mixw_node_index = i;
 }
 
 void WmSetupAmountWindow() {
@@ -342,7 +339,7 @@ void WmSetupAmountWindow() {
         LibMessage(problem);
         return;
     }
-    if (!wm_widgets[WM_AMOUNT]) wm_build_amount(wm_widgets[WM_DIALOG]);
+    if (!wm_widgets[WM_AMOUNT]) mixw_build_amount(wm_widgets[WM_DIALOG]);
     MxManageChild(wm_widgets[WM_AMOUNT]);
     MxRaiseWin(wm_widgets[WM_AMOUNT]);
 }
@@ -362,7 +359,7 @@ void WmAmountWindowCb(Widget, XtPointer tag, XtPointer) {
     wm_move_flag = percentage ? 1 : 0;
     const int first = std::min(wm_table.selection_first_column, wm_table.selection_last_column);
     const int last = std::max(wm_table.selection_first_column, wm_table.selection_last_column);
-    if (const char *problem = WmAmountProblem(wm_selected_row(&wm_table), first, last, wm_move_amount, percentage)) {
+    if (const char *problem = WmAmountProblem(mixw_selected_row(&wm_table), first, last, wm_move_amount, percentage)) {
         LibMessage(problem);
         return;
     }
@@ -370,9 +367,9 @@ void WmAmountWindowCb(Widget, XtPointer tag, XtPointer) {
 }
 
 void WmSetupDistributeWindow() {
-    Widget form = MxPairedListBoxCreate(wm_widgets[WM_DIALOG], &wm_select, "Distribute Amount To",
+    Widget form = MxPairedListBoxCreate(wm_widgets[WM_DIALOG], &mixw_select, "Distribute Amount To",
                                         "Distribute Amount To", "Distribute To", "Leave Alone", 0, 1, 1);
-    MxPairedListBoxWidgets *w = wm_select.Widgets();
+    MxPairedListBoxWidgets *w = mixw_select.Widgets();
     wm_distribute_lists[0] = w->left_list;
     wm_distribute_lists[1] = w->right_list;
     for (CsSubclassDef *d = cur_list ? cur_list->subclass_defs : nullptr; d; d = d->Next()) {
@@ -387,8 +384,8 @@ void WmSetupDistributeWindow() {
 
 void WmDistributeCb(Widget, XtPointer code, XtPointer) {
     const int c = static_cast<int>(reinterpret_cast<long>(code));
-    MxPairedListBoxWidgets *w = wm_select.Widgets();
-    const std::vector<std::string> targets = w ? wm_list_items(w->left_list) : std::vector<std::string>{};
+    MxPairedListBoxWidgets *w = mixw_select.Widgets();
+    const std::vector<std::string> targets = w ? mixw_list_items(w->left_list) : std::vector<std::string>{};
     if (w && w->form) {
         Widget form = w->form;
         if (XtParent(form) && XmIsDialogShell(XtParent(form))) form = XtParent(form);

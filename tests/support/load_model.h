@@ -24,7 +24,18 @@ inline CsNodeSserver *AddSserverEntry(CsNode *node, const char *server, CsClass 
     CsNode *owner = node;
     auto **head = reinterpret_cast<LibStorageRecord **>(sub ? &sub->sservers : &cls->sservers);
     return static_cast<CsNodeSserver *>(
-        LibAdd(&cur_list, &owner, head, nullptr, NODE_SSERVER_RECORD, name, 0, node->os_type, nullptr));
+        LibAdd(&cur_list, &owner, nullptr, head, NODE_SSERVER_RECORD, name, 0, node->os_type, nullptr));
+}
+
+// A software server with an entry of every class and subclass of every node.
+inline void AddSserverEverywhere(const char *server) {
+    for (CsNode *node = cur_list->nodes; node; node = node->Next())
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (!cls->class_def) continue;
+            AddSserverEntry(node, server, cls);
+            for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) AddSserverEntry(node, server, cls, sub);
+        }
+    nsservers = LibCount(cur_list->sservers);
 }
 
 inline LoadModel BuildLoadModel() {
@@ -53,15 +64,7 @@ inline LoadModel BuildLoadModel() {
         }
         online->w.transactions = 1000.0;
     }
-    for (const char *server : {"saturn$DB", "vms1$WEB"}) {
-        for (CsNode *node : {m.saturn, m.vms})
-            for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-                if (!cls->class_def) continue;
-                AddSserverEntry(node, server, cls);
-                for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) AddSserverEntry(node, server, cls, sub);
-            }
-    }
-    nsservers = LibCount(cur_list->sservers);
+    for (const char *server : {"saturn$DB", "vms1$WEB"}) AddSserverEverywhere(server);
     return m;
 }
 

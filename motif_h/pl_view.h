@@ -682,8 +682,12 @@ extern int refreshvalue;
 // the model store (the display hook and the release hook).
 void VwRegisterUidProcs();
 
-// The Device Statistics window and the attribute labels shown again after
-// a model run or a workload change (1); the views' workload menus refilled
-// from the current scenario's class definitions.
+// ------------------------------------------- the Device Statistics window
+
+// After a model run or a workload change: the statistics window shown
+// again for its object when it is up, and the attribute labels of the
+// widget's view and of the I/O views that are open. Answers 1.
 int VwDisplayStatsWindow(Widget w);
+// The views' workload menus refilled from the current scenario's class
+// definitions.
 void VwCreateWorkloadOptionMenu(Widget w);

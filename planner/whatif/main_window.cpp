@@ -82,6 +82,8 @@ bool MainHasWorkload() {
     return true;
 }
 
+void MainOpenReportWindow() { main_report_window(); }
+
 void WhatIfRegisterProcedures() {
     static const PlProcedure procedures[] = {
         {"MainActivateCb", MainActivateCb}, {"MainCreateCb", MainCreateCb}, {"MainExposeCb", MainExposeCb},
@@ -101,6 +103,7 @@ void WhatIfRegisterProcedures() {
     ClassTablesRegisterProcedures();
     // The workload analysis pane and its windows.
     WcRegisterProcedures();
+    MdlRegisterProcedures();
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

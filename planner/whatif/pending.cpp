@@ -1,5 +1,6 @@
-// Windows and operations the workload panel and the classification windows
-// call that are not part of this program yet: each says so and answers 0.
+// Windows and operations the workload panel, the classification windows
+// and the model panel call that are not part of this program yet: each
+// says so and answers 0 (or opens nothing).
 #include "lib_message.h"
 #include "pl_view.h"
 #include "pl_whatif.h"
@@ -20,6 +21,11 @@ int createEslTable(Widget) {
 }
 
 void eacFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "eacFileMenuCb"); }
+
+int createEugTable(Widget) {
+    LibMessage("UNDEFINED", "createEugTable");
+    return 0;
+}
 
 void wqhFileMenuCb(Widget, XtPointer, XtPointer) { LibMessage("UNDEFINED", "wqhFileMenuCb"); }
 
@@ -42,6 +48,8 @@ int loadSubclsFromFile(CsScenarioList *) {
     LibMessage("UNDEFINED", "loadSubclsFromFile");
     return 0;
 }
+
+void LoadDiskList(Widget, Widget, CsDisk *) { LibMessage("UNDEFINED", "LoadDiskList"); }
 
 int VwDisplayStatsWindow(Widget) {
     LibMessage("UNDEFINED", "VwDisplayStatsWindow");

@@ -258,4 +258,56 @@ TEST_F(ClassProfileTable, WithoutATotalClassNothingIsApplied) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ClassProfileTable, TypingDerivesTheRowFromItsValuesWhenTheEditBegan) {
+    const int r = Row("Oracle");
+    double *trans = &Cell(WQH_TRANS, "Oracle"), *rate = &Cell(WQH_ARRIVAL, "Oracle");
+    double *cpu = &Cell(WQH_CPU, "Oracle"), *spf = &Cell(WQH_SPF, "Oracle"), *hpf = &Cell(WQH_HPF, "Oracle");
+    double *ws = &Cell(WQH_WORKING_SET, "Oracle"), *priority = &Cell(WQH_PRIORITY, "Oracle");
+    auto start = [&] {
+        std::vector<double> values(static_cast<std::size_t>(table.column_count + 1));
+        for (int c = 1; c <= table.column_count; ++c) values[static_cast<std::size_t>(c)] = table.value_columns[c][r];
+        return values;
+    };
+    auto type = [&](int type_code, const std::vector<std::string> &keys, const std::vector<double> &from) {
+        bool dependents = false;
+        for (const std::string &text : keys) dependents = WqhTypeValue(&table, Column(type_code), r, text.c_str(), from);
+        return dependents;
+    };
+    *trans = 10, *rate = 0.5, *cpu = 0.2, *spf = 4, *hpf = 2, *priority = 7;
+    std::vector<double> from = start();
+    // Trans from 10 to 20 key by key: per-transaction figures halve, the
+    // rate doubles, the priority stays; nothing typed counts as one.
+    EXPECT_TRUE(type(WQH_TRANS, {"2", "20"}, from));
+    EXPECT_DOUBLE_EQ(*cpu, 0.1);
+    EXPECT_DOUBLE_EQ(*rate, 1.0);
+    EXPECT_DOUBLE_EQ(*spf, 2.0);
+    EXPECT_DOUBLE_EQ(*priority, 7.0);
+    type(WQH_TRANS, {""}, from);
+    EXPECT_DOUBLE_EQ(*trans, 1.0);
+    EXPECT_DOUBLE_EQ(*cpu, 2.0);
+
+    // "0.5" into soft page faults keeps the hard ones in proportion.
+    *trans = 10, *spf = 4, *hpf = 2;
+    from = start();
+    EXPECT_TRUE(type(WQH_SPF, {"0", "0.", "0.5"}, from));
+    EXPECT_DOUBLE_EQ(*spf, 0.5);
+    EXPECT_DOUBLE_EQ(*hpf, 0.25);
+
+    // A working set of 0 gives the soft page faults the class's MEMA.
+    Class("Oracle")->w.mem_a = 7;
+    from = start();
+    type(WQH_WORKING_SET, {"0"}, from);
+    EXPECT_DOUBLE_EQ(*spf, 7.0);
+    EXPECT_DOUBLE_EQ(*ws, 0.0);
+
+    // A rate of 0 on a node without elapsed time stays 0.
+    const double elapsed = node->elapsed_time;
+    node->elapsed_time = 0;
+    from = start();
+    type(WQH_ARRIVAL, {"0"}, from);
+    EXPECT_EQ(*rate, 0.0);
+    EXPECT_EQ(*trans, 0.0);
+    node->elapsed_time = elapsed;
+}
+
 }  // namespace

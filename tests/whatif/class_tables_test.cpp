@@ -245,4 +245,73 @@ TEST_F(ClassTablesWindow, ClassProfileCpuRaisesUtilisationAndCancelChangesNothin
     EXPECT_GT(saturn_util(), before);
 }
 
+TEST_F(ClassTablesWindow, AssignedClassScrollsToTheLastUser) {
+    Load(false);
+    ASSERT_EQ(PlOpenTableWindow(EAC_TABLE_WINDOW, node, nullptr), 1);
+    Widget table = eac_widgets[2];
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && Cell(table, 0, 1) == username[1]; }));
+    int columns = 0, rows = 0;
+    TableGetSize(table, &columns, &rows);
+    ASSERT_LE(rows, 12) << "never more rows than users, the header included";
+    const int last = rows - 1;
+    ASSERT_GT(last, 2);
+
+    // A press in the header row does nothing.
+    PressCell(table, 1, 0);
+    mxtest::PumpPending();
+    EXPECT_EQ(current_user, 1);
+    // Down from the last row shown scrolls one user on.
+    PressCell(table, 1, last);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return current_user == last; }));
+    for (int u = last + 1; u <= 12; ++u) {
+        mxtest::PressKey("Down");
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return current_user == u; })) << u;
+    }
+    EXPECT_EQ(FieldText(eac_widgets[3]), username[12]);
+    EXPECT_EQ(Cell(table, 0, last), username[12]);
+    EXPECT_EQ(eac_table.first_visible_row, 12 - last + 1);
+
+    // The widget's scrolling one line up and back, as far as the users go.
+    TableCallbackStruct call{};
+    call.reason = TABLE_SCROLL_UP;
+    EacTableActivateCb(table, nullptr, &call);
+    EXPECT_EQ(eac_table.first_visible_row, 12 - last);
+    EXPECT_EQ(Cell(table, 0, 1), username[static_cast<std::size_t>(12 - last)]);
+    call.reason = TABLE_SCROLL_DOWN;
+    EacTableActivateCb(table, nullptr, &call);
+    EacTableActivateCb(table, nullptr, &call);
+    EXPECT_EQ(eac_table.first_visible_row, 12 - last + 1);
+    EXPECT_EQ(Cell(table, 0, last), username[12]);
+}
+
+TEST_F(ClassTablesWindow, WindowsRefuseToOpenWithoutWhatTheyShow) {
+    Load(false);
+    Widget places[MX_PAIRED_PLACES] = {};
+    MxPairedSelection selection{{}, places};
+    struct Case {
+        bool node, nodes, classes;
+        const char *key;
+    };
+    const Case cases[] = {
+        {true, false, true, "NO_NODES"},
+        {false, true, true, "NO_DATA"},
+        {true, true, false, "NO_CLASSES"},
+    };
+    for (const Case &c : cases) {
+        Messages().clear();
+        node_ptr = c.node ? node : nullptr;
+        EXPECT_EQ(MtfEditClassProfile(pltest::MainWindow(), c.nodes ? &selection : nullptr,
+                                      c.classes ? &selection : nullptr),
+                  0)
+            << c.key;
+        EXPECT_TRUE(Reported(c.key)) << c.key;
+        EXPECT_EQ(wqh_widgets[2], nullptr) << c.key;
+    }
+    Messages().clear();
+    node_ptr = nullptr;
+    EXPECT_EQ(MtfEditAssignClass(pltest::MainWindow()), 0);
+    EXPECT_TRUE(Reported("NO_DATA"));
+    EXPECT_EQ(eac_widgets[2], nullptr);
+}
+
 }  // namespace

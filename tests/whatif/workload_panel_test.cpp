@@ -20,6 +20,7 @@
 #include "cs_model.h"
 #include "cs_model_counts.h"
 #include "cs_session.h"
+#include "lib_labels.h"
 #include "pl_class_tables.h"
 #include "xrt_graph.h"
 #include "workload_fixture.h"
@@ -356,7 +357,10 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     ASSERT_EQ(nworkload, 0);
     ASSERT_EQ(cur_list->sservers, nullptr);
     OpenPanel();
-    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), "WC Editing");
+    // Titled with the label WC_MOD_WHATIF when the catalogue has it.
+    char label[256] = "";
+    const bool labelled = LibGetLabelString("WC_MOD_WHATIF", label, sizeof label) && *label;
+    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), labelled ? label : "WC Editing");
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(3))) << "no subclass definitions";
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(4))) << "no software servers";
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));

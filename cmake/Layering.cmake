@@ -49,6 +49,7 @@ set(VANTREL_HEADER_OWNERS
   pl_view.h=vantrel_view
   pl_reports.h=vantrel_plshell
   pl_class_tables.h=vantrel_whatif
+  pl_load_tables.h=vantrel_whatif
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

@@ -155,3 +155,7 @@ void WmDistributeCb(Widget w, XtPointer code, XtPointer call_data);
 void WmCreateCb(Widget w, XtPointer tag, XtPointer call_data);
 // The distribute box's lists: "Distribute To" (targets) and "Leave Alone".
 extern Widget wm_distribute_lists[2];
+
+// Hides the Edit Server Load and Workload Mix windows where they are shown
+// (the editing panels' Close); nothing is applied.
+void LoadTablesHide();

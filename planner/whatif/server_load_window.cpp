@@ -399,3 +399,8 @@ void EslSetEditScopeValues(Widget, XtPointer index, XtPointer) {
     EslFillTable(s);
     loadw_node_index = i;
 }
+
+void LoadTablesHide() {
+    if (esl_widgets[ESL_DIALOG] && XtIsManaged(esl_widgets[ESL_DIALOG])) loadw_close();
+    if (wm_widgets[1] && XtIsManaged(wm_widgets[1])) XtUnmanageChild(wm_widgets[1]);
+}

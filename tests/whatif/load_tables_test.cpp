@@ -211,6 +211,51 @@ TEST_F(ServerLoadWindow, CancelLeavesTheModelAndANodeChangeAppliesTheEditsBefore
     EXPECT_EQ(Entry(model.vms, "ONLINE", "query", "saturn$DB:query")->sync_visits, 0.0);
 }
 
+int recomputed = 0;
+void CountRecompute(CsScenarioList *) { ++recomputed; }
+
+TEST_F(ServerLoadWindow, OkRecomputesTheServersTransactionsOnlyWhenAsked) {
+    CsSolverCalls calls{};
+    calls.recompute_sserver_txns = CountRecompute;
+    const CsSolverCalls *before = CsSetSolverCalls(&calls);
+    for (int edit : {0, 1}) {
+        SCOPED_TRACE(edit);
+        CpVeditTransaction = edit;
+        recomputed = 0;
+        ASSERT_NE(Open(), nullptr);
+        Choose(nullptr, Child(esl_widgets[1], "OK"));
+        EXPECT_EQ(recomputed, edit);
+    }
+    CsSetSolverCalls(before);
+}
+
+// Without subclass definitions the columns are the servers and the rows
+// the classes, each showing the class's own entry.
+TEST_F(ServerLoadWindow, WithoutSubclassDefinitionsColumnsAreTheServers) {
+    pltest::EmptySession();
+    CsNode *n1 = vtest::AddNode("n1", 11);
+    vtest::AddClassDef("A");
+    vtest::AddClassDef("B");
+    for (const char *name : {"A", "B"}) vtest::AddClassOn(n1, name);
+    for (const char *server : {"n1$S1", "n1$S2"}) vtest::AddSserverEverywhere(server);
+    CsClass *b = CsFind(n1->classes, "B");
+    CsFind(b->sservers, "n1$S2")->Call()->rx_size = 512.0;
+    node_ptr = n1;
+    MxTableState state{};
+    EslSetupTable(&state, n1);
+    ASSERT_EQ(state.column_count, 2);
+    EXPECT_STREQ(state.column_titles[1], "n1$S1");
+    EXPECT_STREQ(state.column_titles[2], "n1$S2");
+    ASSERT_EQ(state.row_count, 3);
+    EXPECT_STREQ(state.row_titles[2], "B");
+    EslLoadValues(&state, n1);
+    EXPECT_EQ(EslCellText(esl_metric, ESL_RX_SIZE, 2, 2), "  512.0000");
+    EslStoreText(esl_metric, ESL_RX_SIZE, 2, 2, "1024.5");
+    EslApplyValues(&state, n1);
+    EXPECT_EQ(CsFind(b->sservers, "n1$S2")->Call()->rx_size, 1024.5);
+    esl_metric.clear();
+}
+
 TEST_F(ServerLoadWindow, RefusesWithoutClassesOrServers) {
     pltest::EmptySession();
     BringUpEditServerLoadWindow(pltest::MainWindow());

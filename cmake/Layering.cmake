@@ -52,6 +52,7 @@ set(VANTREL_HEADER_OWNERS
   pl_devices.h=vantrel_whatif
   pl_tables.h=vantrel_whatif
   pl_class_tables.h=vantrel_whatif
+  pl_load_tables.h=vantrel_whatif
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

@@ -28,6 +28,7 @@
 #include "pl_balance.h"
 #include "pl_class_tables.h"
 #include "pl_dialogs.h"
+#include "pl_load_tables.h"
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
@@ -140,6 +141,7 @@ void wc_close_editors(Widget w, XtPointer, XtPointer) {
     if (open(1)) eacFileMenuCb(w, wc_client(4), nullptr);
     if (open(4)) eslFileMenuCb(w, wc_client(4), nullptr);
     if (open(3)) wmFileMenuCb(w, wc_client(4), nullptr);
+    LoadTablesHide();
 }
 
 // The node an editor opens on: the one selected in the configuration view,
@@ -219,6 +221,12 @@ void wc_table_cb(Widget w, XtPointer client_data, XtPointer) {
         wc_open_assigned_class(node, true);
     else if (index == 2)
         wc_open_class_profile(node, true);
+    else if (index == 3 && node)
+        BringUpWorkloadMixWindow(w ? w : top, node);
+    else if (index == 4 && node) {
+        node_ptr = node;
+        BringUpEditServerLoadWindow(w ? w : top);
+    }
     MxStopWatchCursor(top);
 }
 
@@ -315,7 +323,7 @@ Widget wcCreateModifyPanel(Widget parent) {
                                              XmHORIZONTAL, XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
         Widget toggle = XtVaCreateManagedWidget(wc_toggle_labels[i - 1], xmToggleButtonWidgetClass, row, nullptr);
         XtAddCallback(toggle, XmNvalueChangedCallback, wcModifyCb, wc_client(i));
-        if (i <= 2) {
+        if (i <= 4) {
             XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
             Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, row, XmNlabelString,
                                                    label, nullptr);

@@ -22,7 +22,9 @@
 #include "cs_session.h"
 #include "lib_labels.h"
 #include "pl_balance.h"
+#include "load_model.h"
 #include "pl_class_tables.h"
+#include "pl_load_tables.h"
 #include "xrt_graph.h"
 #include "workload_fixture.h"
 
@@ -439,6 +441,31 @@ TEST_F(WcEditingTest, TableButtonsOpenTheTableWindowsOfTheNode) {
     EXPECT_TRUE(Reported("EDIT_CLS_PROF", "saturn"));
     ASSERT_EQ(wqh_table.row_count, 4);
     EXPECT_STREQ(wqh_table.row_titles[1], "Oracle");
+}
+
+TEST_F(WcEditingTest, TableButtonsOpenTheLoadWindowsAndCloseHidesThem) {
+    ASSERT_TRUE(pltest::LoadSample());
+    OpenPanel();
+    // Nothing to show yet: no subclass definitions, no software servers.
+    mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row3.table_button"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("NO_SUBCLASS"); }));
+    mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row4.table_button"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("SSERVERS_FIRST"); }));
+
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
+    nworkload = 1;
+    vtest::AddSserverEverywhere("saturn$DB");
+    mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row3.table_button"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return wm_widgets[1] && mxtest::IsShown(wm_widgets[1]); }));
+    EXPECT_NE(wm_node, nullptr);
+    EXPECT_STREQ(wm_table.column_titles[1], "query");
+    // The window may stand over the panel.
+    XtCallCallbacks(XtNameToWidget(WcModifyPanel(), "*row4.table_button"), XmNactivateCallback, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return esl_widgets[1] && mxtest::IsShown(esl_widgets[1]); }));
+    EXPECT_EQ(esl_node, node_ptr);
+    EXPECT_STREQ(esl_table.column_titles[1], "saturn$DB:query");
+    XtCallCallbacks(XtNameToWidget(WcModifyPanel(), "*Close"), XmNactivateCallback, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(wm_widgets[1]) && !mxtest::IsShown(esl_widgets[1]); }));
 }
 
 TEST_F(PaneTest, ScreenshotOfThePaneAndTheImportWindow) {

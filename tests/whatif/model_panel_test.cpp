@@ -9,13 +9,15 @@
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,8 @@
 #include "pl_class_tables.h"
 #include "pl_dialogs.h"
 #include "pl_reports.h"
-#include "pl_view.h"
 #include "pl_tables.h"
+#include "pl_view.h"
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "test_support.h"
@@ -343,12 +345,29 @@ TEST_F(ModelPanelTest, RunModelSolvesAndFollowsAChangeOfTheModel) {
     EXPECT_EQ(place->x, drawn->x);
     EXPECT_EQ(place->view_id, VW_NETWORK_VIEW);
 
+    // saturn's statistics window is open while the model changes: the run
+    // shows the new utilisation in it.
+    VwDisplayObjectInfo(drawn, drawn->model, drawn->kind);
+    const auto shown_utilisation = [] {
+        for (const VwStatsItem &item : stats_obj.items)
+            if (item.attribute == 64 && item.item_type == VW_ITEM_TEXT && item.widget) {
+                char *text = XmTextFieldGetString(item.widget);
+                const double value = text ? std::atof(text) : -1.0;
+                XtFree(text);
+                return value;
+            }
+        return -1.0;
+    };
+    const double shown_before = shown_utilisation();
+    EXPECT_NEAR(shown_before, before, 0.01 + 0.001 * before);
+
     ASSERT_EQ(CsDistributeUsers(saturn, saturn->node_users / 2), 1);
     report_model_ok = 0;
     Press("model_run_button", MDL_RUN_MODEL);
     EXPECT_EQ(report_model_ok, 1);
     const double after = saturn->cpu_util;
     EXPECT_LT(after, before);
+    EXPECT_NEAR(shown_utilisation(), after, 0.01 + 0.001 * after);
     XtVaGetValues(saturn->view_object->label, XmNbackground, &background, nullptr);
     if (after < CpVcpuThreshold) {
         EXPECT_EQ(background, whitepixel);

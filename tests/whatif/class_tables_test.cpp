@@ -18,38 +18,14 @@
 #include "pl_class_tables.h"
 #include "pl_table.h"
 #include "planner_fixture.h"
+#include "table_cells.h"
 
 namespace {
 
 using vtest::Messages;
 using vtest::Reported;
-
-// The middle of a Table cell in the Table's window.
-void CellMiddle(Widget table, int column, int row, int *x, int *y) {
-    int left = 0, top = 0, width = 0, height = 0;
-    for (int c = 0; c < column; ++c) {
-        TableGetColumnWidth(table, c, &width);
-        left += width;
-    }
-    for (int r = 0; r < row; ++r) {
-        TableGetRowHeight(table, r, &height);
-        top += height;
-    }
-    TableGetColumnWidth(table, column, &width);
-    TableGetRowHeight(table, row, &height);
-    *x = left + width / 2;
-    *y = top + height / 2;
-}
-
-void PressCell(Widget table, int column, int row) {
-    int x = 0, y = 0;
-    CellMiddle(table, column, row, &x, &y);
-    mxtest::PointerAt(table, x, y);
-    Display *d = XtDisplay(table);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XFlush(d);
-}
+using pltest::CellText;
+using pltest::PressCell;
 
 std::string FieldText(Widget field) {
     char *text = XmTextFieldGetString(field);
@@ -64,11 +40,6 @@ int ColumnOf(int type) {
     return 0;
 }
 
-std::string Cell(Widget table, int column, int row) {
-    std::string text;
-    TableGetCellText(table, column, row, &text);
-    return text;
-}
 
 class ClassTablesWindow : public pltest::PlannerWindowTest {
   protected:
@@ -93,10 +64,10 @@ TEST_F(ClassTablesWindow, AssignedClassListsUsersAndReclassifiesTheNode) {
     EXPECT_TRUE(Reported("EDIT_ASGN_CLS"));
     Widget table = eac_widgets[2];
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && Cell(table, 0, 1) == username[1]; }));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && CellText(table, 0, 1) == username[1]; }));
     EXPECT_EQ(EacUserCount(node), 12);
     EXPECT_EQ(eac_table.row_count, 12);
-    EXPECT_EQ(Cell(table, 0, 0), "saturn");
+    EXPECT_EQ(CellText(table, 0, 0), "saturn");
     EXPECT_EQ(mxtest::ShellTitle(eac_widgets[0]), "Edit Assigned Class");
 
     // A press on a row shows that user; Down and Up move the row.
@@ -118,7 +89,7 @@ TEST_F(ClassTablesWindow, AssignedClassListsUsersAndReclassifiesTheNode) {
     mxtest::Click(XtNameToWidget(eac_widgets[0], "eac_apply"));
     ASSERT_TRUE(mxtest::PumpUntil([&] { return Reported("RECLASS"); }));
     EXPECT_EQ(cdm_procs[2].transactions, 12.0);
-    EXPECT_EQ(Cell(table, 3, 2), "     12");
+    EXPECT_EQ(CellText(table, 3, 2), "     12");
 
     // Another class for user 2, then OK: the node is reclassified.
     const int old_number = cdm_procs[2].class_number;
@@ -136,7 +107,7 @@ TEST_F(ClassTablesWindow, AssignedClassListsUsersAndReclassifiesTheNode) {
     ASSERT_TRUE(mxtest::PumpUntil([&] { return Reported("MSG_USER_CHANGE"); }));
     EXPECT_TRUE(Reported("MSG_USER_CHANGE", target->name));
     EXPECT_EQ(cdm_procs[2].class_number, new_number);
-    EXPECT_EQ(Cell(table, 2, 2), target->name);
+    EXPECT_EQ(CellText(table, 2, 2), target->name);
     mxtest::Snap(eac_widgets[0], "planner_assigned_class");
     mxtest::Click(XtNameToWidget(eac_widgets[0], "eac_ok"));
     ASSERT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(eac_widgets[0]); }));
@@ -152,11 +123,11 @@ TEST_F(ClassTablesWindow, ClassProfileTypingMovesTheRowAndOkApplies) {
     EXPECT_TRUE(Reported("EDIT_CLS_PROF", "saturn"));
     Widget table = wqh_widgets[2];
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && Cell(table, 0, 1) == "Oracle"; }));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && CellText(table, 0, 1) == "Oracle"; }));
     const int trans = ColumnOf(WQH_TRANS), arrival = ColumnOf(WQH_ARRIVAL), cpu = ColumnOf(WQH_CPU);
     ASSERT_EQ(wqh_table.column_types[trans], WQH_TRANS);
     ASSERT_EQ(wqh_table.column_types[arrival], WQH_ARRIVAL);
-    EXPECT_TRUE(mxtest::PumpUntil([&] { return Cell(table, trans, 0) == "Trans"; }));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, trans, 0) == "Trans"; }));
     const double old_count = wqh_table.value_columns[trans][1];
     const double old_cpu = wqh_table.value_columns[cpu][1], old_rate = wqh_table.value_columns[arrival][1];
     ASSERT_GT(old_count, 0.0);
@@ -190,8 +161,8 @@ TEST_F(ClassTablesWindow, ClassProfileTypingMovesTheRowAndOkApplies) {
     // The row's other cells show the new figures once the active cell moves.
     const std::string rate = WqhCellText(WQH_ARRIVAL, old_rate * count / old_count, false);
     mxtest::PressKey("Down");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return wqh_table.active_row == 2 && Cell(table, arrival, 1) == rate; }))
-        << Cell(table, arrival, 1) << " " << rate;
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return wqh_table.active_row == 2 && CellText(table, arrival, 1) == rate; }))
+        << CellText(table, arrival, 1) << " " << rate;
     mxtest::Snap(wqh_widgets[0], "planner_class_profile");
 
     SetConfigModified(0);
@@ -249,7 +220,7 @@ TEST_F(ClassTablesWindow, AssignedClassScrollsToTheLastUser) {
     Load(false);
     ASSERT_EQ(PlOpenTableWindow(EAC_TABLE_WINDOW, node, nullptr), 1);
     Widget table = eac_widgets[2];
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && Cell(table, 0, 1) == username[1]; }));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && CellText(table, 0, 1) == username[1]; }));
     int columns = 0, rows = 0;
     TableGetSize(table, &columns, &rows);
     ASSERT_LE(rows, 12) << "never more rows than users, the header included";
@@ -268,7 +239,7 @@ TEST_F(ClassTablesWindow, AssignedClassScrollsToTheLastUser) {
         ASSERT_TRUE(mxtest::PumpUntil([&] { return current_user == u; })) << u;
     }
     EXPECT_EQ(FieldText(eac_widgets[3]), username[12]);
-    EXPECT_EQ(Cell(table, 0, last), username[12]);
+    EXPECT_EQ(CellText(table, 0, last), username[12]);
     EXPECT_EQ(eac_table.first_visible_row, 12 - last + 1);
 
     // The widget's scrolling one line up and back, as far as the users go.
@@ -276,12 +247,12 @@ TEST_F(ClassTablesWindow, AssignedClassScrollsToTheLastUser) {
     call.reason = TABLE_SCROLL_UP;
     EacTableActivateCb(table, nullptr, &call);
     EXPECT_EQ(eac_table.first_visible_row, 12 - last);
-    EXPECT_EQ(Cell(table, 0, 1), username[static_cast<std::size_t>(12 - last)]);
+    EXPECT_EQ(CellText(table, 0, 1), username[static_cast<std::size_t>(12 - last)]);
     call.reason = TABLE_SCROLL_DOWN;
     EacTableActivateCb(table, nullptr, &call);
     EacTableActivateCb(table, nullptr, &call);
     EXPECT_EQ(eac_table.first_visible_row, 12 - last + 1);
-    EXPECT_EQ(Cell(table, 0, last), username[12]);
+    EXPECT_EQ(CellText(table, 0, last), username[12]);
 }
 
 TEST_F(ClassTablesWindow, WindowsRefuseToOpenWithoutWhatTheyShow) {

@@ -887,3 +887,60 @@ Widget VwCreateVendorTypeForm(Widget *form, Widget *vendor_menu, Widget *list, V
 // or FC): the model's bus type and the object's kind follow. 1, or 0 after
 // UNKNOWN_NET_TYPE.
 int VwMotifValidateNetType(const char *text, VwStatsItem *item);
+
+// ------------------------------------------------------ disk menu, disk sets
+
+// The disk menu of views 2, 3 and 5 (the one made last serves them all),
+// the disk it was posted for, a disk move waiting for its press, and the
+// "Move Disk Load" dialog with its scale and list.
+extern Widget diskpopup;
+extern VwObject *master;
+extern int disk_move_pending;
+extern Widget bal_win, bal_scale, bal_list;
+Widget VwCreateDiskMenu(Widget area);
+// Posts the disk menu when the press fell on a selected disk's button.
+Widget VwPostDiskMenu(Widget area, Widget menu, XButtonEvent *event);
+// The disk-set items: 1 Create, 2 Add, 3 Display, 4 Remove.
+void VwDiskGroupCb(Widget item, int code);
+// The candidates of a disk-set action are the saved disk names, then the
+// selected objects. 1 when every one may join the pivot's set (each is
+// checked before anything changes), else 0 (reported where it says why).
+int canFormDiskSets(LibEntryPool *selection, LibEntryPool *saved, VwObject *pivot, int add);
+// Forms a set on the pivot: a master "DS$"/"ST$" + the pivot's name made
+// (or found) in the view and the model, the selected disks' I/O moved to it
+// and every candidate joined. 1, or 0.
+int VwCreateDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *pivot);
+CsDisk *VwCreateMasterDisk(VwObject *pivot);
+int VwInsertDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *object);
+void VwRemoveDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *object);
+// Adds the objects of the set's members to the selection.
+void VwDisplayDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *object);
+// The members dialog "ViewDiskset" (its table "DisksetTable": member and
+// server); none when the set has no member ("DISKSET_EMPTY").
+Widget VwDisplayDisksetDialog(Widget parent, VwObject *object);
+void closeDiskSetViewCb(Widget w, XtPointer dialog, XtPointer call_data);
+void findSelectedDiskCb(Widget w, XtPointer table, XtPointer call_data);
+void _vwDisplayMasterCb(Widget item);
+void VwDiskMenuMoveCb(Widget item);
+Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event);
+void VwDiskMenuLoadCb(Widget item);
+void VwMoveDiskLoadOKCb(Widget w);
+void VwMoveDiskLoadCancelCb(Widget w);
+void VwDiskMenuTypeCb(Widget item);
+void VwDiskMenuTypeOKCb(Widget w);
+// Gives every selected disk the model (type 0 when the disk database lacks
+// it) and the vendor. The disks changed.
+int VwChangeSelectedDiskTypes(const char *vendor, const char *model);
+void _vwDismissFormCb(Widget w);
+// The saved disk list (names of selected disks whose view was rebuilt).
+int VwCreateDiskBackupList();
+int VwDeleteFromBackupList(const char *name);
+int VwClearDiskBackupList(int value);
+void VwRemoveBackupSelectionCb(Widget w, XtPointer client_data, XtPointer call_data);
+// Deletes a DSSI, SCSI or FC bus with its channel and the channel's disks
+// (each from the model first). None when the bus went, else the bus.
+VwObject *_vwDeleteScsiOrDssiOrFcObject(VwObject *bus);
+// Zooms into the object as the popup menu's Zoom In does from its view.
+VwObject *vwZoomIn(VwObject *object);
+// Zooms into the server of a disk not shown in any view. 1.
+int vwFindDisk(const char *name);

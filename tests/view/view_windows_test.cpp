@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/List.h>
+#include <Xm/Scale.h>
 #include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -35,6 +36,7 @@
 #include "test_support.h"
 #include "view_fixture.h"
 #include "vw_geometry.h"
+#include "xrt_table.h"
 
 namespace {
 
@@ -1524,5 +1526,332 @@ TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
             EXPECT_TRUE(!o->metric_label || !XtIsManaged(o->metric_label)) << o->Name();
     Choose(workload, "Total");
 }
+
+
+// ------------------------------------------------------------- disk sets
+
+// Saturn's I/O view with the disk menu; disks are chosen and the menu's
+// items pressed as the menu posted over one of them would.
+class DiskSetTest : public ViewEditingTest {
+  protected:
+    static VwObject *Disk(const char *name) { return FindRecord(name, Io()); }
+    // Selects the disks in order (the last the newest) and posts the disk
+    // menu for the newest through a press on its button.
+    static void SelectAndPost(std::initializer_list<const char *> names) {
+        VwSelectionRemoveCb(nullptr);
+        VwObject *last = nullptr;
+        for (const char *name : names) {
+            last = Disk(name);
+            ASSERT_NE(last, nullptr) << name;
+            VwHighlightSelection(IoArea(), last);
+        }
+        ASSERT_NE(diskpopup, nullptr);
+        XButtonEvent press{};
+        press.type = ButtonPress;
+        press.button = Button3;
+        press.subwindow = XtWindow(last->icon);
+        press.x_root = 100;
+        press.y_root = 100;
+        master = nullptr;
+        VwPostDiskMenu(IoArea(), diskpopup, &press);
+        ASSERT_EQ(master, last);
+        XtUnmanageChild(diskpopup);
+    }
+    static Widget Item(const char *label) {
+        Widget item = XtNameToWidget(diskpopup, (std::string("*") + label).c_str());
+        EXPECT_NE(item, nullptr) << label;
+        return item;
+    }
+    static bool Sensitive(const char *label) { return XtIsSensitive(Item(label)); }
+    static void Group(int code) {
+        static const char *const labels[] = {"", "Create New Diskset", "Add Members to Diskset",
+                                             "Display Members Of Diskset", "Remove Members From Diskset"};
+        XtCallCallbacks(Item(labels[code]), XmNactivateCallback, nullptr);
+        mxtest::PumpPending();
+    }
+    // The class's I/O visits to the disk in the scenario's totals.
+    static double Visits(const CsClass *cls, const char *disk) {
+        const CsNodeDisk *entry = cls ? CsFind(cls->disks, disk) : nullptr;
+        return entry ? entry->Io()->io_visits : 0.0;
+    }
+    // Takes every visit off the disk, at every level of the scenario.
+    static void Unload(const char *disk) {
+        const auto clear = [&](CsDeviceRecord *entry) {
+            if (entry) entry->Io()->io_visits = entry->Io()->pf_visits = 0.0;
+        };
+        const auto node = [&](CsNode *n) {
+            clear(CsFind(n->disks, disk));
+            for (CsClass *cls = n->classes; cls; cls = cls->Next()) {
+                clear(CsFind(cls->disks, disk));
+                for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) clear(CsFind(sub->disks, disk));
+            }
+        };
+        clear(CsFind(cur_list->disks, disk));
+        for (CsNode *n = cur_list->nodes; n; n = n->Next()) node(n);
+        node(cur_list->total_node_record);
+    }
+    static std::vector<std::string> Members(const char *set) {
+        std::vector<std::string> names;
+        for (CsDeviceRecord *c = CsDiskMembers(CsFind(cur_list->disks, set)); c; c = c->Next())
+            names.emplace_back(c->name);
+        return names;
+    }
+};
+
+TEST_F(DiskSetTest, CreateMakesTheMasterAndMovesTheMembersIo) {
+    struct Case {
+        const char *member;   // selected with the pivot, or none
+        const char *pivot;
+        int pivot_type;
+        const char *master;
+        int master_type;
+    };
+    const Case cases[] = {{"saturn_sd1", "saturn_sd0", 0, "DS$saturn_sd0", 2},
+                          {nullptr, "saturn_sd2", 1, "ST$saturn_sd2", 3}};
+    for (const Case &c : cases) {
+        CsDisk *pivot = CsFind(cur_list->disks, c.pivot);
+        ASSERT_NE(pivot, nullptr);
+        pivot->Disk()->diskset_type = c.pivot_type;
+        std::vector<std::string> joined = {c.pivot};
+        if (c.member) {
+            CsFind(cur_list->disks, c.member)->Disk()->disk_type = pivot->Disk()->disk_type;
+            joined.insert(joined.begin() + 1, c.member);
+        }
+        std::vector<double> before;
+        for (const CsClass *cls = cur_list->total_node_record->classes; cls; cls = cls->Next()) {
+            double sum = 0;
+            for (const std::string &d : joined) sum += Visits(cls, d.c_str());
+            before.push_back(sum);
+        }
+        ASSERT_FALSE(before.empty());
+
+        if (c.member)
+            SelectAndPost({c.member, c.pivot});
+        else
+            SelectAndPost({c.pivot});
+        EXPECT_TRUE(Sensitive("Create New Diskset"));
+        EXPECT_FALSE(Sensitive("Display disk master"));
+        vtest::Messages().clear();
+        Group(1);
+        EXPECT_FALSE(Reported("DISK_NOT_SAME_TYPE"));
+
+        VwObject *object = FindRecord(c.master, Io());
+        ASSERT_NE(object, nullptr) << c.master;
+        CsDisk *set = CsFind(cur_list->disks, c.master);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(object->model, set);
+        EXPECT_EQ(set->Disk()->diskset_type, c.master_type);
+        EXPECT_EQ(set->Disk()->disk_type, pivot->Disk()->disk_type);
+        EXPECT_EQ(set->owner, pivot->owner);
+        std::vector<std::string> members = Members(c.master);
+        std::sort(members.begin(), members.end());
+        EXPECT_EQ(members, joined);
+        EXPECT_EQ(set->Disk()->diskset_size, static_cast<int>(joined.size()));
+        std::size_t i = 0;
+        for (const CsClass *cls = cur_list->total_node_record->classes; cls; cls = cls->Next(), ++i) {
+            for (const std::string &d : joined) EXPECT_DOUBLE_EQ(Visits(cls, d.c_str()), 0.0) << cls->name << d;
+            EXPECT_NEAR(Visits(cls, c.master), before[i], 1e-9) << cls->name;
+        }
+        EXPECT_EQ(VwSelectedCount(), 0);
+        EXPECT_EQ(master, nullptr);
+
+        // A member's menu offers its master, not a new set.
+        SelectAndPost({c.pivot});
+        EXPECT_FALSE(Sensitive("Create New Diskset"));
+        EXPECT_TRUE(Sensitive("Display disk master"));
+        SelectAndPost({c.master});
+        EXPECT_TRUE(Sensitive("Add Members to Diskset"));
+        EXPECT_FALSE(Sensitive("Move disk to another Server"));
+    }
+    VwSelectionRemoveCb(nullptr);
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_diskset_masters");
+}
+
+TEST_F(DiskSetTest, CandidatesAreCheckedBeforeAnythingChanges) {
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    CsDisk *sd1 = CsFind(cur_list->disks, "saturn_sd1");
+    CsDisk *sd2 = CsFind(cur_list->disks, "saturn_sd2");
+    ASSERT_TRUE(sd0 && sd1 && sd2);
+    // Another disk model only warns: the set forms.
+    sd1->Disk()->disk_type = sd0->Disk()->disk_type + 1;
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    vtest::Messages().clear();
+    Group(1);
+    EXPECT_TRUE(Reported("DISK_NOT_SAME_TYPE"));
+    ASSERT_NE(CsFind(cur_list->disks, "DS$saturn_sd0"), nullptr);
+    EXPECT_EQ(Members("DS$saturn_sd0").size(), 2U);
+
+    // A candidate already in a set refuses the whole action.
+    const double sd2_visits = Visits(cur_list->total_node_record->classes, "saturn_sd2");
+    SelectAndPost({"saturn_sd1", "saturn_sd2"});
+    vtest::Messages().clear();
+    Group(1);
+    EXPECT_TRUE(Reported("ALREADY_DISKSET_MEMBER"));
+    EXPECT_EQ(CsFind(cur_list->disks, "DS$saturn_sd2"), nullptr);
+    EXPECT_EQ(FindRecord("DS$saturn_sd2", Io()), nullptr);
+    EXPECT_EQ(LibDisksetGetMaster(cur_list, sd2), nullptr);
+    EXPECT_DOUBLE_EQ(Visits(cur_list->total_node_record->classes, "saturn_sd2"), sd2_visits);
+    EXPECT_EQ(Members("DS$saturn_sd0").size(), 2U);
+
+    // A selected object of another kind refuses without a message.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), FindRecord("saturn_SCSI-0", Io()));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd2"));
+    vtest::Messages().clear();
+    EXPECT_EQ(canFormDiskSets(&recordInfo, &backuprecordInfo, Disk("saturn_sd2"), 0), 0);
+    EXPECT_TRUE(vtest::Messages().empty());
+    // No pivot, no set.
+    EXPECT_EQ(canFormDiskSets(&recordInfo, &backuprecordInfo, nullptr, 0), 0);
+}
+
+TEST_F(DiskSetTest, DisplayRemoveAndCreateAgain) {
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    Group(1);
+    VwObject *set_object = FindRecord("DS$saturn_sd0", Io());
+    ASSERT_NE(set_object, nullptr);
+    CsDisk *set = CsFind(cur_list->disks, "DS$saturn_sd0");
+    CsFind(cur_list->disks, "saturn_sd1")->owner = nullptr;
+
+    // Display Members: the members selected and listed with their servers.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), set_object);
+    master = set_object;
+    Group(3);
+    EXPECT_EQ(VwSelectedCount(), 3);
+    Widget table = nullptr;
+    for (Widget top = XtParent(diskpopup); top && !table; top = XtParent(top))
+        table = XtNameToWidget(top, "*ViewDiskset*DisksetTable");
+    ASSERT_NE(table, nullptr);
+    const XrtTblCellValueBlock cells = XrtTblGetCellValues(table);
+    ASSERT_EQ(cells.rows, 2);
+    const std::string server = CsFind(cur_list->disks, "saturn_sd0")->owner->name;
+    EXPECT_EQ(cells.texts, (std::vector<std::string>{"saturn_sd0", server, "saturn_sd1", "Unknown"}));
+    Widget dialog = table;
+    while (dialog && std::string(XtName(dialog)) != "ViewDiskset") dialog = XtParent(dialog);
+    ASSERT_NE(dialog, nullptr);
+    char *title = nullptr;
+    XtVaGetValues(XtParent(dialog), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Logical device DS$saturn_sd0 ");
+    mxtest::Snap(XtParent(dialog), "view_diskset_members");
+    XtCallCallbacks(XtNameToWidget(dialog, "*Close"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+
+    // Remove one member, then the other: the master goes with the last.
+    SelectAndPost({"saturn_sd1", "DS$saturn_sd0"});
+    EXPECT_TRUE(Sensitive("Remove Members From Diskset"));
+    Group(4);
+    EXPECT_EQ(Members("DS$saturn_sd0"), (std::vector<std::string>{"saturn_sd0"}));
+    EXPECT_EQ(set->Disk()->diskset_size, 1);
+
+    // Create when the master's object is already in the view reuses it.
+    SelectAndPost({"saturn_sd1"});
+    Group(1);
+    ASSERT_NE(FindRecord("DS$saturn_sd1", Io()), nullptr);
+    CsDisk *second = CsFind(cur_list->disks, "DS$saturn_sd1");
+    const int objects = Objects(VW_IO_VIEW);
+    LibDisksetDelete(second, CsFind(cur_list->disks, "saturn_sd1"));
+    SelectAndPost({"saturn_sd1"});
+    Group(1);
+    EXPECT_EQ(Objects(VW_IO_VIEW), objects);
+    EXPECT_EQ(CsFind(cur_list->disks, "DS$saturn_sd1"), second);
+    EXPECT_EQ(second->Disk()->diskset_type, 2);
+    EXPECT_EQ(Members("DS$saturn_sd1"), (std::vector<std::string>{"saturn_sd1"}));
+
+    // The last member out deletes the master; the store keeps a master
+    // that still carries its members' load.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    VwHighlightSelection(IoArea(), FindRecord("DS$saturn_sd0", Io()));
+    master = FindRecord("DS$saturn_sd0", Io());
+    vtest::Messages().clear();
+    Group(4);
+    EXPECT_TRUE(Reported("NODISK_DELETE"));
+    EXPECT_TRUE(Members("DS$saturn_sd0").empty());
+    ASSERT_NE(FindRecord("DS$saturn_sd0", Io()), nullptr);
+
+    // A set whose members carried no load goes with its last member.
+    Unload("saturn_sd2");
+    SelectAndPost({"saturn_sd2"});
+    Group(1);
+    ASSERT_NE(FindRecord("DS$saturn_sd2", Io()), nullptr);
+    SelectAndPost({"saturn_sd2", "DS$saturn_sd2"});
+    vtest::Messages().clear();
+    Group(4);
+    EXPECT_TRUE(Reported("OBJECT_DELETED", "DS$saturn_sd2"));
+    EXPECT_EQ(FindRecord("DS$saturn_sd2", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "DS$saturn_sd2"), nullptr);
+    EXPECT_NE(CsFind(cur_list->disks, "saturn_sd2"), nullptr);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
+TEST_F(DiskSetTest, TheSavedDiskListKeepsNamesExactly) {
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    VwHighlightSelection(IoArea(), FindRecord("saturn_SCSI-0", Io()));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd1"));
+    EXPECT_EQ(VwCreateDiskBackupList(), 1);
+    EXPECT_EQ(VwCreateDiskBackupList(), 0);   // every name is there already
+    EXPECT_EQ(LibCountRecordEntries(backuprecordInfo.in_use), 2);
+    EXPECT_EQ(VwDeleteFromBackupList("SATURN_SD0"), 0);
+    EXPECT_EQ(VwDeleteFromBackupList("saturn_sd0"), 1);
+    EXPECT_EQ(VwDeleteFromBackupList("saturn_sd0"), 0);
+    EXPECT_EQ(VwClearDiskBackupList(7), 7);
+    EXPECT_EQ(backuprecordInfo.in_use, nullptr);
+}
+
+TEST_F(DiskSetTest, MoveDiskLoadTakesTheChosenShareToTheNamedDisk) {
+    const CsClass *classes = cur_list->total_node_record->classes;
+    std::vector<double> sd0, sd2;
+    for (const CsClass *cls = classes; cls; cls = cls->Next()) {
+        sd0.push_back(Visits(cls, "saturn_sd0"));
+        sd2.push_back(Visits(cls, "saturn_sd2"));
+    }
+    SelectAndPost({"saturn_sd0"});
+    Widget item = Item("Move diskload to another disk");
+    XtCallCallbacks(item, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_NE(bal_win, nullptr);
+    Widget dialog = bal_win;
+    XtCallCallbacks(item, XmNactivateCallback, nullptr);   // only raises it
+    EXPECT_EQ(bal_win, dialog);
+    mxtest::Snap(XtParent(bal_win), "view_move_disk_load");
+    // OK with nothing chosen keeps the dialog.
+    XmListDeselectAllItems(bal_list);
+    vtest::Messages().clear();
+    VwMoveDiskLoadOKCb(bal_win);
+    EXPECT_TRUE(Reported("NO_SELECT"));
+    ASSERT_EQ(bal_win, dialog);
+    XmScaleSetValue(bal_scale, 50);
+    XmString target = XmStringCreateLocalized(const_cast<char *>("saturn_sd2"));
+    XmListSelectItem(bal_list, target, False);
+    XmStringFree(target);
+    vtest::Messages().clear();
+    VwMoveDiskLoadOKCb(bal_win);
+    EXPECT_EQ(bal_win, nullptr);
+    int classes_moved = 0;
+    for (const vtest::Message &m : vtest::Messages())
+        if (m.text.find("Moved 50 % diskload from  saturn_sd0   to   saturn_sd2") != std::string::npos) ++classes_moved;
+    int defs = 0;
+    for (const LibStorageRecord *d = cur_list->class_defs; d; d = d->next) ++defs;
+    EXPECT_EQ(classes_moved, defs);
+    std::size_t i = 0;
+    for (const CsClass *cls = classes; cls; cls = cls->Next(), ++i) {
+        EXPECT_NEAR(Visits(cls, "saturn_sd0"), sd0[i] / 2, 1e-9) << cls->name;
+        EXPECT_NEAR(Visits(cls, "saturn_sd2"), sd2[i] + sd0[i] / 2, 1e-9) << cls->name;
+    }
+}
+
+TEST_F(DiskSetTest, ChangingTheTypeToAModelTheDatabaseLacksStoresZero) {
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    sd0->Disk()->disk_type = 5;
+    vtest::Messages().clear();
+    EXPECT_EQ(VwChangeSelectedDiskTypes("Nobody", "NO-SUCH-DISK"), 1);
+    EXPECT_EQ(sd0->Disk()->disk_type, 0);
+    EXPECT_STREQ(sd0->Disk()->vendor, "Nobody");
+    EXPECT_TRUE(Reported("DEV_TYPE_CHANGED"));
+}
+
 
 }  // namespace

@@ -944,3 +944,71 @@ VwObject *_vwDeleteScsiOrDssiOrFcObject(VwObject *bus);
 VwObject *vwZoomIn(VwObject *object);
 // Zooms into the server of a disk not shown in any view. 1.
 int vwFindDisk(const char *name);
+
+// ------------------------------------------------------- Customize menu
+
+// A view's Customize entry of a device group: its widget, the attributes
+// the group offers in the view, and whether it was made insensitive
+// because the group offers none.
+struct VwCustomizeButton {
+    Widget widget;
+    VwMask mask;
+    int disabled;
+};
+// By view id (1 to 5) and device group (0 buses and networks, 1 nodes,
+// 2 storage controllers, 3 bridges/routers, 4 disks, 5 adapters, 6 PC
+// groups).
+extern VwCustomizeButton customize_button[VW_VIEWS + 1][VW_MASK_GROUPS];
+// The view whose Customize menu was posted last.
+extern int netlibindex;
+// The attribute dialog (none while closed), its working mask, the
+// attributes offered by its view and by the next view merged in, and
+// where OK stores the result for each.
+extern Widget selection_form;
+extern VwMask customize_mask, applicable_mask1, applicable_mask2;
+extern std::array<VwMask *, 2> customize_mask_ptr;
+// The Customize entries by tag: 1, 3, 4, 10 the Parameters window's
+// sections, 5 and 6 write and read ".cprc", 7 and 8 write and read a file
+// of the user's choice, 9 the benchmark dialog, 11 CPU Models, 12 Find
+// Disk, 13 Hot Devices.
+void CustomizeCb(Widget w, XtPointer tag, XtPointer call_data);
+struct MxFileSelectData;
+void customizeFileCb(Widget dialog, MxFileSelectData *request, XtPointer call_data);
+// Writes the settings to the file whole, then reports WRITING; a failed
+// write is reported by the settings library and answers 0.
+int VwWriteSettingsFile(const char *name);
+// Reads the settings from the file, then reports READ_RESOURCE. 1.
+int VwReadSettingsFile(const char *name);
+// The benchmark dialog's opening, filled by the library that has it.
+using VwBenchmarkDialogHook = void (*)(Widget w);
+VwBenchmarkDialogHook VwSetBenchmarkDialogHook(VwBenchmarkDialogHook hook);
+void VwInitCustomizeMask(int view);
+void VwCreateCustomizeButtonCb(Widget w, XtPointer tag, XtPointer call_data);
+void VwPostCustomizeMenuCb(Widget w, XtPointer client_data, XtPointer call_data);
+// The attribute dialog "Selections" of the device group (tag) in the view
+// `netlibindex`; a view that also shows the next view's devices (the
+// network view with its systems scope, the system view with its I/O scope)
+// offers that view's attributes too.
+void VwCreateNodeMenuCb(Widget w, XtPointer tag, XtPointer call_data);
+void nodeMenuToggleCb(Widget w, XtPointer index, XtPointer call_data);
+// The dialog's OK (1) and Cancel (3).
+void nodeMenuButtonCb(Widget w, XtPointer code, XtPointer call_data);
+
+// ------------------------------------- CPU Models, Find Disk, Hot Devices
+
+Widget BringUpCpuModelWindow(Widget parent, int manage, Widget ignored);
+Widget BringUpFindDiskWindow(Widget parent);
+// The "Hot Devices" window: the nodes, buses and networks, disk servers
+// and disks at or over their thresholds; none and NO_HOT_DEVICE without.
+Widget BringUpHotDevicesWindow(Widget w);
+// The rows of the Hot Devices window: name, utilisation, type.
+struct VwHotDevice {
+    std::string name, utilisation, type;
+};
+std::vector<VwHotDevice> VwHotDevices();
+// The CPU Models window's models in use of its OS added to "Selected"
+// (the window made hidden first when needed); the models of "Selected";
+// an OS's saved choice put back into "Selected" (0 when it has none).
+void LoadSelectedCpuModels(XtPointer any);
+int GetSelectedCpuModels(int *count, std::vector<std::string> *items);
+int RestoreSelectedCpuModels(int os_code);

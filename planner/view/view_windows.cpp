@@ -250,8 +250,13 @@ void VwRegisterUidProcs() {
         {"VwStatsAccptCb", VwStatsAccptCb},
         {"VwStatsCloseCb", VwStatsCloseCb},
         {"VwDisplayAttributesCb", VwDisplayAttributesCb},
+        {"CustomizeCb", CustomizeCb},
+        {"VwCreateCustomizeButtonCb", VwCreateCustomizeButtonCb},
+        {"VwPostCustomizeMenuCb", VwPostCustomizeMenuCb},
+        {"VwCreateNodeMenuCb", VwCreateNodeMenuCb},
     };
     PlFillProcedures(procedures);
+    for (int v = 1; v <= VW_VIEWS; ++v) VwInitCustomizeMask(v);
     PlSetViewStartUp(&windows_startup);
     CsSetDisplayConfigurationHook(windows_display_hook);
     CsSetViewReleaseHook(VwReleaseRecord);

@@ -8,7 +8,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/List.h>
+#include <Xm/PushB.h>
 #include <Xm/Scale.h>
+#include <Xm/ToggleBG.h>
 #include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -25,6 +27,7 @@
 #include "cs_model.h"
 #include "cs_model_files.h"
 #include "cs_session.h"
+#include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 #include "model_builders.h"
@@ -1853,5 +1856,227 @@ TEST_F(DiskSetTest, ChangingTheTypeToAModelTheDatabaseLacksStoresZero) {
     EXPECT_TRUE(Reported("DEV_TYPE_CHANGED"));
 }
 
+
+
+// ---------------------------------------------------------- Customize menu
+
+class CustomizeTest : public DiskSetTest {
+  protected:
+    void SetUp() override {
+        DiskSetTest::SetUp();
+        old_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd_);
+        if (selection_form) nodeMenuButtonCb(nullptr, reinterpret_cast<XtPointer>(3L), nullptr);
+        DiskSetTest::TearDown();
+    }
+    static void Customize(int tag) {
+        CustomizeCb(IoArea(), &tag, nullptr);
+        mxtest::PumpPending();
+    }
+    static std::string VaxList() {
+        char *text = nullptr;
+        LibGetResource("saturate", "CpuVaxList", &text);
+        return text ? text : "";
+    }
+
+  private:
+    vtest::TempDir folder_;
+    std::filesystem::path old_cwd_;
+};
+
+TEST_F(CustomizeTest, SettingsFilesAreWrittenWholeAndReadBack) {
+    LibPutResource("saturate", "CpuVaxList", "V3600,V6610");
+    vtest::Messages().clear();
+    Customize(5);
+    EXPECT_TRUE(Reported("WRITING", ".cprc"));
+    ASSERT_TRUE(std::filesystem::exists(".cprc"));
+    LibPutResource("saturate", "CpuVaxList", "V4000");
+    vtest::Messages().clear();
+    Customize(6);
+    EXPECT_TRUE(Reported("READ_RESOURCE", ".cprc"));
+    EXPECT_EQ(VaxList(), "V3600,V6610");
+
+    // A file of the user's choice (the file dialog's answer) is written,
+    // then read back into the same settings.
+    const std::string chosen = (std::filesystem::current_path() / "mine.dat").string();
+    int code = 2;
+    MxFileSelectData request{};
+    request.selector = &code;
+    request.selection = const_cast<char *>(chosen.c_str());
+    LibPutResource("saturate", "CpuVaxList", "V7000");
+    vtest::Messages().clear();
+    customizeFileCb(nullptr, &request, nullptr);
+    EXPECT_TRUE(Reported("WRITING", "mine.dat"));
+    LibPutResource("saturate", "CpuVaxList", "V1");
+    code = 1;
+    customizeFileCb(nullptr, &request, nullptr);
+    EXPECT_TRUE(Reported("READ_RESOURCE", "mine.dat"));
+    EXPECT_EQ(VaxList(), "V7000");
+    // A rejected request or one without a file does nothing.
+    request.status = 1;
+    vtest::Messages().clear();
+    customizeFileCb(nullptr, &request, nullptr);
+    EXPECT_TRUE(vtest::Messages().empty());
+
+    // A write that fails reports why and no success.
+    std::filesystem::create_directory("taken.dat");
+    vtest::Messages().clear();
+    EXPECT_EQ(VwWriteSettingsFile("taken.dat"), 0);
+    EXPECT_TRUE(Reported("NOOPEN"));
+    EXPECT_FALSE(Reported("WRITING"));
+
+    // The benchmark entry without reference benchmarks.
+    if (!benchmark) {
+        vtest::Messages().clear();
+        Customize(9);
+        EXPECT_TRUE(Reported("NO_MERG_READ"));
+    }
+}
+
+TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
+    Widget area = Area(VW_NETWORK_VIEW);
+    ASSERT_EQ(DrawLib[VW_NETWORK_VIEW].scope & VW_SCOPE_SYSTEMS, VW_SCOPE_SYSTEMS);
+    VwPostCustomizeMenuCb(area, nullptr, nullptr);
+    ASSERT_EQ(netlibindex, VW_NETWORK_VIEW);
+    Widget entry = XtVaCreateManagedWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
+    int group = 1;   // nodes
+    const VwMask offered_network = customize_button[VW_NETWORK_VIEW][1].mask;
+    const VwMask offered_system = customize_button[VW_SYSTEM_VIEW][1].mask;
+    ASSERT_NE(offered_network, VwMask{});
+    ASSERT_NE(offered_system, VwMask{});
+    VwMask &network = DrawLib[VW_NETWORK_VIEW].customize_masks[1];
+    VwMask &system = DrawLib[VW_SYSTEM_VIEW].customize_masks[1];
+    const VwMask network_before = network, system_before = system;
+    const auto toggles = [&] {
+        std::vector<Widget> all;
+        for (const char *box : {"*DEVICErbox", "*INPUTrbox", "*OUTPUTrbox"}) {
+            Widget rbox = XtNameToWidget(selection_form, box);
+            EXPECT_NE(rbox, nullptr) << box;
+            WidgetList children = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(rbox, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+            all.insert(all.end(), children, children + count);
+        }
+        return all;
+    };
+    const auto open = [&] {
+        VwCreateNodeMenuCb(entry, &group, nullptr);
+        mxtest::PumpPending();
+        EXPECT_NE(selection_form, nullptr);
+    };
+
+    // Cancel changes nothing.
+    open();
+    char *title = nullptr;
+    XtVaGetValues(XtParent(selection_form), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Nodes Selections");
+    mxtest::Snap(XtParent(selection_form), "view_attribute_selections");
+    for (Widget t : toggles()) XmToggleButtonGadgetSetState(t, False, True);
+    nodeMenuButtonCb(entry, reinterpret_cast<XtPointer>(3L), nullptr);
+    EXPECT_EQ(selection_form, nullptr);
+    EXPECT_EQ(network, network_before);
+    EXPECT_EQ(system, system_before);
+
+    // Every toggle cleared and OK: both views' masks of the group empty.
+    open();
+    for (Widget t : toggles()) XmToggleButtonGadgetSetState(t, False, True);
+    nodeMenuButtonCb(entry, reinterpret_cast<XtPointer>(1L), nullptr);
+    EXPECT_EQ(network, VwMask{});
+    EXPECT_EQ(system, VwMask{});
+
+    // Every toggle set and OK: each view takes the bits it offers.
+    open();
+    for (Widget t : toggles()) XmToggleButtonGadgetSetState(t, True, True);
+    nodeMenuButtonCb(entry, reinterpret_cast<XtPointer>(1L), nullptr);
+    EXPECT_EQ(network, offered_network);
+    EXPECT_EQ(system, offered_system);
+    XtDestroyWidget(entry);
+}
+
+TEST_F(CustomizeTest, HotDevicesListsWhatIsOverItsThreshold) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    if (!(saturn->cpu_util > 1.0)) saturn->cpu_util = 55.0;
+    const int cpu = CpVcpuThreshold, bus = CpVbusThreshold, hsc = CpVhscThreshold, disk = CpVdiskThreshold;
+    CpVbusThreshold = CpVhscThreshold = CpVdiskThreshold = 100000;
+    CpVcpuThreshold = static_cast<int>(saturn->cpu_util);
+    const char *model = nullptr;
+    LibGetCpuDbData(saturn->os_type, saturn->cpu_model, CPUDB_MODEL, &model);
+    bool listed = false;
+    for (const VwHotDevice &row : VwHotDevices())
+        if (row.name == "saturn") {
+            listed = true;
+            EXPECT_EQ(row.type, model ? model : "");
+        }
+    EXPECT_TRUE(listed);
+    Customize(13);
+    Widget dialog = XtNameToWidget(MxTraceParent(IoArea()), "*HotDevice");
+    ASSERT_NE(dialog, nullptr);
+    mxtest::Snap(XtParent(dialog), "view_hot_devices");
+    XtCallCallbacks(XtNameToWidget(dialog, "*Close"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+
+    CpVcpuThreshold = 100000;
+    vtest::Messages().clear();
+    Customize(13);
+    EXPECT_TRUE(Reported("NO_HOT_DEVICE"));
+    EXPECT_EQ(XtNameToWidget(MxTraceParent(IoArea()), "*HotDevice"), nullptr);
+    CpVcpuThreshold = cpu;
+    CpVbusThreshold = bus;
+    CpVhscThreshold = hsc;
+    CpVdiskThreshold = disk;
+}
+
+TEST_F(CustomizeTest, CpuModelsPerOperatingSystem) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    const char *model = nullptr;
+    LibGetCpuDbData(saturn->os_type, saturn->cpu_model, CPUDB_MODEL, &model);
+    ASSERT_NE(model, nullptr);
+    Widget window = BringUpCpuModelWindow(MxTraceParent(IoArea()), 1, nullptr);
+    ASSERT_NE(window, nullptr);
+    mxtest::PumpPending();
+    std::vector<std::string> selected;
+    int count = 0;
+    GetSelectedCpuModels(&count, &selected);
+    EXPECT_NE(std::find(selected.begin(), selected.end(), model), selected.end());
+    Widget available = XtNameToWidget(window, "*RightList");
+    ASSERT_NE(available, nullptr);
+    int available_count = 0;
+    XtVaGetValues(available, XmNitemCount, &available_count, nullptr);
+    EXPECT_GT(available_count, 0);
+    XmString item = XmStringCreateLocalized(const_cast<char *>(model));
+    EXPECT_FALSE(XmListItemExists(available, item));
+    XmStringFree(item);
+    mxtest::Snap(XtParent(window), "view_cpu_models");
+    // Close leaves the settings; OK stores the OS's list.
+    XtCallCallbacks(XtNameToWidget(window, "*Close"), XmNactivateCallback, nullptr);
+    BringUpCpuModelWindow(MxTraceParent(IoArea()), 1, nullptr);
+    XtCallCallbacks(XtNameToWidget(window, "*OK"), XmNactivateCallback, nullptr);
+    EXPECT_FALSE(XtIsManaged(window));
+}
+
+TEST_F(CustomizeTest, FindDiskHighlightsTheServingNodeAndZoomsToTheDisk) {
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    ASSERT_TRUE(sd0 && sd0->owner);
+    Customize(12);
+    Widget dialog = XtNameToWidget(MxTraceParent(IoArea()), "*Disk List");
+    ASSERT_NE(dialog, nullptr);
+    Widget list = XmSelectionBoxGetChild(dialog, XmDIALOG_LIST);
+    XmString item = XmStringCreateLocalized(const_cast<char *>("saturn_sd0"));
+    XmListSelectItem(list, item, True);
+    XmStringFree(item);
+    ASSERT_EQ(VwSelectedCount(), 1);
+    EXPECT_STREQ(VwSelectedObject(0)->Name(), sd0->owner->name);
+    XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>("saturn_sd0"));
+    XtCallCallbacks(dialog, XmNokCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_GE(VwSelectedCount(), 1);
+    EXPECT_STREQ(VwSelectedObject(0)->Name(), "saturn_sd0");
+    XtUnmanageChild(dialog);
+}
 
 }  // namespace

@@ -525,33 +525,28 @@ Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event) {
     int k = 0;
     for (VwObject *o : selected_objects(&recordInfo)) {
         if (o->label) MxToggleBackground(o->label);
-        CsDeviceRecord *q = o->kind == VW_DISK ? o->Device() : nullptr;
-        if (q) {
+        // The disk keeps its record and its object; only its place and
+        // its lines change (the lines come back with the next rebuild).
+        if (o->kind == VW_DISK && o->Device() && VwTableOf(o) == table) {
             VwReclaimConnections(o);
-            VwReclaimListObject(o);
-            VwObject *moved = makeObj(VW_DISK, q, nullptr);
-            q->view_object = VwSetUpGUIHierarchy(moved, q->view_object, q);
+            VwUpdateGridMapEntry(0, o->row, o->column, table);
+            VwUnlinkObject(o, table);
+            o->next = nullptr;
             int column = event->x / VW_COLUMN_PITCH + k;
             int row = event->y / VW_ROW_PITCH + 1;
-            const auto place = [&] {
-                moved->x = column * VW_COLUMN_PITCH + 25;
-                moved->y = (row - 1) * VW_ROW_PITCH + 10;
-                moved->width = moved->height = VW_ICON_SIZE;
-                moved->x2 = moved->x + VW_ICON_SIZE;
-                moved->y2 = moved->y + VW_ICON_SIZE;
-            };
-            place();
-            bool ok = VwCheckGridMapEntry(moved, row, column, table) != 0;
-            if (!ok && VwGetBestGrid(moved, &row, &column, table)) {
-                place();
-                ok = true;
-            }
-            if (ok && VwInsertObject(moved, table, column, row) >= 0) {
+            bool ok = VwCheckGridMapEntry(o, row, column, table) != 0 || VwGetBestGrid(o, &row, &column, table) != 0;
+            if (ok && VwInsertObject(o, table, column, row) >= 0) {
+                o->x = column * VW_COLUMN_PITCH + 25;
+                o->y = (row - 1) * VW_ROW_PITCH + 10;
+                o->width = o->height = VW_ICON_SIZE;
+                o->x2 = o->x + VW_ICON_SIZE;
+                o->y2 = o->y + VW_ICON_SIZE;
                 VwUpdateGridMapEntry(1, row, column, table);
-                if (VwCanDraw(area)) VwDrawcfgObjects(area, moved->row, table);
+                if (o->icon) XtVaSetValues(o->icon, XmNx, static_cast<Position>(o->x), XmNy, static_cast<Position>(o->y), nullptr);
+                VwUpdateLabels(o);
             } else {
-                VwRemoveFromGUIHierarchy(moved);
-                VwFreeObjectRecord(moved);
+                VwFreeObjectIn(o, table);
+                o = nullptr;
             }
         }
         if (LibRecordEntry *e = LibFindRecordEntry(o, recordInfo.in_use)) {
@@ -559,6 +554,11 @@ Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event) {
             LibFreeRecordEntry(e, &recordInfo);
         }
         ++k;
+    }
+    // Entries of objects freed above.
+    while (LibRecordEntry *e = recordInfo.in_use) {
+        LibDeleteRecordEntry(e, &recordInfo);
+        LibFreeRecordEntry(e, &recordInfo);
     }
     VwDefineCursor(component[0].widget, XC_top_left_arrow);
     for (int v = VW_SYSTEM_VIEW; v <= VW_VIEWS; ++v)
@@ -797,8 +797,14 @@ VwObject *_vwDeleteScsiOrDssiOrFcObject(VwObject *bus) {
             else if (c && c->end_a && c->end_a->kind == VW_DISK) disks.push_back(c->end_a);
         }
         for (VwObject *disk : disks) {
-            const std::string name = disk->Name();
-            if (delete_one(area, disk)) unselect_named(name);
+            // The entry is noted first: a deleted disk's object is gone.
+            LibRecordEntry *noted = nullptr;
+            for (LibRecordEntry *e = recordInfo.in_use; e && !noted; e = e->next)
+                if (std::strcmp(static_cast<VwObject *>(e->record)->Name(), disk->Name()) == 0) noted = e;
+            if (delete_one(area, disk) && noted) {
+                LibDeleteRecordEntry(noted, &recordInfo);
+                LibFreeRecordEntry(noted, &recordInfo);
+            }
         }
         unselect_named(channel->Name());
         delete_one(area, channel);

@@ -1787,6 +1787,64 @@ TEST_F(DiskSetTest, DisplayRemoveAndCreateAgain) {
     EXPECT_EQ(VwSelectedCount(), 0);
 }
 
+TEST_F(DiskSetTest, MovedDisksLandInARowFromThePress) {
+    SelectAndPost({"saturn_sd2", "saturn_sd1", "saturn_sd0"});
+    VwSelectionRemoveCb(nullptr);
+    for (const char *name : {"saturn_sd2", "saturn_sd1", "saturn_sd0"}) VwHighlightSelection(IoArea(), Disk(name));
+    XtCallCallbacks(Item("Move disk to another Server"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(data.mode, 30);
+    EXPECT_EQ(disk_move_pending, 1);
+    const auto [x, y] = FreeSpot(1);
+    MoveTo(IoArea(), x, y);
+    ButtonAt(IoArea(), 1, true);
+    ButtonAt(IoArea(), 1, false);
+    EXPECT_EQ(disk_move_pending, 0);
+    EXPECT_EQ(data.mode, 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    const int column = x / VW_COLUMN_PITCH, row = y / VW_ROW_PITCH + 1;
+    int k = 0;
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
+        const VwObject *d = Disk(name);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_EQ(d->x, (column + k) * VW_COLUMN_PITCH + 25) << name;
+        EXPECT_EQ(d->y, (row - 1) * VW_ROW_PITCH + 10) << name;
+        EXPECT_EQ(d->model, CsFind(cur_list->disks, name)) << name;
+        ++k;
+    }
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_disks_moved");
+}
+
+TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) Unload(name);
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    VwObject *bus = FindRecord("saturn_SCSI-0", system);
+    ASSERT_NE(bus, nullptr);
+    ASSERT_NE(FindRecord("saturn_SCSI-0$CH", system), nullptr);
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(Area(VW_SYSTEM_VIEW), FindRecord("saturn_sd1", system));
+    vtest::Messages().clear();
+    EXPECT_EQ(_vwDeleteScsiOrDssiOrFcObject(bus), nullptr);
+    // The disks first, then the bus, each from the model.
+    std::vector<std::string> deleted;
+    for (const vtest::Message &m : vtest::Messages())
+        if (m.key == "OBJECT_DELETED") deleted.push_back(m.text.substr(m.text.find(' ') + 1));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"saturn_sd0 deleted from the model", "saturn_sd1 deleted from the model",
+                                                 "saturn_sd2 deleted from the model",
+                                                 "saturn_SCSI-0 deleted from the model"}));
+    mxtest::PumpPending();
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
+        EXPECT_EQ(CsFind(cur_list->disks, name), nullptr) << name;
+        EXPECT_EQ(FindRecord(name, View(VW_SYSTEM_VIEW)), nullptr) << name;
+    }
+    EXPECT_EQ(FindRecord("saturn_SCSI-0$CH", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_EQ(FindRecord("saturn_SCSI-0", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_EQ(CsFind(cur_list->nets, "saturn_SCSI-0"), nullptr);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
 TEST_F(DiskSetTest, TheSavedDiskListKeepsNamesExactly) {
     VwSelectionRemoveCb(nullptr);
     VwHighlightSelection(IoArea(), Disk("saturn_sd0"));

@@ -2054,6 +2054,31 @@ TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
     XtDestroyWidget(entry);
 }
 
+TEST_F(CustomizeTest, TheIoViewsMenuOffersTheGroupsWithAttributes) {
+    Widget menu = XtNameToWidget(Shell(VW_IO_VIEW), "*IoWindow_cust_menu");
+    ASSERT_NE(menu, nullptr);
+    XtCallCallbacks(menu, XmNmapCallback, nullptr);
+    EXPECT_EQ(netlibindex, VW_IO_VIEW);
+    int offered = 0;
+    for (int g = 0; g < VW_MASK_GROUPS; ++g) {
+        const VwCustomizeButton &b = customize_button[VW_IO_VIEW][g];
+        const std::string name = "*IoWindow_cust_group" + std::to_string(g);
+        EXPECT_EQ(b.widget, XtNameToWidget(Shell(VW_IO_VIEW), name.c_str())) << g;
+        const bool has = b.mask != VwMask{};
+        EXPECT_EQ(XtIsSensitive(b.widget) != 0, has) << g;
+        EXPECT_EQ(b.disabled, has ? 0 : 1) << g;
+        offered += has;
+    }
+    EXPECT_GT(offered, 0);
+    EXPECT_LT(offered, VW_MASK_GROUPS);
+    // The disks' entry opens the dialog for the I/O view's disks.
+    XtCallCallbacks(customize_button[VW_IO_VIEW][4].widget, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_NE(selection_form, nullptr);
+    EXPECT_EQ(customize_mask_ptr[0], &DrawLib[VW_IO_VIEW].customize_masks[4]);
+    EXPECT_EQ(customize_mask_ptr[1], nullptr);
+}
+
 TEST_F(CustomizeTest, HotDevicesListsWhatIsOverItsThreshold) {
     CsNode *saturn = CsFind(cur_list->nodes, "saturn");
     ASSERT_NE(saturn, nullptr);

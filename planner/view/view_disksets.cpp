@@ -353,6 +353,7 @@ Widget VwDisplayDisksetDialog(Widget parent, VwObject *object) {
     XrtTblAddRows(table, 0, static_cast<int>(members.size()), cells.data(), 2);
     XrtTblSetContext(table, XRTTBL_ALLCELLS, XRTTBL_ALLCELLS);
     XtVaSetValues(table, xrtTblEditableContext, 0, xrtTblPixelHeightContext, 35, nullptr);
+    XtVaSetValues(table, xrtTblVisibleRows, static_cast<int>(members.size()), xrtTblRepaint, 1, nullptr);
     Widget separator = XtVaCreateManagedWidget("Seperator", xmSeparatorGadgetClass, dialog, XmNtopAttachment,
                                                XmATTACH_WIDGET, XmNtopWidget, work, XmNtopOffset, 10, XmNleftAttachment,
                                                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);

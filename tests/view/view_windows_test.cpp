@@ -1634,6 +1634,13 @@ TEST_F(DiskSetTest, CreateMakesTheMasterAndMovesTheMembersIo) {
             SelectAndPost({c.pivot});
         EXPECT_TRUE(Sensitive("Create New Diskset"));
         EXPECT_FALSE(Sensitive("Display disk master"));
+        if (c.pivot_type == 0) {
+            XtManageChild(diskpopup);
+            mxtest::PumpPending();
+            mxtest::Snap(XtParent(diskpopup), "view_disk_menu");
+            XtUnmanageChild(diskpopup);
+            mxtest::PumpPending();
+        }
         vtest::Messages().clear();
         Group(1);
         EXPECT_FALSE(Reported("DISK_NOT_SAME_TYPE"));

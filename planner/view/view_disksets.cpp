@@ -14,6 +14,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Scale.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/SelectioB.h>
 #include <Xm/SeparatoG.h>
 
 #include <algorithm>
@@ -726,14 +727,16 @@ void VwDiskMenuTypeOKCb(Widget w) {
     if (!disk_type_form) return;
     Widget top = MxTraceParent(disk_type_form);
     MxStartWatchCursor(top);
-    Widget list = XtNameToWidget(disk_type_form, "*selList");
+    Widget box = XtNameToWidget(disk_type_form, "*selList");
+    Widget list = box ? XmSelectionBoxGetChild(box, XmDIALOG_LIST) : nullptr;
     XmStringTable items = nullptr;
     int count = 0;
     if (list) XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
     if (count < 1 || !items) {
         LibSetWindow(top);
         LibMessage("NO_SELECT");
-        if (XtIsRealized(top)) XRaiseWindow(XtDisplay(top), XtWindow(top));
+        Widget shell = XtParent(disk_type_form);
+        if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
         MxStopWatchCursor(top);
         return;
     }

@@ -1909,6 +1909,44 @@ TEST_F(DiskSetTest, MoveDiskLoadTakesTheChosenShareToTheNamedDisk) {
     }
 }
 
+TEST_F(DiskSetTest, TheTypeFormGivesTheSelectedDisksTheChosenModel) {
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd1"));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    XtCallCallbacks(Item("Change disk type"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    Widget box = XtNameToWidget(MxTraceParent(IoArea()), "*selList");
+    ASSERT_NE(box, nullptr);
+    Widget form = XtParent(box);
+    ASSERT_TRUE(XtIsManaged(form));
+    Widget list = XmSelectionBoxGetChild(box, XmDIALOG_LIST);
+    // OK with nothing chosen keeps the form.
+    XmListDeselectAllItems(list);
+    vtest::Messages().clear();
+    mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    Settle(XtDisplay(form));
+    EXPECT_TRUE(Reported("NO_SELECT"));
+    EXPECT_TRUE(XtIsManaged(form));
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    ASSERT_GT(count, 1);
+    XmListSelectPos(list, count, False);
+    char *text = MxCvtXmStringToChar(items[count - 1]);
+    std::string model = text ? text : "";
+    XtFree(text);
+    if (const std::size_t cut = model.find(" -- "); cut != std::string::npos) model.resize(cut);
+    vtest::Messages().clear();
+    mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    Settle(XtDisplay(form));
+    for (const char *name : {"saturn_sd0", "saturn_sd1"}) {
+        EXPECT_EQ(CsFind(cur_list->disks, name)->Disk()->disk_type, LibGetDiskID(model.c_str())) << name;
+        EXPECT_TRUE(Reported("DEV_TYPE_CHANGED", name)) << name;
+    }
+    EXPECT_GT(LibGetDiskID(model.c_str()), 0);
+}
+
 TEST_F(DiskSetTest, ChangingTheTypeToAModelTheDatabaseLacksStoresZero) {
     VwSelectionRemoveCb(nullptr);
     VwHighlightSelection(IoArea(), Disk("saturn_sd0"));

@@ -1852,6 +1852,25 @@ TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
     EXPECT_EQ(VwSelectedCount(), 0);
 }
 
+TEST_F(DiskSetTest, SelectedDisksAreSelectedAgainWhenTheViewIsRebuilt) {
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd2"));
+    VwHighlightSelection(IoArea(), FindRecord("saturn_SCSI-0", Io()));
+    VwResetView(VW_IO_VIEW);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(LibCountRecordEntries(backuprecordInfo.in_use), 2);
+    ASSERT_EQ(VwDisplayIOConfiguration(cur_list, "saturn", VW_IO_VIEW), 1);
+    EXPECT_EQ(backuprecordInfo.in_use, nullptr);
+    std::vector<std::string> selected;
+    for (int i = 0; VwObject *o = VwSelectedObject(i); ++i) {
+        EXPECT_EQ(FindRecord(o->Name(), Io()), o);
+        selected.emplace_back(o->Name());
+    }
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"saturn_sd0", "saturn_sd2"}));
+}
+
 TEST_F(DiskSetTest, TheSavedDiskListKeepsNamesExactly) {
     VwSelectionRemoveCb(nullptr);
     VwHighlightSelection(IoArea(), Disk("saturn_sd0"));

@@ -26,6 +26,7 @@
 
 #include "cs_model.h"
 #include "cs_model_files.h"
+#include "cs_model_run.h"
 #include "cs_session.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
@@ -1887,6 +1888,11 @@ TEST_F(DiskSetTest, TheSavedDiskListKeepsNamesExactly) {
 }
 
 TEST_F(DiskSetTest, MoveDiskLoadTakesTheChosenShareToTheNamedDisk) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    const double util0 = CsFind(cur_list->disks, "saturn_sd0")->stats[0];
+    const double util2 = CsFind(cur_list->disks, "saturn_sd2")->stats[0];
+    ASSERT_GT(util0, 0.0);
     const CsClass *classes = cur_list->total_node_record->classes;
     std::vector<double> sd0, sd2;
     for (const CsClass *cls = classes; cls; cls = cls->Next()) {
@@ -1926,6 +1932,10 @@ TEST_F(DiskSetTest, MoveDiskLoadTakesTheChosenShareToTheNamedDisk) {
         EXPECT_NEAR(Visits(cls, "saturn_sd0"), sd0[i] / 2, 1e-9) << cls->name;
         EXPECT_NEAR(Visits(cls, "saturn_sd2"), sd2[i] + sd0[i] / 2, 1e-9) << cls->name;
     }
+    // Solved again: the load went from the one disk to the other.
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    EXPECT_LT(CsFind(cur_list->disks, "saturn_sd0")->stats[0], util0);
+    EXPECT_GT(CsFind(cur_list->disks, "saturn_sd2")->stats[0], util2);
 }
 
 TEST_F(DiskSetTest, TheTypeFormGivesTheSelectedDisksTheChosenModel) {

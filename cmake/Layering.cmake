@@ -48,6 +48,11 @@ set(VANTREL_HEADER_OWNERS
   pl_whatif.h=vantrel_whatif
   pl_view.h=vantrel_view
   pl_reports.h=vantrel_plshell
+  pl_definitions.h=vantrel_whatif
+  pl_devices.h=vantrel_whatif
+  pl_tables.h=vantrel_whatif
+  pl_class_tables.h=vantrel_whatif
+  pl_load_tables.h=vantrel_whatif
 )
 
 # vantrel_check_layering(): called once at the end of the top-level

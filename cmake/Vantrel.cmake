@@ -41,6 +41,11 @@ function(vantrel_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantrel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   add_dependencies(${name} vantrel_stage)
+  # GoogleTest's headers are half of a test file's compile time: with
+  # VANTREL_TEST_PCH they are compiled once, with the test support library.
+  if(VANTREL_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM vantrel_test_support)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VANTREL_STAGE_DIR="${VANTREL_STAGE}"
     VANTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

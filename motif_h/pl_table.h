@@ -172,6 +172,8 @@ Widget Table(Widget parent, const char *name, unsigned short width, unsigned sho
              Boolean hot_col_headers, Boolean hot_row_headers, XtCallbackList activate, XtCallbackList help);
 // A Table from an argument list; the creation procedure registered with Mrm.
 Widget TableCreate(Widget parent, char *name, ArgList args, Cardinal count);
+// Moves the keyboard focus to the Table (its work area takes the keys).
+void TableTakeFocus(Widget w);
 // Registers the class "Table" and its creation procedure "TableCreate"
 // with Mrm; answers Mrm's status.
 int TableRegisterClass();

@@ -146,3 +146,18 @@ void MxTableSetSelections(MxTableState *state, const TableCallbackStruct *call);
 // left out, differs from `text`, which is trimmed in place; texts of any
 // length.
 void MxTableUpdateCell(Widget table, int column, int row, char *text);
+
+// ------------------------------------------- the editors' scroll reasons
+
+// How an editor's answer to the scroll reasons differs from the others'.
+struct MxTableScrollRules {
+    bool resize_always = false;      // reason 20 adjusts even before anything is visible
+    bool pages_from_first = false;   // page left from column 1 shows columns 1 to w + 1; page
+                                     // right never sets the first visible column below 1
+};
+// The editors' answer to the scroll reasons (rows and columns one at a
+// time or a page at a time, slider drags, the widget's automatic scrolling,
+// its resize, dragged borders): moves the visible range and calls `refill`
+// whenever it moved. False for any other reason.
+bool MxTableScrollReason(Widget table, MxTableState *state, const TableCallbackStruct *call,
+                         void (*refill)(MxTableState *state), const MxTableScrollRules &rules = {});

@@ -497,7 +497,8 @@ int merg_read_device_type(MergBuild &build, const MergRecord &r) {
             if (CsBusKind(type, &counter))
                 adapter->Adapter()->adapter_type = devices_map_adapter(type, 0, vendor.c_str(), model.c_str());
         }
-    } else if (kind == "server") {
+    } else if (kind == "server" || kind == "hsc") {
+        // "HSC" is what the planner's device form writes for a disk server.
         if (CsServer *server = CsFind(cur_list->servers, name.c_str())) {
             CsServerBlock *block = server->Server();
             std::snprintf(block->vendor, sizeof block->vendor, "%s", vendor.c_str());

@@ -418,3 +418,8 @@ int TableRegisterClass() {
                                              const_cast<char *>("TableCreate"),
                                              reinterpret_cast<Widget (*)()>(reinterpret_cast<void (*)()>(TableCreate)), tablewidgetclass));
 }
+
+void TableTakeFocus(Widget w) {
+    Time now = CurrentTime;
+    if (w) XtCallAcceptFocus(w, &now);
+}

@@ -81,6 +81,9 @@ struct BDiskState {
 std::unique_ptr<BDiskState> bdisk_state;
 enum { BDISK_NONE, BDISK_UP, BDISK_DOWN } bdisk_direction = BDISK_NONE;
 std::vector<Widget> bal_disk_widgets(64);
+// The disk distribution window's widgets by creation tag, as the balance
+// window's (the window is never fetched).
+std::vector<Widget> distrib_disk_widgets(64);
 
 XtPointer bdisk_code(int code) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)); }
 int bdisk_int(XtPointer p) { return static_cast<int>(reinterpret_cast<std::intptr_t>(p)); }
@@ -992,6 +995,9 @@ void BalDiskCreateCb(Widget w, XtPointer tag, XtPointer) {
     if (slot >= 0 && slot < static_cast<int>(bal_disk_widgets.size())) bal_disk_widgets[slot] = w;
 }
 void BalDiskActivateCb(Widget, XtPointer, XtPointer) {}
-void DistribDiskCreateCb(Widget, XtPointer, XtPointer) {}
+void DistribDiskCreateCb(Widget w, XtPointer tag, XtPointer) {
+    const int slot = tag ? *static_cast<int *>(tag) : 0;
+    if (slot >= 0 && slot < static_cast<int>(distrib_disk_widgets.size())) distrib_disk_widgets[slot] = w;
+}
 void DistribDiskActivateCb(Widget, XtPointer, XtPointer) {}
 

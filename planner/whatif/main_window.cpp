@@ -11,10 +11,15 @@
 #include "cs_session.h"
 #include "lib_message.h"
 #include "pl_balance.h"
+#include "pl_class_tables.h"
+#include "pl_definitions.h"
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
+#include "pl_tables.h"
+#include "pl_view.h"
 #include "pl_whatif.h"
+#include "wc_windows.h"
 
 namespace {
 
@@ -54,14 +59,7 @@ void main_report_window() {
 
 // Action 13: the graph window, when there is something to show.
 void main_graph_window(Widget w) {
-    if (!cur_list || !cur_list->nodes) {
-        LibMessage("NO_DATA");
-        return;
-    }
-    if (!cur_list->class_defs) {
-        LibMessage("NO_CLASSES");
-        return;
-    }
+    if (!MainHasWorkload()) return;
     if (cur_list->name && std::strcmp(cur_list->name, "MODELED") == 0 && report_model_ok == 0) {
         LibMessage("RUN_MODEL");
         return;
@@ -74,6 +72,19 @@ void main_graph_window(Widget w) {
 }
 
 }  // namespace
+
+void MainOpenReportWindow() { main_report_window(); }
+bool MainHasWorkload() {
+    if (!cur_list || !cur_list->nodes) {
+        LibMessage("NO_DATA");
+        return false;
+    }
+    if (!cur_list->class_defs) {
+        LibMessage("NO_CLASSES");
+        return false;
+    }
+    return true;
+}
 
 void WhatIfRegisterProcedures() {
     static const PlProcedure procedures[] = {
@@ -91,6 +102,14 @@ void WhatIfRegisterProcedures() {
     RptRegisterProcedures();
     MainSetGraphWindowCall(CreateGraphWindow);
     BalanceRegisterProcedures();
+    ClassTablesRegisterProcedures();
+    MdlRegisterProcedures();
+    // The workload analysis pane and its windows.
+    WcRegisterProcedures();
+    // "Advanced..." of the saturation analysis opens the user growth window.
+    SaturationSetAdvancedCall(createEugTable);
+    // The views' Customize entry "Benchmarks..." opens the benchmark dialog.
+    VwSetBenchmarkDialogHook(MtfDefBenchmark);
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -23,6 +23,7 @@
 #include "xrt_graph.h"
 #include "xrt_graph_draw.h"
 #include "xrt_image.h"
+#include "xrt_table.h"
 
 namespace {
 
@@ -183,8 +184,46 @@ bool image_plotter_file(Widget graph, const char *type, const char *path, bool p
     return image_finish(f);
 }
 
+// A table as JPEG: what its window shows on the screen (a table draws
+// nowhere else), read back pixel by pixel through the visual's masks.
+bool image_table_jpeg(Widget table, std::FILE *out) {
+    if (!XtIsRealized(table) || table->core.width == 0 || table->core.height == 0) return false;
+    Display *dpy = XtDisplay(table);
+    XWindowAttributes seen{};
+    if (!XGetWindowAttributes(dpy, XtWindow(table), &seen) || seen.map_state != IsViewable) return false;
+    XImage *img = XGetImage(dpy, XtWindow(table), 0, 0, table->core.width, table->core.height, AllPlanes, ZPixmap);
+    if (!img) return false;
+    struct ImageFree {
+        void operator()(XImage *i) const { XDestroyImage(i); }
+    };
+    std::unique_ptr<XImage, ImageFree> owned(img);
+    if (!img->red_mask || !img->green_mask || !img->blue_mask) return false;
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / (top ? top : 1));
+    };
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<std::size_t>(img->width) * img->height * 3);
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            const unsigned long pixel = XGetPixel(img, x, y);
+            rgb.push_back(channel(pixel, img->red_mask));
+            rgb.push_back(channel(pixel, img->green_mask));
+            rgb.push_back(channel(pixel, img->blue_mask));
+        }
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    const bool compressed = image_jpeg_compress(rgb.data(), img->width, img->height, &jpeg, &size);
+    std::unique_ptr<unsigned char, void (*)(void *)> owned_jpeg(jpeg, std::free);
+    if (!compressed || std::fwrite(jpeg, 1, size, out) != size) return false;
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 bool image_to_file(Widget graph, std::FILE *out, int type) {
-    // Only a chart draws itself.
+    if (type == XRT_IMAGE_JPEG && XtIsSubclass(graph, xtXrtTableWidgetClass)) return image_table_jpeg(graph, out);
+    // Otherwise only a chart draws itself.
     if (!XtIsSubclass(graph, xtXrtGraphWidgetClass)) return false;
     switch (type) {
     case XRT_IMAGE_XWD: return image_xwd(graph, out);

@@ -492,12 +492,27 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         const double lived = lived_ms[pid] / 1000.0;
         EXPECT_NEAR(lived, report.lifetime, std::max(0.1 * report.lifetime, 0.2)) << pid;
     }
-    // The model shares the machine's busy time (tick samples, split into
-    // user and system by the kernel) among the processes; on a quiet
-    // machine that comes within 2 % of what the load used (+0.2 to +1.9 %
-    // in 20 runs, bench/README.md), beside a storm of short processes up to
-    // 3.4 %. The test holds 5 % so that it stays steady on a loaded machine;
-    // the faults it guards against were a third of the CPU.
+    // What the collector wrote of each process is what it used, whatever
+    // else the machine does: its own seconds, from the scans and the exit
+    // accounts, dump by dump.
+    double collected = 0;
+    for (const ZkdRawRecord &raw : ReadZkdRecords(r.DataFile())) {
+        if (raw.type != 4) continue;
+        const ProcFields f = ParseProcess(raw);
+        if (reports.count(f.pid)) collected += static_cast<double>(f.user_ns + f.system_ns) / 1e9;
+    }
+    std::printf("the load used %.3f CPU s; the collector wrote %.3f s, the model holds %.3f s\n", cpu_used,
+                collected, cpu);
+    EXPECT_NEAR(collected, cpu_used, 0.02 * cpu_used);
+    // The model then shares the machine's busy time (tick samples, split
+    // into user and system by the kernel) among the processes in proportion
+    // to those seconds, so a class also carries its share of the busy time
+    // no process accounts for (interrupts, processes whose exit accounts
+    // were lost). On a quiet machine that comes within 2 % of what the load
+    // used (+0.2 to +1.9 % in 20 runs, bench/README.md), beside a storm of
+    // short processes up to 3.4 %. The test holds 5 % so that it stays
+    // steady on a loaded machine; the faults it guards against were a third
+    // of the CPU.
     EXPECT_NEAR(cpu, cpu_used, 0.05 * cpu_used);
     EXPECT_NEAR(reads, reads_done, 0.02 * reads_done);
     EXPECT_NEAR(transfers, reads_done, 0.02 * reads_done);   // reads only

@@ -24,8 +24,10 @@
 #include "lib_settings.h"
 #include "pl_dialogs.h"
 #include "pl_reports.h"
+#include "pl_tables.h"
 #include "planner_fixture.h"
 #include "test_support.h"
+#include "xrt_tools.h"
 
 namespace {
 
@@ -155,13 +157,19 @@ TEST_F(PlannerSaturation, TheWindowOpensWithTheSettingsAndAnEmptyNameIsRefused) 
     EXPECT_FALSE(pltest::Reported("MODEL_RUN_LOAD"));
 
     // Thresholds... opens the Parameters window on the saturation group;
-    // Advanced... says that the growth window is not there.
+    // Advanced... the user growth window (of the what-if windows).
     Press(SAT_THRESHOLDS);
     ASSERT_NE(ParamsWindow().dialog, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(ParamsWindow().dialog), "Model Parameters");
     ParamsCloseCb(nullptr, nullptr, nullptr);
     Press(SAT_ADVANCED);
-    EXPECT_TRUE(pltest::Reported("UNDEFINED", "createEugTable"));
+    EXPECT_FALSE(pltest::Reported("UNDEFINED", "createEugTable"));
+    Widget growth = XtNameToWidget(W(SAT_DIALOG), "*eugTable");
+    ASSERT_NE(growth, nullptr);
+    EXPECT_EQ(mxtest::ShellTitle(XrtGetShell(growth)), "User Growth Window");
+    eugFileMenuCb(growth, reinterpret_cast<XtPointer>(TBL_CANCEL), nullptr);
+    mxtest::PumpPending();
+    EXPECT_EQ(XtNameToWidget(W(SAT_DIALOG), "*eugTable"), nullptr);
 }
 
 TEST_F(PlannerSaturation, ARunToSaturationReportsItsStepsAndReturnsOrKeepsTheLoad) {

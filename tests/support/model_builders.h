@@ -1,10 +1,14 @@
-// Small builders of planner models for the model, solver and session tests:
+// Small builders of planner models for the model, solver, session and
+// what-if window tests:
 // records added to the current scenario list (cur_list) through the store's
 // one constructor, with the counts the store's callers keep beside it.
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "cs_measured.h"
 #include "cs_model.h"
 
 namespace vtest {
@@ -56,6 +60,70 @@ inline CsNodeDisk *AddDiskOn(CsNode *node, const char *name) {
     if (!CsFind(cur_list->servers, node->name)) AddController(node);
     LibAddDisk(node->name, nullptr, name, 1);
     return CsFind(node->disks, name);
+}
+
+// A subclass of the name under the class record (its definition made
+// when missing); nworkload follows the subclass definitions.
+inline CsSubclass *AddSubclassOn(CsClass *cls, const char *name) {
+    auto *sub = static_cast<CsSubclass *>(LibAdd(&cur_list, nullptr, nullptr, reinterpret_cast<LibStorageRecord **>(
+                                                     &cls->subclasses), SUBCLASS_RECORD, name, 0, 0, nullptr));
+    if (sub) sub->owning_class = cls;
+    nworkload = LibCount(cur_list->subclass_defs);
+    return sub;
+}
+
+// The software server "<node>$<class>" served by the node's class of that
+// name; nsservers follows.
+inline CsSserver *AddSserver(CsNode *node, const char *class_name) {
+    CsClass *serves = CsFind(node->classes, class_name);
+    const std::string name = std::string(node->name) + "$" + class_name;
+    CsNode *owner = node;
+    auto *server = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, nullptr,
+                                                   reinterpret_cast<LibStorageRecord **>(&serves), SSERVER_RECORD,
+                                                   name.c_str(), 0, 0, nullptr));
+    nsservers = LibCount(cur_list->sservers);
+    return server;
+}
+
+// The load entry of a class (or subclass) on the software server of the
+// name, made when missing.
+inline CsNodeSserver *AddLoadEntry(CsNode *node, CsNodeSserver **entries, const char *server) {
+    CsNode *owner = node;
+    return static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr,
+                                               reinterpret_cast<LibStorageRecord **>(entries), NODE_SSERVER_RECORD,
+                                               server, 0, 0, nullptr));
+}
+
+// One measured user of the node's per-user records (made for `users`
+// users by the first call with user 1).
+struct MeasuredUser {
+    const char *name;
+    int class_number;      // position of the class in the node's class list
+    double transactions;
+    double response_ms, think_ms, cpu, io, page_faults, hard_faults, private_pages, global_pages;
+};
+inline void AddMeasuredUsers(CsNode *node, const std::vector<MeasuredUser> &users) {
+    node->process_count = static_cast<int>(users.size());
+    CsAlloc(node);
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        const MeasuredUser &u = users[i];
+        CdmProc &p = cdm_procs[i + 1];
+        username[i + 1] = u.name;
+        account[i + 1] = std::string("ACC_") + u.name;
+        uic[i + 1] = "[100,1]";
+        p.process_type = 1;
+        p.class_number = u.class_number;
+        p.transactions = u.transactions;
+        p.response_time = u.response_ms;
+        p.think_time = u.think_ms;
+        p.cpu_time = u.cpu;
+        p.total_io = u.io;
+        p.page_faults = u.page_faults;
+        p.total_pf_io = u.hard_faults;
+        p.private_pages = u.private_pages;
+        p.global_pages = u.global_pages;
+        p.gid = "staff";
+    }
 }
 
 }  // namespace vtest

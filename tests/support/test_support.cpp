@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <arpa/inet.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -331,5 +333,20 @@ int ConnectAtOnce(int port, int count, int timeout_ms, std::vector<int> &fds) {
     for (int fd : fds) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return established;
 }
+
+void SetFilePermissionOverrides(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        __u32 &effective = data[cap / 32].effective;
+        const __u32 bit = 1u << (cap % 32);
+        effective = on ? (effective | (data[cap / 32].permitted & bit)) : (effective & ~bit);
+    }
+    ::syscall(SYS_capset, &header, data);
+}
+
+NoPermissionOverrides::NoPermissionOverrides() { SetFilePermissionOverrides(false); }
+NoPermissionOverrides::~NoPermissionOverrides() { SetFilePermissionOverrides(true); }
 
 }  // namespace vtest

@@ -127,4 +127,17 @@ class Background {
     TempDir files_;
 };
 
+// The superuser writes anywhere: while an object lives, this process's
+// file-permission overrides are out of force, so a read-only folder holds
+// for it as for anyone (the permitted set keeps them for later).
+class NoPermissionOverrides {
+  public:
+    NoPermissionOverrides();
+    ~NoPermissionOverrides();
+    NoPermissionOverrides(const NoPermissionOverrides &) = delete;
+    NoPermissionOverrides &operator=(const NoPermissionOverrides &) = delete;
+};
+// Puts the overrides out of force (false) or back (true).
+void SetFilePermissionOverrides(bool on);
+
 }  // namespace vtest

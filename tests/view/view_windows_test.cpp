@@ -2060,10 +2060,17 @@ TEST_F(CustomizeTest, SettingsFilesAreWrittenWholeAndReadBack) {
     EXPECT_TRUE(Reported("NOOPEN"));
     EXPECT_FALSE(Reported("WRITING"));
 
-    // The benchmark entry without reference benchmarks.
-    if (!benchmark) {
-        vtest::Messages().clear();
-        Customize(9);
+    // The benchmark entry: the benchmark dialog, or without reference
+    // benchmarks a warning.
+    vtest::Messages().clear();
+    Customize(9);
+    EXPECT_FALSE(Reported("UNDEFINED"));
+    if (benchmark) {
+        // The what-if library gave the views its dialog.
+        const VwBenchmarkDialogHook hook = VwSetBenchmarkDialogHook(nullptr);
+        EXPECT_NE(hook, nullptr);
+        VwSetBenchmarkDialogHook(hook);
+    } else {
         EXPECT_TRUE(Reported("NO_MERG_READ"));
     }
 }

@@ -9,7 +9,7 @@
 //                read-only to the probe); prints "still up" and ends with
 //                status 3 while the question is still there.
 //   yes-full     Yes while files can hold only a few bytes; as yes-locked.
-//   yes-model    Yes with a built base model: the import/export dialog,
+//   yes-model    Yes with a built base model: the model pane's import/export dialog,
 //                an Apply that fails (a folder that is not there), then an
 //                Apply that writes "exported.base"; status 0 after it.
 //   yes-close    As yes-model, left with the dialog's Close instead.
@@ -18,8 +18,6 @@
 #include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,7 +28,6 @@
 
 #include "cs_model.h"
 #include "cs_session.h"
-#include "lib_memory.h"
 #include "lib_message.h"
 #include "pl_dialogs.h"
 #include "planner_fixture.h"
@@ -59,29 +56,6 @@ void Press(Widget w) {
     while (shell && !XtIsShell(shell)) shell = XtParent(shell);
     if (shell && XtWindow(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
     mxtest::Click(w);
-}
-
-// The model panel's button 101 as the panel opens the dialog: a request
-// for "*.base" files whose callback exports the base model and closes the
-// box when that worked.
-MxFileSelectData probe_request;
-
-void ProbeExport(Widget box, MxFileSelectData *request, XtPointer) {
-    std::printf("apply %s code=%d\n", request->selection ? request->selection : "",
-                request->selector ? *request->selector : 0);
-    std::fflush(stdout);
-    if (request->selector && *request->selector == 108 && CsPutBase(request->selection ? request->selection : "") == 1)
-        MxSelectFileClose(box);
-}
-
-void ProbeModelPanel(Widget w, XtPointer tag, XtPointer) {
-    if (!tag || *static_cast<int *>(tag) != 101) return;
-    MxFileSelectDataFree(&probe_request);
-    const char pattern[] = "*.base";
-    probe_request.pattern = static_cast<char *>(LibValloc(sizeof pattern));
-    std::memcpy(probe_request.pattern, pattern, sizeof pattern);
-    probe_request.function = ProbeExport;
-    CreateImpexpWindow(w, &probe_request);
 }
 
 bool ImpexpShown() { return impexp_widgets[IMPEXP_DIALOG] && mxtest::IsShown(XtParent(impexp_widgets[IMPEXP_DIALOG])); }
@@ -123,17 +97,7 @@ void ProbeImpexp() {
 // overrides out of force while it answers, so the read-only folder holds
 // for it as for anyone (its own files, the stage's catalogue among them,
 // stay readable wherever the checkout lies).
-void ProbeFilePermissionOverrides(bool on) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) return;
-    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        __u32 &effective = data[cap / 32].effective;
-        const __u32 bit = 1u << (cap % 32);
-        effective = on ? (effective | (data[cap / 32].permitted & bit)) : (effective & ~bit);
-    }
-    ::syscall(SYS_capset, &header, data);
-}
+void ProbeFilePermissionOverrides(bool on) { vtest::SetFilePermissionOverrides(on); }
 
 // Yes that could not save: the question is still there, the planner runs.
 void ProbeStillUp() {
@@ -174,9 +138,6 @@ int main(int argc, char **argv) {
         return 2;
     }
     LibSetMessageRouter(ProbeSay);
-    MxFileSelectDataInit(&probe_request);
-    static const PlProcedure panel[] = {{"MdlPushbActivateCb", ProbeModelPanel}};
-    PlFillProcedures(panel);
     const bool model = probe_mode == "yes-model" || probe_mode == "yes-close";
     if (probe_mode != "no" && !pltest::LoadSample(model)) {
         std::fprintf(stderr, "the sample could not be loaded\n");

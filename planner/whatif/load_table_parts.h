@@ -1,0 +1,148 @@
+// Parts the server load and workload mix Table windows share: putting a
+// cell, the room requests, the Node option menu and push buttons.
+#pragma once
+
+#include <Xm/Form.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cs_model.h"
+#include "mx_lib.h"
+#include "pl_table.h"
+#include "pl_table_state.h"
+
+namespace load_tables {
+
+// What a table state's title pointers point into: titles 0 to the count
+// (and one more, empty), column codes 0, an empty 32-byte edit text.
+struct TitleStorage {
+    std::vector<std::string> column_text, row_text;
+    std::vector<char *> column_titles, row_titles;
+    std::vector<int> column_types;
+    std::string edit_text;
+
+    // `columns` and `rows` hold the titles from index 1 (index 0 unused).
+    void Bind(MxTableState *state, std::vector<std::string> columns, std::vector<std::string> rows) {
+        const int column_count = static_cast<int>(columns.size()) - 1;
+        const int row_count = static_cast<int>(rows.size()) - 1;
+        column_text = std::move(columns);
+        column_text.emplace_back();
+        row_text = std::move(rows);
+        row_text.emplace_back();
+        column_titles.clear();
+        for (std::string &t : column_text) column_titles.push_back(t.data());
+        row_titles.clear();
+        for (std::string &t : row_text) row_titles.push_back(t.data());
+        column_types.assign(column_text.size(), 0);
+        edit_text.assign(32, '\0');
+        state->column_count = column_count;
+        state->row_count = row_count;
+        state->column_titles = column_titles.data();
+        state->row_titles = row_titles.data();
+        state->column_types = column_types.data();
+        state->edit_text = edit_text.data();
+        state->text_length = 0;
+    }
+};
+
+// Left-aligned, running on into empty cells, default colours.
+inline void Put(Widget t, int column, int row, const std::string &text, int align = TABLE_ALIGN_LEFT) {
+    TablePutCell(t, column, row, text.c_str(), align, TABLE_RUN_ON, False, 0, nullptr, TABLE_FOREGROUND,
+                 TABLE_BACKGROUND);
+}
+
+// Reasons 80 and 81: a column 10 characters wide (13 off 100 dpi) or a row
+// one character high appended, the page sizes and the bar recomputed.
+inline bool AnswerRoom(Widget t, MxTableState *s, int reason, void (*refill)(MxTableState *)) {
+    int columns = 0, rows = 0;
+    TableGetSize(t, &columns, &rows);
+    if (reason == TABLE_WANT_COLUMNS) {
+        s->column_unit = font_dpi != 100 ? 13 : 10;
+        TableInsertColumn(t, columns,
+                          static_cast<unsigned short>(
+                              TableConvertUnits(t, 1, 0, static_cast<unsigned>(s->column_unit), True, nullptr)));
+        ++s->last_visible_column;
+        MxTableFigureScrollPage(s);
+        MxTableAdjustScrollBar(t, s, TABLE_HORIZONTAL_BAR);
+    } else if (reason == TABLE_WANT_ROWS) {
+        s->row_unit = 1;
+        TableInsertRow(t, rows, static_cast<unsigned short>(TableConvertUnits(t, 1, 0, 1, False, nullptr)));
+        ++s->last_visible_row;
+        MxTableFigureScrollPage(s);
+        MxTableAdjustScrollBar(t, s, TABLE_VERTICAL_BAR);
+    } else {
+        return false;
+    }
+    refill(s);
+    return true;
+}
+
+// A 90 x 30 push button calling `cb` with `tag`.
+inline Widget Button(Widget form, const char *name, XtCallbackProc cb, XtPointer tag) {
+    Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, form, XmNwidth, 90, XmNheight, 30,
+                                       XmNrecomputeSize, False, nullptr);
+    if (cb) XtAddCallback(b, XmNactivateCallback, cb, tag);
+    return b;
+}
+
+// The Node option menu's buttons made anew: one per node of the current
+// scenario, calling `cb` with the node's index; the button of `current`
+// (else the first) becomes current. Answers its index.
+inline int RebuildNodeButtons(Widget option_menu, Widget *pulldown, std::vector<Widget> &buttons,
+                              const CsNode *current, XtCallbackProc cb) {
+    for (Widget b : buttons) {
+        XtUnmanageChild(b);
+        XtDestroyWidget(b);
+    }
+    buttons.clear();
+    if (!*pulldown) {
+        *pulldown = XmCreatePulldownMenu(XtParent(option_menu), const_cast<char *>("ClassNameMenu"), nullptr, 0);
+        XtVaSetValues(*pulldown, XmNborderWidth, 0, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNorientation,
+                      XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 6, nullptr);
+        XtVaSetValues(option_menu, XmNsubMenuId, *pulldown, nullptr);
+    }
+    int index = 0, chosen = 0;
+    for (CsNode *node = cur_list ? cur_list->nodes : nullptr; node; node = node->Next(), ++index) {
+        Widget b = XtVaCreateManagedWidget(node->name ? node->name : "", xmPushButtonWidgetClass, *pulldown, nullptr);
+        XtAddCallback(b, XmNactivateCallback, cb, reinterpret_cast<XtPointer>(static_cast<long>(index)));
+        if (node == current) chosen = index;
+        buttons.push_back(b);
+    }
+    if (!buttons.empty()) XtVaSetValues(option_menu, XmNmenuHistory, buttons[static_cast<std::size_t>(chosen)], nullptr);
+    return chosen;
+}
+
+// The node the option menu's current button names, or the scenario's
+// TOTAL_NODE record when no node has that name.
+inline CsNode *NodeOfMenu(Widget option_menu) {
+    Widget current = nullptr;
+    if (option_menu) XtVaGetValues(option_menu, XmNmenuHistory, &current, nullptr);
+    CsNode *node = nullptr;
+    if (current && cur_list) {
+        XmString label = nullptr;
+        XtVaGetValues(current, XmNlabelString, &label, nullptr);
+        if (char *text = label ? MxCvtXmStringToChar(label) : nullptr) {
+            node = CsFind(cur_list->nodes, text);
+            XtFree(text);
+        }
+        if (label) XmStringFree(label);
+    }
+    return node ? node : (cur_list ? cur_list->total_node_record : nullptr);
+}
+
+// The index-th node of the current scenario (from 0); the option menu's
+// button of that index becomes its current entry.
+inline CsNode *ChooseNode(Widget option_menu, const std::vector<Widget> &buttons, int index) {
+    if (option_menu && index >= 0 && index < static_cast<int>(buttons.size()))
+        XtVaSetValues(option_menu, XmNmenuHistory, buttons[static_cast<std::size_t>(index)], nullptr);
+    int k = 0;
+    for (CsNode *node = cur_list ? cur_list->nodes : nullptr; node; node = node->Next())
+        if (k++ == index) return node;
+    return NodeOfMenu(option_menu);
+}
+
+}  // namespace load_tables

@@ -1,0 +1,401 @@
+// The Edit Server Load and Workload Mix Table windows under Xvfb on a small
+// two-node model (and on the solved sample for the workload mix): titles,
+// values matched by name, typing with XTest, OK, Cancel and node changes.
+#include <gtest/gtest.h>
+
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+
+#include <string>
+#include <vector>
+
+#include "cs_model.h"
+#include "cs_model_counts.h"
+#include "cs_model_run.h"
+#include "lib_codes.h"
+#include "lib_settings.h"
+#include "load_model.h"
+#include "pl_load_tables.h"
+#include "planner_fixture.h"
+#include "table_cells.h"
+
+namespace {
+
+using pltest::PressCell;
+
+// A cell's text without its leading and trailing blanks.
+std::string CellText(Widget table, int column, int row) {
+    const std::string text = pltest::CellText(table, column, row);
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+using vtest::Messages;
+using vtest::Reported;
+
+// A menu item chosen as the pointer does (menus are not driven by XTest).
+void Choose(Widget menu, Widget button) {
+    if (menu) XtVaSetValues(menu, XmNmenuHistory, button, nullptr);
+    XmPushButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(button, XmNactivateCallback, &cbs);
+}
+
+Widget Child(Widget parent, const char *name) { return XtNameToWidget(parent, name); }
+
+class ServerLoadWindow : public pltest::PlannerWindowTest {
+  protected:
+    void SetUp() override {
+        PlannerWindowTest::SetUp();
+        saved_edit = CpVeditTransaction;
+        CpVeditTransaction = 0;
+        model = vtest::BuildLoadModel();
+        node_ptr = model.saturn;
+        Messages().clear();
+    }
+    void TearDown() override {
+        if (esl_widgets[1] && mxtest::IsShown(esl_widgets[1])) Choose(nullptr, Child(esl_widgets[1], "Cancel"));
+        mxtest::PumpPending();
+        CpVeditTransaction = saved_edit;
+        node_ptr = nullptr;
+        PlannerWindowTest::TearDown();
+    }
+    Widget Open() {
+        BringUpEditServerLoadWindow(pltest::MainWindow());
+        Widget table = esl_widgets[2];
+        EXPECT_NE(table, nullptr);
+        if (table) {
+            // Shown, and the Table's room requests answered for a few columns.
+            EXPECT_TRUE(mxtest::PumpUntil([&] {
+                return mxtest::IsShown(table) && !CellText(table, 0, 1).empty() && esl_table.last_visible_column >= 3;
+            }));
+        }
+        return table;
+    }
+    int Column(const std::string &title) const {
+        for (int c = 1; c <= esl_table.column_count; ++c)
+            if (title == esl_table.column_titles[c]) return c;
+        ADD_FAILURE() << "no column " << title;
+        return 0;
+    }
+    int Row(const std::string &title) const {
+        for (int r = 1; r <= esl_table.row_count; ++r)
+            if (title == esl_table.row_titles[r]) return r;
+        ADD_FAILURE() << "no row " << title;
+        return 0;
+    }
+    CsCallBlock *Entry(CsNode *node, const char *cls, const char *sub, const char *name) {
+        CsClass *c = CsFind(node->classes, cls);
+        CsNodeSserver *entries = c ? c->sservers : nullptr;
+        if (c && sub) entries = CsFind(c->subclasses, sub) ? CsFind(c->subclasses, sub)->sservers : nullptr;
+        CsNodeSserver *e = CsFind(entries, name);
+        return e ? e->Call() : nullptr;
+    }
+    void Data(int code) { Choose(esl_widgets[4], growtheslwidgets[code - ESL_SYNC_VISITS]); }
+    void Type(Widget table, int column, int row, const char *text) {
+        PressCell(table, column, row);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.active_column == column && esl_table.active_row == row; }));
+        mxtest::TypeText(text);
+    }
+
+    vtest::LoadModel model;
+    int saved_edit = 0;
+};
+
+TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
+    Entry(model.saturn, "ONLINE", "update", "vms1$WEB:update")->sync_visits = 4.5;
+    Entry(model.saturn, "BATCH", nullptr, "saturn$DB")->sync_visits = 2.25;
+    Widget table = Open();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(mxtest::ShellTitle(esl_widgets[0]), "Edit Server Load Window");
+    const std::vector<std::string> columns = {"saturn$DB:query", "saturn$DB:update", "saturn$DB:report",
+                                              "vms1$WEB:query", "vms1$WEB:update", "vms1$WEB:report"};
+    ASSERT_EQ(esl_table.column_count, 6);
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(esl_table.column_titles[c], columns[static_cast<std::size_t>(c - 1)]);
+    // BATCH has no subclass records: its own entries in a row of its own.
+    const std::vector<std::string> rows = {"ONLINE:query", "ONLINE:update", "ONLINE:report", "BATCH", ""};
+    ASSERT_EQ(esl_table.row_count, 5);
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(esl_table.row_titles[r], rows[static_cast<std::size_t>(r - 1)]);
+    EXPECT_EQ(CellText(table, 1, 0), "saturn$DB:query");
+    EXPECT_EQ(CellText(table, 0, 2), "ONLINE:update");
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$WEB:update"), Row("ONLINE:update")), 4.5);
+    EXPECT_EQ(CellText(table, Column("saturn$DB:update"), Row("ONLINE:update")), "0.0000");
+    EXPECT_EQ(CellText(table, Column("saturn$DB:query"), Row("BATCH")), "2.2500");
+    EXPECT_EQ(CellText(table, 1, 5), "") << "the last row stays empty";
+
+    // After scrolling down the row titles move with the rows.
+    XtCallCallbacks(table, XmNactivateCallback, nullptr);   // no call data: nothing happens
+    TableCallbackStruct down{};
+    down.reason = TABLE_V_INCREMENT;
+    if (esl_table.last_visible_row < esl_table.row_count) {
+        XtCallCallbacks(table, XmNactivateCallback, &down);
+        EXPECT_EQ(CellText(table, 0, 1), "ONLINE:update");
+    }
+
+    // Button 3 on a column header shows its title beside the bar.
+    PressCell(table, 2, 0, 3);
+    mxtest::PumpPending();
+    mxtest::Snap(esl_widgets[1], "planner_server_load");
+}
+
+TEST_F(ServerLoadWindow, TypedNumbersAndProtocolsStoreAndOkApplies) {
+    // More servers than the Table shows at once.
+    for (const char *server : {"saturn$MAIL", "vms1$FILE", "saturn$PRINT"}) vtest::AddSserverEverywhere(server);
+    Widget table = Open();
+    ASSERT_NE(table, nullptr);
+    const int update = Row("ONLINE:update"), db = Column("saturn$DB:update");
+    Data(ESL_TX_PACKETS);
+    Type(table, db, update, "12.5");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return CellText(table, db, update) == "12.5"; }));
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5);
+    mxtest::PressKey("Return");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.text_length == 0; }));
+    EXPECT_EQ(CellText(table, db, update), "12.5");
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5);
+    // Letters do nothing outside Protocol.
+    Type(table, db, update, "x");
+    mxtest::PumpPending();
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5);
+
+    // Protocol: the first letters store the protocol's code, the cell shows its name.
+    Data(ESL_PROTOCOL_CODE);
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5) << "read back as shown";
+    Type(table, db, update, "tcp");
+    char name[] = "TCP";
+    const int tcp = LibEncodeProtocol(name);
+    ASSERT_GT(tcp, 0);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_PROTOCOL_CODE, db, update) == tcp; }));
+    Data(ESL_SYNC_VISITS);
+    Data(ESL_PROTOCOL_CODE);
+    char shown[64] = "";
+    EXPECT_EQ(CellText(table, db, update), LibDecodeProtocol(tcp, shown));
+
+    // A value typed in a column then scrolled out of view is applied too.
+    Data(ESL_SYNC_VISITS);
+    Type(table, db, update, "3");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, db, update) == 3.0; }));
+    mxtest::PressKey("Return");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.text_length == 0; }));
+    TableCallbackStruct right{};
+    right.reason = TABLE_H_INCREMENT;
+    while (esl_table.first_visible_column <= db && esl_table.last_visible_column < esl_table.column_count)
+        XtCallCallbacks(table, XmNactivateCallback, &right);
+    ASSERT_GT(esl_table.first_visible_column, db);
+    EXPECT_EQ(CellText(table, 1, 0), esl_table.column_titles[esl_table.first_visible_column]);
+    Choose(nullptr, Child(esl_widgets[1], "OK"));
+    EXPECT_EQ(CsConfigModified(), 1);
+    const CsCallBlock *b = Entry(model.saturn, "ONLINE", "update", "saturn$DB:update");
+    EXPECT_EQ(b->tx_packets, 12.5);
+    EXPECT_EQ(b->protocol, tcp);
+    EXPECT_EQ(b->sync_visits, 3.0);
+    EXPECT_EQ(Entry(model.vms, "ONLINE", "update", "saturn$DB:update")->tx_packets, 0.0) << "only the node shown";
+}
+
+TEST_F(ServerLoadWindow, CancelLeavesTheModelAndANodeChangeAppliesTheEditsBefore) {
+    Widget table = Open();
+    ASSERT_NE(table, nullptr);
+    const int query = Row("ONLINE:query"), db = Column("saturn$DB:query");
+    Type(table, db, query, "7");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, db, query) == 7.0; }));
+    // vms1: saturn's edits are applied first.
+    ASSERT_EQ(esl_node_buttons.size(), 2u);
+    Choose(esl_widgets[5], esl_node_buttons[1]);
+    EXPECT_EQ(Entry(model.saturn, "ONLINE", "query", "saturn$DB:query")->sync_visits, 7.0);
+    EXPECT_EQ(esl_node, model.vms);
+    Type(table, db, query, "9");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, db, query) == 9.0; }));
+    Choose(nullptr, Child(esl_widgets[1], "Cancel"));
+    EXPECT_FALSE(mxtest::IsShown(esl_widgets[1]));
+    EXPECT_EQ(Entry(model.vms, "ONLINE", "query", "saturn$DB:query")->sync_visits, 0.0);
+}
+
+int recomputed = 0;
+void CountRecompute(CsScenarioList *) { ++recomputed; }
+
+TEST_F(ServerLoadWindow, OkRecomputesTheServersTransactionsOnlyWhenAsked) {
+    CsSolverCalls calls{};
+    calls.recompute_sserver_txns = CountRecompute;
+    const CsSolverCalls *before = CsSetSolverCalls(&calls);
+    for (int edit : {0, 1}) {
+        SCOPED_TRACE(edit);
+        CpVeditTransaction = edit;
+        recomputed = 0;
+        ASSERT_NE(Open(), nullptr);
+        Choose(nullptr, Child(esl_widgets[1], "OK"));
+        EXPECT_EQ(recomputed, edit);
+    }
+    CsSetSolverCalls(before);
+}
+
+// Without subclass definitions the columns are the servers and the rows
+// the classes, each showing the class's own entry.
+TEST_F(ServerLoadWindow, WithoutSubclassDefinitionsColumnsAreTheServers) {
+    pltest::EmptySession();
+    CsNode *n1 = vtest::AddNode("n1", 11);
+    vtest::AddClassDef("A");
+    vtest::AddClassDef("B");
+    for (const char *name : {"A", "B"}) vtest::AddClassOn(n1, name);
+    for (const char *server : {"n1$S1", "n1$S2"}) vtest::AddSserverEverywhere(server);
+    CsClass *b = CsFind(n1->classes, "B");
+    CsFind(b->sservers, "n1$S2")->Call()->rx_size = 512.0;
+    node_ptr = n1;
+    MxTableState state{};
+    EslSetupTable(&state, n1);
+    ASSERT_EQ(state.column_count, 2);
+    EXPECT_STREQ(state.column_titles[1], "n1$S1");
+    EXPECT_STREQ(state.column_titles[2], "n1$S2");
+    ASSERT_EQ(state.row_count, 3);
+    EXPECT_STREQ(state.row_titles[2], "B");
+    EslLoadValues(&state, n1);
+    EXPECT_EQ(EslCellText(esl_metric, ESL_RX_SIZE, 2, 2), "  512.0000");
+    EslStoreText(esl_metric, ESL_RX_SIZE, 2, 2, "1024.5");
+    EslApplyValues(&state, n1);
+    EXPECT_EQ(CsFind(b->sservers, "n1$S2")->Call()->rx_size, 1024.5);
+    esl_metric.clear();
+}
+
+TEST_F(ServerLoadWindow, RefusesWithoutClassesOrServers) {
+    pltest::EmptySession();
+    BringUpEditServerLoadWindow(pltest::MainWindow());
+    EXPECT_TRUE(Reported("NO_CLASSES"));
+    vtest::AddNode("n1", 11);
+    vtest::AddClassDef("A");
+    BringUpEditServerLoadWindow(pltest::MainWindow());
+    EXPECT_TRUE(Reported("SSERVERS_FIRST"));
+}
+
+class WorkloadMixWindow : public pltest::PlannerWindowTest {
+  protected:
+    void TearDown() override {
+        if (wm_widgets[1] && mxtest::IsShown(wm_widgets[1])) Choose(nullptr, Child(wm_widgets[1], "Cancel"));
+        mxtest::PumpPending();
+        node_ptr = nullptr;
+        PlannerWindowTest::TearDown();
+    }
+    int Column(const std::string &title) const {
+        for (int c = 1; c <= wm_table.column_count; ++c)
+            if (title == wm_table.column_titles[c]) return c;
+        ADD_FAILURE() << "no column " << title;
+        return 0;
+    }
+    // Options > Distribute, the amount dialog's OK with the mode, then the
+    // distribute box with `targets` moved into "Distribute To".
+    void Distribute(const char *amount, const char *mode, const std::vector<std::string> &targets, bool ok) {
+        WmPushBtnCb(nullptr, &distribute_tag, nullptr);
+        Widget dialog = wm_widgets[11];
+        ASSERT_NE(dialog, nullptr);
+        XmTextFieldSetString(Child(dialog, "txt"), const_cast<char *>(amount));
+        Widget mode_menu = Child(dialog, "optmenu");
+        Widget pulldown = nullptr;
+        XtVaGetValues(mode_menu, XmNsubMenuId, &pulldown, nullptr);
+        XtVaSetValues(mode_menu, XmNmenuHistory, Child(pulldown, mode), nullptr);
+        Choose(nullptr, Child(dialog, "OK"));
+        if (!wm_distribute_lists[0]) return;
+        for (const std::string &t : targets) {
+            XmString item = XmStringCreateLocalized(const_cast<char *>(t.c_str()));
+            XmListAddItemUnselected(wm_distribute_lists[0], item, 0);
+            XmListDeleteItem(wm_distribute_lists[1], item);
+            XmStringFree(item);
+        }
+        Widget box = XtParent(wm_distribute_lists[0]);
+        while (box && !Child(box, ok ? "OK" : "Close")) box = XtParent(box);
+        ASSERT_NE(box, nullptr);
+        Choose(nullptr, Child(box, ok ? "OK" : "Close"));
+        mxtest::PumpPending();
+    }
+    int distribute_tag = 3;
+};
+
+TEST_F(WorkloadMixWindow, DistributesWithinAClassAndOkFeedsTheNextSolution) {
+    ASSERT_TRUE(pltest::LoadSample(true));
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    CsClass *oracle = CsFind(saturn->classes, "Oracle");
+    ASSERT_NE(oracle, nullptr);
+    // Oracle's work split between three subclasses of the same kind, 60/30/10.
+    const double shares[] = {0.6, 0.3, 0.1};
+    int i = 0;
+    for (const char *name : {"queries", "updates", "reports"}) {
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, name, 0, 0, nullptr);
+        LibAdd(&cur_list, nullptr, nullptr, CsHead(&oracle->subclasses), SUBCLASS_RECORD, name, 0, 0, nullptr);
+        CsSubclass *sub = CsFind(oracle->subclasses, name);
+        sub->w = oracle->w;
+        sub->w.transactions = oracle->w.transactions * shares[i++];
+    }
+    nworkload = 3;
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    const double total = oracle->w.transactions;
+    const CsSubclass *queries = CsFind(oracle->subclasses, "queries");
+    const CsSubclass *updates = CsFind(oracle->subclasses, "updates");
+    const CsSubclass *reports = CsFind(oracle->subclasses, "reports");
+    ASSERT_NEAR(queries->arrival_rate / reports->arrival_rate, 6.0, 0.05);
+
+    Messages().clear();
+    ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), saturn), 1);
+    Widget table = wm_widgets[2];
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
+    EXPECT_TRUE(Reported("EDIT_WORKLOAD_MIX"));
+    int oracle_row = 0;
+    for (int r = 1; r <= wm_table.row_count; ++r)
+        if (std::string(wm_table.row_titles[r]) == "Oracle") oracle_row = r;
+    ASSERT_GT(oracle_row, 0);
+
+    // Nothing selected; then a selection over two classes.
+    WmPushBtnCb(nullptr, &distribute_tag, nullptr);
+    EXPECT_TRUE(Reported("SELECT_TRANS"));
+    PressCell(table, Column("queries"), oracle_row);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return wm_table.selection_first_row == oracle_row; }));
+    wm_table.selection_last_row = oracle_row + 1;
+    WmPushBtnCb(nullptr, &distribute_tag, nullptr);
+    EXPECT_TRUE(Reported("CANT_DISTB_BETCLASS"));
+    wm_table.selection_last_row = oracle_row;
+
+    // Close moves nothing; an amount above the cells' sum is refused.
+    const double q = wm_table.value_columns[Column("queries")][oracle_row];
+    Distribute("20", "Percentage", {"updates", "reports"}, false);
+    EXPECT_EQ(wm_table.value_columns[Column("queries")][oracle_row], q);
+    Messages().clear();
+    Distribute("1e9", "Actual", {"updates"}, true);
+    EXPECT_TRUE(Reported("CANT_DISTB_TRAN"));
+
+    // 50 % to two targets: each gets a quarter of the queries.
+    Distribute("50", "Percentage", {"updates", "reports"}, true);
+    EXPECT_NEAR(wm_table.value_columns[Column("queries")][oracle_row], q * 0.5, 1e-3);
+    EXPECT_NEAR(wm_table.value_columns[Column("reports")][oracle_row], total * 0.1 + q * 0.25, 1e-3);
+    mxtest::Snap(wm_widgets[1], "planner_workload_mix_table");
+    Choose(nullptr, Child(wm_widgets[1], "OK"));
+    EXPECT_FALSE(mxtest::IsShown(wm_widgets[1]));
+    EXPECT_EQ(CsConfigModified(), 1);
+    EXPECT_NEAR(queries->w.transactions + updates->w.transactions + reports->w.transactions, total, 1e-3);
+
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    // 30 / 45 / 25 now.
+    EXPECT_NEAR(updates->arrival_rate / reports->arrival_rate, 45.0 / 25.0, 0.05);
+    EXPECT_NEAR(queries->arrival_rate / reports->arrival_rate, 30.0 / 25.0, 0.05);
+}
+
+TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
+    vtest::LoadModel model = vtest::BuildLoadModel();
+    ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), model.saturn), 1);
+    Widget table = wm_widgets[2];
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
+    EXPECT_EQ(CellText(table, 0, 1), "ONLINE");
+    EXPECT_EQ(CellText(table, Column("query"), 1), "600.0000");
+    PressCell(table, Column("query"), 1);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return wm_table.selection_first_row == 1; }));
+    Distribute("100", "Actual", {"report"}, true);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("report"), 1) == "200.0000"; }));
+    Choose(nullptr, Child(wm_widgets[1], "Cancel"));
+    EXPECT_EQ(CsFind(CsFind(model.saturn->classes, "ONLINE")->subclasses, "report")->w.transactions, 100.0);
+    // Opened again on vms1 through the node menu: its own counts.
+    ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), model.saturn), 1);
+    Widget menu = wm_widgets[5];
+    Widget pulldown = nullptr;
+    XtVaGetValues(menu, XmNsubMenuId, &pulldown, nullptr);
+    Choose(menu, Child(pulldown, "vms1"));
+    EXPECT_EQ(wm_node, model.vms);
+}
+
+}  // namespace

@@ -2216,11 +2216,44 @@ TEST_F(CustomizeTest, CpuModelsPerOperatingSystem) {
     EXPECT_FALSE(XmListItemExists(available, item));
     XmStringFree(item);
     mxtest::Snap(XtParent(window), "view_cpu_models");
+
+    // One more model chosen for saturn's OS survives a visit to another OS.
+    XmListSelectPos(available, 1, False);
+    XmStringTable items = nullptr;
+    XtVaGetValues(available, XmNitems, &items, nullptr);
+    char *first = MxCvtXmStringToChar(items[0]);
+    const std::string chosen = first ? first : "";
+    XtFree(first);
+    XtCallCallbacks(XtNameToWidget(window, "*LeftArrow"), XmNactivateCallback, nullptr);
+    GetSelectedCpuModels(&count, &selected);
+    ASSERT_NE(std::find(selected.begin(), selected.end(), chosen), selected.end());
+    Widget vax = XtNameToWidget(window, "*pmenu.OpenVMS VAX");
+    ASSERT_NE(vax, nullptr);
+    XtCallCallbacks(vax, XmNactivateCallback, nullptr);
+    GetSelectedCpuModels(&count, &selected);
+    EXPECT_EQ(std::find(selected.begin(), selected.end(), chosen), selected.end());
+    const char *os_label = saturn->os_type == 11 ? "*pmenu.Sun Solaris" : "*pmenu.SunOS";
+    ASSERT_NE(XtNameToWidget(window, os_label), nullptr);
+    XtCallCallbacks(XtNameToWidget(window, os_label), XmNactivateCallback, nullptr);
+    GetSelectedCpuModels(&count, &selected);
+    EXPECT_NE(std::find(selected.begin(), selected.end(), chosen), selected.end());
+
     // Close leaves the settings; OK stores the OS's list.
+    const std::string before = CpVcpusolarislist ? CpVcpusolarislist : "";
     XtCallCallbacks(XtNameToWidget(window, "*Close"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(std::string(CpVcpusolarislist ? CpVcpusolarislist : ""), before);
+    EXPECT_FALSE(XtIsManaged(window));
     BringUpCpuModelWindow(MxTraceParent(IoArea()), 1, nullptr);
+    XmListSelectPos(available, 1, False);
+    XtVaGetValues(available, XmNitems, &items, nullptr);
+    first = MxCvtXmStringToChar(items[0]);
+    const std::string stored = first ? first : "";
+    XtFree(first);
+    XtCallCallbacks(XtNameToWidget(window, "*LeftArrow"), XmNactivateCallback, nullptr);
     XtCallCallbacks(XtNameToWidget(window, "*OK"), XmNactivateCallback, nullptr);
     EXPECT_FALSE(XtIsManaged(window));
+    ASSERT_NE(CpVcpusolarislist, nullptr);
+    EXPECT_NE(std::string(CpVcpusolarislist).find(stored), std::string::npos);
 }
 
 TEST_F(CustomizeTest, FindDiskHighlightsTheServingNodeAndZoomsToTheDisk) {

@@ -102,7 +102,8 @@ inline constexpr std::size_t LIB_RES_TEXT_ROOM = 1024;
 // the table, then applies the CP_ overrides. Answers the name.
 const char *LibReadResources(const char *name);
 // Writes the whole table to the file, replacing it whole or not at all;
-// "NOOPEN" when it cannot be written. Answers the name.
+// "NOOPEN" when it cannot be written. Answers the name, or null when the
+// file could not be written.
 const char *LibWriteResources(const char *name);
 
 // Copies the setting into the destination by the setting's kind: an int for

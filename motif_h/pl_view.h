@@ -887,3 +887,128 @@ Widget VwCreateVendorTypeForm(Widget *form, Widget *vendor_menu, Widget *list, V
 // or FC): the model's bus type and the object's kind follow. 1, or 0 after
 // UNKNOWN_NET_TYPE.
 int VwMotifValidateNetType(const char *text, VwStatsItem *item);
+
+// ------------------------------------------------------ disk menu, disk sets
+
+// The disk menu of views 2, 3 and 5 (the one made last serves them all),
+// the disk it was posted for, a disk move waiting for its press, and the
+// "Move Disk Load" dialog with its scale and list.
+extern Widget diskpopup;
+extern VwObject *master;
+extern int disk_move_pending;
+extern Widget bal_win, bal_scale, bal_list;
+Widget VwCreateDiskMenu(Widget area);
+// Posts the disk menu when the press fell on a selected disk's button.
+Widget VwPostDiskMenu(Widget area, Widget menu, XButtonEvent *event);
+// The disk-set items: 1 Create, 2 Add, 3 Display, 4 Remove.
+void VwDiskGroupCb(Widget item, int code);
+// The candidates of a disk-set action are the saved disk names, then the
+// selected objects. 1 when every one may join the pivot's set (each is
+// checked before anything changes), else 0 (reported where it says why).
+int canFormDiskSets(LibEntryPool *selection, LibEntryPool *saved, VwObject *pivot, int add);
+// Forms a set on the pivot: a master "DS$"/"ST$" + the pivot's name made
+// (or found) in the view and the model, the selected disks' I/O moved to it
+// and every candidate joined. 1, or 0.
+int VwCreateDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *pivot);
+CsDisk *VwCreateMasterDisk(VwObject *pivot);
+int VwInsertDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *object);
+void VwRemoveDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *object);
+// Adds the objects of the set's members to the selection.
+void VwDisplayDiskset(LibEntryPool *selection, LibEntryPool *saved, VwObject *object);
+// The members dialog "ViewDiskset" (its table "DisksetTable": member and
+// server); none when the set has no member ("DISKSET_EMPTY").
+Widget VwDisplayDisksetDialog(Widget parent, VwObject *object);
+void closeDiskSetViewCb(Widget w, XtPointer dialog, XtPointer call_data);
+void findSelectedDiskCb(Widget w, XtPointer table, XtPointer call_data);
+void _vwDisplayMasterCb(Widget item);
+void VwDiskMenuMoveCb(Widget item);
+Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event);
+void VwDiskMenuLoadCb(Widget item);
+void VwMoveDiskLoadOKCb(Widget w);
+void VwMoveDiskLoadCancelCb(Widget w);
+void VwDiskMenuTypeCb(Widget item);
+void VwDiskMenuTypeOKCb(Widget w);
+// Gives every selected disk the model (type 0 when the disk database lacks
+// it) and the vendor. The disks changed.
+int VwChangeSelectedDiskTypes(const char *vendor, const char *model);
+void _vwDismissFormCb(Widget w);
+// The saved disk list (names of selected disks whose view was rebuilt).
+int VwCreateDiskBackupList();
+int VwDeleteFromBackupList(const char *name);
+int VwClearDiskBackupList(int value);
+void VwRemoveBackupSelectionCb(Widget w, XtPointer client_data, XtPointer call_data);
+// Deletes a DSSI, SCSI or FC bus with its channel and the channel's disks
+// (each from the model first). None when the bus went, else the bus.
+VwObject *_vwDeleteScsiOrDssiOrFcObject(VwObject *bus);
+// Zooms into the object as the popup menu's Zoom In does from its view.
+VwObject *vwZoomIn(VwObject *object);
+// Zooms into the server of a disk not shown in any view. 1.
+int vwFindDisk(const char *name);
+
+// ------------------------------------------------------- Customize menu
+
+// A view's Customize entry of a device group: its widget, the attributes
+// the group offers in the view, and whether it was made insensitive
+// because the group offers none.
+struct VwCustomizeButton {
+    Widget widget;
+    VwMask mask;
+    int disabled;
+};
+// By view id (1 to 5) and device group (0 buses and networks, 1 nodes,
+// 2 storage controllers, 3 bridges/routers, 4 disks, 5 adapters, 6 PC
+// groups).
+extern VwCustomizeButton customize_button[VW_VIEWS + 1][VW_MASK_GROUPS];
+// The view whose Customize menu was posted last.
+extern int netlibindex;
+// The attribute dialog (none while closed), its working mask, the
+// attributes offered by its view and by the next view merged in, and
+// where OK stores the result for each.
+extern Widget selection_form;
+extern VwMask customize_mask, applicable_mask1, applicable_mask2;
+extern std::array<VwMask *, 2> customize_mask_ptr;
+// The Customize entries by tag: 1, 3, 4, 10 the Parameters window's
+// sections, 5 and 6 write and read ".cprc", 7 and 8 write and read a file
+// of the user's choice, 9 the benchmark dialog, 11 CPU Models, 12 Find
+// Disk, 13 Hot Devices.
+void CustomizeCb(Widget w, XtPointer tag, XtPointer call_data);
+struct MxFileSelectData;
+void customizeFileCb(Widget dialog, MxFileSelectData *request, XtPointer call_data);
+// Writes the settings to the file whole, then reports WRITING; a failed
+// write is reported by the settings library and answers 0.
+int VwWriteSettingsFile(const char *name);
+// Reads the settings from the file, then reports READ_RESOURCE. 1.
+int VwReadSettingsFile(const char *name);
+// The benchmark dialog's opening, filled by the library that has it.
+using VwBenchmarkDialogHook = void (*)(Widget w);
+VwBenchmarkDialogHook VwSetBenchmarkDialogHook(VwBenchmarkDialogHook hook);
+void VwInitCustomizeMask(int view);
+void VwCreateCustomizeButtonCb(Widget w, XtPointer tag, XtPointer call_data);
+void VwPostCustomizeMenuCb(Widget w, XtPointer client_data, XtPointer call_data);
+// The attribute dialog "Selections" of the device group (tag) in the view
+// `netlibindex`; a view that also shows the next view's devices (the
+// network view with its systems scope, the system view with its I/O scope)
+// offers that view's attributes too.
+void VwCreateNodeMenuCb(Widget w, XtPointer tag, XtPointer call_data);
+void nodeMenuToggleCb(Widget w, XtPointer index, XtPointer call_data);
+// The dialog's OK (1) and Cancel (3).
+void nodeMenuButtonCb(Widget w, XtPointer code, XtPointer call_data);
+
+// ------------------------------------- CPU Models, Find Disk, Hot Devices
+
+Widget BringUpCpuModelWindow(Widget parent, int manage, Widget ignored);
+Widget BringUpFindDiskWindow(Widget parent);
+// The "Hot Devices" window: the nodes, buses and networks, disk servers
+// and disks at or over their thresholds; none and NO_HOT_DEVICE without.
+Widget BringUpHotDevicesWindow(Widget w);
+// The rows of the Hot Devices window: name, utilisation, type.
+struct VwHotDevice {
+    std::string name, utilisation, type;
+};
+std::vector<VwHotDevice> VwHotDevices();
+// The CPU Models window's models in use of its OS added to "Selected"
+// (the window made hidden first when needed); the models of "Selected";
+// an OS's saved choice put back into "Selected" (0 when it has none).
+void LoadSelectedCpuModels(XtPointer any);
+int GetSelectedCpuModels(int *count, std::vector<std::string> *items);
+int RestoreSelectedCpuModels(int os_code);

@@ -602,13 +602,13 @@ const char *LibWriteResources(const char *name) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         LibMessage("NOOPEN", name);
-        return name;
+        return nullptr;
     }
     // Written whole or not at all (the settings' mode, DECISIONS 18).
     LibWholeFile out;
     if (!out.Open(target, 0644)) {
         LibMessage("NOOPEN", name);
-        return name;
+        return nullptr;
     }
     FILE *file = out.file();
     for (const auto &g : res_groups)
@@ -637,6 +637,9 @@ const char *LibWriteResources(const char *name) {
                 break;
             }
         }
-    if (!out.Commit()) LibMessage("NOOPEN", name);
+    if (!out.Commit()) {
+        LibMessage("NOOPEN", name);
+        return nullptr;
+    }
     return name;
 }

@@ -42,6 +42,8 @@ VwObject *builders_show(int kind, Record *record, VwRowTable *table) {
         return nullptr;
     }
     record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
+    // A disk selected before its view was rebuilt is selected again.
+    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) VwInsertIntoSelection(object);
     return object;
 }
 
@@ -290,6 +292,8 @@ VwObject *builders_show_at(int kind, Record *record, VwRowTable *table, int colu
         return nullptr;
     }
     record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
+    // A disk selected before its view was rebuilt is selected again.
+    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) VwInsertIntoSelection(object);
     return object;
 }
 

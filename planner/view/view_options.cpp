@@ -331,6 +331,7 @@ int VwOpenView(int view) {
     lib.library_area = options_library_area(view);
     lib.view_area = options_area(view);
     if (lib.view_area) VwCreateMenu(lib.view_area);
+    if (lib.view_area && view != VW_CLIENT_SERVER_VIEW) VwCreateDiskMenu(lib.view_area);
     lib.scope = VwInitialScope(view);
     VwSetTitle(lib.scope, view);
     VwUpdateLibrary(&lib);

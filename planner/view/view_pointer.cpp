@@ -790,6 +790,12 @@ void VwPostMenuCb(Widget area, XtPointer menu, XEvent *event, Boolean *) {
     if (!event || event->type != ButtonPress || !menu) return;
     const XButtonEvent &press = event->xbutton;
     const bool chord = press.button == Button2 && (press.state & ControlMask) && (press.state & ShiftMask);
+    if (press.button == Button1 && data.mode == 30 && disk_move_pending == 1 && VwSelectedCount() > 0 &&
+        pointer_view_of(area) != VW_NETWORK_VIEW) {
+        VwMoveSelectedDisks(area, const_cast<XButtonEvent *>(&press));
+        disk_move_pending = 0;
+        return;
+    }
     // Other presses are the placement's (the grab they make is kept, so a
     // band dragged over an object still ends in the drawing area).
     if (press.button != Button3 && !chord) return;
@@ -805,6 +811,11 @@ void VwPostMenuCb(Widget area, XtPointer menu, XEvent *event, Boolean *) {
     }
     if (const VwObject *newest = VwSelectedObject(0); newest && VwTableOf(newest) != lib->rows.get())
         VwSelectionRemoveCb(area);
+    if (view != VW_NETWORK_VIEW && view != VW_CLIENT_SERVER_VIEW && diskpopup) {
+        master = nullptr;
+        VwPostDiskMenu(area, diskpopup, const_cast<XButtonEvent *>(&press));
+        if (master) return;
+    }
     VwPopupUnmap(area);
     const int selected = VwSelectedCount();
     for (const VwMenuItem &item : menu_items[static_cast<std::size_t>(view)]) {
@@ -833,12 +844,7 @@ void VwZoominCb(Widget, XtPointer menu, XtPointer) {
     VwObject *object = VwSelectedObject(0);
     if (!lib || VwSelectedCount() != 1 || VwTableOf(object) != lib->rows.get()) return;
     MxStartWatchCursor(area);
-    int mode = 0;
-    if (view == VW_NETWORK_VIEW) mode = lib->scope == VW_SCOPE_NETWORK ? 23 : 24;
-    if (view == VW_SYSTEM_VIEW) mode = lib->scope == VW_SCOPE_SYSTEMS ? 24 : 0;
-    data.mode = mode;
-    lib->zoom_mode = mode;
     VwSelectionRemoveCb(area);
-    ZoomIntoObject(object, view);
+    vwZoomIn(object);
     MxStopWatchCursor(area);
 }

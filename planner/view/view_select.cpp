@@ -89,7 +89,7 @@ Widget VwHighlightAllSelectedItems(Widget w) {
     return w;
 }
 
-void VwEmptySavedSelection() { select_empty(&backuprecordInfo); }
+void VwEmptySavedSelection() { VwClearDiskBackupList(0); }
 
 VwObject *VwMoveDiskToChannel(VwObject *disk, VwObject *target) {
     VwRowTable *table = VwTableOf(disk);
@@ -156,6 +156,10 @@ int VwDeleteSelection(Widget area) {
             VwRemoveFromGUIHierarchy(o);
             VwReclaimConnections(o);
             VwReclaimListObject(o);
+            continue;
+        }
+        if (o->kind == VW_DSSI || o->kind == VW_SCSI || o->kind == VW_FC) {
+            _vwDeleteScsiOrDssiOrFcObject(o);
             continue;
         }
         const std::string name = o->Name();

@@ -210,6 +210,22 @@ int VwReclaimListObject(VwObject *object) {
 
 int VwDeleteAll(Widget area, int, VwRowTable *table) {
     if (!table) return 1;
+    // Selected disks of the view still count for the disk-set actions
+    // after it is rebuilt.
+    for (int place = 0; VwObject *o = VwSelectedObject(place); ++place)
+        if (o->kind == VW_DISK && VwTableOf(o) == table) {
+            VwCreateDiskBackupList();
+            break;
+        }
+    // The selection lets go of the objects about to be freed.
+    for (LibRecordEntry *e = recordInfo.in_use; e;) {
+        LibRecordEntry *next = e->next;
+        if (VwTableOf(static_cast<VwObject *>(e->record)) == table) {
+            LibDeleteRecordEntry(e, &recordInfo);
+            LibFreeRecordEntry(e, &recordInfo);
+        }
+        e = next;
+    }
     for (int r = 1; r <= VW_LAST_ROW; ++r) {
         for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o;) {
             VwReclaimConnections(o);
@@ -250,8 +266,13 @@ void VwRegisterUidProcs() {
         {"VwStatsAccptCb", VwStatsAccptCb},
         {"VwStatsCloseCb", VwStatsCloseCb},
         {"VwDisplayAttributesCb", VwDisplayAttributesCb},
+        {"CustomizeCb", CustomizeCb},
+        {"VwCreateCustomizeButtonCb", VwCreateCustomizeButtonCb},
+        {"VwPostCustomizeMenuCb", VwPostCustomizeMenuCb},
+        {"VwCreateNodeMenuCb", VwCreateNodeMenuCb},
     };
     PlFillProcedures(procedures);
+    for (int v = 1; v <= VW_VIEWS; ++v) VwInitCustomizeMask(v);
     PlSetViewStartUp(&windows_startup);
     CsSetDisplayConfigurationHook(windows_display_hook);
     CsSetViewReleaseHook(VwReleaseRecord);

@@ -12,10 +12,12 @@
 #include "lib_message.h"
 #include "pl_balance.h"
 #include "pl_class_tables.h"
+#include "pl_definitions.h"
 #include "pl_graph.h"
 #include "pl_reports.h"
 #include "pl_shell.h"
 #include "pl_tables.h"
+#include "pl_view.h"
 #include "pl_whatif.h"
 #include "wc_windows.h"
 
@@ -106,6 +108,8 @@ void WhatIfRegisterProcedures() {
     WcRegisterProcedures();
     // "Advanced..." of the saturation analysis opens the user growth window.
     SaturationSetAdvancedCall(createEugTable);
+    // The views' Customize entry "Benchmarks..." opens the benchmark dialog.
+    VwSetBenchmarkDialogHook(MtfDefBenchmark);
 }
 
 const MainReportWindowCalls *MainSetReportWindowCalls(const MainReportWindowCalls *calls) {

@@ -8,6 +8,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/Scale.h>
+#include <Xm/ToggleBG.h>
 #include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -23,7 +26,9 @@
 
 #include "cs_model.h"
 #include "cs_model_files.h"
+#include "cs_model_run.h"
 #include "cs_session.h"
+#include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
 #include "model_builders.h"
@@ -35,6 +40,7 @@
 #include "test_support.h"
 #include "view_fixture.h"
 #include "vw_geometry.h"
+#include "xrt_table.h"
 
 namespace {
 
@@ -1523,6 +1529,751 @@ TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
         for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next)
             EXPECT_TRUE(!o->metric_label || !XtIsManaged(o->metric_label)) << o->Name();
     Choose(workload, "Total");
+}
+
+
+// ------------------------------------------------------------- disk sets
+
+// Saturn's I/O view with the disk menu; disks are chosen and the menu's
+// items pressed as the menu posted over one of them would.
+class DiskSetTest : public ViewEditingTest {
+  protected:
+    static VwObject *Disk(const char *name) { return FindRecord(name, Io()); }
+    // Selects the disks in order (the last the newest) and posts the disk
+    // menu for the newest through a press on its button.
+    static void SelectAndPost(std::initializer_list<const char *> names) {
+        VwSelectionRemoveCb(nullptr);
+        VwObject *last = nullptr;
+        for (const char *name : names) {
+            last = Disk(name);
+            ASSERT_NE(last, nullptr) << name;
+            VwHighlightSelection(IoArea(), last);
+        }
+        ASSERT_NE(diskpopup, nullptr);
+        XButtonEvent press{};
+        press.type = ButtonPress;
+        press.button = Button3;
+        press.subwindow = XtWindow(last->icon);
+        press.x_root = 100;
+        press.y_root = 100;
+        master = nullptr;
+        VwPostDiskMenu(IoArea(), diskpopup, &press);
+        ASSERT_EQ(master, last);
+        XtUnmanageChild(diskpopup);
+    }
+    static Widget Item(const char *label) {
+        Widget item = XtNameToWidget(diskpopup, (std::string("*") + label).c_str());
+        EXPECT_NE(item, nullptr) << label;
+        return item;
+    }
+    static bool Sensitive(const char *label) { return XtIsSensitive(Item(label)); }
+    static void Group(int code) {
+        static const char *const labels[] = {"", "Create New Diskset", "Add Members to Diskset",
+                                             "Display Members Of Diskset", "Remove Members From Diskset"};
+        XtCallCallbacks(Item(labels[code]), XmNactivateCallback, nullptr);
+        mxtest::PumpPending();
+    }
+    // The class's I/O visits to the disk in the scenario's totals.
+    static double Visits(const CsClass *cls, const char *disk) {
+        const CsNodeDisk *entry = cls ? CsFind(cls->disks, disk) : nullptr;
+        return entry ? entry->Io()->io_visits : 0.0;
+    }
+    // Takes every visit off the disk, at every level of the scenario.
+    static void Unload(const char *disk) {
+        const auto clear = [&](CsDeviceRecord *entry) {
+            if (entry) entry->Io()->io_visits = entry->Io()->pf_visits = 0.0;
+        };
+        const auto node = [&](CsNode *n) {
+            clear(CsFind(n->disks, disk));
+            for (CsClass *cls = n->classes; cls; cls = cls->Next()) {
+                clear(CsFind(cls->disks, disk));
+                for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) clear(CsFind(sub->disks, disk));
+            }
+        };
+        clear(CsFind(cur_list->disks, disk));
+        for (CsNode *n = cur_list->nodes; n; n = n->Next()) node(n);
+        node(cur_list->total_node_record);
+    }
+    static std::vector<std::string> Members(const char *set) {
+        std::vector<std::string> names;
+        for (CsDeviceRecord *c = CsDiskMembers(CsFind(cur_list->disks, set)); c; c = c->Next())
+            names.emplace_back(c->name);
+        return names;
+    }
+};
+
+TEST_F(DiskSetTest, CreateMakesTheMasterAndMovesTheMembersIo) {
+    struct Case {
+        const char *member;   // selected with the pivot, or none
+        const char *pivot;
+        int pivot_type;
+        const char *master;
+        int master_type;
+    };
+    const Case cases[] = {{"saturn_sd1", "saturn_sd0", 0, "DS$saturn_sd0", 2},
+                          {nullptr, "saturn_sd2", 1, "ST$saturn_sd2", 3}};
+    for (const Case &c : cases) {
+        CsDisk *pivot = CsFind(cur_list->disks, c.pivot);
+        ASSERT_NE(pivot, nullptr);
+        pivot->Disk()->diskset_type = c.pivot_type;
+        std::vector<std::string> joined = {c.pivot};
+        if (c.member) {
+            CsFind(cur_list->disks, c.member)->Disk()->disk_type = pivot->Disk()->disk_type;
+            joined.insert(joined.begin() + 1, c.member);
+        }
+        std::vector<double> before;
+        for (const CsClass *cls = cur_list->total_node_record->classes; cls; cls = cls->Next()) {
+            double sum = 0;
+            for (const std::string &d : joined) sum += Visits(cls, d.c_str());
+            before.push_back(sum);
+        }
+        ASSERT_FALSE(before.empty());
+
+        if (c.member)
+            SelectAndPost({c.member, c.pivot});
+        else
+            SelectAndPost({c.pivot});
+        EXPECT_TRUE(Sensitive("Create New Diskset"));
+        EXPECT_FALSE(Sensitive("Display disk master"));
+        if (c.pivot_type == 0) {
+            XtManageChild(diskpopup);
+            mxtest::PumpPending();
+            mxtest::Snap(XtParent(diskpopup), "view_disk_menu");
+            XtUnmanageChild(diskpopup);
+            mxtest::PumpPending();
+        }
+        vtest::Messages().clear();
+        Group(1);
+        EXPECT_FALSE(Reported("DISK_NOT_SAME_TYPE"));
+
+        VwObject *object = FindRecord(c.master, Io());
+        ASSERT_NE(object, nullptr) << c.master;
+        CsDisk *set = CsFind(cur_list->disks, c.master);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(object->model, set);
+        EXPECT_EQ(set->Disk()->diskset_type, c.master_type);
+        EXPECT_EQ(set->Disk()->disk_type, pivot->Disk()->disk_type);
+        EXPECT_EQ(set->owner, pivot->owner);
+        std::vector<std::string> members = Members(c.master);
+        std::sort(members.begin(), members.end());
+        EXPECT_EQ(members, joined);
+        EXPECT_EQ(set->Disk()->diskset_size, static_cast<int>(joined.size()));
+        std::size_t i = 0;
+        for (const CsClass *cls = cur_list->total_node_record->classes; cls; cls = cls->Next(), ++i) {
+            for (const std::string &d : joined) EXPECT_DOUBLE_EQ(Visits(cls, d.c_str()), 0.0) << cls->name << d;
+            EXPECT_NEAR(Visits(cls, c.master), before[i], 1e-9) << cls->name;
+        }
+        EXPECT_EQ(VwSelectedCount(), 0);
+        EXPECT_EQ(master, nullptr);
+
+        // A member's menu offers its master, not a new set.
+        SelectAndPost({c.pivot});
+        EXPECT_FALSE(Sensitive("Create New Diskset"));
+        EXPECT_TRUE(Sensitive("Display disk master"));
+        SelectAndPost({c.master});
+        EXPECT_TRUE(Sensitive("Add Members to Diskset"));
+        EXPECT_FALSE(Sensitive("Move disk to another Server"));
+    }
+    VwSelectionRemoveCb(nullptr);
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_diskset_masters");
+}
+
+TEST_F(DiskSetTest, CandidatesAreCheckedBeforeAnythingChanges) {
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    CsDisk *sd1 = CsFind(cur_list->disks, "saturn_sd1");
+    CsDisk *sd2 = CsFind(cur_list->disks, "saturn_sd2");
+    ASSERT_TRUE(sd0 && sd1 && sd2);
+    // Another disk model only warns: the set forms.
+    sd1->Disk()->disk_type = sd0->Disk()->disk_type + 1;
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    vtest::Messages().clear();
+    Group(1);
+    EXPECT_TRUE(Reported("DISK_NOT_SAME_TYPE"));
+    ASSERT_NE(CsFind(cur_list->disks, "DS$saturn_sd0"), nullptr);
+    EXPECT_EQ(Members("DS$saturn_sd0").size(), 2U);
+
+    // A candidate already in a set refuses the whole action.
+    const double sd2_visits = Visits(cur_list->total_node_record->classes, "saturn_sd2");
+    SelectAndPost({"saturn_sd1", "saturn_sd2"});
+    vtest::Messages().clear();
+    Group(1);
+    EXPECT_TRUE(Reported("ALREADY_DISKSET_MEMBER"));
+    EXPECT_EQ(CsFind(cur_list->disks, "DS$saturn_sd2"), nullptr);
+    EXPECT_EQ(FindRecord("DS$saturn_sd2", Io()), nullptr);
+    EXPECT_EQ(LibDisksetGetMaster(cur_list, sd2), nullptr);
+    EXPECT_DOUBLE_EQ(Visits(cur_list->total_node_record->classes, "saturn_sd2"), sd2_visits);
+    EXPECT_EQ(Members("DS$saturn_sd0").size(), 2U);
+
+    // A selected object of another kind refuses without a message.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), FindRecord("saturn_SCSI-0", Io()));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd2"));
+    vtest::Messages().clear();
+    EXPECT_EQ(canFormDiskSets(&recordInfo, &backuprecordInfo, Disk("saturn_sd2"), 0), 0);
+    EXPECT_TRUE(vtest::Messages().empty());
+    // No pivot, no set.
+    EXPECT_EQ(canFormDiskSets(&recordInfo, &backuprecordInfo, nullptr, 0), 0);
+}
+
+TEST_F(DiskSetTest, DisplayRemoveAndCreateAgain) {
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    Group(1);
+    VwObject *set_object = FindRecord("DS$saturn_sd0", Io());
+    ASSERT_NE(set_object, nullptr);
+    CsDisk *set = CsFind(cur_list->disks, "DS$saturn_sd0");
+    CsFind(cur_list->disks, "saturn_sd1")->owner = nullptr;
+
+    // Display Members: the members selected and listed with their servers.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), set_object);
+    master = set_object;
+    Group(3);
+    EXPECT_EQ(VwSelectedCount(), 3);
+    Widget table = nullptr;
+    for (Widget top = XtParent(diskpopup); top && !table; top = XtParent(top))
+        table = XtNameToWidget(top, "*ViewDiskset*DisksetTable");
+    ASSERT_NE(table, nullptr);
+    const XrtTblCellValueBlock cells = XrtTblGetCellValues(table);
+    ASSERT_EQ(cells.rows, 2);
+    const std::string server = CsFind(cur_list->disks, "saturn_sd0")->owner->name;
+    EXPECT_EQ(cells.texts, (std::vector<std::string>{"saturn_sd0", server, "saturn_sd1", "Unknown"}));
+    Widget dialog = table;
+    while (dialog && std::string(XtName(dialog)) != "ViewDiskset") dialog = XtParent(dialog);
+    ASSERT_NE(dialog, nullptr);
+    char *title = nullptr;
+    XtVaGetValues(XtParent(dialog), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Logical device DS$saturn_sd0 ");
+    mxtest::Snap(XtParent(dialog), "view_diskset_members");
+    XtCallCallbacks(XtNameToWidget(dialog, "*Close"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+
+    // Remove one member, then the other: the master goes with the last.
+    SelectAndPost({"saturn_sd1", "DS$saturn_sd0"});
+    EXPECT_TRUE(Sensitive("Remove Members From Diskset"));
+    Group(4);
+    EXPECT_EQ(Members("DS$saturn_sd0"), (std::vector<std::string>{"saturn_sd0"}));
+    EXPECT_EQ(set->Disk()->diskset_size, 1);
+
+    // Create when the master's object is already in the view reuses it.
+    SelectAndPost({"saturn_sd1"});
+    Group(1);
+    ASSERT_NE(FindRecord("DS$saturn_sd1", Io()), nullptr);
+    CsDisk *second = CsFind(cur_list->disks, "DS$saturn_sd1");
+    const int objects = Objects(VW_IO_VIEW);
+    LibDisksetDelete(second, CsFind(cur_list->disks, "saturn_sd1"));
+    SelectAndPost({"saturn_sd1"});
+    Group(1);
+    EXPECT_EQ(Objects(VW_IO_VIEW), objects);
+    EXPECT_EQ(CsFind(cur_list->disks, "DS$saturn_sd1"), second);
+    EXPECT_EQ(second->Disk()->diskset_type, 2);
+    EXPECT_EQ(Members("DS$saturn_sd1"), (std::vector<std::string>{"saturn_sd1"}));
+
+    // The last member out deletes the master; the store keeps a master
+    // that still carries its members' load.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    VwHighlightSelection(IoArea(), FindRecord("DS$saturn_sd0", Io()));
+    master = FindRecord("DS$saturn_sd0", Io());
+    vtest::Messages().clear();
+    Group(4);
+    EXPECT_TRUE(Reported("NODISK_DELETE"));
+    EXPECT_TRUE(Members("DS$saturn_sd0").empty());
+    ASSERT_NE(FindRecord("DS$saturn_sd0", Io()), nullptr);
+
+    // A set whose members carried no load goes with its last member.
+    Unload("saturn_sd2");
+    SelectAndPost({"saturn_sd2"});
+    Group(1);
+    ASSERT_NE(FindRecord("DS$saturn_sd2", Io()), nullptr);
+    SelectAndPost({"saturn_sd2", "DS$saturn_sd2"});
+    vtest::Messages().clear();
+    Group(4);
+    EXPECT_TRUE(Reported("OBJECT_DELETED", "DS$saturn_sd2"));
+    EXPECT_EQ(FindRecord("DS$saturn_sd2", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "DS$saturn_sd2"), nullptr);
+    EXPECT_NE(CsFind(cur_list->disks, "saturn_sd2"), nullptr);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
+TEST_F(DiskSetTest, MovedDisksLandInARowFromThePress) {
+    SelectAndPost({"saturn_sd2", "saturn_sd1", "saturn_sd0"});
+    VwSelectionRemoveCb(nullptr);
+    for (const char *name : {"saturn_sd2", "saturn_sd1", "saturn_sd0"}) VwHighlightSelection(IoArea(), Disk(name));
+    XtCallCallbacks(Item("Move disk to another Server"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(data.mode, 30);
+    EXPECT_EQ(disk_move_pending, 1);
+    const auto [x, y] = FreeSpot(1);
+    MoveTo(IoArea(), x, y);
+    ButtonAt(IoArea(), 1, true);
+    ButtonAt(IoArea(), 1, false);
+    EXPECT_EQ(disk_move_pending, 0);
+    EXPECT_EQ(data.mode, 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    const int column = x / VW_COLUMN_PITCH, row = y / VW_ROW_PITCH + 1;
+    int k = 0;
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
+        const VwObject *d = Disk(name);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_EQ(d->x, (column + k) * VW_COLUMN_PITCH + 25) << name;
+        EXPECT_EQ(d->y, (row - 1) * VW_ROW_PITCH + 10) << name;
+        EXPECT_EQ(d->model, CsFind(cur_list->disks, name)) << name;
+        ++k;
+    }
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_disks_moved");
+}
+
+TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) Unload(name);
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    VwObject *bus = FindRecord("saturn_SCSI-0", system);
+    ASSERT_NE(bus, nullptr);
+    ASSERT_NE(FindRecord("saturn_SCSI-0$CH", system), nullptr);
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(Area(VW_SYSTEM_VIEW), FindRecord("saturn_sd1", system));
+    vtest::Messages().clear();
+    EXPECT_EQ(_vwDeleteScsiOrDssiOrFcObject(bus), nullptr);
+    // The disks first, then the bus, each from the model.
+    std::vector<std::string> deleted;
+    for (const vtest::Message &m : vtest::Messages())
+        if (m.key == "OBJECT_DELETED") deleted.push_back(m.text.substr(m.text.find(' ') + 1));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"saturn_sd0 deleted from the model", "saturn_sd1 deleted from the model",
+                                                 "saturn_sd2 deleted from the model",
+                                                 "saturn_SCSI-0 deleted from the model"}));
+    mxtest::PumpPending();
+    for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
+        EXPECT_EQ(CsFind(cur_list->disks, name), nullptr) << name;
+        EXPECT_EQ(FindRecord(name, View(VW_SYSTEM_VIEW)), nullptr) << name;
+    }
+    EXPECT_EQ(FindRecord("saturn_SCSI-0$CH", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_EQ(FindRecord("saturn_SCSI-0", View(VW_SYSTEM_VIEW)), nullptr);
+    EXPECT_EQ(CsFind(cur_list->nets, "saturn_SCSI-0"), nullptr);
+    EXPECT_EQ(VwSelectedCount(), 0);
+}
+
+TEST_F(DiskSetTest, SelectedDisksAreSelectedAgainWhenTheViewIsRebuilt) {
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd2"));
+    VwHighlightSelection(IoArea(), FindRecord("saturn_SCSI-0", Io()));
+    VwResetView(VW_IO_VIEW);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(LibCountRecordEntries(backuprecordInfo.in_use), 2);
+    ASSERT_EQ(VwDisplayIOConfiguration(cur_list, "saturn", VW_IO_VIEW), 1);
+    EXPECT_EQ(backuprecordInfo.in_use, nullptr);
+    std::vector<std::string> selected;
+    for (int i = 0; VwObject *o = VwSelectedObject(i); ++i) {
+        EXPECT_EQ(FindRecord(o->Name(), Io()), o);
+        selected.emplace_back(o->Name());
+    }
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"saturn_sd0", "saturn_sd2"}));
+}
+
+TEST_F(DiskSetTest, TheSavedDiskListKeepsNamesExactly) {
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    VwHighlightSelection(IoArea(), FindRecord("saturn_SCSI-0", Io()));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd1"));
+    EXPECT_EQ(VwCreateDiskBackupList(), 1);
+    EXPECT_EQ(VwCreateDiskBackupList(), 0);   // every name is there already
+    EXPECT_EQ(LibCountRecordEntries(backuprecordInfo.in_use), 2);
+    EXPECT_EQ(VwDeleteFromBackupList("SATURN_SD0"), 0);
+    EXPECT_EQ(VwDeleteFromBackupList("saturn_sd0"), 1);
+    EXPECT_EQ(VwDeleteFromBackupList("saturn_sd0"), 0);
+    EXPECT_EQ(VwClearDiskBackupList(7), 7);
+    EXPECT_EQ(backuprecordInfo.in_use, nullptr);
+}
+
+TEST_F(DiskSetTest, MoveDiskLoadTakesTheChosenShareToTheNamedDisk) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    const double util0 = CsFind(cur_list->disks, "saturn_sd0")->stats[0];
+    const double util2 = CsFind(cur_list->disks, "saturn_sd2")->stats[0];
+    ASSERT_GT(util0, 0.0);
+    const CsClass *classes = cur_list->total_node_record->classes;
+    std::vector<double> sd0, sd2;
+    for (const CsClass *cls = classes; cls; cls = cls->Next()) {
+        sd0.push_back(Visits(cls, "saturn_sd0"));
+        sd2.push_back(Visits(cls, "saturn_sd2"));
+    }
+    SelectAndPost({"saturn_sd0"});
+    Widget item = Item("Move diskload to another disk");
+    XtCallCallbacks(item, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_NE(bal_win, nullptr);
+    Widget dialog = bal_win;
+    XtCallCallbacks(item, XmNactivateCallback, nullptr);   // only raises it
+    EXPECT_EQ(bal_win, dialog);
+    mxtest::Snap(XtParent(bal_win), "view_move_disk_load");
+    // OK with nothing chosen keeps the dialog.
+    XmListDeselectAllItems(bal_list);
+    vtest::Messages().clear();
+    VwMoveDiskLoadOKCb(bal_win);
+    EXPECT_TRUE(Reported("NO_SELECT"));
+    ASSERT_EQ(bal_win, dialog);
+    XmScaleSetValue(bal_scale, 50);
+    XmString target = XmStringCreateLocalized(const_cast<char *>("saturn_sd2"));
+    XmListSelectItem(bal_list, target, False);
+    XmStringFree(target);
+    vtest::Messages().clear();
+    VwMoveDiskLoadOKCb(bal_win);
+    EXPECT_EQ(bal_win, nullptr);
+    int classes_moved = 0;
+    for (const vtest::Message &m : vtest::Messages())
+        if (m.text.find("Moved 50 % diskload from  saturn_sd0   to   saturn_sd2") != std::string::npos) ++classes_moved;
+    int defs = 0;
+    for (const LibStorageRecord *d = cur_list->class_defs; d; d = d->next) ++defs;
+    EXPECT_EQ(classes_moved, defs);
+    std::size_t i = 0;
+    for (const CsClass *cls = classes; cls; cls = cls->Next(), ++i) {
+        EXPECT_NEAR(Visits(cls, "saturn_sd0"), sd0[i] / 2, 1e-9) << cls->name;
+        EXPECT_NEAR(Visits(cls, "saturn_sd2"), sd2[i] + sd0[i] / 2, 1e-9) << cls->name;
+    }
+    // Solved again: the load went from the one disk to the other.
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    EXPECT_LT(CsFind(cur_list->disks, "saturn_sd0")->stats[0], util0);
+    EXPECT_GT(CsFind(cur_list->disks, "saturn_sd2")->stats[0], util2);
+}
+
+TEST_F(DiskSetTest, TheTypeFormGivesTheSelectedDisksTheChosenModel) {
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd1"));
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    XtCallCallbacks(Item("Change disk type"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    Widget box = XtNameToWidget(MxTraceParent(IoArea()), "*selList");
+    ASSERT_NE(box, nullptr);
+    Widget form = XtParent(box);
+    ASSERT_TRUE(XtIsManaged(form));
+    Widget list = XmSelectionBoxGetChild(box, XmDIALOG_LIST);
+    // OK with nothing chosen keeps the form.
+    XmListDeselectAllItems(list);
+    vtest::Messages().clear();
+    mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    Settle(XtDisplay(form));
+    EXPECT_TRUE(Reported("NO_SELECT"));
+    EXPECT_TRUE(XtIsManaged(form));
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    ASSERT_GT(count, 1);
+    XmListSelectPos(list, count, False);
+    char *text = MxCvtXmStringToChar(items[count - 1]);
+    std::string model = text ? text : "";
+    XtFree(text);
+    if (const std::size_t cut = model.find(" -- "); cut != std::string::npos) model.resize(cut);
+    vtest::Messages().clear();
+    mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    Settle(XtDisplay(form));
+    for (const char *name : {"saturn_sd0", "saturn_sd1"}) {
+        EXPECT_EQ(CsFind(cur_list->disks, name)->Disk()->disk_type, LibGetDiskID(model.c_str())) << name;
+        EXPECT_TRUE(Reported("DEV_TYPE_CHANGED", name)) << name;
+    }
+    EXPECT_GT(LibGetDiskID(model.c_str()), 0);
+}
+
+TEST_F(DiskSetTest, ChangingTheTypeToAModelTheDatabaseLacksStoresZero) {
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    sd0->Disk()->disk_type = 5;
+    vtest::Messages().clear();
+    EXPECT_EQ(VwChangeSelectedDiskTypes("Nobody", "NO-SUCH-DISK"), 1);
+    EXPECT_EQ(sd0->Disk()->disk_type, 0);
+    EXPECT_STREQ(sd0->Disk()->vendor, "Nobody");
+    EXPECT_TRUE(Reported("DEV_TYPE_CHANGED"));
+}
+
+
+
+// ---------------------------------------------------------- Customize menu
+
+class CustomizeTest : public DiskSetTest {
+  protected:
+    void SetUp() override {
+        DiskSetTest::SetUp();
+        old_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd_);
+        if (selection_form) nodeMenuButtonCb(nullptr, reinterpret_cast<XtPointer>(3L), nullptr);
+        DiskSetTest::TearDown();
+    }
+    static void Customize(int tag) {
+        CustomizeCb(IoArea(), &tag, nullptr);
+        mxtest::PumpPending();
+    }
+    static std::string VaxList() {
+        char *text = nullptr;
+        LibGetResource("saturate", "CpuVaxList", &text);
+        return text ? text : "";
+    }
+
+  private:
+    vtest::TempDir folder_;
+    std::filesystem::path old_cwd_;
+};
+
+TEST_F(CustomizeTest, SettingsFilesAreWrittenWholeAndReadBack) {
+    LibPutResource("saturate", "CpuVaxList", "V3600,V6610");
+    vtest::Messages().clear();
+    Customize(5);
+    EXPECT_TRUE(Reported("WRITING", ".cprc"));
+    ASSERT_TRUE(std::filesystem::exists(".cprc"));
+    LibPutResource("saturate", "CpuVaxList", "V4000");
+    vtest::Messages().clear();
+    Customize(6);
+    EXPECT_TRUE(Reported("READ_RESOURCE", ".cprc"));
+    EXPECT_EQ(VaxList(), "V3600,V6610");
+
+    // A file of the user's choice (the file dialog's answer) is written,
+    // then read back into the same settings.
+    const std::string chosen = (std::filesystem::current_path() / "mine.dat").string();
+    int code = 2;
+    MxFileSelectData request{};
+    request.selector = &code;
+    request.selection = const_cast<char *>(chosen.c_str());
+    LibPutResource("saturate", "CpuVaxList", "V7000");
+    vtest::Messages().clear();
+    customizeFileCb(nullptr, &request, nullptr);
+    EXPECT_TRUE(Reported("WRITING", "mine.dat"));
+    LibPutResource("saturate", "CpuVaxList", "V1");
+    code = 1;
+    customizeFileCb(nullptr, &request, nullptr);
+    EXPECT_TRUE(Reported("READ_RESOURCE", "mine.dat"));
+    EXPECT_EQ(VaxList(), "V7000");
+    // A rejected request or one without a file does nothing.
+    request.status = 1;
+    vtest::Messages().clear();
+    customizeFileCb(nullptr, &request, nullptr);
+    EXPECT_TRUE(vtest::Messages().empty());
+
+    // A write that fails reports why and no success.
+    std::filesystem::create_directory("taken.dat");
+    vtest::Messages().clear();
+    EXPECT_EQ(VwWriteSettingsFile("taken.dat"), 0);
+    EXPECT_TRUE(Reported("NOOPEN"));
+    EXPECT_FALSE(Reported("WRITING"));
+
+    // The benchmark entry: the benchmark dialog, or without reference
+    // benchmarks a warning.
+    vtest::Messages().clear();
+    Customize(9);
+    EXPECT_FALSE(Reported("UNDEFINED"));
+    if (benchmark) {
+        // The what-if library gave the views its dialog.
+        const VwBenchmarkDialogHook hook = VwSetBenchmarkDialogHook(nullptr);
+        EXPECT_NE(hook, nullptr);
+        VwSetBenchmarkDialogHook(hook);
+    } else {
+        EXPECT_TRUE(Reported("NO_MERG_READ"));
+    }
+}
+
+TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
+    Widget area = Area(VW_NETWORK_VIEW);
+    ASSERT_EQ(DrawLib[VW_NETWORK_VIEW].scope & VW_SCOPE_SYSTEMS, VW_SCOPE_SYSTEMS);
+    VwPostCustomizeMenuCb(area, nullptr, nullptr);
+    ASSERT_EQ(netlibindex, VW_NETWORK_VIEW);
+    Widget entry = XtVaCreateManagedWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
+    int group = 1;   // nodes
+    const VwMask offered_network = customize_button[VW_NETWORK_VIEW][1].mask;
+    const VwMask offered_system = customize_button[VW_SYSTEM_VIEW][1].mask;
+    ASSERT_NE(offered_network, VwMask{});
+    ASSERT_NE(offered_system, VwMask{});
+    VwMask &network = DrawLib[VW_NETWORK_VIEW].customize_masks[1];
+    VwMask &system = DrawLib[VW_SYSTEM_VIEW].customize_masks[1];
+    const VwMask network_before = network, system_before = system;
+    const auto toggles = [&] {
+        std::vector<Widget> all;
+        for (const char *box : {"*DEVICErbox", "*INPUTrbox", "*OUTPUTrbox"}) {
+            Widget rbox = XtNameToWidget(selection_form, box);
+            EXPECT_NE(rbox, nullptr) << box;
+            WidgetList children = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(rbox, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+            all.insert(all.end(), children, children + count);
+        }
+        return all;
+    };
+    const auto open = [&] {
+        VwCreateNodeMenuCb(entry, &group, nullptr);
+        mxtest::PumpPending();
+        EXPECT_NE(selection_form, nullptr);
+    };
+
+    // Cancel changes nothing.
+    open();
+    char *title = nullptr;
+    XtVaGetValues(XtParent(selection_form), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "Nodes Selections");
+    mxtest::Snap(XtParent(selection_form), "view_attribute_selections");
+    for (Widget t : toggles()) XmToggleButtonGadgetSetState(t, False, True);
+    nodeMenuButtonCb(entry, reinterpret_cast<XtPointer>(3L), nullptr);
+    EXPECT_EQ(selection_form, nullptr);
+    EXPECT_EQ(network, network_before);
+    EXPECT_EQ(system, system_before);
+
+    // Every toggle cleared and OK: both views' masks of the group empty.
+    open();
+    for (Widget t : toggles()) XmToggleButtonGadgetSetState(t, False, True);
+    nodeMenuButtonCb(entry, reinterpret_cast<XtPointer>(1L), nullptr);
+    EXPECT_EQ(network, VwMask{});
+    EXPECT_EQ(system, VwMask{});
+
+    // Every toggle set and OK: each view takes the bits it offers.
+    open();
+    for (Widget t : toggles()) XmToggleButtonGadgetSetState(t, True, True);
+    nodeMenuButtonCb(entry, reinterpret_cast<XtPointer>(1L), nullptr);
+    EXPECT_EQ(network, offered_network);
+    EXPECT_EQ(system, offered_system);
+    XtDestroyWidget(entry);
+}
+
+TEST_F(CustomizeTest, TheIoViewsMenuOffersTheGroupsWithAttributes) {
+    Widget menu = XtNameToWidget(Shell(VW_IO_VIEW), "*IoWindow_cust_menu");
+    ASSERT_NE(menu, nullptr);
+    XtCallCallbacks(menu, XmNmapCallback, nullptr);
+    EXPECT_EQ(netlibindex, VW_IO_VIEW);
+    int offered = 0;
+    for (int g = 0; g < VW_MASK_GROUPS; ++g) {
+        const VwCustomizeButton &b = customize_button[VW_IO_VIEW][g];
+        const std::string name = "*IoWindow_cust_group" + std::to_string(g);
+        EXPECT_EQ(b.widget, XtNameToWidget(Shell(VW_IO_VIEW), name.c_str())) << g;
+        const bool has = b.mask != VwMask{};
+        EXPECT_EQ(XtIsSensitive(b.widget) != 0, has) << g;
+        EXPECT_EQ(b.disabled, has ? 0 : 1) << g;
+        offered += has;
+    }
+    EXPECT_GT(offered, 0);
+    EXPECT_LT(offered, VW_MASK_GROUPS);
+    // The disks' entry opens the dialog for the I/O view's disks.
+    XtCallCallbacks(customize_button[VW_IO_VIEW][4].widget, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_NE(selection_form, nullptr);
+    EXPECT_EQ(customize_mask_ptr[0], &DrawLib[VW_IO_VIEW].customize_masks[4]);
+    EXPECT_EQ(customize_mask_ptr[1], nullptr);
+}
+
+TEST_F(CustomizeTest, HotDevicesListsWhatIsOverItsThreshold) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    if (!(saturn->cpu_util > 1.0)) saturn->cpu_util = 55.0;
+    const int cpu = CpVcpuThreshold, bus = CpVbusThreshold, hsc = CpVhscThreshold, disk = CpVdiskThreshold;
+    CpVbusThreshold = CpVhscThreshold = CpVdiskThreshold = 100000;
+    CpVcpuThreshold = static_cast<int>(saturn->cpu_util);
+    const char *model = nullptr;
+    LibGetCpuDbData(saturn->os_type, saturn->cpu_model, CPUDB_MODEL, &model);
+    bool listed = false;
+    for (const VwHotDevice &row : VwHotDevices())
+        if (row.name == "saturn") {
+            listed = true;
+            EXPECT_EQ(row.type, model ? model : "");
+        }
+    EXPECT_TRUE(listed);
+    Customize(13);
+    Widget dialog = XtNameToWidget(MxTraceParent(IoArea()), "*HotDevice");
+    ASSERT_NE(dialog, nullptr);
+    mxtest::Snap(XtParent(dialog), "view_hot_devices");
+    XtCallCallbacks(XtNameToWidget(dialog, "*Close"), XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+
+    CpVcpuThreshold = 100000;
+    vtest::Messages().clear();
+    Customize(13);
+    EXPECT_TRUE(Reported("NO_HOT_DEVICE"));
+    EXPECT_EQ(XtNameToWidget(MxTraceParent(IoArea()), "*HotDevice"), nullptr);
+    CpVcpuThreshold = cpu;
+    CpVbusThreshold = bus;
+    CpVhscThreshold = hsc;
+    CpVdiskThreshold = disk;
+}
+
+TEST_F(CustomizeTest, CpuModelsPerOperatingSystem) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    const char *model = nullptr;
+    LibGetCpuDbData(saturn->os_type, saturn->cpu_model, CPUDB_MODEL, &model);
+    ASSERT_NE(model, nullptr);
+    Widget window = BringUpCpuModelWindow(MxTraceParent(IoArea()), 1, nullptr);
+    ASSERT_NE(window, nullptr);
+    mxtest::PumpPending();
+    std::vector<std::string> selected;
+    int count = 0;
+    GetSelectedCpuModels(&count, &selected);
+    EXPECT_NE(std::find(selected.begin(), selected.end(), model), selected.end());
+    Widget available = XtNameToWidget(window, "*RightList");
+    ASSERT_NE(available, nullptr);
+    int available_count = 0;
+    XtVaGetValues(available, XmNitemCount, &available_count, nullptr);
+    EXPECT_GT(available_count, 0);
+    XmString item = XmStringCreateLocalized(const_cast<char *>(model));
+    EXPECT_FALSE(XmListItemExists(available, item));
+    XmStringFree(item);
+    mxtest::Snap(XtParent(window), "view_cpu_models");
+
+    // One more model chosen for saturn's OS survives a visit to another OS.
+    XmListSelectPos(available, 1, False);
+    XmStringTable items = nullptr;
+    XtVaGetValues(available, XmNitems, &items, nullptr);
+    char *first = MxCvtXmStringToChar(items[0]);
+    const std::string chosen = first ? first : "";
+    XtFree(first);
+    XtCallCallbacks(XtNameToWidget(window, "*LeftArrow"), XmNactivateCallback, nullptr);
+    GetSelectedCpuModels(&count, &selected);
+    ASSERT_NE(std::find(selected.begin(), selected.end(), chosen), selected.end());
+    Widget vax = XtNameToWidget(window, "*pmenu.OpenVMS VAX");
+    ASSERT_NE(vax, nullptr);
+    XtCallCallbacks(vax, XmNactivateCallback, nullptr);
+    GetSelectedCpuModels(&count, &selected);
+    EXPECT_EQ(std::find(selected.begin(), selected.end(), chosen), selected.end());
+    const char *os_label = saturn->os_type == 11 ? "*pmenu.Sun Solaris" : "*pmenu.SunOS";
+    ASSERT_NE(XtNameToWidget(window, os_label), nullptr);
+    XtCallCallbacks(XtNameToWidget(window, os_label), XmNactivateCallback, nullptr);
+    GetSelectedCpuModels(&count, &selected);
+    EXPECT_NE(std::find(selected.begin(), selected.end(), chosen), selected.end());
+
+    // Close leaves the settings; OK stores the OS's list.
+    const std::string before = CpVcpusolarislist ? CpVcpusolarislist : "";
+    XtCallCallbacks(XtNameToWidget(window, "*Close"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(std::string(CpVcpusolarislist ? CpVcpusolarislist : ""), before);
+    EXPECT_FALSE(XtIsManaged(window));
+    BringUpCpuModelWindow(MxTraceParent(IoArea()), 1, nullptr);
+    XmListSelectPos(available, 1, False);
+    XtVaGetValues(available, XmNitems, &items, nullptr);
+    first = MxCvtXmStringToChar(items[0]);
+    const std::string stored = first ? first : "";
+    XtFree(first);
+    XtCallCallbacks(XtNameToWidget(window, "*LeftArrow"), XmNactivateCallback, nullptr);
+    XtCallCallbacks(XtNameToWidget(window, "*OK"), XmNactivateCallback, nullptr);
+    EXPECT_FALSE(XtIsManaged(window));
+    ASSERT_NE(CpVcpusolarislist, nullptr);
+    EXPECT_NE(std::string(CpVcpusolarislist).find(stored), std::string::npos);
+}
+
+TEST_F(CustomizeTest, FindDiskHighlightsTheServingNodeAndZoomsToTheDisk) {
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    ASSERT_TRUE(sd0 && sd0->owner);
+    Customize(12);
+    Widget dialog = XtNameToWidget(MxTraceParent(IoArea()), "*Disk List");
+    ASSERT_NE(dialog, nullptr);
+    Widget list = XmSelectionBoxGetChild(dialog, XmDIALOG_LIST);
+    XmString item = XmStringCreateLocalized(const_cast<char *>("saturn_sd0"));
+    XmListSelectItem(list, item, True);
+    XmStringFree(item);
+    ASSERT_EQ(VwSelectedCount(), 1);
+    EXPECT_STREQ(VwSelectedObject(0)->Name(), sd0->owner->name);
+    XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>("saturn_sd0"));
+    XtCallCallbacks(dialog, XmNokCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_GE(VwSelectedCount(), 1);
+    EXPECT_STREQ(VwSelectedObject(0)->Name(), "saturn_sd0");
+    XtUnmanageChild(dialog);
 }
 
 }  // namespace

@@ -748,6 +748,9 @@ struct VwStatsObject {
     std::list<VwStatsItem> items;
 };
 extern VwStatsObject stats_obj;
+// The view the Device Statistics window was opened from (0 while it is not
+// built).
+int VwStatsView();
 // Whether a kind's records are nodes (CsNode) rather than device records.
 bool VwKindIsNode(int kind);
 // Builds the items of the mask for the record (headings, captions, values,
@@ -990,6 +993,9 @@ void VwPostCustomizeMenuCb(Widget w, XtPointer client_data, XtPointer call_data)
 // network view with its systems scope, the system view with its I/O scope)
 // offers that view's attributes too.
 void VwCreateNodeMenuCb(Widget w, XtPointer tag, XtPointer call_data);
+// The attribute selection dialog of the device group of the object the
+// Device Statistics window shows (group 5, adapters, when none is).
+void VwUpdateCustomizeOptionCb(Widget w, XtPointer unused, XtPointer call_data);
 void nodeMenuToggleCb(Widget w, XtPointer index, XtPointer call_data);
 // The dialog's OK (1) and Cancel (3).
 void nodeMenuButtonCb(Widget w, XtPointer code, XtPointer call_data);
@@ -1011,4 +1017,8 @@ std::vector<VwHotDevice> VwHotDevices();
 // an OS's saved choice put back into "Selected" (0 when it has none).
 void LoadSelectedCpuModels(XtPointer any);
 int GetSelectedCpuModels(int *count, std::vector<std::string> *items);
+// The CPU models the Device Statistics window offers for a system, in
+// order: the CPU Models window's "Selected" while it shows that system,
+// else the system's working copy and the models its nodes use.
+std::vector<std::string> VwCpuModelsOffered(int os_code);
 int RestoreSelectedCpuModels(int os_code);

@@ -5,6 +5,7 @@
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -182,6 +183,37 @@ void LoadSelectedCpuModels(XtPointer) {
         if (!list_has(left, model)) list_add(left, model, true);
         list_remove(right, model);
     }
+}
+
+std::vector<std::string> VwCpuModelsOffered(int os_code) {
+    LoadSelectedCpuModels(nullptr);
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string &name) {
+        if (!name.empty() && name != "UNKNOWN" && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    if (cpu_window && os_code == cpu_os) {
+        for (const std::string &t : list_texts(selected_list())) add(t);
+        return names;
+    }
+    // Another system's choice is read from its working copy, leaving the
+    // window's lists as they are, with the models its nodes use.
+    if (os_code >= 0 && os_code < kOsCodes) {
+        const std::string &copy = cpu_copies[static_cast<std::size_t>(os_code)];
+        for (std::size_t start = 0; start <= copy.size();) {
+            const std::size_t comma = copy.find(',', start);
+            add(copy.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    for (CsNode *node = cur_list ? cur_list->nodes : nullptr; node; node = node->Next()) {
+        if (node->os_type != os_code) continue;
+        const char *model = nullptr;
+        LibGetCpuDbData(node->os_type, node->cpu_model, CPUDB_MODEL, &model);
+        if (model) add(model);
+    }
+    return names;
 }
 
 int GetSelectedCpuModels(int *count, std::vector<std::string> *items) {

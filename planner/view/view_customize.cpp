@@ -175,6 +175,18 @@ void VwPostCustomizeMenuCb(Widget w, XtPointer, XtPointer) {
     }
 }
 
+// The Device Statistics window's "Attributes...": the attribute selection
+// dialog, for the view the window was opened from, of the device group of
+// the object shown (adapters when none is).
+void VwUpdateCustomizeOptionCb(Widget w, XtPointer, XtPointer) {
+    static int group = 5;
+    group = !current_object                       ? 5
+            : current_object->kind == VW_PC_GROUP ? 6
+                                                  : VwMaskGroupOfKind(current_object->kind);
+    if (const int view = VwStatsView(); view >= 1) netlibindex = view;
+    VwCreateNodeMenuCb(w, &group, nullptr);
+}
+
 void VwCreateNodeMenuCb(Widget w, XtPointer tag, XtPointer) {
     const int view = netlibindex;
     const int group = tag_of(tag);

@@ -140,13 +140,15 @@ void menus_cpu_model_cb(Widget w, XtPointer client, XtPointer);
 int menus_fill_cpu_models(Widget option_menu, VwStatsItem *item, int os) {
     menus_clear(option_menu);
     int maximum = 0;
+    // The models the CPU Models window offers for the OS (its choice, and
+    // the models the scenario's nodes of that OS use), in its order.
     if (os > 0 && os < DI_CPU_OS_COUNT && (new_cpu_db[os] || CsCreateCpuList(os))) {
-        for (int i = 1; i <= cpu_db_count[os]; ++i) {
-            const char *name = new_cpu_db[os] && new_cpu_db[os][i].model ? new_cpu_db[os][i].model : nullptr;
-            if (!name || !*name || MxGetOptMenuItem(option_menu, name)) continue;
-            Widget b = menus_button(option_menu, name, item);
+        for (const std::string &name : VwCpuModelsOffered(os)) {
+            if (name.empty() || LibGetCpuDbCpuId(os, name.c_str()) == 0 || MxGetOptMenuItem(option_menu, name.c_str()))
+                continue;
+            Widget b = menus_button(option_menu, name.c_str(), item);
             XtAddCallback(b, XmNactivateCallback, menus_cpu_model_cb, item);
-            if (maximum == 0) maximum = menus_max_cpus(os, name);
+            if (maximum == 0) maximum = menus_max_cpus(os, name.c_str());
         }
     }
     WidgetList made = nullptr;

@@ -182,6 +182,8 @@ int stats_apply() {
 
 }  // namespace
 
+int VwStatsView() { return win.form ? win.view : 0; }
+
 void VwStartWatchCursor(Cursor cursor) {
     for (int v = 1; v <= VW_VIEWS; ++v) {
         Widget area = DrawLib[static_cast<std::size_t>(v)].view_area;
@@ -210,6 +212,9 @@ void VwStatsCloseCb(Widget, XtPointer, XtPointer) { stats_close(); }
 
 void VwDisplayObjectInfo(Widget w, LibStorageRecord *model, int kind) {
     if (!model || !VwHaveDisplay()) return;
+    // The CPU model menus offer what the CPU Models window holds, the
+    // models in use included.
+    LoadSelectedCpuModels(nullptr);
     const bool again = win.form != nullptr;
     if (again) {
         if (stats_shown()) {

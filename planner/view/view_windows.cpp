@@ -270,6 +270,7 @@ void VwRegisterUidProcs() {
         {"VwCreateCustomizeButtonCb", VwCreateCustomizeButtonCb},
         {"VwPostCustomizeMenuCb", VwPostCustomizeMenuCb},
         {"VwCreateNodeMenuCb", VwCreateNodeMenuCb},
+        {"VwUpdateCustomizeOptionCb", VwUpdateCustomizeOptionCb},
     };
     PlFillProcedures(procedures);
     for (int v = 1; v <= VW_VIEWS; ++v) VwInitCustomizeMask(v);

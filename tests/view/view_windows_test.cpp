@@ -1389,7 +1389,21 @@ TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
     ASSERT_NE(saturn, nullptr);
     VwObject *node = FindRecord("saturn", View());
     ASSERT_NE(node, nullptr);
+    // Two HP-UX models chosen in the CPU Models window are what the model
+    // menu offers for HP-UX, in the window's order.
+    ASSERT_TRUE(new_cpu_db[9] || CsCreateCpuList(9));
+    std::vector<std::string> models;
+    for (int i = cpu_db_count[9]; i >= 1 && models.size() < 2; --i)
+        if (const char *name = new_cpu_db[9][i].model; name && *name && std::string(name).compare(0, 6, "UNKNOW") != 0 &&
+                                                        std::find(models.begin(), models.end(), name) == models.end())
+            models.push_back(name);
+    ASSERT_EQ(models.size(), 2u);
+    std::string chosen = models[0] + "," + models[1];
+    char *const saved_list = CpVcpuhpuxlist;
+    CpVcpuhpuxlist = chosen.data();
+    ASSERT_NE(BringUpCpuModelWindow(MxTraceParent(Area(VW_NETWORK_VIEW)), 0, nullptr), nullptr);
     VwDisplayObjectInfo(node, node->model, node->kind);
+    CpVcpuhpuxlist = saved_list;
     ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
     VwStatsItem *os = Value(3);
     VwStatsItem *model = Value(5);
@@ -1399,13 +1413,6 @@ TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
     EXPECT_EQ(MenuLabels(os->widget).size(), vw_os_menu_names.size());
 
     Choose(os->widget, "HP-UX");
-    ASSERT_TRUE(new_cpu_db[9] || CsCreateCpuList(9));
-    std::vector<std::string> models;
-    for (int i = 1; i <= cpu_db_count[9]; ++i)
-        if (const char *name = new_cpu_db[9][i].model;
-            name && *name && std::find(models.begin(), models.end(), name) == models.end())
-            models.push_back(name);
-    ASSERT_FALSE(models.empty());
     EXPECT_EQ(MenuLabels(model->widget), models);
     const std::string first = VwGetOptSelection(model->widget);
     EXPECT_EQ(first, models.front());
@@ -1421,6 +1428,33 @@ TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
     EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(9, first.c_str()));
     EXPECT_EQ(saturn->ncpu, maximum);
     EXPECT_TRUE(vtest::Messages().empty()) << vtest::Messages().front().key;
+}
+
+TEST_F(DeviceStatisticsTest, TheWindowOpensTheAttributesOfItsGroupAndTheCpuModels) {
+    // A disk's window: "Attributes..." opens the choice of the disks' group.
+    VwObject *disk = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(disk, nullptr);
+    DoubleClick(disk);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    EXPECT_FALSE(XtIsManaged(sys_stats_widgets[17])) << "no CPU model shown";
+    Widget attributes = XtNameToWidget(sys_stats_widgets[12], "*stats_attributes");
+    ASSERT_NE(attributes, nullptr);
+    mxtest::Click(attributes);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return selection_form != nullptr; }));
+    EXPECT_EQ(netlibindex, VwStatsView());
+    ASSERT_GE(netlibindex, 1);
+    EXPECT_EQ(customize_mask_ptr[0], &DrawLib[static_cast<std::size_t>(netlibindex)].customize_masks[4]);
+
+    // A node's window: "CPU Models..." opens the CPU Models window.
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    ASSERT_TRUE(XtIsManaged(sys_stats_widgets[17]));
+    Press(17);
+    Widget models = BringUpCpuModelWindow(nullptr, 0, nullptr);
+    ASSERT_NE(models, nullptr);
+    EXPECT_TRUE(XtIsManaged(models));
 }
 
 TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
@@ -1443,14 +1477,26 @@ TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     saturn->ncpu = fewest + 1;
     VwObject *node = FindRecord("saturn", View());
     ASSERT_NE(node, nullptr);
-    VwDisplayObjectInfo(node, node->model, node->kind);
-    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
-    mxtest::Snap(sys_stats_widgets[12], "planner_device_statistics_saturn");
-    VwStatsItem *model = Value(5);
-    ASSERT_TRUE(model && model->widget);
     const char *name = nullptr;
     LibGetCpuDbData(os, smallest, CPUDB_MODEL, &name);
     ASSERT_NE(name, nullptr);
+    // The model menu offers what the CPU Models window holds for saturn's
+    // system: the model in use, and one more once it is chosen there.
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    VwStatsItem *model = Value(5);
+    ASSERT_TRUE(model && model->widget);
+    EXPECT_EQ(MxGetOptMenuItem(model->widget, name), nullptr) << name;
+    std::string chosen = name;
+    char *const saved_list = CpVcpusolarislist;
+    CpVcpusolarislist = chosen.data();
+    ASSERT_NE(BringUpCpuModelWindow(MxTraceParent(Area(VW_NETWORK_VIEW)), 0, nullptr), nullptr);
+    VwDisplayObjectInfo(node, node->model, node->kind);
+    CpVcpusolarislist = saved_list;
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    mxtest::Snap(sys_stats_widgets[12], "planner_device_statistics_saturn");
+    model = Value(5);
+    ASSERT_TRUE(model && model->widget);
     Widget button = MxGetOptMenuItem(model->widget, name);
     ASSERT_NE(button, nullptr) << name;
     XtVaSetValues(model->widget, XmNmenuHistory, button, nullptr);

@@ -2121,6 +2121,21 @@ TEST_F(CustomizeTest, SettingsFilesAreWrittenWholeAndReadBack) {
     }
 }
 
+TEST_F(CustomizeTest, TheNetworkViewHasTheCustomizeMenuToo) {
+    Widget top = MxTraceParent(Area(VW_NETWORK_VIEW));
+    ASSERT_NE(top, nullptr);
+    Widget nodes = XtNameToWidget(top, "*main_cust_group1");
+    ASSERT_NE(nodes, nullptr) << "the main window's Customize menu";
+    ASSERT_NE(XtNameToWidget(top, "*main_cust_11"), nullptr);
+    VwPostCustomizeMenuCb(nodes, nullptr, nullptr);
+    EXPECT_EQ(netlibindex, VW_NETWORK_VIEW);
+    EXPECT_EQ(customize_button[VW_NETWORK_VIEW][1].widget, nodes);
+    XtCallCallbacks(nodes, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    ASSERT_NE(selection_form, nullptr);
+    EXPECT_EQ(customize_mask_ptr[0], &DrawLib[VW_NETWORK_VIEW].customize_masks[1]);
+}
+
 TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
     Widget area = Area(VW_NETWORK_VIEW);
     ASSERT_EQ(DrawLib[VW_NETWORK_VIEW].scope & VW_SCOPE_SYSTEMS, VW_SCOPE_SYSTEMS);

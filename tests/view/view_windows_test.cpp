@@ -202,6 +202,22 @@ CsServer *AddServer(const std::string &name, CsNode *owner, const char *kind, co
     return server;
 }
 
+// "bus / other" for each I/O bus of the table whose rectangle meets that
+// of another object.
+std::vector<std::string> IoBusOverlaps(const VwRowTable *table) {
+    std::vector<const VwObject *> objects;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) objects.push_back(o);
+    std::vector<std::string> overlaps;
+    for (const VwObject *bus : objects) {
+        if (bus->kind != VW_IO_BUS) continue;
+        for (const VwObject *o : objects)
+            if (o != bus && bus->x < o->x2 && o->x < bus->x2 && bus->y < o->y2 && o->y < bus->y2)
+                overlaps.push_back(std::string(bus->Name()) + " / " + o->Name());
+    }
+    return overlaps;
+}
+
 // The systems scope of the network view: a CI bus two nodes share with an
 // HSC on it.
 void BuildSharedBus() {
@@ -296,6 +312,8 @@ TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
     EXPECT_TRUE(AlreadyConnected(FindRecord("hsc1$UNKNOWN", View(VW_SYSTEM_VIEW)),
                                  FindRecord("hsc1_d", View(VW_SYSTEM_VIEW))));
     EXPECT_EQ(unknown->Disk()->channel, -1);
+    // The node's and the HSCs' I/O buses stand clear of everything else.
+    EXPECT_EQ(IoBusOverlaps(View(VW_SYSTEM_VIEW)), std::vector<std::string>{});
     // Off again: the I/O rows go, the node and its HSCs stay.
     Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_off");
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
@@ -648,6 +666,11 @@ TEST_F(ViewWindowsTest, SaturnsIoScopeHangsItsDisksFromItsBus) {
     ASSERT_NE(channel, nullptr);
     for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})
         EXPECT_TRUE(AlreadyConnected(FindRecord(name, system), channel)) << name;
+    // The node's I/O bus stands clear of the bus, channel and disks.
+    const VwObject *io_bus = FindRecord("saturn$IBUS", system);
+    ASSERT_NE(io_bus, nullptr);
+    EXPECT_TRUE(AlreadyConnected(io_bus, FindRecord("saturn", system)));
+    EXPECT_EQ(IoBusOverlaps(system), std::vector<std::string>{});
     mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn_io");
 }
 

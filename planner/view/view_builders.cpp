@@ -16,6 +16,19 @@
 
 namespace {
 
+// Disks of the saved selection drawn again by the builder at work; they
+// join the selection once their labels exist, so that they show it.
+std::vector<VwObject *> &builders_reselected() {
+    static std::vector<VwObject *> objects;
+    return objects;
+}
+
+void builders_select_again(Widget area) {
+    for (VwObject *o : builders_reselected())
+        if (!LibFindRecordEntry(o, recordInfo.in_use)) VwHighlightSelection(area, o);
+    builders_reselected().clear();
+}
+
 bool builders_same_record_kind(const VwObject *o, const CsNode *) { return o->model_type == VwModelType::node; }
 bool builders_same_record_kind(const VwObject *o, const CsDeviceRecord *device) {
     return o->model_type == VwModelType::device && o->Device()->device_code == device->device_code;
@@ -43,7 +56,7 @@ VwObject *builders_show(int kind, Record *record, VwRowTable *table) {
     }
     record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
     // A disk selected before its view was rebuilt is selected again.
-    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) VwInsertIntoSelection(object);
+    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) builders_reselected().push_back(object);
     return object;
 }
 
@@ -135,6 +148,7 @@ void builders_place_and_draw(int view, VwRowTable *table, std::initializer_list<
     for (int r = 1; r <= VW_LAST_ROW; ++r)
         for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwUpdateConnections(nullptr, o);
     drawConfiguration(DrawLib[static_cast<std::size_t>(view)].view_area, table);
+    builders_select_again(DrawLib[static_cast<std::size_t>(view)].view_area);
 }
 
 }  // namespace
@@ -317,7 +331,7 @@ VwObject *builders_show_at(int kind, Record *record, VwRowTable *table, int colu
     }
     record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
     // A disk selected before its view was rebuilt is selected again.
-    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) VwInsertIntoSelection(object);
+    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) builders_reselected().push_back(object);
     return object;
 }
 
@@ -633,6 +647,7 @@ int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
     for (int r = 1; r <= VW_LAST_ROW; ++r)
         for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwUpdateConnections(nullptr, o);
     drawConfiguration(DrawLib[static_cast<std::size_t>(view)].view_area, table);
+    builders_select_again(DrawLib[static_cast<std::size_t>(view)].view_area);
     return 1;
 }
 

@@ -969,6 +969,43 @@ void ClickObject(const VwObject *o, KeySym modifier = 0) {
     if (modifier) Key(o->icon, modifier, false);
 }
 
+// In the system view's I/O scope, button 3 over a selected disk posts the
+// disk menu, and over no object the view's popup menu.
+TEST_F(ViewWindowsTest, ButtonThreeOverASelectedDiskOfTheIoScopePostsTheDiskMenu) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    Widget area = Area(VW_SYSTEM_VIEW);
+    XRaiseWindow(XtDisplay(area), XtWindow(Shell(VW_SYSTEM_VIEW)));
+    Settle(XtDisplay(area));
+    VwObject *disk = FindRecord("saturn_sd1", View(VW_SYSTEM_VIEW));
+    ASSERT_TRUE(disk && disk->icon);
+    ASSERT_NE(diskpopup, nullptr);
+    Widget popup = DrawLib[VW_SYSTEM_VIEW].popup_menu;
+    ASSERT_NE(popup, nullptr);
+    VwSelectionRemoveCb(area);
+    VwHighlightSelection(area, disk);
+
+    MoveTo(disk->icon, disk->width / 2, disk->height / 2);
+    ButtonAt(area, 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(diskpopup); }));
+    EXPECT_FALSE(mxtest::IsShown(popup));
+    EXPECT_EQ(master, disk);
+    ButtonAt(area, 3, false);
+    XtUnmanageChild(diskpopup);
+    mxtest::PumpPending();
+
+    MoveTo(area, disk->x2 + 3 * VW_COLUMN_PITCH, disk->y2 + VW_ROW_PITCH);
+    ButtonAt(area, 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(popup); }));
+    EXPECT_FALSE(mxtest::IsShown(diskpopup));
+    ButtonAt(area, 3, false);
+    XtUnmanageChild(popup);
+    mxtest::PumpPending();
+    VwSelectionRemoveCb(area);
+}
+
 int statistics_opened = 0;
 void CountStatistics(VwObject *, LibStorageRecord *, int) { ++statistics_opened; }
 
@@ -2164,7 +2201,9 @@ TEST_F(DiskSetTest, TheTypeFormGivesTheSelectedDisksTheChosenModel) {
     VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
     XtCallCallbacks(Item("Change disk type"), XmNactivateCallback, nullptr);
     mxtest::PumpPending();
-    Widget box = XtNameToWidget(MxTraceParent(IoArea()), "*selList");
+    // The form belongs to the window of the disk menu that serves every
+    // view: the one made last.
+    Widget box = XtNameToWidget(MxTraceParent(diskpopup), "*selList");
     ASSERT_NE(box, nullptr);
     Widget form = XtParent(box);
     ASSERT_TRUE(XtIsManaged(form));

@@ -718,6 +718,26 @@ TEST_F(ViewWindowsTest, SaturnsIoScopeHangsItsDisksFromItsBus) {
     EXPECT_TRUE(AlreadyConnected(io_bus, FindRecord("saturn", system)));
     EXPECT_EQ(IoBusOverlaps(system), std::vector<std::string>{});
     mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn_io");
+
+    // A disk selected while the view is rebuilt for another node is
+    // selected again, and shows it, when saturn's I/O comes back.
+    const Pixel plain = LabelBackground(FindRecord("saturn_sd1", system));
+    VwSelectionRemoveCb(Area(VW_SYSTEM_VIEW));
+    VwHighlightSelection(Area(VW_SYSTEM_VIEW), FindRecord("saturn_sd0", system));
+    vtest::AddNode("venus", 11);
+    Show();
+    Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(FindRecord("saturn_sd0", View(VW_SYSTEM_VIEW)), nullptr);
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    VwObject *again = FindRecord("saturn_sd0", View(VW_SYSTEM_VIEW));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(VwSelectedCount(), 1);
+    EXPECT_EQ(VwSelectedObject(0), again);
+    EXPECT_NE(LabelBackground(again), plain);
+    VwSelectionRemoveCb(Area(VW_SYSTEM_VIEW));
+    EXPECT_EQ(LabelBackground(again), plain);
 }
 
 // A node just connected to a bus of its I/O view gets its adapter drawn

@@ -16,6 +16,19 @@
 
 namespace {
 
+// Disks of the saved selection drawn again by the builder at work; they
+// join the selection once their labels exist, so that they show it.
+std::vector<VwObject *> &builders_reselected() {
+    static std::vector<VwObject *> objects;
+    return objects;
+}
+
+void builders_select_again(Widget area) {
+    for (VwObject *o : builders_reselected())
+        if (!LibFindRecordEntry(o, recordInfo.in_use)) VwHighlightSelection(area, o);
+    builders_reselected().clear();
+}
+
 bool builders_same_record_kind(const VwObject *o, const CsNode *) { return o->model_type == VwModelType::node; }
 bool builders_same_record_kind(const VwObject *o, const CsDeviceRecord *device) {
     return o->model_type == VwModelType::device && o->Device()->device_code == device->device_code;
@@ -43,7 +56,7 @@ VwObject *builders_show(int kind, Record *record, VwRowTable *table) {
     }
     record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
     // A disk selected before its view was rebuilt is selected again.
-    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) VwInsertIntoSelection(object);
+    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) builders_reselected().push_back(object);
     return object;
 }
 
@@ -102,15 +115,40 @@ bool builders_of_kinds(int kind, std::initializer_list<int> kinds) {
     return false;
 }
 
+// An I/O bus hangs down over the rows below its own; each one takes, from
+// its column on, the first column where it keeps a few pixels clear of
+// every other object.
+void builders_clear_io_buses(int view, VwRowTable *table) {
+    constexpr int kClearance = 5;
+    const auto meets = [&](const VwObject *bus) {
+        for (int r = 1; r <= VW_LAST_ROW; ++r)
+            for (const VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+                if (o != bus && o->x2 > o->x && bus->x - kClearance < o->x2 && o->x < bus->x2 + kClearance &&
+                    bus->y - kClearance < o->y2 && o->y < bus->y2 + kClearance)
+                    return true;
+        return false;
+    };
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (o->kind != VW_IO_BUS) continue;
+            while (meets(o) && o->column < VW_LAST_COLUMN) {
+                ++o->column;
+                VwComputeGeometry(view, o, r, table);
+            }
+        }
+}
+
 // Places the objects of the table (those of the kinds given, or all), then
 // recomputes every connection line and draws the table.
 void builders_place_and_draw(int view, VwRowTable *table, std::initializer_list<int> kinds = {}) {
     for (int r = 1; r <= VW_LAST_ROW; ++r)
         for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next)
             if (kinds.size() == 0 || builders_of_kinds(o->kind, kinds)) VwComputeGeometry(view, o, r, table);
+    builders_clear_io_buses(view, table);
     for (int r = 1; r <= VW_LAST_ROW; ++r)
         for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwUpdateConnections(nullptr, o);
     drawConfiguration(DrawLib[static_cast<std::size_t>(view)].view_area, table);
+    builders_select_again(DrawLib[static_cast<std::size_t>(view)].view_area);
 }
 
 }  // namespace
@@ -293,7 +331,7 @@ VwObject *builders_show_at(int kind, Record *record, VwRowTable *table, int colu
     }
     record->view_object = VwSetUpGUIHierarchy(object, record->view_object, record);
     // A disk selected before its view was rebuilt is selected again.
-    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) VwInsertIntoSelection(object);
+    if (kind == VW_DISK && VwDeleteFromBackupList(record->name)) builders_reselected().push_back(object);
     return object;
 }
 
@@ -609,6 +647,7 @@ int VwDisplayIOConfiguration(CsScenarioList *list, const char *name, int view) {
     for (int r = 1; r <= VW_LAST_ROW; ++r)
         for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) VwUpdateConnections(nullptr, o);
     drawConfiguration(DrawLib[static_cast<std::size_t>(view)].view_area, table);
+    builders_select_again(DrawLib[static_cast<std::size_t>(view)].view_area);
     return 1;
 }
 

@@ -232,11 +232,13 @@ void VwStatsCreateCb(Widget w, XtPointer tag, XtPointer) {
 }
 
 int VwDeleteSystem(VwRowTable *table) {
+    VwSelectionRemoveCb(nullptr);
     options_delete_rows(table, {VW_CI, VW_DSSI, VW_HSC, VW_SCSI, VW_MC, VW_GSMI, VW_FC});
     return 1;
 }
 
 int VwDeleteIo(VwRowTable *table) {
+    VwSelectionRemoveCb(nullptr);
     options_delete_rows(table, {VW_DISK, VW_TAPE, VW_IO_BUS, VW_CHANNEL, VW_SCSI, VW_FC});
     if (options_lib(VW_SYSTEM_VIEW).view_area) XmUpdateDisplay(options_lib(VW_SYSTEM_VIEW).view_area);
     return 1;
@@ -437,6 +439,8 @@ void VwOptionCb(Widget w, XtPointer client_data, XtPointer) {
         options_save_configuration(w);
         return;
     }
+    // Every other entry lets go of the selection first.
+    VwSelectionRemoveCb(w);
     const int view = w ? VwReturnNetLibId(w) : 0;
     if (view < 1 || view > VW_VIEWS) return;
     VwDrawLib &lib = options_lib(view);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -202,6 +203,45 @@ CsServer *AddServer(const std::string &name, CsNode *owner, const char *kind, co
     return server;
 }
 
+// The background of an object's name label: a selected object's shows
+// the swapped colours.
+Pixel LabelBackground(const VwObject *o) {
+    Pixel p = 0;
+    if (o && o->label) XtVaGetValues(o->label, XmNbackground, &p, nullptr);
+    return p;
+}
+
+// The toggles of the attribute selection dialog, column by column.
+std::vector<Widget> AttributeToggles() {
+    std::vector<Widget> all;
+    for (const char *box : {"*DEVICErbox", "*INPUTrbox", "*OUTPUTrbox"}) {
+        Widget rbox = selection_form ? XtNameToWidget(selection_form, box) : nullptr;
+        EXPECT_NE(rbox, nullptr) << box;
+        if (!rbox) continue;
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(rbox, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        all.insert(all.end(), children, children + count);
+    }
+    return all;
+}
+
+// "bus / other" for each I/O bus of the table whose rectangle meets that
+// of another object.
+std::vector<std::string> IoBusOverlaps(const VwRowTable *table) {
+    std::vector<const VwObject *> objects;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) objects.push_back(o);
+    std::vector<std::string> overlaps;
+    for (const VwObject *bus : objects) {
+        if (bus->kind != VW_IO_BUS) continue;
+        for (const VwObject *o : objects)
+            if (o != bus && bus->x < o->x2 && o->x < bus->x2 && bus->y < o->y2 && o->y < bus->y2)
+                overlaps.push_back(std::string(bus->Name()) + " / " + o->Name());
+    }
+    return overlaps;
+}
+
 // The systems scope of the network view: a CI bus two nodes share with an
 // HSC on it.
 void BuildSharedBus() {
@@ -241,7 +281,18 @@ TEST_F(ViewWindowsTest, TheSystemsScopeOffAndOnAgainKeepsItsPlaces) {
     ci->x2 += 130;
     const int x = ci->x, y = ci->y;
 
+    // A selection with a system object in it is let go of with the scope:
+    // the node's label shows it unselected again.
+    VwObject *venus = FindRecord("venus", View());
+    const Pixel plain = LabelBackground(venus);
+    VwHighlightSelection(Area(VW_NETWORK_VIEW), FindRecord("hsc0", View()));
+    VwHighlightSelection(Area(VW_NETWORK_VIEW), venus);
+    ASSERT_EQ(VwSelectedCount(), 2);
+    EXPECT_NE(LabelBackground(venus), plain);
+
     Press(pltest::MainWindow(), "main_view_systems_off");
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(LabelBackground(venus), plain);
     EXPECT_EQ(DrawLib[VW_NETWORK_VIEW].scope, VW_SCOPE_NETWORK);
     EXPECT_EQ(FindRecord("ci0", View()), nullptr);
     EXPECT_EQ(FindRecord("hsc0", View()), nullptr);
@@ -296,8 +347,14 @@ TEST_F(ViewWindowsTest, TheIoScopeTakesANodeOfUpToFourHscs) {
     EXPECT_TRUE(AlreadyConnected(FindRecord("hsc1$UNKNOWN", View(VW_SYSTEM_VIEW)),
                                  FindRecord("hsc1_d", View(VW_SYSTEM_VIEW))));
     EXPECT_EQ(unknown->Disk()->channel, -1);
-    // Off again: the I/O rows go, the node and its HSCs stay.
+    // The node's and the HSCs' I/O buses stand clear of everything else.
+    EXPECT_EQ(IoBusOverlaps(View(VW_SYSTEM_VIEW)), std::vector<std::string>{});
+    // Off again: the I/O rows go with the disk selected among them, the
+    // node and its HSCs stay.
+    VwHighlightSelection(Area(VW_SYSTEM_VIEW), FindRecord("hsc0_d", View(VW_SYSTEM_VIEW)));
+    ASSERT_EQ(VwSelectedCount(), 1);
     Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_off");
+    EXPECT_EQ(VwSelectedCount(), 0);
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
     EXPECT_EQ(FindRecord("hsc3$CH3", View(VW_SYSTEM_VIEW)), nullptr);
     EXPECT_EQ(FindRecord("hsc0_d", View(VW_SYSTEM_VIEW)), nullptr);
@@ -404,6 +461,10 @@ TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
     ASSERT_NE(in_system, nullptr);
     EXPECT_EQ(VwReturnNetLibId(in_system->icon), VW_SYSTEM_VIEW);
     const int objects = Objects(VW_SYSTEM_VIEW);
+    // Its workload menu offers the scenario's classes.
+    Widget system_workload = view_widgets[static_cast<std::size_t>(VwWorkloadMenuSlot(VW_SYSTEM_VIEW))];
+    ASSERT_NE(system_workload, nullptr);
+    EXPECT_NE(MxGetOptMenuItem(system_workload, "Oracle"), nullptr);
     mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn");
 
     // Again: only raised, nothing rebuilt.
@@ -428,6 +489,9 @@ TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
     char *title = nullptr;
     XtVaGetValues(Shell(VW_IO_VIEW), XmNtitle, &title, nullptr);
     EXPECT_STREQ(title, "I/O Configuration - saturn");
+    Widget io_workload = view_widgets[static_cast<std::size_t>(VwWorkloadMenuSlot(VW_IO_VIEW))];
+    ASSERT_NE(io_workload, nullptr);
+    EXPECT_NE(MxGetOptMenuItem(io_workload, "Oracle"), nullptr);
     VwObject *bus = FindRecord("saturn_SCSI-0", View(VW_IO_VIEW));
     ASSERT_NE(bus, nullptr);
     for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) {
@@ -648,7 +712,32 @@ TEST_F(ViewWindowsTest, SaturnsIoScopeHangsItsDisksFromItsBus) {
     ASSERT_NE(channel, nullptr);
     for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})
         EXPECT_TRUE(AlreadyConnected(FindRecord(name, system), channel)) << name;
+    // The node's I/O bus stands clear of the bus, channel and disks.
+    const VwObject *io_bus = FindRecord("saturn$IBUS", system);
+    ASSERT_NE(io_bus, nullptr);
+    EXPECT_TRUE(AlreadyConnected(io_bus, FindRecord("saturn", system)));
+    EXPECT_EQ(IoBusOverlaps(system), std::vector<std::string>{});
     mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_saturn_io");
+
+    // A disk selected while the view is rebuilt for another node is
+    // selected again, and shows it, when saturn's I/O comes back.
+    const Pixel plain = LabelBackground(FindRecord("saturn_sd1", system));
+    VwSelectionRemoveCb(Area(VW_SYSTEM_VIEW));
+    VwHighlightSelection(Area(VW_SYSTEM_VIEW), FindRecord("saturn_sd0", system));
+    vtest::AddNode("venus", 11);
+    Show();
+    Zoom(FindRecord("venus", View()), 23, VW_NETWORK_VIEW);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(FindRecord("saturn_sd0", View(VW_SYSTEM_VIEW)), nullptr);
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    VwObject *again = FindRecord("saturn_sd0", View(VW_SYSTEM_VIEW));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(VwSelectedCount(), 1);
+    EXPECT_EQ(VwSelectedObject(0), again);
+    EXPECT_NE(LabelBackground(again), plain);
+    VwSelectionRemoveCb(Area(VW_SYSTEM_VIEW));
+    EXPECT_EQ(LabelBackground(again), plain);
 }
 
 // A node just connected to a bus of its I/O view gets its adapter drawn
@@ -707,9 +796,38 @@ TEST_F(ViewWindowsTest, ALibraryIconSelectedAndLetGo) {
     Press(view_widgets[5], "ViewLibrary_close");
 }
 
+// "name x y" of each object of the view that shows a record, sorted.
+std::vector<std::string> PlacesOfRecords(const VwRowTable *table) {
+    std::vector<std::string> places;
+    for (int r = 1; table && r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            if (o->model)
+                places.push_back(std::string(o->Name()) + " " + std::to_string(o->x) + " " + std::to_string(o->y));
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+// The configuration file named by VANTREL_VIEW_CFG read into a process of
+// its own and venus's I/O view opened from it: prints the places of its
+// objects, one "PLACE name x y" line each. Run only by the test below, as
+// a fresh run of this program.
+TEST_F(ViewWindowsTest, DISABLED_PlacesOfAConfigurationFileReadAfresh) {
+    const char *file = std::getenv("VANTREL_VIEW_CFG");
+    ASSERT_TRUE(file && *file);
+    ASSERT_EQ(CsReadCfg(file), 1);
+    Show();
+    VwObject *venus = FindRecord("venus", View());
+    ASSERT_NE(venus, nullptr);
+    Zoom(venus, 24, VW_NETWORK_VIEW);
+    ASSERT_NE(View(VW_IO_VIEW), nullptr);
+    for (const std::string &place : PlacesOfRecords(View(VW_IO_VIEW))) std::printf("PLACE %s\n", place.c_str());
+    std::fflush(stdout);
+}
+
 // Code 31 writes the configuration file with the places of the objects of
-// the open views; read back, the views put them where they were. A file
-// that cannot be written shows no success text.
+// the open views; read back, in this process and in a fresh one, the views
+// put them where they were. A file that cannot be written shows no success
+// text.
 TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
     vtest::TempDir dir;
     CsNode *venus = vtest::AddNode("venus", 11);
@@ -723,6 +841,12 @@ TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
     disk->y += 100;
     disk->y2 += 100;
     const int x = disk->x, y = disk->y;
+    // The node moved too.
+    VwObject *node = FindRecord("venus", View(VW_IO_VIEW));
+    ASSERT_NE(node, nullptr);
+    node->x += 130;
+    node->x2 += 130;
+    const std::vector<std::string> places = PlacesOfRecords(View(VW_IO_VIEW));
 
     const auto save = [](const std::string &file) {
         Press(Shell(VW_IO_VIEW), "IoWindow_save");
@@ -736,6 +860,21 @@ TEST_F(ViewWindowsTest, SavingTheConfigurationKeepsThePlacesOfTheObjects) {
     EXPECT_TRUE(Reported("GENERAL_CONSOLE", "Configuration written to file " + file));
     const std::string text = vtest::ReadFile(file);
     EXPECT_NE(text.find("WIN="), std::string::npos) << text;
+
+    // A fresh process reads the file and opens the same view: every
+    // object where it was.
+    const vtest::RunResult fresh =
+        vtest::Run({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                    "--gtest_filter=ViewWindowsTest.DISABLED_PlacesOfAConfigurationFileReadAfresh"},
+                   "", {"VANTREL_VIEW_CFG=" + file});
+    ASSERT_EQ(fresh.status, 0) << fresh.out << fresh.err;
+    std::vector<std::string> fresh_places;
+    for (std::size_t at = fresh.out.find("PLACE "); at != std::string::npos; at = fresh.out.find("PLACE ", at + 1))
+        fresh_places.push_back(fresh.out.substr(at + 6, fresh.out.find('\n', at) - at - 6));
+    EXPECT_EQ(fresh_places, places) << fresh.out;
+    EXPECT_NE(std::find(fresh_places.begin(), fresh_places.end(),
+                        "venus_d0 " + std::to_string(x) + " " + std::to_string(y)),
+              fresh_places.end());
 
     // Another file that cannot be written: its failure, no success text.
     vtest::Messages().clear();
@@ -848,6 +987,43 @@ void ClickObject(const VwObject *o, KeySym modifier = 0) {
     ButtonAt(o->icon, 1, true);
     ButtonAt(o->icon, 1, false);
     if (modifier) Key(o->icon, modifier, false);
+}
+
+// In the system view's I/O scope, button 3 over a selected disk posts the
+// disk menu, and over no object the view's popup menu.
+TEST_F(ViewWindowsTest, ButtonThreeOverASelectedDiskOfTheIoScopePostsTheDiskMenu) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    Press(Shell(VW_SYSTEM_VIEW), "SystemWindow_on");
+    Widget area = Area(VW_SYSTEM_VIEW);
+    XRaiseWindow(XtDisplay(area), XtWindow(Shell(VW_SYSTEM_VIEW)));
+    Settle(XtDisplay(area));
+    VwObject *disk = FindRecord("saturn_sd1", View(VW_SYSTEM_VIEW));
+    ASSERT_TRUE(disk && disk->icon);
+    ASSERT_NE(diskpopup, nullptr);
+    Widget popup = DrawLib[VW_SYSTEM_VIEW].popup_menu;
+    ASSERT_NE(popup, nullptr);
+    VwSelectionRemoveCb(area);
+    VwHighlightSelection(area, disk);
+
+    MoveTo(disk->icon, disk->width / 2, disk->height / 2);
+    ButtonAt(area, 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(diskpopup); }));
+    EXPECT_FALSE(mxtest::IsShown(popup));
+    EXPECT_EQ(master, disk);
+    ButtonAt(area, 3, false);
+    XtUnmanageChild(diskpopup);
+    mxtest::PumpPending();
+
+    MoveTo(area, disk->x2 + 3 * VW_COLUMN_PITCH, disk->y2 + VW_ROW_PITCH);
+    ButtonAt(area, 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(popup); }));
+    EXPECT_FALSE(mxtest::IsShown(diskpopup));
+    ButtonAt(area, 3, false);
+    XtUnmanageChild(popup);
+    mxtest::PumpPending();
+    VwSelectionRemoveCb(area);
 }
 
 int statistics_opened = 0;
@@ -1366,6 +1542,53 @@ TEST_F(DeviceStatisticsTest, DiskMenusAndTheDiskTypeForm) {
     Press(14);
     EXPECT_EQ(record->Disk()->disk_type, LibFindDiskInDatabase(model.c_str(), 0));
     EXPECT_EQ(CsConfigModified(), 1);
+}
+
+// The window follows the view: closing the view of the object it shows
+// closes it; the Customize menu's attribute choice for the object's group
+// shows it again with the attributes chosen.
+TEST_F(DeviceStatisticsTest, TheWindowFollowsItsViewAndTheCustomizeChoice) {
+    VwObject *disk = FindRecord("saturn_sd1", Io());
+    ASSERT_NE(disk, nullptr);
+    DoubleClick(disk);
+    ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+    ASSERT_EQ(current_object, disk);
+    const auto headings = [] {
+        int count = 0;
+        for (const VwStatsItem &item : stats_obj.items) count += item.item_type == VW_ITEM_HEADING;
+        return count;
+    };
+    EXPECT_EQ(headings(), 3);
+
+    // The I/O view's Customize entry for disks, every attribute cleared,
+    // then every one set.
+    Widget menu = XtNameToWidget(Shell(VW_IO_VIEW), "*IoWindow_cust_menu");
+    ASSERT_NE(menu, nullptr);
+    XtCallCallbacks(menu, XmNmapCallback, nullptr);
+    Widget disks = XtNameToWidget(Shell(VW_IO_VIEW), "*IoWindow_cust_group4");
+    ASSERT_NE(disks, nullptr);
+    const auto choose_all = [&](Boolean on) {
+        XtCallCallbacks(disks, XmNactivateCallback, nullptr);
+        mxtest::PumpPending();
+        ASSERT_NE(selection_form, nullptr);
+        for (Widget t : AttributeToggles()) XmToggleButtonGadgetSetState(t, on, True);
+        nodeMenuButtonCb(disks, reinterpret_cast<XtPointer>(1L), nullptr);
+        mxtest::PumpPending();
+    };
+    choose_all(False);
+    EXPECT_TRUE(WindowUp());
+    EXPECT_EQ(current_object, disk);
+    EXPECT_EQ(headings(), 0);
+    choose_all(True);
+    EXPECT_TRUE(WindowUp());
+    EXPECT_EQ(headings(), 3);
+    EXPECT_EQ(Text(0), "saturn_sd1");
+
+    // The view closed from its window: the window goes with its object.
+    VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
+    mxtest::PumpPending();
+    EXPECT_FALSE(WindowUp());
+    EXPECT_EQ(current_object, nullptr);
 }
 
 TEST_F(DeviceStatisticsTest, ADiskDeletedWhileShownClosesTheWindow) {
@@ -1916,6 +2139,13 @@ TEST_F(DiskSetTest, SelectedDisksAreSelectedAgainWhenTheViewIsRebuilt) {
     }
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<std::string>{"saturn_sd0", "saturn_sd2"}));
+    // Their labels show it, and show it no more once they are let go of.
+    const Pixel plain = LabelBackground(Disk("saturn_sd1"));
+    EXPECT_NE(LabelBackground(Disk("saturn_sd0")), plain);
+    EXPECT_NE(LabelBackground(Disk("saturn_sd2")), plain);
+    VwSelectionRemoveCb(nullptr);
+    EXPECT_EQ(LabelBackground(Disk("saturn_sd0")), plain);
+    EXPECT_EQ(LabelBackground(Disk("saturn_sd2")), plain);
 }
 
 TEST_F(DiskSetTest, TheSavedDiskListKeepsNamesExactly) {
@@ -1991,7 +2221,9 @@ TEST_F(DiskSetTest, TheTypeFormGivesTheSelectedDisksTheChosenModel) {
     VwHighlightSelection(IoArea(), Disk("saturn_sd0"));
     XtCallCallbacks(Item("Change disk type"), XmNactivateCallback, nullptr);
     mxtest::PumpPending();
-    Widget box = XtNameToWidget(MxTraceParent(IoArea()), "*selList");
+    // The form belongs to the window of the disk menu that serves every
+    // view: the one made last.
+    Widget box = XtNameToWidget(MxTraceParent(diskpopup), "*selList");
     ASSERT_NE(box, nullptr);
     Widget form = XtParent(box);
     ASSERT_TRUE(XtIsManaged(form));
@@ -2150,18 +2382,7 @@ TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
     VwMask &network = DrawLib[VW_NETWORK_VIEW].customize_masks[1];
     VwMask &system = DrawLib[VW_SYSTEM_VIEW].customize_masks[1];
     const VwMask network_before = network, system_before = system;
-    const auto toggles = [&] {
-        std::vector<Widget> all;
-        for (const char *box : {"*DEVICErbox", "*INPUTrbox", "*OUTPUTrbox"}) {
-            Widget rbox = XtNameToWidget(selection_form, box);
-            EXPECT_NE(rbox, nullptr) << box;
-            WidgetList children = nullptr;
-            Cardinal count = 0;
-            XtVaGetValues(rbox, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-            all.insert(all.end(), children, children + count);
-        }
-        return all;
-    };
+    const auto toggles = [] { return AttributeToggles(); };
     const auto open = [&] {
         VwCreateNodeMenuCb(entry, &group, nullptr);
         mxtest::PumpPending();

@@ -16,28 +16,6 @@ struct LoadModel {
     CsNode *vms = nullptr;
 };
 
-// The software server entry of a class (or, with `sub`, of its subclass)
-// on the node: named after the server, or server:subclass.
-inline CsNodeSserver *AddSserverEntry(CsNode *node, const char *server, CsClass *cls, CsSubclass *sub = nullptr) {
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%s%s", server, sub ? ":" : "", sub ? sub->name : "");
-    CsNode *owner = node;
-    auto **head = reinterpret_cast<LibStorageRecord **>(sub ? &sub->sservers : &cls->sservers);
-    return static_cast<CsNodeSserver *>(
-        LibAdd(&cur_list, &owner, nullptr, head, NODE_SSERVER_RECORD, name, 0, node->os_type, nullptr));
-}
-
-// A software server with an entry of every class and subclass of every node.
-inline void AddSserverEverywhere(const char *server) {
-    for (CsNode *node = cur_list->nodes; node; node = node->Next())
-        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (!cls->class_def) continue;
-            AddSserverEntry(node, server, cls);
-            for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) AddSserverEntry(node, server, cls, sub);
-        }
-    nsservers = LibCount(cur_list->sservers);
-}
-
 inline LoadModel BuildLoadModel() {
     LoadModel m;
     m.saturn = AddNode("saturn", 11);

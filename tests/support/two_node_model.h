@@ -11,6 +11,7 @@
 
 #include "cs_model.h"
 #include "cs_model_counts.h"
+#include "di_refdb.h"
 #include "lib_codes.h"
 #include "model_builders.h"
 
@@ -249,6 +250,36 @@ inline TwoNodeModel BuildTwoNodeModel() {
     Stats(CsFind(cur_list->brouters, "br1"), 4.5, 0.05, 96.2, 0, 0);
     clu_ave_elapse = 3600000.0;
     return m;
+}
+
+// What the load table windows' tests add to the model: two more subclass
+// definitions, "report" and "browse", of which saturn's ONLINE has only
+// "browse" (so that its records no longer stand where the definitions
+// do: 300 transactions, the other figures query's), and the software
+// server "vms1$BATCH", which runs as vms1's BATCH class, with an entry of
+// every class and subclass of both nodes (one synchronous call each of
+// saturn's ONLINE subclasses).
+inline void AddLoadTableParts(TwoNodeModel &m) {
+    for (const char *name : {"report", "browse"})
+        LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, name, 0, 0, nullptr);
+    nworkload = LibCount(cur_list->subclass_defs);
+    CsClass *online = CsFind(m.saturn->classes, "ONLINE");
+    const CsSubclass *query = CsFind(online->subclasses, "query");
+    CsSubclass *browse = AddSubclassOn(online, "browse");
+    browse->w = query->w;
+    browse->w.transactions = 300.0;
+    CsNode *owner = m.saturn;
+    LibAdd(&cur_list, &owner, CsHead(&browse->servers), nullptr, NODE_SERVER_RECORD, m.saturn->name, 0,
+           m.saturn->os_type, nullptr);
+    for (CsDeviceRecord *e = online->disks; e; e = e->Next())
+        LibAdd(&cur_list, &owner, CsHead(&browse->disks), nullptr, NODE_DISK_RECORD, e->name, 0, m.saturn->os_type,
+               nullptr);
+
+    CsSserver *batch = AddServingSserver(m.vms, CsFind(m.vms->classes, "BATCH"), "vms1$BATCH");
+    batch->Call()->sserver_type = 2;
+    AddSserverEverywhere("vms1$BATCH");
+    for (CsSubclass *sub = online->subclasses; sub; sub = sub->Next())
+        for (CsNodeSserver *e = sub->sservers; e; e = e->Next()) e->Call()->sync_visits = 1.0;
 }
 
 inline void FreeTwoNodeModelTables() {

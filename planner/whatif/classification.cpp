@@ -103,16 +103,8 @@ int cls_selected_pos(Defs d) {
     return pos;
 }
 std::string cls_item_at(Defs d, int pos) {
-    Widget list = cls_list(d);
-    XmStringTable items = nullptr;
-    int count = 0;
-    if (!list) return {};
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    if (pos < 1 || pos > count) return {};
-    char *text = MxCvtXmStringToChar(items[pos - 1]);
-    std::string out = text ? text : "";
-    XtFree(text);
-    return out;
+    const std::vector<std::string> items = MxListItemTexts(cls_list(d));
+    return pos >= 1 && pos <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(pos - 1)] : std::string();
 }
 
 LibStorageRecord *cls_defs(Defs d) {

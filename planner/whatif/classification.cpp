@@ -358,14 +358,9 @@ template <typename Def>
 void cls_reorder(Def **head, int kind) {
     MxPairedListBoxWidgets *parts = wc_reorder_select.Widgets();
     if (!parts || !head) return;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(parts->left_list, XmNitems, &items, XmNitemCount, &count, nullptr);
     LibStorageRecord *ordered = nullptr;
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        const std::string name = cls_trim(text ? text : "");
-        XtFree(text);
+    for (const std::string &item : MxListItemTexts(parts->left_list)) {
+        const std::string name = cls_trim(item);
         LibStorageRecord *def = LibFindRecord(*head, LIB_FIND_NAME, name.c_str());
         if (!def) continue;
         LibDeleteItem(CsHead(head), def, kind, 0);

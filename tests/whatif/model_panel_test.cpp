@@ -194,14 +194,7 @@ TEST_F(ModelPanelTest, ReportsOpensTheReportWindowOnceAndSaturationItsWindow) {
 // The file list of the export box as it is when the box goes.
 std::vector<std::string> export_listed;
 void NoteListed(Widget list, XtPointer, XtPointer) {
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        export_listed.emplace_back(text ? text : "");
-        XtFree(text);
-    }
+    for (const std::string &item : MxListItemTexts(list)) export_listed.push_back(item);
 }
 
 TEST_F(ModelPanelTest, AnExportedModelImportedInAFreshPlannerSolvesTheSame) {

@@ -449,7 +449,9 @@ TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
     ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
     EXPECT_EQ(CellText(table, 0, 1), "ONLINE");
     EXPECT_EQ(CellText(table, Column("query"), 1), "900.0000");
-    EXPECT_EQ(CellText(table, Column("report"), 1), "0.0000") << "saturn's ONLINE has no report subclass";
+    // saturn's ONLINE has no report subclass (the column shows once the
+    // Table has room for it).
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("report"), 1) == "0.0000"; }));
     PressCell(table, Column("query"), 1);
     ASSERT_TRUE(mxtest::PumpUntil([&] { return wm_table.selection_first_row == 1; }));
     Distribute("100", "Actual", {"browse"}, true);

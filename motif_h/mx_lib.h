@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "lib_records.h"
 #include "lib_settings.h"
@@ -330,6 +332,10 @@ extern MxPairedSelection *selection_widgets;
 // Replaces the list's entries by the non-empty names of a record chain,
 // each at its record number; then shows and selects the first entry.
 Widget LoadWidgetList(Widget list, LibStorageRecord *first);
+
+// The texts of a list's items (only of its selected items with
+// `selected_only`) in list order; an item without text gives "".
+std::vector<std::string> MxListItemTexts(Widget list, bool selected_only = false);
 
 Widget AddListboxEntry(Widget list, const char *text, int position);
 Widget RemoveListboxEntry(Widget list, const char *text, int length);

@@ -192,10 +192,9 @@ CsClassDef *DefClsCurrent();
 Widget DefClsFilterEditor();
 MxPairedListBoxWidgets *DefClsFilterEditorWidgets();
 
-// List boxes: their items; an item added at the end unless held (false
-// then); the selected items removed, or with none the typed one; a text's
-// items added (split as DefsSplitList does).
-std::vector<std::string> DefsListItems(Widget list);
+// List boxes (their items: MxListItemTexts): an item added at the end
+// unless held (false then); the selected items removed, or with none the
+// typed one; a text's items added (split as DefsSplitList does).
 bool DefsListAppend(Widget list, const std::string &item);
 void DefsListRemoveChosen(Widget list, Widget input);
 Widget PutSelectedListInListbox(Widget list, const char *text, char delimiter);

@@ -185,8 +185,6 @@ void graphSetSensitive(Widget shell, int tag, int flag);
 void graphFillLists(Widget node_list, Widget workload_list, const GraphDataList &list);
 // Puts the names in a list as its items, none selected.
 void graphSetListItems(Widget list, const std::vector<std::string> &names);
-// The texts of a list's items, or of its selected items only.
-std::vector<std::string> graphListTexts(Widget list, bool selected_only);
 void graphSelectAllItems(Widget list);
 void graphShowScenarios(Widget shell, const GraphDataList &list);
 void graphHideScenarios(Widget shell);

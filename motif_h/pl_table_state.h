@@ -161,3 +161,7 @@ struct MxTableScrollRules {
 // whenever it moved. False for any other reason.
 bool MxTableScrollReason(Widget table, MxTableState *state, const TableCallbackStruct *call,
                          void (*refill)(MxTableState *state), const MxTableScrollRules &rules = {});
+// An editor dialog's focus callback: the keyboard focus to its Table
+// (asked twice, as on opening), unless `running` says a move is under way;
+// the move calls the callback again.
+void MxTableTakeFocus(Widget table, bool &running);

@@ -62,6 +62,23 @@ Widget LoadWidgetList(Widget list, LibStorageRecord *first) {
     return list;
 }
 
+std::vector<std::string> MxListItemTexts(Widget list, bool selected_only) {
+    std::vector<std::string> texts;
+    if (!list) return texts;
+    XmStringTable items = nullptr;
+    int count = 0;
+    if (selected_only)
+        XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
+    else
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    for (int i = 0; i < count; ++i) {
+        char *text = MxCvtXmStringToChar(items[i]);
+        texts.emplace_back(text ? text : "");
+        XtFree(text);
+    }
+    return texts;
+}
+
 Widget AddListboxEntry(Widget list, const char *text, int position) {
     if (!list || !text) return list;
     XmString s = list_string(text);

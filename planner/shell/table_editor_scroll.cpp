@@ -115,3 +115,11 @@ bool MxTableScrollReason(Widget table, MxTableState *state, const TableCallbackS
     }
     return true;
 }
+
+void MxTableTakeFocus(Widget table, bool &running) {
+    if (running || !table) return;
+    running = true;
+    TableTakeFocus(table);
+    TableTakeFocus(table);
+    running = false;
+}

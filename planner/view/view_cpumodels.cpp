@@ -55,19 +55,6 @@ std::array<std::string, kOsCodes> cpu_owned;
 Widget selected_list() { return cpu_box.Widgets() ? cpu_box.Widgets()->left_list : nullptr; }
 Widget available_list() { return cpu_box.Widgets() ? cpu_box.Widgets()->right_list : nullptr; }
 
-std::vector<std::string> list_texts(Widget list) {
-    std::vector<std::string> texts;
-    XmStringTable items = nullptr;
-    int count = 0;
-    if (list) XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        texts.emplace_back(text ? text : "");
-        XtFree(text);
-    }
-    return texts;
-}
-
 bool list_has(Widget list, const std::string &text) {
     XmString item = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
     const bool has = XmListItemExists(list, item);
@@ -98,7 +85,7 @@ void copies_from_settings() {
 void save_current() {
     if (cpu_os < 0 || cpu_os >= kOsCodes) return;
     std::string joined;
-    for (const std::string &t : list_texts(selected_list())) joined += (joined.empty() ? "" : ",") + t;
+    for (const std::string &t : MxListItemTexts(selected_list())) joined += (joined.empty() ? "" : ",") + t;
     cpu_copies[static_cast<std::size_t>(cpu_os)] = joined;
 }
 
@@ -193,7 +180,7 @@ std::vector<std::string> VwCpuModelsOffered(int os_code) {
             names.push_back(name);
     };
     if (cpu_window && os_code == cpu_os) {
-        for (const std::string &t : list_texts(selected_list())) add(t);
+        for (const std::string &t : MxListItemTexts(selected_list())) add(t);
         return names;
     }
     // Another system's choice is read from its working copy, leaving the
@@ -217,7 +204,7 @@ std::vector<std::string> VwCpuModelsOffered(int os_code) {
 }
 
 int GetSelectedCpuModels(int *count, std::vector<std::string> *items) {
-    const std::vector<std::string> texts = cpu_window ? list_texts(selected_list()) : std::vector<std::string>{};
+    const std::vector<std::string> texts = cpu_window ? MxListItemTexts(selected_list()) : std::vector<std::string>{};
     if (count) *count = static_cast<int>(texts.size());
     if (items) *items = texts;
     return static_cast<int>(texts.size());

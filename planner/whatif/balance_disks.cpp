@@ -205,7 +205,7 @@ BDiskCache *bdisk_node_cache(BDiskState &st, const std::string &node) {
     if (found != st.caches.end()) return &found->second;
     CsNode *record = bdiskFindNode(node);
     BDiskCache cache;
-    cache.workloads = graphListTexts(st.workload_list, false);
+    cache.workloads = MxListItemTexts(st.workload_list, false);
     const int rows = XrtTblGetCellValues(st.disk_list).rows;
     for (int row = 0; row < rows; ++row) cache.disks.push_back(XrtTblCellText(st.disk_list, row, 0));
     for (const std::string &w : cache.workloads) {
@@ -256,8 +256,8 @@ void bdisk_set_axis_max(BDiskState &st) {
 }
 
 void bdiskBuildGraph(BDiskState &st) {
-    const std::vector<std::string> nodes = graphListTexts(st.node_list, true);
-    const std::vector<std::string> workloads = graphListTexts(st.workload_list, true);
+    const std::vector<std::string> nodes = MxListItemTexts(st.node_list, true);
+    const std::vector<std::string> workloads = MxListItemTexts(st.workload_list, true);
     const std::vector<std::string> disks = bdisk_selected_disks(st);
     if (nodes.empty()) return;
     BDiskCache *cache = bdisk_node_cache(st, nodes[0]);
@@ -319,14 +319,14 @@ void bdisk_table_value(BDiskState &st, CsNode *node, int row, int column, char *
 }
 
 void bdiskBuildTable(BDiskState &st) {
-    const std::vector<std::string> nodes = graphListTexts(st.node_list, true);
+    const std::vector<std::string> nodes = MxListItemTexts(st.node_list, true);
     if (nodes.empty()) return;
     const std::string title =
         "Disk Load Entry Form\nNode: " + nodes[0] + "   Data Type: " + bdiskMetricTitle(st.table_metric);
     MxSetLabelText(st.table_title, title.c_str());
     st.table_title_text = title;
     st.shown_node = nodes[0];
-    st.shown_workloads = graphListTexts(st.workload_list, true);
+    st.shown_workloads = MxListItemTexts(st.workload_list, true);
     CsNode *node = bdiskFindNode(nodes[0]);
     st.shown_disks.clear();
     for (const std::string &d : bdisk_selected_disks(st)) {
@@ -769,11 +769,11 @@ void bdiskUpdateViewCb(Widget, XtPointer, XtPointer) {
     BDiskState *st = bdisk_state.get();
     if (!st) return;
     const char *title = "Balance Diskload Information";
-    if (graphListTexts(st->node_list, true).empty()) {
+    if (MxListItemTexts(st->node_list, true).empty()) {
         DisplayInfoDialog(st->shell, title, "Need to select a Node");
         return;
     }
-    if (graphListTexts(st->workload_list, true).empty()) {
+    if (MxListItemTexts(st->workload_list, true).empty()) {
         DisplayInfoDialog(st->shell, title, "Need to select Workload(s)");
         return;
     }

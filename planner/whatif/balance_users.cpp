@@ -194,8 +194,8 @@ void buser_show(BUserState &st) {
 void buser_refresh_table(BUserState &st);
 
 void buserDrawGraph(BUserState &st) {
-    const std::vector<std::string> nodes = graphListTexts(st.node_list, true);
-    const std::vector<std::string> classes = graphListTexts(st.workload_list, true);
+    const std::vector<std::string> nodes = MxListItemTexts(st.node_list, true);
+    const std::vector<std::string> classes = MxListItemTexts(st.workload_list, true);
     if (nodes.empty()) {
         DisplayInfoDialog(st.shell, "Balance Userload Information", "Need to select Node(s)");
         return;

@@ -279,7 +279,7 @@ void defcls_open_editor(Widget pressed, int type) {
     XtVaSetValues(XtParent(w->form), XmNtitle, title.c_str(), nullptr);
     XmListDeleteAllItems(w->left_list);
     XmListDeleteAllItems(w->right_list);
-    for (const std::string &item : DefsListItems(filterlist_widgets[static_cast<std::size_t>(type)]))
+    for (const std::string &item : MxListItemTexts(filterlist_widgets[static_cast<std::size_t>(type)]))
         DefsListAppend(w->left_list, item);
     XtManageChild(w->form);
     MxRaiseWin(XtParent(w->form));
@@ -306,20 +306,6 @@ void defcls_editor_add() {
 }  // namespace
 
 // ------------------------------------------------------------ list helpers
-
-std::vector<std::string> DefsListItems(Widget list) {
-    std::vector<std::string> items;
-    if (!list) return items;
-    XmStringTable table = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &table, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        char *text = XmCvtXmStringToCT(table[i]);
-        items.emplace_back(text ? text : "");
-        XtFree(text);
-    }
-    return items;
-}
 
 bool DefsListAppend(Widget list, const std::string &item) {
     if (!list || item.empty()) return false;
@@ -471,7 +457,7 @@ int DefClsStoreFilterLists() {
     if (!def) return 0;
     for (int type = 0; type < DEFCLS_FILTERS; ++type)
         DefsSetText(&(def->*kDefClsFilters[type].field),
-                    DefsJoinList(DefsListItems(filterlist_widgets[static_cast<std::size_t>(type)])));
+                    DefsJoinList(MxListItemTexts(filterlist_widgets[static_cast<std::size_t>(type)])));
     return 1;
 }
 
@@ -500,7 +486,7 @@ void DefClsPushBtnCb(Widget, XtPointer code, XtPointer) {
         if (defcls_editor.widgets) {
             Widget list = filterlist_widgets[static_cast<std::size_t>(selected_filter_type)];
             XmListDeleteAllItems(list);
-            for (const std::string &item : DefsListItems(defcls_editor.Widgets()->left_list)) DefsListAppend(list, item);
+            for (const std::string &item : MxListItemTexts(defcls_editor.Widgets()->left_list)) DefsListAppend(list, item);
             XtUnmanageChild(defcls_editor.Widgets()->form);
         }
         break;

@@ -506,18 +506,7 @@ MxTableState *WqhSetupTable(MxTableState *table, MxPairedSelection *, MxPairedSe
 }
 
 std::vector<std::string> setup_class_titles(MxPairedSelection *class_selection) {
-    std::vector<std::string> names;
-    Widget list = class_selection && class_selection->widgets ? class_selection->widgets[5] : nullptr;
-    if (!list) return names;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        if (text) names.emplace_back(text);
-        XtFree(text);
-    }
-    return names;
+    return MxListItemTexts(class_selection && class_selection->widgets ? class_selection->widgets[5] : nullptr);
 }
 
 // ------------------------------------------------------------ loading

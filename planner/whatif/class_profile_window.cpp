@@ -365,13 +365,7 @@ int MtfEditClassProfile(Widget parent, MxPairedSelection *node_selection, MxPair
     return 1;
 }
 
-void WqhTableFocusCb(Widget, XtPointer, XtPointer) {
-    if (wqh_focus_running || !wqh_table_widget()) return;
-    wqh_focus_running = true;
-    TableTakeFocus(wqh_table_widget());
-    TableTakeFocus(wqh_table_widget());
-    wqh_focus_running = false;
-}
+void WqhTableFocusCb(Widget, XtPointer, XtPointer) { MxTableTakeFocus(wqh_table_widget(), wqh_focus_running); }
 
 void WqhTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
     auto *call = static_cast<TableCallbackStruct *>(call_data);

@@ -103,16 +103,8 @@ int cls_selected_pos(Defs d) {
     return pos;
 }
 std::string cls_item_at(Defs d, int pos) {
-    Widget list = cls_list(d);
-    XmStringTable items = nullptr;
-    int count = 0;
-    if (!list) return {};
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    if (pos < 1 || pos > count) return {};
-    char *text = MxCvtXmStringToChar(items[pos - 1]);
-    std::string out = text ? text : "";
-    XtFree(text);
-    return out;
+    const std::vector<std::string> items = MxListItemTexts(cls_list(d));
+    return pos >= 1 && pos <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(pos - 1)] : std::string();
 }
 
 LibStorageRecord *cls_defs(Defs d) {
@@ -366,14 +358,9 @@ template <typename Def>
 void cls_reorder(Def **head, int kind) {
     MxPairedListBoxWidgets *parts = wc_reorder_select.Widgets();
     if (!parts || !head) return;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(parts->left_list, XmNitems, &items, XmNitemCount, &count, nullptr);
     LibStorageRecord *ordered = nullptr;
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        const std::string name = cls_trim(text ? text : "");
-        XtFree(text);
+    for (const std::string &item : MxListItemTexts(parts->left_list)) {
+        const std::string name = cls_trim(item);
         LibStorageRecord *def = LibFindRecord(*head, LIB_FIND_NAME, name.c_str());
         if (!def) continue;
         LibDeleteItem(CsHead(head), def, kind, 0);

@@ -207,19 +207,6 @@ void graphSetListItems(Widget list, const std::vector<std::string> &names) {
     }
 }
 
-std::vector<std::string> graphListTexts(Widget list, bool selected_only) {
-    std::vector<std::string> out;
-    if (!list) return out;
-    XmStringTable items = nullptr;
-    int count = 0;
-    if (selected_only)
-        XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-    else
-        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) out.push_back(XrtXmText(items[i]));
-    return out;
-}
-
 void GraphTexts::Set(const std::vector<std::string> &t) {
     texts = t;
     pointers.clear();
@@ -436,7 +423,7 @@ void graphDrawCb(Widget w, XtPointer, XtPointer) {
     if (source == GRAPH_SRC_SATURATION) {
         if (metric == GRAPH_MET_CPU || metric == GRAPH_MET_RESPONSE || metric == GRAPH_MET_THROUGHPUT)
             chart = graphBuildSaturationChart(data->list, metric, nodes, classes,
-                                              graphListTexts(gwin_find(shell, "*Scenariolist"), true), data->x_title);
+                                              MxListItemTexts(gwin_find(shell, "*Scenariolist"), true), data->x_title);
     } else {
         int items = 0;
         if (workloads) XtVaGetValues(workloads, XmNitemCount, &items, nullptr);

@@ -330,13 +330,7 @@ void EslFillTable(MxTableState *s) {
     }
 }
 
-void EslTableFocusCb(Widget, XtPointer, XtPointer) {
-    if (loadw_focus_running || !loadw_table_widget()) return;
-    loadw_focus_running = true;
-    TableTakeFocus(loadw_table_widget());
-    TableTakeFocus(loadw_table_widget());
-    loadw_focus_running = false;
-}
+void EslTableFocusCb(Widget, XtPointer, XtPointer) { MxTableTakeFocus(loadw_table_widget(), loadw_focus_running); }
 
 void EslTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
     auto *call = static_cast<TableCallbackStruct *>(call_data);

@@ -62,7 +62,7 @@ void defsub_store(CsSubclassDef *def, const std::string &joined) {
 
 }  // namespace
 
-std::string DefSubClsJoinList(Widget list) { return DefsJoinList(DefsListItems(list)); }
+std::string DefSubClsJoinList(Widget list) { return DefsJoinList(MxListItemTexts(list)); }
 
 MxPairedListBoxWidgets *DefSubClsListWidgets() {
     return mtf_defsubcls_widgets.dialog && defsub_box.widgets ? defsub_box.Widgets() : nullptr;

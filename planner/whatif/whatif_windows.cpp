@@ -7,6 +7,7 @@
 #include <Xm/Separator.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@
 #include "pl_balance.h"
 #include "pl_class_tables.h"
 #include "pl_graph.h"
+#include "pl_load_tables.h"
 #include "pl_shell.h"
 #include "pl_view.h"
 #include "pl_definitions.h"
@@ -87,8 +89,7 @@ MdlDialogParts mdl_dialog(Widget parent, const char *name, const char *title) {
     MdlDialogParts parts{};
     parts.dialog = XmCreateFormDialog(parent, const_cast<char *>(name), args, 3);
     XtVaSetValues(XtParent(parts.dialog), XmNtitle, title, nullptr);
-    // The options keep their own column so that a column of buttons beside
-    // them can be attached to its right.
+    // The options one below the other, each as tall as the tallest.
     parts.options = XtVaCreateManagedWidget(
         "optrc", xmRowColumnWidgetClass, parts.dialog, XmNorientation, XmVERTICAL, XmNpacking, XmPACK_COLUMN,
         XmNnumColumns, 1, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 8, XmNleftAttachment, XmATTACH_FORM,
@@ -116,6 +117,7 @@ void mdl_close_editors() {
     for (const MdlEditor &e : kMdlEditors)
         if (Widget shell = mdl_editor_shell(e.number)) e.file_menu(shell, mdl_value(kMdlEditorClose), nullptr);
     for (int number : kMdlToggleOrder) mdlSetToggleValue(number, 0);
+    LoadTablesHide();
     MxUnmanageWidget(mdlmodify_widgets ? mdlmodify_widgets[MDL_WHATIF_WINDOW] : nullptr);
 }
 
@@ -189,18 +191,58 @@ int mdl_open_disk_load(Widget top) {
     return createBalanceDisksDialog(window);
 }
 
-// "Table...": the class profile on the planner's Table widget, for the
-// node the toggle would pick and the classes chosen for it (every class
-// when none is).
-void mdl_table_cb(Widget w, XtPointer, XtPointer) {
+// "Table...": the editor of that number on the planner's Table widget,
+// for the node the toggle would pick; the class profile for the classes
+// chosen for it (every class when none is).
+void mdl_table_cb(Widget w, XtPointer number, XtPointer) {
     Widget top = MxFindTopLevelWidgetorForm(w);
     const DiWatchCursor watch(top);
     LibSetWindow(top);
     mdl_pick_node();
-    MxPairedListBoxWidgets *lower = mdl_lists(mdl_bottom_select);
-    int count = 0;
-    if (lower && lower->right_list) XtVaGetValues(lower->right_list, XmNitemCount, &count, nullptr);
-    PlOpenTableWindow(WQH_TABLE_WINDOW, nullptr, count > 0 ? &mdl_bottom_select : nullptr);
+    switch (mdl_int(number)) {
+    case MDL_CLASS_PROFILE: {
+        MxPairedListBoxWidgets *lower = mdl_lists(mdl_bottom_select);
+        int count = 0;
+        if (lower && lower->right_list) XtVaGetValues(lower->right_list, XmNitemCount, &count, nullptr);
+        PlOpenTableWindow(WQH_TABLE_WINDOW, nullptr, count > 0 ? &mdl_bottom_select : nullptr);
+        break;
+    }
+    case MDL_WORKLOAD_MIX: BringUpWorkloadMixWindow(w, node_ptr); break;
+    case MDL_SERVER_LOAD: BringUpEditServerLoadWindow(w); break;
+    default: break;
+    }
+}
+
+// The editors that also open on the planner's Table widget.
+constexpr int kMdlTableEditors[] = {MDL_CLASS_PROFILE, MDL_WORKLOAD_MIX, MDL_SERVER_LOAD};
+
+// One row "row<number>" per toggle, so that an editor's "Table..." button
+// stands beside its own toggle; the toggles get one width, so that the
+// buttons line up.
+void mdl_toggle_rows(Widget options) {
+    Dimension widest = 0;
+    for (int number : kMdlToggleOrder) {
+        const std::string name = "row" + std::to_string(number);
+        Widget row = XtVaCreateManagedWidget(name.c_str(), xmRowColumnWidgetClass, options, XmNorientation,
+                                             XmHORIZONTAL, XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
+        Widget toggle = XtVaCreateManagedWidget(mdl_editor(number)->label, xmToggleButtonWidgetClass, row, XmNset,
+                                                False, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        XtAddCallback(toggle, XmNvalueChangedCallback, mdlWhatIfToggleCb, mdl_value(number));
+        mdlmodify_widgets[number] = toggle;
+        Dimension width = 0;
+        XtVaGetValues(toggle, XmNwidth, &width, nullptr);
+        widest = std::max(widest, width);
+        if (std::find(std::begin(kMdlTableEditors), std::end(kMdlTableEditors), number) ==
+            std::end(kMdlTableEditors))
+            continue;
+        XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
+        Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, row, XmNlabelString, label,
+                                               nullptr);
+        XmStringFree(label);
+        XtAddCallback(table, XmNactivateCallback, mdl_table_cb, mdl_value(number));
+    }
+    for (int number : kMdlToggleOrder)
+        XtVaSetValues(mdlmodify_widgets[number], XmNrecomputeSize, False, XmNwidth, widest, nullptr);
 }
 
 // "Saturation": the saturation section of the Parameters window.
@@ -216,22 +258,7 @@ Widget mdlCreateWhatIfWindow(Widget parent) {
     const bool labelled = LibGetLabelString("WC_MOD_WHATIF", title, sizeof title) && *title;
     const MdlDialogParts parts = mdl_dialog(parent, "What-If Editing", labelled ? title : "What-If Editing");
     mdlmodify_widgets[MDL_WHATIF_WINDOW] = parts.dialog;
-    for (int number : kMdlToggleOrder) {
-        Widget toggle = XtVaCreateManagedWidget(mdl_editor(number)->label, xmToggleButtonWidgetClass, parts.options,
-                                                XmNset, False, nullptr);
-        XtAddCallback(toggle, XmNvalueChangedCallback, mdlWhatIfToggleCb, mdl_value(number));
-        mdlmodify_widgets[number] = toggle;
-    }
-    // Beside the class profile's toggle, its Table window.
-    Widget tables = XtVaCreateManagedWidget("tablerc", xmRowColumnWidgetClass, parts.dialog, XmNorientation,
-                                            XmVERTICAL, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget,
-                                            parts.options, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
-                                            parts.options, XmNleftOffset, 8, nullptr);
-    XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
-    Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, tables, XmNlabelString, label,
-                                           nullptr);
-    XmStringFree(label);
-    XtAddCallback(table, XmNactivateCallback, mdl_table_cb, nullptr);
+    mdl_toggle_rows(parts.options);
     // Editors that have nothing to edit in this scenario.
     if (nworkload <= 0) XtSetSensitive(mdlmodify_widgets[MDL_WORKLOAD_MIX], False);
     if (!cur_list || !cur_list->sservers) XtSetSensitive(mdlmodify_widgets[MDL_SERVER_LOAD], False);

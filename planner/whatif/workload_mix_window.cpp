@@ -150,19 +150,6 @@ std::vector<double> mixw_selected_row(const MxTableState *s) {
     return row;
 }
 
-std::vector<std::string> mixw_list_items(Widget list) {
-    std::vector<std::string> names;
-    XmStringTable items = nullptr;
-    int count = 0;
-    if (list) XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i)
-        if (char *text = MxCvtXmStringToChar(items[i])) {
-            names.emplace_back(text);
-            XtFree(text);
-        }
-    return names;
-}
-
 }  // namespace
 
 void WmCreateCb(Widget w, XtPointer tag, XtPointer) {
@@ -385,7 +372,7 @@ void WmSetupDistributeWindow() {
 void WmDistributeCb(Widget, XtPointer code, XtPointer) {
     const int c = static_cast<int>(reinterpret_cast<long>(code));
     MxPairedListBoxWidgets *w = mixw_select.Widgets();
-    const std::vector<std::string> targets = w ? mixw_list_items(w->left_list) : std::vector<std::string>{};
+    const std::vector<std::string> targets = w ? MxListItemTexts(w->left_list) : std::vector<std::string>{};
     if (w && w->form) {
         Widget form = w->form;
         if (XtParent(form) && XmIsDialogShell(XtParent(form))) form = XtParent(form);

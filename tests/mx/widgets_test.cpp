@@ -17,6 +17,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "lib_memory.h"
 #include "lib_message.h"
@@ -238,17 +239,7 @@ TEST_F(Widgets, PairedSelectionMovesEntries) {
     XmListSelectPos(left, 3, False);
     XmListSelectPos(right, 3, False);
     ActivateListLeftToRightCB(nullptr, s, nullptr);
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(right, XmNitems, &items, XmNitemCount, &count, nullptr);
-    ASSERT_EQ(count, 6);
-    std::string order;
-    for (int i = 0; i < count; ++i) {
-        char *t = MxCvtXmStringToChar(items[i]);
-        order += std::string(t) + " ";
-        XtFree(t);
-    }
-    EXPECT_EQ(order, "x1 x2 alpha charlie x3 x4 ");
+    EXPECT_EQ(MxListItemTexts(right), (std::vector<std::string>{"x1", "x2", "alpha", "charlie", "x3", "x4"}));
     EXPECT_EQ(MxCountSelectionList(s), 1);
 
     ActivateListRightToLeftAllCB(nullptr, s, nullptr);
@@ -285,9 +276,10 @@ TEST_F(Widgets, ListScrollsAndLoadsRecords) {
     records[1] = {&records[2], &records[0], b, 2};
     records[2] = {nullptr, &records[1], c, 2};
     LoadWidgetList(list, &records[0]);
+    EXPECT_EQ(MxListItemTexts(list), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(MxListItemTexts(list, true), (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(MxListItemTexts(nullptr).empty());
     int count = 0;
-    XtVaGetValues(list, XmNitemCount, &count, nullptr);
-    EXPECT_EQ(count, 2);
     RemoveListboxEntry(list, "thirdXXX", 5);
     XtVaGetValues(list, XmNitemCount, &count, nullptr);
     EXPECT_EQ(count, 1);

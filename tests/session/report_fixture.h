@@ -40,20 +40,8 @@ class ReportTest : public stest::SessionTest {
         return ClassOn(node, "ONLINE");
     }
     // A software server on the node that runs as the class.
-    CsSserver *Sserver(CsNode *node, CsClass *cls, const char *name) {
-        CsNode *owner = node;
-        CsClass *serves = cls;
-        auto *server = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
-                                                       nullptr, SSERVER_RECORD, name, 0, 0, nullptr));
-        if (server) server->attach = cls;
-        return server;
-    }
-    CsNode *Node(const char *name, int os) {
-        CsNode *node = vtest::AddNode(name, os);
-        node->node_state = CS_NODE_MODELED;
-        node->elapsed_time = 3600000.0;
-        return node;
-    }
+    CsSserver *Sserver(CsNode *node, CsClass *cls, const char *name) { return vtest::AddServingSserver(node, cls, name); }
+    CsNode *Node(const char *name, int os) { return vtest::AddModeledNode(name, os); }
     CsClassDef *ClassDef(const char *name, int type = 1) {
         CsClassDef *def = vtest::AddClassDef(name);
         def->class_type = type;

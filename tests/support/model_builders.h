@@ -20,6 +20,14 @@ inline CsNode *AddNode(const char *name, int os) {
     return node;
 }
 
+// A node of a modelled scenario, its figures over one hour.
+inline CsNode *AddModeledNode(const char *name, int os) {
+    CsNode *node = AddNode(name, os);
+    node->node_state = CS_NODE_MODELED;
+    node->elapsed_time = 3600000.0;
+    return node;
+}
+
 // A class definition; nclass follows.
 inline CsClassDef *AddClassDef(const char *name) {
     auto *def =
@@ -85,6 +93,16 @@ inline CsSserver *AddSserver(CsNode *node, const char *class_name) {
     return server;
 }
 
+// A software server of any name on the node that runs as the class.
+inline CsSserver *AddServingSserver(CsNode *node, CsClass *cls, const char *name) {
+    CsNode *owner = node;
+    CsClass *serves = cls;
+    auto *server = static_cast<CsSserver *>(LibAdd(&cur_list, &owner, reinterpret_cast<LibStorageRecord **>(&serves),
+                                                   nullptr, SSERVER_RECORD, name, 0, 0, nullptr));
+    if (server) server->attach = cls;
+    return server;
+}
+
 // The load entry of a class (or subclass) on the software server of the
 // name, made when missing.
 inline CsNodeSserver *AddLoadEntry(CsNode *node, CsNodeSserver **entries, const char *server) {
@@ -92,6 +110,28 @@ inline CsNodeSserver *AddLoadEntry(CsNode *node, CsNodeSserver **entries, const 
     return static_cast<CsNodeSserver *>(LibAdd(&cur_list, &owner, nullptr,
                                                reinterpret_cast<LibStorageRecord **>(entries), NODE_SSERVER_RECORD,
                                                server, 0, 0, nullptr));
+}
+
+// The software server entry of a class (or, with `sub`, of its subclass)
+// on the node: named after the server, or server:subclass.
+inline CsNodeSserver *AddSserverEntry(CsNode *node, const char *server, CsClass *cls, CsSubclass *sub = nullptr) {
+    char name[128];
+    std::snprintf(name, sizeof name, "%s%s%s", server, sub ? ":" : "", sub ? sub->name : "");
+    CsNode *owner = node;
+    auto **head = reinterpret_cast<LibStorageRecord **>(sub ? &sub->sservers : &cls->sservers);
+    return static_cast<CsNodeSserver *>(
+        LibAdd(&cur_list, &owner, nullptr, head, NODE_SSERVER_RECORD, name, 0, node->os_type, nullptr));
+}
+
+// A software server with an entry of every class and subclass of every node.
+inline void AddSserverEverywhere(const char *server) {
+    for (CsNode *node = cur_list->nodes; node; node = node->Next())
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
+            if (!cls->class_def) continue;
+            AddSserverEntry(node, server, cls);
+            for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) AddSserverEntry(node, server, cls, sub);
+        }
+    nsservers = LibCount(cur_list->sservers);
 }
 
 // One measured user of the node's per-user records (made for `users`

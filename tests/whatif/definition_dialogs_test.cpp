@@ -92,10 +92,10 @@ TEST_F(DefinitionDialogs, ClassValuesLoadAndOnlyOkStoresThem) {
     EXPECT_EQ(Text(mtf_defcls_widgets.limit_text), "5.00");
     EXPECT_EQ(Shown(mtf_defcls_widgets.type_option), "Batch");
     EXPECT_EQ(Shown(mtf_defcls_widgets.model_option), "Open");
-    EXPECT_EQ(DefsListItems(Filter(1)), (std::vector<std::string>{"[1,2]", "[3,4]"}));
-    EXPECT_EQ(DefsListItems(Filter(3)), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(MxListItemTexts(Filter(1)), (std::vector<std::string>{"[1,2]", "[3,4]"}));
+    EXPECT_EQ(MxListItemTexts(Filter(3)), (std::vector<std::string>{"alice", "bob"}));
     const std::vector<std::string> defaults{"NSP/DECNET", "OSI/DECNET", "SCS", "TCP/IP", "UDP/IP", "IPX/SPX", "LAT"};
-    EXPECT_EQ(DefsListItems(Filter(5)), defaults);
+    EXPECT_EQ(MxListItemTexts(Filter(5)), defaults);
     // The default protocols are the definition's at once, Cancel or not.
     EXPECT_STREQ(batch->protocols, "NSP/DECNET,OSI/DECNET,SCS,TCP/IP,UDP/IP,IPX/SPX,LAT");
 
@@ -118,23 +118,23 @@ TEST_F(DefinitionDialogs, ClassValuesLoadAndOnlyOkStoresThem) {
     ASSERT_TRUE(mxtest::PumpUntil([editor] { return mxtest::IsShown(editor); }));
     EXPECT_EQ(mxtest::ShellTitle(editor), "UIC");
     MxPairedListBoxWidgets *box = DefClsFilterEditorWidgets();
-    EXPECT_EQ(DefsListItems(box->left_list), (std::vector<std::string>{"[1,2]", "[3,4]"}));
+    EXPECT_EQ(MxListItemTexts(box->left_list), (std::vector<std::string>{"[1,2]", "[3,4]"}));
     mxtest::Click(box->input);
     mxtest::TypeText("[12]");
     ASSERT_TRUE(mxtest::PumpUntil([&] { return Text(box->input) == "[12]"; }));
     mxtest::Click(box->add);
     ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("INVLD_UIC"); }));
-    EXPECT_EQ(DefsListItems(box->left_list).size(), 2u);
+    EXPECT_EQ(MxListItemTexts(box->left_list).size(), 2u);
     SetText(box->input, " [5,6] ");
     Press(box->add);
     SetText(box->input, "[1,2]");
     Press(box->add);   // held already
-    EXPECT_EQ(DefsListItems(box->left_list), (std::vector<std::string>{"[1,2]", "[3,4]", "[5,6]"}));
+    EXPECT_EQ(MxListItemTexts(box->left_list), (std::vector<std::string>{"[1,2]", "[3,4]", "[5,6]"}));
     EXPECT_EQ(Text(box->input), "");
     mxtest::Snap(editor, "planner_define_classes_filter_editor");
     Press(box->ok);
     EXPECT_FALSE(XtIsManaged(editor));
-    EXPECT_EQ(DefsListItems(Filter(1)).size(), 3u);
+    EXPECT_EQ(MxListItemTexts(Filter(1)).size(), 3u);
     EXPECT_STREQ(batch->uics, "[1,2],[3,4]");   // not before OK
 
     SetText(mtf_defcls_widgets.limit_text, "abc");
@@ -161,7 +161,7 @@ TEST_F(DefinitionDialogs, ProcessTypesBringTheirModelTypes) {
     Press(pcserver);
     Press(pcserver);
     EXPECT_EQ(Shown(mtf_defcls_widgets.model_option), "Multi-Threaded Server");
-    EXPECT_EQ(DefsListItems(Filter(0)), (std::vector<std::string>{"PWRK$LMSRV.EXE", "PCFS_SERVER.EXE"}));
+    EXPECT_EQ(MxListItemTexts(Filter(0)), (std::vector<std::string>{"PWRK$LMSRV.EXE", "PCFS_SERVER.EXE"}));
     Press(mtf_defcls_cltype[0]);
     EXPECT_EQ(Shown(mtf_defcls_widgets.model_option), "Closed");
     Press(mtf_defcls_cltype[7]);
@@ -277,7 +277,7 @@ TEST_F(DefinitionDialogs, SubclassImagesBecomeOneListOnOk) {
     EXPECT_EQ(Text(mtf_defsubcls_widgets.name_text), "Editors");
     MxPairedListBoxWidgets *box = DefSubClsListWidgets();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(DefsListItems(box->left_list), (std::vector<std::string>{"EDT", "LSEDIT", "TPU"}));
+    EXPECT_EQ(MxListItemTexts(box->left_list), (std::vector<std::string>{"EDT", "LSEDIT", "TPU"}));
     mxtest::Snap(mtf_defsubcls_widgets.dialog, "planner_define_subclasses");
 
     // A second opening only raises it.
@@ -288,7 +288,7 @@ TEST_F(DefinitionDialogs, SubclassImagesBecomeOneListOnOk) {
 
     SetText(box->input, "TPU");
     Press(box->add);
-    EXPECT_EQ(DefsListItems(box->left_list).size(), 3u);
+    EXPECT_EQ(MxListItemTexts(box->left_list).size(), 3u);
     EXPECT_EQ(Text(box->input), "");
     SetText(box->input, "EVE");
     Press(box->add);
@@ -308,7 +308,7 @@ TEST_F(DefinitionDialogs, SubclassImagesBecomeOneListOnOk) {
     utilities->image_count = 2;
     OpenSubclass("Utilities");
     box = DefSubClsListWidgets();
-    EXPECT_EQ(DefsListItems(box->left_list).size(), 10u);
+    EXPECT_EQ(MxListItemTexts(box->left_list).size(), 10u);
     Press(mtf_defsubcls_widgets.ok);
     EXPECT_EQ(utilities->image_count, 1);
     EXPECT_STREQ(utilities->images[1], "COPY,CREATE,DELETE,DIRECT,RENAME,SHOW,SET,SETP0,TYPE,ZAP");
@@ -319,14 +319,14 @@ TEST_F(DefinitionDialogs, SubclassImagesBecomeOneListOnOk) {
     SetText(box->input, "");
     XmListSelectPos(box->left_list, 1, False);
     Press(box->remove);
-    EXPECT_EQ(DefsListItems(box->left_list).size(), 10u);
+    EXPECT_EQ(MxListItemTexts(box->left_list).size(), 10u);
     Press(mtf_defsubcls_widgets.cancel);
     EXPECT_EQ(CsFind(cur_list->subclass_defs, "Network")->image_count, 1);
     OpenSubclass("Others");
     box = DefSubClsListWidgets();
     SetText(box->input, "*");
     Press(box->remove);
-    EXPECT_TRUE(DefsListItems(box->left_list).empty());
+    EXPECT_TRUE(MxListItemTexts(box->left_list).empty());
     Press(mtf_defsubcls_widgets.ok);
     EXPECT_EQ(CsFind(cur_list->subclass_defs, "Others")->image_count, 0);
 
@@ -377,9 +377,9 @@ TEST_F(DefinitionDialogs, DiskListTakesLogicalDisksAtTheirIds) {
     Widget fill = XmCreateList(window_, const_cast<char *>("fill"), nullptr, 0);
     DefsListAppend(chosen, "vega_d2");
     LoadDiskList(chosen, fill, cur_list->disks);
-    EXPECT_EQ(DefsListItems(fill), (std::vector<std::string>{"vega_d1", "vega_d4"}));
+    EXPECT_EQ(MxListItemTexts(fill), (std::vector<std::string>{"vega_d1", "vega_d4"}));
     LoadDiskList(chosen, fill, cur_list->disks);   // nothing twice
-    EXPECT_EQ(DefsListItems(fill).size(), 2u);
+    EXPECT_EQ(MxListItemTexts(fill).size(), 2u);
 }
 
 }  // namespace

@@ -78,19 +78,7 @@ bool HasTexts(Widget graph) {
     return handles != nullptr;
 }
 
-std::vector<std::string> Items(Widget list) {
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        char *text = nullptr;
-        XmStringGetLtoR(items[i], const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &text);
-        out.emplace_back(text ? text : "");
-        XtFree(text);
-    }
-    return out;
-}
+std::vector<std::string> Items(Widget list) { return MxListItemTexts(list); }
 
 class GraphWindowTest : public pltest::PlannerWindowTest {
   protected:

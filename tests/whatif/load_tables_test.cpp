@@ -1,6 +1,8 @@
-// The Edit Server Load and Workload Mix Table windows under Xvfb on a small
-// two-node model (and on the solved sample for the workload mix): titles,
-// values matched by name, typing with XTest, OK, Cancel and node changes.
+// The Edit Server Load and Workload Mix Table windows under Xvfb on the
+// two-node model of the report golden tests with the load tables' parts
+// (and on the solved sample for the workload mix): titles, values matched
+// by name, typing with XTest, OK, Cancel, node changes and the next
+// solution.
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
@@ -16,7 +18,7 @@
 #include "cs_model_run.h"
 #include "lib_codes.h"
 #include "lib_settings.h"
-#include "load_model.h"
+#include "two_node_model.h"
 #include "pl_load_tables.h"
 #include "planner_fixture.h"
 #include "table_cells.h"
@@ -51,7 +53,8 @@ class ServerLoadWindow : public pltest::PlannerWindowTest {
         PlannerWindowTest::SetUp();
         saved_edit = CpVeditTransaction;
         CpVeditTransaction = 0;
-        model = vtest::BuildLoadModel();
+        model = vtest::BuildTwoNodeModel();
+        vtest::AddLoadTableParts(model);
         node_ptr = model.saturn;
         Messages().clear();
     }
@@ -60,6 +63,7 @@ class ServerLoadWindow : public pltest::PlannerWindowTest {
         mxtest::PumpPending();
         CpVeditTransaction = saved_edit;
         node_ptr = nullptr;
+        vtest::FreeTwoNodeModelTables();
         PlannerWindowTest::TearDown();
     }
     Widget Open() {
@@ -94,36 +98,69 @@ class ServerLoadWindow : public pltest::PlannerWindowTest {
         return e ? e->Call() : nullptr;
     }
     void Data(int code) { Choose(esl_widgets[4], growtheslwidgets[code - ESL_SYNC_VISITS]); }
+    // The Table's arrows pressed until the column is in view; or, with
+    // `past`, until it is out of view on the left.
+    enum class Scroll { into_view, past };
+    void ScrollTo(Widget table, int column, Scroll how = Scroll::into_view) {
+        TableCallbackStruct call{};
+        for (int guard = 0; guard < 100; ++guard) {
+            const bool in_view =
+                column >= esl_table.first_visible_column && column <= esl_table.last_visible_column;
+            if (how == Scroll::into_view && in_view) return;
+            if (how == Scroll::past && esl_table.first_visible_column > column) return;
+            const bool right = how == Scroll::past || column > esl_table.last_visible_column;
+            call.reason = right ? TABLE_H_INCREMENT : TABLE_H_DECREMENT;
+            XtCallCallbacks(table, XmNactivateCallback, &call);
+        }
+        ADD_FAILURE() << "column " << column << " not reached";
+    }
+    // Digits typed into the cell, brought into view first.
     void Type(Widget table, int column, int row, const char *text) {
-        PressCell(table, column, row);
-        ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.active_column == column && esl_table.active_row == row; }));
+        ScrollTo(table, column);
+        const int shown = column - esl_table.first_visible_column + 1;
+        PressCell(table, shown, row);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.active_column == shown && esl_table.active_row == row; }));
         mxtest::TypeText(text);
     }
+    void Enter() {
+        mxtest::PressKey("Return");
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.text_length == 0; }));
+    }
 
-    vtest::LoadModel model;
+    vtest::TwoNodeModel model;
     int saved_edit = 0;
 };
 
 TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
-    Entry(model.saturn, "ONLINE", "update", "vms1$WEB:update")->sync_visits = 4.5;
-    Entry(model.saturn, "BATCH", nullptr, "saturn$DB")->sync_visits = 2.25;
+    Entry(model.saturn, "ONLINE", "browse", "vms1$BATCH:browse")->sync_visits = 4.5;
+    Entry(model.saturn, "BATCH", nullptr, "vms1$BATCH")->sync_visits = 2.25;
     Widget table = Open();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(esl_widgets[0]), "Edit Server Load Window");
-    const std::vector<std::string> columns = {"saturn$DB:query", "saturn$DB:update", "saturn$DB:report",
-                                              "vms1$WEB:query", "vms1$WEB:update", "vms1$WEB:report"};
-    ASSERT_EQ(esl_table.column_count, 6);
-    for (int c = 1; c <= 6; ++c) EXPECT_EQ(esl_table.column_titles[c], columns[static_cast<std::size_t>(c - 1)]);
+    const std::vector<std::string> columns = {"dbsrv:query",       "dbsrv:update",      "dbsrv:report",
+                                              "dbsrv:browse",      "vms1$BATCH:query",  "vms1$BATCH:update",
+                                              "vms1$BATCH:report", "vms1$BATCH:browse"};
+    ASSERT_EQ(esl_table.column_count, 8);
+    for (int c = 1; c <= 8; ++c) EXPECT_EQ(esl_table.column_titles[c], columns[static_cast<std::size_t>(c - 1)]);
     // BATCH has no subclass records: its own entries in a row of its own.
-    const std::vector<std::string> rows = {"ONLINE:query", "ONLINE:update", "ONLINE:report", "BATCH", ""};
-    ASSERT_EQ(esl_table.row_count, 5);
-    for (int r = 1; r <= 5; ++r) EXPECT_EQ(esl_table.row_titles[r], rows[static_cast<std::size_t>(r - 1)]);
-    EXPECT_EQ(CellText(table, 1, 0), "saturn$DB:query");
+    const std::vector<std::string> rows = {"ONLINE:query", "ONLINE:update", "ONLINE:report", "ONLINE:browse",
+                                           "BATCH", ""};
+    ASSERT_EQ(esl_table.row_count, 6);
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(esl_table.row_titles[r], rows[static_cast<std::size_t>(r - 1)]);
+    EXPECT_EQ(CellText(table, 1, 0), "dbsrv:query");
     EXPECT_EQ(CellText(table, 0, 2), "ONLINE:update");
-    EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$WEB:update"), Row("ONLINE:update")), 4.5);
-    EXPECT_EQ(CellText(table, Column("saturn$DB:update"), Row("ONLINE:update")), "0.0000");
-    EXPECT_EQ(CellText(table, Column("saturn$DB:query"), Row("BATCH")), "2.2500");
-    EXPECT_EQ(CellText(table, 1, 5), "") << "the last row stays empty";
+    // saturn's ONLINE holds query, update and browse: browse's entries in
+    // browse's row, nothing in report's.
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:browse"), Row("ONLINE:browse")), 4.5);
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:report"), Row("ONLINE:report")), 0.0);
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:update"), Row("ONLINE:update")), 1.0);
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:query"), Row("BATCH")), 2.25);
+    EXPECT_EQ(CellText(table, Column("dbsrv:update"), Row("ONLINE:update")), "0.0000");
+    ScrollTo(table, Column("vms1$BATCH:query"));
+    EXPECT_EQ(CellText(table, Column("vms1$BATCH:query") - esl_table.first_visible_column + 1, Row("BATCH")),
+              "2.2500");
+    EXPECT_EQ(CellText(table, 1, 6), "") << "the last row stays empty";
+    ScrollTo(table, 1);
 
     // After scrolling down the row titles move with the rows.
     XtCallCallbacks(table, XmNactivateCallback, nullptr);   // no call data: nothing happens
@@ -145,70 +182,97 @@ TEST_F(ServerLoadWindow, TypedNumbersAndProtocolsStoreAndOkApplies) {
     for (const char *server : {"saturn$MAIL", "vms1$FILE", "saturn$PRINT"}) vtest::AddSserverEverywhere(server);
     Widget table = Open();
     ASSERT_NE(table, nullptr);
-    const int update = Row("ONLINE:update"), db = Column("saturn$DB:update");
+    const int update = Row("ONLINE:update"), batch = Column("vms1$BATCH:update");
     Data(ESL_TX_PACKETS);
-    Type(table, db, update, "12.5");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return CellText(table, db, update) == "12.5"; }));
-    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5);
-    mxtest::PressKey("Return");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.text_length == 0; }));
-    EXPECT_EQ(CellText(table, db, update), "12.5");
-    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5);
+    Type(table, batch, update, "12.5");
+    const int shown = batch - esl_table.first_visible_column + 1;
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return CellText(table, shown, update) == "12.5"; }));
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, batch, update), 12.5);
+    Enter();
+    EXPECT_EQ(CellText(table, shown, update), "12.5");
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, batch, update), 12.5);
     // Letters do nothing outside Protocol.
-    Type(table, db, update, "x");
+    Type(table, batch, update, "x");
     mxtest::PumpPending();
-    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5);
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, batch, update), 12.5);
 
     // Protocol: the first letters store the protocol's code, the cell shows its name.
     Data(ESL_PROTOCOL_CODE);
-    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, db, update), 12.5) << "read back as shown";
-    Type(table, db, update, "tcp");
+    EXPECT_EQ(EslGetValue(esl_metric, ESL_TX_PACKETS, batch, update), 12.5) << "read back as shown";
+    Type(table, batch, update, "tcp");
     char name[] = "TCP";
     const int tcp = LibEncodeProtocol(name);
     ASSERT_GT(tcp, 0);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_PROTOCOL_CODE, db, update) == tcp; }));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_PROTOCOL_CODE, batch, update) == tcp; }));
     Data(ESL_SYNC_VISITS);
     Data(ESL_PROTOCOL_CODE);
-    char shown[64] = "";
-    EXPECT_EQ(CellText(table, db, update), LibDecodeProtocol(tcp, shown));
+    char protocol[64] = "";
+    EXPECT_EQ(CellText(table, shown, update), LibDecodeProtocol(tcp, protocol));
 
     // A value typed in a column then scrolled out of view is applied too.
     Data(ESL_SYNC_VISITS);
-    Type(table, db, update, "3");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, db, update) == 3.0; }));
-    mxtest::PressKey("Return");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return esl_table.text_length == 0; }));
-    TableCallbackStruct right{};
-    right.reason = TABLE_H_INCREMENT;
-    while (esl_table.first_visible_column <= db && esl_table.last_visible_column < esl_table.column_count)
-        XtCallCallbacks(table, XmNactivateCallback, &right);
-    ASSERT_GT(esl_table.first_visible_column, db);
+    Type(table, batch, update, "3");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, batch, update) == 3.0; }));
+    Enter();
+    ScrollTo(table, batch, Scroll::past);
     EXPECT_EQ(CellText(table, 1, 0), esl_table.column_titles[esl_table.first_visible_column]);
     Choose(nullptr, Child(esl_widgets[1], "OK"));
     EXPECT_EQ(CsConfigModified(), 1);
-    const CsCallBlock *b = Entry(model.saturn, "ONLINE", "update", "saturn$DB:update");
+    const CsCallBlock *b = Entry(model.saturn, "ONLINE", "update", "vms1$BATCH:update");
     EXPECT_EQ(b->tx_packets, 12.5);
     EXPECT_EQ(b->protocol, tcp);
     EXPECT_EQ(b->sync_visits, 3.0);
-    EXPECT_EQ(Entry(model.vms, "ONLINE", "update", "saturn$DB:update")->tx_packets, 0.0) << "only the node shown";
+    EXPECT_EQ(Entry(model.vms, "ONLINE", "update", "vms1$BATCH:update")->tx_packets, 0.0) << "only the node shown";
 }
 
 TEST_F(ServerLoadWindow, CancelLeavesTheModelAndANodeChangeAppliesTheEditsBefore) {
     Widget table = Open();
     ASSERT_NE(table, nullptr);
-    const int query = Row("ONLINE:query"), db = Column("saturn$DB:query");
-    Type(table, db, query, "7");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, db, query) == 7.0; }));
+    const int query = Row("ONLINE:query"), batch = Column("vms1$BATCH:query");
+    Type(table, batch, query, "7");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, batch, query) == 7.0; }));
     // vms1: saturn's edits are applied first.
     ASSERT_EQ(esl_node_buttons.size(), 2u);
     Choose(esl_widgets[5], esl_node_buttons[1]);
-    EXPECT_EQ(Entry(model.saturn, "ONLINE", "query", "saturn$DB:query")->sync_visits, 7.0);
+    EXPECT_EQ(Entry(model.saturn, "ONLINE", "query", "vms1$BATCH:query")->sync_visits, 7.0);
     EXPECT_EQ(esl_node, model.vms);
-    Type(table, db, query, "9");
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, db, query) == 9.0; }));
+    Type(table, batch, query, "9");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, batch, query) == 9.0; }));
     Choose(nullptr, Child(esl_widgets[1], "Cancel"));
     EXPECT_FALSE(mxtest::IsShown(esl_widgets[1]));
-    EXPECT_EQ(Entry(model.vms, "ONLINE", "query", "saturn$DB:query")->sync_visits, 0.0);
+    EXPECT_EQ(Entry(model.vms, "ONLINE", "query", "vms1$BATCH:query")->sync_visits, 0.0);
+}
+
+TEST_F(ServerLoadWindow, AValueTypedOutOfViewChangesTheServersNextThroughput) {
+    CsClass *online = CsFind(model.saturn->classes, "ONLINE");
+    const CsSubclass *query = CsFind(online->subclasses, "query");
+    const CsSubclass *update = CsFind(online->subclasses, "update");
+    const CsSubclass *browse = CsFind(online->subclasses, "browse");
+    const CsSserver *server = CsFind(cur_list->sservers, "vms1$BATCH");
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    // The server's throughput is its clients' call rates: one call per
+    // transaction of each of saturn's ONLINE subclasses.
+    const double before = server->stats[2];
+    ASSERT_GT(browse->arrival_rate, 0.0);
+    EXPECT_NEAR(before, query->arrival_rate + update->arrival_rate + browse->arrival_rate, 1e-6 * before);
+
+    Widget table = Open();
+    ASSERT_NE(table, nullptr);
+    const int row = Row("ONLINE:browse"), column = Column("vms1$BATCH:browse");
+    EXPECT_GT(column, esl_table.last_visible_column) << "the column starts out of view";
+    Type(table, column, row, "3");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return EslGetValue(esl_metric, ESL_SYNC_VISITS, column, row) == 3.0; }));
+    ScrollTo(table, 1);
+    EXPECT_GT(column, esl_table.last_visible_column) << "and is out of view again";
+    Choose(nullptr, Child(esl_widgets[1], "OK"));
+    EXPECT_EQ(Entry(model.saturn, "ONLINE", "browse", "vms1$BATCH:browse")->sync_visits, 3.0);
+
+    ASSERT_EQ(CsModel(cur_list, nullptr), 1);
+    // Three calls per browse transaction now.
+    const double after = server->stats[2];
+    EXPECT_NEAR(after, query->arrival_rate + update->arrival_rate + 3.0 * browse->arrival_rate, 1e-6 * after);
+    EXPECT_GT(after, before + browse->arrival_rate);
 }
 
 int recomputed = 0;
@@ -272,6 +336,7 @@ class WorkloadMixWindow : public pltest::PlannerWindowTest {
         if (wm_widgets[1] && mxtest::IsShown(wm_widgets[1])) Choose(nullptr, Child(wm_widgets[1], "Cancel"));
         mxtest::PumpPending();
         node_ptr = nullptr;
+        vtest::FreeTwoNodeModelTables();
         PlannerWindowTest::TearDown();
     }
     int Column(const std::string &title) const {
@@ -377,18 +442,22 @@ TEST_F(WorkloadMixWindow, DistributesWithinAClassAndOkFeedsTheNextSolution) {
 }
 
 TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
-    vtest::LoadModel model = vtest::BuildLoadModel();
+    vtest::TwoNodeModel model = vtest::BuildTwoNodeModel();
+    vtest::AddLoadTableParts(model);
     ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), model.saturn), 1);
     Widget table = wm_widgets[2];
     ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
     EXPECT_EQ(CellText(table, 0, 1), "ONLINE");
-    EXPECT_EQ(CellText(table, Column("query"), 1), "600.0000");
+    EXPECT_EQ(CellText(table, Column("query"), 1), "900.0000");
+    // saturn's ONLINE has no report subclass (the column shows once the
+    // Table has room for it).
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("report"), 1) == "0.0000"; }));
     PressCell(table, Column("query"), 1);
     ASSERT_TRUE(mxtest::PumpUntil([&] { return wm_table.selection_first_row == 1; }));
-    Distribute("100", "Actual", {"report"}, true);
-    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("report"), 1) == "200.0000"; }));
+    Distribute("100", "Actual", {"browse"}, true);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("browse"), 1) == "400.0000"; }));
     Choose(nullptr, Child(wm_widgets[1], "Cancel"));
-    EXPECT_EQ(CsFind(CsFind(model.saturn->classes, "ONLINE")->subclasses, "report")->w.transactions, 100.0);
+    EXPECT_EQ(CsFind(CsFind(model.saturn->classes, "ONLINE")->subclasses, "browse")->w.transactions, 300.0);
     // Opened again on vms1 through the node menu: its own counts.
     ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), model.saturn), 1);
     Widget menu = wm_widgets[5];
@@ -396,6 +465,8 @@ TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
     XtVaGetValues(menu, XmNsubMenuId, &pulldown, nullptr);
     Choose(menu, Child(pulldown, "vms1"));
     EXPECT_EQ(wm_node, model.vms);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("query"), 1) == "1500.0000"; }));
 }
 
 }  // namespace
+

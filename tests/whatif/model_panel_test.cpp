@@ -30,6 +30,7 @@
 #include "pl_balance.h"
 #include "pl_class_tables.h"
 #include "pl_dialogs.h"
+#include "pl_load_tables.h"
 #include "pl_reports.h"
 #include "pl_tables.h"
 #include "pl_view.h"
@@ -193,14 +194,7 @@ TEST_F(ModelPanelTest, ReportsOpensTheReportWindowOnceAndSaturationItsWindow) {
 // The file list of the export box as it is when the box goes.
 std::vector<std::string> export_listed;
 void NoteListed(Widget list, XtPointer, XtPointer) {
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        export_listed.emplace_back(text ? text : "");
-        XtFree(text);
-    }
+    for (const std::string &item : MxListItemTexts(list)) export_listed.push_back(item);
 }
 
 TEST_F(ModelPanelTest, AnExportedModelImportedInAFreshPlannerSolvesTheSame) {
@@ -499,20 +493,57 @@ TEST_F(ModelPanelTest, WhatIfEditingTogglesShowWhichEditorsAreOpen) {
     EXPECT_EQ(mdlmodify_widgets[MDL_WHATIF_WINDOW], window);
 }
 
-TEST_F(ModelPanelTest, WhatIfTableButtonOpensTheClassProfileTable) {
+TEST_F(ModelPanelTest, WhatIfTableButtonsStandBesideTheirTogglesAndOpenTheirWindows) {
     ASSERT_TRUE(Sample());
+    // Something for the load windows to show.
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
+    nworkload = 1;
+    vtest::AddSserverEverywhere("saturn$DB");
     Press("model_whatif_button", MDL_WHATIF_EDITING);
     ASSERT_NE(mdlmodify_widgets, nullptr);
     Widget window = mdlmodify_widgets[MDL_WHATIF_WINDOW];
     ASSERT_TRUE(mxtest::PumpUntil([window] { return mxtest::IsShown(window); }));
-    Widget button = XtNameToWidget(window, "*table_button");
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(mxtest::LabelOf(button), "Table...");
-    Activate(button);
-    ASSERT_TRUE(mxtest::PumpUntil([] { return wqh_widgets[0] && mxtest::IsShown(wqh_widgets[0]); })) << Said();
-    EXPECT_TRUE(Reported("EDIT_CLS_PROF"));
-    ASSERT_EQ(wqh_table.row_count, 4);
+
+    const struct {
+        int number;
+        const char *row;
+        std::function<bool()> shown;
+    } tables[] = {
+        {MDL_CLASS_PROFILE, "*row1.table_button",
+         [] { return wqh_widgets[0] && mxtest::IsShown(wqh_widgets[0]) && wqh_table.row_count == 4; }},
+        {MDL_WORKLOAD_MIX, "*row4.table_button",
+         [] { return wm_widgets[1] && mxtest::IsShown(wm_widgets[1]) && wm_table.column_count == 1; }},
+        {MDL_SERVER_LOAD, "*row5.table_button",
+         [] { return esl_widgets[1] && mxtest::IsShown(esl_widgets[1]) && esl_table.column_count == 1; }},
+    };
+    Position table_x = -1;
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.row);
+        Widget button = XtNameToWidget(window, t.row);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(mxtest::LabelOf(button), "Table...");
+        // Beside its own toggle, in one column with the other buttons.
+        Widget toggle = mdlmodify_widgets[t.number];
+        EXPECT_EQ(XtParent(button), XtParent(toggle));
+        Position toggle_x = 0, x = 0, y = 0;
+        XtTranslateCoords(toggle, 0, 0, &toggle_x, &y);
+        XtTranslateCoords(button, 0, 0, &x, &y);
+        EXPECT_GT(x, toggle_x);
+        if (table_x < 0) table_x = x;
+        EXPECT_EQ(x, table_x);
+        Activate(button);
+        EXPECT_TRUE(mxtest::PumpUntil(t.shown)) << Said();
+    }
     EXPECT_STREQ(wqh_table.row_titles[1], "Oracle");
+    EXPECT_STREQ(wm_table.column_titles[1], "query");
+    EXPECT_STREQ(esl_table.column_titles[1], "saturn$DB:query");
+    // The rows without a Table window have no button.
+    for (const char *row : {"*row2", "*row3"})
+        EXPECT_EQ(XtNameToWidget(XtNameToWidget(window, row), "table_button"), nullptr) << row;
+
+    // The window's Close hides the load windows too.
+    Activate(mdlmodify_widgets[MDL_WHATIF_CLOSE]);
+    EXPECT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(wm_widgets[1]) && !mxtest::IsShown(esl_widgets[1]); }));
 }
 
 TEST_F(ModelPanelTest, WhatIfParametersOpensSaturationSettingsAndIsRebuiltAfterClose) {

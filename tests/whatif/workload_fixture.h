@@ -70,18 +70,7 @@ inline std::string Said() {
 }
 
 // The texts of a list's items.
-inline std::vector<std::string> Items(Widget list) {
-    std::vector<std::string> out;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        char *text = MxCvtXmStringToChar(items[i]);
-        out.emplace_back(text ? text : "");
-        XtFree(text);
-    }
-    return out;
-}
+inline std::vector<std::string> Items(Widget list) { return MxListItemTexts(list); }
 
 // Selects the list's items whose text ends in one of the names (as
 // Ctrl-clicks on each would); answers how many.

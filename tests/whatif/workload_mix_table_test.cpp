@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cs_model.h"
-#include "load_model.h"
 #include "pl_load_tables.h"
 #include "planner_fixture.h"
+#include "two_node_model.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ class WorkloadMixTable : public pltest::PlannerWindowTest {
   protected:
     void SetUp() override {
         PlannerWindowTest::SetUp();
-        model = vtest::BuildLoadModel();
+        model = vtest::BuildTwoNodeModel();
+        vtest::AddLoadTableParts(model);
         wm_node = model.saturn;
         WmSetupTable(&table);
         WmCreateMatrixData(&table);
@@ -98,6 +99,7 @@ class WorkloadMixTable : public pltest::PlannerWindowTest {
     void TearDown() override {
         wm_node = nullptr;
         table = {};
+        vtest::FreeTwoNodeModelTables();
         PlannerWindowTest::TearDown();
     }
     int Column(const std::string &name) const {
@@ -117,42 +119,45 @@ class WorkloadMixTable : public pltest::PlannerWindowTest {
         table.selection_last_column = last;
     }
 
-    vtest::LoadModel model;
+    vtest::TwoNodeModel model;
     MxTableState table{};
 };
 
 TEST_F(WorkloadMixTable, LoadsByNameAndWritesBackWhatWasDistributed) {
-    ASSERT_EQ(table.column_count, 3);
+    ASSERT_EQ(table.column_count, 4);
     ASSERT_EQ(table.row_count, 3);   // two classes and the empty row
     EXPECT_STREQ(table.row_titles[1], "ONLINE");
-    // ONLINE's subclass records are in another order than the definitions.
-    EXPECT_EQ(table.value_columns[Column("query")][1], 600.0);
-    EXPECT_EQ(table.value_columns[Column("update")][1], 300.0);
-    EXPECT_EQ(table.value_columns[Column("report")][1], 100.0);
+    // saturn's ONLINE holds query, update and browse, not report.
+    EXPECT_EQ(table.value_columns[Column("query")][1], 900.0);
+    EXPECT_EQ(table.value_columns[Column("update")][1], 600.0);
+    EXPECT_EQ(table.value_columns[Column("report")][1], 0.0);
+    EXPECT_EQ(table.value_columns[Column("browse")][1], 300.0);
     EXPECT_EQ(table.value_columns[Column("query")][2], 0.0);   // BATCH has no subclasses
 
     Select(1, Column("query"), Column("query"));
-    const WmDistribution d = WmDistributeSelection(&table, {"update", "report"}, 0.2f, true);
+    const WmDistribution d = WmDistributeSelection(&table, {"update", "browse"}, 0.2f, true);
     EXPECT_TRUE(d.all_moved);
     EXPECT_TRUE(Reported("BALANCE_TRANS", "update"));
     EXPECT_TRUE(Reported("TRANSACTIONS_MOVE", "query"));
-    EXPECT_EQ(Transactions("ONLINE", "query"), 600.0) << "the model changes only on write-back";
+    EXPECT_EQ(Transactions("ONLINE", "query"), 900.0) << "the model changes only on write-back";
     WmExtract(&table, nullptr);
-    EXPECT_NEAR(Transactions("ONLINE", "query"), 480.0, 1e-3);
-    EXPECT_NEAR(Transactions("ONLINE", "update"), 360.0, 1e-3);
-    EXPECT_NEAR(Transactions("ONLINE", "report"), 160.0, 1e-3);
+    EXPECT_NEAR(Transactions("ONLINE", "query"), 720.0, 1e-3);
+    EXPECT_NEAR(Transactions("ONLINE", "update"), 690.0, 1e-3);
+    EXPECT_NEAR(Transactions("ONLINE", "browse"), 390.0, 1e-3);
 }
 
 TEST_F(WorkloadMixTable, ASourceThatCannotGiveIsSkippedAndReported) {
-    Select(1, Column("update"), Column("report"));
-    const WmDistribution d = WmDistributeSelection(&table, {"query", "nosuch"}, 250.0f, false);
+    Select(1, Column("update"), Column("browse"));
+    const WmDistribution d = WmDistributeSelection(&table, {"query", "nosuch"}, 700.0f, false);
     EXPECT_FALSE(d.all_moved);
     EXPECT_TRUE(Reported("NOT_ALLTRAN_DISTB"));
-    // 125 from each source for each of the two names chosen; "report"
-    // holds only 100 and gives nothing.
-    EXPECT_NEAR(table.value_columns[Column("update")][1], 175.0, 1e-4);
-    EXPECT_NEAR(table.value_columns[Column("report")][1], 100.0, 1e-4);
-    EXPECT_NEAR(table.value_columns[Column("query")][1], 725.0, 1e-4);
+    // 350 from each source for each of the two names chosen: "report" is
+    // no source (saturn's ONLINE lacks it), "browse" holds only 300 and
+    // gives nothing.
+    EXPECT_NEAR(table.value_columns[Column("update")][1], 250.0, 1e-4);
+    EXPECT_NEAR(table.value_columns[Column("report")][1], 0.0, 1e-4);
+    EXPECT_NEAR(table.value_columns[Column("browse")][1], 300.0, 1e-4);
+    EXPECT_NEAR(table.value_columns[Column("query")][1], 1250.0, 1e-4);
 }
 
 }  // namespace

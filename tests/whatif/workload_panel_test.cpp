@@ -22,7 +22,6 @@
 #include "cs_session.h"
 #include "lib_labels.h"
 #include "pl_balance.h"
-#include "load_model.h"
 #include "pl_class_tables.h"
 #include "pl_load_tables.h"
 #include "xrt_graph.h"

@@ -525,7 +525,9 @@ VwObject *ConnectTwoDataObjects(VwObject *a, VwObject *b, int *draw) {
     VwObject *x = a, *y = b;
     const auto is_node = [](const VwObject *o) { return edit_node_of(o) != nullptr; };
     const auto is_disk = [](const VwObject *o) { return edit_device_of(o, CS_DEV_DISK) != nullptr; };
-    const auto no_record = [](const VwObject *o) { return o->model == nullptr; };
+    // A drawn channel (no record yet) and the bus it joins, whichever of
+    // the two was selected last.
+    const auto no_record = [](const VwObject *o) { return o->model == nullptr && o->kind != VW_IO_BUS; };
     if (edit_order(x, y, is_node)) {
         if (CsNet *net = edit_device_of(y, CS_DEV_NET)) {
             CsAdapter *adapter = VwAddDeviceToNode(edit_node_of(x), net);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cs_model.h"
@@ -850,6 +851,22 @@ void ClickObject(const VwObject *o, KeySym modifier = 0) {
     if (modifier) Key(o->icon, modifier, false);
 }
 
+// The popup menu of the view posted by a button-3 press at (x, y) of its
+// drawing area; the item of that name, which must be sensitive, is then
+// activated (the pointer's release over a posted item is Motif's own).
+void ChooseFromPopup(Widget area, Widget menu, int x, int y, const char *name) {
+    MoveTo(area, x, y);
+    ButtonAt(area, 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); })) << name;
+    ButtonAt(area, 3, false);
+    Widget item = XtNameToWidget(menu, name);
+    ASSERT_NE(item, nullptr) << name;
+    ASSERT_TRUE(XtIsSensitive(item)) << name;
+    XtCallCallbacks(item, XmNactivateCallback, nullptr);
+    mxtest::PumpPending();
+    EXPECT_FALSE(mxtest::IsShown(menu)) << name;
+}
+
 int statistics_opened = 0;
 void CountStatistics(VwObject *, LibStorageRecord *, int) { ++statistics_opened; }
 
@@ -1147,6 +1164,188 @@ TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
     EXPECT_EQ(CsConfigModified(), 1);
 }
 
+
+// A channel drawn in saturn's I/O view and joined to saturn's I/O bus
+// becomes a disk controller of saturn; a new disk joined to it takes its
+// server and the channel's number, a solution holds the disk among
+// saturn's disks, idle, and Delete takes it out of the model and the view.
+// Everything through the pointer and the popup menu.
+TEST_F(ViewEditingTest, ADiskJoinsSaturnsChannelAndIsDeletedAgain) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    const auto [menu_x, menu_y] = FreeSpot(2);
+    auto [x, y] = FreeSpot();
+    Pick("channel", VW_CHANNEL);
+    Drag(IoArea(), x, y - 20, x + 3, y - 10);
+    VwObject *channel = nullptr;
+    for (int r = 1; r <= VW_LAST_ROW && !channel; ++r)
+        for (VwObject *o = Io()->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            if (o->kind == VW_CHANNEL) channel = o;
+    ASSERT_NE(channel, nullptr);
+    EXPECT_STREQ(channel->Name(), "saturn$CH1");
+    VwObject *io_bus = FindRecord("saturn$IBUS", Io());
+    ASSERT_NE(io_bus, nullptr);
+    // The I/O bus selected last: the channel still joins it.
+    ClickObject(channel);
+    ClickObject(io_bus, XK_Shift_L);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Connect");
+    EXPECT_TRUE(AlreadyConnected(channel, io_bus));
+    CsServer *controller = CsFind(cur_list->servers, "saturn$CH1");
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(channel->model, controller);
+    EXPECT_STREQ(controller->Server()->server_model, "KD");
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    EXPECT_NE(CsFind(saturn->servers, "saturn$CH1"), nullptr);
+
+    std::tie(x, y) = FreeSpot(1);
+    Pick("disk");
+    Drag(IoArea(), x, y, x + 1, y + 1);
+    VwObject *disk = FindRecord("disk1", Io());
+    ASSERT_NE(disk, nullptr);
+    ClickObject(channel);
+    ClickObject(disk, XK_Shift_L);
+    SetConfigModified(0);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Connect");
+    EXPECT_TRUE(AlreadyConnected(disk, channel));
+    EXPECT_FALSE(AlreadyConnected(disk, FindRecord("saturn_SCSI-0", Io())));
+    CsDisk *record = CsFind(cur_list->disks, "disk1");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->owner, controller);
+    EXPECT_EQ(record->Disk()->channel, 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(CsConfigModified(), 1);
+    // In the row below the channel's.
+    EXPECT_EQ(disk->row, channel->row + 1);
+
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    const CsNodeDisk *entry = CsFind(saturn->disks, "disk1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stats[0], 0.0);
+    EXPECT_GT(CsFind(saturn->disks, "saturn_sd0")->stats[0], 0.0);
+
+    ClickObject(disk);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Delete");
+    EXPECT_TRUE(Reported("OBJECT_DELETED"));
+    EXPECT_EQ(FindRecord("disk1", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk1"), nullptr);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    EXPECT_EQ(channel->conn_count, 1);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    EXPECT_NE(CsFind(saturn->disks, "saturn_sd0"), nullptr);
+}
+
+// In the network view: a ring drawn with the pointer, joined to saturn
+// (a new adapter of saturn on it) and disconnected again (the adapter and
+// saturn's attachment go), then stretched by either end: button 2 on its
+// right end, button 1 with Control and Shift on its left end, and an end
+// dragged past the other one leaves a ring of at least 20 pixels there.
+TEST_F(ViewWindowsTest, ARingJoinedDisconnectedAndStretched) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    const VwObjectInfoHook old_hook = VwSetObjectInfoHook(CountStatistics);
+    Widget area = DrawLib[VW_NETWORK_VIEW].view_area;
+    Widget menu = DrawLib[VW_NETWORK_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    XRaiseWindow(XtDisplay(area), XtWindow(MxTraceParent(area)));
+    Settle(XtDisplay(area));
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    VwObject *icon = VwFindInLibrary(&DrawLib[VW_NETWORK_VIEW], "fddi");
+    ASSERT_NE(icon, nullptr);
+    VwLibrarySelectionCb(area, icon, nullptr);
+    Drag(area, 100, 3 * VW_ROW_PITCH + 15, 250, 3 * VW_ROW_PITCH + 20);
+    VwObject *ring = FindRecord("fddi1", View());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->x, 90);
+    EXPECT_EQ(ring->width, 160);
+    CsNet *net = CsFind(cur_list->nets, "fddi1");
+    ASSERT_NE(net, nullptr);
+    CsNode *node = CsFind(cur_list->nodes, "saturn");
+    const auto adapter_on_ring = [&]() -> CsNodeAdapter * {
+        const CsNodeNet *way = CsFind(node->nets, "fddi1");
+        for (CsNodeAdapter *a = node->adapters; a && way; a = a->Next())
+            if (a->attach == way) return a;
+        return nullptr;
+    };
+    const int menu_x = 6 * VW_COLUMN_PITCH, menu_y = 4 * VW_ROW_PITCH + 25;
+
+    ClickObject(saturn);
+    ClickObject(ring, XK_Shift_L);
+    ChooseFromPopup(area, menu, menu_x, menu_y, "Connect");
+    EXPECT_TRUE(AlreadyConnected(saturn, ring));
+    const CsNodeAdapter *adapter = adapter_on_ring();
+    ASSERT_NE(adapter, nullptr);
+    const std::string adapter_name = adapter->name;
+    EXPECT_EQ(adapter_name.rfind("saturn$adpt", 0), 0u) << adapter_name;
+    EXPECT_NE(CsFind(cur_list->adapters, adapter_name.c_str()), nullptr);
+
+    network_change = 0;
+    dirty_model = 0;
+    SetConfigModified(0);
+    ClickObject(ring);
+    ClickObject(saturn, XK_Shift_L);
+    ChooseFromPopup(area, menu, menu_x, menu_y, "Disconnect");
+    EXPECT_TRUE(Reported("ADAPTER_DELETED"));
+    EXPECT_FALSE(AlreadyConnected(saturn, ring));
+    EXPECT_EQ(ring->conn_count, 0);
+    EXPECT_EQ(adapter_on_ring(), nullptr);
+    EXPECT_EQ(CsFind(node->nets, "fddi1"), nullptr);
+    EXPECT_EQ(CsFind(cur_list->adapters, adapter_name.c_str()), nullptr);
+    EXPECT_EQ(network_change, 1);
+    EXPECT_EQ(dirty_model, 1);
+    EXPECT_EQ(CsConfigModified(), 0);   // a disconnection marks only the model
+    EXPECT_EQ(VwSelectedCount(), 0);
+    // Disconnected once, the pair is not joined any more.
+    ClickObject(ring);
+    ClickObject(saturn, XK_Shift_L);
+    ChooseFromPopup(area, menu, menu_x, menu_y, "Disconnect");
+    EXPECT_TRUE(Reported("WARN_CANT_FIND_CONNECT"));
+    VwSelectionRemoveCb(area);
+
+    struct Case {
+        const char *what;
+        bool right_end;
+        int by;
+        int want_x, want_width;
+    };
+    const Case cases[] = {
+        {"right end out with button 2", true, VW_COLUMN_PITCH, 90, 160 + VW_COLUMN_PITCH},
+        {"left end out with Control and Shift", false, -VW_COLUMN_PITCH, 25, 160 + 2 * VW_COLUMN_PITCH},
+        {"left end past the right end", false, 160 + 2 * VW_COLUMN_PITCH + 10, 250 + VW_COLUMN_PITCH, 20},
+    };
+    for (const Case &c : cases) {
+        const int from = c.right_end ? ring->width - 1 : 0;
+        const int y = ring->height / 2;
+        const bool chord = !c.right_end;
+        if (chord) {
+            Key(ring->icon, XK_Control_L, true);
+            Key(ring->icon, XK_Shift_L, true);
+        }
+        const unsigned button = chord ? 1 : 2;
+        MoveTo(ring->icon, from, y);
+        ButtonAt(ring->icon, button, true);
+        // The stretch counts from its first motion.
+        const int first = from + (c.by > 0 ? 1 : -1);
+        MoveTo(ring->icon, first, y);
+        MoveTo(ring->icon, first + c.by, y);
+        ButtonAt(ring->icon, button, false);
+        if (chord) {
+            Key(ring->icon, XK_Shift_L, false);
+            Key(ring->icon, XK_Control_L, false);
+        }
+        EXPECT_EQ(data.mode, 0) << c.what;
+        EXPECT_EQ(ring->x, c.want_x) << c.what;
+        EXPECT_EQ(ring->width, c.want_width) << c.what;
+        EXPECT_EQ(ring->x2, c.want_x + c.want_width) << c.what;
+        Dimension shown = 0;
+        XtVaGetValues(ring->icon, XmNwidth, &shown, nullptr);
+        EXPECT_EQ(shown, c.want_width) << c.what;
+    }
+    VwSetObjectInfoHook(old_hook);
+}
 
 // ------------------------------------------------ the Device Statistics window
 

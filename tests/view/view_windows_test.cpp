@@ -2067,6 +2067,46 @@ TEST_F(DiskSetTest, MovedDisksLandInARowFromThePress) {
     mxtest::Snap(Shell(VW_IO_VIEW), "view_io_disks_moved");
 }
 
+// Disks selected in saturn's I/O view and moved with a press in its
+// system view leave the I/O view and are drawn in the system view, still
+// the same records with the same servers.
+TEST_F(DiskSetTest, DisksMovedIntoAnotherViewLeaveTheirFirstView) {
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    ASSERT_NE(system, nullptr);
+    ASSERT_EQ(FindRecord("saturn_sd0", system), nullptr);
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    const LibStorageRecord *server = sd0->owner;
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    XtCallCallbacks(Item("Move disk to another Server"), XmNactivateCallback, nullptr);
+    ASSERT_EQ(disk_move_pending, 1);
+    Widget area = Area(VW_SYSTEM_VIEW);
+    XRaiseWindow(XtDisplay(area), XtWindow(Shell(VW_SYSTEM_VIEW)));
+    Settle(XtDisplay(area));
+    const int x = 2 * VW_COLUMN_PITCH + 30, y = 3 * VW_ROW_PITCH + 20;
+    MoveTo(area, x, y);
+    ButtonAt(area, 1, true);
+    ButtonAt(area, 1, false);
+    EXPECT_EQ(disk_move_pending, 0);
+    EXPECT_EQ(data.mode, 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    int column = 2;
+    for (const char *name : {"saturn_sd0", "saturn_sd1"}) {
+        EXPECT_EQ(Disk(name), nullptr) << name;
+        const VwObject *moved = FindRecord(name, system);
+        ASSERT_NE(moved, nullptr) << name;
+        EXPECT_EQ(moved->model, CsFind(cur_list->disks, name)) << name;
+        EXPECT_EQ(CsFind(cur_list->disks, name)->view_object, moved) << name;
+        EXPECT_EQ(moved->x, column++ * VW_COLUMN_PITCH + 25) << name;
+        EXPECT_EQ(moved->y, 3 * VW_ROW_PITCH + 10) << name;
+        EXPECT_TRUE(mxtest::IsShown(moved->icon)) << name;
+    }
+    EXPECT_NE(Disk("saturn_sd2"), nullptr);
+    EXPECT_EQ(sd0->owner, server);
+    EXPECT_NE(CsFind(CsFind(cur_list->nodes, "saturn")->disks, "saturn_sd0"), nullptr);
+    mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_disks_moved_in");
+}
+
 TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
     for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) Unload(name);
     VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);

@@ -1041,6 +1041,11 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     EXPECT_EQ(a->x, ax);
     EXPECT_EQ(a->y, ay);
     EXPECT_EQ(b->x, ax + VW_COLUMN_PITCH);
+    // Dropped off the area (above and left of it): back to its own cell.
+    Drag(a->icon, 10, 10, 10 - ax - 30, 10 - ay - 30);
+    EXPECT_EQ(a->x, ax);
+    EXPECT_EQ(a->y, ay);
+    ASSERT_NE(VwFindGridmap(a->row, a->column, Io()), nullptr);
     // Dropped a column further right on a free cell: it goes there.
     Drag(a->icon, 10, 10, 10 + 2 * VW_COLUMN_PITCH, 10);
     EXPECT_EQ(a->x, ax + 2 * VW_COLUMN_PITCH);
@@ -1074,6 +1079,16 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     ClickObject(a, XK_Shift_L);
     EXPECT_EQ(VwSelectedCount(), 1);
     EXPECT_EQ(VwSelectedObject(0), b);
+    // One selected in an I/O view: Delete on, Zoom In still off.
+    MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
+    ButtonAt(IoArea(), 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
+    EXPECT_TRUE(sensitive("Delete"));
+    EXPECT_FALSE(sensitive("Connect"));
+    EXPECT_FALSE(sensitive("Zoom In"));
+    ButtonAt(IoArea(), 3, false);
+    XtUnmanageChild(menu);
+    mxtest::PumpPending();
     ClickObject(a, XK_Control_L);
     EXPECT_EQ(VwSelectedCount(), 0);
 }

@@ -1057,38 +1057,38 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     ClickObject(b);
     ClickObject(a, XK_Shift_L);
     EXPECT_EQ(VwSelectedCount(), 2);
-    // Two selected: Connect and Disconnect on, Zoom In off.
-    MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
-    ButtonAt(IoArea(), 3, true);
+    // The menu's items by the selection: two selected make Connect and
+    // Disconnect sensitive and Zoom In not; one (a Shift-click takes the
+    // other out) leaves Zoom In off too in an I/O view.
     Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
-    mxtest::Snap(menu, "view_io_popup_menu");
-    const auto sensitive = [&](const char *name) {
-        Widget item = XtNameToWidget(menu, name);
-        return item && XtIsSensitive(item);
+    const char *items[] = {"Connect", "Disconnect", "Delete", "Zoom In", "Refresh"};
+    struct Case {
+        int selected;
+        bool sensitive[5];
+        const char *picture;
     };
-    EXPECT_TRUE(sensitive("Connect"));
-    EXPECT_TRUE(sensitive("Disconnect"));
-    EXPECT_TRUE(sensitive("Delete"));
-    EXPECT_FALSE(sensitive("Zoom In"));
-    EXPECT_TRUE(sensitive("Refresh"));
-    ButtonAt(IoArea(), 3, false);
-    XtUnmanageChild(menu);
-    mxtest::PumpPending();
-    ClickObject(a, XK_Shift_L);
-    EXPECT_EQ(VwSelectedCount(), 1);
-    EXPECT_EQ(VwSelectedObject(0), b);
-    // One selected in an I/O view: Delete on, Zoom In still off.
-    MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
-    ButtonAt(IoArea(), 3, true);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
-    EXPECT_TRUE(sensitive("Delete"));
-    EXPECT_FALSE(sensitive("Connect"));
-    EXPECT_FALSE(sensitive("Zoom In"));
-    ButtonAt(IoArea(), 3, false);
-    XtUnmanageChild(menu);
-    mxtest::PumpPending();
+    const Case cases[] = {{2, {true, true, true, false, true}, "view_io_popup_menu"},
+                          {1, {false, false, true, false, true}, nullptr}};
+    for (const Case &c : cases) {
+        if (c.selected == 1) {
+            ClickObject(a, XK_Shift_L);
+            EXPECT_EQ(VwSelectedObject(0), b);
+        }
+        ASSERT_EQ(VwSelectedCount(), c.selected);
+        MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
+        ButtonAt(IoArea(), 3, true);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
+        if (c.picture) mxtest::Snap(menu, c.picture);
+        for (std::size_t i = 0; i < std::size(items); ++i) {
+            Widget item = XtNameToWidget(menu, items[i]);
+            ASSERT_NE(item, nullptr) << items[i];
+            EXPECT_EQ(XtIsSensitive(item), c.sensitive[i]) << c.selected << " " << items[i];
+        }
+        ButtonAt(IoArea(), 3, false);
+        XtUnmanageChild(menu);
+        mxtest::PumpPending();
+    }
     ClickObject(a, XK_Control_L);
     EXPECT_EQ(VwSelectedCount(), 0);
 }

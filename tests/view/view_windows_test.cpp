@@ -852,19 +852,29 @@ void ClickObject(const VwObject *o, KeySym modifier = 0) {
 }
 
 // The popup menu of the view posted by a button-3 press at (x, y) of its
-// drawing area; the item of that name, which must be sensitive, is then
-// activated (the pointer's release over a posted item is Motif's own).
+// drawing area, the pointer dragged onto the item of that name, which
+// must be sensitive, and the button let go there. The click time is 0
+// meanwhile: a release however soon after the press is a drag's end, not
+// the click that leaves a menu posted.
 void ChooseFromPopup(Widget area, Widget menu, int x, int y, const char *name) {
+    struct NoClickTime {
+        Display *d;
+        int kept = XtGetMultiClickTime(d);
+        explicit NoClickTime(Display *display) : d(display) { XtSetMultiClickTime(d, 0); }
+        ~NoClickTime() { XtSetMultiClickTime(d, kept); }
+    } no_click_time(XtDisplay(area));
     MoveTo(area, x, y);
     ButtonAt(area, 3, true);
     ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); })) << name;
-    ButtonAt(area, 3, false);
     Widget item = XtNameToWidget(menu, name);
     ASSERT_NE(item, nullptr) << name;
-    ASSERT_TRUE(XtIsSensitive(item)) << name;
-    XtCallCallbacks(item, XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
-    EXPECT_FALSE(mxtest::IsShown(menu)) << name;
+    EXPECT_TRUE(XtIsSensitive(item)) << name;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(item, XmNwidth, &width, XmNheight, &height, nullptr);
+    MoveTo(item, width / 2, height / 2 + 1);
+    MoveTo(item, width / 2, height / 2);
+    ButtonAt(item, 3, false);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(menu); })) << name;
 }
 
 int statistics_opened = 0;

@@ -532,6 +532,8 @@ Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event) {
     };
     int k = 0;
     for (VwObject *o : selected_objects(&recordInfo)) {
+        // An object freed by an earlier step has left the selection.
+        if (!LibFindRecordEntry(o, recordInfo.in_use)) continue;
         if (o->label) MxToggleBackground(o->label);
         CsDeviceRecord *disk = o->kind == VW_DISK ? o->Device() : nullptr;
         forget(o);
@@ -818,16 +820,9 @@ VwObject *_vwDeleteScsiOrDssiOrFcObject(VwObject *bus) {
             if (c && c->end_b && c->end_b->kind == VW_DISK) disks.push_back(c->end_b);
             else if (c && c->end_a && c->end_a->kind == VW_DISK) disks.push_back(c->end_a);
         }
-        for (VwObject *disk : disks) {
-            // The entry is noted first: a deleted disk's object is gone.
-            LibRecordEntry *noted = nullptr;
-            for (LibRecordEntry *e = recordInfo.in_use; e && !noted; e = e->next)
-                if (std::strcmp(static_cast<VwObject *>(e->record)->Name(), disk->Name()) == 0) noted = e;
-            if (delete_one(area, disk) && noted) {
-                LibDeleteRecordEntry(noted, &recordInfo);
-                LibFreeRecordEntry(noted, &recordInfo);
-            }
-        }
+        // A deleted disk's object leaves the selection as it is freed; a
+        // refused one stays, selected or not.
+        for (VwObject *disk : disks) delete_one(area, disk);
         unselect_named(channel->Name());
         delete_one(area, channel);
     }

@@ -2161,6 +2161,12 @@ TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
     EXPECT_EQ(FindRecord("saturn_SCSI-0", View(VW_SYSTEM_VIEW)), nullptr);
     EXPECT_EQ(CsFind(cur_list->nets, "saturn_SCSI-0"), nullptr);
     EXPECT_EQ(VwSelectedCount(), 0);
+    // The selected disk's entry went back to the pool once: two objects
+    // selected now take two entries.
+    VwHighlightSelection(nullptr, FindRecord("saturn", system));
+    VwHighlightSelection(nullptr, FindRecord("saturn$IBUS", system));
+    ASSERT_EQ(VwSelectedCount(), 2);
+    EXPECT_NE(recordInfo.in_use, recordInfo.in_use->next);
 }
 
 TEST_F(DiskSetTest, SelectedDisksAreSelectedAgainWhenTheViewIsRebuilt) {

@@ -627,7 +627,9 @@ VwObject *DisconnectTwoDataObjects(VwObject *a, VwObject *b) {
     VwObject *x = a, *y = b;
     if (edit_order(x, y, [](const VwObject *o) { return edit_node_of(o) != nullptr; })) {
         if (CsNet *net = edit_device_of(y, CS_DEV_NET)) VwRemoveDeviceFromNode(edit_node_of(x), net);
-    } else if (edit_order(x, y, [](const VwObject *o) { return o->model == nullptr; })) {
+    } else if (edit_order(x, y, [](const VwObject *o) { return o->model == nullptr || o->kind == VW_CHANNEL; })) {
+        // A channel, also one that became a disk controller: the disk
+        // keeps its server and loses the channel.
         if (CsDisk *disk = edit_device_of(y, CS_DEV_DISK)) {
             disk->view_object = y;
             VwUpdateChannelRelations(x, disk, 0);

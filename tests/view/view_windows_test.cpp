@@ -1250,6 +1250,18 @@ TEST_F(ViewEditingTest, ADiskJoinsSaturnsChannelAndIsDeletedAgain) {
     EXPECT_EQ(entry->stats[0], 0.0);
     EXPECT_GT(CsFind(saturn->disks, "saturn_sd0")->stats[0], 0.0);
 
+    // Disconnected, the disk names no channel and keeps its controller;
+    // joined again it has the channel again.
+    for (const char *item : {"Disconnect", "Connect"}) {
+        ClickObject(channel);
+        ClickObject(disk, XK_Shift_L);
+        ChooseFromPopup(IoArea(), menu, menu_x, menu_y, item);
+        const bool joined = std::string(item) == "Connect";
+        EXPECT_EQ(AlreadyConnected(disk, channel), joined) << item;
+        EXPECT_EQ(record->Disk()->channel, joined ? 0 : -1) << item;
+        EXPECT_EQ(record->owner, controller) << item;
+    }
+
     ClickObject(disk);
     ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Delete");
     EXPECT_TRUE(Reported("OBJECT_DELETED"));

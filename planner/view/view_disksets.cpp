@@ -541,12 +541,15 @@ Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event) {
         const int row = event->y / VW_ROW_PITCH + 1;
         if (!disk) continue;
         // A disk of this view keeps its object; one selected in another
-        // view leaves it there and gets an object here, unless this view
+        // view leaves that view and gets an object here, unless this view
         // shows the disk already (then that object moves).
-        VwObject *moved = VwTableOf(o) == table ? o : FindRecord(disk->name, table);
-        if (!moved) {
+        VwObject *moved = o;
+        if (VwTableOf(o) != table) {
             VwReclaimConnections(o);
             VwReclaimListObject(o);
+            moved = FindRecord(disk->name, table);
+        }
+        if (!moved) {
             moved = makeObj(VW_DISK, disk, nullptr);
             disk->view_object = VwSetUpGUIHierarchy(moved, disk->view_object, disk);
             moved->work_area = area;

@@ -524,38 +524,61 @@ Widget VwMoveSelectedDisks(Widget area, XButtonEvent *event) {
     const int view = VwReturnNetLibId(area);
     VwRowTable *table = view > 0 ? DrawLib[static_cast<std::size_t>(view)].rows.get() : nullptr;
     if (!table || !event) return area;
-    int k = 0;
-    for (VwObject *o : selected_objects(&recordInfo)) {
-        if (o->label) MxToggleBackground(o->label);
-        // The disk keeps its record and its object; only its place and
-        // its lines change (the lines come back with the next rebuild).
-        if (o->kind == VW_DISK && o->Device() && VwTableOf(o) == table) {
-            VwReclaimConnections(o);
-            VwUpdateGridMapEntry(0, o->row, o->column, table);
-            VwUnlinkObject(o, table);
-            o->next = nullptr;
-            int column = event->x / VW_COLUMN_PITCH + k;
-            int row = event->y / VW_ROW_PITCH + 1;
-            bool ok = VwCheckGridMapEntry(o, row, column, table) != 0 || VwGetBestGrid(o, &row, &column, table) != 0;
-            if (ok && VwInsertObject(o, table, column, row) >= 0) {
-                o->x = column * VW_COLUMN_PITCH + 25;
-                o->y = (row - 1) * VW_ROW_PITCH + 10;
-                o->width = o->height = VW_ICON_SIZE;
-                o->x2 = o->x + VW_ICON_SIZE;
-                o->y2 = o->y + VW_ICON_SIZE;
-                VwUpdateGridMapEntry(1, row, column, table);
-                if (o->icon) XtVaSetValues(o->icon, XmNx, static_cast<Position>(o->x), XmNy, static_cast<Position>(o->y), nullptr);
-                VwUpdateLabels(o);
-            } else {
-                VwFreeObjectIn(o, table);
-                o = nullptr;
-            }
-        }
+    const auto forget = [](const VwObject *o) {
         if (LibRecordEntry *e = LibFindRecordEntry(o, recordInfo.in_use)) {
             LibDeleteRecordEntry(e, &recordInfo);
             LibFreeRecordEntry(e, &recordInfo);
         }
-        ++k;
+    };
+    int k = 0;
+    for (VwObject *o : selected_objects(&recordInfo)) {
+        // An object freed by an earlier step has left the selection.
+        if (!LibFindRecordEntry(o, recordInfo.in_use)) continue;
+        if (o->label) MxToggleBackground(o->label);
+        CsDeviceRecord *disk = o->kind == VW_DISK ? o->Device() : nullptr;
+        forget(o);
+        const int column = event->x / VW_COLUMN_PITCH + k++;
+        const int row = event->y / VW_ROW_PITCH + 1;
+        if (!disk) continue;
+        // A disk of this view keeps its object; one selected in another
+        // view leaves that view and gets an object here, unless this view
+        // shows the disk already (then that object moves).
+        VwObject *moved = o;
+        if (VwTableOf(o) != table) {
+            VwReclaimConnections(o);
+            VwReclaimListObject(o);
+            moved = FindRecord(disk->name, table);
+        }
+        if (!moved) {
+            moved = makeObj(VW_DISK, disk, nullptr);
+            disk->view_object = VwSetUpGUIHierarchy(moved, disk->view_object, disk);
+            moved->work_area = area;
+        } else {
+            // Its lines come back with the next rebuild.
+            VwReclaimConnections(moved);
+            VwUpdateGridMapEntry(0, moved->row, moved->column, table);
+            VwUnlinkObject(moved, table);
+            moved->next = nullptr;
+        }
+        int r = row, c = column;
+        const bool ok = VwCheckGridMapEntry(moved, r, c, table) != 0 || VwGetBestGrid(moved, &r, &c, table) != 0;
+        if (!ok || VwInsertObject(moved, table, c, r) < 0) {
+            VwFreeObjectIn(moved, table);
+            continue;
+        }
+        moved->x = c * VW_COLUMN_PITCH + 25;
+        moved->y = (r - 1) * VW_ROW_PITCH + 10;
+        moved->width = moved->height = VW_ICON_SIZE;
+        moved->x2 = moved->x + VW_ICON_SIZE;
+        moved->y2 = moved->y + VW_ICON_SIZE;
+        VwUpdateGridMapEntry(1, r, c, table);
+        if (moved->icon) {
+            XtVaSetValues(moved->icon, XmNx, static_cast<Position>(moved->x), XmNy, static_cast<Position>(moved->y),
+                          nullptr);
+            VwUpdateLabels(moved);
+        } else if (VwCanDraw(area)) {
+            VwDrawcfgObjects(area, r, table);
+        }
     }
     // Entries of objects freed above.
     while (LibRecordEntry *e = recordInfo.in_use) {
@@ -800,16 +823,9 @@ VwObject *_vwDeleteScsiOrDssiOrFcObject(VwObject *bus) {
             if (c && c->end_b && c->end_b->kind == VW_DISK) disks.push_back(c->end_b);
             else if (c && c->end_a && c->end_a->kind == VW_DISK) disks.push_back(c->end_a);
         }
-        for (VwObject *disk : disks) {
-            // The entry is noted first: a deleted disk's object is gone.
-            LibRecordEntry *noted = nullptr;
-            for (LibRecordEntry *e = recordInfo.in_use; e && !noted; e = e->next)
-                if (std::strcmp(static_cast<VwObject *>(e->record)->Name(), disk->Name()) == 0) noted = e;
-            if (delete_one(area, disk) && noted) {
-                LibDeleteRecordEntry(noted, &recordInfo);
-                LibFreeRecordEntry(noted, &recordInfo);
-            }
-        }
+        // A deleted disk's object leaves the selection as it is freed; a
+        // refused one stays, selected or not.
+        for (VwObject *disk : disks) delete_one(area, disk);
         unselect_named(channel->Name());
         delete_one(area, channel);
     }

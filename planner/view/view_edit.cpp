@@ -525,7 +525,9 @@ VwObject *ConnectTwoDataObjects(VwObject *a, VwObject *b, int *draw) {
     VwObject *x = a, *y = b;
     const auto is_node = [](const VwObject *o) { return edit_node_of(o) != nullptr; };
     const auto is_disk = [](const VwObject *o) { return edit_device_of(o, CS_DEV_DISK) != nullptr; };
-    const auto no_record = [](const VwObject *o) { return o->model == nullptr; };
+    // A drawn channel (no record yet) and the bus it joins, whichever of
+    // the two was selected last.
+    const auto no_record = [](const VwObject *o) { return o->model == nullptr && o->kind != VW_IO_BUS; };
     if (edit_order(x, y, is_node)) {
         if (CsNet *net = edit_device_of(y, CS_DEV_NET)) {
             CsAdapter *adapter = VwAddDeviceToNode(edit_node_of(x), net);
@@ -625,7 +627,9 @@ VwObject *DisconnectTwoDataObjects(VwObject *a, VwObject *b) {
     VwObject *x = a, *y = b;
     if (edit_order(x, y, [](const VwObject *o) { return edit_node_of(o) != nullptr; })) {
         if (CsNet *net = edit_device_of(y, CS_DEV_NET)) VwRemoveDeviceFromNode(edit_node_of(x), net);
-    } else if (edit_order(x, y, [](const VwObject *o) { return o->model == nullptr; })) {
+    } else if (edit_order(x, y, [](const VwObject *o) { return o->model == nullptr || o->kind == VW_CHANNEL; })) {
+        // A channel, also one that became a disk controller: the disk
+        // keeps its server and loses the channel.
         if (CsDisk *disk = edit_device_of(y, CS_DEV_DISK)) {
             disk->view_object = y;
             VwUpdateChannelRelations(x, disk, 0);

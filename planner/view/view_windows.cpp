@@ -191,6 +191,11 @@ VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
     }
     if (data.active_object == object) data.active_object = nullptr;
     if (data.target_object == object) data.target_object = nullptr;
+    // A selected object leaves the selection (its label goes with it).
+    if (LibRecordEntry *entry = LibFindRecordEntry(object, recordInfo.in_use)) {
+        LibDeleteRecordEntry(entry, &recordInfo);
+        LibFreeRecordEntry(entry, &recordInfo);
+    }
     VwUpdateStatsObject(object);
     for (Widget w : {object->label, object->metric_label, object->icon}) windows_unmanage(w);
     for (Widget w : {object->label, object->metric_label, object->icon})

@@ -365,6 +365,43 @@ TEST_F(ViewEdit, ChannelOfABusGivesADiskAPseudoServer) {
     EXPECT_TRUE(vtest::Reported("CANT_FIND_SERVER", "dkc"));
 }
 
+// A disk that has a server keeps it when joined to a bus's channel: the
+// server goes onto the bus, and every node on the bus reaches it by the
+// pseudo-server name "Disk$DSSI<disk number>" on a DSSI bus, by the bus's
+// own name on any other.
+TEST_F(ViewEdit, ADiskWithAServerTakesItToTheBusOfItsChannel) {
+    struct Case {
+        const char *node, *bus;
+        int net_type;
+        bool dssi;
+    };
+    const Case cases[] = {{"saturn", "dssi0", LIB_NET_DSSI, true}, {"venus", "scsi0", LIB_NET_SCSI, false}};
+    for (const Case &c : cases) {
+        CsNode *node = vtest::AddNode(c.node, 1);
+        ASSERT_EQ(LibAddAdapter(node, (std::string(c.node) + "$a").c_str(), nullptr, c.bus, c.net_type), 1);
+        const std::string disk_name = std::string(c.node) + "_d";
+        vtest::AddDiskOn(node, disk_name.c_str());
+        CsDisk *disk = CsFind(cur_list->disks, disk_name.c_str());
+        ASSERT_NE(disk, nullptr) << c.bus;
+        CsServer *server = CsFind(cur_list->servers, c.node);
+        ASSERT_EQ(disk->owner, server) << c.bus;
+        VwObject *disk_object = Shown(VW_DISK, disk);
+        VwObject *channel = Drawn(VW_CHANNEL, (std::string(c.bus) + "$CH3").c_str());
+        int draw = 0;
+        ConnectTwoDataObjects(disk_object, channel, &draw);
+        EXPECT_EQ(disk->owner, server) << c.bus;
+        EXPECT_EQ(server->link, CsFind(cur_list->nets, c.bus)) << c.bus;
+        EXPECT_EQ(disk->Disk()->channel, 2) << c.bus;
+        const std::string pseudo = c.dssi ? "Disk$DSSI" + std::to_string(disk->number) : std::string(c.bus);
+        const CsNodeServer *entry = CsFind(node->servers, pseudo.c_str());
+        ASSERT_NE(entry, nullptr) << pseudo;
+        EXPECT_EQ(entry->attach, CsFind(node->nets, c.bus)) << pseudo;
+        EXPECT_STREQ(server->Server()->host_kind, c.dssi ? "DSSI" : "") << c.bus;
+        EXPECT_STREQ(server->Server()->server_model, c.dssi ? "DSSI" : "") << c.bus;
+        EXPECT_EQ(CsFind(cur_list->servers, ("Disk$C" + std::to_string(disk->number)).c_str()), nullptr) << c.bus;
+    }
+}
+
 TEST_F(ViewEdit, DeleteChecksEverySelectedObjectFirst) {
     vwtest::BuildTwoNodes();
     VwShowConfiguration(cur_list);

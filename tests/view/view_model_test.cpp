@@ -322,9 +322,15 @@ TEST_F(ViewStore, ReleasedRecordsTakeTheirObjectsAlong) {
     VwDisplayConfiguration(cur_list);
     ASSERT_EQ(Objects(), 5);
     const VwPoolCounts pools = VwConnectionPoolCounts();
-    // The bridge goes: its object and its two connections go with it.
+    // The bridge goes: its object and its two connections go with it,
+    // and so does its place in the selection.
+    VwSelectionRemoveCb(nullptr);
+    VwHighlightSelection(nullptr, FindRecord("venus", View()));
+    VwHighlightSelection(nullptr, FindRecord("br0", View()));
     ASSERT_EQ(LibDeleteBridge("br0"), 1);
     EXPECT_EQ(Objects(), 4);
+    EXPECT_EQ(VwSelectedCount(), 1);
+    EXPECT_STREQ(VwGetSelObject(), "venus");
     EXPECT_EQ(FindRecord("br0", View()), nullptr);
     EXPECT_EQ(FindRecord("lan0", View())->conn_count, 2);
     EXPECT_EQ(FindRecord("ring0", View())->conn_count, 1);
@@ -346,9 +352,10 @@ TEST_F(ViewStore, ReleasedRecordsTakeTheirObjectsAlong) {
     VwObject *nowhere = records.Make(VW_WORKSTATION, "nowhere");
     EXPECT_EQ(VwReclaimListObject(nowhere), -1);   // in no view's row
     VwFreeObjectRecord(nowhere);
-    // The whole store goes: nothing is left in the view.
+    // The whole store goes: nothing is left in the view or selected.
     CsModelReset();
     EXPECT_EQ(Objects(), 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
     LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);
     cur_list = global_list;
     vwtest::BuildTwoNodes();

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cs_model.h"
@@ -1026,6 +1027,32 @@ TEST_F(ViewWindowsTest, ButtonThreeOverASelectedDiskOfTheIoScopePostsTheDiskMenu
     VwSelectionRemoveCb(area);
 }
 
+// The popup menu of the view posted by a button-3 press at (x, y) of its
+// drawing area, the pointer dragged onto the item of that name, which
+// must be sensitive, and the button let go there. The click time is 0
+// meanwhile: a release however soon after the press is a drag's end, not
+// the click that leaves a menu posted.
+void ChooseFromPopup(Widget area, Widget menu, int x, int y, const char *name) {
+    struct NoClickTime {
+        Display *d;
+        int kept = XtGetMultiClickTime(d);
+        explicit NoClickTime(Display *display) : d(display) { XtSetMultiClickTime(d, 0); }
+        ~NoClickTime() { XtSetMultiClickTime(d, kept); }
+    } no_click_time(XtDisplay(area));
+    MoveTo(area, x, y);
+    ButtonAt(area, 3, true);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); })) << name;
+    Widget item = XtNameToWidget(menu, name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(XtIsSensitive(item)) << name;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(item, XmNwidth, &width, XmNheight, &height, nullptr);
+    MoveTo(item, width / 2, height / 2 + 1);
+    MoveTo(item, width / 2, height / 2);
+    ButtonAt(item, 3, false);
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(menu); })) << name;
+}
+
 int statistics_opened = 0;
 void CountStatistics(VwObject *, LibStorageRecord *, int) { ++statistics_opened; }
 
@@ -1200,6 +1227,11 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     EXPECT_EQ(a->x, ax);
     EXPECT_EQ(a->y, ay);
     EXPECT_EQ(b->x, ax + VW_COLUMN_PITCH);
+    // Dropped off the area (above and left of it): back to its own cell.
+    Drag(a->icon, 10, 10, 10 - ax - 30, 10 - ay - 30);
+    EXPECT_EQ(a->x, ax);
+    EXPECT_EQ(a->y, ay);
+    ASSERT_NE(VwFindGridmap(a->row, a->column, Io()), nullptr);
     // Dropped a column further right on a free cell: it goes there.
     Drag(a->icon, 10, 10, 10 + 2 * VW_COLUMN_PITCH, 10);
     EXPECT_EQ(a->x, ax + 2 * VW_COLUMN_PITCH);
@@ -1211,28 +1243,38 @@ TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     ClickObject(b);
     ClickObject(a, XK_Shift_L);
     EXPECT_EQ(VwSelectedCount(), 2);
-    // Two selected: Connect and Disconnect on, Zoom In off.
-    MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
-    ButtonAt(IoArea(), 3, true);
+    // The menu's items by the selection: two selected make Connect and
+    // Disconnect sensitive and Zoom In not; one (a Shift-click takes the
+    // other out) leaves Zoom In off too in an I/O view.
     Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
-    mxtest::Snap(menu, "view_io_popup_menu");
-    const auto sensitive = [&](const char *name) {
-        Widget item = XtNameToWidget(menu, name);
-        return item && XtIsSensitive(item);
+    const char *items[] = {"Connect", "Disconnect", "Delete", "Zoom In", "Refresh"};
+    struct Case {
+        int selected;
+        bool sensitive[5];
+        const char *picture;
     };
-    EXPECT_TRUE(sensitive("Connect"));
-    EXPECT_TRUE(sensitive("Disconnect"));
-    EXPECT_TRUE(sensitive("Delete"));
-    EXPECT_FALSE(sensitive("Zoom In"));
-    EXPECT_TRUE(sensitive("Refresh"));
-    ButtonAt(IoArea(), 3, false);
-    XtUnmanageChild(menu);
-    mxtest::PumpPending();
-    ClickObject(a, XK_Shift_L);
-    EXPECT_EQ(VwSelectedCount(), 1);
-    EXPECT_EQ(VwSelectedObject(0), b);
+    const Case cases[] = {{2, {true, true, true, false, true}, "view_io_popup_menu"},
+                          {1, {false, false, true, false, true}, nullptr}};
+    for (const Case &c : cases) {
+        if (c.selected == 1) {
+            ClickObject(a, XK_Shift_L);
+            EXPECT_EQ(VwSelectedObject(0), b);
+        }
+        ASSERT_EQ(VwSelectedCount(), c.selected);
+        MoveTo(IoArea(), x + 4 * VW_COLUMN_PITCH, y);
+        ButtonAt(IoArea(), 3, true);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(menu); }));
+        if (c.picture) mxtest::Snap(menu, c.picture);
+        for (std::size_t i = 0; i < std::size(items); ++i) {
+            Widget item = XtNameToWidget(menu, items[i]);
+            ASSERT_NE(item, nullptr) << items[i];
+            EXPECT_EQ(XtIsSensitive(item), c.sensitive[i]) << c.selected << " " << items[i];
+        }
+        ButtonAt(IoArea(), 3, false);
+        XtUnmanageChild(menu);
+        mxtest::PumpPending();
+    }
     ClickObject(a, XK_Control_L);
     EXPECT_EQ(VwSelectedCount(), 0);
 }
@@ -1323,6 +1365,200 @@ TEST_F(ViewEditingTest, ConnectAndDeleteFromThePopupMenu) {
     EXPECT_EQ(CsConfigModified(), 1);
 }
 
+
+// A channel drawn in saturn's I/O view and joined to saturn's I/O bus
+// becomes a disk controller of saturn; a new disk joined to it takes its
+// server and the channel's number, a solution holds the disk among
+// saturn's disks, idle, and Delete takes it out of the model and the view.
+// Everything through the pointer and the popup menu.
+TEST_F(ViewEditingTest, ADiskJoinsSaturnsChannelAndIsDeletedAgain) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    const auto [menu_x, menu_y] = FreeSpot(2);
+    auto [x, y] = FreeSpot();
+    Pick("channel", VW_CHANNEL);
+    Drag(IoArea(), x, y - 20, x + 3, y - 10);
+    VwObject *channel = nullptr;
+    for (int r = 1; r <= VW_LAST_ROW && !channel; ++r)
+        for (VwObject *o = Io()->rows[static_cast<std::size_t>(r)]; o; o = o->next)
+            if (o->kind == VW_CHANNEL) channel = o;
+    ASSERT_NE(channel, nullptr);
+    EXPECT_STREQ(channel->Name(), "saturn$CH1");
+    VwObject *io_bus = FindRecord("saturn$IBUS", Io());
+    ASSERT_NE(io_bus, nullptr);
+    // The I/O bus selected last: the channel still joins it.
+    ClickObject(channel);
+    ClickObject(io_bus, XK_Shift_L);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Connect");
+    EXPECT_TRUE(AlreadyConnected(channel, io_bus));
+    CsServer *controller = CsFind(cur_list->servers, "saturn$CH1");
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(channel->model, controller);
+    EXPECT_STREQ(controller->Server()->server_model, "KD");
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    EXPECT_NE(CsFind(saturn->servers, "saturn$CH1"), nullptr);
+
+    std::tie(x, y) = FreeSpot(1);
+    Pick("disk");
+    Drag(IoArea(), x, y, x + 1, y + 1);
+    VwObject *disk = FindRecord("disk1", Io());
+    ASSERT_NE(disk, nullptr);
+    ClickObject(channel);
+    ClickObject(disk, XK_Shift_L);
+    SetConfigModified(0);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Connect");
+    EXPECT_TRUE(AlreadyConnected(disk, channel));
+    EXPECT_FALSE(AlreadyConnected(disk, FindRecord("saturn_SCSI-0", Io())));
+    CsDisk *record = CsFind(cur_list->disks, "disk1");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->owner, controller);
+    EXPECT_EQ(record->Disk()->channel, 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    EXPECT_EQ(CsConfigModified(), 1);
+    // In the row below the channel's.
+    EXPECT_EQ(disk->row, channel->row + 1);
+
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    const CsNodeDisk *entry = CsFind(saturn->disks, "disk1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stats[0], 0.0);
+    EXPECT_GT(CsFind(saturn->disks, "saturn_sd0")->stats[0], 0.0);
+
+    // Disconnected, the disk names no channel and keeps its controller;
+    // joined again it has the channel again.
+    for (const char *item : {"Disconnect", "Connect"}) {
+        ClickObject(channel);
+        ClickObject(disk, XK_Shift_L);
+        ChooseFromPopup(IoArea(), menu, menu_x, menu_y, item);
+        const bool joined = std::string(item) == "Connect";
+        EXPECT_EQ(AlreadyConnected(disk, channel), joined) << item;
+        EXPECT_EQ(record->Disk()->channel, joined ? 0 : -1) << item;
+        EXPECT_EQ(record->owner, controller) << item;
+    }
+
+    ClickObject(disk);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y, "Delete");
+    EXPECT_TRUE(Reported("OBJECT_DELETED"));
+    EXPECT_EQ(FindRecord("disk1", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk1"), nullptr);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    EXPECT_EQ(channel->conn_count, 1);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    EXPECT_EQ(CsFind(saturn->disks, "disk1"), nullptr);
+    EXPECT_NE(CsFind(saturn->disks, "saturn_sd0"), nullptr);
+}
+
+// In the network view: a ring drawn with the pointer, joined to saturn
+// (a new adapter of saturn on it) and disconnected again (the adapter and
+// saturn's attachment go), then stretched by either end: button 2 on its
+// right end, button 1 with Control and Shift on its left end, and an end
+// dragged past the other one leaves a ring of at least 20 pixels there.
+TEST_F(ViewWindowsTest, ARingJoinedDisconnectedAndStretched) {
+    ASSERT_TRUE(pltest::LoadSample());
+    Show();
+    const VwObjectInfoHook old_hook = VwSetObjectInfoHook(CountStatistics);
+    Widget area = DrawLib[VW_NETWORK_VIEW].view_area;
+    Widget menu = DrawLib[VW_NETWORK_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    XRaiseWindow(XtDisplay(area), XtWindow(MxTraceParent(area)));
+    Settle(XtDisplay(area));
+    VwObject *saturn = FindRecord("saturn", View());
+    ASSERT_NE(saturn, nullptr);
+    VwObject *icon = VwFindInLibrary(&DrawLib[VW_NETWORK_VIEW], "fddi");
+    ASSERT_NE(icon, nullptr);
+    VwLibrarySelectionCb(area, icon, nullptr);
+    Drag(area, 100, 3 * VW_ROW_PITCH + 15, 250, 3 * VW_ROW_PITCH + 20);
+    VwObject *ring = FindRecord("fddi1", View());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->x, 90);
+    EXPECT_EQ(ring->width, 160);
+    CsNet *net = CsFind(cur_list->nets, "fddi1");
+    ASSERT_NE(net, nullptr);
+    CsNode *node = CsFind(cur_list->nodes, "saturn");
+    const auto adapter_on_ring = [&]() -> CsNodeAdapter * {
+        const CsNodeNet *way = CsFind(node->nets, "fddi1");
+        for (CsNodeAdapter *a = node->adapters; a && way; a = a->Next())
+            if (a->attach == way) return a;
+        return nullptr;
+    };
+    const int menu_x = 6 * VW_COLUMN_PITCH, menu_y = 4 * VW_ROW_PITCH + 25;
+
+    ClickObject(saturn);
+    ClickObject(ring, XK_Shift_L);
+    ChooseFromPopup(area, menu, menu_x, menu_y, "Connect");
+    EXPECT_TRUE(AlreadyConnected(saturn, ring));
+    const CsNodeAdapter *adapter = adapter_on_ring();
+    ASSERT_NE(adapter, nullptr);
+    const std::string adapter_name = adapter->name;
+    EXPECT_EQ(adapter_name.rfind("saturn$adpt", 0), 0u) << adapter_name;
+    EXPECT_NE(CsFind(cur_list->adapters, adapter_name.c_str()), nullptr);
+
+    network_change = 0;
+    dirty_model = 0;
+    SetConfigModified(0);
+    ClickObject(ring);
+    ClickObject(saturn, XK_Shift_L);
+    ChooseFromPopup(area, menu, menu_x, menu_y, "Disconnect");
+    EXPECT_TRUE(Reported("ADAPTER_DELETED"));
+    EXPECT_FALSE(AlreadyConnected(saturn, ring));
+    EXPECT_EQ(ring->conn_count, 0);
+    EXPECT_EQ(adapter_on_ring(), nullptr);
+    EXPECT_EQ(CsFind(node->nets, "fddi1"), nullptr);
+    EXPECT_EQ(CsFind(cur_list->adapters, adapter_name.c_str()), nullptr);
+    EXPECT_EQ(network_change, 1);
+    EXPECT_EQ(dirty_model, 1);
+    EXPECT_EQ(CsConfigModified(), 0);   // a disconnection marks only the model
+    EXPECT_EQ(VwSelectedCount(), 0);
+    // Disconnected once, the pair is not joined any more.
+    ClickObject(ring);
+    ClickObject(saturn, XK_Shift_L);
+    ChooseFromPopup(area, menu, menu_x, menu_y, "Disconnect");
+    EXPECT_TRUE(Reported("WARN_CANT_FIND_CONNECT"));
+    VwSelectionRemoveCb(area);
+
+    struct Case {
+        const char *what;
+        bool right_end;
+        int by;
+        int want_x, want_width;
+    };
+    const Case cases[] = {
+        {"right end out with button 2", true, VW_COLUMN_PITCH, 90, 160 + VW_COLUMN_PITCH},
+        {"left end out with Control and Shift", false, -VW_COLUMN_PITCH, 25, 160 + 2 * VW_COLUMN_PITCH},
+        {"left end past the right end", false, 160 + 2 * VW_COLUMN_PITCH + 10, 250 + VW_COLUMN_PITCH, 20},
+    };
+    for (const Case &c : cases) {
+        const int from = c.right_end ? ring->width - 1 : 0;
+        const int y = ring->height / 2;
+        const bool chord = !c.right_end;
+        if (chord) {
+            Key(ring->icon, XK_Control_L, true);
+            Key(ring->icon, XK_Shift_L, true);
+        }
+        const unsigned button = chord ? 1 : 2;
+        MoveTo(ring->icon, from, y);
+        ButtonAt(ring->icon, button, true);
+        // The stretch counts from its first motion.
+        const int first = from + (c.by > 0 ? 1 : -1);
+        MoveTo(ring->icon, first, y);
+        MoveTo(ring->icon, first + c.by, y);
+        ButtonAt(ring->icon, button, false);
+        if (chord) {
+            Key(ring->icon, XK_Shift_L, false);
+            Key(ring->icon, XK_Control_L, false);
+        }
+        EXPECT_EQ(data.mode, 0) << c.what;
+        EXPECT_EQ(ring->x, c.want_x) << c.what;
+        EXPECT_EQ(ring->width, c.want_width) << c.what;
+        EXPECT_EQ(ring->x2, c.want_x + c.want_width) << c.what;
+        Dimension shown = 0;
+        XtVaGetValues(ring->icon, XmNwidth, &shown, nullptr);
+        EXPECT_EQ(shown, c.want_width) << c.what;
+    }
+    VwSetObjectInfoHook(old_hook);
+}
 
 // ------------------------------------------------ the Device Statistics window
 
@@ -2091,6 +2327,46 @@ TEST_F(DiskSetTest, MovedDisksLandInARowFromThePress) {
     mxtest::Snap(Shell(VW_IO_VIEW), "view_io_disks_moved");
 }
 
+// Disks selected in saturn's I/O view and moved with a press in its
+// system view leave the I/O view and are drawn in the system view, still
+// the same records with the same servers.
+TEST_F(DiskSetTest, DisksMovedIntoAnotherViewLeaveTheirFirstView) {
+    Zoom(FindRecord("saturn", View()), 23, VW_NETWORK_VIEW);
+    VwRowTable *system = View(VW_SYSTEM_VIEW);
+    ASSERT_NE(system, nullptr);
+    ASSERT_EQ(FindRecord("saturn_sd0", system), nullptr);
+    CsDisk *sd0 = CsFind(cur_list->disks, "saturn_sd0");
+    const LibStorageRecord *server = sd0->owner;
+    SelectAndPost({"saturn_sd1", "saturn_sd0"});
+    XtCallCallbacks(Item("Move disk to another Server"), XmNactivateCallback, nullptr);
+    ASSERT_EQ(disk_move_pending, 1);
+    Widget area = Area(VW_SYSTEM_VIEW);
+    XRaiseWindow(XtDisplay(area), XtWindow(Shell(VW_SYSTEM_VIEW)));
+    Settle(XtDisplay(area));
+    const int x = 2 * VW_COLUMN_PITCH + 30, y = 3 * VW_ROW_PITCH + 20;
+    MoveTo(area, x, y);
+    ButtonAt(area, 1, true);
+    ButtonAt(area, 1, false);
+    EXPECT_EQ(disk_move_pending, 0);
+    EXPECT_EQ(data.mode, 0);
+    EXPECT_EQ(VwSelectedCount(), 0);
+    int column = 2;
+    for (const char *name : {"saturn_sd0", "saturn_sd1"}) {
+        EXPECT_EQ(Disk(name), nullptr) << name;
+        const VwObject *moved = FindRecord(name, system);
+        ASSERT_NE(moved, nullptr) << name;
+        EXPECT_EQ(moved->model, CsFind(cur_list->disks, name)) << name;
+        EXPECT_EQ(CsFind(cur_list->disks, name)->view_object, moved) << name;
+        EXPECT_EQ(moved->x, column++ * VW_COLUMN_PITCH + 25) << name;
+        EXPECT_EQ(moved->y, 3 * VW_ROW_PITCH + 10) << name;
+        EXPECT_TRUE(mxtest::IsShown(moved->icon)) << name;
+    }
+    EXPECT_NE(Disk("saturn_sd2"), nullptr);
+    EXPECT_EQ(sd0->owner, server);
+    EXPECT_NE(CsFind(CsFind(cur_list->nodes, "saturn")->disks, "saturn_sd0"), nullptr);
+    mxtest::Snap(Shell(VW_SYSTEM_VIEW), "view_system_disks_moved_in");
+}
+
 TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
     for (const char *name : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) Unload(name);
     VwViewCloseCb(Area(VW_IO_VIEW), nullptr, nullptr);
@@ -2120,6 +2396,12 @@ TEST_F(DiskSetTest, DeletingAScsiBusTakesItsChannelAndDisks) {
     EXPECT_EQ(FindRecord("saturn_SCSI-0", View(VW_SYSTEM_VIEW)), nullptr);
     EXPECT_EQ(CsFind(cur_list->nets, "saturn_SCSI-0"), nullptr);
     EXPECT_EQ(VwSelectedCount(), 0);
+    // The selected disk's entry went back to the pool once: two objects
+    // selected now take two entries.
+    VwHighlightSelection(nullptr, FindRecord("saturn", system));
+    VwHighlightSelection(nullptr, FindRecord("saturn$IBUS", system));
+    ASSERT_EQ(VwSelectedCount(), 2);
+    EXPECT_NE(recordInfo.in_use, recordInfo.in_use->next);
 }
 
 TEST_F(DiskSetTest, SelectedDisksAreSelectedAgainWhenTheViewIsRebuilt) {

@@ -752,10 +752,8 @@ void VwDiskMenuTypeOKCb(Widget w) {
     MxStartWatchCursor(top);
     Widget box = XtNameToWidget(disk_type_form, "*selList");
     Widget list = box ? XmSelectionBoxGetChild(box, XmDIALOG_LIST) : nullptr;
-    XmStringTable items = nullptr;
-    int count = 0;
-    if (list) XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-    if (count < 1 || !items) {
+    const std::vector<std::string> selected = MxListItemTexts(list, true);
+    if (selected.empty()) {
         LibSetWindow(top);
         LibMessage("NO_SELECT");
         Widget shell = XtParent(disk_type_form);
@@ -763,10 +761,7 @@ void VwDiskMenuTypeOKCb(Widget w) {
         MxStopWatchCursor(top);
         return;
     }
-    char *text = static_cast<char *>(
-        XmStringUnparse(items[0], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string model = text ? text : "";
-    XtFree(text);
+    std::string model = selected.front();
     if (const std::size_t cut = model.find(" -- "); cut != std::string::npos) model.resize(cut);
     Widget vendor_menu = XtNameToWidget(disk_type_form, "*VendorOpt");
     const std::string vendor = vendor_menu ? VwGetOptSelection(vendor_menu) : std::string();

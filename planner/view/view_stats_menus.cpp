@@ -709,18 +709,7 @@ void VwTypeModifyCb(Widget w, XtPointer list, XtPointer) {
     auto *box_list = static_cast<Widget>(list);
     if (!box_list) return;
     char *typed = XmTextFieldGetString(w);
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(box_list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; ++i) {
-        char *text = nullptr;
-        text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
-                                                   XmOUTPUT_ALL));
-        texts.push_back(text ? text : "");
-        XtFree(text);
-    }
-    const int found = VwFirstMatching(texts, typed);
+    const int found = VwFirstMatching(MxListItemTexts(box_list), typed);
     XtFree(typed);
     if (found < 0) return;
     XmListSelectPos(box_list, found + 1, False);
@@ -730,22 +719,15 @@ void VwTypeModifyCb(Widget w, XtPointer list, XtPointer) {
 void VwSelectDisktypeOKCb(Widget w, XtPointer client, XtPointer) {
     auto *item = static_cast<VwStatsItem *>(client);
     Widget box_list = XmSelectionBoxGetChild(w, XmDIALOG_LIST);
-    int *positions = nullptr;
-    int count = 0;
     Widget form = XtParent(w);
-    if (!box_list || !XmListGetSelectedPos(box_list, &positions, &count) || count < 1) {
+    const std::vector<std::string> selected = MxListItemTexts(box_list, true);
+    if (selected.empty()) {
         LibSetWindow(form);
         LibMessage("NO_SELECT");
         if (form && XtIsRealized(form)) XRaiseWindow(XtDisplay(form), XtWindow(XtParent(form)));
         return;
     }
-    XmStringTable items = nullptr;
-    XtVaGetValues(box_list, XmNitems, &items, nullptr);
-    char *text = static_cast<char *>(
-        XmStringUnparse(items[positions[0] - 1], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    XtFree(reinterpret_cast<char *>(positions));
-    std::string value = text ? text : "";
-    XtFree(text);
+    std::string value = selected.front();
     if (const auto cut = value.find(" -- "); cut != std::string::npos) value.erase(cut);
     if (item) {
         item->text = value;

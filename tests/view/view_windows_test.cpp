@@ -1744,17 +1744,8 @@ TEST_F(DeviceStatisticsTest, DiskMenusAndTheDiskTypeForm) {
     Widget box = XtNameToWidget(form, "selList");
     ASSERT_NE(box, nullptr);
     Widget list = XmSelectionBoxGetChild(box, XmDIALOG_LIST);
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    ASSERT_GT(count, 1);
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; ++i) {
-        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
-                                                         XmOUTPUT_ALL));
-        texts.push_back(text ? text : "");
-        XtFree(text);
-    }
+    const std::vector<std::string> texts = MxListItemTexts(list);
+    ASSERT_GT(texts.size(), 1u);
     EXPECT_EQ(texts.front(), "UNKNOWN");
     std::string typed = texts.back().substr(0, 3);
     for (char &c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -2517,14 +2508,10 @@ TEST_F(DiskSetTest, TheTypeFormGivesTheSelectedDisksTheChosenModel) {
     Settle(XtDisplay(form));
     EXPECT_TRUE(Reported("NO_SELECT"));
     EXPECT_TRUE(XtIsManaged(form));
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    ASSERT_GT(count, 1);
-    XmListSelectPos(list, count, False);
-    char *text = MxCvtXmStringToChar(items[count - 1]);
-    std::string model = text ? text : "";
-    XtFree(text);
+    const std::vector<std::string> texts = MxListItemTexts(list);
+    ASSERT_GT(texts.size(), 1u);
+    XmListSelectPos(list, static_cast<int>(texts.size()), False);
+    std::string model = texts.back();
     if (const std::size_t cut = model.find(" -- "); cut != std::string::npos) model.resize(cut);
     vtest::Messages().clear();
     mxtest::Click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
@@ -2783,11 +2770,7 @@ TEST_F(CustomizeTest, CpuModelsPerOperatingSystem) {
 
     // One more model chosen for saturn's OS survives a visit to another OS.
     XmListSelectPos(available, 1, False);
-    XmStringTable items = nullptr;
-    XtVaGetValues(available, XmNitems, &items, nullptr);
-    char *first = MxCvtXmStringToChar(items[0]);
-    const std::string chosen = first ? first : "";
-    XtFree(first);
+    const std::string chosen = MxListItemTexts(available).at(0);
     XtCallCallbacks(XtNameToWidget(window, "*LeftArrow"), XmNactivateCallback, nullptr);
     GetSelectedCpuModels(&count, &selected);
     ASSERT_NE(std::find(selected.begin(), selected.end(), chosen), selected.end());
@@ -2809,10 +2792,7 @@ TEST_F(CustomizeTest, CpuModelsPerOperatingSystem) {
     EXPECT_FALSE(XtIsManaged(window));
     BringUpCpuModelWindow(MxTraceParent(IoArea()), 1, nullptr);
     XmListSelectPos(available, 1, False);
-    XtVaGetValues(available, XmNitems, &items, nullptr);
-    first = MxCvtXmStringToChar(items[0]);
-    const std::string stored = first ? first : "";
-    XtFree(first);
+    const std::string stored = MxListItemTexts(available).at(0);
     XtCallCallbacks(XtNameToWidget(window, "*LeftArrow"), XmNactivateCallback, nullptr);
     XtCallCallbacks(XtNameToWidget(window, "*OK"), XmNactivateCallback, nullptr);
     EXPECT_FALSE(XtIsManaged(window));

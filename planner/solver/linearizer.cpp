@@ -58,15 +58,22 @@ void linearizer_open_saturation(int nch, int ncl, int ncen) {
 // D(j,c,m) for the chains m that visit centre j, into the core's compact
 // rows. Where m does not visit j, its queue lengths at every population are
 // 0, and so is D, which is neither stored nor read
-// (CsDeviationSpread::kVisited).
-void linearizer_renew_deviations(int ncl, int ncen) {
+// (CsDeviationSpread::kVisited). For a pass whose calls are not complete
+// only the rows that they read are renewed; for the last pass, whose
+// complete call also makes each chain's residences off its list, every row
+// but at delays (which no call reads).
+void linearizer_renew_deviations(int ncl, int ncen, bool every_row) {
     for (int j = 1; j <= ncen; ++j) {
         const double *q = ch_qlen[j];
         int visitors = 0;
         const int *chains = CsCoreVisitors(j, &visitors);
-        if (visitors == 0) continue;
+        if (visitors == 0 || center_type[j] == CS_DELAY) continue;
         const long *slots = CsCoreVisitorSlots(j);
-        for (int c = 1; c <= ncl; ++c) {
+        int readers = 0;
+        const int *reading = CsCoreDeviationReaders(j, &readers);
+        const int rows = every_row ? ncl : readers;
+        for (int r = 0; r < rows; ++r) {
+            const int c = every_row ? r + 1 : reading[r];
             const double *qc = lnzr_Lej[c];
             double *d = CsCoreDeviationRow(j, c);
             for (int i = 0; i < visitors; ++i) {
@@ -125,7 +132,7 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
                 std::fprintf(trace, "Linearizer pass %d: chain %d less one, %ld core iterations%s\n", pass, c,
                              reduced.iterations, reduced.converged ? "" : " (not converged)");
         }
-        linearizer_renew_deviations(ncl, ncen);
+        linearizer_renew_deviations(ncl, ncen, pass + 1 == kLinearizerPasses);
         CsCoreDeviations(CsDeviationSpread::kVisited);
     }
 

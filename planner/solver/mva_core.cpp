@@ -147,6 +147,14 @@ struct CoreScratch {
     // centre.
     CsTable<int> work_list;
     CsVector<int> listed;
+    // Per closed chain: its priority and multi-server centres, where its
+    // utilisation is read within a call (the first `special_count[k]`).
+    CsTable<int> special_list;
+    CsVector<int> special_count;
+    // Per centre: the closed chains whose fixed sums read their deviations
+    // there (those with the centre on their list; none at a delay).
+    CsTable<int> readers;
+    CsVector<int> reader_count;
     // The work of the fixed sums: all of them, and per closed chain those
     // its population enters (the centres it visits, each with a check of
     // every chain and the sums there).
@@ -445,6 +453,9 @@ void core_prepare_network(int nch, int ncl, int ncen) {
     s.delay_centres[delays] = 0;
     s.priority_centres[priorities] = 0;
     s.ms_centres[multi] = 0;
+    // A closed chain's residence at a delay, which no iteration changes.
+    for (const int *j = s.delay_centres.data(); *j; ++j)
+        for (int k = 1; k <= ncl; ++k) s.w[k][*j] = s.sv[k][*j];
 
     for (int k = 1; k <= nch; ++k) {
         const double *v = s.v[k];
@@ -455,6 +466,23 @@ void core_prepare_network(int nch, int ncl, int ncen) {
             if (v[j] != 0.0 || s.is_priority[j]) list[n++] = j;
         }
         s.listed[k] = visits > 0 && 2 * n <= ncen ? n : 0;
+    }
+    for (int k = 1; k <= ncl; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        int *special = s.special_list[k];
+        int n = 0;
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            if (s.is_priority[j] || s.ms_place[j] >= 0) special[n++] = j;
+        }
+        s.special_count[k] = n;
+    }
+    for (int j = 1; j <= ncen; ++j) {
+        int *readers = s.readers[j];
+        int n = 0;
+        for (int k = 1; k <= ncl && center_type[j] != CS_DELAY; ++k)
+            if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j]) readers[n++] = k;
+        s.reader_count[j] = n;
     }
     for (int j = 1; j <= ncen; ++j) {
         const double *v = ch_visits[j];
@@ -662,12 +690,11 @@ void core_multiserver(int j, CsMsWhich which) {
         if (c.open == open) s.w[c.chain][j] = c.w;
 }
 
-// Residences of the closed chains at centres other than first come first
-// served: delays, priority queues and multi-server centres.
+// Residences of the closed chains at priority queues and multi-server
+// centres (at delays a closed chain's residence is its service time, set
+// when the network is prepared).
 void core_closed_special(int ncl) {
     CoreScratch &s = core_scratch;
-    for (const int *j = s.delay_centres.data(); *j; ++j)
-        for (int k = 1; k <= ncl; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_closed(*j, ncl);
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kClosed);
 }
@@ -701,18 +728,35 @@ void core_response_group(const int *group, int n, int ncen, bool residences) {
 
 // The response times of chains `first` to `last`: a chain on its list of
 // centres alone, the others as many at a time as the loops take (closed
-// ones making their residences on the way, `residences`).
+// ones making their residences at the first-come-first-served centres on
+// the way, `residences`).
 void core_response_times(int first, int last, int ncen, bool residences) {
     CoreScratch &s = core_scratch;
     int group[kCoreMaxGroup];
     const int most = core_lanes().group;
     int n = 0;
+    const double *__restrict all = s.seen_all.data();
+    const double *__restrict inv_room = s.inv_room.data();
+    const double *__restrict fcfs = s.fcfs_mask.data();
     for (int k = first; k <= last; ++k) {
         const CoreSpan span = core_span(k, ncen);
         if (span.list) {
-            const double *gv = s.gv[k], *w = s.w[k];
+            const double *__restrict gv = s.gv[k];
+            double *__restrict w = s.w[k];
             double r = 0.0;
-            for (int i = 0; i < span.count; ++i) r += gv[span.list[i]] * w[span.list[i]];
+            if (residences) {
+                const double *__restrict sv = s.sv[k];
+                const double *__restrict f = s.f[k];
+                const double *__restrict fixed = s.fixed[k];
+                for (int i = 0; i < span.count; ++i) {
+                    const int j = span.list[i];
+                    if (CoreLanes1::LoadMask(fcfs + j))
+                        w[j] = CoreResidenceAt<CoreLanes1>(sv, all[j], f, fixed, inv_room[j], j);
+                    r += gv[j] * w[j];
+                }
+            } else {
+                for (int i = 0; i < span.count; ++i) r += gv[span.list[i]] * w[span.list[i]];
+            }
             ch_rt[k] = r;
             continue;
         }
@@ -725,26 +769,11 @@ void core_response_times(int first, int last, int ncen, bool residences) {
     if (n > 0) core_response_group(group, n, ncen, residences);
 }
 
-// The residences of the closed chains and their response times: those of
-// a chain on its list first, then at delays and priority queues; the
-// chains over every centre make theirs at the first-come-first-served
-// centres with their response sums.
+// The residences of the closed chains and their response times: at
+// delays, priority queues and multi-server centres first (none of them
+// reads another residence), then every chain makes its residences at the
+// first-come-first-served centres with its response sum.
 void core_closed_residences(int ncl, int ncen) {
-    CoreScratch &s = core_scratch;
-    const double *__restrict all = s.seen_all.data();
-    const double *__restrict inv_room = s.inv_room.data();
-    for (int k = 1; k <= ncl; ++k) {
-        const CoreSpan span = core_span(k, ncen);
-        if (!span.list) continue;
-        const double *__restrict sv = s.sv[k];
-        const double *__restrict f = s.f[k];
-        const double *__restrict fixed = s.fixed[k];
-        double *__restrict w = s.w[k];
-        for (int i = 0; i < span.count; ++i) {
-            const int j = span.list[i];
-            w[j] = CoreResidenceAt<CoreLanes1>(sv, all[j], f, fixed, inv_room[j], j);
-        }
-    }
     core_closed_special(ncl);
     core_response_times(1, ncl, ncen, true);
 }
@@ -772,22 +801,26 @@ bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate
     return above;
 }
 
-// New closed values of every closed chain. With open chains the queue
-// length stays the fresh value for their sums, and the closed totals per
-// centre are added up (in chain order); without, it is at once x·w, and the
-// next iteration's fractions and sums are made from it (f_next,
-// seen_next). `from_estimate`: the first iteration on an estimate that may
-// not be 0 off the lists.
-bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool from_estimate, CsEstimate estimate) {
+// New closed values of every closed chain: the queue length x·w, and the
+// next iteration's fractions and sums made from it (f_next, seen_next).
+// With `open_sums` (a complete call with open chains, whose residences
+// follow) the fresh values n·v·w / R are also added up per centre in chain
+// order for the open chains (closed_q). Throughputs and utilisations are
+// left to core_closed_flows. `from_estimate`: the first iteration on an
+// estimate that may not be 0 off the lists.
+bool core_closed_update(int ncl, int ncen, bool open_sums, double tolerance, bool from_estimate,
+                        CsEstimate estimate) {
     double *__restrict closed_q = core_scratch.closed_q.data();
     double *__restrict seen_next = core_scratch.seen_next.data();
-    for (int j = 1; j <= ncen; ++j) (open ? closed_q : seen_next)[j] = 0.0;
+    for (int j = 1; j <= ncen; ++j) seen_next[j] = 0.0;
+    if (open_sums)
+        for (int j = 1; j <= ncen; ++j) closed_q[j] = 0.0;
     bool above = false;
     for (int k = 1; k <= ncl; ++k) {
         const CoreSpan span = core_span(k, ncen);
         if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
         const CoreUpdateRows r = core_update_rows(k);
-        if (!span.list && !open) {
+        if (!span.list && !open_sums) {
             above |= core_lanes().update(r, ncen, tolerance);
             continue;
         }
@@ -795,35 +828,34 @@ bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool fro
         for (int i = 0; i < span.count; ++i) {
             const int j = span.list ? span.list[i] : i + 1;
             double settled;
-            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, true);
-            if (open) {
-                r.q[j] = fresh;
-                closed_q[j] += fresh;
-            } else {
-                CoreSettleAt<CoreLanes1>(r, one, j, settled);
-            }
+            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, false);
+            if (open_sums) closed_q[j] += fresh;
+            CoreSettleAt<CoreLanes1>(r, one, j, settled);
         }
     }
     return above;
 }
 
-// Without open chains, the update leaves the throughputs and utilisations
-// of the chains that run over every centre: at the priority and
-// multi-server centres, whose residences read the utilisations, after every
-// update (`everywhere` false), and
-// at every centre when the call ends.
-void core_dense_flows(int ncl, int ncen, bool everywhere) {
+// The throughputs and utilisations of the closed chains, which the update
+// leaves: at the priority and multi-server centres, whose residences read
+// the utilisations, after every update (`everywhere` false), and at every
+// centre of each chain's list when a complete call ends.
+void core_closed_flows(int ncl, int ncen, bool everywhere) {
     CoreScratch &s = core_scratch;
     for (int k = 1; k <= ncl; ++k) {
-        if (s.listed[k] > 0) continue;
         const CoreUpdateRows r = core_update_rows(k);
-        if (everywhere) {
+        const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
+        if (!everywhere) {
+            const int *special = s.special_list[k];
+            for (int i = 0; i < s.special_count[k]; ++i) CoreFlow<CoreLanes1>(r, one, special[i]).Store(r, special[i]);
+            continue;
+        }
+        const CoreSpan span = core_span(k, ncen);
+        if (!span.list) {
             core_lanes().flows(r, ncen);
             continue;
         }
-        const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
-        for (const int *j = s.priority_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
-        for (const int *j = s.ms_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
+        for (int i = 0; i < span.count; ++i) CoreFlow<CoreLanes1>(r, one, span.list[i]).Store(r, span.list[i]);
     }
 }
 
@@ -878,16 +910,14 @@ void core_open_residences(int nch, int ncl, int ncen) {
     core_response_times(ncl + 1, nch, ncen, false);
 }
 
-// The open chains' residences and response times, then every queue length
+// The open chains' residences and response times, then their queue lengths
 // as throughput times residence. No closed value of an iteration reads what
 // the open chains get (the open load they put on each centre is fixed for
-// the call), so a call that is not `complete`, which hands on only the
-// closed queue lengths, leaves the open chains out.
-void core_open_update(int nch, int ncl, int ncen, bool complete) {
+// the call), so only a complete call makes them.
+void core_open_update(int nch, int ncl, int ncen) {
     CoreScratch &s = core_scratch;
-    if (complete) core_open_residences(nch, ncl, ncen);
-    const int last = complete ? nch : ncl;
-    for (int k = 1; k <= last; ++k) {
+    core_open_residences(nch, ncl, ncen);
+    for (int k = ncl + 1; k <= nch; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
         double *__restrict q = s.q[k];
@@ -982,6 +1012,10 @@ void CsCoreReserve(int centers, int chains) {
     s.is_priority.Grow(centers);
     s.work_list.Grow(chains, centers);
     s.listed.Grow(chains);
+    s.special_list.Grow(chains, centers);
+    s.special_count.Grow(chains);
+    s.readers.Grow(centers, chains);
+    s.reader_count.Grow(centers);
     s.refresh_cost.Grow(chains);
     s.visitors.Grow(centers, chains);
     s.visitor_count.Grow(centers);
@@ -1023,6 +1057,10 @@ void CsCoreRelease() {
     s.is_priority.Release();
     s.work_list.Release();
     s.listed.Release();
+    s.special_list.Release();
+    s.special_count.Release();
+    s.readers.Release();
+    s.reader_count.Release();
     s.refresh_cost.Release();
     s.visitors.Release();
     s.visitor_count.Release();
@@ -1083,6 +1121,11 @@ long CsCorePackedSize() { return core_scratch.packed_size; }
 
 const long *CsCoreVisitorSlots(int j) { return core_scratch.visitor_slot[j]; }
 
+const int *CsCoreDeviationReaders(int j, int *count) {
+    *count = core_scratch.reader_count[j];
+    return core_scratch.readers[j];
+}
+
 double *CsCoreDeviationRow(int j, int c) { return core_deviation_row(j, c); }
 
 namespace {
@@ -1095,32 +1138,29 @@ CsConvergence core_solve(int nch, int ncl, int ncen, const CoreQueues &Q, double
 
     int iterations = 0;
     bool converged = false;
-    const bool open = nch > ncl;
+    const bool open_sums = complete && nch > ncl;
     for (;;) {
         const bool first = iterations == 0;
         const bool from_estimate = first && estimate != CsEstimate::kOwn;
-        // Without open chains the last update made this iteration's
-        // fractions.
-        if (first || open) core_fractions(ncl, ncen, estimate, first);
+        // After the first, the last update made this iteration's fractions.
+        if (first) core_fractions(ncl, ncen, estimate, first);
         core_closed_residences(ncl, ncen);
         double *n_per_rt = s.mpl_per_rt.data();
         for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
         // Converged when no closed change anywhere is above the tolerance
         // (the largest change at most the tolerance).
-        const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
-        if (open) core_open_update(nch, ncl, ncen, complete);
-        else if (s.priority_centres[0] || s.ms_centres[0]) core_dense_flows(ncl, ncen, false);
+        const bool above = core_closed_update(ncl, ncen, open_sums, tolerance, from_estimate, estimate);
+        if (s.priority_centres[0] || s.ms_centres[0]) core_closed_flows(ncl, ncen, false);
+        if (open_sums) core_open_update(nch, ncl, ncen);
 
         const bool last = iterations > 1000;
         ++iterations;
         converged = !above;
         if (converged || last) break;
-        if (!open) {
-            s.f.Swap(s.f_next);
-            s.seen_all.Swap(s.seen_next);
-        }
+        s.f.Swap(s.f_next);
+        s.seen_all.Swap(s.seen_next);
     }
-    if (!open) core_dense_flows(ncl, ncen, true);
+    if (complete) core_closed_flows(ncl, ncen, true);
     core_finish(nch, ncl, ncen, Q, complete, iterations == 1, estimate);
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;

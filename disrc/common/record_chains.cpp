@@ -62,6 +62,18 @@ LibStorageRecord *GetStringRecord(LibStorageRecord *first, const LibRecordKey &k
     return nullptr;
 }
 
+LibNameIndex::LibNameIndex(LibStorageRecord *first) : searchable_(first && first->name) {
+    if (!searchable_) return;
+    for (LibStorageRecord *r = first; r; r = r->next)
+        if (r->name) first_named_.emplace(RecordUpperName(r->name).buffer, r);   // the first of a name stays
+}
+
+LibStorageRecord *LibNameIndex::Find(const char *text) const {
+    if (!searchable_ || !text) return nullptr;
+    const auto found = first_named_.find(RecordUpperName(text).buffer);
+    return found == first_named_.end() ? nullptr : found->second;
+}
+
 LibStorageRecord *GetSubStringRecord(LibStorageRecord *first, const LibRecordKey &key) {
     if (!first || !first->name || !key.text) return nullptr;
     const RecordUpperName wanted(key.text);

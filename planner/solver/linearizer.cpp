@@ -162,6 +162,8 @@ void transform_clear(int nmc, int nch, int ncen) {
 
 // Chain sums of the model classes: population, rate, priority, type, and per
 // centre the demand, visits and serial weight (demand becomes per visit).
+// Each sum adds its classes in class order; the tables are walked centre by
+// centre, along their rows.
 void transform_fold(int nmc, int nch, int ncen) {
     for (int m = 1; m <= nmc; ++m) {
         const int c = ch_mem[m];
@@ -170,10 +172,16 @@ void transform_fold(int nmc, int nch, int ncen) {
         ch_arr_rate[c] += cl_arr_rate[m];
         ch_pri[c] = std::max(ch_pri[c], cl_pri[m]);
         ch_type[c] = cl_type[m];
-        for (int k = 1; k <= ncen; ++k) {
-            ch_services[k][c] += cl_services[k][m] * cl_visits[k][m] * tfreq[m];
-            ch_visits[k][c] += cl_visits[k][m] * tfreq[m];
-            ch_serial[k][c] += cl_serial[k][m] * tfreq[m];
+    }
+    for (int k = 1; k <= ncen; ++k) {
+        const double *services = cl_services[k], *visits = cl_visits[k], *serial = cl_serial[k];
+        double *chain_services = ch_services[k], *chain_visits = ch_visits[k], *chain_serial = ch_serial[k];
+        for (int m = 1; m <= nmc; ++m) {
+            const int c = ch_mem[m];
+            if (c < 1 || c > nch) continue;
+            chain_services[c] += services[m] * visits[m] * tfreq[m];
+            chain_visits[c] += visits[m] * tfreq[m];
+            chain_serial[c] += serial[m] * tfreq[m];
         }
     }
     for (int k = 1; k <= ncen; ++k)
@@ -234,10 +242,13 @@ bool transform_open_limits(int nch, int ncl, int ncen, std::vector<int> &saturat
 // named saturated where its chain is (cl_sat).
 void transform_unfold(int nmc, int nch, int ncen, const std::vector<int> &saturated,
                       const std::vector<double> &served) {
-    for (int m = 1; m <= nmc; ++m) {
-        const int c = ch_mem[m];
-        if (c < 1 || c > nch) continue;
-        for (int u = 2; u <= ncen; ++u) {
+    // Centre by centre along the tables' rows; each class's response time
+    // still adds its centres in centre order, each centre's totals its
+    // classes in class order.
+    for (int u = 2; u <= ncen; ++u) {
+        for (int m = 1; m <= nmc; ++m) {
+            const int c = ch_mem[m];
+            if (c < 1 || c > nch) continue;
             const double v = cl_visits[u][m];
             const double s = cl_services[u][m];
             double &tpt = cl_tpt[u][m];

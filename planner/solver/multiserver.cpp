@@ -81,26 +81,30 @@ struct MsWork {
 };
 MsWork ms_work;
 
-// out = a · b, cut after `width` terms.
-void ms_multiply(const double *a, const double *b, int width, double *out) {
-    for (int i = 0; i < width; ++i) out[i] = 0.0;
-    for (int i = 0; i < width; ++i) {
-        if (a[i] == 0.0) continue;
-        for (int j = 0; i + j < width; ++j) out[i + j] += a[i] * b[j];
+// out = a · b, cut after `width` terms; each term adds its products in
+// the order of a's powers, leaving out those where a's is 0.
+void ms_multiply(const double *__restrict a, const double *__restrict b, int width, double *__restrict out) {
+    for (int t = 0; t < width; ++t) {
+        double sum = 0.0;
+        for (int i = 0; i <= t; ++i)
+            if (a[i] != 0.0) sum += a[i] * b[t - i];
+        out[t] = sum;
     }
 }
 
-// ln(i!) = lgamma(i + 1), the same values, taken from a table for the
-// counts of customers that the iterations ask again and again.
-double ms_log_factorial(int i) {
-    constexpr int kTabled = 4096;
-    if (i >= kTabled) return std::lgamma(i + 1.0);
-    static const std::vector<double> table = [] {
-        std::vector<double> t(kTabled);
-        for (int c = 0; c < kTabled; ++c) t[static_cast<std::size_t>(c)] = std::lgamma(c + 1.0);
-        return t;
-    }();
-    return table[static_cast<std::size_t>(i)];
+// ln(i!) = lgamma(i + 1), the same values, taken from a table (made when
+// the program starts) for the counts of customers that the iterations ask
+// again and again.
+constexpr int kMsTabledFactorials = 4096;
+const std::vector<double> ms_log_factorials = [] {
+    std::vector<double> t(kMsTabledFactorials);
+    for (int c = 0; c < kMsTabledFactorials; ++c) t[static_cast<std::size_t>(c)] = std::lgamma(c + 1.0);
+    return t;
+}();
+
+inline double ms_log_factorial(int i) {
+    if (i >= kMsTabledFactorials) return std::lgamma(i + 1.0);
+    return ms_log_factorials[static_cast<std::size_t>(i)];
 }
 
 // The chances that 0 to width − 1 of `n` customers are there, each with

@@ -194,6 +194,7 @@ struct CoreScratch {
     // / response time (per iteration).
     CsVector<double> inv_mpl;
     CsVector<double> mpl_per_rt;
+    CsVector<char> rt_known;   // per closed chain: its response time of the iteration is known
     // Per centre: the closed customers a newcomer sees there before its own
     // chain is taken off, Σ N(l)·F(j,l) over the chains in their order; and
     // the new closed queue lengths summed, for the open chains.
@@ -505,9 +506,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         long cost = 0;
         for (int j = 1; j <= ncen; ++j) {
             if (s.v[l][j] == 0.0 || center_type[j] == CS_DELAY) continue;
-            cost += ncl;
-            for (int k = 1; k <= ncl; ++k)
-                if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j]) cost += 1 + s.visitor_count[j];
+            cost += ncl + static_cast<long>(s.reader_count[j]) * (1 + s.visitor_count[j]);
         }
         s.refresh_cost[l] = cost;
     }
@@ -549,12 +548,12 @@ void core_fixed_update(int ncl, int ncen) {
     } else if (again > 0 && s.deviations == CsDeviationSpread::kVisited) {
         for (int l = 1; l <= ncl; ++l) {
             if (ch_mpl[l] == s.fixed_mpl[l]) continue;
-            const double *v = s.v[l];
-            for (int j = 1; j <= ncen; ++j) {
-                if (v[j] == 0.0 || center_type[j] == CS_DELAY) continue;
-                for (int k = 1; k <= ncl; ++k)
-                    if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j])
-                        s.fixed[k][j] = core_fixed_sum(k, j, ncl);
+            const CoreSpan span = core_span(l, ncen);
+            for (int i = 0; i < span.count; ++i) {
+                const int j = span.list ? span.list[i] : i + 1;
+                if (s.v[l][j] == 0.0) continue;
+                const int *readers = s.readers[j];   // none at a delay
+                for (int r = 0; r < s.reader_count[j]; ++r) s.fixed[readers[r]][j] = core_fixed_sum(readers[r], j, ncl);
             }
         }
     }
@@ -699,6 +698,88 @@ void core_closed_special(int ncl) {
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kClosed);
 }
 
+// The rows of closed chain k that its update reads and writes.
+inline CoreUpdateRows core_update_rows(int k) {
+    CoreScratch &s = core_scratch;
+    return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
+            s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};
+}
+
+// The first iteration at the centres off chain k's list: its throughput
+// there is 0, so its queue length goes from the estimate to 0 (the fresh
+// value 0·w), and that change counts for the convergence test.
+bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate) {
+    CoreScratch &s = core_scratch;
+    const double inv_n = s.inv_mpl[k];
+    if (estimate != CsEstimate::kGiven) return std::fabs(s.start[k]) * inv_n > tolerance;
+    double *q = s.q[k];
+    bool above = false;
+    core_each_off_list(core_span(k, ncen), ncen, [&](int j) {
+        above |= std::fabs(q[j]) * inv_n > tolerance;
+        q[j] = 0.0;
+    });
+    return above;
+}
+
+// New closed values of closed chain k, from its residences and response
+// time: the queue length x·w, and the next iteration's fractions and sums
+// made from it (f_next, seen_next, added in chain order). With `open_sums`
+// (a complete call with open chains, whose residences follow) the fresh
+// values n·v·w / R are also added up per centre in chain order for the
+// open chains (closed_q). Throughputs and utilisations are left to
+// core_closed_flows. `from_estimate`: the first iteration on an estimate
+// that may not be 0 off the lists. Answers whether a change is above the
+// tolerance.
+bool core_update_chain(int k, int ncen, bool open_sums, double tolerance, bool from_estimate, CsEstimate estimate) {
+    CoreScratch &s = core_scratch;
+    s.mpl_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
+    double *__restrict closed_q = s.closed_q.data();
+    bool above = false;
+    const CoreSpan span = core_span(k, ncen);
+    if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
+    const CoreUpdateRows r = core_update_rows(k);
+    if (!span.list && !open_sums) return core_lanes().update(r, ncen, tolerance) || above;
+    const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
+    for (int i = 0; i < span.count; ++i) {
+        const int j = span.list ? span.list[i] : i + 1;
+        double settled;
+        const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, false);
+        if (open_sums) closed_q[j] += fresh;
+        CoreSettleAt<CoreLanes1>(r, one, j, settled);
+    }
+    return above;
+}
+
+// The closed update of an iteration, chain after chain in chain order as
+// soon as each chain's response time is known (while its rows are still
+// near), the sums it adds to cleared first.
+struct CoreUpdater {
+    int ncl, ncen;
+    bool open_sums;
+    double tolerance;
+    bool from_estimate;
+    CsEstimate estimate;
+    int next = 1;          // the first chain not yet updated
+    bool above = false;    // a change above the tolerance
+
+    CoreUpdater(int closed, int centres, bool sums, double tol, bool first, CsEstimate est)
+        : ncl(closed), ncen(centres), open_sums(sums), tolerance(tol), from_estimate(first), estimate(est) {
+        CoreScratch &s = core_scratch;
+        for (int j = 1; j <= ncen; ++j) s.seen_next[j] = 0.0;
+        if (open_sums)
+            for (int j = 1; j <= ncen; ++j) s.closed_q[j] = 0.0;
+        for (int k = 1; k <= ncl; ++k) s.rt_known[k] = 0;
+    }
+    // Chain k's response time is known: updates every chain whose turn has
+    // come.
+    void Known(int k) {
+        CoreScratch &s = core_scratch;
+        s.rt_known[k] = 1;
+        for (; next <= ncl && s.rt_known[next]; ++next)
+            above |= core_update_chain(next, ncen, open_sums, tolerance, from_estimate, estimate);
+    }
+};
+
 // Σ over centres, in centre order, of serial weight · visits · residence,
 // for the `n` chains of `group` side by side (CoreResponseGroup); with
 // `residences` (closed chains) their residences at the first-come-first-
@@ -730,7 +811,7 @@ void core_response_group(const int *group, int n, int ncen, bool residences) {
 // centres alone, the others as many at a time as the loops take (closed
 // ones making their residences at the first-come-first-served centres on
 // the way, `residences`).
-void core_response_times(int first, int last, int ncen, bool residences) {
+void core_response_times(int first, int last, int ncen, bool residences, CoreUpdater *updater) {
     CoreScratch &s = core_scratch;
     int group[kCoreMaxGroup];
     const int most = core_lanes().group;
@@ -758,82 +839,32 @@ void core_response_times(int first, int last, int ncen, bool residences) {
                 for (int i = 0; i < span.count; ++i) r += gv[span.list[i]] * w[span.list[i]];
             }
             ch_rt[k] = r;
+            if (updater) updater->Known(k);
             continue;
         }
         group[n++] = k;
         if (n == most) {
             core_response_group(group, n, ncen, residences);
+            for (int i = 0; i < n && updater; ++i) updater->Known(group[i]);
             n = 0;
         }
     }
     if (n > 0) core_response_group(group, n, ncen, residences);
+    for (int i = 0; i < n && updater; ++i) updater->Known(group[i]);
 }
 
-// The residences of the closed chains and their response times: at
-// delays, priority queues and multi-server centres first (none of them
-// reads another residence), then every chain makes its residences at the
-// first-come-first-served centres with its response sum.
-void core_closed_residences(int ncl, int ncen) {
+// The residences of the closed chains, their response times and their
+// update: at delays, priority queues and multi-server centres first (none
+// of them reads another residence, nor what an update writes), then every
+// chain makes its residences at the first-come-first-served centres with
+// its response sum, and is updated. Answers whether a change is above the
+// tolerance.
+bool core_closed_iteration(int ncl, int ncen, bool open_sums, double tolerance, bool from_estimate,
+                           CsEstimate estimate) {
     core_closed_special(ncl);
-    core_response_times(1, ncl, ncen, true);
-}
-
-// The rows of closed chain k that its update reads and writes.
-inline CoreUpdateRows core_update_rows(int k) {
-    CoreScratch &s = core_scratch;
-    return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
-            s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};
-}
-
-// The first iteration at the centres off chain k's list: its throughput
-// there is 0, so its queue length goes from the estimate to 0 (the fresh
-// value 0·w), and that change counts for the convergence test.
-bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate) {
-    CoreScratch &s = core_scratch;
-    const double inv_n = s.inv_mpl[k];
-    if (estimate != CsEstimate::kGiven) return std::fabs(s.start[k]) * inv_n > tolerance;
-    double *q = s.q[k];
-    bool above = false;
-    core_each_off_list(core_span(k, ncen), ncen, [&](int j) {
-        above |= std::fabs(q[j]) * inv_n > tolerance;
-        q[j] = 0.0;
-    });
-    return above;
-}
-
-// New closed values of every closed chain: the queue length x·w, and the
-// next iteration's fractions and sums made from it (f_next, seen_next).
-// With `open_sums` (a complete call with open chains, whose residences
-// follow) the fresh values n·v·w / R are also added up per centre in chain
-// order for the open chains (closed_q). Throughputs and utilisations are
-// left to core_closed_flows. `from_estimate`: the first iteration on an
-// estimate that may not be 0 off the lists.
-bool core_closed_update(int ncl, int ncen, bool open_sums, double tolerance, bool from_estimate,
-                        CsEstimate estimate) {
-    double *__restrict closed_q = core_scratch.closed_q.data();
-    double *__restrict seen_next = core_scratch.seen_next.data();
-    for (int j = 1; j <= ncen; ++j) seen_next[j] = 0.0;
-    if (open_sums)
-        for (int j = 1; j <= ncen; ++j) closed_q[j] = 0.0;
-    bool above = false;
-    for (int k = 1; k <= ncl; ++k) {
-        const CoreSpan span = core_span(k, ncen);
-        if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
-        const CoreUpdateRows r = core_update_rows(k);
-        if (!span.list && !open_sums) {
-            above |= core_lanes().update(r, ncen, tolerance);
-            continue;
-        }
-        const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
-        for (int i = 0; i < span.count; ++i) {
-            const int j = span.list ? span.list[i] : i + 1;
-            double settled;
-            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, false);
-            if (open_sums) closed_q[j] += fresh;
-            CoreSettleAt<CoreLanes1>(r, one, j, settled);
-        }
-    }
-    return above;
+    CoreUpdater updater(ncl, ncen, open_sums, tolerance, from_estimate, estimate);
+    core_response_times(1, ncl, ncen, true, &updater);
+    return updater.above;
 }
 
 // The throughputs and utilisations of the closed chains, which the update
@@ -907,7 +938,7 @@ void core_open_residences(int nch, int ncl, int ncen) {
         for (int k = ncl + 1; k <= nch; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kOpen);
-    core_response_times(ncl + 1, nch, ncen, false);
+    core_response_times(ncl + 1, nch, ncen, false, nullptr);
 }
 
 // The open chains' residences and response times, then their queue lengths
@@ -930,6 +961,17 @@ void core_open_update(int nch, int ncl, int ncen) {
     }
 }
 
+// Stores a value that no call reads soon (a reduced population's plane,
+// read again in the next pass) past the caches, so that the store does
+// not first fetch its line.
+inline void core_store_apart(double *to, double value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    _mm_stream_si64(reinterpret_cast<long long *>(to), std::bit_cast<long long>(value));
+#else
+    *to = value;
+#endif
+}
+
 // Back into the solver's tables: queue lengths, residences and response
 // times of every chain, fractions, throughputs and utilisations of the
 // closed ones, on each chain's list; with `complete` also off the lists,
@@ -946,7 +988,7 @@ void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool comp
             const double *q = s.q[k];
             if (queues.packed) {
                 double *packed = queues.packed + s.packed_offset[k];
-                for (int i = 0; i < span.count; ++i) packed[i] = q[span.list ? span.list[i] : i + 1];
+                for (int i = 0; i < span.count; ++i) core_store_apart(packed + i, q[span.list ? span.list[i] : i + 1]);
                 continue;
             }
             for (int i = 0; i < span.count; ++i) {
@@ -954,25 +996,20 @@ void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool comp
                 queues.rows[j][k] = q[j];
             }
         }
+#ifdef __SSE2__
+        _mm_sfence();
+#endif
         return;
     }
     assert(!queues.packed);
-    const CsRows<double> Q = queues.rows;
+    // Off the lists first, into the core's own rows (no iteration reads
+    // them there any more), then every row into the tables by centre,
+    // a few chains at a time so that each stores whole lines.
     for (int k = 1; k <= nch; ++k) {
         const CoreSpan span = core_span(k, ncen);
-        const bool closed = k <= ncl;
-        const double *q = s.q[k], *w = s.w[k], *f = s.f[k], *x = s.x[k], *u = s.u[k];
-        for (int i = 0; i < span.count; ++i) {
-            const int j = span.list ? span.list[i] : i + 1;
-            Q[j][k] = q[j];
-            ch_wait[j][k] = w[j];
-            if (closed) {
-                F[j][k] = f[j];
-                ch_tpt[j][k] = x[j];
-                ch_util[j][k] = s.ms_place[j] >= 0 ? u[j] / std::max(nproc[j], 1) : u[j];
-            }
-        }
         if (!span.list) continue;
+        const bool closed = k <= ncl;
+        double *q = s.q[k], *w = s.w[k], *f = s.f[k], *x = s.x[k], *u = s.u[k];
         const double spread = closed ? s.start[k] * s.inv_mpl[k] : 0.0;
         core_each_off_list(span, ncen, [&](int j) {
             const bool delay = center_type[j] == CS_DELAY;
@@ -981,19 +1018,38 @@ void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool comp
             const bool ms = s.ms_place[j] >= 0;
             if (closed) {
                 const double fraction = !single ? 0.0 : estimate == CsEstimate::kGiven ? f[j] : spread;
-                Q[j][k] = 0.0;
-                F[j][k] = fraction;
-                ch_tpt[j][k] = 0.0;
-                ch_util[j][k] = 0.0;
-                ch_wait[j][k] = ms      ? s.sv[k][j]
-                                : delay ? w[j]
-                                        : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
+                q[j] = 0.0;
+                f[j] = fraction;
+                x[j] = 0.0;
+                u[j] = 0.0;
+                w[j] = ms      ? s.sv[k][j]
+                       : delay ? w[j]
+                               : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
             } else {
                 const double residence = ms ? s.sv[k][j] : delay ? w[j] : core_open_residence(k, j);
-                Q[j][k] = x[j] * residence;
-                ch_wait[j][k] = residence;
+                q[j] = x[j] * residence;
+                w[j] = residence;
             }
         });
+    }
+    const CsRows<double> Q = queues.rows;
+    constexpr int kBlock = 8;
+    for (int first = 1; first <= nch; first += kBlock) {
+        const int last = std::min(first + kBlock - 1, nch);
+        const int last_closed = std::min(last, ncl);
+        for (int j = 1; j <= ncen; ++j) {
+            const int servers = s.ms_place[j] >= 0 ? std::max(nproc[j], 1) : 0;
+            double *qj = Q[j], *wj = ch_wait[j], *fj = F[j], *xj = ch_tpt[j], *uj = ch_util[j];
+            for (int k = first; k <= last; ++k) {
+                qj[k] = s.q[k][j];
+                wj[k] = s.w[k][j];
+            }
+            for (int k = first; k <= last_closed; ++k) {
+                fj[k] = s.f[k][j];
+                xj[k] = s.x[k][j];
+                uj[k] = servers ? s.u[k][j] / servers : s.u[k][j];
+            }
+        }
     }
 }
 
@@ -1027,6 +1083,7 @@ void CsCoreReserve(int centers, int chains) {
     s.prefix_u.Grow(chains + 1);
     s.inv_mpl.Grow(chains);
     s.mpl_per_rt.Grow(chains);
+    s.rt_known.Grow(chains);
     s.seen_all.Grow(centers);
     s.seen_next.Grow(centers);
     s.closed_q.Grow(centers);
@@ -1074,6 +1131,7 @@ void CsCoreRelease() {
     s.prefix_u.Release();
     s.inv_mpl.Release();
     s.mpl_per_rt.Release();
+    s.rt_known.Release();
     s.seen_all.Release();
     s.seen_next.Release();
     s.closed_q.Release();
@@ -1144,12 +1202,9 @@ CsConvergence core_solve(int nch, int ncl, int ncen, const CoreQueues &Q, double
         const bool from_estimate = first && estimate != CsEstimate::kOwn;
         // After the first, the last update made this iteration's fractions.
         if (first) core_fractions(ncl, ncen, estimate, first);
-        core_closed_residences(ncl, ncen);
-        double *n_per_rt = s.mpl_per_rt.data();
-        for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
         // Converged when no closed change anywhere is above the tolerance
         // (the largest change at most the tolerance).
-        const bool above = core_closed_update(ncl, ncen, open_sums, tolerance, from_estimate, estimate);
+        const bool above = core_closed_iteration(ncl, ncen, open_sums, tolerance, from_estimate, estimate);
         if (s.priority_centres[0] || s.ms_centres[0]) core_closed_flows(ncl, ncen, false);
         if (open_sums) core_open_update(nch, ncl, ncen);
 

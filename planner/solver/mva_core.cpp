@@ -25,11 +25,20 @@
 // centre order for each chain), so the figures do not depend on the layout
 // nor on the width of the vectors (mva_core_lanes.h).
 //
-// Passes: an iteration without open chains goes twice over the pairs of a
-// chain that runs over every centre: its residences with its response sum,
-// then its update, which also makes the next iteration's fractions. Its
-// throughputs and utilisations are made only where an iteration reads them
-// (the priority queues) and when the call ends.
+// Passes: after the residences at delays, priority queues and multi-server
+// centres, an iteration goes twice over the pairs of each closed chain, one
+// chain after the other: its residences with its response sum, then at
+// once its update, which also makes the next iteration's fractions and
+// queue lengths (with open chains too: no closed value of an iteration
+// reads what the open chains get). Its throughputs and utilisations are
+// made only where an iteration reads them (the priority queues and
+// multi-server centres) and when a complete call ends. The open chains'
+// residences are made only in a complete call.
+//
+// The calls with one customer less of a Linearizer pass are not independent
+// of one another: each starts its residences at the multi-server and
+// priority centres from the closed utilisations that the call before it
+// left, so they are solved one after the other, in chain order.
 //
 // Centres a chain does not visit. There a chain's throughput is n·0/R = 0,
 // its queue length 0·w = 0 from the first iteration on, and it adds a zero

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 // The head every chained record begins with. A record kind adds its own
 // fields after it; records are allocated zeroed with the kind's full size.
@@ -46,6 +48,19 @@ extern const LibRecordGetter rec_func_ptr[5];
 // values kinds 2 and 3; a key of the other form finds nothing.
 LibStorageRecord *LibFindRecord(LibStorageRecord *first, int kind, const char *text);
 LibStorageRecord *LibFindRecord(LibStorageRecord *first, int kind, int value);
+
+// The name lookups (LIB_FIND_NAME) of one chain, through an index made once:
+// Find(text) is LibFindRecord(first, LIB_FIND_NAME, text) as long as the
+// chain's records and names stay as they were when the index was made.
+class LibNameIndex {
+  public:
+    explicit LibNameIndex(LibStorageRecord *first);
+    LibStorageRecord *Find(const char *text) const;
+
+  private:
+    bool searchable_ = false;
+    std::unordered_map<std::string, LibStorageRecord *> first_named_;
+};
 
 // Appends a zeroed record of `size` bytes (at least a head) after the last
 // record of the chain; its `prev` is the former last record, or null when

@@ -24,6 +24,20 @@ struct RecordUpperName {
     char buffer[kRecordNameRoom + 1];
 };
 
+char record_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether a name equals an upper-cased one (`upper`, at most
+// kRecordNameRoom characters), both cut to kRecordNameRoom characters and
+// compared as upper case, without copying the name.
+bool record_name_is(const char *name, const char *upper) {
+    for (std::size_t i = 0; i < kRecordNameRoom; ++i) {
+        const char a = record_upper(name[i]);
+        if (a != upper[i]) return false;
+        if (a == '\0') return true;
+    }
+    return upper[kRecordNameRoom] == '\0';
+}
+
 bool record_equal_ignoring_case(const char *a, const char *b) {
     for (;; ++a, ++b) {
         const int ca = std::toupper(static_cast<unsigned char>(*a));
@@ -43,12 +57,21 @@ LibStorageRecord *GetNullRecord(LibStorageRecord *, const LibRecordKey &) { retu
 LibStorageRecord *GetStringRecord(LibStorageRecord *first, const LibRecordKey &key) {
     if (!first || !first->name || !key.text) return nullptr;
     const RecordUpperName wanted(key.text);
-    for (LibStorageRecord *r = first; r; r = r->next) {
-        if (!r->name) continue;
-        const RecordUpperName name(r->name);
-        if (std::strcmp(name.buffer, wanted.buffer) == 0) return r;
-    }
+    for (LibStorageRecord *r = first; r; r = r->next)
+        if (r->name && record_name_is(r->name, wanted.buffer)) return r;
     return nullptr;
+}
+
+LibNameIndex::LibNameIndex(LibStorageRecord *first) : searchable_(first && first->name) {
+    if (!searchable_) return;
+    for (LibStorageRecord *r = first; r; r = r->next)
+        if (r->name) first_named_.emplace(RecordUpperName(r->name).buffer, r);   // the first of a name stays
+}
+
+LibStorageRecord *LibNameIndex::Find(const char *text) const {
+    if (!searchable_ || !text) return nullptr;
+    const auto found = first_named_.find(RecordUpperName(text).buffer);
+    return found == first_named_.end() ? nullptr : found->second;
 }
 
 LibStorageRecord *GetSubStringRecord(LibStorageRecord *first, const LibRecordKey &key) {

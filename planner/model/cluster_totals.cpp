@@ -1,6 +1,7 @@
 // The cluster totals: TOTAL_NODE's configuration sums, its class records and
 // TOTAL_CLASS, and every list-level disk's demand, rebuilt from the nodes.
 #include <algorithm>
+#include <vector>
 
 #include "cs_model.h"
 #include "cs_model_internal.h"
@@ -103,6 +104,11 @@ int CsAggregate(CsScenarioList *list) {
     }
     totals_clear_node(total);
 
+    // The total classes' disks by name, looked up for every class of every
+    // node.
+    std::vector<LibNameIndex> total_disks;
+    for (CsClass *tc = total->classes; tc; tc = tc->Next()) total_disks.emplace_back(tc->disks);
+
     double s = 0.0;
     for (CsNode *node = list->nodes; node; node = node->Next()) {
         const double node_trans = node->total_class ? node->total_class->w.transactions : 0.0;
@@ -114,12 +120,14 @@ int CsAggregate(CsScenarioList *list) {
         std::fill(total->extra_figures + 3, total->extra_figures + 7, 0.0);
 
         CsClass *tc = total->classes;
-        for (CsClass *cls = node->classes; cls && tc; cls = cls->Next(), tc = tc->Next()) {
+        std::size_t place = 0;
+        for (CsClass *cls = node->classes; cls && tc; cls = cls->Next(), tc = tc->Next(), ++place) {
             if (cls->class_def) cls->class_def->user_total += cls->w.user_count;
             addClassFigures(total->total_class, cls);
             addClassFigures(tc, cls);
             for (CsNodeDisk *d = cls->disks; d; d = d->Next())
-                if (CsNodeDisk *target = CsFind(tc->disks, d->name)) addDiskDemand(target, d, cls->w.transactions);
+                if (auto *target = static_cast<CsNodeDisk *>(total_disks[place].Find(d->name)))
+                    addDiskDemand(target, d, cls->w.transactions);
         }
         for (CsNodeDisk *d = node->disks; d; d = d->Next())
             if (d->link && d->link != d) addDiskDemand(static_cast<CsDisk *>(d->link), d, node_trans);

@@ -212,6 +212,11 @@ const int *CsCoreVisitors(int j, int *count);
 long CsCorePackedSize();
 const long *CsCoreVisitorSlots(int j);
 double *CsCoreDeviationRow(int j, int c);
+// The closed chains c whose rows CsCoreDeviationRow(j, c) the calls that are
+// not complete read (those with centre j on their list; none at a delay), in
+// chain order. A complete call also reads, at each first-come-first-served
+// centre, the rows of the chains that do not visit it.
+const int *CsCoreDeviationReaders(int j, int *count);
 CsConvergence CsCoreSolvePacked(int nchain, int nclosed, int ncenter, double *plane, double tolerance,
                                 CsEstimate estimate);
 // The core runs its loops along the centres on the widest vectors the

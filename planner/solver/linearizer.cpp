@@ -58,15 +58,22 @@ void linearizer_open_saturation(int nch, int ncl, int ncen) {
 // D(j,c,m) for the chains m that visit centre j, into the core's compact
 // rows. Where m does not visit j, its queue lengths at every population are
 // 0, and so is D, which is neither stored nor read
-// (CsDeviationSpread::kVisited).
-void linearizer_renew_deviations(int ncl, int ncen) {
+// (CsDeviationSpread::kVisited). For a pass whose calls are not complete
+// only the rows that they read are renewed; for the last pass, whose
+// complete call also makes each chain's residences off its list, every row
+// but at delays (which no call reads).
+void linearizer_renew_deviations(int ncl, int ncen, bool every_row) {
     for (int j = 1; j <= ncen; ++j) {
         const double *q = ch_qlen[j];
         int visitors = 0;
         const int *chains = CsCoreVisitors(j, &visitors);
-        if (visitors == 0) continue;
+        if (visitors == 0 || center_type[j] == CS_DELAY) continue;
         const long *slots = CsCoreVisitorSlots(j);
-        for (int c = 1; c <= ncl; ++c) {
+        int readers = 0;
+        const int *reading = CsCoreDeviationReaders(j, &readers);
+        const int rows = every_row ? ncl : readers;
+        for (int r = 0; r < rows; ++r) {
+            const int c = every_row ? r + 1 : reading[r];
             const double *qc = lnzr_Lej[c];
             double *d = CsCoreDeviationRow(j, c);
             for (int i = 0; i < visitors; ++i) {
@@ -125,7 +132,7 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
                 std::fprintf(trace, "Linearizer pass %d: chain %d less one, %ld core iterations%s\n", pass, c,
                              reduced.iterations, reduced.converged ? "" : " (not converged)");
         }
-        linearizer_renew_deviations(ncl, ncen);
+        linearizer_renew_deviations(ncl, ncen, pass + 1 == kLinearizerPasses);
         CsCoreDeviations(CsDeviationSpread::kVisited);
     }
 
@@ -155,6 +162,8 @@ void transform_clear(int nmc, int nch, int ncen) {
 
 // Chain sums of the model classes: population, rate, priority, type, and per
 // centre the demand, visits and serial weight (demand becomes per visit).
+// Each sum adds its classes in class order; the tables are walked centre by
+// centre, along their rows.
 void transform_fold(int nmc, int nch, int ncen) {
     for (int m = 1; m <= nmc; ++m) {
         const int c = ch_mem[m];
@@ -163,10 +172,16 @@ void transform_fold(int nmc, int nch, int ncen) {
         ch_arr_rate[c] += cl_arr_rate[m];
         ch_pri[c] = std::max(ch_pri[c], cl_pri[m]);
         ch_type[c] = cl_type[m];
-        for (int k = 1; k <= ncen; ++k) {
-            ch_services[k][c] += cl_services[k][m] * cl_visits[k][m] * tfreq[m];
-            ch_visits[k][c] += cl_visits[k][m] * tfreq[m];
-            ch_serial[k][c] += cl_serial[k][m] * tfreq[m];
+    }
+    for (int k = 1; k <= ncen; ++k) {
+        const double *services = cl_services[k], *visits = cl_visits[k], *serial = cl_serial[k];
+        double *chain_services = ch_services[k], *chain_visits = ch_visits[k], *chain_serial = ch_serial[k];
+        for (int m = 1; m <= nmc; ++m) {
+            const int c = ch_mem[m];
+            if (c < 1 || c > nch) continue;
+            chain_services[c] += services[m] * visits[m] * tfreq[m];
+            chain_visits[c] += visits[m] * tfreq[m];
+            chain_serial[c] += serial[m] * tfreq[m];
         }
     }
     for (int k = 1; k <= ncen; ++k)
@@ -227,10 +242,13 @@ bool transform_open_limits(int nch, int ncl, int ncen, std::vector<int> &saturat
 // named saturated where its chain is (cl_sat).
 void transform_unfold(int nmc, int nch, int ncen, const std::vector<int> &saturated,
                       const std::vector<double> &served) {
-    for (int m = 1; m <= nmc; ++m) {
-        const int c = ch_mem[m];
-        if (c < 1 || c > nch) continue;
-        for (int u = 2; u <= ncen; ++u) {
+    // Centre by centre along the tables' rows; each class's response time
+    // still adds its centres in centre order, each centre's totals its
+    // classes in class order.
+    for (int u = 2; u <= ncen; ++u) {
+        for (int m = 1; m <= nmc; ++m) {
+            const int c = ch_mem[m];
+            if (c < 1 || c > nch) continue;
             const double v = cl_visits[u][m];
             const double s = cl_services[u][m];
             double &tpt = cl_tpt[u][m];

@@ -58,41 +58,59 @@ struct MsLevel {
     double above = 0.0;          // utilisation of the more urgent levels
 };
 
+// ln p and ln(1 − p) of a chance, taken once for the chain's customers
+// with and without the arriving one.
+struct MsLogChance {
+    double p = 0.0, lp = 0.0, lq = 0.0;
+    MsLogChance() = default;
+    explicit MsLogChance(double chance) : p(std::clamp(chance, 0.0, 1.0)) {
+        if (p > 0.0 && p < 1.0) {
+            lp = std::log(p);
+            lq = std::log1p(-p);
+        }
+    }
+};
+
 // The chances of finding 0 to width − 1 customers: polynomials cut after
 // `width` terms, kept between calls so that an iteration allocates nothing
 // once they have grown.
 struct MsWork {
     std::vector<double> own, before, after, found, tmp;
     std::vector<std::vector<double>> chain;   // per chain of the level
+    std::vector<MsLogChance> chance;          // per chain of the level: its fraction's logarithms
 };
 MsWork ms_work;
 
-// out = a · b, cut after `width` terms.
-void ms_multiply(const double *a, const double *b, int width, double *out) {
-    for (int i = 0; i < width; ++i) out[i] = 0.0;
-    for (int i = 0; i < width; ++i) {
-        if (a[i] == 0.0) continue;
-        for (int j = 0; i + j < width; ++j) out[i + j] += a[i] * b[j];
+// out = a · b, cut after `width` terms; each term adds its products in
+// the order of a's powers, leaving out those where a's is 0.
+void ms_multiply(const double *__restrict a, const double *__restrict b, int width, double *__restrict out) {
+    for (int t = 0; t < width; ++t) {
+        double sum = 0.0;
+        for (int i = 0; i <= t; ++i)
+            if (a[i] != 0.0) sum += a[i] * b[t - i];
+        out[t] = sum;
     }
 }
 
-// ln(i!) = lgamma(i + 1), the same values, taken from a table for the
-// counts of customers that the iterations ask again and again.
-double ms_log_factorial(int i) {
-    constexpr int kTabled = 4096;
-    if (i >= kTabled) return std::lgamma(i + 1.0);
-    static const std::vector<double> table = [] {
-        std::vector<double> t(kTabled);
-        for (int c = 0; c < kTabled; ++c) t[static_cast<std::size_t>(c)] = std::lgamma(c + 1.0);
-        return t;
-    }();
-    return table[static_cast<std::size_t>(i)];
+// ln(i!) = lgamma(i + 1), the same values, taken from a table (made when
+// the program starts) for the counts of customers that the iterations ask
+// again and again.
+constexpr int kMsTabledFactorials = 4096;
+const std::vector<double> ms_log_factorials = [] {
+    std::vector<double> t(kMsTabledFactorials);
+    for (int c = 0; c < kMsTabledFactorials; ++c) t[static_cast<std::size_t>(c)] = std::lgamma(c + 1.0);
+    return t;
+}();
+
+inline double ms_log_factorial(int i) {
+    if (i >= kMsTabledFactorials) return std::lgamma(i + 1.0);
+    return ms_log_factorials[static_cast<std::size_t>(i)];
 }
 
 // The chances that 0 to width − 1 of `n` customers are there, each with
 // chance p (a fraction of a customer is one more with chance fraction · p).
-void ms_binomial(double n, double p, int width, double *out) {
-    p = std::clamp(p, 0.0, 1.0);
+void ms_binomial(double n, const MsLogChance &chance, int width, double *out) {
+    const double p = chance.p;
     n = std::max(n, 0.0);
     const double whole = std::floor(n + 1e-12);
     const int k = static_cast<int>(std::min(whole, 1e9));
@@ -102,7 +120,7 @@ void ms_binomial(double n, double p, int width, double *out) {
     } else if (p == 1.0) {
         if (k < width) out[k] = 1.0;
     } else {
-        const double lp = std::log(p), lq = std::log1p(-p), lk = ms_log_factorial(k);
+        const double lp = chance.lp, lq = chance.lq, lk = ms_log_factorial(k);
         for (int j = 0; j < width && j <= k; ++j)
             out[j] = std::exp(lk - ms_log_factorial(j) - ms_log_factorial(k - j) + j * lp + (k - j) * lq);
     }
@@ -156,18 +174,26 @@ void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last)
     const int width = std::max(m - 1, 1);
     MsWork &w = ms_work;
     const int count = static_cast<int>(last - first);
-    if (static_cast<int>(w.chain.size()) < count) w.chain.resize(static_cast<std::size_t>(count));
+    if (static_cast<int>(w.chain.size()) < count) {
+        w.chain.resize(static_cast<std::size_t>(count));
+        w.chance.resize(static_cast<std::size_t>(count));
+    }
     for (std::vector<double> *v : {&w.own, &w.before, &w.after, &w.found, &w.tmp})
         if (static_cast<int>(v->size()) < width) v->resize(static_cast<std::size_t>(width));
-    // Every chain's customers, and the product of the chains after each
-    // (suffix) kept per chain; the chains before it run along.
+    // Every closed chain's customers, and the product of the chains after
+    // each (suffix) kept per chain; the chains before it run along. An open
+    // chain's customers are in the Poisson term: its own factor would be 1
+    // (none there), which leaves every product as it is, so it is skipped.
     std::vector<double> &after = w.after;
     ms_poisson(v.open_queue, width, after.data());   // the open customers
     for (int i = count - 1; i >= 0; --i) {
+        const CsMsChain &c = first[i];
+        if (c.open) continue;
         std::vector<double> &mine = w.chain[static_cast<std::size_t>(i)];
         if (static_cast<int>(mine.size()) < 2 * width) mine.resize(static_cast<std::size_t>(2 * width));
-        const CsMsChain &c = first[i];
-        ms_binomial(c.open ? 0.0 : c.n, c.f, width, mine.data());
+        MsLogChance &chance = w.chance[static_cast<std::size_t>(i)];
+        chance = MsLogChance(c.f);
+        ms_binomial(c.n, chance, width, mine.data());
         // Second half: the product of the chains after this one.
         std::copy(after.begin(), after.begin() + width, mine.begin() + width);
         ms_multiply(after.data(), mine.data(), width, w.tmp.data());
@@ -178,16 +204,15 @@ void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last)
     before[0] = 1.0;
     for (int i = 0; i < count; ++i) {
         CsMsChain &c = first[i];
+        if (c.open) continue;
         std::vector<double> &mine = w.chain[static_cast<std::size_t>(i)];
-        if (!c.open) {
-            ms_binomial(c.n - 1.0, c.f, width, w.own.data());
-            ms_multiply(before.data(), mine.data() + width, width, w.tmp.data());
-            ms_multiply(w.tmp.data(), w.own.data(), width, w.found.data());
-            const double found = v.found - c.f + c.fixed + v.open_queue;
-            const double excess = std::max(0.0, found - (m - 1) + ms_idle(w.found.data(), m));
-            c.w = c.s / std::max(1.0 - v.above, kMsLeastRoom) * (1.0 + excess / m);
-            c.saturated = false;
-        }
+        ms_binomial(c.n - 1.0, w.chance[static_cast<std::size_t>(i)], width, w.own.data());
+        ms_multiply(before.data(), mine.data() + width, width, w.tmp.data());
+        ms_multiply(w.tmp.data(), w.own.data(), width, w.found.data());
+        const double found = v.found - c.f + c.fixed + v.open_queue;
+        const double excess = std::max(0.0, found - (m - 1) + ms_idle(w.found.data(), m));
+        c.w = c.s / std::max(1.0 - v.above, kMsLeastRoom) * (1.0 + excess / m);
+        c.saturated = false;
         ms_multiply(before.data(), mine.data(), width, w.tmp.data());
         std::copy(w.tmp.begin(), w.tmp.begin() + width, before.begin());
     }

@@ -25,11 +25,20 @@
 // centre order for each chain), so the figures do not depend on the layout
 // nor on the width of the vectors (mva_core_lanes.h).
 //
-// Passes: an iteration without open chains goes twice over the pairs of a
-// chain that runs over every centre: its residences with its response sum,
-// then its update, which also makes the next iteration's fractions. Its
-// throughputs and utilisations are made only where an iteration reads them
-// (the priority queues) and when the call ends.
+// Passes: after the residences at delays, priority queues and multi-server
+// centres, an iteration goes twice over the pairs of each closed chain, one
+// chain after the other: its residences with its response sum, then at
+// once its update, which also makes the next iteration's fractions and
+// queue lengths (with open chains too: no closed value of an iteration
+// reads what the open chains get). Its throughputs and utilisations are
+// made only where an iteration reads them (the priority queues and
+// multi-server centres) and when a complete call ends. The open chains'
+// residences are made only in a complete call.
+//
+// The calls with one customer less of a Linearizer pass are not independent
+// of one another: each starts its residences at the multi-server and
+// priority centres from the closed utilisations that the call before it
+// left, so they are solved one after the other, in chain order.
 //
 // Centres a chain does not visit. There a chain's throughput is n·0/R = 0,
 // its queue length 0·w = 0 from the first iteration on, and it adds a zero
@@ -147,6 +156,14 @@ struct CoreScratch {
     // centre.
     CsTable<int> work_list;
     CsVector<int> listed;
+    // Per closed chain: its priority and multi-server centres, where its
+    // utilisation is read within a call (the first `special_count[k]`).
+    CsTable<int> special_list;
+    CsVector<int> special_count;
+    // Per centre: the closed chains whose fixed sums read their deviations
+    // there (those with the centre on their list; none at a delay).
+    CsTable<int> readers;
+    CsVector<int> reader_count;
     // The work of the fixed sums: all of them, and per closed chain those
     // its population enters (the centres it visits, each with a check of
     // every chain and the sums there).
@@ -186,6 +203,7 @@ struct CoreScratch {
     // / response time (per iteration).
     CsVector<double> inv_mpl;
     CsVector<double> mpl_per_rt;
+    CsVector<char> rt_known;   // per closed chain: its response time of the iteration is known
     // Per centre: the closed customers a newcomer sees there before its own
     // chain is taken off, Σ N(l)·F(j,l) over the chains in their order; and
     // the new closed queue lengths summed, for the open chains.
@@ -445,6 +463,9 @@ void core_prepare_network(int nch, int ncl, int ncen) {
     s.delay_centres[delays] = 0;
     s.priority_centres[priorities] = 0;
     s.ms_centres[multi] = 0;
+    // A closed chain's residence at a delay, which no iteration changes.
+    for (const int *j = s.delay_centres.data(); *j; ++j)
+        for (int k = 1; k <= ncl; ++k) s.w[k][*j] = s.sv[k][*j];
 
     for (int k = 1; k <= nch; ++k) {
         const double *v = s.v[k];
@@ -455,6 +476,23 @@ void core_prepare_network(int nch, int ncl, int ncen) {
             if (v[j] != 0.0 || s.is_priority[j]) list[n++] = j;
         }
         s.listed[k] = visits > 0 && 2 * n <= ncen ? n : 0;
+    }
+    for (int k = 1; k <= ncl; ++k) {
+        const CoreSpan span = core_span(k, ncen);
+        int *special = s.special_list[k];
+        int n = 0;
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            if (s.is_priority[j] || s.ms_place[j] >= 0) special[n++] = j;
+        }
+        s.special_count[k] = n;
+    }
+    for (int j = 1; j <= ncen; ++j) {
+        int *readers = s.readers[j];
+        int n = 0;
+        for (int k = 1; k <= ncl && center_type[j] != CS_DELAY; ++k)
+            if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j]) readers[n++] = k;
+        s.reader_count[j] = n;
     }
     for (int j = 1; j <= ncen; ++j) {
         const double *v = ch_visits[j];
@@ -477,9 +515,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         long cost = 0;
         for (int j = 1; j <= ncen; ++j) {
             if (s.v[l][j] == 0.0 || center_type[j] == CS_DELAY) continue;
-            cost += ncl;
-            for (int k = 1; k <= ncl; ++k)
-                if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j]) cost += 1 + s.visitor_count[j];
+            cost += ncl + static_cast<long>(s.reader_count[j]) * (1 + s.visitor_count[j]);
         }
         s.refresh_cost[l] = cost;
     }
@@ -521,12 +557,12 @@ void core_fixed_update(int ncl, int ncen) {
     } else if (again > 0 && s.deviations == CsDeviationSpread::kVisited) {
         for (int l = 1; l <= ncl; ++l) {
             if (ch_mpl[l] == s.fixed_mpl[l]) continue;
-            const double *v = s.v[l];
-            for (int j = 1; j <= ncen; ++j) {
-                if (v[j] == 0.0 || center_type[j] == CS_DELAY) continue;
-                for (int k = 1; k <= ncl; ++k)
-                    if (s.listed[k] == 0 || s.v[k][j] != 0.0 || s.is_priority[j])
-                        s.fixed[k][j] = core_fixed_sum(k, j, ncl);
+            const CoreSpan span = core_span(l, ncen);
+            for (int i = 0; i < span.count; ++i) {
+                const int j = span.list ? span.list[i] : i + 1;
+                if (s.v[l][j] == 0.0) continue;
+                const int *readers = s.readers[j];   // none at a delay
+                for (int r = 0; r < s.reader_count[j]; ++r) s.fixed[readers[r]][j] = core_fixed_sum(readers[r], j, ncl);
             }
         }
     }
@@ -662,15 +698,96 @@ void core_multiserver(int j, CsMsWhich which) {
         if (c.open == open) s.w[c.chain][j] = c.w;
 }
 
-// Residences of the closed chains at centres other than first come first
-// served: delays, priority queues and multi-server centres.
+// Residences of the closed chains at priority queues and multi-server
+// centres (at delays a closed chain's residence is its service time, set
+// when the network is prepared).
 void core_closed_special(int ncl) {
     CoreScratch &s = core_scratch;
-    for (const int *j = s.delay_centres.data(); *j; ++j)
-        for (int k = 1; k <= ncl; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_closed(*j, ncl);
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kClosed);
 }
+
+// The rows of closed chain k that its update reads and writes.
+inline CoreUpdateRows core_update_rows(int k) {
+    CoreScratch &s = core_scratch;
+    return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
+            s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};
+}
+
+// The first iteration at the centres off chain k's list: its throughput
+// there is 0, so its queue length goes from the estimate to 0 (the fresh
+// value 0·w), and that change counts for the convergence test.
+bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate) {
+    CoreScratch &s = core_scratch;
+    const double inv_n = s.inv_mpl[k];
+    if (estimate != CsEstimate::kGiven) return std::fabs(s.start[k]) * inv_n > tolerance;
+    double *q = s.q[k];
+    bool above = false;
+    core_each_off_list(core_span(k, ncen), ncen, [&](int j) {
+        above |= std::fabs(q[j]) * inv_n > tolerance;
+        q[j] = 0.0;
+    });
+    return above;
+}
+
+// New closed values of closed chain k, from its residences and response
+// time: the queue length x·w, and the next iteration's fractions and sums
+// made from it (f_next, seen_next, added in chain order). With `open_sums`
+// (a complete call with open chains, whose residences follow) the fresh
+// values n·v·w / R are also added up per centre in chain order for the
+// open chains (closed_q). Throughputs and utilisations are left to
+// core_closed_flows. `from_estimate`: the first iteration on an estimate
+// that may not be 0 off the lists. Answers whether a change is above the
+// tolerance.
+bool core_update_chain(int k, int ncen, bool open_sums, double tolerance, bool from_estimate, CsEstimate estimate) {
+    CoreScratch &s = core_scratch;
+    s.mpl_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
+    double *__restrict closed_q = s.closed_q.data();
+    bool above = false;
+    const CoreSpan span = core_span(k, ncen);
+    if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
+    const CoreUpdateRows r = core_update_rows(k);
+    if (!span.list && !open_sums) return core_lanes().update(r, ncen, tolerance) || above;
+    const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
+    for (int i = 0; i < span.count; ++i) {
+        const int j = span.list ? span.list[i] : i + 1;
+        double settled;
+        const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, false);
+        if (open_sums) closed_q[j] += fresh;
+        CoreSettleAt<CoreLanes1>(r, one, j, settled);
+    }
+    return above;
+}
+
+// The closed update of an iteration, chain after chain in chain order as
+// soon as each chain's response time is known (while its rows are still
+// near), the sums it adds to cleared first.
+struct CoreUpdater {
+    int ncl, ncen;
+    bool open_sums;
+    double tolerance;
+    bool from_estimate;
+    CsEstimate estimate;
+    int next = 1;          // the first chain not yet updated
+    bool above = false;    // a change above the tolerance
+
+    CoreUpdater(int closed, int centres, bool sums, double tol, bool first, CsEstimate est)
+        : ncl(closed), ncen(centres), open_sums(sums), tolerance(tol), from_estimate(first), estimate(est) {
+        CoreScratch &s = core_scratch;
+        for (int j = 1; j <= ncen; ++j) s.seen_next[j] = 0.0;
+        if (open_sums)
+            for (int j = 1; j <= ncen; ++j) s.closed_q[j] = 0.0;
+        for (int k = 1; k <= ncl; ++k) s.rt_known[k] = 0;
+    }
+    // Chain k's response time is known: updates every chain whose turn has
+    // come.
+    void Known(int k) {
+        CoreScratch &s = core_scratch;
+        s.rt_known[k] = 1;
+        for (; next <= ncl && s.rt_known[next]; ++next)
+            above |= core_update_chain(next, ncen, open_sums, tolerance, from_estimate, estimate);
+    }
+};
 
 // Σ over centres, in centre order, of serial weight · visits · residence,
 // for the `n` chains of `group` side by side (CoreResponseGroup); with
@@ -701,129 +818,84 @@ void core_response_group(const int *group, int n, int ncen, bool residences) {
 
 // The response times of chains `first` to `last`: a chain on its list of
 // centres alone, the others as many at a time as the loops take (closed
-// ones making their residences on the way, `residences`).
-void core_response_times(int first, int last, int ncen, bool residences) {
+// ones making their residences at the first-come-first-served centres on
+// the way, `residences`).
+void core_response_times(int first, int last, int ncen, bool residences, CoreUpdater *updater) {
     CoreScratch &s = core_scratch;
     int group[kCoreMaxGroup];
     const int most = core_lanes().group;
     int n = 0;
+    const double *__restrict all = s.seen_all.data();
+    const double *__restrict inv_room = s.inv_room.data();
+    const double *__restrict fcfs = s.fcfs_mask.data();
     for (int k = first; k <= last; ++k) {
         const CoreSpan span = core_span(k, ncen);
         if (span.list) {
-            const double *gv = s.gv[k], *w = s.w[k];
+            const double *__restrict gv = s.gv[k];
+            double *__restrict w = s.w[k];
             double r = 0.0;
-            for (int i = 0; i < span.count; ++i) r += gv[span.list[i]] * w[span.list[i]];
+            if (residences) {
+                const double *__restrict sv = s.sv[k];
+                const double *__restrict f = s.f[k];
+                const double *__restrict fixed = s.fixed[k];
+                for (int i = 0; i < span.count; ++i) {
+                    const int j = span.list[i];
+                    if (CoreLanes1::LoadMask(fcfs + j))
+                        w[j] = CoreResidenceAt<CoreLanes1>(sv, all[j], f, fixed, inv_room[j], j);
+                    r += gv[j] * w[j];
+                }
+            } else {
+                for (int i = 0; i < span.count; ++i) r += gv[span.list[i]] * w[span.list[i]];
+            }
             ch_rt[k] = r;
+            if (updater) updater->Known(k);
             continue;
         }
         group[n++] = k;
         if (n == most) {
             core_response_group(group, n, ncen, residences);
+            for (int i = 0; i < n && updater; ++i) updater->Known(group[i]);
             n = 0;
         }
     }
     if (n > 0) core_response_group(group, n, ncen, residences);
+    for (int i = 0; i < n && updater; ++i) updater->Known(group[i]);
 }
 
-// The residences of the closed chains and their response times: those of
-// a chain on its list first, then at delays and priority queues; the
-// chains over every centre make theirs at the first-come-first-served
-// centres with their response sums.
-void core_closed_residences(int ncl, int ncen) {
-    CoreScratch &s = core_scratch;
-    const double *__restrict all = s.seen_all.data();
-    const double *__restrict inv_room = s.inv_room.data();
-    for (int k = 1; k <= ncl; ++k) {
-        const CoreSpan span = core_span(k, ncen);
-        if (!span.list) continue;
-        const double *__restrict sv = s.sv[k];
-        const double *__restrict f = s.f[k];
-        const double *__restrict fixed = s.fixed[k];
-        double *__restrict w = s.w[k];
-        for (int i = 0; i < span.count; ++i) {
-            const int j = span.list[i];
-            w[j] = CoreResidenceAt<CoreLanes1>(sv, all[j], f, fixed, inv_room[j], j);
-        }
-    }
+// The residences of the closed chains, their response times and their
+// update: at delays, priority queues and multi-server centres first (none
+// of them reads another residence, nor what an update writes), then every
+// chain makes its residences at the first-come-first-served centres with
+// its response sum, and is updated. Answers whether a change is above the
+// tolerance.
+bool core_closed_iteration(int ncl, int ncen, bool open_sums, double tolerance, bool from_estimate,
+                           CsEstimate estimate) {
     core_closed_special(ncl);
-    core_response_times(1, ncl, ncen, true);
+    CoreUpdater updater(ncl, ncen, open_sums, tolerance, from_estimate, estimate);
+    core_response_times(1, ncl, ncen, true, &updater);
+    return updater.above;
 }
 
-// The rows of closed chain k that its update reads and writes.
-inline CoreUpdateRows core_update_rows(int k) {
+// The throughputs and utilisations of the closed chains, which the update
+// leaves: at the priority and multi-server centres, whose residences read
+// the utilisations, after every update (`everywhere` false), and at every
+// centre of each chain's list when a complete call ends.
+void core_closed_flows(int ncl, int ncen, bool everywhere) {
     CoreScratch &s = core_scratch;
-    return {s.mpl_per_rt[k], s.inv_mpl[k], ch_mpl[k], s.v[k], s.sv[k], s.w[k],
-            s.q[k], s.x[k], s.u[k], s.f_next[k], s.seen_next.data()};
-}
-
-// The first iteration at the centres off chain k's list: its throughput
-// there is 0, so its queue length goes from the estimate to 0 (the fresh
-// value 0·w), and that change counts for the convergence test.
-bool core_closed_off_list(int k, int ncen, double tolerance, CsEstimate estimate) {
-    CoreScratch &s = core_scratch;
-    const double inv_n = s.inv_mpl[k];
-    if (estimate != CsEstimate::kGiven) return std::fabs(s.start[k]) * inv_n > tolerance;
-    double *q = s.q[k];
-    bool above = false;
-    core_each_off_list(core_span(k, ncen), ncen, [&](int j) {
-        above |= std::fabs(q[j]) * inv_n > tolerance;
-        q[j] = 0.0;
-    });
-    return above;
-}
-
-// New closed values of every closed chain. With open chains the queue
-// length stays the fresh value for their sums, and the closed totals per
-// centre are added up (in chain order); without, it is at once x·w, and the
-// next iteration's fractions and sums are made from it (f_next,
-// seen_next). `from_estimate`: the first iteration on an estimate that may
-// not be 0 off the lists.
-bool core_closed_update(int ncl, int ncen, bool open, double tolerance, bool from_estimate, CsEstimate estimate) {
-    double *__restrict closed_q = core_scratch.closed_q.data();
-    double *__restrict seen_next = core_scratch.seen_next.data();
-    for (int j = 1; j <= ncen; ++j) (open ? closed_q : seen_next)[j] = 0.0;
-    bool above = false;
     for (int k = 1; k <= ncl; ++k) {
-        const CoreSpan span = core_span(k, ncen);
-        if (span.list && from_estimate) above |= core_closed_off_list(k, ncen, tolerance, estimate);
         const CoreUpdateRows r = core_update_rows(k);
-        if (!span.list && !open) {
-            above |= core_lanes().update(r, ncen, tolerance);
+        const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
+        if (!everywhere) {
+            const int *special = s.special_list[k];
+            for (int i = 0; i < s.special_count[k]; ++i) CoreFlow<CoreLanes1>(r, one, special[i]).Store(r, special[i]);
             continue;
         }
-        const CoreUpdateLanes<CoreLanes1> one(r, tolerance);
-        for (int i = 0; i < span.count; ++i) {
-            const int j = span.list ? span.list[i] : i + 1;
-            double settled;
-            const double fresh = CoreUpdateAt<CoreLanes1>(r, one, j, above, settled, true);
-            if (open) {
-                r.q[j] = fresh;
-                closed_q[j] += fresh;
-            } else {
-                CoreSettleAt<CoreLanes1>(r, one, j, settled);
-            }
-        }
-    }
-    return above;
-}
-
-// Without open chains, the update leaves the throughputs and utilisations
-// of the chains that run over every centre: at the priority and
-// multi-server centres, whose residences read the utilisations, after every
-// update (`everywhere` false), and
-// at every centre when the call ends.
-void core_dense_flows(int ncl, int ncen, bool everywhere) {
-    CoreScratch &s = core_scratch;
-    for (int k = 1; k <= ncl; ++k) {
-        if (s.listed[k] > 0) continue;
-        const CoreUpdateRows r = core_update_rows(k);
-        if (everywhere) {
+        const CoreSpan span = core_span(k, ncen);
+        if (!span.list) {
             core_lanes().flows(r, ncen);
             continue;
         }
-        const CoreUpdateLanes<CoreLanes1> one(r, 0.0);
-        for (const int *j = s.priority_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
-        for (const int *j = s.ms_centres.data(); *j; ++j) CoreFlow<CoreLanes1>(r, one, *j).Store(r, *j);
+        for (int i = 0; i < span.count; ++i) CoreFlow<CoreLanes1>(r, one, span.list[i]).Store(r, span.list[i]);
     }
 }
 
@@ -875,19 +947,17 @@ void core_open_residences(int nch, int ncl, int ncen) {
         for (int k = ncl + 1; k <= nch; ++k) s.w[k][*j] = s.sv[k][*j];
     for (const int *j = s.priority_centres.data(); *j; ++j) core_priority_open(*j, nch, ncl);
     for (const int *j = s.ms_centres.data(); *j; ++j) core_multiserver(*j, CsMsWhich::kOpen);
-    core_response_times(ncl + 1, nch, ncen, false);
+    core_response_times(ncl + 1, nch, ncen, false, nullptr);
 }
 
-// The open chains' residences and response times, then every queue length
+// The open chains' residences and response times, then their queue lengths
 // as throughput times residence. No closed value of an iteration reads what
 // the open chains get (the open load they put on each centre is fixed for
-// the call), so a call that is not `complete`, which hands on only the
-// closed queue lengths, leaves the open chains out.
-void core_open_update(int nch, int ncl, int ncen, bool complete) {
+// the call), so only a complete call makes them.
+void core_open_update(int nch, int ncl, int ncen) {
     CoreScratch &s = core_scratch;
-    if (complete) core_open_residences(nch, ncl, ncen);
-    const int last = complete ? nch : ncl;
-    for (int k = 1; k <= last; ++k) {
+    core_open_residences(nch, ncl, ncen);
+    for (int k = ncl + 1; k <= nch; ++k) {
         const double *__restrict x = s.x[k];
         const double *__restrict w = s.w[k];
         double *__restrict q = s.q[k];
@@ -898,6 +968,17 @@ void core_open_update(int nch, int ncl, int ncen, bool complete) {
             for (int i = 0; i < span.count; ++i) q[span.list[i]] = x[span.list[i]] * w[span.list[i]];
         }
     }
+}
+
+// Stores a value that no call reads soon (a reduced population's plane,
+// read again in the next pass) past the caches, so that the store does
+// not first fetch its line.
+inline void core_store_apart(double *to, double value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    _mm_stream_si64(reinterpret_cast<long long *>(to), std::bit_cast<long long>(value));
+#else
+    *to = value;
+#endif
 }
 
 // Back into the solver's tables: queue lengths, residences and response
@@ -916,7 +997,7 @@ void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool comp
             const double *q = s.q[k];
             if (queues.packed) {
                 double *packed = queues.packed + s.packed_offset[k];
-                for (int i = 0; i < span.count; ++i) packed[i] = q[span.list ? span.list[i] : i + 1];
+                for (int i = 0; i < span.count; ++i) core_store_apart(packed + i, q[span.list ? span.list[i] : i + 1]);
                 continue;
             }
             for (int i = 0; i < span.count; ++i) {
@@ -924,25 +1005,20 @@ void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool comp
                 queues.rows[j][k] = q[j];
             }
         }
+#ifdef __SSE2__
+        _mm_sfence();
+#endif
         return;
     }
     assert(!queues.packed);
-    const CsRows<double> Q = queues.rows;
+    // Off the lists first, into the core's own rows (no iteration reads
+    // them there any more), then every row into the tables by centre,
+    // a few chains at a time so that each stores whole lines.
     for (int k = 1; k <= nch; ++k) {
         const CoreSpan span = core_span(k, ncen);
-        const bool closed = k <= ncl;
-        const double *q = s.q[k], *w = s.w[k], *f = s.f[k], *x = s.x[k], *u = s.u[k];
-        for (int i = 0; i < span.count; ++i) {
-            const int j = span.list ? span.list[i] : i + 1;
-            Q[j][k] = q[j];
-            ch_wait[j][k] = w[j];
-            if (closed) {
-                F[j][k] = f[j];
-                ch_tpt[j][k] = x[j];
-                ch_util[j][k] = s.ms_place[j] >= 0 ? u[j] / std::max(nproc[j], 1) : u[j];
-            }
-        }
         if (!span.list) continue;
+        const bool closed = k <= ncl;
+        double *q = s.q[k], *w = s.w[k], *f = s.f[k], *x = s.x[k], *u = s.u[k];
         const double spread = closed ? s.start[k] * s.inv_mpl[k] : 0.0;
         core_each_off_list(span, ncen, [&](int j) {
             const bool delay = center_type[j] == CS_DELAY;
@@ -951,19 +1027,38 @@ void core_finish(int nch, int ncl, int ncen, const CoreQueues &queues, bool comp
             const bool ms = s.ms_place[j] >= 0;
             if (closed) {
                 const double fraction = !single ? 0.0 : estimate == CsEstimate::kGiven ? f[j] : spread;
-                Q[j][k] = 0.0;
-                F[j][k] = fraction;
-                ch_tpt[j][k] = 0.0;
-                ch_util[j][k] = 0.0;
-                ch_wait[j][k] = ms      ? s.sv[k][j]
-                                : delay ? w[j]
-                                        : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
+                q[j] = 0.0;
+                f[j] = fraction;
+                x[j] = 0.0;
+                u[j] = 0.0;
+                w[j] = ms      ? s.sv[k][j]
+                       : delay ? w[j]
+                               : core_fcfs_residence(k, j, fraction, core_fixed_sum(k, j, ncl));
             } else {
                 const double residence = ms ? s.sv[k][j] : delay ? w[j] : core_open_residence(k, j);
-                Q[j][k] = x[j] * residence;
-                ch_wait[j][k] = residence;
+                q[j] = x[j] * residence;
+                w[j] = residence;
             }
         });
+    }
+    const CsRows<double> Q = queues.rows;
+    constexpr int kBlock = 8;
+    for (int first = 1; first <= nch; first += kBlock) {
+        const int last = std::min(first + kBlock - 1, nch);
+        const int last_closed = std::min(last, ncl);
+        for (int j = 1; j <= ncen; ++j) {
+            const int servers = s.ms_place[j] >= 0 ? std::max(nproc[j], 1) : 0;
+            double *qj = Q[j], *wj = ch_wait[j], *fj = F[j], *xj = ch_tpt[j], *uj = ch_util[j];
+            for (int k = first; k <= last; ++k) {
+                qj[k] = s.q[k][j];
+                wj[k] = s.w[k][j];
+            }
+            for (int k = first; k <= last_closed; ++k) {
+                fj[k] = s.f[k][j];
+                xj[k] = s.x[k][j];
+                uj[k] = servers ? s.u[k][j] / servers : s.u[k][j];
+            }
+        }
     }
 }
 
@@ -982,6 +1077,10 @@ void CsCoreReserve(int centers, int chains) {
     s.is_priority.Grow(centers);
     s.work_list.Grow(chains, centers);
     s.listed.Grow(chains);
+    s.special_list.Grow(chains, centers);
+    s.special_count.Grow(chains);
+    s.readers.Grow(centers, chains);
+    s.reader_count.Grow(centers);
     s.refresh_cost.Grow(chains);
     s.visitors.Grow(centers, chains);
     s.visitor_count.Grow(centers);
@@ -993,6 +1092,7 @@ void CsCoreReserve(int centers, int chains) {
     s.prefix_u.Grow(chains + 1);
     s.inv_mpl.Grow(chains);
     s.mpl_per_rt.Grow(chains);
+    s.rt_known.Grow(chains);
     s.seen_all.Grow(centers);
     s.seen_next.Grow(centers);
     s.closed_q.Grow(centers);
@@ -1023,6 +1123,10 @@ void CsCoreRelease() {
     s.is_priority.Release();
     s.work_list.Release();
     s.listed.Release();
+    s.special_list.Release();
+    s.special_count.Release();
+    s.readers.Release();
+    s.reader_count.Release();
     s.refresh_cost.Release();
     s.visitors.Release();
     s.visitor_count.Release();
@@ -1036,6 +1140,7 @@ void CsCoreRelease() {
     s.prefix_u.Release();
     s.inv_mpl.Release();
     s.mpl_per_rt.Release();
+    s.rt_known.Release();
     s.seen_all.Release();
     s.seen_next.Release();
     s.closed_q.Release();
@@ -1083,6 +1188,11 @@ long CsCorePackedSize() { return core_scratch.packed_size; }
 
 const long *CsCoreVisitorSlots(int j) { return core_scratch.visitor_slot[j]; }
 
+const int *CsCoreDeviationReaders(int j, int *count) {
+    *count = core_scratch.reader_count[j];
+    return core_scratch.readers[j];
+}
+
 double *CsCoreDeviationRow(int j, int c) { return core_deviation_row(j, c); }
 
 namespace {
@@ -1095,32 +1205,26 @@ CsConvergence core_solve(int nch, int ncl, int ncen, const CoreQueues &Q, double
 
     int iterations = 0;
     bool converged = false;
-    const bool open = nch > ncl;
+    const bool open_sums = complete && nch > ncl;
     for (;;) {
         const bool first = iterations == 0;
         const bool from_estimate = first && estimate != CsEstimate::kOwn;
-        // Without open chains the last update made this iteration's
-        // fractions.
-        if (first || open) core_fractions(ncl, ncen, estimate, first);
-        core_closed_residences(ncl, ncen);
-        double *n_per_rt = s.mpl_per_rt.data();
-        for (int k = 1; k <= ncl; ++k) n_per_rt[k] = ch_rt[k] > 0.0 ? ch_mpl[k] / ch_rt[k] : 0.0;
+        // After the first, the last update made this iteration's fractions.
+        if (first) core_fractions(ncl, ncen, estimate, first);
         // Converged when no closed change anywhere is above the tolerance
         // (the largest change at most the tolerance).
-        const bool above = core_closed_update(ncl, ncen, open, tolerance, from_estimate, estimate);
-        if (open) core_open_update(nch, ncl, ncen, complete);
-        else if (s.priority_centres[0] || s.ms_centres[0]) core_dense_flows(ncl, ncen, false);
+        const bool above = core_closed_iteration(ncl, ncen, open_sums, tolerance, from_estimate, estimate);
+        if (s.priority_centres[0] || s.ms_centres[0]) core_closed_flows(ncl, ncen, false);
+        if (open_sums) core_open_update(nch, ncl, ncen);
 
         const bool last = iterations > 1000;
         ++iterations;
         converged = !above;
         if (converged || last) break;
-        if (!open) {
-            s.f.Swap(s.f_next);
-            s.seen_all.Swap(s.seen_next);
-        }
+        s.f.Swap(s.f_next);
+        s.seen_all.Swap(s.seen_next);
     }
-    if (!open) core_dense_flows(ncl, ncen, true);
+    if (complete) core_closed_flows(ncl, ncen, true);
     core_finish(nch, ncl, ncen, Q, complete, iterations == 1, estimate);
     ++cs_solver_stats.core_calls;
     cs_solver_stats.core_iterations += iterations;

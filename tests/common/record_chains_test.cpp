@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "lib_memory.h"
 #include "lib_records.h"
@@ -112,6 +113,44 @@ TEST(Records, NamelessRecords) {
     LibStorageRecord *third = &later.add("net")->head;
     (void)first;
     EXPECT_EQ(LibFindRecord(later.first(), LIB_FIND_NAME, "NET"), third);
+}
+
+// Names are compared as upper case on their first 1023 characters: names
+// that differ only past those are the same name, prefixes and names one
+// letter longer are not; the first record of a name is found, and a
+// nameless record is passed over. A name index of the chain finds the same
+// records.
+TEST(Records, NamesCompareOnTheirFirst1023Characters) {
+    const std::string stem(1023, 'x');
+    Chain chain;
+    LibStorageRecord *short_one = &chain.add("d1")->head;
+    LibStorageRecord *long_one = &chain.add((stem + "tail").c_str())->head;
+    chain.add(nullptr);
+    LibStorageRecord *almost = &chain.add(std::string(1022, 'y').c_str())->head;
+    chain.add("D1");   // a second record of the first name
+    struct Case {
+        std::string key;
+        LibStorageRecord *want;
+    } cases[] = {
+        {"D1", short_one},          {"d", nullptr},           {"d12", nullptr},
+        {stem, long_one},           {std::string(1023, 'X') + "other", long_one},
+        {std::string(1022, 'x'), nullptr},
+        {std::string(1022, 'Y'), almost}, {std::string(1023, 'y'), nullptr},
+    };
+    const LibNameIndex index(chain.first());
+    for (const Case &c : cases) {
+        EXPECT_EQ(LibFindRecord(chain.first(), LIB_FIND_NAME, c.key.c_str()), c.want) << c.key.size();
+        EXPECT_EQ(index.Find(c.key.c_str()), c.want) << c.key.size();
+    }
+    EXPECT_EQ(index.Find(nullptr), nullptr);
+
+    // A chain whose first record has no name finds nothing by name.
+    Chain unnamed_first;
+    unnamed_first.add(nullptr);
+    unnamed_first.add("d1");
+    EXPECT_EQ(LibFindRecord(unnamed_first.first(), LIB_FIND_NAME, "d1"), nullptr);
+    EXPECT_EQ(LibNameIndex(unnamed_first.first()).Find("d1"), nullptr);
+    EXPECT_EQ(LibNameIndex(nullptr).Find("d1"), nullptr);
 }
 
 TEST(Records, AppendLinksBothWays) {

@@ -4,6 +4,7 @@
 
 #include "di_refdb.h"
 #include "lib_codes.h"
+#include "lib_root.h"
 #include "model_fixture.h"
 #include "test_support.h"
 
@@ -17,6 +18,7 @@ class LookupTest : public ModelTest {
         CsResetCpuDb();
         CsResetDiskDb();
         CsResetAlphaDba();
+        LibResetRootCache();   // a test's own root must not outlive it
         ModelTest::TearDown();
     }
 };
@@ -122,6 +124,7 @@ TEST_F(LookupTest, AlphaDatabaseFormat) {
     vtest::WriteFile(root.file("db/vantrel_messages.msg"),
                      vtest::ReadFile(vtest::StageRoot() + "/db/vantrel_messages.msg"));
     vtest::ScopedEnv library("VANTREL_LIBRARY", root.path().c_str());
+    LibResetRootCache();   // the root is read once a process: read it again
     const std::string path = root.file("db/vantrel_axp_appl.dba");
 
     EXPECT_EQ(CsReadAlphaDba(), 0);   // missing: quietly nothing

@@ -1,5 +1,5 @@
 // Process information, thread and usage records from Linux /proc/<pid>
-// (stat, status, io, cmdline, task) below the layer's root.
+// (stat, statm, status, io, cmdline, task) below the layer's root.
 #include "sol_platform.h"
 
 #include <dirent.h>
@@ -169,8 +169,8 @@ bool procfs_live() {
     return live;
 }
 
-// On the running system a scan keeps each process's stat file, and the io
-// files of its threads, open from scan to scan and reads them
+// On the running system a scan keeps each process's stat and statm files,
+// and the io files of its threads, open from scan to scan and reads them
 // again from offset 0: procfs makes a file's text afresh at every read from
 // its start. A descriptor stays bound to the process it was opened for:
 // once that process is gone a read fails (ESRCH), and a new process given

@@ -7,6 +7,7 @@
 #include <linux/sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sol_platform.h"
 
@@ -196,6 +198,59 @@ TEST(KeptProcessFiles, AnEndedProcessAndANewOneOfItsId) {
         EXPECT_EQ(Scan(pid).read, -1);
         EXPECT_EQ(DescriptorsOn(pid), 0);
     }
+}
+
+// How many descriptors this process has open.
+int OpenDescriptors() {
+    int open = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++open;
+    return open;
+}
+
+// With a small limit on open files, scans keep no more descriptors than
+// leave 256 free: every process is still read (past the cap by opening,
+// reading and closing its files), and the program can still open files of
+// its own.
+TEST(KeptProcessFiles, ASmallFileLimitStillLeavesRoomForTheProgramsOwnFiles) {
+    SolSetRoot("");
+    std::vector<pid_t> pids;
+    ASSERT_EQ(sol_list_pids(pids), 0);
+    if (pids.size() < 60) GTEST_SKIP() << "too few processes here to fill the room: " << pids.size();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The hard limit too, so that the layer cannot raise the soft one.
+        const rlimit small{320, 320};
+        if (setrlimit(RLIMIT_NOFILE, &small) != 0) _exit(10);
+        const int before = OpenDescriptors();
+        for (int scan = 0; scan < 3; ++scan) {
+            std::vector<pid_t> now;
+            if (sol_list_pids(now) != 0) _exit(11);
+            std::size_t read = 0;
+            SolProcScanBegin();
+            for (const pid_t pid : now) {
+                psinfo_t info{};
+                prusage_t usage{};
+                if (sol_read_figures(pid, &info, &usage) == 0) ++read;
+            }
+            SolProcScanEnd();
+            if (read + 10 < now.size()) _exit(12);                  // a few may end meanwhile
+            if (OpenDescriptors() - before > 320 - 256) _exit(13);   // the cap
+        }
+        std::vector<int> own;
+        for (int i = 0; i < 200; ++i) {
+            const int fd = open("/dev/null", O_RDONLY);
+            if (fd < 0) _exit(14);
+            own.push_back(fd);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 limit, 11 listing, 12 processes not read, 13 over the cap, 14 no room left";
 }
 
 }  // namespace

@@ -1052,64 +1052,80 @@ pid_t StartSleep(const char *seconds, pid_t at = 0) {
     return pid;
 }
 
-void StopSleep(pid_t pid) {
+void StopSleep(pid_t &pid) {
+    if (pid <= 0) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    pid = 0;
 }
+
+// A `sleep` of the test's, ended with the test however it ends.
+struct Sleeper {
+    pid_t pid = 0;
+    ~Sleeper() { StopSleep(pid); }
+};
 
 // On this machine, whose process files a scan keeps open: a process that
 // ends between two scans is written a last time as itself, and so is a new
 // process that was given its id (where the test can choose the id) and
-// one that was given a new id.
+// one that was given a new id; with the exit accounting where the machine
+// gives it (which finds the ended process gone before the scan), and
+// without it (the scan meets the new process where the ended one was).
 TEST_F(MetricClassFixture, OnThisMachineEndedProcessesAndNewOnesOfTheirIdsAreWrittenAsThemselves) {
     SolSetRoot("");
     cmdline.process = 1;
-    const pid_t reused = StartSleep("3600");
-    const pid_t freed = StartSleep("3602");
-    ASSERT_GT(reused, 0);
-    ASSERT_GT(freed, 0);
-    ASSERT_EQ(GetProcessClassInfo(), 1);   // the table
-    ScanProcesses();
-    class_now += 10;
-    ScanProcesses();   // read through the descriptors kept by the first
-    StopSleep(reused);
-    StopSleep(freed);
-    const pid_t fresh = StartSleep("3601", reused);
-    ASSERT_GT(fresh, 0);
-    if (fresh != reused) std::printf("the id could not be chosen here: the new process is %d\n", fresh);
-    class_now += 10;
-    ScanProcesses();
-    FirstPass = 0;
-    ASSERT_EQ(GetProcessClassInfo(), 1);
-    // The commands written for the three ids, in the order written.
-    auto written = [&](std::size_t from) {
-        std::map<std::int32_t, std::vector<std::string>> commands;
-        const auto records = DataRecords();
-        for (std::size_t i = from; i < records.size(); ++i) {
-            const ProcFields f = ParseProcess(records[i]);
-            if (f.pid == reused || f.pid == freed || f.pid == fresh) commands[f.pid].push_back(f.command);
+    for (const bool accounting : {true, false}) {
+        SCOPED_TRACE(accounting ? "exit accounting as the machine gives it" : "no exit accounting");
+        ZkduResetProcessClass();
+        FirstPass = 1;
+        const std::size_t start = DataRecords().size();
+        Sleeper reused{StartSleep("3600")}, freed{StartSleep("3602")}, fresh;
+        ASSERT_GT(reused.pid, 0);
+        ASSERT_GT(freed.pid, 0);
+        ASSERT_EQ(GetProcessClassInfo(), 1);   // the table
+        if (!accounting) sol_exitacct_close();
+        ScanProcesses();
+        class_now += 10;
+        ScanProcesses();   // read through the descriptors kept by the first
+        const pid_t old = reused.pid, ended = freed.pid;
+        StopSleep(reused.pid);
+        StopSleep(freed.pid);
+        fresh.pid = StartSleep("3601", old);
+        ASSERT_GT(fresh.pid, 0);
+        if (fresh.pid != old) std::printf("the id could not be chosen here: the new process is %d\n", fresh.pid);
+        class_now += 10;
+        ScanProcesses();
+        FirstPass = 0;
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        // The commands written for the three ids, in the order written.
+        auto written = [&](std::size_t from) {
+            std::map<std::int32_t, std::vector<std::string>> commands;
+            const auto records = DataRecords();
+            for (std::size_t i = from; i < records.size(); ++i) {
+                const ProcFields f = ParseProcess(records[i]);
+                if (f.pid == old || f.pid == ended || f.pid == fresh.pid) commands[f.pid].push_back(f.command);
+            }
+            return std::make_pair(commands, records.size());
+        };
+        const auto [first, count] = written(start);
+        ASSERT_EQ(first.count(ended), 1u);
+        EXPECT_EQ(first.at(ended), std::vector<std::string>{"sleep 3602"});
+        if (fresh.pid == old) {
+            EXPECT_EQ(first.at(old), (std::vector<std::string>{"sleep 3600", "sleep 3601"}));
+        } else {
+            EXPECT_EQ(first.at(old), std::vector<std::string>{"sleep 3600"});
+            EXPECT_EQ(first.at(fresh.pid), std::vector<std::string>{"sleep 3601"});
         }
-        return std::make_pair(commands, records.size());
-    };
-    const auto [first, count] = written(0);
-    ASSERT_EQ(first.count(freed), 1u);
-    EXPECT_EQ(first.at(freed), std::vector<std::string>{"sleep 3602"});
-    if (fresh == reused) {
-        EXPECT_EQ(first.at(reused), (std::vector<std::string>{"sleep 3600", "sleep 3601"}));
-    } else {
-        EXPECT_EQ(first.at(reused), std::vector<std::string>{"sleep 3600"});
-        EXPECT_EQ(first.at(fresh), std::vector<std::string>{"sleep 3601"});
-    }
 
-    // The next dump: the new process alone, as itself.
-    class_now += 10;
-    ScanProcesses();
-    ASSERT_EQ(GetProcessClassInfo(), 1);
-    const auto second = written(count).first;
-    StopSleep(fresh);
-    EXPECT_EQ(second.count(freed), fresh == freed ? 1u : 0u);
-    ASSERT_EQ(second.count(fresh), 1u);
-    EXPECT_EQ(second.at(fresh), std::vector<std::string>{"sleep 3601"});
+        // The next dump: the new process alone, as itself.
+        class_now += 10;
+        ScanProcesses();
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        const auto second = written(count).first;
+        EXPECT_EQ(second.count(ended), fresh.pid == ended ? 1u : 0u);
+        ASSERT_EQ(second.count(fresh.pid), 1u);
+        EXPECT_EQ(second.at(fresh.pid), std::vector<std::string>{"sleep 3601"});
+    }
 }
 
 }  // namespace

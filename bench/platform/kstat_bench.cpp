@@ -26,9 +26,9 @@ int WalkChain() {
     return read;
 }
 
-// Processes whose records were read: information, usage, first thread and
-// priority, inside the bounds of one scan as the collector's process class
-// reads them.
+// Processes whose figures were read inside the bounds of one scan, as the
+// collector's process class reads the processes it knows (information and
+// usage without the ids and the argument list).
 int ScanProcesses() {
     std::vector<pid_t> pids;
     if (sol_list_pids(pids) != 0) return -1;
@@ -37,11 +37,7 @@ int ScanProcesses() {
     for (const pid_t pid : pids) {
         psinfo_t info{};
         prusage_t usage{};
-        lwpsinfo_t lwp{};
-        int nice = 0;
-        if (sol_read_psinfo(pid, &info) == 0 && sol_read_usage(pid, &usage) == 0 &&
-            sol_read_lwpsinfo(pid, 1, &lwp) == 0 && sol_getpriority(pid, &nice) == 0)
-            ++read;
+        if (sol_read_figures(pid, &info, &usage) == 0) ++read;
     }
     SolProcScanEnd();
     return read;

@@ -4,19 +4,26 @@
 # by side on this machine. Installs sysstat when it is missing (as root).
 # Then the collector itself, every class at its default scan (2 s), runs
 # beside sadc and pidstat for the same samples, with the machine brought to
-# about 300 processes (idle ones started for the run), and the CPU each used
-# a scan is printed (the collector's from its second scan on, start-up
-# left out).
+# `processes` processes (300 unless given; idle ones started for the run and
+# ended after it), and the CPU each used a scan is printed (the collector's
+# from its second scan on, start-up left out).
 #
-#   bench/platform/scan_vs_sysstat.sh [samples]     (2-second interval)
+#   bench/platform/scan_vs_sysstat.sh [samples [processes]]   (2-second interval)
+#
+# COLLECTOR=<tezo_ruzidoz> runs that collector instead of the one built here
+# and KSTAT_BENCH=<kstat_bench> that statistics bench (builds of another
+# revision, to take before and after in turn).
 set -eu
 samples=${1:-15}
+target=${2:-300}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build="$src/build/rel"
 if ! command -v pidstat >/dev/null 2>&1; then
     apt-get install -y sysstat >/dev/null
 fi
 sadc=/usr/lib/sysstat/sadc
+collector_bin=${COLLECTOR:-$build/ruzidoz/tezo_ruzidoz}
+bench_bin=${KSTAT_BENCH:-$build/bench/platform/kstat_bench}
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j3 --target kstat_bench tezo_ruzidoz >/dev/null
 work=$(mktemp -d)
@@ -26,6 +33,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # cpu COMMAND...: user + system CPU seconds of the command.
 cpu() {
@@ -33,41 +41,52 @@ cpu() {
     awk '{ printf "%.4f", $1 + $2 }' "$work/time"
 }
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), processes: $(ls -d /proc/[0-9]* 2>/dev/null | wc -l)"
+# processes: how many the machine runs now.
+processes() { ls -d /proc/[0-9]* 2>/dev/null | wc -l; }
+# Idle processes up to the target (others' processes come and go), for
+# every part of the run.
+n=0
+top_up() {
+    have=$(processes)
+    while [ "$have" -lt "$target" ]; do
+        sleep 3600 &
+        idle="$idle $!"
+        n=$((n + 1))
+        have=$((have + 1))
+    done
+}
+top_up
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), processes: $(processes) with $n idle ones started"
 sa=$(cpu "$sadc" -S XALL 2 "$samples" "$work/sa")
 pid=$(cpu pidstat -u -r -d -p ALL 2 "$samples")
-"$build/bench/platform/kstat_bench" | tail -1
+"$bench_bin" | tail -1
 awk -v s="$sa" -v p="$pid" -v n="$samples" 'BEGIN {
     printf "sadc -S XALL: %.2f ms of CPU a sample; pidstat -u -r -d -p ALL: %.2f ms a sample; together %.2f ms\n",
            s / n * 1000, p / n * 1000, (s + p) / n * 1000 }'
 
-# The whole collector beside sadc and pidstat, about 300 processes.
-have=$(ls -d /proc/[0-9]* 2>/dev/null | wc -l)
-n=0
-while [ $((have + n)) -lt 300 ]; do
-    sleep 3600 &
-    idle="$idle $!"
-    n=$((n + 1))
-done
+# The whole collector beside sadc and pidstat.
+top_up
 # ticks PID: user + system clock ticks the process has used.
 ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 hz=$(getconf CLK_TCK)
 user=$(id -un)
 root="$work/root"
 mkdir -p "$root/data" "$root/logs" "$root/tmp" "$root/settings" "$root/bin"
-"$build/ruzidoz/tezo_ruzidoz" -rootdir "$root" -nofork -user "$user" -retain 0 >"$work/collector.out" 2>&1 &
+"$collector_bin" -rootdir "$root" -nofork -user "$user" -retain 0 >"$work/collector.out" 2>&1 &
 collector=$!
 sleep 3
 first=$(ticks "$collector")
 /usr/bin/time -f '%U %S' -o "$work/sa2" "$sadc" -S XALL 2 "$samples" "$work/sa.2" >/dev/null 2>&1 &
 sadc_job=$!
+at_start=$(processes)
 /usr/bin/time -f '%U %S' -o "$work/pid2" pidstat -u -r -d -p ALL 2 "$samples" >/dev/null 2>&1 &
 pid_job=$!
 wait "$sadc_job" "$pid_job" || true
 last=$(ticks "$collector")
-"$build/ruzidoz/tezo_ruzidoz" -rootdir "$root" -silent -stop -user "$user" >/dev/null 2>&1 || kill "$collector"
+"$collector_bin" -rootdir "$root" -silent -stop -user "$user" >/dev/null 2>&1 || kill "$collector"
 wait "$collector" 2>/dev/null || true
-echo "side by side, $(ls -d /proc/[0-9]* 2>/dev/null | wc -l) processes with $n idle ones started, load average $(cut -d' ' -f1-3 /proc/loadavg):"
+echo "side by side, $at_start processes at the start and $(processes) at the end, $n idle ones started, load average $(cut -d' ' -f1-3 /proc/loadavg):"
 awk -v a="$first" -v b="$last" -v hz="$hz" -v n="$samples" \
     -v s="$(awk '{ print $1 + $2 }' "$work/sa2")" -v p="$(awk '{ print $1 + $2 }' "$work/pid2")" 'BEGIN {
     c = (b - a) / hz / n * 1000

@@ -148,6 +148,13 @@ int sol_read_psargs(pid_t pid, psinfo_t *info);
 int sol_read_lwpsinfo(pid_t pid, int lwpid, lwpsinfo_t *info);
 // Its resource usage; the same answers.
 int sol_read_usage(pid_t pid, prusage_t *usage);
+// What changes of a process from one scan to the next, from its stat, statm
+// and its threads' io alone: the information record without the ids
+// (pr_uid, pr_euid, pr_gid, pr_egid 0) and argument list, the sizes as
+// sol_read_psinfo gives them; the usage record without the time stamps
+// (pr_tstamp, pr_rtime) and context switches (pr_vctx, pr_ictx 0). The same
+// answers as the record readers.
+int sol_read_figures(pid_t pid, psinfo_t *info, prusage_t *usage);
 
 // The time now on the clock the process records' start times (pr_start)
 // are read on: since the epoch, as precise as the machine's clock. 0, or -1
@@ -163,7 +170,11 @@ int sol_getpriority(pid_t pid, int *nice);
 int sol_list_pids(std::vector<pid_t> &pids);
 // The bounds of a scan of every process: in between, each process's stat and
 // status files and the uptime are read once, however many of its records
-// are asked for.
+// are asked for. On the running system a scan keeps the stat file of each
+// process it reads (and the io file of one of a single thread) open for the
+// next scans, up to a cap well below the limit on open files (raised
+// towards its hard limit by the first scan); a scan's end closes those of
+// the processes it did not meet.
 void SolProcScanBegin();
 void SolProcScanEnd();
 

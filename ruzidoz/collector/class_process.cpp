@@ -154,6 +154,18 @@ void proc_take_names(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t 
     else std::snprintf(s.command, sizeof s.command, "<%s>", proc_state_name(lwp.pr_state));
 }
 
+// The name of a user, null when it has none: looked up once a dump interval
+// (the user table is read for every lookup).
+std::unordered_map<uid_t, std::string> proc_user_names;
+
+const char *proc_user_name(uid_t uid) {
+    const auto known = proc_user_names.find(uid);
+    if (known != proc_user_names.end()) return known->second.c_str();
+    const passwd *pw = getpwuid(uid);
+    if (!pw) return nullptr;
+    return proc_user_names.emplace(uid, pw->pw_name).first->second.c_str();
+}
+
 void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &lwp) {
     ProcessSample_SUN &s = rec.sample;
     s = ProcessSample_SUN{};
@@ -171,7 +183,7 @@ void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &
     s.status = lwp.pr_state == SZOMB ? 3 : 0;
     int nice = 0;
     s.priority = sol_getpriority(info.pr_pid, &nice) == 0 ? nice : 0;
-    if (const passwd *pw = getpwuid(info.pr_euid)) proc_copy(s.user, sizeof s.user, pw->pw_name);
+    if (const char *user = proc_user_name(info.pr_euid)) proc_copy(s.user, sizeof s.user, user);
     else ZkduLog(1, "NewProcessInfo: Unable to get user with uid: %d\n", static_cast<int>(info.pr_euid));
 }
 
@@ -282,9 +294,9 @@ void proc_add_ended(const prexit_t &account, double now) {
 // Whether the process the record was made for still runs: its id is in
 // /proc for a process of its start time that is not a zombie.
 bool proc_still_runs(pid_t pid, const ProcessRecord &rec) {
-    psinfo_t info{};
-    if (sol_read_psinfo_noargs(pid, &info) != 0) return false;
-    return proc_same_time(info.pr_start, rec.start) && info.pr_lwp.pr_state != SZOMB;
+    lwpsinfo_t lwp{};
+    if (sol_read_lwpsinfo(pid, 1, &lwp) != 0) return false;
+    return proc_same_time(lwp.pr_start, rec.start) && lwp.pr_state != SZOMB;
 }
 
 void proc_take_account(const prexit_t &account, double now) {
@@ -389,21 +401,18 @@ void ScanProcesses() {
     for (const pid_t pid : pids) {
         psinfo_t info{};
         prusage_t usage{};
-        lwpsinfo_t lwp{};
-        // The argument list only matters to a process met for the first
-        // time: it is read for those alone, below.
-        if (sol_read_psinfo_noargs(pid, &info) != 0) {
+        // What changes from scan to scan; the ids and the argument list
+        // only matter to a process met for the first time: they are read
+        // for those alone, below.
+        if (sol_read_figures(pid, &info, &usage) != 0) {
             if (errno == EIO)
                 ZkduLog(1, "CreateProcess: failed to read  %s : %s, %d\n", proc_path(pid, "psinfo").c_str(),
                         std::strerror(errno), errno);
-            continue;
-        }
-        if (sol_read_usage(pid, &usage) != 0) {
-            if (errno != ENOENT)
+            else if (errno != ENOENT && errno != ESRCH)
                 ZkduLog(1, "CreateProcess: failed to read  %s : %s\n", proc_path(pid, "usage").c_str(), std::strerror(errno));
             continue;
         }
-        if (sol_read_lwpsinfo(pid, 1, &lwp) != 0) continue;
+        const lwpsinfo_t &lwp = info.pr_lwp;
         ++count;
         if (!keep) continue;
         // The record of this very process: of its start time, and, once
@@ -435,6 +444,8 @@ void ScanProcesses() {
             if (lwp.pr_state == SZOMB && entry->record.sample.status != 4) entry->record.sample.status = 3;
             UpdateProcessInfo(entry->record, info, usage);
         } else {
+            // Its ids and sizes as the information record gives them.
+            if (sol_read_psinfo_noargs(pid, &info) != 0) continue;
             sol_read_psargs(pid, &info);
             auto &bucket = proc_table[static_cast<std::size_t>(pid) % kProcBuckets];
             bucket.emplace_back();
@@ -587,6 +598,7 @@ void PrintProcessInfo() {
     }
     proc_last_dump_at = now;
     proc_loss_logged = false;
+    proc_user_names.clear();
     SysStatSet(SYSSTAT_PROCESSES, count);
 }
 
@@ -629,6 +641,7 @@ void ZkduResetProcessClass() {
     proc_last_dump = 0;
     proc_last_dump_at = 0;
     proc_program_sizes.clear();
+    proc_user_names.clear();
     sol_exitacct_close();
     proc_accounting_tried = false;
     proc_accounting_error = 0;

@@ -1,8 +1,15 @@
 // The CPU and memory classes on a fixture machine: the records of two dumps,
 // counters that wrap, the system statistics fields and the peak scans.
 #include <gtest/gtest.h>
+#include <linux/sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1020,6 +1027,105 @@ TEST_F(MetricClassFixture, AdapterPortsFromFcHostAndAFailedPortWrittenAsZero) {
     ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(ParseTexts(records[2], 1, 6).values, (std::vector<std::int64_t>(6, 0)));
     EXPECT_EQ(ParseTexts(records[4], 1, 6).values, (std::vector<std::int64_t>{0x40 - 0x30, 0, 0, 0, 100, 0}));
+}
+
+// `sleep <seconds>` started on this machine, at process id `at` where the
+// system lets the test choose it (0: any), once it runs that program.
+pid_t StartSleep(const char *seconds, pid_t at = 0) {
+    pid_t pid = -1;
+    if (at > 0) {
+        clone_args args{};
+        args.exit_signal = SIGCHLD;
+        pid_t wanted = at;
+        args.set_tid = reinterpret_cast<std::uint64_t>(&wanted);
+        args.set_tid_size = 1;
+        pid = static_cast<pid_t>(syscall(SYS_clone3, &args, sizeof args));
+    }
+    if (pid < 0) pid = fork();
+    if (pid == 0) {
+        execl("/bin/sleep", "sleep", seconds, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+    for (int i = 0; i < 5000 && vtest::ReadFile(comm) != "sleep\n"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pid;
+}
+
+void StopSleep(pid_t &pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+// A `sleep` of the test's, ended with the test however it ends.
+struct Sleeper {
+    pid_t pid = 0;
+    ~Sleeper() { StopSleep(pid); }
+};
+
+// On this machine, whose process files a scan keeps open: a process that
+// ends between two scans is written a last time as itself, and so is a new
+// process that was given its id (where the test can choose the id) and
+// one that was given a new id; with the exit accounting where the machine
+// gives it (which finds the ended process gone before the scan), and
+// without it (the scan meets the new process where the ended one was).
+TEST_F(MetricClassFixture, OnThisMachineEndedProcessesAndNewOnesOfTheirIdsAreWrittenAsThemselves) {
+    SolSetRoot("");
+    cmdline.process = 1;
+    for (const bool accounting : {true, false}) {
+        SCOPED_TRACE(accounting ? "exit accounting as the machine gives it" : "no exit accounting");
+        ZkduResetProcessClass();
+        FirstPass = 1;
+        const std::size_t start = DataRecords().size();
+        Sleeper reused{StartSleep("3600")}, freed{StartSleep("3602")}, fresh;
+        ASSERT_GT(reused.pid, 0);
+        ASSERT_GT(freed.pid, 0);
+        ASSERT_EQ(GetProcessClassInfo(), 1);   // the table
+        if (!accounting) sol_exitacct_close();
+        ScanProcesses();
+        class_now += 10;
+        ScanProcesses();   // read through the descriptors kept by the first
+        const pid_t old = reused.pid, ended = freed.pid;
+        StopSleep(reused.pid);
+        StopSleep(freed.pid);
+        fresh.pid = StartSleep("3601", old);
+        ASSERT_GT(fresh.pid, 0);
+        if (fresh.pid != old) std::printf("the id could not be chosen here: the new process is %d\n", fresh.pid);
+        class_now += 10;
+        ScanProcesses();
+        FirstPass = 0;
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        // The commands written for the three ids, in the order written.
+        auto written = [&](std::size_t from) {
+            std::map<std::int32_t, std::vector<std::string>> commands;
+            const auto records = DataRecords();
+            for (std::size_t i = from; i < records.size(); ++i) {
+                const ProcFields f = ParseProcess(records[i]);
+                if (f.pid == old || f.pid == ended || f.pid == fresh.pid) commands[f.pid].push_back(f.command);
+            }
+            return std::make_pair(commands, records.size());
+        };
+        const auto [first, count] = written(start);
+        ASSERT_EQ(first.count(ended), 1u);
+        EXPECT_EQ(first.at(ended), std::vector<std::string>{"sleep 3602"});
+        if (fresh.pid == old) {
+            EXPECT_EQ(first.at(old), (std::vector<std::string>{"sleep 3600", "sleep 3601"}));
+        } else {
+            EXPECT_EQ(first.at(old), std::vector<std::string>{"sleep 3600"});
+            EXPECT_EQ(first.at(fresh.pid), std::vector<std::string>{"sleep 3601"});
+        }
+
+        // The next dump: the new process alone, as itself.
+        class_now += 10;
+        ScanProcesses();
+        ASSERT_EQ(GetProcessClassInfo(), 1);
+        const auto second = written(count).first;
+        EXPECT_EQ(second.count(ended), fresh.pid == ended ? 1u : 0u);
+        ASSERT_EQ(second.count(fresh.pid), 1u);
+        EXPECT_EQ(second.at(fresh.pid), std::vector<std::string>{"sleep 3601"});
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "zkdu_loop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -38,7 +39,7 @@ std::int64_t dump_due = 0;
 
 constexpr std::int64_t kLoopTickNs = 100000000;      // the intervals' unit, 0.1 s
 constexpr std::int64_t kLoopSecondNs = 1000000000;
-constexpr std::int64_t kLoopLongestSleepNs = kLoopTickNs;   // a stop is seen within this
+constexpr int kLoopStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM};
 
 std::int64_t loop_period(std::int32_t ticks) { return std::max<std::int32_t>(ticks, 1) * kLoopTickNs; }
 
@@ -71,11 +72,22 @@ bool loop_authorised(const dc_cmdline &cmd) {
     return false;
 }
 
-// Sleeps up to `microseconds`, returning early when a stop is requested.
+// Sleeps up to `microseconds`, returning at once when a stop is requested.
+// The stop signals are held from the flag's test until ppoll lets them in
+// with the sleep itself: one that came in between would otherwise find the
+// collector asleep for the rest of the wait. The loop can then sleep to its
+// next deadline instead of waking every tick to look at the flag.
 void loop_sleep(long microseconds) {
+    sigset_t stops{};
+    sigset_t before{};
+    sigemptyset(&stops);
+    for (int sig : kLoopStopSignals) sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    sigset_t waiting = before;
+    for (int sig : kLoopStopSignals) sigdelset(&waiting, sig);
     timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
-    while (!loop_stop_requested && nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    if (!loop_stop_requested) ppoll(nullptr, 0, &left, &waiting);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The earliest deadline.
@@ -186,7 +198,7 @@ void Scanner(int) {
 void ZkduRunTicks() {
     while (!loop_stop_requested) {
         const std::int64_t wait = loop_next_due() - ZkduMonotonicNow();
-        if (wait > 0) loop_sleep(static_cast<long>(std::min(wait, kLoopLongestSleepNs) / 1000));
+        if (wait > 0) loop_sleep(static_cast<long>(wait / 1000));
         if (loop_stop_requested) break;
         Scanner(SIGALRM);
     }
@@ -270,7 +282,7 @@ int collector_main(int argc, char **argv, bool kmem_build) {
     have_kstat_net = 1;
     if (kmem_build) loop_open_kernel_memory();
 
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM}) local_sigaction(sig, ZkduRequestStop);
+    for (int sig : kLoopStopSignals) local_sigaction(sig, ZkduRequestStop);
     // A file-size limit is a full disk to the collector: a failed write, not
     // its end.
     std::signal(SIGXFSZ, SIG_IGN);

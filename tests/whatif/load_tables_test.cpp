@@ -65,14 +65,15 @@ class ServerLoadWindow : public pltest::PlannerWindowTest {
         vtest::FreeTwoNodeModelTables();
         PlannerWindowTest::TearDown();
     }
-    Widget Open() {
+    Widget Open(int columns = 3) {
         BringUpEditServerLoadWindow(pltest::MainWindow());
         Widget table = esl_widgets[2];
         EXPECT_NE(table, nullptr);
         if (table) {
             // Shown, and the Table's room requests answered for a few columns.
             EXPECT_TRUE(mxtest::PumpUntil([&] {
-                return mxtest::IsShown(table) && !CellText(table, 0, 1).empty() && esl_table.last_visible_column >= 3;
+                return mxtest::IsShown(table) && !CellText(table, 0, 1).empty() &&
+                       esl_table.last_visible_column >= columns;
             }));
         }
         return table;
@@ -148,6 +149,7 @@ TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(esl_table.row_titles[r], rows[static_cast<std::size_t>(r - 1)]);
     EXPECT_EQ(CellText(table, 1, 0), "dbsrv:query");
     EXPECT_EQ(CellText(table, 0, 2), "ONLINE:update");
+    EXPECT_TRUE(pltest::TitlesFit(table, esl_table));
     // saturn's ONLINE holds query, update and browse: browse's entries in
     // browse's row, nothing in report's.
     EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:browse"), Row("ONLINE:browse")), 4.5);
@@ -170,16 +172,40 @@ TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
         EXPECT_EQ(CellText(table, 0, 1), "ONLINE:update");
     }
 
-    // Button 3 on a column header shows its title beside the bar.
-    PressCell(table, 2, 0, 3);
+    // Button 3 on a column header shows its title beside the bar while it
+    // is held, and takes it away when it is let go.
+    Widget index = XtNameToWidget(table, "Horizontal Scroll Bar Index");
+    ASSERT_NE(index, nullptr);
+    int x = 0, y = 0;
+    pltest::CellMiddle(table, 2, 0, &x, &y);
+    mxtest::PointerAt(table, x, y);
+    XTestFakeButtonEvent(XtDisplay(table), 3, True, CurrentTime);
+    XFlush(XtDisplay(table));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return XtIsManaged(index); }));
     mxtest::PumpPending();
-    mxtest::Snap(esl_widgets[1], "planner_server_load");
+    mxtest::Snap(esl_widgets[1], "planner_server_load_table");
+    XTestFakeButtonEvent(XtDisplay(table), 3, False, CurrentTime);
+    XFlush(XtDisplay(table));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !XtIsManaged(index); }));
+
+    // Opened again with a longer server name: the columns widen to it.
+    Choose(nullptr, Child(esl_widgets[1], "Cancel"));
+    int before = 0;
+    ASSERT_TRUE(TableGetColumnWidth(table, 1, &before));
+    vtest::AddSserverEverywhere("saturn$ACCOUNTS_RECEIVABLE");
+    ASSERT_EQ(Open(1), table);
+    ASSERT_EQ(esl_table.column_count, 12);
+    EXPECT_STREQ(esl_table.column_titles[12], "saturn$ACCOUNTS_RECEIVABLE:browse");
+    EXPECT_TRUE(pltest::TitlesFit(table, esl_table));
+    int after = 0;
+    ASSERT_TRUE(TableGetColumnWidth(table, 1, &after));
+    EXPECT_GT(after, before);
 }
 
 TEST_F(ServerLoadWindow, TypedNumbersAndProtocolsStoreAndOkApplies) {
     // More servers than the Table shows at once.
     for (const char *server : {"saturn$MAIL", "vms1$FILE", "saturn$PRINT"}) vtest::AddSserverEverywhere(server);
-    Widget table = Open();
+    Widget table = Open(2);   // two columns of the longer titles fit
     ASSERT_NE(table, nullptr);
     const int update = Row("ONLINE:update"), batch = Column("vms1$BATCH:update");
     Data(ESL_TX_PACKETS);
@@ -459,6 +485,7 @@ TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
     ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
     EXPECT_EQ(CellText(table, 0, 1), "ONLINE");
     EXPECT_EQ(CellText(table, Column("query"), 1), "900.0000");
+    EXPECT_TRUE(pltest::TitlesFit(table, wm_table));
     // saturn's ONLINE has no report subclass (the column shows once the
     // Table has room for it).
     EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("report"), 1) == "0.0000"; }));

@@ -173,7 +173,6 @@ inline int RebuildNodeButtons(Widget option_menu, Widget *pulldown, std::vector<
         *pulldown = XmCreatePulldownMenu(XtParent(option_menu), const_cast<char *>("ClassNameMenu"), nullptr, 0);
         XtVaSetValues(*pulldown, XmNborderWidth, 0, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNorientation,
                       XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 6, nullptr);
-        XtVaSetValues(option_menu, XmNsubMenuId, *pulldown, nullptr);
     }
     int index = 0, chosen = 0;
     for (CsNode *node = cur_list ? cur_list->nodes : nullptr; node; node = node->Next(), ++index) {
@@ -182,6 +181,9 @@ inline int RebuildNodeButtons(Widget option_menu, Widget *pulldown, std::vector<
         if (node == current) chosen = index;
         buttons.push_back(b);
     }
+    // Attached once it holds its entries: an option menu given an empty
+    // pulldown makes its button as tall as the pulldown grows.
+    XtVaSetValues(option_menu, XmNsubMenuId, *pulldown, nullptr);
     if (!buttons.empty()) XtVaSetValues(option_menu, XmNmenuHistory, buttons[static_cast<std::size_t>(chosen)], nullptr);
     return chosen;
 }

@@ -150,6 +150,12 @@ TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
     EXPECT_EQ(CellText(table, 1, 0), "dbsrv:query");
     EXPECT_EQ(CellText(table, 0, 2), "ONLINE:update");
     EXPECT_TRUE(pltest::TitlesFit(table, esl_table));
+    // The Node option menu, its entries made after the Data menu's, stands
+    // as tall as the Data menu.
+    Dimension data_height = 0, node_height = 0;
+    XtVaGetValues(esl_widgets[4], XmNheight, &data_height, nullptr);
+    XtVaGetValues(esl_widgets[5], XmNheight, &node_height, nullptr);
+    EXPECT_EQ(node_height, data_height);
     // saturn's ONLINE holds query, update and browse: browse's entries in
     // browse's row, nothing in report's.
     EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:browse"), Row("ONLINE:browse")), 4.5);

@@ -187,6 +187,8 @@ Boolean TableScrollBarGetSlider(Widget w, int bar, int *value, int *minimum, int
 void TableSetSliderDrag(Widget w, Boolean on);
 // Shows `text` in the bar's index window while a slider is dragged.
 Boolean TableUpdateScrollIndex(Widget w, int bar, const char *text, XFontStruct *font, Boolean fit, short width);
+// Takes the bar's index window away again.
+void TableHideScrollIndex(Widget w, int bar);
 void TablePlaceIndexWindows(Widget w, Widget index_window, unsigned short width, unsigned short height);
 void TableProcessScrollBarHelp(Widget bar, XEvent *event, String *params, Cardinal *count);
 
@@ -226,6 +228,9 @@ void TableClearAndRefresh(Widget w);
 // -------------------------------------------------- fonts, measures, units
 
 int GetTextWidth(const XFontStruct *font, const char *character);
+// The pixel width of `text` as the Table draws it: in the header cells'
+// font (bold with headers on) when `header`, else in its cells' font.
+int TableTextWidth(Widget w, std::string_view text, Boolean header);
 // The bold variant's name of an X logical font name, or nothing when the
 // font is its own bold one (bold already, or no name to derive one from).
 std::optional<std::string> TableBoldFontName(std::string_view name);

@@ -140,6 +140,14 @@ int GetTextWidth(const XFontStruct *font, const char *character) {
     return cs.attributes ? 0 : cs.width;
 }
 
+int TableTextWidth(Widget w, std::string_view text, Boolean header) {
+    const TablePart &t = table_part(w);
+    const XFontStruct *font = header && t.table_headers ? t.bold_font : t.font;
+    int sum = 0;
+    for (const char &c : text) sum += GetTextWidth(font, &c);
+    return sum;
+}
+
 void TableGetSize(Widget w, int *columns, int *rows) {
     const TablePart &t = table_part(w);
     if (columns) *columns = t.last_column + 1;

@@ -124,6 +124,13 @@ Boolean TableUpdateScrollIndex(Widget w, int bar, const char *text, XFontStruct 
     return True;
 }
 
+void TableHideScrollIndex(Widget w, int bar) {
+    TablePart &t = table_part(w);
+    if (!t.state.index_shown) return;
+    if (Widget index = scroll_index_of(t, bar)) XtUnmanageChild(index);
+    t.state.index_shown = 0;
+}
+
 void TableProcessScrollBarHelp(Widget bar, XEvent *event, String *, Cardinal *) {
     Widget w = bar ? XtParent(bar) : nullptr;
     if (!w || !XtIsSubclass(w, tablewidgetclass)) return;
@@ -143,11 +150,7 @@ void TableScrollBarCb(Widget bar, XtPointer, XtPointer call) {
     if (cbs->reason == XmCR_DRAG) t.state.slider_drag = 1;
     if (cbs->reason == XmCR_VALUE_CHANGED) {
         t.state.slider_drag = 0;
-        if (t.state.index_shown) {
-            Widget index = vertical ? t.vertical_index : t.horizontal_index;
-            if (index) XtUnmanageChild(index);
-            t.state.index_shown = 0;
-        }
+        TableHideScrollIndex(w, vertical ? TABLE_VERTICAL_BAR : TABLE_HORIZONTAL_BAR);
     }
     TableCallbackStruct cb{reason, cbs->event, cbs->value, cbs->pixel, 0, 0, 0, 0};
     TableCallActivate(w, &cb);

@@ -6,6 +6,8 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,16 +57,84 @@ inline void Put(Widget t, int column, int row, const std::string &text, int alig
                  TABLE_BACKGROUND);
 }
 
-// Reasons 80 and 81: a column 10 characters wide (13 off 100 dpi) or a row
-// one character high appended, the page sizes and the bar recomputed.
-inline bool AnswerRoom(Widget t, MxTableState *s, int reason, void (*refill)(MxTableState *)) {
+// The widths, in character cells, of the row-title column and of every
+// data column; 0 until the titles are measured (then the default width).
+struct ColumnWidths {
+    int header = 0;
+    int data = 0;
+};
+
+// A column 10 characters wide (13 off 100 dpi) unless its titles need more.
+inline int DefaultColumnUnit() { return font_dpi != 100 ? 13 : 10; }
+
+// Character cells that hold `pixels` of text and one character more (a
+// column of n cells is n characters wide plus the text's margins), at
+// least the default width and at most 40 cells (a longer title is cut, and
+// button 3 on its header shows it whole).
+inline int CellsFor(Widget t, int pixels) {
+    const float cell = TableConvertUnits(t, 1, 0, 2, True, nullptr) - TableConvertUnits(t, 1, 0, 1, True, nullptr);
+    const int needed = cell > 0.0f ? static_cast<int>(std::ceil(static_cast<float>(pixels) / cell)) + 1 : 0;
+    return std::clamp(needed, DefaultColumnUnit(), 40);
+}
+
+inline unsigned short PixelsOf(Widget t, int cells) {
+    return static_cast<unsigned short>(TableConvertUnits(t, 1, 0, static_cast<unsigned>(cells), True, nullptr));
+}
+
+// The row-title column as wide as the widest row title and the data
+// columns as the widest column title, in the fonts the Table draws them in.
+inline ColumnWidths MeasureColumns(Widget t, const MxTableState *s) {
+    int rows = 0, columns = 0;
+    for (int r = 1; r <= s->row_count; ++r) rows = std::max(rows, TableTextWidth(t, s->row_titles[r], True));
+    for (int c = 1; c <= s->column_count; ++c)
+        columns = std::max(columns, TableTextWidth(t, s->column_titles[c], True));
+    return {CellsFor(t, rows), CellsFor(t, columns)};
+}
+
+// The Table's columns take the widths: the row-title column is set, the
+// data columns are dropped and appended again (through AnswerRoom) as wide
+// as `w` says while they fit; the state's column unit becomes the data
+// columns' width.
+inline void ResizeColumns(Widget t, MxTableState *s, const ColumnWidths &w) {
+    s->column_unit = w.data;
+    int columns = 0, rows = 0;
+    TableGetSize(t, &columns, &rows);
+    if (columns > 0) {
+        const int header[2] = {0, PixelsOf(t, w.header)};
+        TableSetColumnWidth(t, header, 1);
+    }
+    TableReset(t, TABLE_BUT_HEADER_COLUMN, 0, 0);
+}
+
+// Whether a column `width` pixels wide appended to the Table's `columns`
+// would show only in part: the row-title column and the first data column
+// are always appended, a later one only when it shows whole (a sliver at
+// the right edge could never be scrolled into view).
+inline bool ShowsInPart(Widget t, int columns, int width) {
+    if (columns < 2) return false;
+    int used = 0, work = 0, height = 0;
+    for (int k = 0; k < columns; ++k) {
+        int w = 0;
+        TableGetColumnWidth(t, k, &w);
+        used += w;
+    }
+    TableGetWorkSize(t, &work, &height);
+    return used + width > work;
+}
+
+// Reasons 80 and 81: a column appended (the row-title column first, then
+// data columns, as wide as `widths` says, while they show whole) or a row
+// one character high, the page sizes and the bar recomputed.
+inline bool AnswerRoom(Widget t, MxTableState *s, int reason, void (*refill)(MxTableState *),
+                       const ColumnWidths &widths) {
     int columns = 0, rows = 0;
     TableGetSize(t, &columns, &rows);
     if (reason == TABLE_WANT_COLUMNS) {
-        s->column_unit = font_dpi != 100 ? 13 : 10;
-        TableInsertColumn(t, columns,
-                          static_cast<unsigned short>(
-                              TableConvertUnits(t, 1, 0, static_cast<unsigned>(s->column_unit), True, nullptr)));
+        s->column_unit = widths.data > 0 ? widths.data : DefaultColumnUnit();
+        const int cells = columns == 0 && widths.header > 0 ? widths.header : s->column_unit;
+        const unsigned short width = PixelsOf(t, cells);
+        if (ShowsInPart(t, columns, width)) return true;
+        TableInsertColumn(t, columns, width);
         ++s->last_visible_column;
         MxTableFigureScrollPage(s);
         MxTableAdjustScrollBar(t, s, TABLE_HORIZONTAL_BAR);
@@ -103,7 +173,6 @@ inline int RebuildNodeButtons(Widget option_menu, Widget *pulldown, std::vector<
         *pulldown = XmCreatePulldownMenu(XtParent(option_menu), const_cast<char *>("ClassNameMenu"), nullptr, 0);
         XtVaSetValues(*pulldown, XmNborderWidth, 0, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNorientation,
                       XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 6, nullptr);
-        XtVaSetValues(option_menu, XmNsubMenuId, *pulldown, nullptr);
     }
     int index = 0, chosen = 0;
     for (CsNode *node = cur_list ? cur_list->nodes : nullptr; node; node = node->Next(), ++index) {
@@ -112,6 +181,9 @@ inline int RebuildNodeButtons(Widget option_menu, Widget *pulldown, std::vector<
         if (node == current) chosen = index;
         buttons.push_back(b);
     }
+    // Attached once it holds its entries: an option menu given an empty
+    // pulldown makes its button as tall as the pulldown grows.
+    XtVaSetValues(option_menu, XmNsubMenuId, *pulldown, nullptr);
     if (!buttons.empty()) XtVaSetValues(option_menu, XmNmenuHistory, buttons[static_cast<std::size_t>(chosen)], nullptr);
     return chosen;
 }

@@ -49,6 +49,8 @@ int loadw_node_index = -1;
 bool loadw_focus_running = false;
 // The text typed into the active cell, of any length.
 std::string loadw_text;
+// The columns' widths for the titles of this opening.
+load_tables::ColumnWidths loadw_widths;
 
 Widget loadw_table_widget() { return esl_widgets[ESL_TABLE]; }
 int loadw_abs_column(const MxTableState *s) { return s->first_visible_column + s->active_column - 1; }
@@ -256,6 +258,8 @@ int MtfEditServerLoad(Widget form) {
     loadw_set_text(s, "");
     EslLoadValues(s, esl_node);
     Widget t = loadw_table_widget();
+    loadw_widths = load_tables::MeasureColumns(t, s);
+    load_tables::ResizeColumns(t, s, loadw_widths);
     EslFillTable(s);
     MxTableInitialize(t, s);
     EslFillTable(s);
@@ -337,7 +341,7 @@ void EslTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
     MxTableState *s = &esl_table;
     if (!call || esl_metric.empty()) return;
     if (MxTableScrollReason(t, s, call, EslFillTable)) return;
-    if (load_tables::AnswerRoom(t, s, call->reason, EslFillTable)) return;
+    if (load_tables::AnswerRoom(t, s, call->reason, EslFillTable, loadw_widths)) return;
     switch (call->reason) {
     case TABLE_B1_PRESS:
     case TABLE_B1_PRESS + 4: loadw_press(t, s, call, false); return;
@@ -351,9 +355,8 @@ void EslTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
         return;
     case TABLE_B3_PRESS: loadw_show_title(t, s, call); return;
     case TABLE_B3_RELEASE:
-        TableSetSliderDrag(t, True);
-        TableUpdateScrollIndex(t, TABLE_HORIZONTAL_BAR, "", nullptr, False, 100);
-        TableSetSliderDrag(t, False);
+        // The title goes with the button: no empty index box stays behind.
+        TableHideScrollIndex(t, TABLE_HORIZONTAL_BAR);
         return;
     case TABLE_KEY: loadw_key(t, s, call->event); return;
     default: return;

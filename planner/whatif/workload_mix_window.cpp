@@ -45,6 +45,8 @@ Widget mixw_node_pulldown = nullptr;
 std::vector<Widget> mixw_node_buttons;
 int mixw_node_index = -1;
 MxPairedListBox mixw_select{};
+// The columns' widths for the titles of this opening.
+load_tables::ColumnWidths mixw_widths;
 
 std::string mixw_format(double value) {
     char text[64];
@@ -199,8 +201,10 @@ int MtfEditWorkloadMix(Widget dialog) {
         XtManageChild(t);
         if (wm_widgets[WM_SHELL] && !XtIsRealized(wm_widgets[WM_SHELL])) XtRealizeWidget(wm_widgets[WM_SHELL]);
     }
-    // The visible range follows the Table as it is now, for the counts of
-    // this opening.
+    // The columns fit this opening's titles; the visible range follows the
+    // Table as it is now, for the counts of this opening.
+    mixw_widths = load_tables::MeasureColumns(wm_widgets[WM_TABLE], s);
+    load_tables::ResizeColumns(wm_widgets[WM_TABLE], s, mixw_widths);
     MxTableInitialize(wm_widgets[WM_TABLE], s);
     mixw_node_index = load_tables::RebuildNodeButtons(wm_widgets[WM_NODE_MENU], &mixw_node_pulldown, mixw_node_buttons,
                                                     wm_node, WmChangeScopeCb);
@@ -247,7 +251,7 @@ void WmTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
     MxTableState *s = &wm_table;
     if (!call || !s->value_columns) return;
     if (MxTableScrollReason(t, s, call, WmFillTable)) return;
-    if (load_tables::AnswerRoom(t, s, call->reason, WmFillTable)) return;
+    if (load_tables::AnswerRoom(t, s, call->reason, WmFillTable, mixw_widths)) return;
     const int column = mixw_abs_column(s, call->column), row = mixw_abs_row(s, call->row);
     switch (call->reason) {
     case TABLE_B1_PRESS:

@@ -1,8 +1,7 @@
 // The Edit Server Load and Workload Mix Table windows under Xvfb on the
-// two-node model of the report golden tests with the load tables' parts
-// (and on the solved sample for the workload mix): titles, values matched
-// by name, typing with XTest, OK, Cancel, node changes and the next
-// solution.
+// two-node model of the report golden tests with the load tables' parts:
+// titles, values matched by name, typing with XTest, OK, Cancel, node
+// changes and the next solution.
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
@@ -66,14 +65,15 @@ class ServerLoadWindow : public pltest::PlannerWindowTest {
         vtest::FreeTwoNodeModelTables();
         PlannerWindowTest::TearDown();
     }
-    Widget Open() {
+    Widget Open(int columns = 3) {
         BringUpEditServerLoadWindow(pltest::MainWindow());
         Widget table = esl_widgets[2];
         EXPECT_NE(table, nullptr);
         if (table) {
             // Shown, and the Table's room requests answered for a few columns.
             EXPECT_TRUE(mxtest::PumpUntil([&] {
-                return mxtest::IsShown(table) && !CellText(table, 0, 1).empty() && esl_table.last_visible_column >= 3;
+                return mxtest::IsShown(table) && !CellText(table, 0, 1).empty() &&
+                       esl_table.last_visible_column >= columns;
             }));
         }
         return table;
@@ -149,6 +149,13 @@ TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(esl_table.row_titles[r], rows[static_cast<std::size_t>(r - 1)]);
     EXPECT_EQ(CellText(table, 1, 0), "dbsrv:query");
     EXPECT_EQ(CellText(table, 0, 2), "ONLINE:update");
+    EXPECT_TRUE(pltest::TitlesFit(table, esl_table));
+    // The Node option menu, its entries made after the Data menu's, stands
+    // as tall as the Data menu.
+    Dimension data_height = 0, node_height = 0;
+    XtVaGetValues(esl_widgets[4], XmNheight, &data_height, nullptr);
+    XtVaGetValues(esl_widgets[5], XmNheight, &node_height, nullptr);
+    EXPECT_EQ(node_height, data_height);
     // saturn's ONLINE holds query, update and browse: browse's entries in
     // browse's row, nothing in report's.
     EXPECT_EQ(EslGetValue(esl_metric, ESL_SYNC_VISITS, Column("vms1$BATCH:browse"), Row("ONLINE:browse")), 4.5);
@@ -171,16 +178,40 @@ TEST_F(ServerLoadWindow, TitlesFollowTheDefinitionsAndEntriesShowByName) {
         EXPECT_EQ(CellText(table, 0, 1), "ONLINE:update");
     }
 
-    // Button 3 on a column header shows its title beside the bar.
-    PressCell(table, 2, 0, 3);
+    // Button 3 on a column header shows its title beside the bar while it
+    // is held, and takes it away when it is let go.
+    Widget index = XtNameToWidget(table, "Horizontal Scroll Bar Index");
+    ASSERT_NE(index, nullptr);
+    int x = 0, y = 0;
+    pltest::CellMiddle(table, 2, 0, &x, &y);
+    mxtest::PointerAt(table, x, y);
+    XTestFakeButtonEvent(XtDisplay(table), 3, True, CurrentTime);
+    XFlush(XtDisplay(table));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return XtIsManaged(index); }));
     mxtest::PumpPending();
-    mxtest::Snap(esl_widgets[1], "planner_server_load");
+    mxtest::Snap(esl_widgets[1], "planner_server_load_table");
+    XTestFakeButtonEvent(XtDisplay(table), 3, False, CurrentTime);
+    XFlush(XtDisplay(table));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !XtIsManaged(index); }));
+
+    // Opened again with a longer server name: the columns widen to it.
+    Choose(nullptr, Child(esl_widgets[1], "Cancel"));
+    int before = 0;
+    ASSERT_TRUE(TableGetColumnWidth(table, 1, &before));
+    vtest::AddSserverEverywhere("saturn$ACCOUNTS_RECEIVABLE");
+    ASSERT_EQ(Open(1), table);
+    ASSERT_EQ(esl_table.column_count, 12);
+    EXPECT_STREQ(esl_table.column_titles[12], "saturn$ACCOUNTS_RECEIVABLE:browse");
+    EXPECT_TRUE(pltest::TitlesFit(table, esl_table));
+    int after = 0;
+    ASSERT_TRUE(TableGetColumnWidth(table, 1, &after));
+    EXPECT_GT(after, before);
 }
 
 TEST_F(ServerLoadWindow, TypedNumbersAndProtocolsStoreAndOkApplies) {
     // More servers than the Table shows at once.
     for (const char *server : {"saturn$MAIL", "vms1$FILE", "saturn$PRINT"}) vtest::AddSserverEverywhere(server);
-    Widget table = Open();
+    Widget table = Open(2);   // two columns of the longer titles fit
     ASSERT_NE(table, nullptr);
     const int update = Row("ONLINE:update"), batch = Column("vms1$BATCH:update");
     Data(ESL_TX_PACKETS);
@@ -374,71 +405,82 @@ class WorkloadMixWindow : public pltest::PlannerWindowTest {
 };
 
 TEST_F(WorkloadMixWindow, DistributesWithinAClassAndOkFeedsTheNextSolution) {
-    ASSERT_TRUE(pltest::LoadSample(true));
-    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
-    ASSERT_NE(saturn, nullptr);
-    CsClass *oracle = CsFind(saturn->classes, "Oracle");
-    ASSERT_NE(oracle, nullptr);
-    // Oracle's work split between three subclasses of the same kind, 60/30/10.
-    const double shares[] = {0.6, 0.3, 0.1};
-    int i = 0;
-    for (const char *name : {"queries", "updates", "reports"}) {
-        LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, name, 0, 0, nullptr);
-        LibAdd(&cur_list, nullptr, nullptr, CsHead(&oracle->subclasses), SUBCLASS_RECORD, name, 0, 0, nullptr);
-        CsSubclass *sub = CsFind(oracle->subclasses, name);
-        sub->w = oracle->w;
-        sub->w.transactions = oracle->w.transactions * shares[i++];
-    }
-    nworkload = 3;
+    vtest::TwoNodeModel model = vtest::BuildTwoNodeModel();
+    vtest::AddLoadTableParts(model);
+    // saturn's ONLINE: query 900, update 600, browse 300 transactions.
+    // Here it is an open class of workload type 4 that no software server
+    // runs as: its throughput is then its transactions over the node's
+    // elapsed time, which a move between its subclasses must keep (an
+    // interactive class's throughput follows its response time, and with
+    // it the mix of its subclasses).
+    CsClass *online = CsFind(model.saturn->classes, "ONLINE");
+    online->class_def->class_type = 4;
+    CsFind(cur_list->sservers, "dbsrv")->attach = nullptr;
+    model.saturn->elapsed_time = clu_ave_elapse;
+    const CsClass *batch = CsFind(model.saturn->classes, "BATCH");
+    const CsSubclass *query = CsFind(online->subclasses, "query");
+    const CsSubclass *update = CsFind(online->subclasses, "update");
+    const CsSubclass *browse = CsFind(online->subclasses, "browse");
+    const double total = online->w.transactions;
+    ASSERT_EQ(query->w.transactions + update->w.transactions + browse->w.transactions, 1800.0);
     ASSERT_EQ(CsModel(cur_list, nullptr), 1);
-    const double total = oracle->w.transactions;
-    const CsSubclass *queries = CsFind(oracle->subclasses, "queries");
-    const CsSubclass *updates = CsFind(oracle->subclasses, "updates");
-    const CsSubclass *reports = CsFind(oracle->subclasses, "reports");
-    ASSERT_NEAR(queries->arrival_rate / reports->arrival_rate, 6.0, 0.05);
+    const double online_rate = online->arrival_rate, batch_rate = batch->arrival_rate;
+    ASSERT_NEAR(online_rate, 1800.0 / 3600.0, 1e-9);
+    ASSERT_GT(batch_rate, 0.0);
+    ASSERT_GT(browse->arrival_rate, 0.0);
+    ASSERT_NEAR(query->arrival_rate / browse->arrival_rate, 3.0, 1e-6);
+    ASSERT_NEAR(update->arrival_rate / browse->arrival_rate, 2.0, 1e-6);
 
     Messages().clear();
-    ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), saturn), 1);
+    ASSERT_EQ(BringUpWorkloadMixWindow(pltest::MainWindow(), model.saturn), 1);
     Widget table = wm_widgets[2];
     ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
     EXPECT_TRUE(Reported("EDIT_WORKLOAD_MIX"));
-    int oracle_row = 0;
+    int online_row = 0;
     for (int r = 1; r <= wm_table.row_count; ++r)
-        if (std::string(wm_table.row_titles[r]) == "Oracle") oracle_row = r;
-    ASSERT_GT(oracle_row, 0);
+        if (std::string(wm_table.row_titles[r]) == "ONLINE") online_row = r;
+    ASSERT_GT(online_row, 0);
+    ASSERT_LT(online_row + 1, wm_table.row_count) << "another class's row follows";
 
     // Nothing selected; then a selection over two classes.
     WmPushBtnCb(nullptr, &distribute_tag, nullptr);
     EXPECT_TRUE(Reported("SELECT_TRANS"));
-    PressCell(table, Column("queries"), oracle_row);
-    ASSERT_TRUE(mxtest::PumpUntil([&] { return wm_table.selection_first_row == oracle_row; }));
-    wm_table.selection_last_row = oracle_row + 1;
+    PressCell(table, Column("query"), online_row);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return wm_table.selection_first_row == online_row; }));
+    wm_table.selection_last_row = online_row + 1;
     WmPushBtnCb(nullptr, &distribute_tag, nullptr);
     EXPECT_TRUE(Reported("CANT_DISTB_BETCLASS"));
-    wm_table.selection_last_row = oracle_row;
+    wm_table.selection_last_row = online_row;
 
     // Close moves nothing; an amount above the cells' sum is refused.
-    const double q = wm_table.value_columns[Column("queries")][oracle_row];
-    Distribute("20", "Percentage", {"updates", "reports"}, false);
-    EXPECT_EQ(wm_table.value_columns[Column("queries")][oracle_row], q);
+    const double q = wm_table.value_columns[Column("query")][online_row];
+    ASSERT_EQ(q, 900.0);
+    Distribute("20", "Percentage", {"update", "browse"}, false);
+    EXPECT_EQ(wm_table.value_columns[Column("query")][online_row], q);
     Messages().clear();
-    Distribute("1e9", "Actual", {"updates"}, true);
+    Distribute("1e9", "Actual", {"update"}, true);
     EXPECT_TRUE(Reported("CANT_DISTB_TRAN"));
 
     // 50 % to two targets: each gets a quarter of the queries.
-    Distribute("50", "Percentage", {"updates", "reports"}, true);
-    EXPECT_NEAR(wm_table.value_columns[Column("queries")][oracle_row], q * 0.5, 1e-3);
-    EXPECT_NEAR(wm_table.value_columns[Column("reports")][oracle_row], total * 0.1 + q * 0.25, 1e-3);
+    Distribute("50", "Percentage", {"update", "browse"}, true);
+    EXPECT_NEAR(wm_table.value_columns[Column("query")][online_row], 450.0, 1e-3);
+    EXPECT_NEAR(wm_table.value_columns[Column("update")][online_row], 825.0, 1e-3);
+    EXPECT_NEAR(wm_table.value_columns[Column("browse")][online_row], 525.0, 1e-3);
     mxtest::Snap(wm_widgets[1], "planner_workload_mix_table");
     Choose(nullptr, Child(wm_widgets[1], "OK"));
     EXPECT_FALSE(mxtest::IsShown(wm_widgets[1]));
     EXPECT_EQ(CsConfigModified(), 1);
-    EXPECT_NEAR(queries->w.transactions + updates->w.transactions + reports->w.transactions, total, 1e-3);
+    EXPECT_NEAR(query->w.transactions, 450.0, 1e-3);
+    EXPECT_NEAR(query->w.transactions + update->w.transactions + browse->w.transactions, 1800.0, 1e-3);
+    EXPECT_EQ(online->w.transactions, total);
 
     ASSERT_EQ(CsModel(cur_list, nullptr), 1);
-    // 30 / 45 / 25 now.
-    EXPECT_NEAR(updates->arrival_rate / reports->arrival_rate, 45.0 / 25.0, 0.05);
-    EXPECT_NEAR(queries->arrival_rate / reports->arrival_rate, 30.0 / 25.0, 0.05);
+    // 450 / 825 / 525 now, and each class's throughput as before.
+    EXPECT_NEAR(query->arrival_rate / browse->arrival_rate, 450.0 / 525.0, 1e-6);
+    EXPECT_NEAR(update->arrival_rate / browse->arrival_rate, 825.0 / 525.0, 1e-6);
+    EXPECT_NEAR(online->arrival_rate, online_rate, 1e-6 * online_rate);
+    EXPECT_NEAR(query->arrival_rate + update->arrival_rate + browse->arrival_rate, online_rate, 1e-6 * online_rate);
+    EXPECT_NEAR(batch->arrival_rate, batch_rate, 1e-6 * batch_rate);
 }
 
 TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
@@ -449,6 +491,7 @@ TEST_F(WorkloadMixWindow, CancelAfterADistributionLeavesTheModel) {
     ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && !CellText(table, 1, 0).empty(); }));
     EXPECT_EQ(CellText(table, 0, 1), "ONLINE");
     EXPECT_EQ(CellText(table, Column("query"), 1), "900.0000");
+    EXPECT_TRUE(pltest::TitlesFit(table, wm_table));
     // saturn's ONLINE has no report subclass (the column shows once the
     // Table has room for it).
     EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, Column("report"), 1) == "0.0000"; }));

@@ -433,6 +433,10 @@ TEST_F(TableWindowTest, TheIndexWindowShowsWhileASliderIsDragged) {
     // Fit: the text's width and 10; beside the bar, 6 pixels from the region's edge.
     int text = 0;
     for (const char *p = "Row 42"; *p; ++p) text += GetTextWidth(t.bold_font, p);
+    EXPECT_EQ(TableTextWidth(table, "Row 42", True), text) << "the header cells' font";
+    int plain = 0;
+    for (const char *p = "Row 42"; *p; ++p) plain += GetTextWidth(t.font, p);
+    EXPECT_EQ(TableTextWidth(table, "Row 42", False), plain);
     EXPECT_EQ(t.vertical_index->core.width, text + 10);
     EXPECT_EQ(t.vertical_index->core.x, t.work_width - (text + 10) - 6);
     mxtest::Snap(table, "pltable_index_window");
@@ -450,6 +454,15 @@ TEST_F(TableWindowTest, TheIndexWindowShowsWhileASliderIsDragged) {
     EXPECT_FALSE(t.state.index_shown);
     EXPECT_FALSE(XtIsManaged(t.vertical_index));
     EXPECT_EQ(app.Of(TABLE_V_VALUE_CHANGED).size(), 1u);
+
+    // Shown again, and taken away without a slider change.
+    TableSetSliderDrag(table, True);
+    EXPECT_TRUE(TableUpdateScrollIndex(table, TABLE_VERTICAL_BAR, "Row 7", nullptr, True, 0));
+    TableSetSliderDrag(table, False);
+    EXPECT_TRUE(XtIsManaged(t.vertical_index));
+    TableHideScrollIndex(table, TABLE_VERTICAL_BAR);
+    EXPECT_FALSE(t.state.index_shown);
+    EXPECT_FALSE(XtIsManaged(t.vertical_index));
 }
 
 TEST_F(TableWindowTest, ANewFontReachesEveryCellThatHadTheOldOne) {

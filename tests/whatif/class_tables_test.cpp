@@ -108,7 +108,7 @@ TEST_F(ClassTablesWindow, AssignedClassListsUsersAndReclassifiesTheNode) {
     EXPECT_TRUE(Reported("MSG_USER_CHANGE", target->name));
     EXPECT_EQ(cdm_procs[2].class_number, new_number);
     EXPECT_EQ(CellText(table, 2, 2), target->name);
-    mxtest::Snap(eac_widgets[0], "planner_assigned_class");
+    mxtest::Snap(eac_widgets[0], "planner_assigned_class_table");
     mxtest::Click(XtNameToWidget(eac_widgets[0], "eac_ok"));
     ASSERT_TRUE(mxtest::PumpUntil([&] { return !mxtest::IsShown(eac_widgets[0]); }));
     EXPECT_EQ(CsConfigModified(), 1);
@@ -163,7 +163,7 @@ TEST_F(ClassTablesWindow, ClassProfileTypingMovesTheRowAndOkApplies) {
     mxtest::PressKey("Down");
     ASSERT_TRUE(mxtest::PumpUntil([&] { return wqh_table.active_row == 2 && CellText(table, arrival, 1) == rate; }))
         << CellText(table, arrival, 1) << " " << rate;
-    mxtest::Snap(wqh_widgets[0], "planner_class_profile");
+    mxtest::Snap(wqh_widgets[0], "planner_class_profile_table");
 
     SetConfigModified(0);
     report_model_ok = 1;

@@ -260,7 +260,8 @@ TEST_F(TableEditorsTest, UserGrowthWindowEditsTypesAndValues) {
         {1, "3", " 3.00", ""},
     };
     for (const Case &c : cases) {
-        Enter(table, c.row, 1, c.typed, c.shown);
+        // A refused value leaves the cell as it was: wait for the notice.
+        Enter(table, c.row, 1, c.typed, *c.notice ? "" : c.shown);
         EXPECT_EQ(TakeNotice(), c.notice) << c.typed;
         if (*c.notice) DropEdit(table);
         EXPECT_EQ(Text(table, c.row, 1), c.shown) << c.typed;

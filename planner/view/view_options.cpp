@@ -232,13 +232,11 @@ void VwStatsCreateCb(Widget w, XtPointer tag, XtPointer) {
 }
 
 int VwDeleteSystem(VwRowTable *table) {
-    VwSelectionRemoveCb(nullptr);
     options_delete_rows(table, {VW_CI, VW_DSSI, VW_HSC, VW_SCSI, VW_MC, VW_GSMI, VW_FC});
     return 1;
 }
 
 int VwDeleteIo(VwRowTable *table) {
-    VwSelectionRemoveCb(nullptr);
     options_delete_rows(table, {VW_DISK, VW_TAPE, VW_IO_BUS, VW_CHANNEL, VW_SCSI, VW_FC});
     if (options_lib(VW_SYSTEM_VIEW).view_area) XmUpdateDisplay(options_lib(VW_SYSTEM_VIEW).view_area);
     return 1;

@@ -186,6 +186,12 @@ Widget GetWidget(Widget parent, const char *label, const char *class_name);
 // the window when slot 2 is already hidden.
 void MDLShrinkWindowCb(Widget w, XtPointer client_data, XtPointer call_data);
 
+// One row "row<number>" of an editing panel's options: the editor's toggle
+// (`toggled` with `client` on a change) and, when `table` is given, a
+// "Table..." button beside it (`table` with `client`). Answers the toggle.
+Widget PlEditorRow(Widget options, int number, const char *label, XtCallbackProc toggled, XtCallbackProc table,
+                   XtPointer client);
+
 // The What-If Editing window under the parent (built once): the five
 // editor toggles, Close and Help. Answers the form dialog.
 Widget mdlCreateWhatIfWindow(Widget parent);

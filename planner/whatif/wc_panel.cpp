@@ -316,22 +316,9 @@ Widget wcCreateModifyPanel(Widget parent) {
     Widget optrc = XtVaCreateManagedWidget("optrc", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL,
                                            XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                                            XmNrightAttachment, XmATTACH_FORM, nullptr);
-    for (int i = 1; i <= 4; ++i) {
-        // One row per editor, so that further buttons can stand beside it.
-        const std::string row_name = "row" + std::to_string(i);
-        Widget row = XtVaCreateManagedWidget(row_name.c_str(), xmRowColumnWidgetClass, optrc, XmNorientation,
-                                             XmHORIZONTAL, XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
-        Widget toggle = XtVaCreateManagedWidget(wc_toggle_labels[i - 1], xmToggleButtonWidgetClass, row, nullptr);
-        XtAddCallback(toggle, XmNvalueChangedCallback, wcModifyCb, wc_client(i));
-        if (i <= 4) {
-            XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
-            Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, row, XmNlabelString,
-                                                   label, nullptr);
-            XmStringFree(label);
-            XtAddCallback(table, XmNactivateCallback, wc_table_cb, wc_client(i));
-        }
-        wc_modify_widgets[static_cast<std::size_t>(i)] = toggle;
-    }
+    for (int i = 1; i <= 4; ++i)
+        wc_modify_widgets[static_cast<std::size_t>(i)] =
+            PlEditorRow(optrc, i, wc_toggle_labels[i - 1], wcModifyCb, wc_table_cb, wc_client(i));
     wc_update_sensitivity();
     Widget separator = XtVaCreateManagedWidget("Seperator", xmSeparatorWidgetClass, form, XmNtopAttachment,
                                                XmATTACH_WIDGET, XmNtopWidget, optrc, XmNtopOffset, 8,

@@ -222,27 +222,18 @@ constexpr int kMdlTableEditors[] = {MDL_CLASS_PROFILE, MDL_WORKLOAD_MIX, MDL_SER
 void mdl_toggle_rows(Widget options) {
     Dimension widest = 0;
     for (int number : kMdlToggleOrder) {
-        const std::string name = "row" + std::to_string(number);
-        Widget row = XtVaCreateManagedWidget(name.c_str(), xmRowColumnWidgetClass, options, XmNorientation,
-                                             XmHORIZONTAL, XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
-        Widget toggle = XtVaCreateManagedWidget(mdl_editor(number)->label, xmToggleButtonWidgetClass, row, XmNset,
-                                                False, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-        XtAddCallback(toggle, XmNvalueChangedCallback, mdlWhatIfToggleCb, mdl_value(number));
+        const bool table = std::find(std::begin(kMdlTableEditors), std::end(kMdlTableEditors), number) !=
+                           std::end(kMdlTableEditors);
+        Widget toggle = PlEditorRow(options, number, mdl_editor(number)->label, mdlWhatIfToggleCb,
+                                    table ? mdl_table_cb : nullptr, mdl_value(number));
         mdlmodify_widgets[number] = toggle;
         Dimension width = 0;
         XtVaGetValues(toggle, XmNwidth, &width, nullptr);
         widest = std::max(widest, width);
-        if (std::find(std::begin(kMdlTableEditors), std::end(kMdlTableEditors), number) ==
-            std::end(kMdlTableEditors))
-            continue;
-        XmString label = XmStringCreateLocalized(const_cast<char *>("Table..."));
-        Widget table = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, row, XmNlabelString, label,
-                                               nullptr);
-        XmStringFree(label);
-        XtAddCallback(table, XmNactivateCallback, mdl_table_cb, mdl_value(number));
     }
     for (int number : kMdlToggleOrder)
-        XtVaSetValues(mdlmodify_widgets[number], XmNrecomputeSize, False, XmNwidth, widest, nullptr);
+        XtVaSetValues(mdlmodify_widgets[number], XmNalignment, XmALIGNMENT_BEGINNING, XmNrecomputeSize, False,
+                      XmNwidth, widest, nullptr);
 }
 
 // "Saturation": the saturation section of the Parameters window.
@@ -328,4 +319,21 @@ void mdlWhatIfParamsCb(Widget w, XtPointer code, XtPointer) {
     }
     default: LibMessage("INVALID_OPTION"); break;
     }
+}
+
+Widget PlEditorRow(Widget options, int number, const char *label, XtCallbackProc toggled, XtCallbackProc table,
+                   XtPointer client) {
+    const std::string name = "row" + std::to_string(number);
+    Widget row = XtVaCreateManagedWidget(name.c_str(), xmRowColumnWidgetClass, options, XmNorientation, XmHORIZONTAL,
+                                         XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
+    Widget toggle = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, row, nullptr);
+    XtAddCallback(toggle, XmNvalueChangedCallback, toggled, client);
+    if (table) {
+        XmString text = XmStringCreateLocalized(const_cast<char *>("Table..."));
+        Widget button = XtVaCreateManagedWidget("table_button", xmPushButtonWidgetClass, row, XmNlabelString, text,
+                                                nullptr);
+        XmStringFree(text);
+        XtAddCallback(button, XmNactivateCallback, table, client);
+    }
+    return toggle;
 }

@@ -83,11 +83,18 @@ std::vector<std::string> Split(const std::string &line, char sep) {
 using DtrRow = std::map<std::string, std::string>;
 
 // Every figure of a DTR row is a finite number, not negative, or "SAT" for
-// a response time; utilisations are at most 100 %.
+// the response time and the waits of a row whose response is SAT;
+// utilisations are at most 100 %.
 void ExpectSoundRow(const DtrRow &row) {
+    auto waits = [](const std::string &head) {
+        return head == "Resp" || head == "mscpDelay" ||
+               (head.size() > 4 && head.compare(head.size() - 4, 4, "Wait") == 0);
+    };
+    const bool saturated = row.count("Resp") && row.at("Resp") == "SAT";
     for (const auto &[head, text] : row) {
         if (head == "Scenario" || head == "Node" || head == "Class/Subclass") continue;
-        if (head == "Resp" && text == "SAT") continue;
+        EXPECT_EQ(saturated && waits(head), text == "SAT") << head << "=" << text;
+        if (text == "SAT") continue;
         char *end = nullptr;
         const double v = std::strtod(text.c_str(), &end);
         const bool step = head == "Percent Growth" || head == "Step";   // may be below 0
@@ -279,6 +286,126 @@ TEST_F(PlannerAnswer, OpenWorkloadPastCapacityIsSaturatedNotZero) {
         EXPECT_NE(detail.find("SAT"), std::string::npos) << detail;
         EXPECT_EQ(report.find("nan"), std::string::npos);
         EXPECT_EQ(report.find("inf"), std::string::npos);
+    }
+}
+
+// The lines of a run's output that give a warning.
+std::vector<std::string> Warnings(const std::string &said) {
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("WARNING") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// An open class past the processor's capacity beside closed work, on one,
+// two and four processors: the processor's queue grows without bound, so
+// every class that visits it has no steady state. Each is named and shows
+// SAT, never a response of 0 or below its demand, as do the totals that
+// include them; the processor is full, and the closed classes are served
+// nothing there.
+TEST_F(PlannerAnswer, OpenWorkPastCapacitySaturatesEveryClassAtThatCentre) {
+    const std::string fixture =
+        vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/open_past_capacity.base");
+    for (int ncpu : {1, 2, 4}) {
+        SCOPED_TRACE(ncpu);
+        std::string base = fixture;
+        auto replace = [&](const std::string &from, const std::string &to) {
+            const auto at = base.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            base.replace(at, from.size(), to);
+        };
+        replace("NCPU=1:", "NCPU=" + std::to_string(ncpu) + ":");
+        replace("ARRIVAL_RATE=1.100000", "ARRIVAL_RATE=" + std::to_string(1.1 * ncpu));
+        Write("c.base", base);
+        const auto run = Plan({"c.base", "-MS", "c.pred"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::string said = run.out + run.err;
+        EXPECT_NE(said.find("Class OPENW of node n1 offers more work than the processor of n1"), std::string::npos)
+            << said;
+        for (const char *cls : {"ONLINE", "BATCH"})
+            EXPECT_NE(said.find(std::string("Class ") + cls + " of node n1 waits at the processor of n1"),
+                      std::string::npos)
+                << said;
+        const std::string report = Read("c.pred");
+        for (const char *row : {"1  ONLINE", "2  BATCH", "3  OPENW", "O v e r a l l"})
+            EXPECT_EQ(Cell(report, "Response Time (sec)", row), "SAT") << row << "\n" << report;
+        EXPECT_DOUBLE_EQ(std::stod(Cell(report, "CPU Utilization (%)", "T o t a l")), 100.0);
+        EXPECT_DOUBLE_EQ(std::stod(Cell(report, "System Throughputs", "3  OPENW")), ncpu);
+        for (const char *row : {"1  ONLINE", "2  BATCH"})
+            EXPECT_DOUBLE_EQ(std::stod(Cell(report, "System Throughputs", row)), 0.0) << row;
+        for (const std::string &text : {report, Read("n1.pred")}) {
+            EXPECT_EQ(text.find("nan"), std::string::npos);
+            EXPECT_EQ(text.find("inf"), std::string::npos);
+        }
+
+        // The growth run's base step says the same, and its DTR rows keep
+        // each class's demand in the service columns and SAT in the rest.
+        const auto growth = Plan({"c.base", "-s", "-satfile", "sat", "-maxstep", "2"});
+        ASSERT_EQ(growth.status, 0) << growth.out << growth.err;
+        for (const std::string &warning : Warnings(said))
+            EXPECT_NE((growth.out + growth.err).find(warning), std::string::npos) << warning;
+        std::map<std::string, DtrRow> step0;
+        for (const DtrRow &row : ReadDtr(File("sat.csv")))
+            if (std::stod(row.at("Percent Growth")) == 0.0) step0[row.at("Class/Subclass")] = row;
+        ASSERT_EQ(step0.size(), 4u);
+        for (const auto &[name, row] : step0) EXPECT_EQ(row.at("Resp"), "SAT") << name;
+        EXPECT_EQ(step0["ONLINE"].at("cpuServ"), "0.400000");
+        EXPECT_EQ(step0["BATCH"].at("cpuServ"), "1.200000");
+        EXPECT_EQ(step0["OPENW"].at("cpuServ"), "1.000000");
+        EXPECT_DOUBLE_EQ(std::stod(step0["Total"].at("Util")), 100.0);
+    }
+}
+
+// A base model built from a measurement, its first disk then loaded past
+// its capacity by the measured (open) class: the read-back solve and the
+// growth run's base step give the same figures and the same warnings.
+TEST_F(PlannerAnswer, GrowthBaseStepAndReadBackSolveAgreeOnASaturatedDisk) {
+    std::filesystem::copy_file(vtest::SampleMerg(), File("saturn.merg"));
+    ASSERT_EQ(Plan({"saturn.merg", "-LOG", "s.log"}).status, 0) << Read("s.log");
+    std::string base;
+    std::istringstream in(Read("_cluster.base"));
+    bool disk_line = false;
+    for (std::string line; std::getline(in, line);) {
+        // The visits of the class to saturn_sd1, ten times over.
+        if (disk_line && line.rfind("IOVZT=", 0) == 0) {
+            const auto end = line.find(':');
+            line = "IOVZT=" + std::to_string(10 * std::stod(line.substr(6, end - 6))) + line.substr(end);
+        }
+        disk_line = line.find(":DISK=saturn_sd1:") != std::string::npos;
+        base += line + "\n";
+    }
+    Write("hot.base", base);
+    const auto once = Plan({"hot.base", "-MS", "once.pred"});
+    ASSERT_EQ(once.status, 0) << once.out << once.err;
+    const auto growth = Plan({"hot.base", "-s", "-satfile", "sat", "-maxstep", "2"});
+    ASSERT_EQ(growth.status, 0) << growth.out << growth.err;
+
+    const std::vector<std::string> said = Warnings(once.out + once.err);
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE((once.out + once.err).find("offers more work than saturn_sd1"), std::string::npos) << once.out;
+    // The growth run solves the base twice (its reports, then its step 0):
+    // each time with the warnings of the read-back solve.
+    const std::vector<std::string> grown = Warnings(growth.out + growth.err);
+    for (const std::string &warning : said)
+        EXPECT_EQ(std::count(grown.begin(), grown.end(), warning), 2) << warning << "\n" << growth.out;
+
+    // The same figures: the sections both reports hold, word for word.
+    auto section = [](const std::string &report, const std::string &title) {
+        const auto at = report.find(title);
+        if (at == std::string::npos) return std::string();
+        const auto end = report.find("Page", at);
+        return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const std::string read_back = Read("once.pred"), step0 = Read("sat.rpt_00000");
+    for (const char *title : {"Top Utilizations", "Response Time (sec)", "System Throughputs", "Disk Statistics"}) {
+        EXPECT_FALSE(section(read_back, title).empty()) << title;
+        EXPECT_EQ(section(read_back, title), section(step0, title)) << title;
+    }
+    EXPECT_EQ(Cell(read_back, "Response Time (sec)", "1  CLASS1"), "SAT");
+    for (const DtrRow &row : ReadDtr(File("sat.csv"))) {
+        if (std::stod(row.at("Percent Growth")) != 0.0 || row.at("Class/Subclass") != "CLASS1") continue;
+        EXPECT_EQ(row.at("Resp"), "SAT");
     }
 }
 

@@ -656,6 +656,61 @@ void valid_calibration_misses(FILE *file, void *widget) {
     line_no += 5 + static_cast<int>(misses.size());
 }
 
+// A device whose modelled utilisation is more than this many points from
+// its measured one does not reproduce its measurement.
+constexpr double valid_device_points = 2.0;
+
+struct ValidDeviceOff {
+    std::string name, kind;
+    double measured, modelled;
+};
+
+// The node processors (with `nodes`) and the disks (with `disks`, as the
+// disk tables choose them) more than valid_device_points from their
+// measurement, utilisations rounded as the tables print them.
+std::vector<ValidDeviceOff> valid_devices_off(const CsScenarioList *list, bool nodes, bool disks) {
+    std::vector<ValidDeviceOff> off;
+    auto check = [&](const char *name, const char *kind, double measured, double modelled) {
+        const double m = CsValidateRound(measured, 2), p = CsValidateRound(modelled, 2);
+        if (std::fabs(p - m) > valid_device_points) off.push_back({name, kind, m, p});
+    };
+    if (nodes) {
+        std::size_t position = 0;
+        for (const CsNode *node = list->nodes; node; node = node->Next(), ++position)
+            if (meas_sys_stat && position < static_cast<std::size_t>(std::max(meas_nodes, 0)))
+                check(valid_name(node), "CPU", valid_sys_measured(position, 0), node->cpu_util);
+    }
+    if (disks) {
+        int setting = 0;
+        LibGetResource("Main", "ReportDiskMember", &setting);
+        std::unordered_set<const LibStorageRecord *> members;
+        for (const CsDisk *disk = list->disks; disk; disk = disk->Next())
+            for (const CsDeviceRecord *cell = CsDiskMembers(disk); cell; cell = cell->Next())
+                if (cell->link) members.insert(cell->link);
+        std::size_t position = 0;
+        for (const CsDisk *disk = list->disks; disk; disk = disk->Next(), ++position) {
+            if ((setting == 0 && members.count(disk)) || (setting == 1 && CsDiskMembers(disk))) continue;
+            if (meas_disk_stat && position < static_cast<std::size_t>(std::max(meas_disks, 0)))
+                check(valid_name(disk), "Disk", meas_disk_stat[position][0], disk->stats[0]);
+        }
+    }
+    return off;
+}
+
+// The devices that do not reproduce their measurement, on a page of their
+// own; nothing when every device does.
+void valid_devices_page(FILE *file, const std::vector<ValidDeviceOff> &off, void *widget) {
+    if (off.empty()) return;
+    LibPageTitle(file, "DEVICE UTILIZATION", 100, widget);
+    Out(file, "\nDevices modelled more than %d points from their measured utilization:\n\n",
+        static_cast<int>(valid_device_points));
+    Out(file, "  %-16s %-6s %10s %10s %9s\n", "Device", "Kind", "Measured", "Modelled", "Points");
+    for (const ValidDeviceOff &d : off)
+        Out(file, "  %-16s %-6s %9.2f%% %9.2f%% %+9.2f\n", rpt::Cut(d.name.c_str(), 16).c_str(), d.kind.c_str(),
+            d.measured, d.modelled, d.modelled - d.measured);
+    line_no += 5 + static_cast<int>(off.size());
+}
+
 }  // namespace
 
 int CsWriteValidate(void *widget, const char *path, int mask) {
@@ -722,6 +777,11 @@ int CsWriteValidate(void *widget, const char *path, int mask) {
     for (const Section &section : sections)
         if (!rpt::Masked(mask, section.index) && !(printed = section.print())) break;
     if (printed && !rpt::Masked(mask, valid_section_response)) valid_calibration_misses(file, widget);
+    if (printed)
+        valid_devices_page(file,
+                           valid_devices_off(list, !rpt::Masked(mask, valid_section_system),
+                                             !rpt::Masked(mask, valid_section_disks)),
+                           widget);
 
     if (cur_node == 0) cur_node = 1;
     TERMINAL = 0;

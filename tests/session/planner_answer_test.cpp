@@ -409,6 +409,125 @@ TEST_F(PlannerAnswer, GrowthBaseStepAndReadBackSolveAgreeOnASaturatedDisk) {
     }
 }
 
+// The sample's MERG file with its second disk (saturn_sd1) as given: its
+// transfers, its processes' transfers to it and its busy share scaled.
+std::string SampleWithDisk(double count_factor, double busy, double bytes) {
+    std::istringstream in(vtest::ReadFile(vtest::SampleMerg()));
+    std::string out;
+    int disks = 0;
+    auto figure = [](double v) { return std::to_string(v); };
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f = Split(line, '~');
+        // A disk record: 321 transfers, 322 paging, 323 reads, 325 busy
+        // share, 326 mean bytes.
+        if (!f.empty() && f[0] == "7" && ++disks == 2 && f.size() > 7) {
+            for (int i : {1, 2, 3}) f[i] = figure(std::stod(f[i]) * count_factor);
+            f[5] = figure(busy);
+            f[6] = figure(bytes);
+        }
+        // A process's transfers to a disk (the last field, its number): 471
+        // transfers, 472 paging, 473 reads, 475 and 476 mean bytes.
+        if (f.size() == 10 && f[0] == "23" && f[9] == "2") {
+            for (int i : {3, 4, 5}) f[i] = figure(std::stod(f[i]) * count_factor);
+            f[7] = f[8] = figure(bytes);
+        }
+        std::string joined;
+        for (std::size_t i = 0; i < f.size(); ++i) joined += (i ? "~" : "") + f[i];
+        if (!line.empty() && line.back() == '~') joined += "~";
+        out += joined + "\n";
+    }
+    EXPECT_EQ(disks, 3);
+    return out;
+}
+
+// A disk the reference database has no model for (every disk our collector
+// measures) is served at what was measured, whatever its transfers: the base
+// model reproduces its utilisation, from the busy disk of ordinary transfers
+// to a slow one of large transfers; twice its I/O makes it twice as busy.
+TEST_F(PlannerAnswer, UnknownDiskIsServedAtWhatWasMeasured) {
+    struct Case {
+        const char *name;
+        double count_factor, busy, bytes;
+    };
+    const Case cases[] = {
+        {"64 KiB transfers, 19.5 % busy at 39 a second", 1.0, 0.1954, 65536},
+        {"256 KiB transfers, 40 % busy at 3 a second", 0.0787, 0.40, 262144},
+        {"1 MiB transfers, 45 % busy at one a second", 0.0262, 0.45, 1048576},
+    };
+    auto disk_util = [&](const std::string &report) {
+        const std::vector<std::string> w = Words(report, "Disk Statistics", "saturn_sd1");
+        EXPECT_GE(w.size(), 1u) << report;
+        return w.empty() ? 0.0 : std::stod(w[0]);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("saturn.merg", SampleWithDisk(c.count_factor, c.busy, c.bytes));
+        ASSERT_EQ(Plan({"saturn.merg", "-LOG", "s.log"}).status, 0) << Read("s.log");
+        // The validation report: measured and modelled side by side, no
+        // device named as off its measurement.
+        const std::string vald = Read("_cluster.vald");
+        const std::vector<std::string> row = Words(vald, "Disk Statistics", "saturn_sd1");
+        ASSERT_GE(row.size(), 3u) << vald;
+        EXPECT_NEAR(std::stod(row[0]), 100.0 * c.busy, 0.01);
+        EXPECT_NEAR(std::stod(row[2]), 100.0 * c.busy, 2.0);
+        EXPECT_EQ(vald.find("DEVICE UTILIZATION"), std::string::npos) << vald;
+
+        // The base model read back, then with twice the class's I/O there.
+        ASSERT_EQ(Plan({"_cluster.base", "-MS", "once.pred"}).status, 0);
+        const double once = disk_util(Read("once.pred"));
+        EXPECT_NEAR(once, 100.0 * c.busy, 2.0);
+        std::string doubled, base = Read("_cluster.base");
+        std::istringstream in(base);
+        bool disk_line = false;
+        for (std::string line; std::getline(in, line);) {
+            if (disk_line && line.rfind("IOVZT=", 0) == 0) {
+                const auto end = line.find(':');
+                line = "IOVZT=" + std::to_string(2 * std::stod(line.substr(6, end - 6))) + line.substr(end);
+            }
+            disk_line = line.find(":DISK=saturn_sd1:") != std::string::npos;
+            doubled += line + "\n";
+        }
+        Write("twice.base", doubled);
+        ASSERT_EQ(Plan({"twice.base", "-MS", "twice.pred"}).status, 0);
+        if (2 * once < 95.0) {
+            EXPECT_NEAR(disk_util(Read("twice.pred")) / once, 2.0, 0.2);
+        }
+    }
+}
+
+// The size of a class's transfers moves the service time of a disk of a
+// known model, never that of a disk the database has no model for.
+TEST_F(PlannerAnswer, TransferSizeMovesOnlyModelledDisks) {
+    const std::string base = BaseFile(1, {{"WEB", "Transaction", "Open", 0, 0, 2.0, 100, {10, 0, 0}}});
+    auto with = [&](const std::string &type, const std::string &size) {
+        std::string text = base;
+        if (type != "UNKNOWN")
+            for (std::size_t at; (at = text.find("TYPE=UNKNOWN:SEEK")) != std::string::npos;)
+                text.replace(at, 12, "TYPE=" + type);
+        for (std::size_t at; (at = text.find("IOSIZE=16")) != std::string::npos;)
+            text.replace(at, 9, "IOSIZE=" + size);
+        return text;
+    };
+    for (const char *type : {"UNKNOWN", "ST39102LW"}) {
+        SCOPED_TRACE(type);
+        double util[2] = {};
+        int i = 0;
+        for (const char *size : {"8", "124"}) {
+            Write("t.base", with(type, size));
+            ASSERT_EQ(Plan({"t.base", "-MS", "t.pred"}).status, 0);
+            const std::vector<std::string> w = Words(Read("t.pred"), "Disk Statistics", "n1_sd0");
+            ASSERT_GE(w.size(), 1u);
+            util[i++] = std::stod(w[0]);
+        }
+        ASSERT_GT(util[0], 0.0);
+        if (std::string(type) == "UNKNOWN") {
+            EXPECT_DOUBLE_EQ(util[1], util[0]);
+        } else {
+            EXPECT_GT(util[1], 1.2 * util[0]);
+        }
+    }
+}
+
 // A closed class is solved by its population; its ARRIVAL_RATE (left 0 by
 // a person writing the class) changes none of its figures.
 TEST_F(PlannerAnswer, ClosedClassesDoNotDependOnTheirArrivalRate) {

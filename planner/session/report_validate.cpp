@@ -245,6 +245,27 @@ void valid_disk_header(FILE *file, void *widget) {
     line_no = 6;
 }
 
+// The disks the disk tables show, by the ReportDiskMember setting: 0 the
+// disks and sets but not the sets' members, 1 the disks and members but not
+// the sets, 2 all. The members are found here rather than marked in the
+// model, so the report leaves the records as they are.
+class ValidDiskChoice {
+  public:
+    explicit ValidDiskChoice(const CsScenarioList *list) {
+        LibGetResource("Main", "ReportDiskMember", &setting_);
+        for (const CsDisk *disk = list->disks; disk; disk = disk->Next())
+            for (const CsDeviceRecord *cell = CsDiskMembers(disk); cell; cell = cell->Next())
+                if (cell->link) members_.insert(cell->link);
+    }
+    bool Shows(const CsDisk *disk) const {
+        return !(setting_ == 0 && members_.count(disk)) && !(setting_ == 1 && CsDiskMembers(disk));
+    }
+
+  private:
+    int setting_ = 0;
+    std::unordered_set<const LibStorageRecord *> members_;
+};
+
 void valid_disk_error_header(FILE *file, const char *title, void *widget) {
     LibPageTitle(file, title, 100, widget);
     Out(file, "\n%23s %s\n\n", " ", "Model Error");
@@ -573,22 +594,13 @@ int CsPrintStatsError(FILE *file, CsScenarioList *list, int kind, const char *ti
 
 int CsPrintValidateDisk(FILE *file, CsScenarioList *list, std::vector<CsValidateDisk> &disks, void *widget) {
     disks.assign(static_cast<std::size_t>(LibCount(list->disks)), CsValidateDisk{});
-    int setting = 0;
-    LibGetResource("Main", "ReportDiskMember", &setting);
-    // The members of the disk sets, found here rather than marked in the
-    // model, so the report leaves the records as they are.
-    std::unordered_set<const LibStorageRecord *> members;
-    for (const CsDisk *disk = list->disks; disk; disk = disk->Next())
-        for (const CsDeviceRecord *cell = CsDiskMembers(disk); cell; cell = cell->Next())
-            if (cell->link) members.insert(cell->link);
-
+    const ValidDiskChoice shown(list);
     valid_disk_header(file, widget);
     --line_no;
     bool since_header = false;
     std::size_t position = 0;
     for (const CsDisk *disk = list->disks; disk && position < disks.size(); disk = disk->Next(), ++position) {
-        if (setting == 0 && members.count(disk)) continue;
-        if (setting == 1 && CsDiskMembers(disk)) continue;
+        if (!shown.Shows(disk)) continue;
         ++line_no;
         if (line_no > valid_disk_page_rows) {
             Out(file, "%s%s%s\n", valid_disk_rule_a.c_str(), valid_disk_separator, valid_disk_rule_b.c_str());
@@ -681,15 +693,10 @@ std::vector<ValidDeviceOff> valid_devices_off(const CsScenarioList *list, bool n
                 check(valid_name(node), "CPU", valid_sys_measured(position, 0), node->cpu_util);
     }
     if (disks) {
-        int setting = 0;
-        LibGetResource("Main", "ReportDiskMember", &setting);
-        std::unordered_set<const LibStorageRecord *> members;
-        for (const CsDisk *disk = list->disks; disk; disk = disk->Next())
-            for (const CsDeviceRecord *cell = CsDiskMembers(disk); cell; cell = cell->Next())
-                if (cell->link) members.insert(cell->link);
+        const ValidDiskChoice shown(list);
         std::size_t position = 0;
         for (const CsDisk *disk = list->disks; disk; disk = disk->Next(), ++position) {
-            if ((setting == 0 && members.count(disk)) || (setting == 1 && CsDiskMembers(disk))) continue;
+            if (!shown.Shows(disk)) continue;
             if (meas_disk_stat && position < static_cast<std::size_t>(std::max(meas_disks, 0)))
                 check(valid_name(disk), "Disk", meas_disk_stat[position][0], disk->stats[0]);
         }

@@ -72,6 +72,23 @@ std::vector<BaseClass> OnlineAndBatch(double online, double batch, double arriva
             {"BATCH", "Batch", "Closed", batch, 0, arrival, 1200, {4, 4, 2}}};
 }
 
+// A base model file with every class's I/O visits to `disk` (every disk
+// when empty) times `factor`.
+std::string WithDiskVisits(const std::string &base, const std::string &disk, double factor) {
+    std::string out;
+    std::istringstream in(base);
+    bool to_disk = false;
+    for (std::string line; std::getline(in, line);) {
+        if (to_disk && line.rfind("IOVZT=", 0) == 0) {
+            const auto end = line.find(':');
+            line = "IOVZT=" + std::to_string(factor * std::stod(line.substr(6, end - 6))) + line.substr(end);
+        }
+        to_disk = line.find(disk.empty() ? std::string(":DISK=") : ":DISK=" + disk + ":") != std::string::npos;
+        out += line + "\n";
+    }
+    return out;
+}
+
 std::vector<std::string> Split(const std::string &line, char sep) {
     std::vector<std::string> out;
     std::stringstream in(line);
@@ -363,19 +380,8 @@ TEST_F(PlannerAnswer, OpenWorkPastCapacitySaturatesEveryClassAtThatCentre) {
 TEST_F(PlannerAnswer, GrowthBaseStepAndReadBackSolveAgreeOnASaturatedDisk) {
     std::filesystem::copy_file(vtest::SampleMerg(), File("saturn.merg"));
     ASSERT_EQ(Plan({"saturn.merg", "-LOG", "s.log"}).status, 0) << Read("s.log");
-    std::string base;
-    std::istringstream in(Read("_cluster.base"));
-    bool disk_line = false;
-    for (std::string line; std::getline(in, line);) {
-        // The visits of the class to saturn_sd1, ten times over.
-        if (disk_line && line.rfind("IOVZT=", 0) == 0) {
-            const auto end = line.find(':');
-            line = "IOVZT=" + std::to_string(10 * std::stod(line.substr(6, end - 6))) + line.substr(end);
-        }
-        disk_line = line.find(":DISK=saturn_sd1:") != std::string::npos;
-        base += line + "\n";
-    }
-    Write("hot.base", base);
+    // The visits of the class to saturn_sd1, ten times over.
+    Write("hot.base", WithDiskVisits(Read("_cluster.base"), "saturn_sd1", 10));
     const auto once = Plan({"hot.base", "-MS", "once.pred"});
     ASSERT_EQ(once.status, 0) << once.out << once.err;
     const auto growth = Plan({"hot.base", "-s", "-satfile", "sat", "-maxstep", "2"});
@@ -476,18 +482,7 @@ TEST_F(PlannerAnswer, UnknownDiskIsServedAtWhatWasMeasured) {
         ASSERT_EQ(Plan({"_cluster.base", "-MS", "once.pred"}).status, 0);
         const double once = disk_util(Read("once.pred"));
         EXPECT_NEAR(once, 100.0 * c.busy, 2.0);
-        std::string doubled, base = Read("_cluster.base");
-        std::istringstream in(base);
-        bool disk_line = false;
-        for (std::string line; std::getline(in, line);) {
-            if (disk_line && line.rfind("IOVZT=", 0) == 0) {
-                const auto end = line.find(':');
-                line = "IOVZT=" + std::to_string(2 * std::stod(line.substr(6, end - 6))) + line.substr(end);
-            }
-            disk_line = line.find(":DISK=saturn_sd1:") != std::string::npos;
-            doubled += line + "\n";
-        }
-        Write("twice.base", doubled);
+        Write("twice.base", WithDiskVisits(Read("_cluster.base"), "saturn_sd1", 2));
         ASSERT_EQ(Plan({"twice.base", "-MS", "twice.pred"}).status, 0);
         if (2 * once < 95.0) {
             EXPECT_NEAR(disk_util(Read("twice.pred")) / once, 2.0, 0.2);
@@ -585,17 +580,7 @@ TEST_F(PlannerAnswer, DevicesNobodyMeasuredNeverLimitTheNode) {
     EXPECT_LE(once.at("saturn$scsi0"), 2 * busiest);
 
     // Twice the I/O of every class: every disk twice as busy, within 10 %.
-    std::string doubled;
-    std::istringstream in(base);
-    for (std::string line; std::getline(in, line);) {
-        const auto at = line.find("IOVZT=");
-        if (at != std::string::npos && line.rfind("IOVZT=", 0) == 0) {
-            const auto end = line.find(':', at);
-            line = "IOVZT=" + std::to_string(2 * std::stod(line.substr(6, end - 6))) + line.substr(end);
-        }
-        doubled += line + "\n";
-    }
-    Write("twice.base", doubled);
+    Write("twice.base", WithDiskVisits(base, "", 2));
     ASSERT_EQ(Plan({"twice.base", "-MS", "twice.pred"}).status, 0);
     const auto twice = utilisations(Read("twice.pred"));
     for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})

@@ -83,16 +83,33 @@ std::string lock_root_of(const char *path) {
     return lock_real(root.empty() ? std::string(".") : root.string());
 }
 
+// Whether the process works in the folder or below it: a daemon's working
+// directory (its root or the root's tmp folder) moves with its root. False
+// when the process cannot be examined.
+bool lock_works_below(int pid, const std::string &folder) {
+    if (pid <= 0) return false;
+    char cwd[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/cwd";
+    const ssize_t n = ::readlink(link.c_str(), cwd, sizeof cwd - 1);
+    if (n <= 0) return false;
+    const std::string there(cwd, static_cast<std::size_t>(n));
+    return there == folder || (there.size() > folder.size() && there.compare(0, folder.size(), folder) == 0 &&
+                               there[folder.size()] == '/');
+}
+
 // Whether the lock file belongs to another installation: the daemon that
 // wrote it recorded the real path of the root it was started from, and the
 // root the file lies in now is another one. A copy of a root, whether its
 // files are copied or linked (cp -al shares the very file), and a root
 // copied before the original was moved away, all record the original's
-// root. A file without a recorded root is taken as this root's own.
-bool lock_is_other_root(const char *path, const char *recorded_root) {
+// root. The daemon's own working directory, which moves with its folder,
+// still claims it for a root moved as a whole. A file without a recorded
+// root is taken as this root's own.
+bool lock_is_other_root(const char *path, const char *recorded_root, int pid) {
     if (!recorded_root[0]) return false;
     const std::string here = lock_root_of(path);
-    return here != recorded_root && here != lock_real(recorded_root);
+    if (here == recorded_root || here == lock_real(recorded_root)) return false;
+    return !lock_works_below(pid, here);
 }
 
 // The readers' common frame: -1 no file, -2 no permission (when the reader
@@ -111,7 +128,7 @@ int lock_read(const char *path, std::span<const DaemonKey<Record>> keys, Record 
         delete_file(path);
         return 0;
     }
-    if (lock_is_other_root(path, record.INSTALL_DIR)) return DAEMON_LOCK_OTHER_ROOT;
+    if (lock_is_other_root(path, record.INSTALL_DIR, record.PID)) return DAEMON_LOCK_OTHER_ROOT;
     return 1;
 }
 

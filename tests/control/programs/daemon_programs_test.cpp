@@ -45,7 +45,9 @@ class Started {
   public:
     Started(const InstallRoot &root, const std::string &program, std::vector<std::string> args)
         : Started(root.path(), program, std::move(args)) {}
-    Started(const std::string &root, const std::string &program, std::vector<std::string> args) {
+    // With `in_root` the daemon works in its root, as a daemon that forked
+    // does.
+    Started(const std::string &root, const std::string &program, std::vector<std::string> args, bool in_root = false) {
         args.insert(args.begin(), Program(program));
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e)
@@ -58,6 +60,7 @@ class Started {
         envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
+            if (in_root && chdir(root.c_str()) != 0) _exit(126);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
@@ -562,9 +565,9 @@ TEST(BesideAnotherInstallation, CopiesByLinkOrBeforeAMoveLeaveTheOriginalRunning
     for (const char *sub : {"bin", "settings", "tmp", "logs", "data"})
         std::filesystem::create_directories(original + "/" + sub);
     std::filesystem::create_directory_symlink(vtest::StageRoot() + "/db", original + "/db");
-    Started collector(original, "tezo_ruzidoz", {"-silent", "-nofork", "-dump", "300"});
-    Started agent(original, "nevuagent", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())});
-    Started rta(original, "nevurta", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())});
+    Started collector(original, "tezo_ruzidoz", {"-silent", "-nofork", "-dump", "300"}, true);
+    Started agent(original, "nevuagent", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())}, true);
+    Started rta(original, "nevurta", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())}, true);
     struct Daemon {
         const char *program, *lock, *last_key;
         std::vector<std::string> status, stop;
@@ -602,13 +605,22 @@ TEST(BesideAnotherInstallation, CopiesByLinkOrBeforeAMoveLeaveTheOriginalRunning
     EXPECT_TRUE(running());
     for (const Daemon &d : daemons)
         EXPECT_TRUE(vtest::FileExists(original + "/tmp/" + HostName() + d.lock)) << "the original's lock file stays";
-    // Copied, then the original moved away: no file of that root is left
-    // to tell the copy apart by.
+    // Copied, then the original moved away: no lock file of the original's
+    // is left where it recorded to tell the copy apart by.
     const std::string copied = place.path() + "/C";
     ASSERT_EQ(vtest::Run({"/bin/cp", "-a", original, copied}).status, 0);
     std::filesystem::rename(original, original + ".old");
     copy_finds_nothing(copied, owner);
     EXPECT_TRUE(running());
+    // The moved original's own commands still find its daemons, which work
+    // in it, and stop them.
+    const std::string moved = original + ".old";
+    EXPECT_NE(RunAt(moved, "nevurta", {"-status"}).out.find("nevurta is running (pid " + std::to_string(rta.pid())),
+              std::string::npos);
+    for (const Daemon &d : daemons) EXPECT_EQ(RunAt(moved, d.program, d.stop).status, 0) << d.program;
+    EXPECT_EQ(rta.Wait(), 0);
+    EXPECT_EQ(agent.Wait(), 0);
+    EXPECT_EQ(collector.Wait(), 0);
 }
 
 }  // namespace

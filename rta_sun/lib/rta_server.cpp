@@ -363,6 +363,7 @@ enum class ServerEnd { kOpen, kAtOnce, kLinger };
 struct ServerTag {
     const char *tag;
     bool alerts;   // served only while the alerts setting is on
+    bool body;     // lines after the tag belong to the request (read by its handler)
     ServerEnd end;
     int linger;    // seconds, for kLinger
     int (*handler)(ServerRequest &r);
@@ -372,13 +373,13 @@ struct ServerTag {
 // "<EVENT>", "<ALERT_INTERVAL>" after "<INTERVAL>" only because a line
 // holding it does not hold "<INTERVAL>".
 const ServerTag kServerTags[] = {
-    {"<DATA>", false, ServerEnd::kOpen, 0, handle_data_request},
-    {"<INTERVAL>", false, ServerEnd::kAtOnce, 0, handle_interval_request},
-    {"<ALERT_INTERVAL>", true, ServerEnd::kLinger, 2, handle_alert_interval_request},
-    {"<EXPDEF>", true, ServerEnd::kLinger, 1, handle_expdef_request},
-    {"<EVENT_DEF>", false, ServerEnd::kLinger, 1,
+    {"<DATA>", false, true, ServerEnd::kOpen, 0, handle_data_request},
+    {"<INTERVAL>", false, true, ServerEnd::kAtOnce, 0, handle_interval_request},
+    {"<ALERT_INTERVAL>", true, true, ServerEnd::kLinger, 2, handle_alert_interval_request},
+    {"<EXPDEF>", true, true, ServerEnd::kLinger, 1, handle_expdef_request},
+    {"<EVENT_DEF>", false, true, ServerEnd::kLinger, 1,
      [](ServerRequest &r) { return handle_event_def_request(r.in, r.fd(), r.tag_line, r.peer()); }},
-    {"<EVENT>", false, ServerEnd::kLinger, 1,
+    {"<EVENT>", false, true, ServerEnd::kLinger, 1,
      [](ServerRequest &r) {
          // Events come from the collector on this host only.
          if (r.c.conn.address != kLoopback) {
@@ -387,9 +388,9 @@ const ServerTag kServerTags[] = {
          }
          return handle_event_request(r.in, r.fd(), r.peer());
      }},
-    {"<DESC>", false, ServerEnd::kLinger, 5, handle_desc_request},
-    {"<EVENT_GET_ALERTS>", true, ServerEnd::kLinger, 1, handle_event_getalerts_request},
-    {"<GETALERTS>", true, ServerEnd::kLinger, 1, handle_getalerts_request},
+    {"<DESC>", false, false, ServerEnd::kLinger, 5, handle_desc_request},
+    {"<EVENT_GET_ALERTS>", true, false, ServerEnd::kLinger, 1, handle_event_getalerts_request},
+    {"<GETALERTS>", true, false, ServerEnd::kLinger, 1, handle_getalerts_request},
 };
 
 void *ProcessRequest(void *argument) {
@@ -431,6 +432,10 @@ void *ProcessRequest(void *argument) {
                 server_close(*c);
                 return nullptr;
             }
+            // A request without lines after its tag is whole: it is being
+            // served and keeps its place. One that brings lines may still
+            // give way while they arrive.
+            if (!found->body) peer_phase(c->conn, ServerPhase::kWorking);
             ServerRequest request{in, *c, line};
             const int result = found->handler(request);
             if (found->end == ServerEnd::kOpen && result >= 0) return nullptr;   // the data connection now
@@ -464,6 +469,12 @@ bool RtaLineReader::ReadLine(std::string &line, std::size_t room) {
             return false;
         }
         if (at_ == end_) {
+            // Closed for reading by the server: what the peer still sends
+            // is not taken.
+            if (cancel_ && cancel_->load()) {
+                error_ = ECONNABORTED;
+                return false;
+            }
             // The wait ends at the idle limit, or earlier at the request's
             // deadline.
             long long wait_ms = server_idle_seconds.load() * 1000LL;

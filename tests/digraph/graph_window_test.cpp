@@ -346,6 +346,63 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     EXPECT_EQ(di_graph_win.shell, nullptr);
 }
 
+// New requests rebuild the Main Graph and Overlays menus only: every other
+// menu of the window keeps its submenus, posted with the pointer, and their
+// items still act; the rebuilt menus post their own new submenus.
+TEST_F(GraphWindow, EveryMenuKeepsItsSubmenusThroughNewRequests) {
+    for (int request = 0; request < 3; ++request) ASSERT_TRUE(Open()) << request;
+    Widget shell = di_graph_win.shell;
+    XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    mxtest::PumpPending();
+
+    // The first graph of the first submenu of Main Graph, as the new copy has it.
+    Widget main_menu = XtNameToWidget(shell, "*MAIN_pulldown");
+    ASSERT_NE(main_menu, nullptr);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(main_menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    std::vector<std::string> main_path{"Main Graph"};
+    for (Cardinal i = 0; i < count && main_path.size() == 1; ++i) {
+        Widget submenu = nullptr;
+        if (XmIsCascadeButton(children[i])) XtVaGetValues(children[i], XmNsubMenuId, &submenu, nullptr);
+        if (!submenu) continue;
+        WidgetList items = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(submenu, XmNchildren, &items, XmNnumChildren, &n, nullptr);
+        if (n > 0) main_path = {"Main Graph", mxtest::LabelOf(children[i]), mxtest::LabelOf(items[0])};
+    }
+    ASSERT_EQ(main_path.size(), 3u);
+
+    const std::vector<std::vector<std::string>> paths = {
+        {"File", "Save", "ASCII..."},
+        {"File", "Save", "XWD..."},
+        {"Options", "Themes", "Brown theme"},
+        {"Customize", "Graph", "Axis", "Reset"},
+        {"Customize", "Graph", "Borders", "Legend style"},
+        {"Customize", "Overlay", "Overlay Width", "2 point"},
+        {"Customize", "Overlay", "Line Style", "Dots"},
+        main_path,
+    };
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.front() + " > " + path[1] + " > " + path.back());
+        std::string why;
+        EXPECT_NE(digraphtest::PostMenuPath(shell, path, &why), nullptr) << why;
+        EXPECT_TRUE(digraphtest::CloseMenus(shell, di_graph_win.message));
+    }
+
+    // An item reached so acts: the white theme, clicked.
+    std::string why;
+    Widget white = digraphtest::PostMenuPath(shell, {"Options", "Themes", "White theme"}, &why);
+    ASSERT_NE(white, nullptr) << why;
+    mxtest::Click(white);
+    ASSERT_TRUE(mxtest::PumpUntil([] {
+        char *bg = nullptr;
+        XtVaGetValues(di_graph_win.graph, xrtBackgroundColor, &bg, nullptr);
+        return bg && std::string(bg) == "White";
+    }));
+    EXPECT_TRUE(digraphtest::CloseMenus(shell, di_graph_win.message));
+}
+
 // Pixels of a colour on the chart outside its data area, beside it (left and
 // right of it, from its top to its bottom).
 int PixelsBesideThePlot(Widget graph, const char *colour) {

@@ -14,6 +14,7 @@
 #include "di_driver.h"
 #include "di_shared.h"
 #include "test_support.h"
+#include "zkd_fixture.h"
 #include "zkd_platform.h"
 
 namespace {
@@ -96,6 +97,69 @@ TEST_F(AnalyzerWindow, ChoosingTheSampleTakesItsHostDayAndNames) {
     EXPECT_EQ(di_opt.zkd_file, " ");
     EXPECT_TRUE(di_opt.merg_filename.empty());
     EXPECT_TRUE(Sensitive(4));
+}
+
+// A Solaris collector file of 22 February 2012, ten minutes of one node.
+std::string WriteOldDay(const vtest::TempDir &dir) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "oldnode", .interval = 60, .cpuCount = 2});
+    for (int m = 0; m <= 10; ++m) {
+        f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(vtest::LocalTime(2012, 2, 22, 10, m))}});
+        f.Data(vtest::SolarisLayout(1), {{101, 2400}, {102, 1200}, {103, 8400}});
+    }
+    const std::string path = dir.file("wqhsx_oldnode_2012Feb22.zkd-1");
+    f.Save(path);
+    return path;
+}
+
+// However old a file the user names, its day is the period shown and it can
+// be run: chosen with Browse, or named on the command line.
+TEST_F(AnalyzerWindow, AFileOfAnyYearGivesItsDay) {
+    vtest::TempDir dir;
+    const std::string old = WriteOldDay(dir);
+    ditest::Activate(71);
+    ASSERT_TRUE(ditest::ChooseByTyping(old));
+    EXPECT_EQ(FieldText(76), "oldnode");
+    EXPECT_EQ(ChooserText(di_start_time), "22-Feb-2012 00:00");
+    EXPECT_EQ(ChooserText(di_end_time), "22-Feb-2012 23:59");
+    for (int tag : {4, 25, 27}) EXPECT_TRUE(Sensitive(tag)) << tag;
+    EXPECT_FALSE(ditest::SaidKey("BAD_TIME_STAMP"));
+    EXPECT_EQ(XtNameToWidget(component[0].main_window, "*MtMessageDialog"), nullptr);
+    // The year menu offers the file's year among its own, in order.
+    Widget year_menu = nullptr;
+    XtVaGetValues(XtNameToWidget(di_start_time, "YearOptionMenu"), XmNsubMenuId, &year_menu, nullptr);
+    ASSERT_NE(year_menu, nullptr);
+    EXPECT_NE(XtNameToWidget(year_menu, "2012"), nullptr);
+    WidgetList years = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(year_menu, XmNchildren, &years, XmNnumChildren, &count, nullptr);
+    ASSERT_GT(count, 1u);
+    EXPECT_EQ(std::string(XtName(years[0])), "2012");
+
+    // Named on the command line, with a period of its own or without.
+    ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
+    const std::string other = dir.file("wqhsx_oldnode_2011Mar03.zkd-1");
+    std::filesystem::copy_file(old, other);
+    DiCmdLine request{};
+    request.flags = DI_FLAG_ZKDUNIX;
+    request.zkdunix_path = const_cast<char *>(other.c_str());
+    DiTakeStartupRequest(request);
+    DiApplyStartupPresets();
+    EXPECT_EQ(FieldText(76), "oldnode");
+    // The day of its first dump, whatever its name says.
+    EXPECT_EQ(ChooserText(di_start_time), "22-Feb-2012 00:00");
+    EXPECT_TRUE(Sensitive(4));
+    char begin[] = "03-Mar-2011:08:00", end[] = "03-Mar-2011:09:30";
+    request.start_time_str = begin;
+    request.end_time_str = end;
+    DiTakeStartupRequest(request);
+    diBuildDefaults(di_initapp, &di_default_opt);
+    DiApplyStartupPresets();
+    EXPECT_EQ(ChooserText(di_start_time), "03-Mar-2011 08:00");
+    EXPECT_EQ(ChooserText(di_end_time), "03-Mar-2011 09:30");
+    EXPECT_FALSE(ditest::SaidKey("BAD_TIME_STAMP"));
+    DiTakeStartupRequest(DiCmdLine{});
+    diBuildDefaults(di_initapp, &di_default_opt);
 }
 
 TEST_F(AnalyzerWindow, ThePlatformFollowsTheBaseNameNotTheFolder) {

@@ -391,6 +391,9 @@ void window_show_request() {
     const int n = std::max(window_points(), 1);
     window_scroll_range(n);
     window_set_data();
+    // The readout's marker stood at a time of the old period: it is drawn
+    // again where the pointer next reads the new one.
+    XtVaSetValues(di_graph_win.graph, xrtXMarkerShow, 0, nullptr);
     window_read_time_base();
     diShowRange(set->current, 0, n);
     diMarkShownGraphs();

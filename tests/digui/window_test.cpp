@@ -2,11 +2,14 @@
 // collector file, the data sources and their periods, Reset.
 #include "window_fixture.h"
 
+#include <Xm/FileSB.h>
+#include <Xm/TextF.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -350,3 +353,63 @@ TEST_F(AnalyzerWindow, SwitchingTheDataSourceKeepsTheWindowsSize) {
 }
 
 }  // namespace
+
+// The Browse dialog of the collector file opens wide enough for the paths of
+// collector files, and its two lists keep even shares of their row through
+// the folders a user enters.
+TEST_F(AnalyzerWindow, TheBrowseDialogKeepsRoomForBothLists) {
+    vtest::TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_directory(dir.file("sub/a_folder_with_a_rather_long_name"));
+    std::filesystem::create_directory(dir.file("files"));
+    std::filesystem::copy_file(ditest::SampleFile(), dir.file("files/wqhsx_saturn_2026Dec01.zkd-1"));
+    std::filesystem::copy_file(ditest::SampleFile(), dir.file("files/wqhsx_a_much_longer_node_name_2026Dec01.zkd-1"));
+    vtest::ScopedEnv data("ZKDUNIXDATAPATH", dir.path().c_str());
+    XRaiseWindow(XtDisplay(di_win_widgets[71]), XtWindow(component[3].shell));
+    mxtest::PumpPending();
+    ditest::Click(di_win_widgets[71]);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return MxFileSelectDialog() && mxtest::IsShown(MxFileSelectDialog()); }));
+    Widget d = MxFileSelectDialog();
+    Widget dirs = XtParent(XmFileSelectionBoxGetChild(d, XmDIALOG_DIR_LIST));
+    Widget files = XtParent(XmFileSelectionBoxGetChild(d, XmDIALOG_LIST));
+    Widget files_label = XmFileSelectionBoxGetChild(d, XmDIALOG_LIST_LABEL);
+    auto even = [&] {
+        Dimension a = 0, b = 0;
+        Position bx = 0, lx = 0;
+        XtVaGetValues(dirs, XmNwidth, &a, nullptr);
+        XtVaGetValues(files, XmNwidth, &b, nullptr);
+        XtVaGetValues(files, XmNx, &bx, nullptr);
+        XtVaGetValues(files_label, XmNx, &lx, nullptr);
+        return std::abs(a - b) <= 2 && a > 150 && lx == bx;
+    };
+    Dimension width = 0;
+    XtVaGetValues(XtParent(d), XmNwidth, &width, nullptr);
+    EXPECT_GE(width, 500);
+    EXPECT_TRUE(mxtest::PumpUntil(even));
+
+    // Folders entered through the filter, as a user types it.
+    Widget filter = XmFileSelectionBoxGetChild(d, XmDIALOG_FILTER_TEXT);
+    for (const char *folder : {"sub", "files", "sub"}) {
+        SCOPED_TRACE(folder);
+        ditest::Click(filter);
+        XmTextFieldSetString(filter, const_cast<char *>(""));
+        ditest::TypeText(dir.file(folder) + "/*");
+        ditest::Click(XmFileSelectionBoxGetChild(d, XmDIALOG_APPLY_BUTTON));
+        ASSERT_TRUE(mxtest::PumpUntil([&] {
+            XmString spec = nullptr;
+            XtVaGetValues(d, XmNdirectory, &spec, nullptr);
+            char *text = MxCvtXmStringToChar(spec);
+            const bool there = text && std::string(text).find(folder) != std::string::npos;
+            XtFree(text);
+            XmStringFree(spec);
+            return there;
+        }));
+        EXPECT_TRUE(mxtest::PumpUntil(even));
+        Dimension now = 0;
+        XtVaGetValues(XtParent(d), XmNwidth, &now, nullptr);
+        EXPECT_EQ(now, width);
+    }
+    mxtest::Snap(XtParent(d), "digui_browse_dialog");
+    ditest::Click(XmFileSelectionBoxGetChild(d, XmDIALOG_CANCEL_BUTTON));
+    EXPECT_TRUE(mxtest::PumpUntil([] { return MxFileSelectDialog() == nullptr; }));
+}

@@ -187,7 +187,7 @@ TEST_F(AgentSettings, WrittenAndReadBack) {
     ASSERT_EQ(nevu_write_settings_file(&cmd), 1);
     EXPECT_EQ(Captured(true), "Writing config file " + std::string(cmd.settings_file) + " \n");
     EXPECT_EQ(vtest::ReadFile(cmd.settings_file),
-              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.1\nSETTINGS_SERVER~0.0.0.0\n"
+              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.1\n"
               "KEEP_PERF~0\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~\nDATA_SOURCE~Measureware\nCHECK_GROWTH~1\n"
               "GROWTH_INTERVAL~900\n");
     nevu_cmdline back{};
@@ -210,6 +210,14 @@ TEST_F(AgentSettings, WrittenAndReadBack) {
     ASSERT_EQ(nevu_write_settings_file(&fresh), 1);
     Captured(true);
     EXPECT_EQ(vtest::ReadFile(cmd.settings_file).find("NEVUSERVER~"), std::string::npos);
+    EXPECT_EQ(vtest::ReadFile(cmd.settings_file).find("SETTINGS_SERVER~"), std::string::npos);
+    // A settings server written by an administrator stays.
+    daemon_copy(fresh.settings_server, sizeof fresh.settings_server, "10.0.0.9");
+    fresh.settings_server_given = 1;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(nevu_write_settings_file(&fresh), 1);
+    Captured(true);
+    EXPECT_NE(vtest::ReadFile(cmd.settings_file).find("SETTINGS_SERVER~10.0.0.9\n"), std::string::npos);
 }
 
 TEST_F(AgentSettings, KeysAndTheirRules) {

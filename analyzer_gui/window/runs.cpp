@@ -192,7 +192,11 @@ void diExtractMwa(Widget w) {
                                             di_opt.install_root.c_str(), di_opt.start_time_str.c_str(),
                                             di_opt.end_time_str.c_str(), created, sizeof created, 0);
         }
-        if (result == 1) di_opt.zkd_file = created;
+        // The collector-file field shows the file the collector-file source now reads.
+        if (result == 1) {
+            di_opt.zkd_file = created;
+            MxTextSetString(di_win_widgets[72], created);
+        }
     }
     MxStopWatchCursor(w);
     MxStopWatchCursor(component[0].main_window);

@@ -396,12 +396,12 @@ TEST_F(AnalyzerWindow, TheBrowseDialogKeepsRoomForBothLists) {
         ditest::TypeText(dir.file(folder) + "/*");
         ditest::Click(XmFileSelectionBoxGetChild(d, XmDIALOG_APPLY_BUTTON));
         ASSERT_TRUE(mxtest::PumpUntil([&] {
-            XmString spec = nullptr;
-            XtVaGetValues(d, XmNdirectory, &spec, nullptr);
-            char *text = MxCvtXmStringToChar(spec);
+            XmString shown = nullptr;
+            XtVaGetValues(d, XmNdirectory, &shown, nullptr);
+            char *text = MxCvtXmStringToChar(shown);
             const bool there = text && std::string(text).find(folder) != std::string::npos;
             XtFree(text);
-            XmStringFree(spec);
+            XmStringFree(shown);
             return there;
         }));
         EXPECT_TRUE(mxtest::PumpUntil(even));

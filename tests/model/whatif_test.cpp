@@ -7,7 +7,9 @@
 
 namespace {
 
+using mtest::Messages;
 using mtest::ModelTest;
+using mtest::Reported;
 
 TEST_F(ModelTest, ClassDiskIo) {
     CsNode *node = Node("alpha");
@@ -37,6 +39,58 @@ TEST_F(ModelTest, ClassDiskIo) {
     }
     LibAdjustPF(node, cls, 4.0, 2.0);
     EXPECT_DOUBLE_EQ(io->pf_visits, 4.0);
+}
+
+// A node's CPU model changed: between two rated models the normalised
+// demands stay (the time goes by old rating / new rating); from UNKNOWN,
+// or to a model without a rating, every figure's time on the node stays.
+TEST_F(ModelTest, CpuModelChangesScaleOnlyBetweenRatedModels) {
+    CsNode *node = Node("sol", 11);
+    ClassDef("Online");
+    CsClass *cls = ClassOn(node, "Online");
+    CsSubclass *sub = vtest::AddSubclassOn(cls, "query");
+    cls->w.cpu_time = 400.0;
+    cls->w.system_load = 20.0;
+    sub->w.cpu_time = 100.0;
+    sub->w.system_load = 5.0;
+    ASSERT_EQ(node->cpu_model, 0);
+    const int slow = LibGetCpuDbCpuId(11, "Sun-Fire-V240"), fast = LibGetCpuDbCpuId(11, "Sun-Fire-X4100");
+    ASSERT_TRUE(slow > 0 && fast > 0);
+    ASSERT_TRUE(LibCpuModelRated(11, slow) && LibCpuModelRated(11, fast));
+    EXPECT_FALSE(LibCpuModelRated(11, 0));
+    double slow_rating = 0, fast_rating = 0;
+    LibGetCpuDbData(11, slow, CPUDB_VALUE, &slow_rating);
+    LibGetCpuDbData(11, fast, CPUDB_VALUE, &fast_rating);
+    // Each figure's time on the node's processor.
+    auto times = [&] {
+        return std::vector<double>{CsUnnormalizeCpu(node, cls, cls->w.cpu_time),
+                                   CsUnnormalizeCpu(node, cls, cls->w.system_load),
+                                   CsUnnormalizeCpu(node, cls, sub->w.cpu_time),
+                                   CsUnnormalizeCpu(node, cls, sub->w.system_load)};
+    };
+    auto expect_times = [&](const std::vector<double> &want, const char *step) {
+        const std::vector<double> got = times();
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want[i]) << step << " " << i;
+    };
+    const std::vector<double> measured = times();
+
+    EXPECT_EQ(CsChangeCpuModel(node, slow), CsCpuModelChange::Declared);
+    EXPECT_TRUE(Reported("CPU_MODEL_DECLARED", "sol"));
+    EXPECT_EQ(node->cpu_model, slow);
+    expect_times(measured, "declared");
+    EXPECT_EQ(CsChangeCpuModel(node, slow), CsCpuModelChange::Unchanged);
+    expect_times(measured, "again");
+
+    Messages().clear();
+    EXPECT_EQ(CsChangeCpuModel(node, fast), CsCpuModelChange::Scaled);
+    EXPECT_TRUE(Messages().empty());
+    std::vector<double> faster;
+    for (double t : measured) faster.push_back(t * slow_rating / fast_rating);
+    expect_times(faster, "scaled");
+
+    EXPECT_EQ(CsChangeCpuModel(node, 0), CsCpuModelChange::Kept);
+    EXPECT_TRUE(Reported("CPU_MODEL_KEPT", "UNKNOWN"));
+    expect_times(faster, "unknown again");
 }
 
 TEST_F(ModelTest, TransferSizes) {

@@ -267,6 +267,39 @@ TEST_F(DiskLoadTest, MovingAllOfADisk) {
     EXPECT_TRUE(mtest::Reported("CANT_FIND_CLS"));
 }
 
+// I/Os moved to another disk are served as that disk serves: its seek and
+// drive cache stay its own, and the utilisation the class brings it is the
+// moved share at the disk's own time per I/O.
+TEST_F(DiskLoadTest, MovedIoIsServedAtTheDiskItGoesTo) {
+    Build({40, 10});
+    CsSolverCalls calls{};
+    // A disk's time per I/O: its seek figure.
+    calls.get_disk_serv = [](CsDeviceRecord *record, CsDisk *disks) {
+        const CsDisk *disk = CsFind(disks, record->name);
+        return disk ? disk->Disk()->io.seek_time : 0.0;
+    };
+    CsSetSolverCalls(&calls);
+    CsDisk *d0 = CsFind(cur_list->disks, "d0"), *d1 = CsFind(cur_list->disks, "d1");
+    d0->Disk()->io.seek_time = 8.0;
+    d1->Disk()->io.seek_time = 2.0;
+    d0->Disk()->io.hda_cache = 0.3;
+    d1->Disk()->io.hda_cache = 0.6;
+    CsFind(online->disks, "d0")->stats[0] = 32.0;
+    CsFind(online->disks, "d1")->stats[0] = 2.0;
+    double half = 0.5;
+    ASSERT_EQ(CsMoveDisk("d0", "d1", online->number, 0, half, 0), 1);
+    CsSetSolverCalls(nullptr);
+    EXPECT_NEAR(Count("d0"), 20.0, 1e-9);
+    EXPECT_NEAR(Count("d1"), 30.0, 1e-9);
+    EXPECT_DOUBLE_EQ(d0->Disk()->io.seek_time, 8.0);
+    EXPECT_DOUBLE_EQ(d1->Disk()->io.seek_time, 2.0);
+    EXPECT_DOUBLE_EQ(d0->Disk()->io.hda_cache, 0.3);
+    EXPECT_DOUBLE_EQ(d1->Disk()->io.hda_cache, 0.6);
+    // Half of 32 % leaves d0; at a quarter of the time per I/O it is 4 % on d1.
+    EXPECT_NEAR(CsFind(online->disks, "d0")->stats[0], 16.0, 1e-9);
+    EXPECT_NEAR(CsFind(online->disks, "d1")->stats[0], 2.0 + 4.0, 1e-9);
+}
+
 TEST_F(DiskLoadTest, NewDisksTakeTheirShare) {
     Build({40, 40, 40});
     CsAddAndBalanceDisks({"dnew"});

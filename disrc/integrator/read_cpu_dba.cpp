@@ -331,9 +331,10 @@ const char *LibGetCpuName(int os_code, int index) {
 int LibCpuModelRated(int os_code, int index) {
     const int os = cpudb_os(os_code);
     if (index < 1) return 0;
+    // No record for an index outside the table.
     const CpuDbParams *params = CsGetCpuRecord(os, index);
-    const char *model = new_cpu_db[os] ? new_cpu_db[os][index].model : nullptr;
     if (!params || !params->benchmarks || !(params->current > 0.0)) return 0;
+    const char *model = new_cpu_db[os][index].model;
     return model && *model && std::strcmp(model, "UNKNOWN") != 0 ? 1 : 0;
 }
 

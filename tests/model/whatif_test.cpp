@@ -58,6 +58,7 @@ TEST_F(ModelTest, CpuModelChangesScaleOnlyBetweenRatedModels) {
     ASSERT_TRUE(slow > 0 && fast > 0);
     ASSERT_TRUE(LibCpuModelRated(11, slow) && LibCpuModelRated(11, fast));
     EXPECT_FALSE(LibCpuModelRated(11, 0));
+    EXPECT_FALSE(LibCpuModelRated(11, cpu_db_count[11] + 1));
     double slow_rating = 0, fast_rating = 0;
     LibGetCpuDbData(11, slow, CPUDB_VALUE, &slow_rating);
     LibGetCpuDbData(11, fast, CPUDB_VALUE, &fast_rating);

@@ -202,7 +202,7 @@ int script_modify(Script &s, Words &words) {
     if (script_is(attribute, "cpumodel")) {
         const int code = *value ? LibGetCpuDbCpuId(node->os_type, value) : 0;
         if (code <= 0) return s.Fail("CPU model name error, line %d, of %s");
-        node->cpu_model = code;
+        CsChangeCpuModel(node, code);
     } else if (script_is(attribute, "ncpu")) {
         long count = 0;
         if (!script_integer(value, count) || count < 1 || count > INT_MAX)

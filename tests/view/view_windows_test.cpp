@@ -1877,7 +1877,9 @@ TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
     EXPECT_EQ(saturn->os_type, 9);
     EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(9, first.c_str()));
     EXPECT_EQ(saturn->ncpu, maximum);
-    EXPECT_TRUE(vtest::Messages().empty()) << vtest::Messages().front().key;
+    // Saturn was measured without a known model: the first one is declared.
+    ASSERT_EQ(vtest::Messages().size(), 1u);
+    EXPECT_EQ(vtest::Messages().front().key, "CPU_MODEL_DECLARED");
 }
 
 TEST_F(DeviceStatisticsTest, TheWindowOpensTheAttributesOfItsGroupAndTheCpuModels) {
@@ -1962,6 +1964,89 @@ TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     TypeInto(34, "20");
     Press(14);
     EXPECT_TRUE(Reported("CANT_ADD_USERS"));
+}
+
+// Saturn was measured without a known processor model. Its first model
+// says what it was and keeps the load; the next one, rated otherwise, runs
+// that load by the two ratings. Its CPU count may be anything the database
+// holds for some model, and twice the processors halve their utilisation.
+TEST_F(DeviceStatisticsTest, AMeasuredNodesCpuModelAndCount) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    ASSERT_EQ(saturn->cpu_model, 0);
+    ASSERT_EQ(saturn->ncpu, 4);
+    const int os = saturn->os_type;
+    const int v440 = LibGetCpuDbCpuId(os, "Sun-Fire-V440"), e6900 = LibGetCpuDbCpuId(os, "Sun-Fire-E6900");
+    ASSERT_TRUE(v440 > 0 && e6900 > 0);
+    const int largest = LibCpuDbLargestCount(os);
+    ASSERT_GT(largest, 4);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    const double measured = saturn->cpu_util;
+    ASSERT_GT(measured, 20.0);
+
+    std::string chosen = "Sun-Fire-V440,Sun-Fire-E6900";
+    char *const saved_list = CpVcpusolarislist;
+    CpVcpusolarislist = chosen.data();
+    ASSERT_NE(BringUpCpuModelWindow(MxTraceParent(Area(VW_NETWORK_VIEW)), 0, nullptr), nullptr);
+    CpVcpusolarislist = saved_list;
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    auto open = [&] {
+        VwDisplayObjectInfo(node, node->model, node->kind);
+        ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+        ASSERT_TRUE(Value(5) && Value(5)->widget && Value(6) && Value(6)->widget);
+    };
+    auto count = [](int n) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%10d", n);
+        return std::string(label);
+    };
+    auto apply_and_run = [&] {
+        vtest::Messages().clear();
+        Press(14);
+        EXPECT_EQ(CsRunAnalyticalModel(), 1);
+        return saturn->cpu_util;
+    };
+
+    // Any count from 1 to the largest, the node's own chosen; 8 halves the
+    // utilisation of 4, the largest and 1 are taken too.
+    open();
+    EXPECT_EQ(VwGetOptSelection(Value(5)->widget), "UNKNOWN");
+    EXPECT_EQ(MenuLabels(Value(6)->widget).size(), static_cast<std::size_t>(largest));
+    EXPECT_EQ(VwGetOptSelection(Value(6)->widget), count(4));
+    Choose(Value(6)->widget, count(8).c_str());
+    EXPECT_NEAR(apply_and_run(), measured / 2.0, 2.0);
+    EXPECT_EQ(saturn->ncpu, 8);
+    EXPECT_FALSE(Reported("INVLD_NUM_CPU"));
+    for (int n : {largest, 1, 4}) {
+        open();
+        Choose(Value(6)->widget, count(n).c_str());
+        Press(14);
+        EXPECT_EQ(saturn->ncpu, n);
+        EXPECT_FALSE(Reported("INVLD_NUM_CPU")) << n;
+    }
+    EXPECT_EQ(saturn->cpu_model, 0);
+
+    // The first model: a declaration, the load as measured.
+    open();
+    Choose(Value(5)->widget, "Sun-Fire-V440");
+    EXPECT_NEAR(apply_and_run(), measured, 0.01);
+    EXPECT_TRUE(Reported("CPU_MODEL_DECLARED", "saturn"));
+    EXPECT_EQ(saturn->cpu_model, v440);
+    EXPECT_EQ(saturn->ncpu, 4);
+
+    // The next: old rating / new rating of the time, four processors kept.
+    open();
+    Choose(Value(5)->widget, "Sun-Fire-E6900");
+    Choose(Value(6)->widget, count(4).c_str());
+    const double faster = apply_and_run();
+    EXPECT_FALSE(Reported("CPU_MODEL_DECLARED"));
+    EXPECT_EQ(saturn->cpu_model, e6900);
+    double old_rating = 0, new_rating = 0;
+    LibGetCpuDbData(os, v440, CPUDB_VALUE, &old_rating);
+    LibGetCpuDbData(os, e6900, CPUDB_VALUE, &new_rating);
+    ASSERT_TRUE(old_rating > 0 && new_rating > old_rating);
+    EXPECT_NEAR(faster, measured * old_rating / new_rating, 0.05);
 }
 
 

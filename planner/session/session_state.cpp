@@ -200,7 +200,9 @@ int CpQuit(int status) {
         }
         if (state_quit_calls->close_help_system) state_quit_calls->close_help_system();
     }
-    if (nevu_fname.empty()) CsStore("");
+    // A run that failed keeps the session memory of the last one that did
+    // not: what it would write holds the failure's half-built state.
+    if (nevu_fname.empty() && status == 0) CsStore("");
     if (!CsCloseBatchLog() && status == 0) status = 1;
     std::fflush(stdout);
     std::exit(status);

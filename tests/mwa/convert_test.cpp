@@ -61,6 +61,18 @@ class ConvertTest : public ::testing::Test {
         return r;
     }
 
+    // The export set a fuzzer found (one text, its files separated by
+    // "FUZZ-NEXT-FILE"), as the day's Solaris export files.
+    void WriteFoundSet(const std::string &found) const {
+        std::size_t at = 0;
+        for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net"}) {
+            const std::size_t next = found.find("FUZZ-NEXT-FILE", at);
+            vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext),
+                             found.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next == std::string::npos ? found.size() : next + 14;
+        }
+    }
+
     std::vector<std::string> OutputFiles() const {
         std::vector<std::string> names;
         for (const auto &e : std::filesystem::directory_iterator(out_.path())) names.push_back(e.path().filename());
@@ -165,13 +177,7 @@ TEST_F(ConvertTest, AFailedConversionFailsTheAnalyzerRun) {
 // first case is the set a fuzzer found: 2.7 KB asking for 9000 processors.
 TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
     const std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
-    std::size_t at = 0;
-    for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net"}) {
-        const std::size_t next = found.find("FUZZ-NEXT-FILE", at);
-        vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext),
-                         found.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next == std::string::npos ? found.size() : next + 14;
-    }
+    WriteFoundSet(found);
     ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
     EXPECT_NE(stderr_.find("The configuration line of " +
                            mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg") +
@@ -217,13 +223,7 @@ TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
 TEST_F(ConvertTest, IntervalsAreTheOnesTheExportsGlobalLinesGive) {
     std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
     found.replace(found.find(",9000/800,"), 10, ",128,");
-    std::size_t at = 0;
-    for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net"}) {
-        const std::size_t next = found.find("FUZZ-NEXT-FILE", at);
-        vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext),
-                         found.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next == std::string::npos ? found.size() : next + 14;
-    }
+    WriteFoundSet(found);
     ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
     EXPECT_NE(stderr_.find("The MeasureWare export " +
                            mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "gbl") +

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "cs_model_files.h"
 #include "model_file_internal.h"
 
 namespace {
@@ -98,10 +99,23 @@ std::string checks_upper(std::string_view text) {
 }
 
 // A record of no known keyword: the workload records' informative lines
-// ("READSYS=...", with their "NFS_OPS=..." continuation) and nothing else.
+// ("READSYS=...", with their one "NFS_OPS=..." continuation) and nothing
+// else.
 bool checks_informative(const MfRecord &record) {
     const std::string_view keyword = record.keyword;
-    return keyword.substr(0, keyword.find('=')) == "READSYS";
+    return keyword.substr(0, keyword.find('=')) == "READSYS" && record.lines.size() == 2 &&
+           record.lines[1].rfind("NFS_OPS=", 0) == 0;
+}
+
+// The first continuation line of a record that begins another record (the
+// line before it ends with "\" where it should not): its index, or 0.
+std::size_t checks_swallowed(const MfRecord &record) {
+    for (std::size_t i = 1; i < record.lines.size(); ++i) {
+        const std::string &line = record.lines[i];
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && LibEncodeBasefileKey(line.substr(0, colon).c_str()) != 0) return i;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -122,12 +136,20 @@ bool MfCheckBaseWhole(const char *path, const std::vector<MfRecord> &records, st
             MfDamaged(path, record.line, "a record follows the BENCHMARK record, which ends a base model file");
             return false;
         }
+        if (const std::size_t i = checks_swallowed(record)) {
+            MfDamaged(path, record.line + static_cast<long>(i),
+                      "this line begins a record, yet the line before it goes on with \"\\\"");
+            return false;
+        }
         switch (record.code) {
         case 0:
             if (checks_informative(record)) continue;
             MfDamaged(path, record.line,
                       "\"" + record.keyword.substr(0, 40) + "\" is no record of a base model file" +
-                          (checks_upper(record.keyword) == "MODEL" ? " (a header stands only at the beginning)" : ""));
+                          (checks_upper(record.keyword) == "MODEL" ? " (a header stands only at the beginning)"
+                           : record.keyword.rfind("READSYS=", 0) == 0
+                               ? " (a READSYS line is followed by its NFS_OPS line alone)"
+                               : ""));
             return false;
         case MF_BENCHMARK: closed = true; continue;
         case MF_CONNECT:

@@ -239,14 +239,17 @@ bool MfReadRecords(const char *path, std::vector<MfRecord> &records, MfFileEnd *
         shape.last_line = reader.number();
         shape.line_ended = reader.ended();
         const std::string_view text = keys_trim(line);
-        const bool more = !text.empty() && text.back() == '\\';
+        bool more = !text.empty() && text.back() == '\\';
         if (continued) {
             if (open) open->lines.emplace_back(text);
         } else if (!text.empty()) {
             const std::size_t colon = text.find(':');
             const std::string_view keyword = keys_trim(text.substr(0, colon));
             if (keyword.empty() || keyword.front() == '!') {
+                // A comment is one line: a "\" at its end does not make the
+                // record on the next line part of it.
                 open = nullptr;
+                more = false;
             } else {
                 MfRecord &record = records.emplace_back();
                 record.keyword = std::string(keyword);

@@ -372,6 +372,8 @@ TEST_F(BaseFileTest, DamagedFilesChangeNothing) {
         {"a record keyword damaged", edited("DISK:NAME=d2", "DISX:NAME=d2"),
          "line 17: \"DISX\" is no record of a base model file"},
         {"a second header", added("MODEL:VERSION=V1.2\n"), "a header stands only at the beginning"},
+        {"a record taken in by the line before", edited("CACHE_HIT_RATIO=0.000000\n", "CACHE_HIT_RATIO=0.000000\\\n"),
+         "line 32: this line begins a record, yet the line before it goes on with \"\\\""},
         {"a record after the BENCHMARK record", good + "SUBCLASS:NAME=late\n",
          "line 48: a record follows the BENCHMARK record"},
         {"no BENCHMARK record", edited("BENCHMARK:NoSuchBenchmark\n", ""),
@@ -405,6 +407,18 @@ TEST_F(BaseFileTest, DamagedFilesChangeNothing) {
     const char *missing[] = {"/nonexistent/x.base", nullptr};
     EXPECT_EQ(CsReadBase(missing), nullptr);
     EXPECT_TRUE(mtest::Reported("NOOPEN"));
+}
+
+// A comment is one line: a "\" at its end leaves the record after it as it
+// is, which the file without the "\" reads as.
+TEST_F(BaseFileTest, ACommentIsOneLine) {
+    std::string text = kSmallBase;
+    text.replace(text.find("!   Cpu Records\n"), 16, "!   Cpu Records\\\n");
+    ASSERT_NE(Read(File("comment.base", text)), nullptr) << mtest::Messages().back().text;
+    const std::string with = Write("with.base");
+    FreshStore();
+    ASSERT_NE(Read(File("small.base", kSmallBase)), nullptr);
+    EXPECT_EQ(Write("without.base"), with);
 }
 
 // A base file cut short anywhere is refused naming the line where it ends,

@@ -145,10 +145,13 @@ void Texts() {
                      "PERFORMANCE\nTT:\nLIST\nQUIT\n");
     vtest::WriteFile(Seed("fuzz_mwa_binlog", "empty"), "");
     // A whole base file; and damage of the target's own whole file (an
-    // input beginning with "D"): a comment, a READSYS figure, a figure read.
+    // input beginning with "D"): a "\\" ending the comment before the
+    // traffic record, and the NFS_OPS line (both once took in the next
+    // record unseen), figures read.
     vtest::WriteFile(Seed("fuzz_model_files", "one_batch"),
                      vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base"));
-    vtest::WriteFile(Seed("fuzz_model_files", "damaged_comment"), std::string("D\x10\x00x\x02\x00\\", 7));
+    vtest::WriteFile(Seed("fuzz_model_files", "damaged_comment"), std::string("D\xc0\x0e\\", 4));
+    vtest::WriteFile(Seed("fuzz_model_files", "damaged_readsys"), std::string("D\x78\x0b\\", 4));
     vtest::WriteFile(Seed("fuzz_model_files", "damaged_figures"), std::string("D\x00\x08.\x40\x06-", 7));
     vtest::WriteFile(Seed("fuzz_net_description", "every_record"),
                      "! a network\nVERSION=V1.1\nNET:NAME=LAN1:TYPE=ETHERNET:\\\nSPEED=10:LOAD=20:THRES=60\n"

@@ -227,6 +227,24 @@ TEST_F(AgentSettings, KeysAndTheirRules) {
     EXPECT_NE(err.find("NEVUAGENT_PORT~70000"), std::string::npos);
 }
 
+TEST_F(AgentSettings, LimitsAreTakenWithinTheirRangeAndWrittenWhenSet) {
+    ASSERT_EQ(ReadFile("MAX_REQUESTS~0\nREQUEST_TIMEOUT~0\nLOG_LIMIT~8\n"), 1);
+    EXPECT_EQ(cmd.max_requests, NEVU_MAX_REQUESTS);
+    EXPECT_EQ(cmd.request_timeout, DAEMON_REQUEST_SECONDS);
+    EXPECT_EQ(cmd.log_limit_kb, DAEMON_LOG_LIMIT_KB);
+    for (const char *key : {"MAX_REQUESTS~0", "REQUEST_TIMEOUT~0", "LOG_LIMIT~8"})
+        EXPECT_NE(err.find(key), std::string::npos) << key << " refused and said";
+    ASSERT_EQ(ReadFile("MAX_REQUESTS~8\nREQUEST_TIMEOUT~5\nLOG_LIMIT~64\n"), 1);
+    EXPECT_EQ(cmd.max_requests, 8);
+    EXPECT_EQ(cmd.request_timeout, 5);
+    EXPECT_EQ(cmd.log_limit_kb, 64);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(nevu_write_settings_file(&cmd), 1);
+    Captured(true);
+    EXPECT_NE(vtest::ReadFile(cmd.settings_file).find("\nREQUEST_TIMEOUT~5\nLOG_LIMIT~64\nMAX_REQUESTS~8\n"),
+              std::string::npos);
+}
+
 TEST_F(AgentSettings, KeepPerfFromTheEnvironmentOnlyWithKeys) {
     vtest::ScopedEnv keep("NEVU_KEEP_PERF", "1");
     EXPECT_EQ(ReadFile("nothing\n"), 0);
@@ -284,6 +302,19 @@ TEST_F(RtaSettings, AlertsAndInstallDir) {
     EXPECT_EQ(std::string(cmd.data_dir), data);
     EXPECT_EQ(cmd.port, 2101);
     EXPECT_EQ(cmd.scan_rate, 2);
+}
+
+TEST_F(RtaSettings, LimitsAreTakenWithinTheirRangeAndWrittenWhenSet) {
+    ASSERT_EQ(ReadFile("REQUEST_TIMEOUT~0\nLOG_LIMIT~8\n"), 1);
+    EXPECT_EQ(cmd.request_timeout, DAEMON_REQUEST_SECONDS);
+    EXPECT_EQ(cmd.log_limit_kb, DAEMON_LOG_LIMIT_KB);
+    ASSERT_EQ(ReadFile("REQUEST_TIMEOUT~5\nLOG_LIMIT~64\n"), 1);
+    EXPECT_EQ(cmd.request_timeout, 5);
+    EXPECT_EQ(cmd.log_limit_kb, 64);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(rta_write_settings_file(&cmd), 1);
+    Captured(true);
+    EXPECT_NE(vtest::ReadFile(cmd.settings_file).find("\nREQUEST_TIMEOUT~5\nLOG_LIMIT~64\n"), std::string::npos);
 }
 
 TEST_F(RtaSettings, UpdateMovesDataAndLogs) {

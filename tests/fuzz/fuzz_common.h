@@ -43,6 +43,22 @@ inline std::string WriteInput(const std::string &name, const std::uint8_t *data,
     return path;
 }
 
+// The text of a file; "" when it cannot be read.
+inline std::string ReadOutput(const std::string &path) {
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// A text written as the input file `name`; its path.
+inline std::string WriteText(const std::string &name, const std::string &text) {
+    return WriteInput(name, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+}
+
 // The collector-file prefixes of the platforms (big-endian Solaris, AIX,
 // HP-UX, Linux, Tru64, ESX, little-endian Solaris): a target that reads a
 // series picks one by the input's first byte.
@@ -100,6 +116,13 @@ inline Damage Damaged(const std::string &good, const std::vector<bool> &unread, 
     }
     return d;
 }
+
+// An undamaged text, the model a reader makes of it, and the places where
+// the reader reads nothing.
+struct Undamaged {
+    std::string text, model;
+    std::vector<bool> unread;
+};
 
 // Stops the run as a finding: a refusal without a message, or damage where
 // nothing is read that changed what was read.

@@ -87,30 +87,18 @@ std::string fuzz_model_of(const std::string &path) {
     if (!CsReadBase(files)) return {};
     const std::string written = vfuzz::Scratch() + "/written.base";
     if (!CsWriteBase(written.c_str(), cur_list)) vfuzz::Finding("a model read cannot be written");
-    std::FILE *f = std::fopen(written.c_str(), "rb");
-    std::string text;
-    char chunk[4096];
-    for (std::size_t n; f && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
-    if (f) std::fclose(f);
-    return text;
+    return vfuzz::ReadOutput(written);
 }
 
 // The undamaged file as the planner writes it, its model, and the places
 // where the reader reads nothing: a comment after its "!", the figures of
 // the READSYS and NFS_OPS lines.
-struct FuzzGood {
-    std::string text, model;
-    std::vector<bool> unread;
-};
-
-const FuzzGood &fuzz_good() {
-    static const FuzzGood good = [] {
-        FuzzGood g;
-        g.text = fuzz_model_of(vfuzz::WriteInput("whole.base", reinterpret_cast<const std::uint8_t *>(kFuzzBase),
-                                                 std::char_traits<char>::length(kFuzzBase)));
+const vfuzz::Undamaged &fuzz_good() {
+    static const vfuzz::Undamaged good = [] {
+        vfuzz::Undamaged g;
+        g.text = fuzz_model_of(vfuzz::WriteText("whole.base", kFuzzBase));
         if (g.text.empty()) vfuzz::Finding("the undamaged base file is refused");
-        g.model = fuzz_model_of(vfuzz::WriteInput(
-            "again.base", reinterpret_cast<const std::uint8_t *>(g.text.data()), g.text.size()));
+        g.model = fuzz_model_of(vfuzz::WriteText("again.base", g.text));
         if (g.model != g.text) vfuzz::Finding("the undamaged base file does not read back as written");
         g.unread.assign(g.text.size(), false);
         std::size_t start = 0;
@@ -142,13 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vfuzz::Quiet();
     try {
         if (size > 0 && data[0] == 'D') {
-            const FuzzGood &good = fuzz_good();
+            const vfuzz::Undamaged &good = fuzz_good();
             const vfuzz::Damage damage = vfuzz::Damaged(good.text, good.unread, "\n", data + 1, size - 1);
             vfuzz::CountMessages();
-            const std::string path = vfuzz::WriteInput("damaged.base",
-                                                       reinterpret_cast<const std::uint8_t *>(damage.text.data()),
-                                                       damage.text.size());
-            const std::string model = fuzz_model_of(path);
+            const std::string model = fuzz_model_of(vfuzz::WriteText("damaged.base", damage.text));
             if (model.empty() && vfuzz::MessagesSaid() == 0) vfuzz::Finding("a damaged base file refused in silence");
             if (!model.empty() && damage.outside && model != good.model)
                 vfuzz::Finding("damage where nothing is read changed the model");

@@ -56,12 +56,7 @@ std::string fuzz_merg_model_of(const std::string &path) {
     if (!LibReadCDMNodename(path.c_str(), name) || !CsReadCdm(path.c_str(), 0)) return {};
     std::string model = name;
     const std::string written = vfuzz::Scratch() + "/measured.base";
-    if (global_list && CsWriteBase(written.c_str(), global_list)) {
-        std::FILE *f = std::fopen(written.c_str(), "rb");
-        char chunk[4096];
-        for (std::size_t n; f && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) model.append(chunk, n);
-        if (f) std::fclose(f);
-    }
+    if (global_list && CsWriteBase(written.c_str(), global_list)) model += vfuzz::ReadOutput(written);
     char figures[512];
     for (const CdmProc &p : cdm_procs) {
         std::snprintf(figures, sizeof figures, "%d %d %d %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d %d %d\n",
@@ -81,17 +76,11 @@ std::string fuzz_merg_model_of(const std::string &path) {
     return model;
 }
 
-struct FuzzGoodMerg {
-    std::string text, model;
-    std::vector<bool> unread;
-};
-
-const FuzzGoodMerg &fuzz_good_merg() {
-    static const FuzzGoodMerg good = [] {
-        FuzzGoodMerg g;
+const vfuzz::Undamaged &fuzz_good_merg() {
+    static const vfuzz::Undamaged good = [] {
+        vfuzz::Undamaged g;
         g.text = fuzz_merg_text();
-        g.model = fuzz_merg_model_of(vfuzz::WriteInput(
-            "whole.merg", reinterpret_cast<const std::uint8_t *>(g.text.data()), g.text.size()));
+        g.model = fuzz_merg_model_of(vfuzz::WriteText("whole.merg", g.text));
         if (g.model.empty()) vfuzz::Finding("the undamaged MERG file is refused");
         g.unread.assign(g.text.size(), false);
         auto mark = [&g](std::size_t from, std::size_t to) {
@@ -116,13 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vfuzz::Quiet();
     try {
         if (size > 0 && data[0] == 'D') {
-            const FuzzGoodMerg &good = fuzz_good_merg();
+            const vfuzz::Undamaged &good = fuzz_good_merg();
             const vfuzz::Damage damage =
                 vfuzz::Damaged(good.text, good.unread, std::string_view("~\n\\\r", 4), data + 1, size - 1);
-            const std::string path = vfuzz::WriteInput(
-                "damaged.merg", reinterpret_cast<const std::uint8_t *>(damage.text.data()), damage.text.size());
             vfuzz::CountMessages();
-            const std::string model = fuzz_merg_model_of(path);
+            const std::string model = fuzz_merg_model_of(vfuzz::WriteText("damaged.merg", damage.text));
             if (model.empty() && vfuzz::MessagesSaid() == 0) vfuzz::Finding("a damaged MERG file refused in silence");
             if (!model.empty() && damage.outside && model != good.model)
                 vfuzz::Finding("damage where nothing is read changed the measured node");

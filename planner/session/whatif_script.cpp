@@ -196,7 +196,12 @@ int script_modify(Script &s, Words &words) {
     if (!attribute) return s.Fail("Script syntax error, line %d, of %s");
     const bool known = script_is(attribute, "cpumodel") || script_is(attribute, "ncpu") ||
                        script_is(attribute, "memory") || script_is(attribute, "os");
-    if (!known) return 1;
+    // An attribute the command does not know (a typing slip) would leave
+    // the node as it was while the run looked successful.
+    if (!known) {
+        LibMessage("SCRIPT_UNKNOWN_ATTRIBUTE", attribute, s.line, s.path.c_str());
+        return 0;
+    }
     const char *value = words.Next();
     if (!value) return s.Fail("Script syntax error, line %d, of %s");
     if (script_is(attribute, "cpumodel")) {

@@ -163,6 +163,36 @@ TEST(TezoGraph, ByModeWithTheMemoryOverlayIsKeptAsAnArtefact) {
     EXPECT_NE(csv.find("Time,  User,  System,  Utilized Memory\n"), std::string::npos);
 }
 
+// A graph file that cannot be written whole (the disk full, here a file-size
+// limit) or cannot be made at all fails the run in every output format
+// with the file's name and the reason, and leaves nothing of it.
+TEST(TezoGraph, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+    vtest::TempDir dir;
+    for (const char *type : {"ps", "jpg", "gif", "csv"}) {
+        SCOPED_TRACE(type);
+        const std::string out = dir.file(std::string("full.") + type);
+        vtest::RunResult r;
+        {
+            vtest::FileSizeLimit full(4096);
+            r = vtest::Run(Args({"-item", "Overall CPU Utilization", "-type", type, "-graph", out}));
+        }
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("VANTREL-ERROR  Could not write graph file " + out +
+                                       ": File too large; nothing of it is left"),
+                  std::string::npos)
+            << r.out << r.err;
+        EXPECT_EQ(Entries(dir.path()), 0);
+
+        const std::string nowhere = dir.file(std::string("missing/g.") + type);
+        r = vtest::Run(Args({"-item", "Overall CPU Utilization", "-type", type, "-graph", nowhere}));
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("VANTREL-ERROR  Could not open graph file " + nowhere +
+                                       ": No such file or directory"),
+                  std::string::npos)
+            << r.out << r.err;
+    }
+}
+
 TEST(TezoGraph, RefusalsWriteNothingAndFail) {
     vtest::TempDir dir;
     const std::string out = dir.file("x.gif");

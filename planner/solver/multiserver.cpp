@@ -34,13 +34,15 @@
 // with load-dependent servers the yardstick); this way it is within 0.1 %.
 // A fraction of a customer is one more customer with chance fraction · p.
 //
-// Cost: the polynomial over the level's closed customers, D of them, once a
-// level and iteration (D² / 2 products), and for each chain its own view in
-// a pass over it: the product without one of its factors, by the division
-// that is stable on each side of the polynomial's mode (forward where the
+// Cost, a level and iteration: the polynomial over the level's closed
+// customers, chains alike (the same chance and fraction) taken together as
+// one binomial, cut where the distribution has faded (about D·cut products
+// for D customers); then for each chain unlike the others a pass along it
+// for the product without one of its factors, by the division that is
+// stable on each side of the polynomial's mode (forward where the
 // coefficients rise faster than the factor's odds, backward from the top
-// elsewhere). No logarithm or exponential but for the open customers' m + 1
-// Poisson chances.
+// elsewhere), four chains side by side. No logarithm, and one exponential
+// for the open customers.
 //
 // Open customers at the centre are a Poisson number of mean a (their load in
 // servers) before the servers' rates weigh them; summed over that number in
@@ -64,6 +66,7 @@
 // A centre of one server takes the Linearizer's estimate of the customers
 // found, as any single queue does.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -81,12 +84,15 @@ constexpr double kMsSaturatedFactor = 99.0;
 // utilisation per server, so that they stay finite (and very many) when the
 // open load alone fills the servers.
 constexpr double kMsOpenCeiling = 1.0 - 1e-6;
-// Coefficients of the closed customers' polynomial below this are taken as
-// none (they lie far in a tail that the distribution does not reach).
+// Coefficients of the closed customers' polynomial below this share of the
+// largest are taken as none (they lie far in a tail that the distribution
+// does not reach).
 constexpr double kMsLeastCoefficient = 1e-290;
 // Beyond this share of its largest term the distribution of the customers
 // there has faded: nothing past it shows in a double's sum.
 constexpr double kMsFaded = 1e-16;
+// A chain's customers are counted up to this many.
+constexpr double kMsMostCustomers = 1e7;
 // The running distribution is scaled down by this when it passes it.
 constexpr double kMsRescaleAbove = 1e200;
 
@@ -124,19 +130,13 @@ struct MsFactors {
     double p = 0.0, part = 0.0, removed = 0.0;
 };
 
-// Factors of one chance: (1 − p + p·x)^n.
+// Chains alike: (1 − p + p·x)^whole · (1 − part + part·x)^parts.
 struct MsGroup {
     double p = 0.0;
-    int n = 0;
+    int whole = 0;
+    double part = 0.0;
+    int parts = 0;
 };
-
-// q^n by squaring.
-double ms_power(double q, int n) {
-    double r = 1.0;
-    for (; n > 0; n >>= 1, q *= q)
-        if (n & 1) r *= q;
-    return r;
-}
 
 // The tables of one level in one iteration, kept between calls so that an
 // iteration allocates nothing once they have grown. Index j: closed
@@ -271,20 +271,45 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
         for (int j = top - 1; j > 0; --j) poly[j] = q * poly[j] + p * poly[j - 1];
         poly[0] *= q;
     };
-    // The factors of one chance together, (1 − p + p·x)^n, by the binomial
-    // chances (cut too), unless q^n would underflow.
+    // The chains of one group together, (1 − p + p·x)^whole · (1 − f + f·x)^parts,
+    // by their binomial chances (cut too). The chances are kept in a scale
+    // of their own (from 1 at none, scaled down when they grow large), and
+    // the polynomial scaled back to a largest coefficient of 1: only the
+    // ratios of its coefficients matter.
     for (const MsGroup &g : w.groups) {
         const double p = g.p, q = 1.0 - p;
-        const double start = q > 0.0 ? ms_power(q, g.n) : 0.0;
-        if (g.n < 3 || !(start > 1e-250)) {
-            for (int k = 0; k < g.n; ++k) one(p);
+        if (g.whole + g.parts < 3) {
+            for (int k = 0; k < g.whole; ++k) one(p);
+            for (int k = 0; k < g.parts; ++k) one(g.part);
             continue;
         }
-        const int width = std::min(g.n, cut);
-        taps[0] = start;
-        const double odds = p / q;
-        for (int k = 0; k < width; ++k) taps[k + 1] = taps[k] * ((g.n - k) / (k + 1.0)) * odds;
-        const int reach = std::min(top + g.n, cut);
+        int width = std::min(g.whole, cut);
+        if (q > 0.0) {
+            taps[0] = 1.0;
+            const double odds = p / q;
+            for (int k = 0; k < width; ++k) {
+                taps[k + 1] = taps[k] * ((g.whole - k) / (k + 1.0)) * odds;
+                if (taps[k + 1] > kMsRescaleAbove)
+                    for (int t = 0; t <= k + 1; ++t) taps[t] /= kMsRescaleAbove;
+            }
+        } else {
+            // Every customer of the group surely there.
+            std::fill(taps, taps + width + 1, 0.0);
+            if (g.whole <= cut) taps[g.whole] = 1.0;
+        }
+        for (int k = 0; k < g.parts; ++k) {
+            // One fraction more: taps times (1 − f + f·x), from the top down.
+            const double f = g.part;
+            if (width < cut) {
+                taps[width + 1] = f * taps[width];
+                ++width;
+            } else {
+                taps[width] = (1.0 - f) * taps[width] + f * taps[width - 1];
+            }
+            for (int t = width - 1; t > 0; --t) taps[t] = (1.0 - f) * taps[t] + f * taps[t - 1];
+            taps[0] *= 1.0 - f;
+        }
+        const int reach = std::min(top + width, cut);
         std::fill(next, next + reach + 1, 0.0);
         for (int k = 0; k <= width; ++k) {
             const double t = taps[k];
@@ -295,13 +320,15 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
         }
         std::swap(poly, next);
         top = reach;
+        const double largest = *std::max_element(poly, poly + top + 1);
+        if (largest > 0.0)
+            for (int j = 0; j <= top; ++j) poly[j] /= largest;
     }
-    if (poly != w.poly.data()) std::copy(poly, poly + top + 1, w.poly.data());
-    poly = w.poly.data();
+    const double least = *std::max_element(poly, poly + top + 1) * kMsLeastCoefficient;
     lo = 0;
     hi = top;
-    while (lo < hi && !(poly[lo] > kMsLeastCoefficient)) ++lo;
-    while (hi > lo && !(poly[hi] > kMsLeastCoefficient)) --hi;
+    while (lo < hi && !(poly[lo] > least)) ++lo;
+    while (hi > lo && !(poly[hi] > least)) --hi;
     for (int j = lo + 1; j <= hi; ++j) {
         w.up[static_cast<std::size_t>(j)] = poly[j] / poly[j - 1];
         w.down[static_cast<std::size_t>(j)] = poly[j - 1] / poly[j];
@@ -471,8 +498,8 @@ void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last)
 
     // Each chain's chance of a customer being there, and the level's degree
     // and mean.
-    int degree = 0;
-    double mean = 0.0;
+    long whole_customers = 0;
+    double mean = 0.0, sure = 0.0;   // the customers surely there, every one of its chain's
     for (int i = 0; i < count; ++i) {
         const CsMsChain &c = first[i];
         MsFactors &f = w.factors[static_cast<std::size_t>(i)];
@@ -483,14 +510,16 @@ void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last)
         if (!(p > 0.0)) continue;
         const double n = std::max(c.n, 0.0);
         const double whole = std::floor(n + 1e-12);
-        f.whole = static_cast<int>(std::min(whole, 1e7));
+        f.whole = static_cast<int>(std::min(whole, kMsMostCustomers));
         f.p = p;
         f.part = (n - whole) * p;
         if (!(f.part > 0.0)) f.part = 0.0;
-        degree += f.whole + (f.part > 0.0 ? 1 : 0);
+        whole_customers += f.whole + (f.part > 0.0 ? 1 : 0);
         mean += f.whole * p + f.part;
+        if (p >= 1.0) sure += f.whole;
     }
 
+    const int degree = static_cast<int>(std::min<long>(whole_customers, INT_MAX / 4));
     // Scaled so that the polynomial's mean lies at the customers there now
     // (the distribution, weighed by the servers' rates, lies there too).
     double sigma = 1.0;
@@ -507,22 +536,24 @@ void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last)
         f.removed = f.whole >= 1 ? f.p : f.part;
     }
     // The factors by chance: chains alike (the same chance and the same
-    // fraction) make one binomial.
+    // fraction) make one group, whose customers are binomial.
     w.groups.clear();
-    auto add = [&](double p, int n) {
-        if (n <= 0 || !(p > 0.0)) return;
-        const int from = std::max(0, static_cast<int>(w.groups.size()) - 8);
-        for (int g = static_cast<int>(w.groups.size()) - 1; g >= from; --g)
-            if (w.groups[static_cast<std::size_t>(g)].p == p) {
-                w.groups[static_cast<std::size_t>(g)].n += n;
-                return;
-            }
-        w.groups.push_back({p, n});
-    };
     for (int i = 0; i < count; ++i) {
         const MsFactors &f = w.factors[static_cast<std::size_t>(i)];
-        add(f.p, f.whole);
-        add(f.part, 1);
+        if (f.whole == 0 && !(f.part > 0.0)) continue;
+        const int parts = f.part > 0.0 ? 1 : 0;
+        const int from = std::max(0, static_cast<int>(w.groups.size()) - 8);
+        bool joined = false;
+        for (int g = static_cast<int>(w.groups.size()) - 1; g >= from && !joined; --g) {
+            MsGroup &e = w.groups[static_cast<std::size_t>(g)];
+            if (e.p == f.p && (e.part == f.part || !parts || !e.parts)) {
+                e.whole += f.whole;
+                e.parts += parts;
+                if (parts) e.part = f.part;
+                joined = true;
+            }
+        }
+        if (!joined) w.groups.push_back({f.p, f.whole, f.part, parts});
     }
 
     ms_fit(w.rate, m + 1);
@@ -534,7 +565,7 @@ void ms_closed_level(int m, const MsLevel &v, CsMsChain *first, CsMsChain *last)
     // The polynomial up to the count where the distribution has faded,
     // first guessed from the customers there now and raised until it
     // holds (the coefficients below a cut are those of the whole product).
-    int cut = std::min(degree, static_cast<int>(v.closed_queue + 8.0 * std::sqrt(v.closed_queue + 1.0)) + m + 10);
+    int cut = std::min(degree, static_cast<int>(std::max(v.closed_queue, sure) + 8.0 * std::sqrt(v.closed_queue + 1.0)) + m + 10);
     int lo = 0, hi = 0;
     for (;;) {
         ms_level_distribution(m, a, sigma, cut, w, lo, hi);

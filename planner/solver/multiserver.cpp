@@ -90,7 +90,7 @@ constexpr double kMsOpenCeiling = 1.0 - 1e-6;
 constexpr double kMsLeastCoefficient = 1e-290;
 // Beyond this share of its largest term the distribution of the customers
 // there has faded: nothing past it shows in a double's sum.
-constexpr double kMsFaded = 1e-16;
+constexpr double kMsFaded = 1e-15;
 // A chain's customers are counted up to this many.
 constexpr double kMsMostCustomers = 1e7;
 // The running distribution is scaled down by this when it passes it.
@@ -273,9 +273,9 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
     };
     // The chains of one group together, (1 − p + p·x)^whole · (1 − f + f·x)^parts,
     // by their binomial chances (cut too). The chances are kept in a scale
-    // of their own (from 1 at none, scaled down when they grow large), and
-    // the polynomial scaled back to a largest coefficient of 1: only the
+    // of their own (the largest 1), and so is the polynomial: only the
     // ratios of its coefficients matter.
+    double bound = 1.0;   // at least the largest coefficient of the polynomial
     for (const MsGroup &g : w.groups) {
         const double p = g.p, q = 1.0 - p;
         if (g.whole + g.parts < 3) {
@@ -286,12 +286,17 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
         int width = std::min(g.whole, cut);
         if (q > 0.0) {
             taps[0] = 1.0;
+            double most = 1.0;
             const double odds = p / q;
             for (int k = 0; k < width; ++k) {
                 taps[k + 1] = taps[k] * ((g.whole - k) / (k + 1.0)) * odds;
-                if (taps[k + 1] > kMsRescaleAbove)
+                if (taps[k + 1] > kMsRescaleAbove) {
                     for (int t = 0; t <= k + 1; ++t) taps[t] /= kMsRescaleAbove;
+                    most /= kMsRescaleAbove;
+                }
+                most = std::max(most, taps[k + 1]);
             }
+            for (int k = 0; k <= width; ++k) taps[k] /= most;
         } else {
             // Every customer of the group surely there.
             std::fill(taps, taps + width + 1, 0.0);
@@ -320,9 +325,16 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
         }
         std::swap(poly, next);
         top = reach;
-        const double largest = *std::max_element(poly, poly + top + 1);
-        if (largest > 0.0)
-            for (int j = 0; j <= top; ++j) poly[j] /= largest;
+        // With the taps at most 1 the largest coefficient does not fall and
+        // grows at most (width + 1)-fold: scaled back before it could
+        // overflow.
+        bound *= width + 1.0;
+        if (bound > kMsRescaleAbove) {
+            const double largest = *std::max_element(poly, poly + top + 1);
+            if (largest > 0.0)
+                for (int j = 0; j <= top; ++j) poly[j] /= largest;
+            bound = 1.0;
+        }
     }
     const double least = *std::max_element(poly, poly + top + 1) * kMsLeastCoefficient;
     lo = 0;

@@ -103,7 +103,7 @@ TEST(MultiServerCentre, ClosedResidenceRisesSmoothlyThroughSaturation) {
             EXPECT_LT(c[0].w - last, 5.0 * n / m / 50) << m << " " << f;
             last = c[0].w;
         }
-        EXPECT_NEAR(last, 5.0 / m * n, 1e-6 * last) << m;
+        EXPECT_NEAR(last, 5.0 / m * n, 1e-9 * last) << m;
     }
 }
 

@@ -12,7 +12,11 @@
 //                             question asked before) and the agent's share of
 //                             a core; then 200 alert definitions on every leaf
 //                             (resident size before and after) and how long
-//                             5,000 such lines keep another client waiting.
+//                             5,000 such lines keep another client waiting;
+//                             48 quick questions from 127.0.0.1 in a row, and
+//                             a question from 127.0.0.1 beside 16 of the
+//                             account's connections that trickle a byte a
+//                             second (how long until they are closed).
 //                             RTA_BENCH_PROGRAM names another nevurta (an
 //                             older build, for a before and after).
 #include <arpa/inet.h>
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -302,6 +307,59 @@ int BenchMisuse() {
         for (int fd : idle) close(fd);   // the account lets go
     }
     BenchSay("answer once the account let go", BenchAsk(port, "127.0.0.2", 60), 60);
+    {
+        // 48 questions from 127.0.0.1, one after the other, each closed
+        // once answered.
+        int answered = 0;
+        for (int i = 0; i < 48; ++i) answered += BenchAsk(port, "127.0.0.1", 10) >= 0;
+        std::printf("%-48s %d of 48\n", "quick repeated questions from 127.0.0.1 answered", answered);
+    }
+    {
+        // The account's 16 connections send a byte every second, never a
+        // whole request; the collector's question from 127.0.0.1 beside them.
+        // (The questions before have ended first.)
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        std::vector<int> slow;
+        for (int i = 0; i < 16; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            to.sin_port = htons(static_cast<uint16_t>(port));
+            connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+            send(fd, "<EXPDEF>\n", 9, MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+        std::atomic<bool> trickle{true};
+        std::atomic<int> closed{0};
+        std::thread trickler([&] {
+            std::vector<bool> gone(slow.size());
+            while (trickle) {
+                for (std::size_t i = 0; i < slow.size(); ++i) {
+                    char byte = 0;
+                    const ssize_t seen = recv(slow[i], &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+                    if (gone[i] || seen == 0 || send(slow[i], "x", 1, MSG_NOSIGNAL) != 1) {
+                        if (!gone[i]) ++closed;
+                        gone[i] = true;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        BenchSay("events (127.0.0.1) beside 16 trickling connections",
+                 BenchAsk(port, "127.0.0.1", 60, "<EVENT_GET_ALERTS>\n", "</EVENT_ALERTS_GENERATED>\n"), 60);
+        const auto start = std::chrono::steady_clock::now();
+        while (closed < 16 && std::chrono::steady_clock::now() - start < std::chrono::seconds(90))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (closed < 16) std::printf("%-48s %d of 16 after 90 s\n", "trickling connections closed", closed.load());
+        else
+            std::printf("%-48s all 16 after %.1f s\n", "trickling connections closed",
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() + 1);
+        trickle = false;
+        trickler.join();
+        for (int fd : slow) close(fd);
+    }
     const auto define = [&](int lines) {
         std::string request = "<EXPDEF>\n";
         for (int i = 0; i < lines; ++i) {

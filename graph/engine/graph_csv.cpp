@@ -30,7 +30,8 @@ int ClgfCreateCSV(const GraphStructure &g) {
                  csv_time(g.period_end, "%a %b %d %H:%M %Z %Y").c_str());
     std::fprintf(f, "Host Name: %s,\n", g.host_name.c_str());
     std::fprintf(f, "Main Overlay: %s\n", m.title.c_str());
-    std::fprintf(f, "Additional Overlay: %s\n", g.has_overlay ? g.overlay.title.c_str() : "(null)");
+    // Without an overlay the title is one blank, as the graph window writes it.
+    std::fprintf(f, "Additional Overlay: %s\n", g.has_overlay ? g.overlay.title.c_str() : " ");
     std::fprintf(f, "Time");
     for (const std::string &n : m.names) std::fprintf(f, ",  %s", n.c_str());
     if (g.has_overlay) std::fprintf(f, ",  %s", g.overlay.names[0].c_str());

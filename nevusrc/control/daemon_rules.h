@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,36 @@ int daemon_read_keyed_file(const char *path, std::span<const DaemonKey<Record>> 
     return matched;
 }
 
+// A key's new value for daemon_rewrite_keyed_file.
+struct DaemonKeyValue {
+    const char *key;   // with its '~'
+    std::string value;
+};
+
+// Which key takes a line, with where its value starts; null when none does.
+using DaemonLineTaker = std::function<const char *(std::string_view line, std::size_t &value_at)>;
+
+// Gives keys of a keyed file new values in place: the last line each key
+// takes (the one whose value a reader keeps) gets the new value after its
+// key, its line end kept; a key without a line gets "KEY~value\n" at the
+// end. Every other byte of the file stays as it was. The file is written
+// whole (daemon_write_whole). 1 done; 0 when it cannot be read or written
+// (errno set: ENOENT for no file).
+int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values);
+
+template <typename Record>
+int daemon_rewrite_keyed_file(const char *path, std::span<const DaemonKey<Record>> keys,
+                              std::span<const DaemonKeyValue> values) {
+    return daemon_rewrite_values(
+        path,
+        [keys](std::string_view line, std::size_t &value_at) -> const char * {
+            for (const auto &k : keys)
+                if (daemon_key_in_line(line, k.key, k.at_start, value_at)) return k.key;
+            return nullptr;
+        },
+        values);
+}
+
 // Setting helpers for key tables: a text that must fit and must not begin
 // with '`'; a number that must lie within [low, high]. A refused value is
 // reported and leaves the field as it was; false then.
@@ -179,3 +210,62 @@ inline constexpr int DAEMON_IDLE_SECONDS = 60;
 inline constexpr int DAEMON_LOCK_OTHER_ROOT = -3;
 // Waits until SIGINT or SIGTERM arrives (the handlers only set a flag).
 void daemon_wait_for_stop();
+
+// How long a client may take to send a whole request (its first line and
+// everything that belongs to it), in seconds, however it spreads the bytes.
+inline constexpr int DAEMON_REQUEST_SECONDS = 30;
+
+// ---- Logs with a size limit ---------------------------------------------------
+
+// The size past which a daemon's log rolls over, in kilobytes (LOG_LIMIT~).
+inline constexpr int DAEMON_LOG_LIMIT_KB = 10240;
+inline constexpr int DAEMON_LOG_LIMIT_LEAST_KB = 16;
+
+// The name a log takes when it rolls over: "<stem>.old.log" for
+// "<stem>.log" (the age purge of ".log" files takes it too), "<path>.old"
+// for any other name.
+std::string daemon_log_old_name(const std::string &path);
+
+// What the lines that tell of a roll-over say: the last line of the old
+// log and the first of the new one, each with its line end.
+struct DaemonLogRoll {
+    std::string closing;
+    std::string opening;
+};
+using DaemonLogNote = DaemonLogRoll (*)(const std::string &path, const std::string &old_path, long long size,
+                                        long long limit);
+
+// A log file that rolls over: before a text would take the file past the
+// limit (0: none) the file gets the note's closing line, takes its old name
+// (replacing an earlier old log) and a new file starts with the opening
+// line. Kept open between texts when one process writes it; opened for each
+// text when several processes append to it, which then lock the file while
+// they examine and write it, so that their lines never mix and the file
+// rolls over once. Not thread-safe: the caller serialises its texts.
+class DaemonLog {
+  public:
+    explicit DaemonLog(bool keep_open) : keep_open_(keep_open) {}
+    ~DaemonLog();
+    DaemonLog(const DaemonLog &) = delete;
+    DaemonLog &operator=(const DaemonLog &) = delete;
+    // Another file (a new day's): an open one is closed.
+    void SetPath(const std::string &path);
+    const std::string &path() const { return path_; }
+    void SetLimit(long long bytes) { limit_ = bytes; }
+    void SetNote(DaemonLogNote note) { note_ = note; }
+    // False when the log cannot be opened (errno set) or written.
+    bool Append(std::string_view text);
+
+  private:
+    bool Open();
+    void Close();
+    bool keep_open_;
+    std::string path_;
+    long long limit_ = 0;
+    DaemonLogNote note_ = nullptr;
+    int fd_ = -1;
+};
+
+// One text appended by a process that shares the log with others (a
+// DaemonLog that opens the file for the text).
+bool daemon_log_append(const char *path, std::string_view text, long long limit, DaemonLogNote note);

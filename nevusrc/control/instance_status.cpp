@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "daemon_rules.h"
 #include "findproc.h"
@@ -129,6 +130,23 @@ void status_nevu_table(const nevu_lock_record &rec) {
     status_free_space(rec.DATA_DIR, 0, true);
 }
 
+// Whom the real-time agent admits: loopback always, and the servers of the
+// agent's list it read at start ("0.0.0.0" there admits any address).
+std::string status_rta_admitted(const char *list) {
+    std::string_view rest(list);
+    std::string servers;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find_first_of(", ;\t");
+        const std::string_view word = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (word.empty()) continue;
+        if (word == "0.0.0.0") return "any address";
+        servers += servers.empty() ? "loopback and " : ", ";
+        servers += word;
+    }
+    return servers.empty() ? "loopback only" : servers;
+}
+
 void status_rta_table(const char *program, const rta_lock_record &rec) {
     std::printf("\n%s is running (pid %d) \n\n", program, rec.PID);
     std::printf("Start time\t\t\t:\t%s \n", rec.STARTED);
@@ -139,6 +157,7 @@ void status_rta_table(const char *program, const rta_lock_record &rec) {
     if (rec.VERBOSE == 1) std::fputs("Verbose logging\t\t\t:\tOn\n", stdout);
     std::printf("Alerts\t\t\t\t:\t%s\n", rec.ALERTS != 0 ? "On" : "Off");
     std::printf("Processes\t\t\t:\t%s\n", rec.PROCESSES != 0 ? "On" : "Off");
+    if (rec.ADMITTED_GIVEN) std::printf("Admitted servers\t\t:\t%s\n", status_rta_admitted(rec.ADMITTED).c_str());
 }
 
 // The programs that may hold a daemon's lock file. The collector's two

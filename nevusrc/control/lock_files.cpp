@@ -1,6 +1,8 @@
 // The three daemons' lock files: exclusive creation, the keyed formats,
 // reading back, and the collector's current data file line.
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,17 +69,47 @@ void lock_flag(int &dest, const DaemonKeyLine &line) {
     if (line.number == 0 || line.number == 1) dest = line.number;
 }
 
-// Whether the lock file is a copy: the install root it records holds a lock
-// file of the same name that is another file (a root copied with its
-// daemons running). A file without a recorded root, or whose root holds no
-// such file, is taken as this root's own.
-bool lock_is_copy(const char *path, const char *recorded_root) {
+// The real path of a directory; the path as given when it cannot be
+// resolved (it is gone, or was moved).
+std::string lock_real(const std::string &path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+// The install root a lock file lies in: the folder above its tmp folder.
+std::string lock_root_of(const char *path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path root = folder.has_parent_path() ? folder.parent_path() : folder;
+    return lock_real(root.empty() ? std::string(".") : root.string());
+}
+
+// Whether the process works in the folder or below it: a daemon's working
+// directory (its root or the root's tmp folder) moves with its root. False
+// when the process cannot be examined.
+bool lock_works_below(int pid, const std::string &folder) {
+    if (pid <= 0) return false;
+    char cwd[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/cwd";
+    const ssize_t n = ::readlink(link.c_str(), cwd, sizeof cwd - 1);
+    if (n <= 0) return false;
+    const std::string there(cwd, static_cast<std::size_t>(n));
+    return there == folder || (there.size() > folder.size() && there.compare(0, folder.size(), folder) == 0 &&
+                               there[folder.size()] == '/');
+}
+
+// Whether the lock file belongs to another installation: the daemon that
+// wrote it recorded the real path of the root it was started from, and the
+// root the file lies in now is another one. A copy of a root, whether its
+// files are copied or linked (cp -al shares the very file), and a root
+// copied before the original was moved away, all record the original's
+// root. The daemon's own working directory, which moves with its folder,
+// still claims it for a root moved as a whole. A file without a recorded
+// root is taken as this root's own.
+bool lock_is_other_root(const char *path, const char *recorded_root, int pid) {
     if (!recorded_root[0]) return false;
-    const char *slash = std::strrchr(path, '/');
-    const std::string original = std::string(recorded_root) + "/tmp/" + (slash ? slash + 1 : path);
-    struct stat mine {}, theirs {};
-    if (stat(path, &mine) != 0 || stat(original.c_str(), &theirs) != 0) return false;
-    return mine.st_dev != theirs.st_dev || mine.st_ino != theirs.st_ino;
+    const std::string here = lock_root_of(path);
+    if (here == recorded_root || here == lock_real(recorded_root)) return false;
+    return !lock_works_below(pid, here);
 }
 
 // The readers' common frame: -1 no file, -2 no permission (when the reader
@@ -95,7 +128,7 @@ int lock_read(const char *path, std::span<const DaemonKey<Record>> keys, Record 
         delete_file(path);
         return 0;
     }
-    if (lock_is_copy(path, record.INSTALL_DIR)) return DAEMON_LOCK_OTHER_ROOT;
+    if (lock_is_other_root(path, record.INSTALL_DIR, record.PID)) return DAEMON_LOCK_OTHER_ROOT;
     return 1;
 }
 
@@ -203,6 +236,11 @@ const RtaLockKey kRtaLockKeys[] = {
          lock_text(r.USER, l);
          LibTrim(r.USER);
      }},
+    {"ADMITTED~", false,
+     [](rta_lock_record &r, const DaemonKeyLine &l) {
+         lock_text(r.ADMITTED, l);
+         r.ADMITTED_GIVEN = 1;
+     }},
 };
 
 }  // namespace
@@ -223,7 +261,7 @@ int nevu_write_lockfile(nevu_cmdline *cmd) {
     daemon_line(text, "PID", static_cast<long long>(getpid()));
     daemon_line(text, "STARTED", daemon_ctime(started));
     daemon_line(text, "VERSION", lock_version());
-    daemon_line(text, "INSTALL_DIR", cmd->install_dir);
+    daemon_line(text, "INSTALL_DIR", lock_real(cmd->install_dir));
     daemon_line(text, "DATA_DIR", cmd->data_dir);
     daemon_line(text, "LOG_DIR", cmd->log_dir);
     daemon_line(text, "APP_DATA_DIR", cmd->appdata_dir);
@@ -284,7 +322,7 @@ int dc_write_lockfile(dc_cmdline *cmd, time_t start) {
     daemon_line(text, "VERSION", lock_version());
     daemon_line(text, "START", start_text);
     daemon_line(text, "END", end_text);
-    daemon_line(text, "INSTALL_DIR", cmd->install_dir);
+    daemon_line(text, "INSTALL_DIR", lock_real(cmd->install_dir));
     daemon_line(text, "DATA_DIR", cmd->data_dir);
     daemon_line(text, "LOG_DIR", cmd->log_dir);
     daemon_line(text, "SCAN_RATE", cmd->scan_rate);
@@ -383,7 +421,7 @@ int rta_write_lockfile(rta_cmdline *cmd) {
     daemon_line(text, "PID", pid);
     daemon_line(text, "STARTED", started_text);
     daemon_line(text, "VERSION", lock_version());
-    daemon_line(text, "INSTALL_DIR", cmd->install_dir);
+    daemon_line(text, "INSTALL_DIR", lock_real(cmd->install_dir));
     daemon_line(text, "DATA_DIR", cmd->data_dir);
     daemon_line(text, "LOG_DIR", cmd->log_dir);
     daemon_line(text, "VERBOSE", cmd->verbose);
@@ -392,6 +430,7 @@ int rta_write_lockfile(rta_cmdline *cmd) {
     daemon_line(text, "ALERTS", cmd->alerts);
     daemon_line(text, "PROCESSES", cmd->processes);
     daemon_line(text, "SCAN_RATE", cmd->scan_rate);
+    daemon_line(text, "ADMITTED", cmd->admitted);
     daemon_line(text, "USER", cmd->user);
     switch (lock_create(path, text, "nevurta")) {
     case LockStep::Done:

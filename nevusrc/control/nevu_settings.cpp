@@ -242,6 +242,14 @@ const NevuKey kNevuKeys[] = {
      [](nevu_cmdline &n, const DaemonKeyLine &l) {
          if (l.value.find("Measureware") != std::string_view::npos) n.mwa_source = 1;
      }},
+    {"REQUEST_TIMEOUT~", false,
+     [](nevu_cmdline &n, const DaemonKeyLine &l) { daemon_set_number(n.request_timeout, l, 1, 3600); }},
+    {"LOG_LIMIT~", false,
+     [](nevu_cmdline &n, const DaemonKeyLine &l) {
+         daemon_set_number(n.log_limit_kb, l, DAEMON_LOG_LIMIT_LEAST_KB, 0x7fffffff);
+     }},
+    {"MAX_REQUESTS~", false,
+     [](nevu_cmdline &n, const DaemonKeyLine &l) { daemon_set_number(n.max_requests, l, 1, NEVU_MOST_REQUESTS); }},
 };
 
 }  // namespace
@@ -272,6 +280,9 @@ int nevu_init_command_line(nevu_cmdline *cmd) {
     cmd->port = 1661;
     cmd->lock = cmd->fork = cmd->check_growth = 1;
     cmd->growth_interval = 900;
+    cmd->request_timeout = DAEMON_REQUEST_SECONDS;
+    cmd->log_limit_kb = DAEMON_LOG_LIMIT_KB;
+    cmd->max_requests = NEVU_MAX_REQUESTS;
     return host_ok;
 }
 
@@ -322,15 +333,18 @@ int nevu_write_settings_file(nevu_cmdline *cmd) {
     daemon_line(text, "USER", cmd->user);
     daemon_line(text, "NEVUAGENT_PORT", cmd->port);
     // The built-in "0.0.0.0" would read back as an administrator admitting
-    // every peer: the key is written only when it was set.
+    // every peer: the two lists are written only when they were set.
     if (cmd->nevuserver_given) daemon_line(text, "NEVUSERVER", cmd->nevuserver);
-    daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
+    if (cmd->settings_server_given) daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
     daemon_line(text, "KEEP_PERF", cmd->keep_perf);
     daemon_line(text, "APP_DATA_DIR", cmd->appdata_dir);
     daemon_line(text, "COMPRESSION_COMMAND", cmd->compression_command);
     daemon_line(text, "DATA_SOURCE", cmd->mwa_source == 1 ? "Measureware" : "Tezo Ruzidoz");
     daemon_line(text, "CHECK_GROWTH", cmd->check_growth);
     daemon_line(text, "GROWTH_INTERVAL", cmd->growth_interval);
+    if (cmd->request_timeout != DAEMON_REQUEST_SECONDS) daemon_line(text, "REQUEST_TIMEOUT", cmd->request_timeout);
+    if (cmd->log_limit_kb != DAEMON_LOG_LIMIT_KB) daemon_line(text, "LOG_LIMIT", cmd->log_limit_kb);
+    if (cmd->max_requests != NEVU_MAX_REQUESTS) daemon_line(text, "MAX_REQUESTS", cmd->max_requests);
     return daemon_write_whole(cmd->settings_file, text);
 }
 

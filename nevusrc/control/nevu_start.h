@@ -3,6 +3,10 @@
 #pragma once
 
 inline constexpr int NEVU_TEXT_SIZE = 512;
+// Requests the agent serves at once, each in a child process: the default
+// of MAX_REQUESTS~ and the most it may be set to.
+inline constexpr int NEVU_MAX_REQUESTS = 64;
+inline constexpr int NEVU_MOST_REQUESTS = 4096;
 
 struct nevu_cmdline {
     int purge_days;
@@ -29,6 +33,9 @@ struct nevu_cmdline {
     // default: only then does -write_config write it.
     int nevuserver_given;
     int settings_server_given;   // SETTINGS_SERVER~ written by an administrator
+    int request_timeout;   // s a client has to send a whole request (REQUEST_TIMEOUT~)
+    int log_limit_kb;      // size past which the log rolls over (LOG_LIMIT~)
+    int max_requests;      // requests served at once by children (MAX_REQUESTS~)
     char nevuserver[NEVU_TEXT_SIZE];
     char settings_server[NEVU_TEXT_SIZE];
     char hostname[256];

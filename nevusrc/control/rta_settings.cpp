@@ -221,6 +221,12 @@ const RtaKey kRtaKeys[] = {
      }},
     {"IDLE_TIMEOUT~", false,
      [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_number(r.idle_timeout, l, 1, 3600); }},
+    {"REQUEST_TIMEOUT~", false,
+     [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_number(r.request_timeout, l, 1, 3600); }},
+    {"LOG_LIMIT~", false,
+     [](rta_cmdline &r, const DaemonKeyLine &l) {
+         daemon_set_number(r.log_limit_kb, l, DAEMON_LOG_LIMIT_LEAST_KB, 0x7fffffff);
+     }},
     {"USER~", false,
      [](rta_cmdline &r, const DaemonKeyLine &l) { daemon_set_trimmed(r.user, sizeof r.user, l); }},
 };
@@ -247,6 +253,8 @@ int rta_init_command_line(rta_cmdline *cmd) {
     cmd->alerts = 1;
     cmd->scan_rate = 2;
     cmd->idle_timeout = DAEMON_IDLE_SECONDS;
+    cmd->request_timeout = DAEMON_REQUEST_SECONDS;
+    cmd->log_limit_kb = DAEMON_LOG_LIMIT_KB;
     return host_ok;
 }
 
@@ -307,6 +315,8 @@ int rta_write_settings_file(rta_cmdline *cmd) {
     daemon_line(text, "ALERTS", cmd->alerts);
     daemon_line(text, "PROCESSES", cmd->processes);
     if (cmd->idle_timeout != DAEMON_IDLE_SECONDS) daemon_line(text, "IDLE_TIMEOUT", cmd->idle_timeout);
+    if (cmd->request_timeout != DAEMON_REQUEST_SECONDS) daemon_line(text, "REQUEST_TIMEOUT", cmd->request_timeout);
+    if (cmd->log_limit_kb != DAEMON_LOG_LIMIT_KB) daemon_line(text, "LOG_LIMIT", cmd->log_limit_kb);
     return daemon_write_whole(path, text);
 }
 

@@ -21,6 +21,8 @@ struct rta_cmdline {
     int processes;
     int collect_all;
     int idle_timeout;   // s a connection may send nothing (IDLE_TIMEOUT~)
+    int request_timeout;   // s a client has to send a whole request (REQUEST_TIMEOUT~)
+    int log_limit_kb;      // size past which the log rolls over (LOG_LIMIT~)
     int cpu, disk, process, memory, network, filesys, processor;
     char hostname[32];
     char user[32];
@@ -35,12 +37,17 @@ struct rta_cmdline {
     char log_dir[RTA_TEXT_SIZE];
     char tmp_dir[RTA_TEXT_SIZE];
     char settings_dir[RTA_TEXT_SIZE];
+    // The servers admitted besides loopback, as the agent's settings named
+    // them at start ("" none); recorded in the lock file for -status.
+    char admitted[RTA_TEXT_SIZE];
 };
 
 struct rta_lock_record {
     char INSTALL_DIR[1024], DATA_DIR[1024], LOG_DIR[1024], TEMP_DIR[1024];
     char VERSION[512], STARTED[512];
     char USER[32];
+    char ADMITTED[RTA_TEXT_SIZE];
+    int ADMITTED_GIVEN;   // the lock file says whom the agent admits
     int PID, VERBOSE, RTA_PORT, SCAN_RATE, ALERTS, PROCESSES;
 };
 

@@ -17,24 +17,30 @@ std::string satur_fname;
 namespace {
 
 // One row: the scenario, node and class texts, the step, then the results
-// of the record, times in seconds; the response time of a workload without
-// a steady state (saturated) is "SAT".
+// of the record, times in seconds. A workload without a steady state
+// (saturated) has no response time and no waits: those columns are "SAT";
+// its service columns keep its demand and its software delay stays.
 void dtr_row(FILE *file, const char *scenario, const char *node, const std::string &name, double step, double resp,
              bool saturated, double util, double throughput, const double *b) {
     auto sec = [](double ms) { return static_cast<double>(static_cast<float>(ms / 1000.0)); };
-    auto serv = [&](double residence, double wait) { return sec(residence - wait); };
-    char response[64];
-    if (saturated)
-        std::snprintf(response, sizeof response, "SAT");
-    else
-        std::snprintf(response, sizeof response, "%f", static_cast<double>(static_cast<float>(resp)));
-    std::fprintf(file, "%s,%s,%s,%f,%s,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n", scenario, node,
-                 name.c_str(), step, response, util, throughput,
-                 serv(b[CS_RT_CPU], b[CS_RT_CPU_WAIT]), sec(b[CS_RT_CPU_WAIT]), serv(b[CS_RT_DISK], b[CS_RT_DISK_WAIT]), sec(b[CS_RT_DISK_WAIT]),
-                 serv(b[CS_RT_SERVER], b[CS_RT_SERVER_WAIT]), sec(b[CS_RT_SERVER_WAIT]), serv(b[CS_RT_CHANNEL], b[CS_RT_CHANNEL_WAIT]),
-                 sec(b[CS_RT_CHANNEL_WAIT]), serv(b[CS_RT_ADAPTER], b[CS_RT_ADAPTER_WAIT]), sec(b[CS_RT_ADAPTER_WAIT]),
-                 serv(b[CS_RT_NET], b[CS_RT_NET_WAIT]), sec(b[CS_RT_NET_WAIT]), serv(b[CS_RT_SSERVER], b[CS_RT_SSERVER_WAIT]), sec(b[CS_RT_SSERVER_WAIT]),
-                 sec(b[CS_RT_SOFTWARE_DELAY]), sec(b[CS_RT_SERVING_DELAY]));
+    auto figure = [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", value);
+        return std::string(text);
+    };
+    auto wait = [&](double ms) { return saturated ? std::string("SAT") : figure(sec(ms)); };
+    auto serv = [&](int residence, int waiting) { return figure(sec(b[residence] - b[waiting])); };
+    const std::string response = saturated ? "SAT" : figure(static_cast<double>(static_cast<float>(resp)));
+    std::fprintf(file, "%s,%s,%s,%f,%s,%f,%f,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", scenario, node,
+                 name.c_str(), step, response.c_str(), util, throughput,
+                 serv(CS_RT_CPU, CS_RT_CPU_WAIT).c_str(), wait(b[CS_RT_CPU_WAIT]).c_str(),
+                 serv(CS_RT_DISK, CS_RT_DISK_WAIT).c_str(), wait(b[CS_RT_DISK_WAIT]).c_str(),
+                 serv(CS_RT_SERVER, CS_RT_SERVER_WAIT).c_str(), wait(b[CS_RT_SERVER_WAIT]).c_str(),
+                 serv(CS_RT_CHANNEL, CS_RT_CHANNEL_WAIT).c_str(), wait(b[CS_RT_CHANNEL_WAIT]).c_str(),
+                 serv(CS_RT_ADAPTER, CS_RT_ADAPTER_WAIT).c_str(), wait(b[CS_RT_ADAPTER_WAIT]).c_str(),
+                 serv(CS_RT_NET, CS_RT_NET_WAIT).c_str(), wait(b[CS_RT_NET_WAIT]).c_str(),
+                 serv(CS_RT_SSERVER, CS_RT_SSERVER_WAIT).c_str(), wait(b[CS_RT_SSERVER_WAIT]).c_str(),
+                 figure(sec(b[CS_RT_SOFTWARE_DELAY])).c_str(), wait(b[CS_RT_SERVING_DELAY]).c_str());
 }
 
 // Interactive transactions per second of a node: a class with subclasses
@@ -95,7 +101,8 @@ int CmdWriteDTR(CsScenarioList *list, const char *scenario, double step, const c
     static const double no_results[CS_RT_COUNT] = {};
     for (const CsNode *node = list->nodes; node; node = node->Next()) {
         const CsClass *total = node->total_class;
-        dtr_row(file, run, CsNameOf(node), "Total", step, total ? total->response_time : 0.0, false, node->cpu_util,
+        dtr_row(file, run, CsNameOf(node), "Total", step, total ? total->response_time : 0.0,
+                total && total->saturated != 0, node->cpu_util,
                 dtr_throughput(node), total ? total->breakdown : no_results);
         for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
             if (!cls->subclasses) {

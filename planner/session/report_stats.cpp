@@ -245,13 +245,18 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
         };
         int k = 1;
         for (const CsClass *c = group.front()->classes; c && k <= nclass; c = c->Next(), ++k) {
+            // A class without a steady state keeps its row, whatever its
+            // figures: it is there and served nothing.
             std::vector<const CsClass *> same;
             double sum = 0;
+            bool any_saturated = false;
             for (CsNode *g : group) {
                 same.push_back(stats_class_named(g, c->name));
-                if (same.back()) sum += stats_figure(same.back(), code);
+                if (!same.back()) continue;
+                sum += stats_figure(same.back(), code);
+                any_saturated |= same.back()->saturated != 0;
             }
-            if (sum > 0) {
+            if (sum > 0 || any_saturated) {
                 Out(file, " %3d  %-12s ", k, rpt::Cut(rpt::ClassName(c), 12).c_str());
                 for (const CsClass *s : same)
                     cell(s ? stats_figure(s, code) : 0.0,
@@ -269,7 +274,7 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
                     saturated.push_back(found && found->saturated);
                     subsum += values.back();
                 }
-                if (subsum <= 0) continue;
+                if (subsum <= 0 && std::find(saturated.begin(), saturated.end(), true) == saturated.end()) continue;
                 Out(file, "       %-12s", sub->name ? sub->name : "");
                 for (std::size_t i = 0; i < values.size(); ++i) cell(values[i], false, saturated[i]);
                 if (!end_row()) return 0;
@@ -277,7 +282,9 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
         }
         if (printed) Out(file, "%s\n", rule.c_str());
         Out(file, "  %-17s", code == 1 ? "   T o t a l   " : "  O v e r a l l ");
-        for (CsNode *g : group) cell(g->total_class ? stats_figure(g->total_class, code) : 0.0, false);
+        for (CsNode *g : group)
+            cell(g->total_class ? stats_figure(g->total_class, code) : 0.0, false,
+                 g->total_class && g->total_class->saturated);
         Out(file, "\n\n");
         full[5] = '-';
         start = n;

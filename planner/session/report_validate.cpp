@@ -245,6 +245,27 @@ void valid_disk_header(FILE *file, void *widget) {
     line_no = 6;
 }
 
+// The disks the disk tables show, by the ReportDiskMember setting: 0 the
+// disks and sets but not the sets' members, 1 the disks and members but not
+// the sets, 2 all. The members are found here rather than marked in the
+// model, so the report leaves the records as they are.
+class ValidDiskChoice {
+  public:
+    explicit ValidDiskChoice(const CsScenarioList *list) {
+        LibGetResource("Main", "ReportDiskMember", &setting_);
+        for (const CsDisk *disk = list->disks; disk; disk = disk->Next())
+            for (const CsDeviceRecord *cell = CsDiskMembers(disk); cell; cell = cell->Next())
+                if (cell->link) members_.insert(cell->link);
+    }
+    bool Shows(const CsDisk *disk) const {
+        return !(setting_ == 0 && members_.count(disk)) && !(setting_ == 1 && CsDiskMembers(disk));
+    }
+
+  private:
+    int setting_ = 0;
+    std::unordered_set<const LibStorageRecord *> members_;
+};
+
 void valid_disk_error_header(FILE *file, const char *title, void *widget) {
     LibPageTitle(file, title, 100, widget);
     Out(file, "\n%23s %s\n\n", " ", "Model Error");
@@ -573,22 +594,13 @@ int CsPrintStatsError(FILE *file, CsScenarioList *list, int kind, const char *ti
 
 int CsPrintValidateDisk(FILE *file, CsScenarioList *list, std::vector<CsValidateDisk> &disks, void *widget) {
     disks.assign(static_cast<std::size_t>(LibCount(list->disks)), CsValidateDisk{});
-    int setting = 0;
-    LibGetResource("Main", "ReportDiskMember", &setting);
-    // The members of the disk sets, found here rather than marked in the
-    // model, so the report leaves the records as they are.
-    std::unordered_set<const LibStorageRecord *> members;
-    for (const CsDisk *disk = list->disks; disk; disk = disk->Next())
-        for (const CsDeviceRecord *cell = CsDiskMembers(disk); cell; cell = cell->Next())
-            if (cell->link) members.insert(cell->link);
-
+    const ValidDiskChoice shown(list);
     valid_disk_header(file, widget);
     --line_no;
     bool since_header = false;
     std::size_t position = 0;
     for (const CsDisk *disk = list->disks; disk && position < disks.size(); disk = disk->Next(), ++position) {
-        if (setting == 0 && members.count(disk)) continue;
-        if (setting == 1 && CsDiskMembers(disk)) continue;
+        if (!shown.Shows(disk)) continue;
         ++line_no;
         if (line_no > valid_disk_page_rows) {
             Out(file, "%s%s%s\n", valid_disk_rule_a.c_str(), valid_disk_separator, valid_disk_rule_b.c_str());
@@ -654,6 +666,56 @@ void valid_calibration_misses(FILE *file, void *widget) {
             rpt::Cut(miss.cls.c_str(), 16).c_str(), miss.measured / 1000.0, miss.modelled / 1000.0,
             valid_percent(miss.measured, miss.modelled));
     line_no += 5 + static_cast<int>(misses.size());
+}
+
+// A device whose modelled utilisation is more than this many points from
+// its measured one does not reproduce its measurement.
+constexpr double valid_device_points = 2.0;
+
+struct ValidDeviceOff {
+    std::string name, kind;
+    double measured, modelled;
+};
+
+// The node processors (with `nodes`) and the disks (with `disks`, as the
+// disk tables choose them) more than valid_device_points from their
+// measurement, utilisations rounded as the tables print them.
+std::vector<ValidDeviceOff> valid_devices_off(const CsScenarioList *list, bool nodes, bool disks) {
+    std::vector<ValidDeviceOff> off;
+    auto check = [&](const char *name, const char *kind, double measured, double modelled) {
+        const double m = CsValidateRound(measured, 2), p = CsValidateRound(modelled, 2);
+        if (std::fabs(p - m) > valid_device_points) off.push_back({name, kind, m, p});
+    };
+    if (nodes) {
+        std::size_t position = 0;
+        for (const CsNode *node = list->nodes; node; node = node->Next(), ++position)
+            if (meas_sys_stat && position < static_cast<std::size_t>(std::max(meas_nodes, 0)))
+                check(valid_name(node), "CPU", valid_sys_measured(position, 0), node->cpu_util);
+    }
+    if (disks) {
+        const ValidDiskChoice shown(list);
+        std::size_t position = 0;
+        for (const CsDisk *disk = list->disks; disk; disk = disk->Next(), ++position) {
+            if (!shown.Shows(disk)) continue;
+            if (meas_disk_stat && position < static_cast<std::size_t>(std::max(meas_disks, 0)))
+                check(valid_name(disk), "Disk", meas_disk_stat[position][0], disk->stats[0]);
+        }
+    }
+    return off;
+}
+
+// The devices that do not reproduce their measurement, on a page of their
+// own; nothing when every device does.
+void valid_devices_page(FILE *file, const std::vector<ValidDeviceOff> &off, void *widget) {
+    if (off.empty()) return;
+    LibPageTitle(file, "DEVICE UTILIZATION", 100, widget);
+    Out(file, "\nDevices modelled more than %d points from their measured utilization:\n\n",
+        static_cast<int>(valid_device_points));
+    Out(file, "  %-16s %-6s %10s %10s %9s\n", "Device", "Kind", "Measured", "Modelled", "Points");
+    for (const ValidDeviceOff &d : off)
+        Out(file, "  %-16s %-6s %9.2f%% %9.2f%% %+9.2f\n", rpt::Cut(d.name.c_str(), 16).c_str(), d.kind.c_str(),
+            d.measured, d.modelled, d.modelled - d.measured);
+    line_no += 5 + static_cast<int>(off.size());
 }
 
 }  // namespace
@@ -722,6 +784,11 @@ int CsWriteValidate(void *widget, const char *path, int mask) {
     for (const Section &section : sections)
         if (!rpt::Masked(mask, section.index) && !(printed = section.print())) break;
     if (printed && !rpt::Masked(mask, valid_section_response)) valid_calibration_misses(file, widget);
+    if (printed)
+        valid_devices_page(file,
+                           valid_devices_off(list, !rpt::Masked(mask, valid_section_system),
+                                             !rpt::Masked(mask, valid_section_disks)),
+                           widget);
 
     if (cur_node == 0) cur_node = 1;
     TERMINAL = 0;

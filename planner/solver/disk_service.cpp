@@ -3,6 +3,12 @@
 // transfer sizes of its work; their calibration against the measured rate,
 // queue and utilisation; and disk sets: a master's load spread onto its
 // members and the members' figures summed back to the master.
+//
+// A disk whose type the reference database has no model for (UNKNOWN, as
+// every disk of a node our collector measures) has no mechanics to move its
+// service time: it is served at what was measured, its busy time per I/O,
+// whatever the transfer size. Its description holds that time as its seek
+// value, with no latency, transfer or drive cache.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -62,6 +68,16 @@ void disk_set_rate(CsDeviceRecord *r, double rate) {
 }
 
 int disk_type_of(const CsDisk *d) { return d && d->Disk() ? d->Disk()->disk_type : -1; }
+
+// A type without a model of its own: the database's UNKNOWN entry, or one
+// the database does not hold.
+bool disk_unmodelled(int type) { return type != DISK_FIXED_TYPE && (type <= 0 || !CsGetDiskRecord(type)); }
+
+// The seek divisor of a type, 1 where it has none.
+double disk_seek_divisor(int type) {
+    const double k = LibGetDiskSeek(type);
+    return k > 0.0 ? k : 1.0;
+}
 
 int disk_member_count(const CsDisk *d) {
     int n = 0;
@@ -369,6 +385,10 @@ double disk_service(CsDeviceRecord *record, CsDisk *disks, double size) {
     if (!d || !d->Disk()) return 0.0;
     const int type = d->Disk()->disk_type;
     if (type == DISK_FIXED_TYPE) return DISK_FIXED_TIME;
+    if (disk_unmodelled(type)) {
+        const double time = d->Disk()->io.seek_time / disk_seek_divisor(type) * (1.0 - d->Disk()->io.hda_cache);
+        return time < 0.0 ? 0.0 : time;
+    }
     const double s = d->Disk()->io.seek_time;
     const double k = LibGetDiskSeek(type);
     const double seek = k > 0.0 ? s / k : s;
@@ -407,13 +427,18 @@ double CsComputeDiskServ(double rate, double qlen) {
 void CsDiskInternalize(double time, CsDisk *disk) {
     if (!disk || !disk->Disk()) return;
     const int type = disk->Disk()->disk_type;
+    // Without a seek divisor the seek value is the seek time itself, so the
+    // divisor counts as 1 both ways.
+    const double k = disk_seek_divisor(type);
+    CsIoBlock &io = disk->Disk()->io;
+    if (disk_unmodelled(type)) {
+        io.seek_time = std::max(time, 0.0) * k;
+        io.hda_cache = 0.0;
+        return;
+    }
     const double x = LibGetDiskXfer(type);
     const double transfer = x > 0.0 ? CsGetXferSize(disk, nullptr) * 0.512 / x : 0.0;
     const double latency = LibGetDiskLatency(type);
-    // Without a seek divisor the seek value is the seek time itself, so the
-    // divisor counts as 1 both ways.
-    const double k = LibGetDiskSeek(type) > 0.0 ? LibGetDiskSeek(type) : 1.0;
-    CsIoBlock &io = disk->Disk()->io;
     if (transfer + latency < time) {
         io.seek_time = std::min((time - transfer - latency) * k, DISK_SEEK_CAP);
         io.hda_cache = 0.0;

@@ -189,19 +189,39 @@ void transform_fold(int nmc, int nch, int ncen) {
             ch_services[k][c] = ch_visits[k][c] > 0.0 ? ch_services[k][c] / ch_visits[k][c] : 0.0;
 }
 
+// What takes away the steady state of a solution: per chain the centre
+// (0: none) and the share of its arrivals (open) or of its customers' work
+// (closed: none) that is served there; per centre whether an open load
+// passes it, and from which priority down (at a priority centre the chains
+// above that level keep theirs).
+struct TransformSaturation {
+    std::vector<int> centre;
+    std::vector<double> served;
+    std::vector<char> centre_full;
+    std::vector<int> centre_level;
+    bool any = false;
+    bool closed = false;   // some closed chain lost its steady state
+};
+
 // Open chains whose demand passes what a centre can do for them have no
 // steady state. At a centre a chain finds the room that the more urgent
 // chains leave (at a priority centre: the closed and open chains of higher
 // priority; elsewhere every server) shared with the open chains of its own
 // level; where their load passes that room, the chain is served only that
-// share of its arrivals. Its throughputs become the share it gets at its
-// tightest centre, so that no throughput or utilisation passes a centre's
-// capacity; `saturated[c]` names that centre (0: none) and `served[c]` is
-// the share. Answers whether any chain is saturated.
-bool transform_open_limits(int nch, int ncl, int ncen, std::vector<int> &saturated, std::vector<double> &served) {
-    saturated.assign(static_cast<std::size_t>(nch) + 1, 0);
-    served.assign(static_cast<std::size_t>(nch) + 1, 1.0);
-    bool any = false;
+// share of its arrivals, the share it gets at its tightest centre, so that
+// no throughput or utilisation passes a centre's capacity.
+//
+// A centre so filled has no steady state for any chain that visits it (at
+// a priority centre: any chain not above the level that fills it): the
+// queue of open work grows without bound, and the closed chains' customers
+// wait in it for ever. Those chains are named saturated at that centre and
+// served nothing.
+TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
+    TransformSaturation t;
+    t.centre.assign(static_cast<std::size_t>(nch) + 1, 0);
+    t.served.assign(static_cast<std::size_t>(nch) + 1, 1.0);
+    t.centre_full.assign(static_cast<std::size_t>(ncen) + 1, 0);
+    t.centre_level.assign(static_cast<std::size_t>(ncen) + 1, 0);
     for (int c = ncl + 1; c <= nch; ++c) {
         double share = 1.0;
         for (int j = 2; j <= ncen; ++j) {
@@ -220,28 +240,91 @@ bool transform_open_limits(int nch, int ncl, int ncen, std::vector<int> &saturat
             const double room = std::max(1.0 - above, 0.0);
             if (level < room || !(level > 0.0)) continue;
             const double here = room / level;
-            if (saturated[c] == 0 || here < share) {
+            if (t.centre[static_cast<std::size_t>(c)] == 0 || here < share) {
                 share = here;
-                saturated[c] = j;
+                t.centre[static_cast<std::size_t>(c)] = j;
             }
         }
-        if (saturated[c] == 0) continue;
-        any = true;
-        served[c] = share;
+        const int tightest = t.centre[static_cast<std::size_t>(c)];
+        if (tightest == 0) continue;
+        t.any = true;
+        t.served[static_cast<std::size_t>(c)] = share;
+        // The centre that holds the chain back is full; a centre it passes
+        // too sees only what the tightest lets through.
+        const auto at = static_cast<std::size_t>(tightest);
+        if (!t.centre_full[at] || ch_pri[c] > t.centre_level[at]) t.centre_level[at] = ch_pri[c];
+        t.centre_full[at] = 1;
+    }
+    if (!t.any) return t;
+    for (int c = 1; c <= ncl; ++c)
+        for (int j = 2; j <= ncen; ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            if (!t.centre_full[at] || center_type[j] == CS_DELAY || !(ch_visits[j][c] > 0.0) ||
+                !(ch_services[j][c] > 0.0))
+                continue;
+            if (qdisc[j] == CS_PRIORITY && ch_pri[c] > t.centre_level[at]) continue;
+            t.centre[static_cast<std::size_t>(c)] = j;
+            t.served[static_cast<std::size_t>(c)] = 0.0;
+            t.closed = true;
+            break;
+        }
+    return t;
+}
+
+// The saturated chains' figures: an open chain's throughputs are the share
+// of its arrivals served, a closed chain is served nothing and its
+// customers stay queued at the centre that holds them.
+void transform_apply_limits(int nch, int ncl, int ncen, const TransformSaturation &t) {
+    for (int c = 1; c <= nch; ++c) {
+        const auto at = static_cast<std::size_t>(c);
+        if (t.centre[at] == 0) continue;
+        if (c > ncl) {
+            for (int j = 1; j <= ncen; ++j) {
+                ch_tpt[j][c] *= t.served[at];
+                ch_qlen[j][c] = ch_tpt[j][c] * ch_wait[j][c];
+            }
+            continue;
+        }
         for (int j = 1; j <= ncen; ++j) {
-            ch_tpt[j][c] *= share;
-            ch_qlen[j][c] = ch_tpt[j][c] * ch_wait[j][c];
+            ch_tpt[j][c] = ch_util[j][c] = ch_wait[j][c] = 0.0;
+            ch_qlen[j][c] = j == t.centre[at] ? ch_mpl[c] : 0.0;
+        }
+        ch_rt[c] = 0.0;
+    }
+}
+
+// The closed chains that lost their steady state take nothing from the
+// centres the others share: the network is solved again without their
+// demand, so that every chain that keeps a steady state sees only what is
+// served.
+void transform_without_saturated(FILE *trace, int nch, int ncl, int ncen, const TransformSaturation &t) {
+    struct Kept {
+        int chain, centre;
+        double visits, services;
+    };
+    std::vector<Kept> kept;
+    for (int c = 1; c <= ncl; ++c) {
+        if (t.centre[static_cast<std::size_t>(c)] == 0) continue;
+        for (int j = 2; j <= ncen; ++j) {
+            if (ch_visits[j][c] == 0.0 && ch_services[j][c] == 0.0) continue;
+            kept.push_back({c, j, ch_visits[j][c], ch_services[j][c]});
+            ch_visits[j][c] = ch_services[j][c] = 0.0;
         }
     }
-    return any;
+    if (trace) std::fprintf(trace, "Solution without the closed chains that lost their steady state\n");
+    CsLinearizer(trace, nch, ncl, ncen);
+    for (const Kept &k : kept) {
+        ch_visits[k.centre][k.chain] = k.visits;
+        ch_services[k.centre][k.chain] = k.services;
+    }
 }
 
 // Chain results spread back over the model classes (centre 1, the terminal
-// delay, is left out), and the classes' system throughputs; an open class
-// is served the share of its arrivals that its chain is (`served`) and
-// named saturated where its chain is (cl_sat).
-void transform_unfold(int nmc, int nch, int ncen, const std::vector<int> &saturated,
-                      const std::vector<double> &served) {
+// delay, is left out), and the classes' system throughputs; a class is
+// served the share that its chain is (`served`: of its arrivals for an
+// open class, nothing for a closed one) and named saturated where its chain
+// is (cl_sat).
+void transform_unfold(int nmc, int nch, int ncen, const TransformSaturation &t) {
     // Centre by centre along the tables' rows; each class's response time
     // still adds its centres in centre order, each centre's totals its
     // classes in class order.
@@ -268,9 +351,9 @@ void transform_unfold(int nmc, int nch, int ncen, const std::vector<int> &satura
         double system = 0.0;
         const int c = ch_mem[m];
         const bool chain = c >= 1 && c <= nch;
-        cl_sat[m] = chain ? saturated[static_cast<std::size_t>(c)] : 0;
+        cl_sat[m] = chain ? t.centre[static_cast<std::size_t>(c)] : 0;
         if (cl_type[m] == CS_OPEN) {
-            system = cl_sat[m] ? cl_arr_rate[m] * served[static_cast<std::size_t>(c)] : cl_arr_rate[m];
+            system = cl_sat[m] ? cl_arr_rate[m] * t.served[static_cast<std::size_t>(c)] : cl_arr_rate[m];
         } else {
             for (int u = 2; u <= ncen; ++u) {
                 if (cl_visits[u][m] * cl_services[u][m] > 0.0) {
@@ -355,15 +438,28 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     }
     if (!done.converged) ++cs_solver_stats.unconverged_solutions;
 
-    for (int c = 1; c <= nch; ++c)
-        if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
-
-    std::vector<int> saturated;
-    std::vector<double> served;
-    if (transform_open_limits(nch, ncl, ncen, saturated, served)) {
+    TransformSaturation saturation = transform_open_limits(nch, ncl, ncen);
+    if (saturation.any) {
         if (!sat_flag) LibMessage("LOAD_SATURATES");
         sat_flag = 1;
     }
-    transform_unfold(nmc, nch, ncen, saturated, served);
+    if (saturation.closed) {
+        transform_without_saturated(trace, nch, ncl, ncen, saturation);
+        // What the open chains get at a priority centre follows the closed
+        // chains above them, solved again; the closed chains named stay so.
+        TransformSaturation again = transform_open_limits(nch, ncl, ncen);
+        for (int c = 1; c <= ncl; ++c) {
+            const auto at = static_cast<std::size_t>(c);
+            if (saturation.centre[at] == 0) continue;
+            again.centre[at] = saturation.centre[at];
+            again.served[at] = 0.0;
+        }
+        again.any = again.closed = true;
+        saturation = std::move(again);
+    }
+    transform_apply_limits(nch, ncl, ncen, saturation);
+    for (int c = 1; c <= nch; ++c)
+        if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
+    transform_unfold(nmc, nch, ncen, saturation);
     return done;
 }

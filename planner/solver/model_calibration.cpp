@@ -57,12 +57,14 @@ bool calib_by_subclass(const CsClass *c) {
 
 double calib_rt(int k) { return k > 0 && k < cl_rt.size() ? cl_rt[k] : 0.0; }
 double calib_tpt(int k) { return k > 0 && k < cl_tpt.cols() ? cl_tpt[0][k] : 0.0; }
+// A model class without a steady state has no response time to calibrate.
+bool calib_saturated(int k) { return k > 0 && k < cl_sat.size() && cl_sat[k] != 0; }
 
 void calib_whole(FILE *trace, const CsNode *node, int h, int j, CsClass *c, const CsClass *t, int pass) {
     if (t->w.transactions <= 0.0) return;
     const int m = CsModelClass(h, j, 0);
     const double R = calib_rt(m), M = t->response_time;
-    if (M <= 0.0) return;
+    if (M <= 0.0 || calib_saturated(m)) return;
     const double d = M - R, r = d / M;
     const int old_priority = calib_whole_priority(c->w.priority);
     if (pass < calib_first_load_pass) {
@@ -82,6 +84,7 @@ void calib_subclasses(const CsNode *node, int h, int j, CsClass *c, const CsClas
     for (const CsSubclass *s = c->subclasses; s && k <= nworkload; s = s->Next(), ++k) {
         if (s->w.transactions <= 0.0) continue;
         const int m = CsModelClass(h, j, k);
+        if (calib_saturated(m)) return;
         X += calib_tpt(m);
         R += calib_rt(m) * calib_tpt(m);
     }
@@ -186,20 +189,26 @@ std::vector<CsCalibrationMiss> CsCalibrationMisses(CsScenarioList *list, CsScena
         const CsClass *t = tn->classes;
         for (const CsClass *c = n->classes; c && t && j <= nclass; c = c->Next(), t = t->Next(), ++j) {
             if (!calib_load_class(c) || t->w.transactions <= 0.0 || !(t->response_time > 0.0)) continue;
+            // A class without a steady state is named as saturated, not as
+            // a miss.
             double R = 0.0;
+            bool saturated = false;
             if (calib_by_subclass(c)) {
                 double X = 0.0;
                 int k = 1;
                 for (const CsSubclass *s = c->subclasses; s && k <= nworkload; s = s->Next(), ++k) {
                     if (s->w.transactions <= 0.0) continue;
                     const int m = CsModelClass(h, j, k);
+                    saturated |= calib_saturated(m);
                     X += calib_tpt(m);
                     R += calib_rt(m) * calib_tpt(m);
                 }
                 R = CsShare(R, X);
             } else {
                 R = calib_rt(CsModelClass(h, j, 0));
+                saturated = calib_saturated(CsModelClass(h, j, 0));
             }
+            if (saturated) continue;
             const double M = t->response_time;
             if (std::fabs(calib_gap(M, R)) > kCsCalibrationTolerance)
                 misses.push_back({CsNameOf(n), CsNameOf(c), M, R});

@@ -33,6 +33,8 @@ struct OutCell {
 
 double out_system_tpt(int k) { return k > 0 && k < cl_tpt.cols() ? cl_tpt[0][k] : 0.0; }
 
+bool out_saturated(int k) { return k > 0 && k < cl_sat.size() && cl_sat[k] != 0; }
+
 OutCell out_cell(int c, int k) {
     OutCell o;
     if (!CsSolvedCell(c, k)) return o;
@@ -41,6 +43,9 @@ OutCell out_cell(int c, int k) {
     o.Q = cl_qlen[c][k];
     o.R = cl_wait[c][k] * weight;
     o.D = cl_services[c][k] * weight;
+    // A class without a steady state has no residence to give: its figures
+    // keep at least its demand (the reports show SAT), never less.
+    if (out_saturated(k) && o.R < o.D) o.R = o.D;
     o.W = o.R - o.D;
     o.T = out_system_tpt(k) * cl_visits[c][k] * 1000.0;
     return o;
@@ -231,6 +236,8 @@ void out_whole_class(OutClassWalk &cw) {
         cw.tc->arrival_rate += x * 1000.0;
         if (cw.tnc) cw.tnc->arrival_rate += x * 1000.0;
         cw.tc->response_time += cls->response_time * x;
+        // A total that includes a class without a steady state has none.
+        if (cls->saturated) cw.tc->saturated = cls->saturated;
     }
     const OutCell cpu = out_cell(p, k);
     cls->cpu_util = cpu.U;
@@ -321,6 +328,7 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
         cw.tc->arrival_rate += x * 1000.0;
         if (cw.tnc) cw.tnc->arrival_rate += x * 1000.0;
         cw.tc->response_time += sub->response_time * x;
+        if (sub->saturated) cw.tc->saturated = sub->saturated;
     }
     const OutCell cpu = out_cell(p, k);
     sub->cpu_util = cpu.U;
@@ -613,21 +621,28 @@ std::string out_centre_name(const CsScenarioList *list, int centre) {
     return name ? name : "centre " + std::to_string(centre);
 }
 
-// Every open class or subclass without a steady state, named with the
-// device it overloads.
+// Every class or subclass without a steady state, named with the device:
+// an open one overloads it, any other waits at it behind the open work.
 void out_saturated_classes(const CsScenarioList *list) {
     int h = 1;
-    for (const CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h)
-        for (const CsClass *cls = node->classes; cls; cls = cls->Next()) {
+    for (const CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h) {
+        int j = 1;
+        for (const CsClass *cls = node->classes; cls; cls = cls->Next(), ++j) {
             if (!cls->saturated) continue;
             std::string name = CsNameOf(cls);
-            for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
+            int k = CsModelClass(h, j, 0), centre = cls->saturated, s = 1;
+            for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next(), ++s)
                 if (sub->saturated) {
                     name += std::string(":") + CsNameOf(sub);
+                    k = CsModelClass(h, j, s);
+                    centre = sub->saturated;
                     break;
                 }
-            LibMessage("CLASS_SATURATES", name.c_str(), CsNameOf(node), out_centre_name(list, cls->saturated).c_str());
+            const bool open = k > 0 && k < cl_type.size() && cl_type[k] == CS_OPEN;
+            LibMessage(open ? "CLASS_SATURATES" : "CLASS_HELD_BY_SATURATION", name.c_str(), CsNameOf(node),
+                       out_centre_name(list, centre).c_str());
         }
+    }
 }
 
 }  // namespace

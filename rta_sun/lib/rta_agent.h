@@ -76,6 +76,8 @@ int RTDCCloseLog();
 int TimeString(time_t when, char *text, std::size_t room = 81);
 // The log folder and host the log functions use (set at start; tests).
 void RtaSetLogPlace(const char *log_dir, const char *host);
+// The size in bytes past which the log rolls over (0: none).
+void RtaSetLogLimit(long long bytes);
 const char *RtaLogPath();
 
 // ---- Peers ---------------------------------------------------------------
@@ -89,8 +91,9 @@ struct RtaPeers {
 // Parses a list of dotted addresses separated by commas, blanks or
 // semicolons; words that are not addresses are skipped.
 RtaPeers RtaParsePeers(std::string_view list);
-// Loads the agent's settings file under the agent's install root.
-RtaPeers RtaLoadPeers(const rta_cmdline &cmd);
+// Loads the agent's settings file under the agent's install root; `list`
+// (when given) receives the list as written there ("" none).
+RtaPeers RtaLoadPeers(const rta_cmdline &cmd, std::string *list = nullptr);
 bool RtaPeerAdmitted(const RtaPeers &peers, uint32_t address);
 void RtaSetPeers(const RtaPeers &peers);
 

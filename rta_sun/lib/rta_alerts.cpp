@@ -281,7 +281,12 @@ bool rtal_expdef_action(RtaLineReader &in, const char *client) {
             for (auto &d : walk.made) made.push_back(std::move(d));
         }
     }
-    if (!refused && !ended && in.error() == EMSGSIZE) refused = true;
+    if (!refused && !ended && in.error() != 0) {
+        // Cut short by the connection's limits: nothing of it is taken (the
+        // caller says why), except past the size limit, which is refused.
+        if (in.error() != EMSGSIZE) return false;
+        refused = true;
+    }
     if (refused) {
         if (in.error() == EMSGSIZE)
             RTDCAppendLog("NEVURTA-E-EXPDEF:    <EXPDEF> from %s refused: longer than %zu bytes\n", client,
@@ -294,6 +299,17 @@ bool rtal_expdef_action(RtaLineReader &in, const char *client) {
     take();
     if (verbose_flag) RTDCAppendLog("NEVURTA-I-EXPDEF:   Finished Processing <EXPDEF>\n");
     return true;
+}
+
+void log_expdef_taken(const char *client, std::size_t request_bytes) {
+    std::size_t kept = 0, all = 0;
+    {
+        std::lock_guard lock(expdef_mutex);
+        all = Expdef_list.size();
+        for (const auto &d : Expdef_list) kept += std::strcmp(d->client, client) == 0;
+    }
+    RTDCAppendLog("%-18s <EXPDEF> from %s: %zu definitions kept (%zu bytes), %zu of all clients\n",
+                  "NEVURTA-I-EXPDEF:", client, kept, request_bytes, all);
 }
 
 void log_expdef_list(int log) {

@@ -39,7 +39,7 @@ std::string RtaEventDefPath() {
     return std::string(rta_settings->settings_dir) + "/eventdef_" + rta_settings->hostname + ".dat";
 }
 
-int handle_event_def_request(RtaLineReader &in, int, const std::string &tag_line, const char *) {
+int handle_event_def_request(RtaLineReader &in, int, const std::string &tag_line, const char *client) {
     RTDCAppendLog("%-20s <EVENT_DEF> tag \n", "NEVURTA-I-TAG:");
     const std::string path = RtaEventDefPath();
     if (path.empty()) return 0;
@@ -55,10 +55,14 @@ int handle_event_def_request(RtaLineReader &in, int, const std::string &tag_line
         RTDCAppendLog("NEVURTA-E-EVENTDEF:  <EVENT_DEF> refused: longer than %zu bytes\n", RTA_REQUEST_BYTES);
         return 0;
     }
+    if (in.error() != 0) {
+        RtaLogCutShort(in, client, "<EVENT_DEF>");
+        return 0;
+    }
     return ok && out.Commit() ? 1 : 0;
 }
 
-int handle_event_request(RtaLineReader &in, int, const char *) {
+int handle_event_request(RtaLineReader &in, int, const char *client) {
     if (verbose_flag) RTDCAppendLog("%-20s <EVENT> tag \n", "NEVURTA-I-TAG:");
     // The lines are read first and stored afterwards, so a slow sender
     // never holds the store.
@@ -66,6 +70,11 @@ int handle_event_request(RtaLineReader &in, int, const char *) {
     std::vector<std::string> lines;
     std::string line;
     while (static_cast<int>(lines.size()) < kEventSlots && in.ReadLine(line, kEventLine)) lines.push_back(line);
+    if (in.error() != 0) {
+        // A request cut short stores nothing of it.
+        RtaLogCutShort(in, client, "<EVENT>");
+        return 0;
+    }
     std::lock_guard lock(event_mutex);
     if (static_cast<int>(eventlist.size()) >= kEventSlots) return 0;
     for (const std::string &l : lines) {

@@ -189,6 +189,7 @@ void StartRTAgent(rta_cmdline *cmd) {
     signal(SIGPIPE, SIG_IGN);
 
     RtaSetLogPlace(cmd->log_dir, cmd->hostname);
+    RtaSetLogLimit(static_cast<long long>(cmd->log_limit_kb) * 1024);
     get_log_file_name_unix(cmd->hostname, nullptr);
     RTDCAppendLogNoTs("nevurta %s\n", DAEMON_NOTICE);
     RTDCAppendLogNoTs("Build: %s (%s)\n", DAEMON_VERSION, DAEMON_BUILD_DATE);
@@ -200,6 +201,10 @@ void StartRTAgent(rta_cmdline *cmd) {
     RTDCAppendLogNoTs(" Interval: %d \n", cmd->scan_rate);
     RTDCAppendLogNoTs(cmd->verbose == 1 ? " Verbose Logging: ON\n" : " Verbose Logging: OFF\n");
     RTDCAppendLogNoTs(" Time:     %s \n\n", now);
+    // Whom the agent admits is read before the lock file, which records it.
+    std::string admitted;
+    RtaSetPeers(RtaLoadPeers(*cmd, &admitted));
+    daemon_copy(cmd->admitted, sizeof cmd->admitted, admitted);
     if (cmd->lock) {
         if (rta_write_lockfile(cmd) < 1) {
             // Another instance of this root runs (its table was printed): not
@@ -213,8 +218,8 @@ void StartRTAgent(rta_cmdline *cmd) {
         rta_lock_written = true;
         cmd->lock = 0;
     }
-    RtaSetPeers(RtaLoadPeers(*cmd));
     RtaSetIdleLimit(cmd->idle_timeout);
+    RtaSetRequestLimit(cmd->request_timeout);
     const int fd = CreateISrvrSocket(cmd->port);
     if (fd < 0) {
         const char *error = std::strerror(errno);
@@ -225,6 +230,9 @@ void StartRTAgent(rta_cmdline *cmd) {
         std::exit(1);
     }
     data_sock = fd;
+    RTDCAppendLog("NEVURTA-I-LIMITS:   %d requests open per peer, %d s for a whole request, %d s idle; the log "
+                  "rolls over past %d KB\n",
+                  RtaPeerRequestLimit(), cmd->request_timeout, cmd->idle_timeout, cmd->log_limit_kb);
     // Said while the standard output is still the starter's; then the
     // waiting starter ends with status 0.
     std::printf("%s started (pid %d)\n", "nevurta", static_cast<int>(getpid()));

@@ -142,6 +142,8 @@ int RunningAgent::Stop() {
     return gone ? 0 : -1;
 }
 
+bool WaitFor(const std::function<bool()> &condition, int timeout_ms) { return fixture_wait(condition, timeout_ms); }
+
 bool ProcessAlive(int pid) {
     if (pid <= 0 || kill(pid, 0) != 0) return false;
     const std::string state = fixture_status_field(pid, "State");
@@ -158,16 +160,27 @@ int DescriptorCount(int pid) {
     return count;
 }
 
-int ZombieChildren(int pid) {
-    int zombies = 0;
+namespace {
+
+// The children of a process that have ended (zombies) or still run.
+int fixture_children(int pid, bool ended) {
+    int count = 0;
     for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const int child = std::atoi(name.c_str());
         if (std::atoi(fixture_status_field(child, "PPid").c_str()) != pid) continue;
-        if (fixture_status_field(child, "State").find('Z') != std::string::npos) ++zombies;
+        const std::string state = fixture_status_field(child, "State");
+        if (state.empty()) continue;   // gone meanwhile
+        if ((state.find('Z') != std::string::npos) == ended) ++count;
     }
-    return zombies;
+    return count;
 }
+
+}  // namespace
+
+int ZombieChildren(int pid) { return fixture_children(pid, true); }
+
+int LiveChildren(int pid) { return fixture_children(pid, false); }
 
 }  // namespace atest

@@ -2,6 +2,7 @@
 // in its settings file, found through its lock file and stopped with -stop.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,11 +68,15 @@ class RunningAgent {
     std::unique_ptr<vtest::Background> inline_;
 };
 
+// Polls a condition until it holds or the time runs out: whether it held.
+bool WaitFor(const std::function<bool()> &condition, int timeout_ms = 20000);
+
 // Whether a process is alive (not gone, not a zombie).
 bool ProcessAlive(int pid);
 // The number of open descriptors of a process.
 int DescriptorCount(int pid);
-// The zombie children of a process.
+// The zombie children of a process, and those still running.
 int ZombieChildren(int pid);
+int LiveChildren(int pid);
 
 }  // namespace atest

@@ -2,10 +2,16 @@
 // fail, failed requests from the settings server, and many clients at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -21,6 +27,7 @@ using atest::RunningAgent;
 using vtest::AgentClient;
 using vtest::AgentPacket;
 using vtest::Hex;
+using vtest::Le16;
 namespace fs = std::filesystem;
 
 namespace {
@@ -179,8 +186,9 @@ TEST(AgentMisuse, AFailedSummaryLeavesTheCollectorSettingsAsTheyWere) {
     std::string file, rest;
     ASSERT_TRUE(InfFile(agent.port(), SummaryRequest(1), file, rest));
     EXPECT_EQ(rest, "");
-    EXPECT_NE(vtest::ReadFile(settings).find("RETAIN~1\n"), std::string::npos);
     EXPECT_TRUE(root.WaitForLog("data collector settings modified: retain from 30 to 1"));
+    // Only the retention line changed; no class line was added.
+    EXPECT_EQ(vtest::ReadFile(settings), "SCAN_RATE~2000\nWRITE_RATE~120\nPEAK_RATE~0\nRETAIN~1\n# kept as written\n");
 }
 
 TEST(AgentMisuse, SixtyFourClientsConnectWithoutWaitingOnTheBacklog) {
@@ -202,6 +210,147 @@ TEST(AgentMisuse, SixtyFourClientsConnectWithoutWaitingOnTheBacklog) {
         answered += Hex(c->ReadToClose(60000)) == "0A 00 06 00 00 00 00 00";
     }
     EXPECT_EQ(answered, 64);
+}
+
+// A tmpfs of a few blocks mounted over a folder for the test's time: a disk
+// that fills up. Only root may mount one.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const std::string &folder) : folder_(folder) {
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted_) why_ = std::string("mounting a tmpfs needs root: ") + std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string &why() const { return why_; }
+    // Writes a file until the disk is full.
+    void Fill(const std::string &name) const {
+        const int fd = open((folder_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const std::string block(4096, 'x');
+        while (fd >= 0 && write(fd, block.data(), block.size()) > 0) {
+        }
+        const std::string byte = "x";
+        while (fd >= 0 && write(fd, byte.data(), 1) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    }
+
+  private:
+    std::string folder_, why_;
+    bool mounted_ = false;
+};
+
+TEST(AgentMisuse, AReportThatCannotBeWrittenIsAnsweredWithTheErrorAlone) {
+    AgentRoot root;
+    // The report is written into the root's tmp folder: that is the disk
+    // that fills.
+    const SmallDisk disk(root.at("tmp"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    disk.Fill("filler");
+    EXPECT_EQ(Hex(Ask(agent.port(), AgentPacket(15).bytes())), "05 00 03 00 00 00 00 00") << "no empty file first";
+    EXPECT_TRUE(root.WaitForLog("E-CONFIG,      Problem sending .dat :  Write Error"));
+    // Room again: the report is sent.
+    fs::remove(root.at("tmp/filler"));
+    std::string report, rest;
+    ASSERT_TRUE(InfFile(agent.port(), AgentPacket(15).bytes(), report, rest));
+    EXPECT_EQ(report.rfind("<CONFIG>\n", 0), 0u);
+    EXPECT_EQ(rest, "");
+}
+
+TEST(AgentMisuse, RequestsPastTheChildLimitAreAnsweredBusy) {
+    AgentRoot root;
+    root.settings = "MAX_REQUESTS~2\n";
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    // Twenty clients connect one after the other and send nothing: the
+    // first two are taken by two children, the others are answered busy at
+    // once; no more processes.
+    std::vector<std::unique_ptr<AgentClient>> idle;
+    for (int i = 0; i < 20; ++i) idle.push_back(std::make_unique<AgentClient>(agent.port()));
+    int busy = 0;
+    for (std::size_t i = 2; i < idle.size(); ++i) {
+        bool closed = false;
+        const std::string reply = idle[i]->ReadToClose(60000, &closed);
+        busy += closed && Hex(reply) == "05 00 11 00 00 00 00 00";
+    }
+    EXPECT_EQ(busy, 18);
+    EXPECT_EQ(atest::LiveChildren(agent.pid()), 2);
+    EXPECT_EQ(Hex(Ask(agent.port(), AgentPacket(14).bytes())), "05 00 11 00 00 00 00 00");
+    EXPECT_TRUE(root.WaitForLog("W-BUSY,        2 requests in progress, request from 127.0.0.1 answered busy"));
+    // A child that ends makes room for the next request.
+    idle.clear();
+    EXPECT_TRUE(atest::WaitFor([&] { return atest::LiveChildren(agent.pid()) == 0; }, 30000));
+    EXPECT_EQ(Hex(Ask(agent.port(), AgentPacket(14).bytes())), "0A 00 06 00 00 00 00 00");
+}
+
+TEST(AgentMisuse, ATricklingClientLosesItsChildAtTheDeadline) {
+    AgentRoot root;
+    root.settings = "REQUEST_TIMEOUT~2\n";   // the idle rule stays a minute
+    RunningAgent agent(root, true);
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    // An extended request with the largest payload, a byte every 100 ms:
+    // more than three minutes to send.
+    std::string request = AgentPacket(254).PutText(2, "<APPDATA>").bytes() + Le16(2048) + std::string(2048, 'a');
+    AgentClient slow(agent.port());
+    std::size_t sent = 0;
+    for (; sent < request.size(); ++sent) {
+        char byte = 0;
+        const ssize_t seen = recv(slow.fd(), &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        if (seen == 0 || (seen < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+        if (send(slow.fd(), request.data() + sent, 1, MSG_NOSIGNAL) != 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(sent, request.size()) << "closed before the request was whole";
+    EXPECT_TRUE(root.WaitForLog("W-SLOW_REQ,    127.0.0.1 did not send a whole request within 2 s"));
+    EXPECT_TRUE(atest::WaitFor([&] { return atest::LiveChildren(agent.pid()) == 0; }, 30000));
+    EXPECT_EQ(Hex(Ask(agent.port(), AgentPacket(14).bytes())), "0A 00 06 00 00 00 00 00");
+}
+
+TEST(AgentMisuse, TheLogRollsOverAtItsLimitWithEveryLineWhole) {
+    AgentRoot root;
+    root.settings = "LOG_LIMIT~16\n";   // KB
+    RunningAgent agent(root, true, {"-verbose"});
+    ASSERT_TRUE(agent.started()) << agent.failure();
+    // Four clients at once, the parent and the children logging together.
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&] {
+            for (int i = 0; i < 60; ++i) answered += Hex(Ask(agent.port(), AgentPacket(14).bytes())) == "0A 00 06 00 00 00 00 00";
+        });
+    for (auto &c : clients) c.join();
+    EXPECT_EQ(answered.load(), 240);
+    const std::string current = root.LogPath();
+    const std::string old = current.substr(0, current.size() - 4) + ".old.log";
+    ASSERT_TRUE(vtest::FileExists(old));
+    std::size_t files = 0;
+    for (const auto &e : fs::directory_iterator(root.at("logs"))) {
+        ++files;
+        (void)e;
+    }
+    EXPECT_EQ(files, 2u);
+    for (const std::string &path : {current, old}) {
+        EXPECT_LE(fs::file_size(path), 16u * 1024 + 512) << path;
+        // Every line is one line of one process: a time stamp and one code,
+        // or a line of the header.
+        std::istringstream lines(vtest::ReadFile(path));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t tag = line.find("NEVUAGENT-");
+            if (tag == std::string::npos) continue;
+            EXPECT_EQ(line.find("NEVUAGENT-", tag + 1), std::string::npos) << line;
+            EXPECT_EQ(tag, 27u) << line;   // after the 24 characters of the time and ",  "
+        }
+    }
+    const std::string fresh = vtest::ReadFile(current);
+    EXPECT_EQ(fresh.find("NEVUAGENT-I-LOGROLL,"), 27u) << fresh.substr(0, 200);
+    EXPECT_NE(fresh.find("Log rolled over at 16384 bytes, earlier lines are in " + old + "\n"), std::string::npos);
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ TEST(AgentNode, ConfigurationReport) {
          {"\nSystemProcessorCount:" + std::to_string(sol_sysconf(_SC_NPROCESSORS_CONF)) + "\n",
           std::string("\nSystemVendor:Sun\n"), std::string("\n<ENDSYSTEM>\n<VANTREL>\nCollectorName:Tezo Ruzidoz\n"),
           std::string("\nAgentVersion:V10.0-001:Feb 23 2012\n"), std::string("\nRealtimeInstalled:1\n"),
-          "\nAgentPort:" + std::to_string(agent.port()) + "\n"})
+          "\nAgentPort:" + std::to_string(agent.port()) + "\n",
+          // No list written: the agent admits loopback alone, and says so.
+          std::string("\nAgentNevuServer:127.0.0.1\n")})
         EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
     const std::string end = "<ENDVANTREL>\n<ENDCONFIG>\n";
     EXPECT_EQ(report.substr(report.size() - end.size()), end);

@@ -76,7 +76,7 @@ TEST(TezoGraph, CsvOfTheOverallCpuMatchesTheBuilder) {
     EXPECT_EQ(lines[1].rfind("Time Period: From Tue Dec 01 08:00 UTC 2026 To ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "Host Name: saturn,");
     EXPECT_EQ(lines[3], "Main Overlay: Overall CPU Utilization");
-    EXPECT_EQ(lines[4], "Additional Overlay: (null)");
+    EXPECT_EQ(lines[4], "Additional Overlay:  ");
     EXPECT_EQ(lines[5], "Time,  CPU Active");
     EXPECT_EQ(lines[6], "12/01/2026 08:00:00,    0.00");
     EXPECT_EQ(lines.back().substr(lines.back().size() - 6), "  0.00");

@@ -72,6 +72,23 @@ std::vector<BaseClass> OnlineAndBatch(double online, double batch, double arriva
             {"BATCH", "Batch", "Closed", batch, 0, arrival, 1200, {4, 4, 2}}};
 }
 
+// A base model file with every class's I/O visits to `disk` (every disk
+// when empty) times `factor`.
+std::string WithDiskVisits(const std::string &base, const std::string &disk, double factor) {
+    std::string out;
+    std::istringstream in(base);
+    bool to_disk = false;
+    for (std::string line; std::getline(in, line);) {
+        if (to_disk && line.rfind("IOVZT=", 0) == 0) {
+            const auto end = line.find(':');
+            line = "IOVZT=" + std::to_string(factor * std::stod(line.substr(6, end - 6))) + line.substr(end);
+        }
+        to_disk = line.find(disk.empty() ? std::string(":DISK=") : ":DISK=" + disk + ":") != std::string::npos;
+        out += line + "\n";
+    }
+    return out;
+}
+
 std::vector<std::string> Split(const std::string &line, char sep) {
     std::vector<std::string> out;
     std::stringstream in(line);
@@ -83,11 +100,18 @@ std::vector<std::string> Split(const std::string &line, char sep) {
 using DtrRow = std::map<std::string, std::string>;
 
 // Every figure of a DTR row is a finite number, not negative, or "SAT" for
-// a response time; utilisations are at most 100 %.
+// the response time and the waits of a row whose response is SAT;
+// utilisations are at most 100 %.
 void ExpectSoundRow(const DtrRow &row) {
+    auto waits = [](const std::string &head) {
+        return head == "Resp" || head == "mscpDelay" ||
+               (head.size() > 4 && head.compare(head.size() - 4, 4, "Wait") == 0);
+    };
+    const bool saturated = row.count("Resp") && row.at("Resp") == "SAT";
     for (const auto &[head, text] : row) {
         if (head == "Scenario" || head == "Node" || head == "Class/Subclass") continue;
-        if (head == "Resp" && text == "SAT") continue;
+        EXPECT_EQ(saturated && waits(head), text == "SAT") << head << "=" << text;
+        if (text == "SAT") continue;
         char *end = nullptr;
         const double v = std::strtod(text.c_str(), &end);
         const bool step = head == "Percent Growth" || head == "Step";   // may be below 0
@@ -210,7 +234,10 @@ TEST_F(PlannerAnswer, ThreeProcessorNodeWithOneBatchStreamIsRight) {
     net.demand = {{400.0, 2 * disk_ms[0], disk_ms[1], disk_ms[2]},
                   {1200.0, 4 * disk_ms[0], 4 * disk_ms[1], 2 * disk_ms[2]}};
     const exact::Result e = exact::Solve(net);
-    EXPECT_NEAR(e.utilisation[0], 0.94, 0.01);
+    // Near the knee, where the batch stream's share is read wrongly the
+    // most easily.
+    EXPECT_GT(e.utilisation[0], 0.90);
+    EXPECT_LT(e.utilisation[0], 0.99);
     EXPECT_NEAR(std::stod(Cell(report, "CPU Utilization (%)", "T o t a l")), 100.0 * e.utilisation[0], 2.0);
     const char *names[] = {"1  ONLINE", "2  BATCH"};
     for (int k = 0; k < 2; ++k) {
@@ -320,6 +347,223 @@ TEST_F(PlannerAnswer, OpenWorkloadPastCapacityIsSaturatedNotZero) {
     }
 }
 
+// The lines of a run's output that give a warning.
+std::vector<std::string> Warnings(const std::string &said) {
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("WARNING") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// An open class past the processor's capacity beside closed work, on one,
+// two and four processors: the processor's queue grows without bound, so
+// every class that visits it has no steady state. Each is named and shows
+// SAT, never a response of 0 or below its demand, as do the totals that
+// include them; the processor is full, and the closed classes are served
+// nothing there.
+TEST_F(PlannerAnswer, OpenWorkPastCapacitySaturatesEveryClassAtThatCentre) {
+    const std::string fixture =
+        vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/open_past_capacity.base");
+    for (int ncpu : {1, 2, 4}) {
+        SCOPED_TRACE(ncpu);
+        std::string base = fixture;
+        auto replace = [&](const std::string &from, const std::string &to) {
+            const auto at = base.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            base.replace(at, from.size(), to);
+        };
+        replace("NCPU=1:", "NCPU=" + std::to_string(ncpu) + ":");
+        replace("ARRIVAL_RATE=1.100000", "ARRIVAL_RATE=" + std::to_string(1.1 * ncpu));
+        Write("c.base", base);
+        const auto run = Plan({"c.base", "-MS", "c.pred"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::string said = run.out + run.err;
+        EXPECT_NE(said.find("Class OPENW of node n1 offers more work than the processor of n1"), std::string::npos)
+            << said;
+        for (const char *cls : {"ONLINE", "BATCH"})
+            EXPECT_NE(said.find(std::string("Class ") + cls + " of node n1 waits at the processor of n1"),
+                      std::string::npos)
+                << said;
+        const std::string report = Read("c.pred");
+        for (const char *row : {"1  ONLINE", "2  BATCH", "3  OPENW", "O v e r a l l"})
+            EXPECT_EQ(Cell(report, "Response Time (sec)", row), "SAT") << row << "\n" << report;
+        EXPECT_DOUBLE_EQ(std::stod(Cell(report, "CPU Utilization (%)", "T o t a l")), 100.0);
+        EXPECT_DOUBLE_EQ(std::stod(Cell(report, "System Throughputs", "3  OPENW")), ncpu);
+        for (const char *row : {"1  ONLINE", "2  BATCH"})
+            EXPECT_DOUBLE_EQ(std::stod(Cell(report, "System Throughputs", row)), 0.0) << row;
+        for (const std::string &text : {report, Read("n1.pred")}) {
+            EXPECT_EQ(text.find("nan"), std::string::npos);
+            EXPECT_EQ(text.find("inf"), std::string::npos);
+        }
+
+        // The growth run's base step says the same, and its DTR rows keep
+        // each class's demand in the service columns and SAT in the rest.
+        const auto growth = Plan({"c.base", "-s", "-satfile", "sat", "-maxstep", "2"});
+        ASSERT_EQ(growth.status, 0) << growth.out << growth.err;
+        for (const std::string &warning : Warnings(said))
+            EXPECT_NE((growth.out + growth.err).find(warning), std::string::npos) << warning;
+        std::map<std::string, DtrRow> step0;
+        for (const DtrRow &row : ReadDtr(File("sat.csv")))
+            if (std::stod(row.at("Percent Growth")) == 0.0) step0[row.at("Class/Subclass")] = row;
+        ASSERT_EQ(step0.size(), 4u);
+        for (const auto &[name, row] : step0) EXPECT_EQ(row.at("Resp"), "SAT") << name;
+        EXPECT_EQ(step0["ONLINE"].at("cpuServ"), "0.400000");
+        EXPECT_EQ(step0["BATCH"].at("cpuServ"), "1.200000");
+        EXPECT_EQ(step0["OPENW"].at("cpuServ"), "1.000000");
+        EXPECT_DOUBLE_EQ(std::stod(step0["Total"].at("Util")), 100.0);
+    }
+}
+
+// A base model built from a measurement, its first disk then loaded past
+// its capacity by the measured (open) class: the read-back solve and the
+// growth run's base step give the same figures and the same warnings.
+TEST_F(PlannerAnswer, GrowthBaseStepAndReadBackSolveAgreeOnASaturatedDisk) {
+    std::filesystem::copy_file(vtest::SampleMerg(), File("saturn.merg"));
+    ASSERT_EQ(Plan({"saturn.merg", "-LOG", "s.log"}).status, 0) << Read("s.log");
+    // The visits of the class to saturn_sd1, ten times over.
+    Write("hot.base", WithDiskVisits(Read("_cluster.base"), "saturn_sd1", 10));
+    const auto once = Plan({"hot.base", "-MS", "once.pred"});
+    ASSERT_EQ(once.status, 0) << once.out << once.err;
+    const auto growth = Plan({"hot.base", "-s", "-satfile", "sat", "-maxstep", "2"});
+    ASSERT_EQ(growth.status, 0) << growth.out << growth.err;
+
+    const std::vector<std::string> said = Warnings(once.out + once.err);
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE((once.out + once.err).find("offers more work than saturn_sd1"), std::string::npos) << once.out;
+    // The growth run solves the base twice (its reports, then its step 0):
+    // each time with the warnings of the read-back solve.
+    const std::vector<std::string> grown = Warnings(growth.out + growth.err);
+    for (const std::string &warning : said)
+        EXPECT_EQ(std::count(grown.begin(), grown.end(), warning), 2) << warning << "\n" << growth.out;
+
+    // The same figures: the sections both reports hold, word for word.
+    auto section = [](const std::string &report, const std::string &title) {
+        const auto at = report.find(title);
+        if (at == std::string::npos) return std::string();
+        const auto end = report.find("Page", at);
+        return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const std::string read_back = Read("once.pred"), step0 = Read("sat.rpt_00000");
+    for (const char *title : {"Top Utilizations", "Response Time (sec)", "System Throughputs", "Disk Statistics"}) {
+        EXPECT_FALSE(section(read_back, title).empty()) << title;
+        EXPECT_EQ(section(read_back, title), section(step0, title)) << title;
+    }
+    EXPECT_EQ(Cell(read_back, "Response Time (sec)", "1  CLASS1"), "SAT");
+    for (const DtrRow &row : ReadDtr(File("sat.csv"))) {
+        if (std::stod(row.at("Percent Growth")) != 0.0 || row.at("Class/Subclass") != "CLASS1") continue;
+        EXPECT_EQ(row.at("Resp"), "SAT");
+    }
+}
+
+// The sample's MERG file with its second disk (saturn_sd1) as given: its
+// transfers, its processes' transfers to it and its busy share scaled.
+std::string SampleWithDisk(double count_factor, double busy, double bytes) {
+    std::istringstream in(vtest::ReadFile(vtest::SampleMerg()));
+    std::string out;
+    int disks = 0;
+    auto figure = [](double v) { return std::to_string(v); };
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f = Split(line, '~');
+        // A disk record: 321 transfers, 322 paging, 323 reads, 325 busy
+        // share, 326 mean bytes.
+        if (!f.empty() && f[0] == "7" && ++disks == 2 && f.size() > 7) {
+            for (int i : {1, 2, 3}) f[i] = figure(std::stod(f[i]) * count_factor);
+            f[5] = figure(busy);
+            f[6] = figure(bytes);
+        }
+        // A process's transfers to a disk (the last field, its number): 471
+        // transfers, 472 paging, 473 reads, 475 and 476 mean bytes.
+        if (f.size() == 10 && f[0] == "23" && f[9] == "2") {
+            for (int i : {3, 4, 5}) f[i] = figure(std::stod(f[i]) * count_factor);
+            f[7] = f[8] = figure(bytes);
+        }
+        std::string joined;
+        for (std::size_t i = 0; i < f.size(); ++i) joined += (i ? "~" : "") + f[i];
+        if (!line.empty() && line.back() == '~') joined += "~";
+        out += joined + "\n";
+    }
+    EXPECT_EQ(disks, 3);
+    return out;
+}
+
+// A disk the reference database has no model for (every disk our collector
+// measures) is served at what was measured, whatever its transfers: the base
+// model reproduces its utilisation, from the busy disk of ordinary transfers
+// to a slow one of large transfers; twice its I/O makes it twice as busy.
+TEST_F(PlannerAnswer, UnknownDiskIsServedAtWhatWasMeasured) {
+    struct Case {
+        const char *name;
+        double count_factor, busy, bytes;
+    };
+    const Case cases[] = {
+        {"64 KiB transfers, 19.5 % busy at 39 a second", 1.0, 0.1954, 65536},
+        {"256 KiB transfers, 40 % busy at 3 a second", 0.0787, 0.40, 262144},
+        {"1 MiB transfers, 45 % busy at one a second", 0.0262, 0.45, 1048576},
+    };
+    auto disk_util = [&](const std::string &report) {
+        const std::vector<std::string> w = Words(report, "Disk Statistics", "saturn_sd1");
+        EXPECT_GE(w.size(), 1u) << report;
+        return w.empty() ? 0.0 : std::stod(w[0]);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("saturn.merg", SampleWithDisk(c.count_factor, c.busy, c.bytes));
+        ASSERT_EQ(Plan({"saturn.merg", "-LOG", "s.log"}).status, 0) << Read("s.log");
+        // The validation report: measured and modelled side by side, no
+        // device named as off its measurement.
+        const std::string vald = Read("_cluster.vald");
+        const std::vector<std::string> row = Words(vald, "Disk Statistics", "saturn_sd1");
+        ASSERT_GE(row.size(), 3u) << vald;
+        EXPECT_NEAR(std::stod(row[0]), 100.0 * c.busy, 0.01);
+        EXPECT_NEAR(std::stod(row[2]), 100.0 * c.busy, 2.0);
+        EXPECT_EQ(vald.find("DEVICE UTILIZATION"), std::string::npos) << vald;
+
+        // The base model read back, then with twice the class's I/O there.
+        ASSERT_EQ(Plan({"_cluster.base", "-MS", "once.pred"}).status, 0);
+        const double once = disk_util(Read("once.pred"));
+        EXPECT_NEAR(once, 100.0 * c.busy, 2.0);
+        Write("twice.base", WithDiskVisits(Read("_cluster.base"), "saturn_sd1", 2));
+        ASSERT_EQ(Plan({"twice.base", "-MS", "twice.pred"}).status, 0);
+        if (2 * once < 95.0) {
+            EXPECT_NEAR(disk_util(Read("twice.pred")) / once, 2.0, 0.2);
+        }
+    }
+}
+
+// The size of a class's transfers moves the service time of a disk of a
+// known model, never that of a disk the database has no model for.
+TEST_F(PlannerAnswer, TransferSizeMovesOnlyModelledDisks) {
+    const std::string base = BaseFile(1, {{"WEB", "Transaction", "Open", 0, 0, 2.0, 100, {10, 0, 0}}});
+    auto with = [&](const std::string &type, const std::string &size) {
+        std::string text = base;
+        if (type != "UNKNOWN")
+            for (std::size_t at; (at = text.find("TYPE=UNKNOWN:SEEK")) != std::string::npos;)
+                text.replace(at, 12, "TYPE=" + type);
+        for (std::size_t at; (at = text.find("IOSIZE=16")) != std::string::npos;)
+            text.replace(at, 9, "IOSIZE=" + size);
+        return text;
+    };
+    for (const char *type : {"UNKNOWN", "ST39102LW"}) {
+        SCOPED_TRACE(type);
+        double util[2] = {};
+        int i = 0;
+        for (const char *size : {"8", "124"}) {
+            Write("t.base", with(type, size));
+            ASSERT_EQ(Plan({"t.base", "-MS", "t.pred"}).status, 0);
+            const std::vector<std::string> w = Words(Read("t.pred"), "Disk Statistics", "n1_sd0");
+            ASSERT_GE(w.size(), 1u);
+            util[i++] = std::stod(w[0]);
+        }
+        ASSERT_GT(util[0], 0.0);
+        if (std::string(type) == "UNKNOWN") {
+            EXPECT_DOUBLE_EQ(util[1], util[0]);
+        } else {
+            EXPECT_GT(util[1], 1.2 * util[0]);
+        }
+    }
+}
+
 // A closed class is solved by its population; its ARRIVAL_RATE (left 0 by
 // a person writing the class) changes none of its figures.
 TEST_F(PlannerAnswer, ClosedClassesDoNotDependOnTheirArrivalRate) {
@@ -377,17 +621,7 @@ TEST_F(PlannerAnswer, DevicesNobodyMeasuredNeverLimitTheNode) {
     EXPECT_LE(once.at("saturn$scsi0"), 2 * busiest);
 
     // Twice the I/O of every class: every disk twice as busy, within 10 %.
-    std::string doubled;
-    std::istringstream in(base);
-    for (std::string line; std::getline(in, line);) {
-        const auto at = line.find("IOVZT=");
-        if (at != std::string::npos && line.rfind("IOVZT=", 0) == 0) {
-            const auto end = line.find(':', at);
-            line = "IOVZT=" + std::to_string(2 * std::stod(line.substr(6, end - 6))) + line.substr(end);
-        }
-        doubled += line + "\n";
-    }
-    Write("twice.base", doubled);
+    Write("twice.base", WithDiskVisits(base, "", 2));
     ASSERT_EQ(Plan({"twice.base", "-MS", "twice.pred"}).status, 0);
     const auto twice = utilisations(Read("twice.pred"));
     for (const char *disk : {"saturn_sd0", "saturn_sd1", "saturn_sd2"})

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,10 @@ TEST_F(PlanProgram, MissingReferenceDatabases) {
     run_both(vtest::StageRoot(), whole.path(), &analyzer, &planner);
     ASSERT_EQ(planner.status, 0) << vtest::ReadFile(whole.file("r.log"));
     const std::string base = vtest::ReadFile(whole.file("_cluster.base"));
-    ASSERT_NE(base.find("DISK:NAME=saturn_sd0:TYPE=UNKNOWN:SEEK=8.4"), std::string::npos) << base;
+    // The disk the database has no model for keeps its measured time per
+    // I/O (4.75 ms) as its seek, with no drive cache.
+    ASSERT_TRUE(std::regex_search(base, std::regex("DISK:NAME=saturn_sd0:TYPE=UNKNOWN:SEEK=4\\.7[0-9]*:HDA_CACHE=0\\.0+:")))
+        << base;
 
     struct Case {
         const char *database;

@@ -238,7 +238,16 @@ TEST_F(PlanValidation, SmallModelGolden) {
     const auto disks = Table(text, "DISK STATISTICS %ERROR");
     EXPECT_EQ(Row(disks, "  sd0 "), "  sd0                1.25%     1.00%  ");
     EXPECT_EQ(Row(disks, "  sd1 "), "  sd1                0.00%     0.00%  ");
-    EXPECT_EQ(text.find("dua2"), std::string::npos);
+    for (const char *title : {"Disk Statistics", "DISK STATISTICS %ERROR"})
+        EXPECT_EQ(Row(Table(text, title), "  dua2 "), "") << title;
+    // The devices that do not reproduce their measurement are named, with
+    // both figures: sd1 (modelled busy, measured idle) and dua2 (the
+    // reverse); sd0 and the processors are within 2 points.
+    const std::string page = text.substr(text.find("DEVICE UTILIZATION"));
+    EXPECT_NE(page.find("  sd1              Disk        0.00%      5.00%     +5.00\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("  dua2             Disk       10.00%      0.00%    -10.00\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("sd0"), std::string::npos);
+    EXPECT_EQ(page.find("CPU"), std::string::npos);
 }
 
 TEST_F(PlanValidation, SevenNodesGoInBlocks) {
@@ -280,8 +289,8 @@ TEST_F(PlanValidation, SevenNodesGoInBlocks) {
 TEST_F(PlanValidation, MasksAndPages) {
     SameNodes(2);
     Disk(CsFind(cur_list->nodes, "n1"), "sd0");
-    BuildBase();
     DiskFigures(cur_list->disks, 10, 1);
+    BuildBase();
 
     struct Case {
         int mask;

@@ -230,14 +230,83 @@ TEST_F(SolverTest, SaturatingOpenLoadIsReportedOnce) {
     EXPECT_NEAR(ch_util[2][2] + ch_util[2][3], 1.0, 1e-12);
     EXPECT_NEAR(cl_util[2][0], 1.0, 1e-12);
     // The open classes are named saturated at the queue and served what it
-    // can do: half a job per millisecond between them, not one.
-    EXPECT_EQ(cl_sat[1], 0);
+    // can do: half a job per millisecond between them, not one. The closed
+    // class waits in that queue for ever: saturated too, served nothing,
+    // its customers all there.
+    EXPECT_EQ(cl_sat[1], 2);
     EXPECT_EQ(cl_sat[2], 2);
     EXPECT_EQ(cl_sat[3], 2);
     EXPECT_NEAR(cl_tpt[0][2] + cl_tpt[0][3], 0.5, 1e-12);
+    EXPECT_EQ(cl_tpt[0][1], 0.0);
+    EXPECT_EQ(cl_qlen[2][1], 2.0);
+    EXPECT_EQ(cl_util[3][1], 0.0);
     for (int k = 1; k <= 3; ++k) {
         EXPECT_TRUE(std::isfinite(cl_rt[k]));
         EXPECT_TRUE(std::isfinite(cl_qlen[2][k]));
+    }
+}
+
+// A centre an open load fills has no steady state for whoever visits it,
+// closed or open; the chains that do not visit it (or, at a priority centre,
+// stand above the level that fills it) keep theirs, and see nothing of the
+// work held there. A centre the open load passes after being held back at a
+// tighter one is not full.
+TEST_F(SolverTest, SaturatedCentreHoldsEveryoneWhoVisitsIt) {
+    struct Case {
+        const char *name;
+        Net net;
+        std::vector<int> saturated;   // per class: the centre, 0 for none
+        int kept;                     // a closed class that keeps its steady state
+        Net alone;                    // that class's network without the held work
+    };
+    const Class held{CS_CLOSED, 4.0, 0.0, 0, {1, 1, 2, 0}, {100, 3.0, 1.0, 0}};
+    const Class kept{CS_CLOSED, 6.0, 0.0, 0, {1, 1, 0, 2}, {100, 3.0, 0, 2.0}};
+    const Class open_disk{CS_OPEN, 0.0, 0.6, 0, {0, 0, 1, 0}, {0, 0, 2.0, 0}};
+    const std::vector<Centre> cpu_two_disks{{CS_DELAY}, {CS_LI}, {CS_LI}, {CS_LI}};
+    const std::vector<Centre> priority_cpu{{CS_DELAY}, {CS_LI, CS_PRIORITY}};
+    Class urgent{CS_CLOSED, 3.0, 0.0, 5, {1, 1}, {200, 10.0}};
+    const Class humble{CS_CLOSED, 3.0, 0.0, 0, {1, 1}, {200, 10.0}};
+    const Class open_cpu{CS_OPEN, 0.0, 0.1, 0, {0, 1}, {0, 11.0}};
+    // Held back at the second disk (offered 2.0), the open class brings the
+    // first only 0.55 of the 1.1 it offers there.
+    const Class open_both{CS_OPEN, 0.0, 0.1, 0, {0, 0, 1, 1}, {0, 0, 11.0, 20.0}};
+    const Class first_disk{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 1, 0}, {100, 1.0, 1.0, 0}};
+    const Class second_disk{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 0, 1}, {100, 1.0, 0, 1.0}};
+    const Case cases[] = {
+        {"a disk", {cpu_two_disks, {held, kept, open_disk}}, {3, 0, 3}, 2, {cpu_two_disks, {kept}}},
+        {"a priority processor", {priority_cpu, {urgent, humble, open_cpu}}, {0, 2, 2}, 1, {priority_cpu, {urgent}}},
+        {"the tighter of two disks", {cpu_two_disks, {first_disk, second_disk, open_both}}, {0, 4, 4}, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.net);
+        sat_flag = 0;
+        Solve();
+        EXPECT_EQ(sat_flag, 1);
+        const int n = static_cast<int>(c.net.classes.size());
+        for (int k = 1; k <= n; ++k) {
+            EXPECT_EQ(cl_sat[k], c.saturated[static_cast<std::size_t>(k - 1)]) << "class " << k;
+            const bool closed = c.net.classes[static_cast<std::size_t>(k - 1)].type == CS_CLOSED;
+            if (cl_sat[k] && closed) {
+                EXPECT_EQ(cl_tpt[0][k], 0.0) << "class " << k;
+                EXPECT_EQ(cl_qlen[cl_sat[k]][k], c.net.classes[static_cast<std::size_t>(k - 1)].population);
+            }
+            EXPECT_GT(cl_tpt[0][k], closed && cl_sat[k] ? -1.0 : 0.0) << "class " << k;
+        }
+        // Every centre at most full; the one that holds the open work full.
+        for (int j = 2; j <= ncenter; ++j) EXPECT_LE(cl_util[j][0], 1.0 + 1e-12) << "centre " << j;
+        const int full = c.saturated.back();
+        EXPECT_NEAR(cl_util[full][0], 1.0, 1e-9);
+        if (c.alone.classes.empty()) continue;
+        // The class that keeps its steady state is solved as if the held
+        // work were not there (beside the open work it does not meet), to
+        // the solution's tolerance.
+        const int k = c.kept;
+        const double x = cl_tpt[0][k], r = cl_rt[k];
+        Load(c.alone);
+        Solve();
+        EXPECT_NEAR(x, cl_tpt[0][1], 1e-4 * cl_tpt[0][1]);
+        EXPECT_NEAR(r, cl_rt[1], 1e-4 * cl_rt[1]);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "../model/model_fixture.h"
 #include "cs_model_input.h"
+#include "di_refdb.h"
 #include "lib_codes.h"
 #include "lib_memory.h"
 
@@ -104,19 +105,41 @@ TEST_F(InputTest, DiskTypeFiftyEightIsFixed) {
     EXPECT_DOUBLE_EQ(CsGetDiskServ(CsFind(node->disks, "d1"), cur_list->disks), 0.00001);
 }
 
+// A service time internalised comes back. A disk the database has no model
+// for (its UNKNOWN entry, or a type it does not hold) gives it back at any
+// transfer size, however long it is: it is served at what was measured. A
+// modelled disk gives it back at its own transfer size, takes longer for
+// larger transfers, and keeps its seek within three times the database's.
 TEST_F(InputTest, InternalizedTimeComesBack) {
     CsNode *node = Node("alpha", 11);
     DiskOn(node, "d1");
     CsDisk *disk = ListDisk("d1");
-    disk->Disk()->disk_type = -1;   // not in the database: no divisor, latency or rate
-    disk->Disk()->io.io_visits = 4.0;
-    disk->Disk()->io.io_size = 16.0;
-    for (double t : {0.5, 7.0, 25.0}) {
-        CsInternalizeDiskServ(t, disk);
-        EXPECT_NEAR(CsGetDiskServ(disk, cur_list->disks), t, 1e-9) << t;
+    CsIoBlock &io = disk->Disk()->io;
+    io.io_visits = 4.0;
+    io.pf_visits = 1.0;
+    io.pf_io_size = 8.0;
+    for (int type : {0, -1, 999}) {
+        disk->Disk()->disk_type = type;
+        for (double t : {0.155, 7.0, 25.0, 500.0}) {
+            io.io_size = 16.0;
+            CsInternalizeDiskServ(t, disk);
+            for (double size : {1.0, 16.0, 128.0, 512.0}) {
+                io.io_size = size;
+                EXPECT_NEAR(CsGetDiskServ(disk, cur_list->disks), t, 1e-12 * t) << type << " " << size;
+            }
+        }
     }
+    const int known = LibGetDiskID("ST39102LW");
+    ASSERT_GT(known, 0);
+    disk->Disk()->disk_type = known;
+    io.io_size = 16.0;
+    CsInternalizeDiskServ(7.0, disk);
+    EXPECT_NEAR(CsGetDiskServ(disk, cur_list->disks), 7.0, 1e-9);
+    io.io_size = 128.0;
+    EXPECT_GT(CsGetDiskServ(disk, cur_list->disks), 7.5);
+    io.io_size = 16.0;
     CsInternalizeDiskServ(500.0, disk);
-    EXPECT_DOUBLE_EQ(disk->Disk()->io.seek_time, 84.0);
+    EXPECT_DOUBLE_EQ(io.seek_time, 84.0);
 }
 
 // A mirror of two members, READ 0.7, measured at 100 I/O per second.

@@ -319,6 +319,29 @@ TEST_F(Calibration, GapsAndPriorities) {
     EXPECT_DOUBLE_EQ(c->w.system_load, 0.0);
 }
 
+// A class the solution left without a steady state has no modelled response
+// time to bring to its measurement: calibration leaves its load and priority
+// alone and does not name it as a miss (the run names it as saturated).
+TEST_F(Calibration, SaturatedClassIsLeftAlone) {
+    CsNode *n = Node("N1", 11);
+    CsClass *c = Busy(n, "INTER");
+    Decompose();
+    const int m = CsModelClass(1, 1, 0);
+    c->response_time = 1000.0;
+    cl_rt[m] = 0.0;
+    cl_sat[m] = 2;
+    for (int pass : {0, 2}) {
+        c->w.system_load = 10.0;
+        c->w.priority = 5.0;
+        CsSystemLoad(nullptr, cur_list, cur_list, pass);
+        EXPECT_DOUBLE_EQ(c->w.system_load, 10.0) << pass;
+        EXPECT_DOUBLE_EQ(c->w.priority, 5.0) << pass;
+    }
+    EXPECT_TRUE(CsCalibrationMisses(cur_list, cur_list).empty());
+    cl_sat[m] = 0;
+    EXPECT_EQ(CsCalibrationMisses(cur_list, cur_list).size(), 1u);
+}
+
 TEST_F(Calibration, OnlyInteractiveAndBatchClassesMove) {
     CsNode *n = Node("N1", 11);
     CsClass *batch = Busy(n, "BATCH", 4);

@@ -44,6 +44,11 @@ const AgentServices kDefaultServices = {
 
 int verbose_log() { return agent.detailed_logging; }
 
+void dispatch_log_slow(const AgentRequest &r) {
+    agent_log("W-SLOW_REQ", "%s did not send a whole request within %d s, connection closed", r.peer,
+              r.cmd->request_timeout);
+}
+
 void send_startstop(AgentRequest &r, int status) {
     const int n = Packet_CreateSTARTSTOP(r.out, status);
     Socket_writen(r.sock, r.out, n);
@@ -253,7 +258,9 @@ int op_extended(AgentRequest &r) {
     Packet_CheckString(r.in + 2, r.tag, AGENT_TAG_SIZE);
     agent_log("I-REQ_EXTEND", "Extended Request %s  from %s", r.tag, r.peer);
     unsigned char size[2];
-    if (Socket_readn(r.sock, size, 2, verbose_log()) != 2) {
+    const int sized = Socket_readn(r.sock, size, 2, verbose_log());
+    if (sized != 2) {
+        if (sized < 0 && errno == ETIME) dispatch_log_slow(r);
         agent_log("W-BADPACKET", "Failed to read extended packet length");
         return 30;
     }
@@ -266,10 +273,12 @@ int op_extended(AgentRequest &r) {
     if (r.length > 0) {
         const int got = Socket_readn(r.sock, r.payload, r.length, verbose_log());
         if (got != r.length) {
+            if (got < 0 && errno == ETIME) dispatch_log_slow(r);
             agent_log("I-BADPACKET", "Failed to read packet: length read %d of  %d \n", got, r.length);
             return 30;
         }
     }
+    agent_wire_set_deadline(0);
     for (const TagRow &row : kTags) {
         if (!std::strstr(r.tag, row.text)) continue;
         if (row.first_reply >= 0) socketsend_char_status(r.sock, row.first_reply);
@@ -332,14 +341,21 @@ int process_request(int sock, const char *peer, nevu_cmdline *cmd, int pid) {
     r.peer = peer;
     r.cmd = cmd;
     r.pid = pid;
+    // The whole request within the limit, however the peer spreads its
+    // bytes: a peer that trickles them does not hold a request child.
+    agent_wire_set_deadline(cmd->request_timeout);
     const int got = Socket_readn_nonblock(sock, r.in, AGENT_REQUEST_SIZE, verbose_log());
     if (got != AGENT_REQUEST_SIZE) {
         // A request cut short is not served.
-        if (got < 0) agent_log("E-READ", "Request read error:  %s\n", std::strerror(errno));
+        if (got < 0 && errno == ETIME) dispatch_log_slow(r);
+        else if (got < 0) agent_log("E-READ", "Request read error:  %s\n", std::strerror(errno));
         else agent_log("E-READ", "Request read error:  %s\n", "connection closed before the whole request");
+        agent_wire_set_deadline(0);
         return 1;
     }
     const int opcode = Packet_CheckOPCODE(r.in);
+    // Extended and raw-data requests bring more; theirs ends once it is in.
+    if (opcode != 254 && opcode != 8 && opcode != 13) agent_wire_set_deadline(0);
     if (verbose_log()) agent_log("I-READ", "Check packet type... pid: %d  opcode: %d", pid, opcode);
     for (const OpcodeRow &row : kOpcodes)
         if (row.opcode == opcode) return row.serve(r);

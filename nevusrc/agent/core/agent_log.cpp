@@ -30,35 +30,21 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-// A descriptor closed when it goes.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
+// "<time>,  NEVUAGENT-<code>,<pad>  " of a stamped line.
+std::string log_stamped_head(const char *code) {
+    char stamp[64];
+    gettimestamp(stamp);
+    const std::string field = std::string(code) + ",";
+    char head[160];
+    std::snprintf(head, sizeof head, "%s,  %s-%-13s  ", stamp, "NEVUAGENT", field.c_str());
+    return head;
+}
 
-  private:
-    int fd_;
-};
-
-bool log_write_all(int fd, const char *data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+DaemonLogRoll log_roll_note(const std::string &path, const std::string &old_path, long long size, long long limit) {
+    const std::string head = log_stamped_head("I-LOGROLL");
+    return {head + "Log reached " + std::to_string(size) + " bytes (limit " + std::to_string(limit) +
+                "), continued in " + path + "\n",
+            head + "Log rolled over at " + std::to_string(limit) + " bytes, earlier lines are in " + old_path + "\n"};
 }
 
 }  // namespace
@@ -72,26 +58,17 @@ char *gettimestamp(char *buffer) {
 }
 
 int write_to_log(const char *code, const char *text, int stamped) {
-    std::string line;
-    if (stamped) {
-        char stamp[64];
-        gettimestamp(stamp);
-        const std::string field = std::string(code) + ",";
-        char head[160];
-        std::snprintf(head, sizeof head, "%s,  %s-%-13s  ", stamp, "NEVUAGENT", field.c_str());
-        line = head;
-    }
+    std::string line = stamped ? log_stamped_head(code) : std::string();
     line += text;
     line += '\n';
-    // One write per line in append mode keeps the lines of the agent and
-    // its request children apart.
-    const int fd = ::open(logfile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // The agent and its request children append to the one file, each line
+    // in one write under the file's lock; past its limit the log rolls over.
+    const long long limit = static_cast<long long>(nevu_cmd.log_limit_kb) * 1024;
+    if (!daemon_log_append(logfile, line, limit, log_roll_note)) {
         if (nevu_cmd.verbose) std::printf("NEVUAGENT-E-OPEN: Unable to open log %s, %s\n", logfile, std::strerror(errno));
         return 0;
     }
-    Fd file(fd);
-    return log_write_all(file.get(), line.data(), line.size()) ? static_cast<int>(line.size()) : 0;
+    return static_cast<int>(line.size());
 }
 
 int agent_log(const char *code, const char *format, ...) {

@@ -135,12 +135,17 @@ int process_config_request(AgentRequest &r) {
     // same time never send or remove each other's report.
     const std::string published = node_report_path(nevu_cmd.hostname);
     std::string work;
-    if (!agent_work_file(published, work))
+    if (!agent_work_file(published, work)) {
         agent_log("E-OPEN", "Unable to create a file beside %s : %s", published.c_str(), std::strerror(errno));
+        return AGENT_ERR_WRITE;
+    }
     node_reload_settings();
-    if (!work.empty() && nevu_getconfig(r.cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, work.c_str()) <= 0) {
-        agent_work_file_done(work, published, false);   // sent as the missing file it is
-        work.clear();
+    // A report that cannot be written (a full disk) is answered with the
+    // error alone, never with an empty file before it.
+    if (nevu_getconfig(r.cmd, nevu_cmd.hostname, &dc_cmd, &rta_cmd, work.c_str()) <= 0) {
+        agent_log("E-WRITE", "Unable to write the configuration report %s : %s", work.c_str(), std::strerror(errno));
+        agent_work_file_done(work, published, false);
+        return AGENT_ERR_WRITE;
     }
     const int result = send_ascii_file(r.sock, r.cmd, work.c_str(), r.out, AGENT_BUFFER_SIZE);
     agent_work_file_done(work, published, std::getenv("NEVU_KEEP_CONFIG") != nullptr);
@@ -279,7 +284,8 @@ int nevu_getconfig(nevu_cmdline *cmd, const char *host, dc_cmdline *dc, rta_cmdl
     line("AgentVersion", version);
     line("AgentVerbose", number(cmd->verbose));
     line("AgentPort", number(cmd->port));
-    line("AgentNevuServer", cmd->nevuserver);
+    // The servers the agent admits: loopback alone unless a list was written.
+    line("AgentNevuServer", cmd->nevuserver_given && cmd->nevuserver[0] ? cmd->nevuserver : "127.0.0.1");
     line("RealtimeInstalled", realtime ? "1" : "0");
     line("RealtimeVersion", version);
     line("RealtimeVerbose", when(realtime, rta->verbose));

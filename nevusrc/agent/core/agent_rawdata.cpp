@@ -129,6 +129,9 @@ int send_zkd_file(AgentRequest &r) {
     }
     char name[kRawNameMax + 1] = {};
     const int got = Socket_readn(r.sock, name, length, r.cmd->verbose);
+    const int error = errno;
+    agent_wire_set_deadline(0);   // the request is in; the files follow
+    errno = error;
     if (got != length) {
         agent_log("E-RAWDATA_READ", "Unable to read %s, %s", name, got < 0 ? std::strerror(errno) : "connection closed");
         return AGENT_ERR_READ;

@@ -36,6 +36,8 @@ pid_t lock_owner = 0;         // the process that wrote the lock file
 volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t child_ended = 0;
 sigset_t serving_mask;        // the mask the loop waits with
+int live_children = 0;        // request children not yet reaped
+long busy_refusals = 0;       // connections answered busy since the last served one
 
 constexpr int kTerminateSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM};
 
@@ -86,8 +88,8 @@ void server_child_signals() {
 
 void server_reap_children() {
     child_ended = 0;
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    while (waitpid(-1, nullptr, WNOHANG) > 0)
+        if (live_children > 0) --live_children;
 }
 
 // Removes the lock file when this process wrote it and it still names this
@@ -133,6 +135,7 @@ void server_serve_inline(int conn, const char *peer) {
 void server_serve_child(int conn, const char *peer) {
     const pid_t child = fork();
     if (child != 0) {
+        if (child > 0) ++live_children;
         ::close(conn);   // the parent; a failed fork leaves the request unanswered
         return;
     }
@@ -159,6 +162,32 @@ void server_refuse(int conn, const char *peer) {
     Socket_writen(conn, packet, 8);
     ::shutdown(conn, SHUT_WR);
     ::close(conn);
+}
+
+// Every request child is in use: the connection gets the busy error at
+// once, nothing of its request is used, and it is closed. What the peer
+// sent already is read away first, so that the close does not reset the
+// connection under the answer.
+void server_busy(int conn, const char *peer) {
+    if (busy_refusals++ % 100 == 0)
+        agent_log("W-BUSY", "%d requests in progress, request from %s answered busy (%ld so far)",
+                  nevu_cmd.max_requests, peer, busy_refusals);
+    unsigned char packet[8];
+    Packet_CreateERR(packet, AGENT_ERR_BUSY);
+    Socket_writen(conn, packet, 8);
+    ::shutdown(conn, SHUT_WR);
+    unsigned char drain[AGENT_BUFFER_SIZE];
+    while (recv(conn, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+    ::close(conn);
+}
+
+// Whether another request child may start: finished ones are counted out
+// first.
+bool server_child_room() {
+    if (live_children < nevu_cmd.max_requests) return true;
+    server_reap_children();
+    return live_children < nevu_cmd.max_requests;
 }
 
 [[noreturn]] void server_accept_loop() {
@@ -191,6 +220,11 @@ void server_refuse(int conn, const char *peer) {
             server_refuse(conn, peer);
             continue;
         }
+        if (nevu_cmd.fork && !server_child_room()) {
+            server_busy(conn, peer);
+            continue;
+        }
+        busy_refusals = 0;
         if (++agent.commandCount > agent.message_repeat) agent.commandCount = 0;
         if (get_log_file_name_unix(nevu_cmd.hostname, logfile) == 1) write_log_header(&nevu_cmd, logfile);
         if (nevu_cmd.fork) server_serve_child(conn, peer);
@@ -280,6 +314,8 @@ int server_start() {
     priv_on();
     write_log_header(&nevu_cmd, logfile);
     priv_off();
+    agent_log("I-LIMITS", "At most %d requests at once, %d s for a whole request; the log rolls over past %d KB",
+              nevu_cmd.max_requests, nevu_cmd.request_timeout, nevu_cmd.log_limit_kb);
     if (nevu_cmd.nevuserver_given && validateConsole("", nevu_cmd.nevuserver) == 1)
         agent_log("W-ANYSERVER", "Registered NEVUServer 0.0.0.0 admits requests from any address");
 

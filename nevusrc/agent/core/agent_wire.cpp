@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,18 @@ namespace {
 // 2 seconds, as many as the limit holds.
 int wire_step_ms = 2000;
 int wire_tries = DAEMON_IDLE_SECONDS / 2;
+std::chrono::steady_clock::time_point wire_deadline{};
+bool wire_has_deadline = false;
+
+// Milliseconds to wait for the next piece: a step, or less when the
+// request's deadline comes first; -1 when it has passed.
+int wire_wait_ms() {
+    if (!wire_has_deadline) return wire_step_ms;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(wire_deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return -1;
+    return left < wire_step_ms ? static_cast<int>(left) : wire_step_ms;
+}
 
 void wire_put16(unsigned char *at, int value) {
     const auto v = static_cast<std::int16_t>(value);
@@ -52,13 +65,23 @@ int wire_read(int sock, void *buffer, int count, int log) {
             agent_log("E-SOCKR", "recv failed,  ntrys: %d   errno: %d:  err: %s\n", failures, error,
                       std::strerror(error));
         if ((error != EAGAIN && error != EWOULDBLOCK) || failures > wire_tries) return -1;
+        const int wait_ms = wire_wait_ms();
+        if (wait_ms < 0) {
+            errno = ETIME;
+            return -1;
+        }
         pollfd wait{sock, POLLIN, 0};
-        poll(&wait, 1, wire_step_ms);
+        poll(&wait, 1, wait_ms);
     }
     return got;
 }
 
 }  // namespace
+
+void agent_wire_set_deadline(int seconds) {
+    wire_has_deadline = seconds > 0;
+    if (wire_has_deadline) wire_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+}
 
 void agent_wire_set_wait(int step_ms, int tries) {
     wire_step_ms = step_ms;
@@ -247,6 +270,7 @@ const char *agent_error_text(int code) {
     case AGENT_ERR_NOPERF: return ".PERF file not found";
     case AGENT_ERR_NOMERG: return ".MERG file not found";
     case AGENT_ERR_IMAGE: return "Image run failed";
+    case AGENT_ERR_BUSY: return "Agent busy";
     case AGENT_ERR_COMPRESSION: return "Compression failed";
     default: return "Unknown code";
     }

@@ -32,6 +32,7 @@ enum AgentError : int {
     AGENT_ERR_NOPERF = 14,
     AGENT_ERR_NOMERG = 15,
     AGENT_ERR_IMAGE = 16,
+    AGENT_ERR_BUSY = 17,   // every request child in use: try again later
     AGENT_ERR_COMPRESSION = 19,
 };
 
@@ -81,6 +82,12 @@ int Socket_Create(int port);
 // The code's text; "Unknown code" for a code without one.
 void MapErrorStatus(char *text, int code);
 const char *agent_error_text(int code);
+
+// A deadline for the whole request (its 40 bytes and what belongs to it):
+// from the call on, the readers fail (errno ETIME) once `seconds` have
+// passed, however the peer spreads its bytes. 0 ends the deadline (the
+// request is in; transfers that follow keep only the idle rule).
+void agent_wire_set_deadline(int seconds);
 
 // The waits of the readers, for tests: the step in milliseconds and the
 // number of empty steps before a read gives up.

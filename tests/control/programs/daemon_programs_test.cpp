@@ -30,21 +30,29 @@ const std::string kNotice = DAEMON_NOTICE;
 
 std::string Program(const std::string &name) { return vtest::BuiltProgram(name); }
 
-vtest::RunResult RunIn(const InstallRoot &root, const std::string &program, std::vector<std::string> args) {
+vtest::RunResult RunAt(const std::string &root, const std::string &program, std::vector<std::string> args) {
     args.insert(args.begin(), Program(program));
-    return vtest::Run(args, {}, {"VANTREL_LIBRARY=" + root.path()});
+    return vtest::Run(args, {}, {"VANTREL_LIBRARY=" + root});
+}
+
+vtest::RunResult RunIn(const InstallRoot &root, const std::string &program, std::vector<std::string> args) {
+    return RunAt(root.path(), program, std::move(args));
 }
 
 // A daemon started with -nofork in the background; stopped (and reaped)
 // when the object goes.
 class Started {
   public:
-    Started(const InstallRoot &root, const std::string &program, std::vector<std::string> args) {
+    Started(const InstallRoot &root, const std::string &program, std::vector<std::string> args)
+        : Started(root.path(), program, std::move(args)) {}
+    // With `in_root` the daemon works in its root, as a daemon that forked
+    // does.
+    Started(const std::string &root, const std::string &program, std::vector<std::string> args, bool in_root = false) {
         args.insert(args.begin(), Program(program));
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e)
             if (std::string(*e).rfind("VANTREL_LIBRARY=", 0) != 0) env.emplace_back(*e);
-        env.push_back("VANTREL_LIBRARY=" + root.path());
+        env.push_back("VANTREL_LIBRARY=" + root);
         std::vector<char *> argv, envp;
         for (std::string &a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -52,6 +60,7 @@ class Started {
         envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
+            if (in_root && chdir(root.c_str()) != 0) _exit(126);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
@@ -98,6 +107,16 @@ class Started {
 bool WaitForFile(const std::string &path, bool present = true) {
     for (int i = 0; i < 500; ++i) {
         if (vtest::FileExists(path) == present) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Waits until the lock file is there and written up to its last key.
+bool WaitForLockKey(const std::string &lock, const std::string &last_key) {
+    if (!WaitForFile(lock)) return false;
+    for (int i = 0; i < 500; ++i) {
+        if (vtest::ReadFile(lock).find(last_key) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -337,7 +356,7 @@ TEST(AgentProgram, UsageVersionAndSettings) {
     const std::string path = root.at("settings/nevu_" + HostName() + ".config");
     EXPECT_EQ(r.out, kAgentBanner + "Writing config file " + path + " \n");
     EXPECT_EQ(vtest::ReadFile(path),
-              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.5\nSETTINGS_SERVER~0.0.0.0\n"
+              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.5\n"
               "KEEP_PERF~0\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~\nDATA_SOURCE~Tezo Ruzidoz\nCHECK_GROWTH~1\n"
               "GROWTH_INTERVAL~900\n");
     r = RunIn(root, "nevuagent", {"-status"});
@@ -442,13 +461,7 @@ class OtherInstallation : public testing::Environment {
 
   private:
     bool WaitForLock(const std::string &suffix, const std::string &last_key) const {
-        const std::string lock = root_->at("tmp/" + HostName() + suffix);
-        if (!WaitForFile(lock)) return false;
-        for (int i = 0; i < 500; ++i) {
-            if (vtest::ReadFile(lock).find(last_key) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitForLockKey(root_->at("tmp/" + HostName() + suffix), last_key);
     }
     std::unique_ptr<InstallRoot> root_;
     std::unique_ptr<Started> collector_, agent_, rta_;
@@ -543,6 +556,71 @@ TEST(BesideAnotherInstallation, ACopiedRootLeavesTheOriginalRunning) {
     // The original's own commands still find their daemons.
     const auto theirs = RunIn(other_installation->root(), "nevurta", {"-status"});
     EXPECT_NE(theirs.out.find("nevurta is running (pid"), std::string::npos) << theirs.out;
+}
+
+TEST(BesideAnotherInstallation, CopiesByLinkOrBeforeAMoveLeaveTheOriginalRunning) {
+    // A root of this test's own with its three daemons running.
+    vtest::TempDir place;
+    const std::string original = place.path() + "/A";
+    for (const char *sub : {"bin", "settings", "tmp", "logs", "data"})
+        std::filesystem::create_directories(original + "/" + sub);
+    std::filesystem::create_directory_symlink(vtest::StageRoot() + "/db", original + "/db");
+    Started collector(original, "tezo_ruzidoz", {"-silent", "-nofork", "-dump", "300"}, true);
+    Started agent(original, "nevuagent", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())}, true);
+    Started rta(original, "nevurta", {"-nofork", "-port", std::to_string(vtest::FreeLoopbackPort())}, true);
+    struct Daemon {
+        const char *program, *lock, *last_key;
+        std::vector<std::string> status, stop;
+        std::string not_running, not_stopped;
+    } daemons[] = {
+        {"tezo_ruzidoz", "_ruzidoz.lock", "CURRENT_DATA_FILE~", {"-silent", "-status"}, {"-silent", "-stop"},
+         "tezo_ruzidoz is not running.\n", "\ntezo_ruzidoz is not running\n"},
+        {"nevuagent", "_nevu.lock", "USER~", {"-status"}, {"-stop"}, kAgentBanner + "nevuagent is not running.\n",
+         kAgentBanner + "\nnevuagent is not running\n"},
+        {"nevurta", "_rtdc.lock", "USER~", {"-status"}, {"-stop"}, kRtaBanner + "nevurta is not running.\n",
+         kRtaBanner + "\nnevurta is not running\n"},
+    };
+    for (const Daemon &d : daemons)
+        ASSERT_TRUE(WaitForLockKey(original + "/tmp/" + HostName() + d.lock, d.last_key)) << d.program;
+    const auto running = [&] { return collector.Running() && agent.Running() && rta.Running(); };
+    ASSERT_TRUE(running());
+    const std::string owner = std::filesystem::canonical(original).string();   // as the daemons recorded it
+    // A copy's commands find nothing running and signal nothing.
+    const auto copy_finds_nothing = [&](const std::string &copy, const std::string &owner) {
+        for (const Daemon &d : daemons) {
+            SCOPED_TRACE(copy + ": " + d.program);
+            auto r = RunAt(copy, d.program, d.stop);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, d.not_stopped);
+            EXPECT_NE(r.err.find("belongs to the installation in " + owner), std::string::npos) << r.err;
+            r = RunAt(copy, d.program, d.status);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, d.not_running);
+        }
+    };
+    // Linked: the copy's lock files are the original's very files.
+    const std::string linked = place.path() + "/B";
+    ASSERT_EQ(vtest::Run({"/bin/cp", "-al", original, linked}).status, 0);
+    copy_finds_nothing(linked, owner);
+    EXPECT_TRUE(running());
+    for (const Daemon &d : daemons)
+        EXPECT_TRUE(vtest::FileExists(original + "/tmp/" + HostName() + d.lock)) << "the original's lock file stays";
+    // Copied, then the original moved away: no lock file of the original's
+    // is left where it recorded to tell the copy apart by.
+    const std::string copied = place.path() + "/C";
+    ASSERT_EQ(vtest::Run({"/bin/cp", "-a", original, copied}).status, 0);
+    std::filesystem::rename(original, original + ".old");
+    copy_finds_nothing(copied, owner);
+    EXPECT_TRUE(running());
+    // The moved original's own commands still find its daemons, which work
+    // in it, and stop them.
+    const std::string moved = original + ".old";
+    EXPECT_NE(RunAt(moved, "nevurta", {"-status"}).out.find("nevurta is running (pid " + std::to_string(rta.pid())),
+              std::string::npos);
+    for (const Daemon &d : daemons) EXPECT_EQ(RunAt(moved, d.program, d.stop).status, 0) << d.program;
+    EXPECT_EQ(rta.Wait(), 0);
+    EXPECT_EQ(agent.Wait(), 0);
+    EXPECT_EQ(collector.Wait(), 0);
 }
 
 }  // namespace

@@ -251,8 +251,11 @@ TEST_F(FixtureProcesses, AgentStatusWithAStaleFileAndAnotherAgent) {
 }
 
 TEST_F(FixtureProcesses, AgentAndRealTimeAgentTables) {
-    const std::string lock = dir.file("a.lock");
-    vtest::WriteFile(lock, "PID~600\nSTARTED~Thu Feb 23 10:05:00 2012\nINSTALL_DIR~/r\nDATA_DIR~/no/data\n"
+    // The lock files lie in the tmp folder of the root they record.
+    const std::string root = dir.file("r");
+    std::filesystem::create_directories(root + "/tmp");
+    const std::string lock = root + "/tmp/a.lock";
+    vtest::WriteFile(lock, "PID~600\nSTARTED~Thu Feb 23 10:05:00 2012\nINSTALL_DIR~" + root + "\nDATA_DIR~/no/data\n"
                            "LOG_DIR~/r/logs\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~gzip\nVERBOSE~0\n"
                            "NEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.1\nSETTINGS_SERVER~0.0.0.0:1\n"
                            "DATA_SOURCE~Tezo Ruzidoz\nUSER~root\n");
@@ -260,20 +263,38 @@ TEST_F(FixtureProcesses, AgentAndRealTimeAgentTables) {
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.out,
               "\nStatus\t\t\t\t:\tRunning \nPid\t\t\t\t:\t600\nData source\t\t\t:\tTezo Ruzidoz \n"
-              "Start time\t\t\t:\tThu Feb 23 10:05:00 2012 \nInstall directory\t\t:\t/r\n"
-              "Log file directory\t\t:\t/r/logs\nNEVUServer\t\t\t:\t10.0.0.1\nPort\t\t\t\t:\t1661\n"
-              "Verbose logging\t\t\t:\tOff\n\nApp Data directory\t\t:\t\nCompression Command\t\t:\tgzip\n"
-              "Data directory\t\t\t:\t/no/data\n");
+              "Start time\t\t\t:\tThu Feb 23 10:05:00 2012 \nInstall directory\t\t:\t" +
+                  root +
+                  "\n"
+                  "Log file directory\t\t:\t/r/logs\nNEVUServer\t\t\t:\t10.0.0.1\nPort\t\t\t\t:\t1661\n"
+                  "Verbose logging\t\t\t:\tOff\n\nApp Data directory\t\t:\t\nCompression Command\t\t:\tgzip\n"
+                  "Data directory\t\t\t:\t/no/data\n");
 
-    const std::string rta_lock = dir.file("r.lock");
-    vtest::WriteFile(rta_lock, "700@0@2101@then\nPID~700\nSTARTED~then\nINSTALL_DIR~/r\nLOG_DIR~/r/logs\n"
-                               "VERBOSE~0\nRTA_PORT~2101\nALERTS~1\nPROCESSES~0\nSCAN_RATE~2\n");
-    o = Capture([&] { return rta_status(rta_lock.c_str(), 1, 0, 1); });
-    EXPECT_EQ(o.result, 1);
-    EXPECT_EQ(o.out,
-              "\nnevurta is running (pid 700) \n\nStart time\t\t\t:\tthen \nData port\t\t\t:\t2101\n"
-              "Scan rate (sec)\t\t\t:\t2 \nInstall directory\t\t:\t/r\nLog file directory\t\t:\t/r/logs\n"
-              "Alerts\t\t\t\t:\tOn\nProcesses\t\t\t:\tOff\n");
+    // The real-time agent's table says whom it admits, when its lock file
+    // records it.
+    struct Case {
+        const char *admitted;   // nullptr: not recorded
+        const char *line;
+    } cases[] = {
+        {nullptr, ""},
+        {"", "Admitted servers\t\t:\tloopback only\n"},
+        {"10.0.0.1, 10.0.0.2", "Admitted servers\t\t:\tloopback and 10.0.0.1, 10.0.0.2\n"},
+        {"10.0.0.1,0.0.0.0", "Admitted servers\t\t:\tany address\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string rta_lock = root + "/tmp/r.lock";
+        vtest::WriteFile(rta_lock, "700@0@2101@then\nPID~700\nSTARTED~then\nINSTALL_DIR~" + root +
+                                       "\nLOG_DIR~/r/logs\nVERBOSE~0\nRTA_PORT~2101\nALERTS~1\nPROCESSES~0\n"
+                                       "SCAN_RATE~2\n" +
+                                       (c.admitted ? "ADMITTED~" + std::string(c.admitted) + "\n" : std::string()));
+        o = Capture([&] { return rta_status(rta_lock.c_str(), 1, 0, 1); });
+        EXPECT_EQ(o.result, 1);
+        EXPECT_EQ(o.out, "\nnevurta is running (pid 700) \n\nStart time\t\t\t:\tthen \nData port\t\t\t:\t2101\n"
+                         "Scan rate (sec)\t\t\t:\t2 \nInstall directory\t\t:\t" +
+                             root +
+                             "\nLog file directory\t\t:\t/r/logs\n"
+                             "Alerts\t\t\t\t:\tOn\nProcesses\t\t\t:\tOff\n" + c.line);
+    }
 }
 
 }  // namespace

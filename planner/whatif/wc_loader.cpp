@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "lib_message.h"
 #include "mx_lib.h"
 #include "pl_definitions.h"
+#include "pl_shell.h"
 #include "pl_whatif.h"
 #include "xrt_graph.h"
 
@@ -198,6 +200,9 @@ void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer) {
         return;
     }
     if (static_cast<int>(names.size()) < WC_BACKGROUND_FILES) {
+        // Several files: what each read says goes to the session console.
+        std::optional<PlConsoleMessages> to_console;
+        if (names.size() > 1) to_console.emplace();
         for (const std::string &path : names) {
             config_desc_exists = 0;
             wc_set_selection(record, path);
@@ -252,7 +257,11 @@ Boolean wcWriteFileWorkProc(XtPointer client_data) {
     if (wc_load.progress > 1.0f) wc_load.progress = 1.0f;
     wc_show_fraction();
     MxSetLabelText(wc_load.path_label, path.c_str());
-    if (wc_read(wc_load.selector, path)) WCupdateFileList(path.c_str());
+    {
+        // No box waits for OK between two files: Cancel can be pressed.
+        const PlConsoleMessages to_console;
+        if (wc_read(wc_load.selector, path)) WCupdateFileList(path.c_str());
+    }
     if (!last) return False;
     MxSetLabelText(wc_load.cancel, "Close");
     wc_load.work = 0;

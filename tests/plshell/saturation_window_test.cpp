@@ -3,6 +3,7 @@
 // load returned or kept, a run halted with the pointer, and the device list.
 #include <gtest/gtest.h>
 
+#include <Xm/MessageB.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
@@ -269,6 +270,69 @@ TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) 
     EXPECT_NEAR(Saturn()->cpu_util, base, 1e-6);
     EXPECT_FALSE(XtIsSensitive(W(SAT_HALT_BUTTON)));
     EXPECT_TRUE(XtIsSensitive(W(SAT_RUN_BUTTON)));
+}
+
+// With the planner's own message output, as a user runs it: Run pressed
+// with the pointer, the steps said in the session console (no box waits
+// for OK), Halt pressed during the second step ends the run after it, and
+// the steps taken stay in the report.
+TEST_F(PlannerSaturation, StepsAreSaidInTheConsoleAndHaltAtTheSecondStepIsTaken) {
+    for (const char *key : {"CpuThreshold", "DiskThreshold", "HscThreshold", "SserverThreshold"})
+        LibPutResource("Model", key, 100);
+    LibPutResource("Model", "CompoundGrowth", 1);
+    Open();
+    const double base = Saturn()->cpu_util;
+    Type(SAT_NAME, "console");
+    Type(SAT_STEP, "5");
+    Type(SAT_MAX, "100");
+    const std::string console_before = pltest::ConsoleText();
+
+    // A box that waits for OK is answered (and counted) rather than left to
+    // hang the test.
+    static int boxes = 0;
+    static bool watching = false;
+    boxes = 0;
+    watching = true;
+    const auto box = [] { return XtNameToWidget(component[0].shell, "*MessageDialog"); };
+    static std::function<void()> answer_boxes;
+    answer_boxes = [box] {
+        mxtest::WhenReady([box] { return !watching || (box() && mxtest::IsShown(box())); },
+                          [box] {
+                              if (!watching) return;
+                              ++boxes;
+                              mxtest::Click(XmMessageBoxGetChild(box(), XmDIALOG_OK_BUTTON));
+                              answer_boxes();
+                          });
+    };
+    answer_boxes();
+    static int steps = 0;
+    steps = 0;
+    LibSetMessageRouter([](void *parent, char *text, const char *key, LibMessageSeverity severity) {
+        vtest::Capture(parent, text, key, severity);
+        if (key && std::string(key) == "RUN_ADD_LOAD" && ++steps == 2) {
+            mxtest::Click(W(SAT_HALT_BUTTON));
+            EXPECT_TRUE(QueuedReleases(1));
+        }
+        return CpMessageRouter(parent, text, key, severity);
+    });
+    mxtest::Click(W(SAT_RUN_BUTTON));
+    EXPECT_TRUE(mxtest::PumpUntil([] { return mxtest::LabelOf(W(SAT_STATUS)) == "Completed"; }, 120000));
+    watching = false;
+    LibSetMessageRouter(CaptureAndAct);
+
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(Count("RUN_ADD_LOAD", " 15 percent"), 0);
+    const std::string console = pltest::ConsoleText().substr(console_before.size());
+    for (const char *said : {"Running the model at the current load", "Running the model at 5 percent load growth",
+                             "Running the model at 10 percent load growth", "The model is returned to its base load",
+                             "The saturation analysis is complete"})
+        EXPECT_NE(console.find(said), std::string::npos) << said << "\n" << console;
+    const std::string report = vtest::ReadFile("console");
+    EXPECT_NE(report.find("|   0.00% |   5.00% |  10.00% |\n"), std::string::npos) << report;
+    EXPECT_NEAR(Saturn()->cpu_util, base, 1e-6);
+    EXPECT_TRUE(XtIsSensitive(W(SAT_RUN_BUTTON)));
+    EXPECT_FALSE(XtIsSensitive(W(SAT_HALT_BUTTON)));
 }
 
 TEST_F(PlannerSaturation, HaltDuringTheBaseStepTakesNoGrowthStep) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
 #include <Xm/Scale.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,56 @@ TEST_F(ImportWindowTest, CancelKeepsTheFilesReadAndReadsNoMore) {
     EXPECT_EQ(static_cast<int>(Items(ReadFilesList()).size()), read);
     EXPECT_FALSE(mxtest::IsShown(WcLoadState().progress_shell));
     EXPECT_EQ(Selected(FileList()), 0);
+}
+
+// With the planner's own message output: 32 files, nothing waits for OK
+// while they are read (what each read says goes to the session console),
+// and Cancel pressed once ten are read ends the load there, the ten kept.
+TEST_F(ImportWindowTest, ALongLoadSaysItsFilesInTheConsoleAndTakesCancel) {
+    pltest::PlannerMessages planner;
+    const std::string console_before = pltest::ConsoleText();
+    static int boxes = 0;
+    static bool watching = false;
+    boxes = 0;
+    watching = true;
+    static std::function<void()> answer_boxes;
+    const auto box = [] { return XtNameToWidget(component[0].shell, "*MessageDialog"); };
+    answer_boxes = [box] {
+        mxtest::WhenReady([box] { return !watching || (box() && mxtest::IsShown(box())); },
+                          [box] {
+                              if (!watching) return;
+                              ++boxes;
+                              mxtest::Click(XmMessageBoxGetChild(box(), XmDIALOG_OK_BUTTON));
+                              answer_boxes();
+                          });
+    };
+    answer_boxes();
+
+    wctest::AddSampleClasses();
+    const std::vector<std::string> names = Hosts(Folder(), 32);
+    OpenImport();
+    XmFileSelectionDoSearch(Box(), nullptr);
+    ASSERT_EQ(wctest::SelectEnding(FileList(), names), 32);
+    ReadActivateCb(nullptr, reinterpret_cast<XtPointer>(4), nullptr);
+    ASSERT_TRUE(WcLoadState().running);
+    Widget cancel = XtNameToWidget(WcLoadState().progress_shell, "*Cancel");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(wctest::LoopUntil([&] { return nhosts >= 10; }));
+    ASSERT_TRUE(mxtest::IsShown(cancel));
+    XRaiseWindow(XtDisplay(cancel), XtWindow(WcLoadState().progress_shell));
+    mxtest::Click(cancel);
+    XSync(XtDisplay(cancel), False);
+    ASSERT_TRUE(wctest::LoopUntil([] { return !WcLoadState().running; }));
+    watching = false;
+    const int read = nhosts;
+    EXPECT_GE(read, 10);
+    EXPECT_LE(read, 11);
+    EXPECT_EQ(boxes, 0);
+    for (int i = 0; i < 50; ++i) wctest::LoopOnce();
+    EXPECT_EQ(nhosts, read);
+    EXPECT_EQ(static_cast<int>(Items(ReadFilesList()).size()), read);
+    const std::string console = pltest::ConsoleText().substr(console_before.size());
+    EXPECT_NE(console.find("h09"), std::string::npos) << console;
 }
 
 using PaneTest = wctest::WorkloadPaneTest;

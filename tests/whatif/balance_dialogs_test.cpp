@@ -116,20 +116,24 @@ void ExpectPrinted(const char *name) {
     const vtest::TempDir dir;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    XtCallCallbacks(XtNameToWidget(shell, "*OK_button"), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    EXPECT_TRUE(mxtest::PumpUntil([shell] { return mxtest::IsShown(shell); }));
+    XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    mxtest::Click(XtNameToWidget(shell, "*OK_button"));
+    mxtest::PumpUntil([&] { return std::filesystem::exists(dir.file(name)); });
     std::filesystem::current_path(back);
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
     if (Anywhere("*fileText")) XtDestroyWidget(shell);
 }
 
-// Presses the OK ("Yes") or Cancel ("No") button of the open save question.
+// Presses the OK ("Yes") or Cancel ("No") button of the open save question
+// with the pointer; the answer takes the question down.
 void Answer(bool yes) {
     Widget dialog = Anywhere("*savedialog");
     ASSERT_NE(dialog, nullptr);
-    XtCallCallbacks(XmMessageBoxGetChild(dialog, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
-                    XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([dialog] { return mxtest::IsShown(dialog); }));
+    XRaiseWindow(XtDisplay(dialog), XtWindow(XtParent(dialog)));
+    mxtest::Click(XmMessageBoxGetChild(dialog, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*savedialog") == nullptr; }));
 }
 
 // How many texts are written on the chart.

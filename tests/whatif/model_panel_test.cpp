@@ -389,8 +389,10 @@ TEST_F(ModelPanelTest, RunModelAsksAboutPendingDiskMovesFirstAndRunsOnceAnswered
 
     // Yes: the moves are applied, then the model runs and the dialog shows
     // the new figures with nothing pending.
-    XtCallCallbacks(XmMessageBoxGetChild(question, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([question] { return mxtest::IsShown(question); }));
+    XRaiseWindow(XtDisplay(question), XtWindow(XtParent(question)));
+    mxtest::Click(XmMessageBoxGetChild(question, XmDIALOG_OK_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XtNameToWidget(component[0].shell, "*savedialog") == nullptr; }));
     EXPECT_TRUE(Reported("MSG_DISK_ACT_DONE")) << Said();
     EXPECT_EQ(report_model_ok, 1);
     EXPECT_TRUE(Reported("MODEL_COMPLETE")) << Said();

@@ -686,8 +686,10 @@ TEST_F(TableEditorsTest, ClassProfileKeepsRowsConsistentAndAsksBeforeSwitching) 
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(question), "Save Data");
     EXPECT_EQ(mxtest::LabelOf(XmMessageBoxGetChild(question, XmDIALOG_MESSAGE_LABEL)), "Save data for node:  nodeA");
-    XtCallCallbacks(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([question] { return mxtest::IsShown(question); }));
+    XRaiseWindow(XtDisplay(question), XtWindow(XtParent(question)));
+    mxtest::Click(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*questionbox") == nullptr; }));
     EXPECT_EQ(node_ptr, node_b);
     EXPECT_EQ(staticDataChanged, 0);
     EXPECT_EQ(Anywhere("*questionbox"), nullptr);

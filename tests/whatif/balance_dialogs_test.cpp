@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <regex>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "model_builders.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "table_ranges.h"
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "sample_files.h"
@@ -931,6 +933,28 @@ TEST_F(BalanceUsersTwoNodesTest, DistributedUsersMoveProcessorLoadOnTheNextSolut
     uranus = CsFind(cur_list->nodes, "uranus");
     EXPECT_LT(saturn->cpu_util, cpu_saturn);
     EXPECT_GT(uranus->cpu_util, cpu_uranus);
+}
+
+}  // namespace
+namespace {
+
+// The largest user count a cell takes keeps the chart within its window; a
+// count past any scale (a model edited before cells were checked, or
+// infinite) still opens the window, laid out without an overflow.
+TEST_F(BalanceUsersTest, UserCountsPastAnyScaleOpenTheWindow) {
+    for (double users : {kTblLargest, 1e308, std::numeric_limits<double>::infinity()}) {
+        On("alpha", "Web")->w.user_count = users;
+        Open();
+        mxtest::PumpPending();
+        EXPECT_TRUE(mxtest::IsShown(view_.graph)) << users;
+        const XrtLayout &layout = XrtGraphLayout(view_.graph);
+        EXPECT_GE(layout.plot.height, 10) << users;
+        if (users == kTblLargest) {
+            EXPECT_LE(layout.plot.y + layout.plot.height, layout.graph.y + layout.graph.height) << users;
+        }
+        buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(6), nullptr);
+        mxtest::PumpPending();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,6 +183,25 @@ void wc_forget_box(Widget, XtPointer, XtPointer) {
 
 WcDeviceFormCall wc_device_form = MxCreateUnknownDeviceForm;
 
+// The file the selection text names when it is not among the selected
+// items ("" when it names a folder, nothing, or a selected item): only
+// selected items are read, so such a name is said and nothing is read.
+std::string wc_unselected_name(const MxFileSelectData *record, const std::vector<std::string> &names) {
+    namespace fs = std::filesystem;
+    std::string typed = record && record->selection ? record->selection : "";
+    const auto first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    fs::path path(typed);
+    if (path.is_relative() && record->directory && *record->directory) path = fs::path(record->directory) / path;
+    std::error_code error;
+    if (typed.back() == '/' || fs::is_directory(path, error)) return {};
+    const fs::path wanted = path.lexically_normal();
+    for (const std::string &name : names)
+        if (fs::path(name).lexically_normal() == wanted) return {};
+    return path.string();
+}
+
 }  // namespace
 
 WcDeviceFormCall WcSetDeviceFormCall(WcDeviceFormCall call) { return std::exchange(wc_device_form, call); }
@@ -195,6 +215,15 @@ void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer) {
     MxStartWatchCursor(busy);
     const int selector = record && record->selector ? *record->selector : 0;
     std::vector<std::string> names = wc_selected_items(wc_file_list(box));
+    if (const std::string typed = wc_unselected_name(record, names); !typed.empty()) {
+        std::error_code error;
+        if (!std::filesystem::exists(typed, error))
+            LibMessage("FILE_NOT_FOUND", typed.c_str());
+        else
+            LibMessage("FILE_NOT_SELECTED", typed.c_str());
+        MxStopWatchCursor(busy);
+        return;
+    }
     if (names.empty() || !record) {
         MxStopWatchCursor(busy);
         return;

@@ -462,10 +462,17 @@ TEST_F(ModelPanelTest, WhatIfEditingTogglesShowWhichEditorsAreOpen) {
     // An editor that opens keeps its toggle set; one cleared by hand is set
     // again; the editor's File-menu Cancel closes it and clears the toggle.
     Widget profile = mdlmodify_widgets[MDL_CLASS_PROFILE];
-    Toggle(profile, true);
+    {
+        // Xbae leaks the rendition it gives the editor of the first cell.
+        const mxtest::LeaksIgnored xbae;
+        Toggle(profile, true);
+    }
     EXPECT_TRUE(XmToggleButtonGetState(profile)) << Said();
     Messages().clear();
-    ClickIn(profile);
+    {
+        const mxtest::LeaksIgnored xbae;
+        ClickIn(profile);
+    }
     EXPECT_TRUE(XmToggleButtonGetState(profile));
     wqhFileMenuCb(nullptr, reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(TBL_CANCEL)), nullptr);
     mxtest::PumpPending();
@@ -504,8 +511,12 @@ TEST_F(ModelPanelTest, TheClassProfileToggleShowsTheClassesWithoutSubclassDefini
     Press("model_whatif_button", MDL_WHATIF_EDITING);
     ASSERT_NE(mdlmodify_widgets, nullptr);
     Widget profile = mdlmodify_widgets[MDL_CLASS_PROFILE];
-    ClickIn(profile);
-    ASSERT_TRUE(mxtest::PumpUntil([profile] { return XmToggleButtonGetState(profile); })) << Said();
+    {
+        // Xbae leaks the rendition it gives the editor of the first cell.
+        const mxtest::LeaksIgnored xbae;
+        ClickIn(profile);
+        ASSERT_TRUE(mxtest::PumpUntil([profile] { return XmToggleButtonGetState(profile); })) << Said();
+    }
     Widget table = XtNameToWidget(component[0].shell, "*wqhTable");
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(mxtest::PumpUntil([table] { return mxtest::IsShown(table); }));

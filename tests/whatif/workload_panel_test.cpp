@@ -142,6 +142,41 @@ TEST_F(ImportWindowTest, SourcesShowTheirFilesAndTheSelectedMergFileIsReadOnce) 
     EXPECT_EQ(Pattern(), "*.merg");
 }
 
+// A name typed into the selection reads that file or nothing: with another
+// file still selected in the list, a missing name is "not found" and an
+// unselected one is said; the selected file is not read in its place.
+TEST_F(ImportWindowTest, ATypedNameIsNeverTakenForTheSelectedFile) {
+    wctest::AddSampleClasses();
+    wctest::CopySample(Folder(), "saturn");
+    wctest::CopySample(Folder(), "venus");
+    OpenImport();
+    Apply({"/saturn.merg"});
+    ASSERT_EQ(nhosts, 1) << wctest::Said();
+    // saturn's file is damaged since: reading it again would say so.
+    vtest::WriteFile(Folder() + "/saturn.merg", "not a MERG file\n");
+    struct Case {
+        std::string typed, key, said;
+    } cases[] = {
+        {"nosuch.merg", "FILE_NOT_FOUND", Folder() + "/nosuch.merg"},
+        {Folder() + "/nosuch.merg", "FILE_NOT_FOUND", Folder() + "/nosuch.merg"},
+        {"venus.merg", "FILE_NOT_SELECTED", Folder() + "/venus.merg"},
+    };
+    for (const Case &c : cases) {
+        Messages().clear();
+        XmFileSelectionDoSearch(Box(), nullptr);
+        ASSERT_EQ(wctest::SelectEnding(FileList(), {"/saturn.merg"}), 1);
+        XmTextFieldSetString(XmFileSelectionBoxGetChild(Box(), XmDIALOG_TEXT), const_cast<char *>(c.typed.c_str()));
+        MxRaiseWin(ReadWindow());
+        mxtest::Click(XmFileSelectionBoxGetChild(Box(), XmDIALOG_OK_BUTTON));
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return Reported(c.key); })) << c.typed << "\n" << wctest::Said();
+        EXPECT_TRUE(Reported(c.key, c.said)) << wctest::Said();
+        EXPECT_FALSE(Reported("MERG_DAMAGED")) << c.typed;
+        EXPECT_EQ(nhosts, 1) << c.typed;
+        EXPECT_EQ(Listed("/saturn.merg"), 1);
+        EXPECT_EQ(Listed("/venus.merg"), 0);
+    }
+}
+
 TEST_F(ImportWindowTest, TheClassFileALoadWroteReadsTheNodeBack) {
     wctest::AddSampleClasses();
     std::string merg = wctest::CopySample(Folder(), "saturn");

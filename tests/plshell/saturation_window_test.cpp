@@ -287,24 +287,7 @@ TEST_F(PlannerSaturation, StepsAreSaidInTheConsoleAndHaltAtTheSecondStepIsTaken)
     Type(SAT_MAX, "100");
     const std::string console_before = pltest::ConsoleText();
 
-    // A box that waits for OK is answered (and counted) rather than left to
-    // hang the test.
-    static int boxes = 0;
-    static bool watching = false;
-    boxes = 0;
-    watching = true;
-    const auto box = [] { return XtNameToWidget(component[0].shell, "*MessageDialog"); };
-    static std::function<void()> answer_boxes;
-    answer_boxes = [box] {
-        mxtest::WhenReady([box] { return !watching || (box() && mxtest::IsShown(box())); },
-                          [box] {
-                              if (!watching) return;
-                              ++boxes;
-                              mxtest::Click(XmMessageBoxGetChild(box(), XmDIALOG_OK_BUTTON));
-                              answer_boxes();
-                          });
-    };
-    answer_boxes();
+    pltest::BoxesAnswered boxes;
     static int steps = 0;
     steps = 0;
     LibSetMessageRouter([](void *parent, char *text, const char *key, LibMessageSeverity severity) {
@@ -317,10 +300,9 @@ TEST_F(PlannerSaturation, StepsAreSaidInTheConsoleAndHaltAtTheSecondStepIsTaken)
     });
     mxtest::Click(W(SAT_RUN_BUTTON));
     EXPECT_TRUE(mxtest::PumpUntil([] { return mxtest::LabelOf(W(SAT_STATUS)) == "Completed"; }, 120000));
-    watching = false;
     LibSetMessageRouter(CaptureAndAct);
 
-    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(Count("RUN_ADD_LOAD", " 15 percent"), 0);
     const std::string console = pltest::ConsoleText().substr(console_before.size());

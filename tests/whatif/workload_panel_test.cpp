@@ -327,22 +327,7 @@ TEST_F(ImportWindowTest, CancelKeepsTheFilesReadAndReadsNoMore) {
 TEST_F(ImportWindowTest, ALongLoadSaysItsFilesInTheConsoleAndTakesCancel) {
     pltest::PlannerMessages planner;
     const std::string console_before = pltest::ConsoleText();
-    static int boxes = 0;
-    static bool watching = false;
-    boxes = 0;
-    watching = true;
-    static std::function<void()> answer_boxes;
-    const auto box = [] { return XtNameToWidget(component[0].shell, "*MessageDialog"); };
-    answer_boxes = [box] {
-        mxtest::WhenReady([box] { return !watching || (box() && mxtest::IsShown(box())); },
-                          [box] {
-                              if (!watching) return;
-                              ++boxes;
-                              mxtest::Click(XmMessageBoxGetChild(box(), XmDIALOG_OK_BUTTON));
-                              answer_boxes();
-                          });
-    };
-    answer_boxes();
+    pltest::BoxesAnswered boxes;
 
     wctest::AddSampleClasses();
     const std::vector<std::string> names = Hosts(Folder(), 32);
@@ -359,11 +344,10 @@ TEST_F(ImportWindowTest, ALongLoadSaysItsFilesInTheConsoleAndTakesCancel) {
     mxtest::Click(cancel);
     XSync(XtDisplay(cancel), False);
     ASSERT_TRUE(wctest::LoopUntil([] { return !WcLoadState().running; }));
-    watching = false;
     const int read = nhosts;
     EXPECT_GE(read, 10);
     EXPECT_LE(read, 11);
-    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(boxes.count(), 0);
     for (int i = 0; i < 50; ++i) wctest::LoopOnce();
     EXPECT_EQ(nhosts, read);
     EXPECT_EQ(static_cast<int>(Items(ReadFilesList()).size()), read);

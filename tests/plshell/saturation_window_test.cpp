@@ -94,6 +94,17 @@ class PlannerSaturation : public pltest::PlannerWindowTest {
         XRaiseWindow(display, XtWindow(XtParent(saturation_widgets[SAT_DIALOG])));
         mxtest::PumpPending();
     }
+    // A run of 5 percent steps that thresholds of 100 let go on for long,
+    // named `name`, ready in the open window.
+    static void OpenLongRun(const char *name) {
+        for (const char *key : {"CpuThreshold", "DiskThreshold", "HscThreshold", "SserverThreshold"})
+            LibPutResource("Model", key, 100);
+        LibPutResource("Model", "CompoundGrowth", 1);
+        Open();
+        Type(SAT_NAME, name);
+        Type(SAT_STEP, "5");
+        Type(SAT_MAX, "100");
+    }
     static Widget W(int slot) { return saturation_widgets[slot]; }
     static void Type(int slot, const char *text) { XmTextSetString(W(slot), const_cast<char *>(text)); }
     static std::string Text(int slot) {
@@ -240,14 +251,8 @@ TEST_F(PlannerSaturation, ARunToSaturationReportsItsStepsAndReturnsOrKeepsTheLoa
 }
 
 TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) {
-    for (const char *key : {"CpuThreshold", "DiskThreshold", "HscThreshold", "SserverThreshold"})
-        LibPutResource("Model", key, 100);
-    LibPutResource("Model", "CompoundGrowth", 1);
-    Open();
+    OpenLongRun("halted");
     const double base = Saturn()->cpu_util;
-    Type(SAT_NAME, "halted");
-    Type(SAT_STEP, "5");
-    Type(SAT_MAX, "100");
     // While the 10 percent step solves, Halt and then Run are clicked; the
     // run takes them between steps.
     OnMessage() = [](const std::string &key, const std::string &text) {
@@ -277,14 +282,8 @@ TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) 
 // for OK), Halt pressed during the second step ends the run after it, and
 // the steps taken stay in the report.
 TEST_F(PlannerSaturation, StepsAreSaidInTheConsoleAndHaltAtTheSecondStepIsTaken) {
-    for (const char *key : {"CpuThreshold", "DiskThreshold", "HscThreshold", "SserverThreshold"})
-        LibPutResource("Model", key, 100);
-    LibPutResource("Model", "CompoundGrowth", 1);
-    Open();
+    OpenLongRun("console");
     const double base = Saturn()->cpu_util;
-    Type(SAT_NAME, "console");
-    Type(SAT_STEP, "5");
-    Type(SAT_MAX, "100");
     const std::string console_before = pltest::ConsoleText();
 
     pltest::BoxesAnswered boxes;

@@ -51,7 +51,7 @@ bool output_error_dialog(void *parent, const char *text, const char *key) {
     answer.key = key ? key : "";
     MxMsgDialogData request{};
     request.kind = XmDIALOG_ERROR;
-    std::snprintf(request.title, sizeof request.title, "%s: Error", di_long_name ? di_long_name : "");
+    std::snprintf(request.title, sizeof request.title, "%s: Error", MxTitleName());
     std::snprintf(request.message, sizeof request.message, "%s", text);
     std::snprintf(request.ok_label, sizeof request.ok_label, "%s", "OK");
     request.ok_function = output_error_ok;

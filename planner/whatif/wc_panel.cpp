@@ -303,7 +303,9 @@ void WCActivateCb(Widget w, XtPointer client_data, XtPointer) {
 Widget wcCreateModifyPanel(Widget parent) {
     if (wc_modify_widgets[0]) return wc_modify_widgets[0];
     char title[LIB_LINE_SIZE] = {};
-    if (!LibGetLabelString("WC_MOD_WHATIF", title, sizeof title)) std::strcpy(title, "WC Editing");
+    // A title of its own: the model pane's What-If Editing window has its
+    // label, and two windows of one title cannot be told apart.
+    if (!LibGetLabelString("WC_MOD_EDITING", title, sizeof title) || !*title) std::strcpy(title, "WC Editing");
     XmString text = XmStringCreateLocalized(title);
     Widget dialog = XmCreateFormDialog(parent, const_cast<char *>("WC Editing"), nullptr, 0);
     XtVaSetValues(dialog, XmNautoUnmanage, False, XmNdialogTitle, text, nullptr);

@@ -448,10 +448,8 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     ASSERT_EQ(nworkload, 0);
     ASSERT_EQ(cur_list->sservers, nullptr);
     OpenPanel();
-    // Titled with the label WC_MOD_WHATIF when the catalogue has it.
-    char label[256] = "";
-    const bool labelled = LibGetLabelString("WC_MOD_WHATIF", label, sizeof label) && *label;
-    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), labelled ? label : "WC Editing");
+    // Titled apart from the model pane's What-If Editing window.
+    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), "WC Editing");
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(3))) << "no subclass definitions";
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(4))) << "no software servers";
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));

@@ -158,7 +158,12 @@ CsNode *wc_editor_node() {
 // `table`: the editor on the planner's Table widget instead (its "Table..."
 // button).
 int wc_open_assigned_class(CsNode *node, bool table = false) {
-    if (!cur_list || !cur_list->name || std::strcmp(cur_list->name, "MEASURED") != 0 || !node) {
+    if (cur_list && cur_list->name && std::strcmp(cur_list->name, "MEASURED") != 0) {
+        // The users were measured; another scenario has none of its own.
+        LibMessage("ASSIGN_MEASURED_ONLY", cur_list->name);
+        return 0;
+    }
+    if (!cur_list || !cur_list->name || !node) {
         LibMessage("NO_USER_PROFILE");
         return 0;
     }

@@ -484,13 +484,14 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     for (int i = 1; i <= 4; ++i) EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(i))) << i;
 }
 
-TEST_F(WcEditingTest, AssignedClassOutsideTheMeasuredScenarioHasNoUserProfile) {
+TEST_F(WcEditingTest, AssignedClassOutsideTheMeasuredScenarioSaysWhy) {
     ASSERT_TRUE(pltest::LoadSample(true));
     ASSERT_STREQ(cur_list->name, "MODELED");
     OpenPanel();
     Messages().clear();
     mxtest::Click(WcModifyToggle(1));
-    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("NO_USER_PROFILE"); }));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("ASSIGN_MEASURED_ONLY", "MODELED"); }));
+    EXPECT_FALSE(Reported("NO_USER_PROFILE"));
     EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(1)));
 }
 

@@ -2689,7 +2689,8 @@ TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
     ASSERT_EQ(DrawLib[VW_NETWORK_VIEW].scope & VW_SCOPE_SYSTEMS, VW_SCOPE_SYSTEMS);
     VwPostCustomizeMenuCb(area, nullptr, nullptr);
     ASSERT_EQ(netlibindex, VW_NETWORK_VIEW);
-    Widget entry = XtVaCreateManagedWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
+    // The menu entry pressed: only its name and place are read.
+    Widget entry = XtVaCreateWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
     int group = 1;   // nodes
     const VwMask offered_network = customize_button[VW_NETWORK_VIEW][1].mask;
     const VwMask offered_system = customize_button[VW_SYSTEM_VIEW][1].mask;

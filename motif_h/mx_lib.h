@@ -235,6 +235,10 @@ struct MxMsgDialogData {
 
 extern Widget prompt_dialog_box;
 
+// The program name that message dialogs' titles begin with ("<name>:
+// Error"): the analyzer's until a program sets its own.
+const char *MxTitleName();
+void MxSetTitleName(const char *name);
 Widget MxPopMsgDialog(Widget parent, const char *text, int kind, const char *help_key);
 Widget MxPopMsgGenDialog(Widget parent, MxMsgDialogData *request);
 int MxRemoveMsgGenDialog(Widget dialog);

@@ -11,6 +11,7 @@
 #include "lib_message.h"
 #include "lib_settings.h"
 #include "pl_balance.h"
+#include "table_ranges.h"
 #include "xrt_table.h"
 
 namespace {
@@ -154,7 +155,7 @@ int balCheckCellText(const char *text, std::size_t max_length, double *value) {
     if (!text) text = "";
     if (max_length > 0 && std::strlen(text) > max_length) return 1;
     double v = 0;
-    if (!XrtTblIsFloat(text, &v) || !std::isfinite(v)) return 2;
+    if (!tblRefusal(text, kTblSigned, &v).empty()) return 2;
     *value = v < 0 ? 0 : v;
     return 0;
 }
@@ -229,7 +230,7 @@ double buserAmountResult(int operation, double amount, double y) {
 
 bool buserParseAmount(const char *text, double *amount) {
     double v = 0;
-    if (!text || !XrtTblIsFloat(text, &v) || !std::isfinite(v)) return false;
+    if (!tblRefusal(text, kTblSigned, &v).empty()) return false;
     *amount = v;
     return true;
 }

@@ -686,10 +686,7 @@ bool graphSaveToPath(Widget shell, const std::string &path) {
         LibMessage("NOWRITE", path.c_str());
         return false;
     }
-    if (result.backed_up) {
-        const std::string note = "The earlier " + path + " is kept as " + path + ".bak";
-        LibMessage("UNDEFINED", note.c_str());
-    }
+    if (result.backed_up) LibMessage("BACKUP_KEPT", path.c_str(), path.c_str());
     return true;
 }
 

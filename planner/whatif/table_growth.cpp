@@ -143,8 +143,8 @@ void eugValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
     if (!cb || !cb->doit) return;
     if (cb->old_value && cb->value && std::strcmp(cb->old_value, cb->value) == 0) return;
     double value = 0;
-    if (!tblNumber(cb->value, &value)) {
-        DisplayInfoDialog(w, "User Growth Window Information", "Enter a float value.");
+    if (!tblCheckCell(w, "User Growth Window Information", tblCellName(w, cb->row, cb->column), cb->value, kTblSigned,
+                      &value)) {
         cb->doit = False;
         return;
     }

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/Scale.h>
 #include <Xm/ToggleBG.h>
@@ -1450,6 +1451,52 @@ TEST_F(ViewEditingTest, ADiskJoinsSaturnsChannelAndIsDeletedAgain) {
     EXPECT_NE(CsFind(saturn->disks, "saturn_sd0"), nullptr);
 }
 
+// The planner's own message output while a disk is deleted: the "deleted"
+// note is a modal dialog that dispatches events while it waits, among them
+// the exposures of the menu's area over the disk. Nothing of the deleted
+// disk may receive them, and the box is answered with one click.
+TEST_F(ViewEditingTest, ADiskDeletedWithTheNoteShownForReal) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    auto [x, y] = FreeSpot();
+    Pick("disk");
+    Drag(IoArea(), x, y, x + 1, y + 1);
+    VwObject *disk = FindRecord("disk1", Io());
+    ASSERT_NE(disk, nullptr);
+    ClickObject(disk);
+    ASSERT_EQ(VwSelectedObject(0), disk);
+
+    pltest::PlannerMessages planner;
+    std::string note;
+    int notes = 0;
+    const auto shown_note = [] {
+        Widget d = XtNameToWidget(Shell(VW_IO_VIEW), "*MessageDialog");
+        return d && mxtest::IsShown(d) ? d : nullptr;
+    };
+    const std::function<void()> answer = [&] {
+        Widget d = shown_note();
+        note = mxtest::ShellTitle(d);
+        ++notes;
+        XRaiseWindow(XtDisplay(d), XtWindow(XtParent(d)));
+        mxtest::Click(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON));
+    };
+    mxtest::WhenReady([&] { return shown_note() != nullptr; }, answer);
+    // The menu posted from the free band above the disk lies over it.
+    const auto [menu_x, menu_y] = FreeSpot(1);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y + 20, "Delete");
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return notes == 1; }));
+    EXPECT_NE(note.find("Message"), std::string::npos) << note;
+    EXPECT_EQ(FindRecord("disk1", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk1"), nullptr);
+    // The area is drawn afresh without it.
+    XClearArea(XtDisplay(IoArea()), XtWindow(IoArea()), 0, 0, 0, 0, True);
+    Settle(XtDisplay(IoArea()));
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(shown_note(), nullptr);
+}
+
 // In the network view: a ring drawn with the pointer, joined to saturn
 // (a new adapter of saturn on it) and disconnected again (the adapter and
 // saturn's attachment go), then stretched by either end: button 2 on its
@@ -2727,7 +2774,8 @@ TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
     ASSERT_EQ(DrawLib[VW_NETWORK_VIEW].scope & VW_SCOPE_SYSTEMS, VW_SCOPE_SYSTEMS);
     VwPostCustomizeMenuCb(area, nullptr, nullptr);
     ASSERT_EQ(netlibindex, VW_NETWORK_VIEW);
-    Widget entry = XtVaCreateManagedWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
+    // The menu entry pressed: only its name and place are read.
+    Widget entry = XtVaCreateWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
     int group = 1;   // nodes
     const VwMask offered_network = customize_button[VW_NETWORK_VIEW][1].mask;
     const VwMask offered_system = customize_button[VW_SYSTEM_VIEW][1].mask;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <regex>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "sample_files.h"
+#include "table_ranges.h"
 #include "test_support.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
@@ -117,20 +119,24 @@ void ExpectPrinted(const char *name) {
     const vtest::TempDir dir;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    XtCallCallbacks(XtNameToWidget(shell, "*OK_button"), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    EXPECT_TRUE(mxtest::PumpUntil([shell] { return mxtest::IsShown(shell); }));
+    XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    mxtest::Click(XtNameToWidget(shell, "*OK_button"));
+    mxtest::PumpUntil([&] { return std::filesystem::exists(dir.file(name)); });
     std::filesystem::current_path(back);
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
     if (Anywhere("*fileText")) XtDestroyWidget(shell);
 }
 
-// Presses the OK ("Yes") or Cancel ("No") button of the open save question.
+// Presses the OK ("Yes") or Cancel ("No") button of the open save question
+// with the pointer; the answer takes the question down.
 void Answer(bool yes) {
     Widget dialog = Anywhere("*savedialog");
     ASSERT_NE(dialog, nullptr);
-    XtCallCallbacks(XmMessageBoxGetChild(dialog, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
-                    XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([dialog] { return mxtest::IsShown(dialog); }));
+    XRaiseWindow(XtDisplay(dialog), XtWindow(XtParent(dialog)));
+    mxtest::Click(XmMessageBoxGetChild(dialog, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*savedialog") == nullptr; }));
 }
 
 // How many texts are written on the chart.
@@ -989,3 +995,25 @@ TEST_F(BalanceUsersTwoNodesTest, DistributedUsersMoveProcessorLoadOnTheNextSolut
 
 }  // namespace
 
+namespace {
+
+// The largest user count a cell takes keeps the chart within its window; a
+// count past any scale (a model edited before cells were checked, or
+// infinite) still opens the window, laid out without an overflow.
+TEST_F(BalanceUsersTest, UserCountsPastAnyScaleOpenTheWindow) {
+    for (double users : {kTblLargest, 1e308, std::numeric_limits<double>::infinity()}) {
+        On("alpha", "Web")->w.user_count = users;
+        Open();
+        mxtest::PumpPending();
+        EXPECT_TRUE(mxtest::IsShown(view_.graph)) << users;
+        const XrtLayout &layout = XrtGraphLayout(view_.graph);
+        EXPECT_GE(layout.plot.height, 10) << users;
+        if (users == kTblLargest) {
+            EXPECT_LE(layout.plot.y + layout.plot.height, layout.graph.y + layout.graph.height) << users;
+        }
+        buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(6), nullptr);
+        mxtest::PumpPending();
+    }
+}
+
+}  // namespace

@@ -367,7 +367,7 @@ TEST_F(GraphWindowTest, ModelDataSavedWithABackupAndOpenedAgain) {
     // Saved again: the earlier file is the backup.
     vtest::WriteFile(path, "earlier\n");
     EXPECT_EQ(save(path), nullptr);
-    EXPECT_TRUE(Reported("UNDEFINED", path + ".bak"));
+    EXPECT_TRUE(Reported("BACKUP_KEPT", path + ".bak"));
     EXPECT_EQ(vtest::ReadFile(path + ".bak"), "earlier\n");
     EXPECT_EQ(vtest::ReadFile(path), first);
     // A path that cannot be written: NOWRITE, the dialog stays, nothing else moves.

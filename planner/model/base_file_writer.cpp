@@ -349,12 +349,13 @@ void writeDiskRecords(FILE *file, CsScenarioList *list) {
         const CsDiskBlock *b = d->Disk();
         const char *type = LibGetDiskType(b->disk_type);
         const double db_seek = LibGetDiskSeek(b->disk_type);
-        MfOut(file, "DISK")
-            .Text("NAME", MfDiskName(d->name))
+        MfOut out(file, "DISK");
+        out.Text("NAME", MfDiskName(d->name))
             .Text("TYPE", type ? type : "")
-            .Real("SEEK", db_seek > 0.0 ? CsGetSeek(d) / db_seek : 0.0)
-            .Real("HDA_CACHE", b->io.hda_cache)
-            .Text("SERVER", writer_name(d->owner))
+            .Real("SEEK", CsGetSeek(d) / (db_seek > 0.0 ? db_seek : 1.0))
+            .Real("HDA_CACHE", b->io.hda_cache);
+        if (CsDiskUnmodelled(b->disk_type) && !b->default_mechanics) out.Int("MEASURED_SERVICE", 1);
+        out.Text("SERVER", writer_name(d->owner))
             .Int("CHANNEL", b->channel)
             .Text("VENDOR", b->vendor)
             .End(d->geometry);

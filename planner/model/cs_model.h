@@ -158,6 +158,10 @@ struct CsDiskBlock {
     int diskset_type;   // 0 plain disk, else the set's type code
     char volume[CS_TEXT_ROOM];   // the measured volume label
     int has_members;             // `attach` holds member cells (owned), not a set
+    int default_mechanics;       // a disk without a model of its own, read from a
+                                 // model file written before such disks were served
+                                 // at their measured time: served as then (the
+                                 // default seek, latency and transfer of its type)
 };
 
 // A software server's block and a software-server entry's call block.
@@ -725,6 +729,11 @@ int LibGetCpuModel(const char *version, const char *model, int code, const char 
 int LibFindCPU(char *text, int os_type);
 int LibFindCpuInDatabase(const char *text, int unused, int os_type);
 int LibFindDiskInDatabase(const char *text, int exact);
+// A disk type of fixed, negligible service time.
+inline constexpr int CS_DISK_FIXED_TYPE = 58;
+// A disk type the database holds no model for (its UNKNOWN entry, or a type
+// it does not hold): such a disk is served at its measured time per I/O.
+bool CsDiskUnmodelled(int type);
 struct DevModelEntry;
 int LibFindAdapterInDatabase(const char *text, const DevModelEntry *table, int first, int last, int exact);
 int LibEncodeAdapterType(const char *model, int bus);

@@ -102,6 +102,12 @@ int LibFindDiskInDatabase(const char *text, int /*exact*/) {
     return LibGetDiskID(text);
 }
 
+bool CsDiskUnmodelled(int type) {
+    if (type == CS_DISK_FIXED_TYPE) return false;
+    if (type > 0 && !new_disk_db) CsCreateDiskDbList();
+    return type <= 0 || !CsGetDiskRecord(type);
+}
+
 CsAdapter *LibGetAdapter(CsAdapter *adapters, int bus, int n) {
     if (bus == 0) return adapters;
     if (n == 0) n = 1;

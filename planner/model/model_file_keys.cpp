@@ -85,7 +85,7 @@ constexpr MfKey keys_server[] = {
 constexpr MfKey keys_disk[] = {
     {1, "NAME", 4, false},  {2, "TYPE", 4, false},     {3, "SEEK", 4, true},        {10, "HDA_CACHE", 8, true},
     {4, "SERVER", 5, false}, {5, "CHANNEL", 5, true},  {6, "SIZE", 4, true},        {7, "CHUNK_SIZE", 5, true},
-    {8, "MEMBER", 5, false}, {9, "NODE", 4, false},
+    {8, "MEMBER", 5, false}, {9, "NODE", 4, false},     {11, "MEASURED_SERVICE", 10, true},
 };
 
 constexpr MfKey keys_class[] = {
@@ -305,6 +305,7 @@ struct KeysRange {
 constexpr double keys_ceiling = 1e12;
 
 constexpr KeysRange keys_ranges[] = {
+    {MF_DISK, 11, 0.0, 1.0},                   // MEASURED_SERVICE, a flag
     {MF_CPU, 6, 1.0, 65536.0},                 // NCPU
     {MF_WORKLOAD, 4, 0.0, keys_ceiling},       // USERS
     {MF_WORKLOAD, 5, 0.0, keys_ceiling},       // MPL

@@ -343,7 +343,7 @@ void parse_server(MfReader &r, std::string_view line) {
 void parse_disk(MfReader &r, std::string_view line) {
     MfGeometryLine geometry;
     std::string type;
-    bool type_seen = false, seek_seen = false;
+    bool type_seen = false, seek_seen = false, as_measured = false;
     double seek = 0.0;
     MfWalk(MF_DISK, line, [&](const MfKey *key, std::string_view, std::string_view value, bool has) {
         if (!has || r.failed) return;
@@ -365,6 +365,7 @@ void parse_disk(MfReader &r, std::string_view line) {
         case 2: type = std::string(value); type_seen = true; break;
         case 3: seek = parse_number(value); seek_seen = true; break;
         case 10: b->io.hda_cache = parse_number(value); break;
+        case 11: as_measured = parse_number(value) != 0.0; break;
         case 4: {
             LibStorageRecord *server = parse_find(cur_list->servers, value);
             if (!server) server = parse_find(cur_list->nets, value);
@@ -386,9 +387,14 @@ void parse_disk(MfReader &r, std::string_view line) {
     });
     auto *d = static_cast<CsDisk *>(r.current);
     if (!d || r.failed) return;
-    if (type_seen) {
-        d->Disk()->disk_type = LibFindDiskInDatabase(type.c_str(), 0);
-        if (seek_seen) d->Disk()->io.seek_time = seek * LibGetDiskSeek(d->Disk()->disk_type);
+    if (type_seen) d->Disk()->disk_type = LibFindDiskInDatabase(type.c_str(), 0);
+    if (seek_seen) {
+        // Without a seek divisor the value is the seek time itself. A disk
+        // without a model of its own is served at its measured time only
+        // where the file says its seek holds that time.
+        const double k = LibGetDiskSeek(d->Disk()->disk_type);
+        d->Disk()->io.seek_time = seek * (k > 0.0 ? k : 1.0);
+        d->Disk()->default_mechanics = CsDiskUnmodelled(d->Disk()->disk_type) && !as_measured;
     }
 }
 

@@ -8,7 +8,10 @@
 // every disk of a node our collector measures) has no mechanics to move its
 // service time: it is served at what was measured, its busy time per I/O,
 // whatever the transfer size. Its description holds that time as its seek
-// value, with no latency, transfer or drive cache.
+// value, with no latency, transfer or drive cache. Model files written before
+// that described such a disk by the default mechanics of its type; a disk
+// read from one keeps them (`default_mechanics`) until it is calibrated
+// again, so an older model gives the figures it always gave.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -19,7 +22,6 @@
 
 namespace {
 
-inline constexpr int DISK_FIXED_TYPE = 58;          // a disk type of fixed, negligible service time
 inline constexpr double DISK_FIXED_TIME = 0.00001;
 inline constexpr double DISK_REFERENCE_SEEK = 8.4;   // 0.3 x 28: the database's own seek
 inline constexpr double DISK_SEEK_CAP = 84.0;        // three times the reference 28
@@ -69,9 +71,9 @@ void disk_set_rate(CsDeviceRecord *r, double rate) {
 
 int disk_type_of(const CsDisk *d) { return d && d->Disk() ? d->Disk()->disk_type : -1; }
 
-// A type without a model of its own: the database's UNKNOWN entry, or one
-// the database does not hold.
-bool disk_unmodelled(int type) { return type != DISK_FIXED_TYPE && (type <= 0 || !CsGetDiskRecord(type)); }
+// A disk served at its measured time per I/O: of a type without a model of
+// its own, and not read from an older model file that served it otherwise.
+bool disk_as_measured(const CsDiskBlock &b) { return CsDiskUnmodelled(b.disk_type) && !b.default_mechanics; }
 
 // The seek divisor of a type, 1 where it has none.
 double disk_seek_divisor(int type) {
@@ -384,8 +386,8 @@ double disk_service(CsDeviceRecord *record, CsDisk *disks, double size) {
     const CsDisk *d = CsDiskOf(record, disks);
     if (!d || !d->Disk()) return 0.0;
     const int type = d->Disk()->disk_type;
-    if (type == DISK_FIXED_TYPE) return DISK_FIXED_TIME;
-    if (disk_unmodelled(type)) {
+    if (type == CS_DISK_FIXED_TYPE) return DISK_FIXED_TIME;
+    if (disk_as_measured(*d->Disk())) {
         const double time = d->Disk()->io.seek_time / disk_seek_divisor(type) * (1.0 - d->Disk()->io.hda_cache);
         return time < 0.0 ? 0.0 : time;
     }
@@ -431,9 +433,10 @@ void CsDiskInternalize(double time, CsDisk *disk) {
     // divisor counts as 1 both ways.
     const double k = disk_seek_divisor(type);
     CsIoBlock &io = disk->Disk()->io;
-    if (disk_unmodelled(type)) {
+    if (CsDiskUnmodelled(type)) {
         io.seek_time = std::max(time, 0.0) * k;
         io.hda_cache = 0.0;
+        disk->Disk()->default_mechanics = 0;
         return;
     }
     const double x = LibGetDiskXfer(type);
@@ -602,6 +605,7 @@ CsScenarioList *CsDiskCalibrate(CsScenarioList *target, CsScenarioList *list) {
         if (t && t != d && t->Disk()) {
             t->Disk()->io.seek_time = d->Disk()->io.seek_time;
             t->Disk()->io.hda_cache = d->Disk()->io.hda_cache;
+            t->Disk()->default_mechanics = d->Disk()->default_mechanics;
         }
         disk_busy(d) = CsDiskServ(d, list->disks) * rate / 10.0;
     }
@@ -609,9 +613,12 @@ CsScenarioList *CsDiskCalibrate(CsScenarioList *target, CsScenarioList *list) {
         if (!CsDiskMembers(d)) continue;
         d->Disk()->io.seek_time = CsGetSeekFromMember(d);
         d->Disk()->io.hda_cache = CsGetHdaCacheFromMember(d);
+        d->Disk()->default_mechanics =
+            disk_from_first_member(d, [](const CsDiskBlock &b) { return double(b.default_mechanics); }) != 0.0;
         if (t && t != d && t->Disk()) {
             t->Disk()->io.seek_time = d->Disk()->io.seek_time;
             t->Disk()->io.hda_cache = d->Disk()->io.hda_cache;
+            t->Disk()->default_mechanics = d->Disk()->default_mechanics;
         }
     }
     for (CsDisk *d = target->disks; d; d = d->Next())

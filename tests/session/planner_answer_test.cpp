@@ -43,7 +43,8 @@ std::string BaseFile(int ncpu, const std::vector<BaseClass> &classes, double gro
          "SERVER:NAME=n1:TYPE=VAX:CPU=n1:NO_CHANNEL=0\n"
          "SERVER:NAME=n1$scsi0:TYPE=LDC:CPU=n1:BUS=n1_SCSI-0:NO_CHANNEL=0\n";
     for (int d = 0; d < 3; ++d)
-        f << "DISK:NAME=n1_sd" << d << ":TYPE=UNKNOWN:SEEK=8.400000:HDA_CACHE=0.000000:SERVER=n1_SCSI-0:CHANNEL=0\n";
+        f << "DISK:NAME=n1_sd" << d
+          << ":TYPE=UNKNOWN:SEEK=8.400000:HDA_CACHE=0.000000:MEASURED_SERVICE=1:SERVER=n1_SCSI-0:CHANNEL=0\n";
     for (const BaseClass &c : classes)
         f << "CLASS:NAME=" << c.name << ":TYPE=" << c.type << ":ATTRIBUTE=" << c.attribute
           << ":LOAD_LIMIT=0.000000:GROWTH=" << growth
@@ -562,6 +563,37 @@ TEST_F(PlannerAnswer, TransferSizeMovesOnlyModelledDisks) {
             EXPECT_GT(util[1], 1.2 * util[0]);
         }
     }
+}
+
+// A model file written before unknown disks were served at their measured
+// time describes them by their type's default mechanics (no
+// MEASURED_SERVICE key): read now, they give the service times they always
+// gave, and a file written again keeps that description. A file that says
+// its seek holds the measured time is served at it.
+TEST_F(PlannerAnswer, OlderModelFilesKeepTheirUnknownDisksServiceTimes) {
+    std::string older = BaseFile(1, {{"WEB", "Transaction", "Open", 1, 0, 2.0, 100, {10, 0, 0}}});
+    for (std::size_t at; (at = older.find(":MEASURED_SERVICE=1")) != std::string::npos;) older.erase(at, 19);
+    auto service = [&](const std::string &file) {
+        const auto run = Plan({file, "-MS", "t.pred"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        const std::vector<std::string> w = Words(Read("t.pred"), "Disk Statistics", "n1_sd0");
+        return w.size() > 3 ? std::stod(w[3]) : -1.0;
+    };
+    // The default mechanics of an unknown type: seek, the latency of 3600
+    // revolutions a minute and 16 blocks at 1.22 KB per ms.
+    Write("older.base", older);
+    EXPECT_NEAR(service("older.base"), 8.4 + 8.33 + 16 * 0.512 / 1.22, 0.01);
+    Write("again.scr", "read base older.base\nwrite base again.base\n");
+    ASSERT_EQ(Plan({"-SCR", "again.scr", "-LOG", "again.log"}).status, 0) << Read("again.log");
+    EXPECT_EQ(Read("again.base").find("MEASURED_SERVICE"), std::string::npos);
+    EXPECT_NEAR(service("again.base"), 8.4 + 8.33 + 16 * 0.512 / 1.22, 0.01);
+
+    Write("newer.base", BaseFile(1, {{"WEB", "Transaction", "Open", 1, 0, 2.0, 100, {10, 0, 0}}}));
+    EXPECT_NEAR(service("newer.base"), 8.4, 0.01);
+    Write("again2.scr", "read base newer.base\nwrite base again2.base\n");
+    ASSERT_EQ(Plan({"-SCR", "again2.scr", "-LOG", "again2.log"}).status, 0) << Read("again2.log");
+    EXPECT_NE(Read("again2.base").find("SEEK=8.400000:HDA_CACHE=0.000000:MEASURED_SERVICE=1"), std::string::npos);
+    EXPECT_NEAR(service("again2.base"), 8.4, 0.01);
 }
 
 // A closed class is solved by its population; its ARRIVAL_RATE (left 0 by

@@ -117,7 +117,12 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
 
 // The process record of the collector's process record `r`, made on first
-// sight (*created then true). Null for a process without a command or the
+// sight (*created then true). A process is its id and its start: a record
+// of another start than the records of its id so far, or (where starts are
+// not known) of a process first seen since the collector's previous dump,
+// or one after the record of the id's process's end, starts a record of
+// its own. The records of an interval are taken in the order the collector
+// wrote them. Null for a process without a command or the
 // idle process named `idle`; a second idle process in one interval
 // (counted in *idle_seen) prints `more_idle`. `sequence` (may be null)
 // finds the record without a search when it comes in last interval's order.

@@ -13,6 +13,7 @@
 #include <linux/acct.h>
 #include <linux/genetlink.h>
 #include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <linux/taskstats.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -34,7 +36,7 @@ namespace {
 
 // What the threads of one process did, summed.
 struct ExitSums {
-    uint64_t utime_us = 0, stime_us = 0, minflt = 0, majflt = 0;
+    uint64_t utime_us = 0, stime_us = 0, minflt = 0, majflt = 0, blkio = 0;
     solsrc::ThreadIo io;
     bool leader_seen = false;
     std::string leader_name;
@@ -49,6 +51,8 @@ struct ExitState {
     std::uint16_t family = 0;
     std::unordered_map<pid_t, ExitSums> threads;   // ended threads of live processes, by process
     int reads = 0;
+    std::uint32_t drops = 0;       // the socket's count of messages it dropped, at the last read
+    bool drops_counted = false;    // the system tells that count
 };
 
 ExitState &exit_state() {
@@ -144,6 +148,18 @@ std::string exit_online_cpus() {
     return "0-" + std::to_string(n > 1 ? n - 1 : 0);
 }
 
+// The socket's count of the messages it dropped for want of room (each an
+// account of a thread that ended); false where the system does not tell it.
+bool exit_socket_drops(int fd, std::uint32_t &drops) {
+    std::uint32_t meminfo[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof meminfo;
+    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, meminfo, &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t))
+        return false;
+    drops = meminfo[SK_MEMINFO_DROPS];
+    return true;
+}
+
 int exit_open_netlink(ExitState &s) {
     const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_GENERIC);
     if (fd < 0) {
@@ -179,6 +195,8 @@ int exit_open_netlink(ExitState &s) {
         return fail(errno == EACCES ? EPERM : errno);
     s.fd = fd;
     s.family = family;
+    s.drops = 0;
+    s.drops_counted = exit_socket_drops(fd, s.drops);
     return 0;
 }
 
@@ -223,6 +241,7 @@ prexit_t exit_account(pid_t pid, pid_t ppid, uid_t uid, gid_t gid, const std::st
     u.pr_inblk = sums.io.rbytes / 512;
     u.pr_oublk = sums.io.wbytes / 512;
     e.pr_calls_exact = calls_exact ? 1 : 0;
+    e.pr_blkio = sums.blkio;
     return e;
 }
 
@@ -251,6 +270,8 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
     sums.stime_us += system;
     sums.minflt += ts.ac_minflt;
     sums.majflt += ts.ac_majflt;
+    // Counted only while delay accounting is on (0 otherwise).
+    sums.blkio += ts.blkio_count;
     sums.io += {ts.read_char, ts.write_char, ts.read_syscalls, ts.write_syscalls, ts.read_bytes, ts.write_bytes};
     const time_t begun = ts.version >= 10 && ts.ac_btime64 ? static_cast<time_t>(ts.ac_btime64)
                                                          : static_cast<time_t>(ts.ac_btime);
@@ -302,7 +323,19 @@ void exit_take_aggregate(ExitState &s, const char *at, int length, std::vector<p
     if (found && pid) exit_take_record(s, *found, pid, tgid, ended);
 }
 
-int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
+// The accounts lost since the last read: what the socket dropped, or, where
+// it does not tell, one for each time it said that it dropped some.
+int exit_count_lost(ExitState &s, int overflows) {
+    std::uint32_t drops = 0;
+    if (!s.drops_counted || !exit_socket_drops(s.fd, drops)) return overflows;
+    const std::uint32_t lost = drops - s.drops;   // modulo 2^32, as the socket counts
+    s.drops = drops;
+    if (lost == 0) return overflows;
+    constexpr auto most = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::min(lost, most));
+}
+
+int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *overflows) {
     alignas(nlmsghdr) static char buffer[65536];
     for (;;) {
         const ssize_t n = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -310,7 +343,7 @@ int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             if (errno == ENOBUFS) {
-                if (lost) ++*lost;
+                ++*overflows;
                 continue;
             }
             return -1;
@@ -339,8 +372,8 @@ int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
 
 // proc/exitacct of a fixture tree: one ended process a line, "pid ppid uid
 // gid name start_ticks life_us utime_us stime_us minflt majflt rchar wchar
-// syscr syscw read_bytes write_bytes"; read once, then emptied. Its call
-// counts are taken as Linux gives them (rounded down to 1024s).
+// syscr syscw read_bytes write_bytes [blkio]"; read once, then emptied. Its
+// call counts are taken as Linux gives them (rounded down to 1024s).
 int exit_read_fixture(std::vector<prexit_t> &ended) {
     const std::string path = SolPath("/proc/exitacct");
     std::string text;
@@ -361,6 +394,7 @@ int exit_read_fixture(std::vector<prexit_t> &ended) {
               sums.minflt >> sums.majflt >> sums.io.rchar >> sums.io.wchar >> sums.io.syscr >> sums.io.syscw >>
               sums.io.rbytes >> sums.io.wbytes))
             continue;
+        if (!(in >> sums.blkio)) sums.blkio = 0;
         const auto start = static_cast<time_t>(btime + start_ticks / 100);
         ended.push_back(exit_account(static_cast<pid_t>(pid), static_cast<pid_t>(ppid), static_cast<uid_t>(uid),
                                      static_cast<gid_t>(gid), name, start, life_us, sums, false));
@@ -426,8 +460,9 @@ int sol_exitacct_read(std::vector<prexit_t> &ended, int *lost) {
         return -1;
     }
     if (s.fixture) return exit_read_fixture(ended);
-    int overflowed = 0;
-    const int result = exit_read_netlink(s, ended, &overflowed);
+    int overflows = 0;
+    const int result = exit_read_netlink(s, ended, &overflows);
+    const int overflowed = exit_count_lost(s, overflows);
     if (lost) *lost = overflowed;
     // The threads of a process whose last record was lost would stay here
     // for ever: now and then, and after a loss, those of processes that are

@@ -50,6 +50,9 @@ struct ExitState {
     int fd = -1;
     std::uint16_t family = 0;
     std::unordered_map<pid_t, ExitSums> threads;   // ended threads of live processes, by process
+    std::vector<prexit_t> pending;   // accounts taken from the socket, not yet read
+    int overflows = 0;               // times the socket said it dropped accounts, since the last read
+    int pending_lost = 0;            // accounts dropped for want of room in `pending`, since the last read
     int reads = 0;
     std::uint32_t drops = 0;       // the socket's count of messages it dropped, at the last read
     bool drops_counted = false;    // the system tells that count
@@ -248,7 +251,7 @@ prexit_t exit_account(pid_t pid, pid_t ppid, uid_t uid, gid_t gid, const std::st
 // One thread's record: added to its process's sums; the last thread of a
 // process gives the process's account.
 void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t attr_tgid,
-                      std::vector<prexit_t> &ended) {
+                      const timestruc_t &arrived, std::vector<prexit_t> &ended) {
     const pid_t thread = ts.ac_pid ? static_cast<pid_t>(ts.ac_pid) : attr_pid;
     // Kernels before version 12 of the record do not name the process of a
     // thread: its own id stands for it then.
@@ -289,11 +292,13 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
         sums.leader_seen ? sums.leader_name : std::string(ts.ac_comm, strnlen(ts.ac_comm, sizeof ts.ac_comm));
     ended.push_back(exit_account(process, static_cast<pid_t>(ts.ac_ppid), ts.ac_uid, ts.ac_gid, name, start, life_us,
                                  sums, false));
+    ended.back().pr_ended = arrived;
     s.threads.erase(process);
 }
 
 // The nested record of an AGGR_PID or AGGR_TGID attribute.
-void exit_take_aggregate(ExitState &s, const char *at, int length, std::vector<prexit_t> &ended) {
+void exit_take_aggregate(ExitState &s, const char *at, int length, const timestruc_t &arrived,
+                         std::vector<prexit_t> &ended) {
     pid_t pid = 0, tgid = 0;
     const taskstats *found = nullptr;
     taskstats copy{};
@@ -320,7 +325,7 @@ void exit_take_aggregate(ExitState &s, const char *at, int length, std::vector<p
     }
     // A process's whole record (AGGR_TGID) holds only delay figures: the
     // threads' records are summed instead.
-    if (found && pid) exit_take_record(s, *found, pid, tgid, ended);
+    if (found && pid) exit_take_record(s, *found, pid, tgid, arrived, ended);
 }
 
 // The accounts lost since the last read: what the socket dropped, or, where
@@ -335,19 +340,29 @@ int exit_count_lost(ExitState &s, int overflows) {
     return static_cast<int>(std::min(lost, most));
 }
 
-int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *overflows) {
+// What the accounts waiting to be read may hold: beyond it, accounts are
+// dropped and counted as lost.
+constexpr std::size_t kExitPendingMost = 1 << 18;
+
+// Takes the accounts the socket holds into s.pending, each stamped with when
+// it was taken.
+int exit_drain_netlink(ExitState &s) {
     alignas(nlmsghdr) static char buffer[65536];
+    std::vector<prexit_t> taken;
     for (;;) {
         const ssize_t n = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             if (errno == ENOBUFS) {
-                ++*overflows;
+                ++s.overflows;
                 continue;
             }
             return -1;
         }
+        timestruc_t arrived{};
+        sol_process_clock(&arrived);
+        taken.clear();
         ssize_t left = n;
         for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, static_cast<unsigned>(left));
              h = NLMSG_NEXT(h, left)) {
@@ -360,10 +375,14 @@ int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *overflows
                 const auto *a = reinterpret_cast<const nlattr *>(at);
                 if (a->nla_len < NLA_HDRLEN || a->nla_len > length) break;
                 if (a->nla_type == TASKSTATS_TYPE_AGGR_PID)
-                    exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, ended);
+                    exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, arrived, taken);
                 length -= NLA_ALIGN(a->nla_len);
                 at += NLA_ALIGN(a->nla_len);
             }
+        }
+        for (const prexit_t &account : taken) {
+            if (s.pending.size() < kExitPendingMost) s.pending.push_back(account);
+            else ++s.pending_lost;
         }
     }
 }
@@ -445,6 +464,22 @@ int sol_exitacct_open() {
     return 0;
 }
 
+int sol_exitacct_fd() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.open && !s.fixture ? s.fd : -1;
+}
+
+int sol_exitacct_take() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.open) {
+        errno = EBADF;
+        return -1;
+    }
+    return s.fixture ? 0 : exit_drain_netlink(s);
+}
+
 bool sol_exitacct_is_open() {
     ExitState &s = exit_state();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -460,9 +495,11 @@ int sol_exitacct_read(std::vector<prexit_t> &ended, int *lost) {
         return -1;
     }
     if (s.fixture) return exit_read_fixture(ended);
-    int overflows = 0;
-    const int result = exit_read_netlink(s, ended, &overflows);
-    const int overflowed = exit_count_lost(s, overflows);
+    const int result = exit_drain_netlink(s);
+    ended.insert(ended.end(), s.pending.begin(), s.pending.end());
+    s.pending.clear();
+    const int overflowed = exit_count_lost(s, s.overflows) + s.pending_lost;
+    s.overflows = s.pending_lost = 0;
     if (lost) *lost = overflowed;
     // The threads of a process whose last record was lost would stay here
     // for ever: now and then, and after a loss, those of processes that are
@@ -488,4 +525,6 @@ void sol_exitacct_close() {
     s.open = false;
     s.fixture = false;
     s.threads.clear();
+    s.pending.clear();
+    s.overflows = s.pending_lost = 0;
 }

@@ -195,6 +195,10 @@ struct prexit_t {
     // block I/O), where the system counts them (Linux delay accounting); 0
     // where it gives no count.
     uint64_t pr_blkio;
+    // When the account was taken from the system, on the clock of the start
+    // times (sol_process_clock): the process ended at or a little before it
+    // ({0, 0} where not known).
+    timestruc_t pr_ended;
 };
 
 // Opens the accounting of the processes that end: from then on the last
@@ -204,6 +208,14 @@ struct prexit_t {
 int sol_exitacct_open();
 // Whether it is open.
 bool sol_exitacct_is_open();
+// A descriptor that is readable while accounts wait to be taken (-1 where
+// there is none to watch: not open, or a fixture tree), and the taking of
+// them: a caller that watches it and takes them as they come keeps the
+// system's buffer from overflowing between reads, and each account's
+// pr_ended close to the process's end. 0, or -1 with errno (EBADF: not
+// open).
+int sol_exitacct_fd();
+int sol_exitacct_take();
 // Appends the accounts of the processes that ended since the last read, in
 // the order they ended, and forgets them. *lost (may be null) is set to the
 // number of accounts (one a thread that ended) lost since the last read

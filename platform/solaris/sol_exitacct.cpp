@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -63,7 +64,20 @@ ExitState &exit_state() {
     return state;
 }
 
-constexpr int kExitRecvBuffer = 8 << 20;   // accounts of a busy machine's scan interval
+// The socket's buffer holds the accounts that come while the reader is away
+// (an account takes about 2.4 KB of it; the kernel doubles what is asked):
+// 32 MB hold some 27,000, twenty seconds of a machine that starts 1,400
+// processes a second. VANTREL_EXITACCT_BUFFER (bytes, 4096 to 1 GB) sets
+// another size.
+constexpr int kExitRecvBuffer = 32 << 20;
+
+int exit_buffer_size() {
+    const char *text = std::getenv("VANTREL_EXITACCT_BUFFER");
+    if (!text || !*text) return kExitRecvBuffer;
+    char *end = nullptr;
+    const long long size = std::strtoll(text, &end, 10);
+    return *end == '\0' && size >= 4096 && size <= (1LL << 30) ? static_cast<int>(size) : kExitRecvBuffer;
+}
 
 // ---- Netlink messages -----------------------------------------------------------
 
@@ -177,8 +191,9 @@ int exit_open_netlink(ExitState &s) {
     // A larger buffer than the default holds the accounts of a busy
     // machine's scan interval; forcing it needs the privilege the
     // registration needs too.
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kExitRecvBuffer, sizeof kExitRecvBuffer) != 0)
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kExitRecvBuffer, sizeof kExitRecvBuffer);
+    const int buffer = exit_buffer_size();
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     // The answers to the requests below come at once; a bound on the wait
     // all the same.
     const timeval wait{2, 0};

@@ -807,6 +807,34 @@ TEST(CollectorFidelity, TwoProcessesOfOneIdAreTwoProcessesOfTheModel) {
     }
 }
 
+// Accounts that came faster than the collector took them are lost when the
+// accounting's buffer is full (made small here, and the collector stopped
+// while 400 threads end): the log says how many, once for the interval, and
+// the collector goes on.
+TEST(CollectorFidelity, LostAccountsAreLoggedWithTheirNumber) {
+    if (geteuid() != 0) GTEST_SKIP() << "the kernel's exit accounting needs root";
+    if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
+    sol_exitacct_close();
+    FidelityRoot r;
+    vtest::Background collector(r.Args({"-poll", "200", "-dump", "2"}), {"TZ=UTC", "VANTREL_EXITACCT_BUFFER=65536"});
+    ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    ASSERT_EQ(kill(collector.pid(), SIGSTOP), 0);
+    for (int i = 0; i < 400; ++i) std::thread([] {}).join();
+    ASSERT_EQ(kill(collector.pid(), SIGCONT), 0);
+    StopAfterTwoDumps(r, collector);
+
+    const std::string said = "accounts of ended processes were lost in this interval";
+    std::vector<long> numbers;
+    for (const std::string &line : vtest::Lines(vtest::ReadFile(r.Log())))
+        if (const std::size_t at = line.find(said); at != std::string::npos) {
+            const std::size_t colon = line.rfind(':', at);
+            numbers.push_back(std::atol(line.c_str() + (colon == std::string::npos ? 0 : colon + 1)));
+        }
+    ASSERT_FALSE(numbers.empty()) << vtest::ReadFile(r.Log());
+    EXPECT_GT(numbers.front(), 0);
+    EXPECT_LT(numbers.front(), 400 + 1000);   // accounts, not bytes or times
+}
+
 // Without the privilege the exit accounting asks for (here: root without
 // CAP_NET_ADMIN; a collector started by another account lacks it anyway),
 // the collector says so once in its log and collects its processes from

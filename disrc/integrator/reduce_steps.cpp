@@ -237,6 +237,33 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
     return p;
 }
 
+std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
+    std::vector<const ZkdCtxProc *> records;
+    std::vector<std::int32_t> pids;
+    for (const ZkdCtxProc *r = list; r; r = r->next) {
+        records.push_back(r);
+        pids.push_back(r->pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    std::vector<std::int32_t> repeated;
+    for (std::size_t i = 1; i < pids.size(); ++i)
+        if (pids[i] == pids[i - 1] && (repeated.empty() || repeated.back() != pids[i])) repeated.push_back(pids[i]);
+    if (repeated.empty()) return records;
+    std::vector<const ZkdCtxProc *> order;
+    std::vector<std::int32_t> placed;
+    for (const ZkdCtxProc *r : records) {
+        if (!std::binary_search(repeated.begin(), repeated.end(), r->pid)) {
+            order.push_back(r);
+            continue;
+        }
+        if (std::find(placed.begin(), placed.end(), r->pid) != placed.end()) continue;
+        placed.push_back(r->pid);
+        for (auto at = records.rbegin(); at != records.rend(); ++at)
+            if ((*at)->pid == r->pid) order.push_back(*at);
+    }
+    return order;
+}
+
 void DiReduceAverage(std::initializer_list<double *> values, double n) {
     for (double *v : values) *v /= n;
 }

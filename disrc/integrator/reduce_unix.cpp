@@ -304,13 +304,7 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 
 void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
-    // The reader gives the latest record first: the records are taken in
-    // the order they were written, so that of two processes that had one id
-    // in the interval the earlier one comes first.
-    std::vector<const ZkdCtxProc *> written;
-    for (const ZkdCtxProc *r = list; r; r = r->next) written.push_back(r);
-    for (auto at = written.rbegin(); at != written.rend(); ++at) {
-        const ZkdCtxProc *r = *at;
+    for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
                                            &idle_seen, &created, &sequence);

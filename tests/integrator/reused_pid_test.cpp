@@ -41,24 +41,32 @@ std::vector<std::vector<Written>> Dumps(std::time_t first) {
     return {
         {{kStatusNew, 300, "steady", 1, 10, steady},
          {kStatusNew, 100, "alpha", 1, 10, alpha},
-         {kStatusNew, 200, "gamma", 2, 10, 0}},
+         {kStatusNew, 200, "gamma", 2, 10, 0},
+         {kStatusNew, 400, "epsilon", 1, 10, 0}},
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "alpha", 1, 10, alpha},
-         {kStatusKnown, 200, "gamma", 2, 10, 0}},
+         {kStatusKnown, 200, "gamma", 2, 10, 0},
+         {kStatusKnown, 400, "epsilon", 1, 10, 0}},
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "alpha", 1, 10, alpha},
-         {kStatusEnded, 200, "gamma", 1, 4, 0}},
-        // pid 100 passes from alpha, which ended, to beta in this interval;
-        // the collector wrote the new one first.
+         {kStatusEnded, 200, "gamma", 1, 4, 0},
+         {kStatusKnown, 400, "epsilon", 1, 10, 0}},
+        // pid 100 passes from alpha, which ended, to beta in this interval
+        // (written first); pid 400, whose records give no start, from
+        // epsilon to zeta.
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusNew, 100, "beta", 1.5, 5, beta},
-         {kStatusEnded, 100, "alpha", 0.5, 2, alpha}},
+         {kStatusEnded, 100, "alpha", 0.5, 2, alpha},
+         {kStatusEnded, 400, "epsilon", 0.5, 3, 0},
+         {kStatusNew, 400, "zeta", 0.5, 4, 0}},
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "beta", 2, 10, beta},
-         {kStatusNew, 200, "delta", 1, 6, 0}},
+         {kStatusNew, 200, "delta", 1, 6, 0},
+         {kStatusKnown, 400, "zeta", 1, 10, 0}},
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "beta", 2, 10, beta},
-         {kStatusKnown, 200, "delta", 1, 10, 0}},
+         {kStatusKnown, 200, "delta", 1, 10, 0},
+         {kStatusKnown, 400, "zeta", 1, 10, 0}},
     };
 }
 
@@ -125,6 +133,8 @@ TEST(ReusedProcessIds, EachProcessOfAnIdIsAProcessOfItsOwn) {
         {100, "beta", 5.5, 25000, "another start: another process"},
         {200, "gamma", 3, 14000, "no start said: the one before the new one"},
         {200, "delta", 2, 16000, "no start said: first seen since the previous dump"},
+        {400, "epsilon", 2.5, 23000, "no start said: its end, written before the next process of its id"},
+        {400, "zeta", 2.5, 24000, "no start said: first seen since the previous dump, in the interval of the end"},
     };
     for (const Expected &e : expected) {
         SCOPED_TRACE(e.why);

@@ -13,21 +13,23 @@
 // which asks for root), the kernel's delay accounting (without it the exit
 // accounts give CPU times as the clock ticks sampled them, not exactly, and
 // no count of a process's waits for the disk: the test turns it on while it
-// runs and back off after) and a temporary folder on a disk; giving a
-// process the id of one that ended writes kernel.ns_last_pid. Without them
-// a test is skipped, saying why.
+// runs and back off after) and a temporary folder on a disk; a process is
+// given the id of one that ended through clone3 (else kernel.ns_last_pid),
+// as root. Without them a test is skipped, saying why.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -398,6 +400,36 @@ std::string LoadFile(const FidelityRoot &r, const std::string &name, char fill) 
     return path;
 }
 
+// The next process made gets the id `pid`, unless another takes it first:
+// the kernel's last given id becomes the one before it.
+constexpr const char *kLastPid = "/proc/sys/kernel/ns_last_pid";
+
+bool NextPidIs(pid_t pid) {
+    const int fd = open(kLastPid, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string text = std::to_string(pid - 1);
+    const bool done = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return done;
+}
+
+// A child of this process under the id `want` (fork's answers), or -1
+// with errno: EEXIST when the id is taken, ENOSYS or EPERM where the kernel
+// gives no choice of id (clone3 with set_tid, root). The id is chosen at
+// once: choosing it through kernel.ns_last_pid races with every fork of a
+// busy machine while the kernel copies this process.
+pid_t ForkAs(pid_t want) {
+    struct {
+        std::uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid,
+            set_tid_size;
+    } args{};
+    pid_t tid = want;
+    args.exit_signal = SIGCHLD;
+    args.set_tid = reinterpret_cast<std::uintptr_t>(&tid);
+    args.set_tid_size = 1;
+    return static_cast<pid_t>(syscall(SYS_clone3, &args, sizeof args));
+}
+
 // The processes of a load: each started as a child of the test, which runs
 // RunLoad under the name it is given and reports back through a pipe.
 class Load {
@@ -420,7 +452,16 @@ class Load {
     // `want`, only under that id: -1 when it went to another process (the
     // one started then ends at once, having done nothing).
     pid_t Start(const LoadShape &shape, const std::string &file, const std::string &name, pid_t want = 0) {
-        const pid_t child = fork();
+        pid_t child = want > 0 ? ForkAs(want) : fork();
+        // A process's id stays taken while anything holds its files in
+        // /proc open (the collector keeps those of the processes it met
+        // until a scan finds them gone): a little while (bounded), then.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (want > 0 && child < 0 && errno == EEXIST && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            child = ForkAs(want);
+        }
+        if (want > 0 && child < 0 && errno != EEXIST) child = NextPidIs(want) ? fork() : -1;
         if (child == 0) {
             if (want > 0 && getpid() != want) _exit(3);
             close(reports_[0]);
@@ -467,19 +508,6 @@ class Load {
     std::vector<pid_t> running_;
     std::map<std::pair<pid_t, std::string>, double> made_;
 };
-
-// The next process made gets the id `pid`, unless another takes it first:
-// the kernel's last given id becomes the one before it.
-constexpr const char *kLastPid = "/proc/sys/kernel/ns_last_pid";
-
-bool NextPidIs(pid_t pid) {
-    const int fd = open(kLastPid, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::string text = std::to_string(pid - 1);
-    const bool done = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return done;
-}
 
 // Why a process cannot be given the id of one that ended here, or "".
 std::string PidChoiceUnavailable() {

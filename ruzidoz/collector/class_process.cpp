@@ -630,8 +630,12 @@ void proc_interval_io(const ProcessRecord &rec, ProcessSample_SUN &out) {
     if (waits > 0 && rec.previous && life_bytes > bytes)
         waits = static_cast<std::uint64_t>(std::llround(static_cast<double>(waits) * static_cast<double>(bytes) /
                                                         static_cast<double>(life_bytes)));
-    out.inBlocks = read_size > 0 ? proc_transfers(out.readBytes, read_size)
-                                 : proc_account_transfers(out.readBytes, waits, true);
+    if (read_size > 0) {
+        out.inBlocks = proc_transfers(out.readBytes, read_size);
+        waits -= std::min(waits, out.inBlocks);   // the reads' waits
+    } else {
+        out.inBlocks = proc_account_transfers(out.readBytes, waits, true);
+    }
     out.outBlocks = write_size > 0 ? proc_transfers(out.writtenBytes, write_size)
                                    : proc_account_transfers(out.writtenBytes, waits, false);
 }

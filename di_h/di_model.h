@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "lib_avltree.h"
 
@@ -283,6 +284,13 @@ struct MergProcRec {
     // and its transfer size is its bytes over its transfers.
     double storage_bytes;
     std::int32_t measured_io;
+    // Which process of its id the record is (Unix reductions): when it
+    // started where its collector said (seconds since the epoch, 0 not
+    // said), whether the record of its end was met, and whether a later
+    // process of its id has a record of its own.
+    double start_time;
+    std::int32_t ended;
+    std::int32_t superseded;
 };
 
 struct MergPpdRec {
@@ -443,6 +451,14 @@ void initInfoDI(int forget);
 // refused with LIB_TREE_ABSENT and a warning.
 
 int FindSrcPid(std::int64_t pid, MergProcRec **out, int create, std::size_t size = sizeof(MergProcRec));
+// A process id may stand for several processes of the period, one after
+// the other (ids are reused): FindSrcPid answers the latest. StartSrcPid
+// makes the record of a further process of `pid` (LIB_TREE_CREATED), which
+// FindSrcPid answers from then on; the first of a pid is made as
+// FindSrcPid makes it. EachSrcPid calls `visit` with the pid's records,
+// the latest first, until it answers true; that record, or null.
+int StartSrcPid(std::int64_t pid, MergProcRec **out, std::size_t size = sizeof(MergProcRec));
+MergProcRec *EachSrcPid(std::int64_t pid, const std::function<bool(MergProcRec *)> &visit);
 int FindDestDisk(MergProcRec *process, const char *disk_name, MergPpdRec **out, int create,
                  std::size_t size = sizeof(MergPpdRec));
 int FindDisk(const char *name, MergDiskRec **out, int create);

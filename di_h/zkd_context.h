@@ -227,6 +227,13 @@ struct ZkdCtxProc {
     // bytes it read from and wrote to storage.
     float livedSeconds;
     std::int32_t storageMeasured;
+    // Collectors that say so: when the process started, seconds since the
+    // epoch (0 not said); whether it was first seen since the previous dump
+    // (1) or at or before it (-1; 0 not said); whether the record is the
+    // one of its end (1).
+    double startTime;
+    std::int32_t newSinceDump;
+    std::int32_t endRecord;
     std::int32_t priority;
     ZkdTimeStamp recordTime;
 };

@@ -131,6 +131,7 @@ struct ProcessSample_SUN {
     std::int64_t livedUs;          // 427: microseconds lived in the interval; 0 not known
     std::uint64_t readBytes;       // 428: bytes read from storage in the interval
     std::uint64_t writtenBytes;    // 429: bytes written to storage in the interval
+    std::int64_t startUs;          // 430: when the process started, microseconds since the epoch; 0 not known
     std::int32_t firstSeen;        // no field
     char command[256];             // 415 (width 255)
     char user[256];                // 421 (width 255)

@@ -112,7 +112,9 @@ std::string day_write(const std::string &folder, int index, DaySize size) {
                      .Int(1503, 9e7 * load).Int(1505, 50000 * load).Int(1506, 4e7 * load).Put(15, now, file);
         for (int p = 0; p < procs && ok; ++p) {
             const double cpu = (p % programs == 0 ? 20.0 : 2.0) * load * DayNoise();
-            ok = DayRecord(ProcessClass_SUN).Int(402, 1000 + p).Int(406, 1).Int(410, cpu * 0.8e9).Int(411, cpu * 0.2e9)
+            // Each process is new in the first dump (401 0) and known after it (1).
+            ok = DayRecord(ProcessClass_SUN).Int(401, dump == 0 ? 0 : 1).Int(402, 1000 + p).Int(406, 1)
+                     .Int(410, cpu * 0.8e9).Int(411, cpu * 0.2e9)
                      .Int(413, 100 * DayNoise()).Int(414, 50 * DayNoise())
                      .Text(415, "/opt/app/bin/prog" + std::to_string(p % programs) + " -d")
                      .Text(421, "user" + std::to_string(p % users)).Int(422, interval).Int(423, 59)

@@ -144,7 +144,10 @@ int main(int argc, char **argv) {
             sys_s += 0.2 * cpu;
             reads += r;
             writes += w;
+            // Each process was first seen in the first dump (0) and known
+            // at every dump after it (1).
             ok = ok && Record(ProcessClass_SUN)
+                           .Int(401, dump == 0 ? 0 : 1)
                            .Int(402, p.pid)
                            .Int(403, p.uid)
                            .Int(406, p.ppid)

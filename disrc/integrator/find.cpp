@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "di_cmdline.h"
 #include "di_model.h"
@@ -156,11 +157,27 @@ int find_image_walk(Tnode *node, std::int16_t number, const char **out) {
 
 }  // namespace
 
-int FindSrcPid(std::int64_t pid, MergProcRec **out, int create, std::size_t size) {
+namespace {
+
+// The processes of one id in the period: the first is filed under the id
+// itself, the n-th after it under id + n * 2^33 (ids of every platform lie
+// within 33 bits), so that each has its own node. How many came after the
+// first, by id; emptied with the process tree.
+std::unordered_map<std::int64_t, std::int64_t> find_later_processes;
+constexpr std::int64_t find_later_step = std::int64_t{1} << 33;
+
+bool find_may_repeat(std::int64_t pid) { return pid > -(find_later_step / 2) && pid < find_later_step / 2; }
+
+std::int64_t find_later_count(std::int64_t pid) {
+    const auto at = find_later_processes.find(pid);
+    return at == find_later_processes.end() ? 0 : at->second;
+}
+
+int find_process_at(std::int64_t key, MergProcRec **out, int create, std::size_t size) {
     if (size < sizeof(MergProcRec)) size = sizeof(MergProcRec);
     void *data = nullptr;
     const int status = find_or_create(
-        &root, &pid, sizeof pid, IntCompare, &data, create, size,
+        &root, &key, sizeof key, IntCompare, &data, create, size,
         [](void *record) {
             static_cast<MergProcRec *>(record)->proc_number = static_cast<std::int32_t>(merg_fid_rec.n_process);
             ++merg_fid_rec.n_process;
@@ -168,6 +185,37 @@ int FindSrcPid(std::int64_t pid, MergProcRec **out, int create, std::size_t size
         false);
     *out = static_cast<MergProcRec *>(data);
     return status;
+}
+
+}  // namespace
+
+int FindSrcPid(std::int64_t pid, MergProcRec **out, int create, std::size_t size) {
+    if (!root) find_later_processes.clear();   // a new period
+    const std::int64_t later = find_may_repeat(pid) ? find_later_count(pid) : 0;
+    return find_process_at(pid + later * find_later_step, out, create, size);
+}
+
+int StartSrcPid(std::int64_t pid, MergProcRec **out, std::size_t size) {
+    MergProcRec *latest = nullptr;
+    const int status = FindSrcPid(pid, &latest, 1, size);
+    if (status != LIB_TREE_OK || !find_may_repeat(pid)) {
+        *out = latest;
+        return status;
+    }
+    const std::int64_t later = find_later_count(pid) + 1;
+    const int made = find_process_at(pid + later * find_later_step, out, 1, size);
+    if (made == LIB_TREE_CREATED) find_later_processes[pid] = later;
+    return made;
+}
+
+MergProcRec *EachSrcPid(std::int64_t pid, const std::function<bool(MergProcRec *)> &visit) {
+    if (!root) find_later_processes.clear();
+    for (std::int64_t n = find_may_repeat(pid) ? find_later_count(pid) : 0; n >= 0; --n) {
+        MergProcRec *p = nullptr;
+        find_process_at(pid + n * find_later_step, &p, 0, sizeof(MergProcRec));
+        if (p && visit(p)) return p;
+    }
+    return nullptr;
 }
 
 int FindDestDisk(MergProcRec *process, const char *disk_name, MergPpdRec **out, int create, std::size_t size) {

@@ -2,6 +2,7 @@
 #include "reduce_steps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,6 +167,30 @@ void DiProcessSequence::NextInterval() {
     next_ = 0;
 }
 
+namespace {
+
+// Start times of one process as its collector writes them are the same to
+// the microsecond; those of two processes that had one id differ by at least
+// the first one's life.
+constexpr double kReduceSameStart = 1e-3;
+
+bool reduce_same_start(const MergProcRec &p, const ZkdCtxProc &r) {
+    return std::abs(p.start_time - r.startTime) < kReduceSameStart;
+}
+
+// Whether the record `r` goes on the process `latest`, the latest of its
+// id in the period. Where both starts are known, they tell. Otherwise a
+// process first seen since the collector's previous dump is a new one, and
+// nothing follows the record of a process's end but a new process (or a
+// second end record: what its exit account added after its end was written).
+bool reduce_goes_on(const MergProcRec &latest, const ZkdCtxProc &r) {
+    if (latest.start_time > 0 && r.startTime > 0) return reduce_same_start(latest, r);
+    if (r.newSinceDump > 0) return false;
+    return !latest.ended || r.endRecord;
+}
+
+}  // namespace
+
 MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
                                const char *more_idle, int *idle_seen, bool *created, DiProcessSequence *sequence) {
     *created = false;
@@ -175,14 +200,29 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
         if (++*idle_seen > 1) std::fputs(more_idle, stdout);
         return nullptr;
     }
-    if (MergProcRec *expected = sequence ? sequence->Expect(r->pid) : nullptr) {
-        sequence->Seen(r->pid, expected);
-        return expected;
+    // A process is its id and its start: ids are reused, within minutes on
+    // a busy machine, and each process that had the id is one of its own.
+    MergProcRec *p = sequence ? sequence->Expect(r->pid) : nullptr;
+    if (p && (p->superseded || !reduce_goes_on(*p, *r))) p = nullptr;
+    MergProcRec *latest = nullptr;
+    if (!p) {
+        FindSrcPid(r->pid, &latest, 0);
+        if (latest && reduce_goes_on(*latest, *r)) p = latest;
+        // An earlier process of the id (what its exit account added after
+        // a later one took the id).
+        else if (latest && r->startTime > 0)
+            p = EachSrcPid(r->pid, [r](MergProcRec *q) { return q->start_time > 0 && reduce_same_start(*q, *r); });
     }
-    MergProcRec *p = nullptr;
-    const int found = FindSrcPid(r->pid, &p, 1);
-    if (p && sequence) sequence->Seen(r->pid, p);
-    if (!p || found != LIB_TREE_CREATED) return p;
+    int found = LIB_TREE_OK;
+    if (!p) found = latest ? StartSrcPid(r->pid, &p) : FindSrcPid(r->pid, &p, 1);
+    if (!p) return nullptr;
+    if (sequence) sequence->Seen(r->pid, p);
+    if (r->endRecord) p->ended = 1;
+    if (found != LIB_TREE_CREATED) {
+        if (p->start_time <= 0) p->start_time = r->startTime;
+        return p;
+    }
+    if (latest && latest != p) latest->superseded = 1;
     *created = true;
     p->weight = 1.0;
     DiReduceCopy(p->command_full, sizeof p->command_full, r->command);
@@ -190,10 +230,38 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
     DiReduceCopy(p->user_name, sizeof p->user_name, r->userName);
     p->pid = r->pid;
     p->ppid = r->parentPid;
+    p->start_time = r->startTime;
     if (r->ttyName && r->ttyName[0]) DiReduceCopy(p->terminal, sizeof p->terminal, r->ttyName);
     else DiReduceCopy(p->terminal, sizeof p->terminal, "*");
     p->first_seen = totals->proc_intervals * totals->interval_seconds;
     return p;
+}
+
+std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
+    std::vector<const ZkdCtxProc *> records;
+    std::vector<std::int32_t> pids;
+    for (const ZkdCtxProc *r = list; r; r = r->next) {
+        records.push_back(r);
+        pids.push_back(r->pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    std::vector<std::int32_t> repeated;
+    for (std::size_t i = 1; i < pids.size(); ++i)
+        if (pids[i] == pids[i - 1] && (repeated.empty() || repeated.back() != pids[i])) repeated.push_back(pids[i]);
+    if (repeated.empty()) return records;
+    std::vector<const ZkdCtxProc *> order;
+    std::vector<std::int32_t> placed;
+    for (const ZkdCtxProc *r : records) {
+        if (!std::binary_search(repeated.begin(), repeated.end(), r->pid)) {
+            order.push_back(r);
+            continue;
+        }
+        if (std::find(placed.begin(), placed.end(), r->pid) != placed.end()) continue;
+        placed.push_back(r->pid);
+        for (auto at = records.rbegin(); at != records.rend(); ++at)
+            if ((*at)->pid == r->pid) order.push_back(*at);
+    }
+    return order;
 }
 
 void DiReduceAverage(std::initializer_list<double *> values, double n) {

@@ -117,13 +117,23 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
 
 // The process record of the collector's process record `r`, made on first
-// sight (*created then true). Null for a process without a command or the
+// sight (*created then true). A process is its id and its start: a record
+// of another start than the records of its id so far, or (where starts are
+// not known) of a process first seen since the collector's previous dump,
+// or one after the record of the id's process's end, starts a record of
+// its own. Null for a process without a command or the
 // idle process named `idle`; a second idle process in one interval
 // (counted in *idle_seen) prints `more_idle`. `sequence` (may be null)
 // finds the record without a search when it comes in last interval's order.
 MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
                                const char *more_idle, int *idle_seen, bool *created,
                                DiProcessSequence *sequence = nullptr);
+
+// The process records of an interval in the order the reduction takes them:
+// as the reader gives them (the latest written first), but the records of an
+// id that comes more than once (processes that had it one after the other)
+// together, where its latest comes, in the order they were written.
+std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list);
 
 // Divides every value by `n`.
 void DiReduceAverage(std::initializer_list<double *> values, double n);

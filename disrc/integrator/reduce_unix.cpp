@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "di_driver.h"
 #include "di_readers.h"
@@ -303,7 +304,7 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 
 void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
-    for (const ZkdCtxProc *r = list; r; r = r->next) {
+    for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
                                            &idle_seen, &created, &sequence);

@@ -177,18 +177,20 @@ constinit std::array<ClassFieldDef, 24> tables_process_sun = tables_process_sun_
 
 // The collector's process record: the fields above, then what only it
 // measures (427 the time a process lived in the interval, 428 and 429 the
-// bytes it read from and wrote to storage). After the others, so that a
-// reader that knows the fields above only reads them all.
-constexpr std::array<ClassFieldDef, 27> tables_build_process_measured_sun() {
-    std::array<ClassFieldDef, 27> t{};
+// bytes it read from and wrote to storage, 430 when it started, which tells
+// it from another process that had its id before). After the others, so
+// that a reader that knows the fields above only reads them all.
+constexpr std::array<ClassFieldDef, 28> tables_build_process_measured_sun() {
+    std::array<ClassFieldDef, 28> t{};
     std::size_t i = 0;
     for (; tables_process_sun_rows[i].fieldId != 0; ++i) t[i] = tables_process_sun_rows[i];
     t[i++] = tables_row(427, offsetof(ProcessSample_SUN, livedUs), T4);
     t[i++] = tables_row(428, offsetof(ProcessSample_SUN, readBytes), T4);
     t[i++] = tables_row(429, offsetof(ProcessSample_SUN, writtenBytes), T4);
+    t[i++] = tables_row(430, offsetof(ProcessSample_SUN, startUs), T4);
     return t;
 }
-constinit std::array<ClassFieldDef, 27> tables_process_measured_sun = tables_build_process_measured_sun();
+constinit std::array<ClassFieldDef, 28> tables_process_measured_sun = tables_build_process_measured_sun();
 
 constexpr std::array<ClassFieldDef, 121> tables_build_net_sun() {
     std::array<ClassFieldDef, 121> t{};

@@ -13,6 +13,7 @@
 #include <linux/acct.h>
 #include <linux/genetlink.h>
 #include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <linux/taskstats.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,7 +23,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -34,7 +37,7 @@ namespace {
 
 // What the threads of one process did, summed.
 struct ExitSums {
-    uint64_t utime_us = 0, stime_us = 0, minflt = 0, majflt = 0;
+    uint64_t utime_us = 0, stime_us = 0, minflt = 0, majflt = 0, blkio = 0;
     solsrc::ThreadIo io;
     bool leader_seen = false;
     std::string leader_name;
@@ -48,7 +51,12 @@ struct ExitState {
     int fd = -1;
     std::uint16_t family = 0;
     std::unordered_map<pid_t, ExitSums> threads;   // ended threads of live processes, by process
+    std::vector<prexit_t> pending;   // accounts taken from the socket, not yet read
+    int overflows = 0;               // times the socket said it dropped accounts, since the last read
+    int pending_lost = 0;            // accounts dropped for want of room in `pending`, since the last read
     int reads = 0;
+    std::uint32_t drops = 0;       // the socket's count of messages it dropped, at the last read
+    bool drops_counted = false;    // the system tells that count
 };
 
 ExitState &exit_state() {
@@ -56,7 +64,20 @@ ExitState &exit_state() {
     return state;
 }
 
-constexpr int kExitRecvBuffer = 8 << 20;   // accounts of a busy machine's scan interval
+// The socket's buffer holds the accounts that come while the reader is away
+// (an account takes about 2.4 KB of it; the kernel doubles what is asked):
+// 32 MB hold some 27,000, twenty seconds of a machine that starts 1,400
+// processes a second. VANTREL_EXITACCT_BUFFER (bytes, 4096 to 1 GB) sets
+// another size.
+constexpr int kExitRecvBuffer = 32 << 20;
+
+int exit_buffer_size() {
+    const char *text = std::getenv("VANTREL_EXITACCT_BUFFER");
+    if (!text || !*text) return kExitRecvBuffer;
+    char *end = nullptr;
+    const long long size = std::strtoll(text, &end, 10);
+    return *end == '\0' && size >= 4096 && size <= (1LL << 30) ? static_cast<int>(size) : kExitRecvBuffer;
+}
 
 // ---- Netlink messages -----------------------------------------------------------
 
@@ -144,6 +165,18 @@ std::string exit_online_cpus() {
     return "0-" + std::to_string(n > 1 ? n - 1 : 0);
 }
 
+// The socket's count of the messages it dropped for want of room (each an
+// account of a thread that ended); false where the system does not tell it.
+bool exit_socket_drops(int fd, std::uint32_t &drops) {
+    std::uint32_t meminfo[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof meminfo;
+    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, meminfo, &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t))
+        return false;
+    drops = meminfo[SK_MEMINFO_DROPS];
+    return true;
+}
+
 int exit_open_netlink(ExitState &s) {
     const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_GENERIC);
     if (fd < 0) {
@@ -158,8 +191,9 @@ int exit_open_netlink(ExitState &s) {
     // A larger buffer than the default holds the accounts of a busy
     // machine's scan interval; forcing it needs the privilege the
     // registration needs too.
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kExitRecvBuffer, sizeof kExitRecvBuffer) != 0)
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kExitRecvBuffer, sizeof kExitRecvBuffer);
+    const int buffer = exit_buffer_size();
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     // The answers to the requests below come at once; a bound on the wait
     // all the same.
     const timeval wait{2, 0};
@@ -179,6 +213,8 @@ int exit_open_netlink(ExitState &s) {
         return fail(errno == EACCES ? EPERM : errno);
     s.fd = fd;
     s.family = family;
+    s.drops = 0;
+    s.drops_counted = exit_socket_drops(fd, s.drops);
     return 0;
 }
 
@@ -223,13 +259,14 @@ prexit_t exit_account(pid_t pid, pid_t ppid, uid_t uid, gid_t gid, const std::st
     u.pr_inblk = sums.io.rbytes / 512;
     u.pr_oublk = sums.io.wbytes / 512;
     e.pr_calls_exact = calls_exact ? 1 : 0;
+    e.pr_blkio = sums.blkio;
     return e;
 }
 
 // One thread's record: added to its process's sums; the last thread of a
 // process gives the process's account.
 void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t attr_tgid,
-                      std::vector<prexit_t> &ended) {
+                      const timestruc_t &arrived, std::vector<prexit_t> &ended) {
     const pid_t thread = ts.ac_pid ? static_cast<pid_t>(ts.ac_pid) : attr_pid;
     // Kernels before version 12 of the record do not name the process of a
     // thread: its own id stands for it then.
@@ -251,6 +288,8 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
     sums.stime_us += system;
     sums.minflt += ts.ac_minflt;
     sums.majflt += ts.ac_majflt;
+    // Counted only while delay accounting is on (0 otherwise).
+    sums.blkio += ts.blkio_count;
     sums.io += {ts.read_char, ts.write_char, ts.read_syscalls, ts.write_syscalls, ts.read_bytes, ts.write_bytes};
     const time_t begun = ts.version >= 10 && ts.ac_btime64 ? static_cast<time_t>(ts.ac_btime64)
                                                          : static_cast<time_t>(ts.ac_btime);
@@ -268,11 +307,13 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
         sums.leader_seen ? sums.leader_name : std::string(ts.ac_comm, strnlen(ts.ac_comm, sizeof ts.ac_comm));
     ended.push_back(exit_account(process, static_cast<pid_t>(ts.ac_ppid), ts.ac_uid, ts.ac_gid, name, start, life_us,
                                  sums, false));
+    ended.back().pr_ended = arrived;
     s.threads.erase(process);
 }
 
 // The nested record of an AGGR_PID or AGGR_TGID attribute.
-void exit_take_aggregate(ExitState &s, const char *at, int length, std::vector<prexit_t> &ended) {
+void exit_take_aggregate(ExitState &s, const char *at, int length, const timestruc_t &arrived,
+                         std::vector<prexit_t> &ended) {
     pid_t pid = 0, tgid = 0;
     const taskstats *found = nullptr;
     taskstats copy{};
@@ -299,22 +340,44 @@ void exit_take_aggregate(ExitState &s, const char *at, int length, std::vector<p
     }
     // A process's whole record (AGGR_TGID) holds only delay figures: the
     // threads' records are summed instead.
-    if (found && pid) exit_take_record(s, *found, pid, tgid, ended);
+    if (found && pid) exit_take_record(s, *found, pid, tgid, arrived, ended);
 }
 
-int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
+// The accounts lost since the last read: what the socket dropped, or, where
+// it does not tell, one for each time it said that it dropped some.
+int exit_count_lost(ExitState &s, int overflows) {
+    std::uint32_t drops = 0;
+    if (!s.drops_counted || !exit_socket_drops(s.fd, drops)) return overflows;
+    const std::uint32_t lost = drops - s.drops;   // modulo 2^32, as the socket counts
+    s.drops = drops;
+    if (lost == 0) return overflows;
+    constexpr auto most = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::min(lost, most));
+}
+
+// What the accounts waiting to be read may hold: beyond it, accounts are
+// dropped and counted as lost.
+constexpr std::size_t kExitPendingMost = 1 << 18;
+
+// Takes the accounts the socket holds into s.pending, each stamped with when
+// it was taken.
+int exit_drain_netlink(ExitState &s) {
     alignas(nlmsghdr) static char buffer[65536];
+    std::vector<prexit_t> taken;
     for (;;) {
         const ssize_t n = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             if (errno == ENOBUFS) {
-                if (lost) ++*lost;
+                ++s.overflows;
                 continue;
             }
             return -1;
         }
+        timestruc_t arrived{};
+        sol_process_clock(&arrived);
+        taken.clear();
         ssize_t left = n;
         for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, static_cast<unsigned>(left));
              h = NLMSG_NEXT(h, left)) {
@@ -327,10 +390,14 @@ int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
                 const auto *a = reinterpret_cast<const nlattr *>(at);
                 if (a->nla_len < NLA_HDRLEN || a->nla_len > length) break;
                 if (a->nla_type == TASKSTATS_TYPE_AGGR_PID)
-                    exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, ended);
+                    exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, arrived, taken);
                 length -= NLA_ALIGN(a->nla_len);
                 at += NLA_ALIGN(a->nla_len);
             }
+        }
+        for (const prexit_t &account : taken) {
+            if (s.pending.size() < kExitPendingMost) s.pending.push_back(account);
+            else ++s.pending_lost;
         }
     }
 }
@@ -339,8 +406,8 @@ int exit_read_netlink(ExitState &s, std::vector<prexit_t> &ended, int *lost) {
 
 // proc/exitacct of a fixture tree: one ended process a line, "pid ppid uid
 // gid name start_ticks life_us utime_us stime_us minflt majflt rchar wchar
-// syscr syscw read_bytes write_bytes"; read once, then emptied. Its call
-// counts are taken as Linux gives them (rounded down to 1024s).
+// syscr syscw read_bytes write_bytes [blkio]"; read once, then emptied. Its
+// call counts are taken as Linux gives them (rounded down to 1024s).
 int exit_read_fixture(std::vector<prexit_t> &ended) {
     const std::string path = SolPath("/proc/exitacct");
     std::string text;
@@ -361,6 +428,7 @@ int exit_read_fixture(std::vector<prexit_t> &ended) {
               sums.minflt >> sums.majflt >> sums.io.rchar >> sums.io.wchar >> sums.io.syscr >> sums.io.syscw >>
               sums.io.rbytes >> sums.io.wbytes))
             continue;
+        if (!(in >> sums.blkio)) sums.blkio = 0;
         const auto start = static_cast<time_t>(btime + start_ticks / 100);
         ended.push_back(exit_account(static_cast<pid_t>(pid), static_cast<pid_t>(ppid), static_cast<uid_t>(uid),
                                      static_cast<gid_t>(gid), name, start, life_us, sums, false));
@@ -411,6 +479,22 @@ int sol_exitacct_open() {
     return 0;
 }
 
+int sol_exitacct_fd() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.open && !s.fixture ? s.fd : -1;
+}
+
+int sol_exitacct_take() {
+    ExitState &s = exit_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.open) {
+        errno = EBADF;
+        return -1;
+    }
+    return s.fixture ? 0 : exit_drain_netlink(s);
+}
+
 bool sol_exitacct_is_open() {
     ExitState &s = exit_state();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -426,8 +510,11 @@ int sol_exitacct_read(std::vector<prexit_t> &ended, int *lost) {
         return -1;
     }
     if (s.fixture) return exit_read_fixture(ended);
-    int overflowed = 0;
-    const int result = exit_read_netlink(s, ended, &overflowed);
+    const int result = exit_drain_netlink(s);
+    ended.insert(ended.end(), s.pending.begin(), s.pending.end());
+    s.pending.clear();
+    const int overflowed = exit_count_lost(s, s.overflows) + s.pending_lost;
+    s.overflows = s.pending_lost = 0;
     if (lost) *lost = overflowed;
     // The threads of a process whose last record was lost would stay here
     // for ever: now and then, and after a loss, those of processes that are
@@ -453,4 +540,6 @@ void sol_exitacct_close() {
     s.open = false;
     s.fixture = false;
     s.threads.clear();
+    s.pending.clear();
+    s.overflows = s.pending_lost = 0;
 }

@@ -191,6 +191,14 @@ struct prexit_t {
     // 0 where the system gives the read and write call counts only in whole
     // thousands (1024s, Linux): they then bound the true counts from below.
     int pr_calls_exact;
+    // Times the process waited for a transfer of a disk to end (synchronous
+    // block I/O), where the system counts them (Linux delay accounting); 0
+    // where it gives no count.
+    uint64_t pr_blkio;
+    // When the account was taken from the system, on the clock of the start
+    // times (sol_process_clock): the process ended at or a little before it
+    // ({0, 0} where not known).
+    timestruc_t pr_ended;
 };
 
 // Opens the accounting of the processes that end: from then on the last
@@ -200,10 +208,20 @@ struct prexit_t {
 int sol_exitacct_open();
 // Whether it is open.
 bool sol_exitacct_is_open();
+// A descriptor that is readable while accounts wait to be taken (-1 where
+// there is none to watch: not open, or a fixture tree), and the taking of
+// them: a caller that watches it and takes them as they come keeps the
+// system's buffer from overflowing between reads, and each account's
+// pr_ended close to the process's end. 0, or -1 with errno (EBADF: not
+// open).
+int sol_exitacct_fd();
+int sol_exitacct_take();
 // Appends the accounts of the processes that ended since the last read, in
 // the order they ended, and forgets them. *lost (may be null) is set to the
-// number of times accounts were lost since the last read because they came
-// faster than they were read. 0 done; -1 with errno (EBADF: not open).
+// number of accounts (one a thread that ended) lost since the last read
+// because they came faster than they were read: at least 1 where the system
+// said that some were lost but not how many. 0 done; -1 with errno (EBADF:
+// not open).
 int sol_exitacct_read(std::vector<prexit_t> &ended, int *lost = nullptr);
 // Closes it (the accounts not read are dropped).
 void sol_exitacct_close();

@@ -44,13 +44,15 @@ struct ProcIo {
 
 struct ProcessRecord {
     ProcessSample_SUN sample{};   // in the table: cumulative counters and CPU ns
-    std::time_t first_seen = 0;
+    std::int64_t first_dump = 0;  // the written dumps before it was first met
     timestruc_t raw_user{}, raw_system{}, raw_trap{};
     timestruc_t start{};          // tells a reused process id from its old process
+    double began = 0;             // known from its account alone: its end less its life (0 not known)
     char name[PRFNSZ] = {};       // program name
     ProcIo io;                    // cumulative, as of the latest scan or the last account
     ProcIo io_written;            // io as the previous record was written
     bool calls_exact = true;      // io's call counts are exact (an account may round them)
+    std::uint64_t blkio = 0;      // its account's count of its waits for disk transfers (0 none counted)
     double read_size = 0;         // bytes a read call, a write call, at the latest exact reading
     double write_size = 0;
     double seen_at = 0;           // process clock of the latest scan that found it
@@ -68,21 +70,14 @@ struct ProcessEntry {
     bool replaced = false;   // its process id now belongs to a newer process
 };
 
-// The call sizes last seen for a program: a process of it that a scan never
-// read is taken to use them.
-struct ProcSizes {
-    double read = 0, write = 0;
-};
-
 std::vector<std::list<ProcessEntry>> proc_table;
 pid_t proc_own_pid = 0;
-std::time_t proc_last_dump = 0;
-double proc_last_dump_at = 0;   // process clock of the previous dump
-std::unordered_map<std::string, ProcSizes> proc_program_sizes;
+double proc_last_dump_at = 0;   // process clock of the previous dump (or of the first scan)
+std::int64_t proc_dumps_written = 0;
 bool proc_accounting_tried = false;
 int proc_accounting_error = 0;      // errno of the failed opening, 0 when open
 bool proc_accounting_logged = false;
-bool proc_loss_logged = false;      // once a dump
+std::int64_t proc_accounts_lost = 0;   // in the interval being written
 
 const char *proc_state_name(int state) {
     static const char *const names[] = {"sleeping", "runnable", "zombie", "stopped", "idle", "onproc"};
@@ -136,13 +131,11 @@ ProcIo proc_io_of(const prusage_t &usage) {
     return {usage.pr_rchar, usage.pr_wchar, usage.pr_syscr, usage.pr_syscw, usage.pr_rbytes, usage.pr_wbytes};
 }
 
-// The call sizes of an exact reading of a process, kept for it and for its program.
+// The call sizes of an exact reading of a process.
 void proc_learn_sizes(ProcessRecord &rec) {
     if (!rec.calls_exact) return;
-    ProcSizes &program = proc_program_sizes[rec.name];
-    if (rec.io.syscr > 0) program.read = rec.read_size = static_cast<double>(rec.io.rchar) / static_cast<double>(rec.io.syscr);
-    if (rec.io.syscw > 0) program.write = rec.write_size = static_cast<double>(rec.io.wchar) / static_cast<double>(rec.io.syscw);
-    if (proc_program_sizes.size() > 4096) proc_program_sizes.clear();   // a bound; they are learnt again
+    if (rec.io.syscr > 0) rec.read_size = static_cast<double>(rec.io.rchar) / static_cast<double>(rec.io.syscr);
+    if (rec.io.syscw > 0) rec.write_size = static_cast<double>(rec.io.wchar) / static_cast<double>(rec.io.syscw);
 }
 
 // What the process is called: its program name and its command (the
@@ -176,8 +169,8 @@ void NewProcessInfo(ProcessRecord &rec, const psinfo_t &info, const lwpsinfo_t &
     s.ppid = info.pr_ppid;
     s.imageKB = info.pr_size;
     s.residentKB = info.pr_rssize;
-    rec.first_seen = ZkduNow();
-    s.firstSeen = static_cast<std::int32_t>(rec.first_seen);
+    s.firstSeen = static_cast<std::int32_t>(ZkduNow());
+    rec.first_dump = proc_dumps_written;
     rec.start = info.pr_start;
     proc_take_names(rec, info, lwp);
     s.status = lwp.pr_state == SZOMB ? 3 : 0;
@@ -248,6 +241,7 @@ void proc_finish(ProcessRecord &rec, const prexit_t &account, double now) {
     raise(rec.io.rbytes, last.rbytes);
     raise(rec.io.wbytes, last.wbytes);
     if (!account.pr_calls_exact) rec.calls_exact = false;
+    rec.blkio = account.pr_blkio;
     // It ran another program since the last scan (a child that a scan met
     // between its fork and its exec): its work is that program's.
     if (account.info.pr_fname[0] && std::strncmp(rec.name, account.info.pr_fname, sizeof rec.name) != 0) {
@@ -280,10 +274,14 @@ void proc_add_ended(const prexit_t &account, double now) {
     rec.sample.majorFaults = u.pr_majf;
     rec.io = proc_io_of(u);
     rec.calls_exact = account.pr_calls_exact != 0;
+    rec.blkio = account.pr_blkio;
     proc_learn_sizes(rec);
     rec.ended = true;
     rec.life = proc_seconds(u.pr_rtime);
     rec.end_at = now;
+    // Its start as written: the account gives it to the second only, too
+    // coarse to tell it from another process that had its id that second.
+    if (account.pr_ended.tv_sec > 0) rec.began = proc_seconds(account.pr_ended) - rec.life;
     // What is left of it, a zombie its parent has not waited for yet, may
     // still be in /proc: the record stays (silent once written) until a scan
     // finds it gone, so that no scan takes the zombie for a process of its
@@ -324,11 +322,9 @@ void proc_take_accounts() {
     if (proc_table.empty() || !sol_exitacct_is_open()) return;
     std::vector<prexit_t> ended;
     int lost = 0;
-    if (sol_exitacct_read(ended, &lost) != 0) return;
-    if (lost > 0 && !proc_loss_logged) {
-        ZkduLog(1, "Exit accounting: accounts of ended processes came faster than they were read; some were lost\n");
-        proc_loss_logged = true;
-    }
+    // (A failed read keeps the accounts it read before it failed.)
+    sol_exitacct_read(ended, &lost);
+    proc_accounts_lost += lost;
     if (ended.empty()) return;
     const double now = proc_clock();
     for (const prexit_t &account : ended) proc_take_account(account, now);
@@ -347,6 +343,13 @@ struct ProcScan {
 void ZkduOpenExitAccounting() {
     proc_accounting_tried = true;
     proc_accounting_error = sol_exitacct_open() == 0 ? 0 : (errno != 0 ? errno : ENOSYS);
+}
+
+int ZkduExitAccountsFd() { return cmdline.process ? sol_exitacct_fd() : -1; }
+
+void ZkduTakeExitAccounts() {
+    if (sol_exitacct_take() != 0 && errno != EBADF)
+        ZkduVerbose(1, "Exit accounting: taking the accounts failed, %s\n", std::strerror(errno));
 }
 
 int CreateProcesses() {
@@ -453,6 +456,12 @@ void ScanProcesses() {
             NewProcessInfo(entry->record, info, lwp);
             entry->record.seen_at = now;
             entry->seen = 1;
+            // Its counters wait for the next scan; the size of its calls so
+            // far is known now (should it end before then, its account
+            // gives its bytes but not how they were moved).
+            const ProcIo io = proc_io_of(usage);
+            if (io.syscr > 0) entry->record.read_size = static_cast<double>(io.rchar) / static_cast<double>(io.syscr);
+            if (io.syscw > 0) entry->record.write_size = static_cast<double>(io.wchar) / static_cast<double>(io.syscw);
             // An ended process met for the first time: without the exit
             // accounting its figures now are all there is of it (with it,
             // its account gives them).
@@ -486,6 +495,71 @@ void Calculate_TotalCPU() {
 
 std::uint64_t proc_less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
+// What the whole disks moved: an account that counts no transfers of its
+// own has its bytes taken at the disks' mean transfer size of the interval.
+struct ProcDiskTotals {
+    std::uint32_t reads = 0, writes = 0;   // as the statistics keep them (32 bits, wrapping)
+    std::uint64_t read_bytes = 0, written_bytes = 0;
+};
+
+struct ProcDiskSums {
+    double reads = 0, writes = 0, read_bytes = 0, written_bytes = 0;
+};
+
+ProcDiskTotals proc_disks_last;    // at the previous dump
+ProcDiskSums proc_disks_seen;      // the intervals' sums since the first pass
+ProcDiskSums proc_disks_interval;  // the interval being written
+
+ProcDiskTotals proc_read_disks() {
+    ProcDiskTotals t;
+    kstat_ctl_t *kc = kstat_open();
+    if (!kc) return t;
+    for (kstat_t *ks = kc->kc_chain; ks; ks = ks->ks_next) {
+        if (std::strcmp(ks->ks_class, "disk") != 0) continue;
+        kstat_io_t io{};
+        if (kstat_read(kc, ks, &io) == -1) continue;
+        t.reads += io.reads;
+        t.writes += io.writes;
+        t.read_bytes += io.nread;
+        t.written_bytes += io.nwritten;
+    }
+    kstat_close(kc);
+    return t;
+}
+
+// The disks' transfers of the interval that ends now (at the first pass:
+// the start).
+void proc_take_disks(bool first) {
+    const ProcDiskTotals now = proc_read_disks();
+    const ProcDiskTotals was = proc_disks_last;
+    proc_disks_last = now;
+    if (first) {
+        proc_disks_seen = proc_disks_interval = ProcDiskSums{};
+        return;
+    }
+    // (A disk that went away leaves less than before: the bytes then count
+    // as not known.)
+    auto bytes = [](std::uint64_t a, std::uint64_t b) { return a >= b ? static_cast<double>(a - b) : 0.0; };
+    proc_disks_interval = {static_cast<double>(static_cast<std::uint32_t>(now.reads - was.reads)),
+                           static_cast<double>(static_cast<std::uint32_t>(now.writes - was.writes)),
+                           bytes(now.read_bytes, was.read_bytes), bytes(now.written_bytes, was.written_bytes)};
+    proc_disks_seen.reads += proc_disks_interval.reads;
+    proc_disks_seen.writes += proc_disks_interval.writes;
+    proc_disks_seen.read_bytes += proc_disks_interval.read_bytes;
+    proc_disks_seen.written_bytes += proc_disks_interval.written_bytes;
+}
+
+// The disks' mean read (or write) size of the interval; where they moved
+// nothing in it, since the collector started; 0 where never.
+double proc_disk_size(bool read) {
+    for (const ProcDiskSums *sums : {&proc_disks_interval, &proc_disks_seen}) {
+        const double count = read ? sums->reads : sums->writes;
+        const double bytes = read ? sums->read_bytes : sums->written_bytes;
+        if (count > 0 && bytes > 0) return bytes / count;
+    }
+    return 0;
+}
+
 // Storage transfers of `bytes` moved by calls of `call_size` bytes: one a
 // call, at least a page each. Linux counts bytes of storage per process but
 // no transfers.
@@ -496,14 +570,11 @@ std::uint64_t proc_transfers(std::uint64_t bytes, double call_size) {
 }
 
 // The bytes a call of the interval moved: from the interval's own counts
-// when they are exact, else from what was last read of the process, else of
-// its program.
-double proc_call_size(const ProcessRecord &rec, std::uint64_t chars, std::uint64_t calls, double own, bool read) {
+// when they are exact, else from what was last read exactly of the
+// process; 0 when no scan read its calls exactly.
+double proc_call_size(const ProcessRecord &rec, std::uint64_t chars, std::uint64_t calls, double own) {
     if (rec.calls_exact && calls > 0) return static_cast<double>(chars) / static_cast<double>(calls);
-    if (own > 0) return own;
-    const auto program = proc_program_sizes.find(rec.name);
-    if (program == proc_program_sizes.end()) return 0;
-    return read ? program->second.read : program->second.write;
+    return own;
 }
 
 // Seconds the process lived in the interval from `from` to `to` (process
@@ -517,6 +588,29 @@ double proc_lived(const ProcessRecord &rec, int seen, double from, double to) {
     return std::clamp(end - begin, 0.0, interval);
 }
 
+// Storage transfers of `bytes` where no scan read the calls that moved
+// them exactly (a process known from its exit account, or that ended before
+// a scan read what it did): its account's count of its waits for a disk's
+// transfer, where it has one, taken as its reads first (a process waits for
+// what it reads; what it writes mostly reaches the disk later, without it)
+// and what is left as its writes; bytes that count does not cover are taken
+// at the disks' mean transfer size of the interval. Never more transfers
+// than 512-byte sectors, nor a transfer without bytes.
+std::uint64_t proc_account_transfers(std::uint64_t bytes, std::uint64_t &waits, bool read) {
+    if (bytes == 0) return 0;
+    const std::uint64_t sectors = (bytes + 511) / 512;
+    if (waits > 0) {
+        const std::uint64_t taken = std::min(waits, sectors);
+        waits -= taken;
+        return taken;
+    }
+    // (A page a transfer only where no disk has moved anything since the
+    // collector started.)
+    const double size = proc_disk_size(read);
+    if (size <= 0) return proc_transfers(bytes, 0);
+    return std::min(sectors, static_cast<std::uint64_t>(std::ceil(static_cast<double>(bytes) / size - 1e-9)));
+}
+
 // The I/O of the interval into the record written.
 void proc_interval_io(const ProcessRecord &rec, ProcessSample_SUN &out) {
     const ProcIo &now = rec.io;
@@ -527,8 +621,23 @@ void proc_interval_io(const ProcessRecord &rec, ProcessSample_SUN &out) {
     out.writtenBytes = proc_less(now.wbytes, before.wbytes);
     out.ioChars = rchar + wchar;
     out.systemCalls = syscr + syscw;
-    out.inBlocks = proc_transfers(out.readBytes, proc_call_size(rec, rchar, syscr, rec.read_size, true));
-    out.outBlocks = proc_transfers(out.writtenBytes, proc_call_size(rec, wchar, syscw, rec.write_size, false));
+    const double read_size = proc_call_size(rec, rchar, syscr, rec.read_size);
+    const double write_size = proc_call_size(rec, wchar, syscw, rec.write_size);
+    // The waits its account counted over its life: the interval's share of
+    // them where earlier intervals were written (by its bytes).
+    std::uint64_t waits = rec.blkio;
+    const std::uint64_t life_bytes = now.rbytes + now.wbytes, bytes = out.readBytes + out.writtenBytes;
+    if (waits > 0 && rec.previous && life_bytes > bytes)
+        waits = static_cast<std::uint64_t>(std::llround(static_cast<double>(waits) * static_cast<double>(bytes) /
+                                                        static_cast<double>(life_bytes)));
+    if (read_size > 0) {
+        out.inBlocks = proc_transfers(out.readBytes, read_size);
+        waits -= std::min(waits, out.inBlocks);   // the reads' waits
+    } else {
+        out.inBlocks = proc_account_transfers(out.readBytes, waits, true);
+    }
+    out.outBlocks = write_size > 0 ? proc_transfers(out.writtenBytes, write_size)
+                                   : proc_account_transfers(out.writtenBytes, waits, false);
 }
 
 void PrintProcessRecord(ProcessRecord &rec, int seen, double from, double to) {
@@ -560,7 +669,10 @@ void PrintProcessRecord(ProcessRecord &rec, int seen, double from, double to) {
     proc_interval_io(rec, out);
     // A process written at all lived in the interval: 0 would read as "not known".
     out.livedUs = std::max<std::int64_t>(1, std::llround(proc_lived(rec, seen, from, to) * 1e6));
-    if (s.status != 4) out.status = rec.first_seen <= proc_last_dump ? 1 : 0;
+    // New: first met since the previous written dump (the first written
+    // dump marks every process new).
+    if (s.status != 4) out.status = rec.first_dump < proc_dumps_written ? 1 : 0;
+    out.startUs = std::llround((rec.began > 0 ? rec.began : proc_seconds(rec.start)) * 1e6);
     if (event_flag && out.status != 0)
         Event_MatchMatricAndSendExceptions(out.command, cpu_seconds / static_cast<double>(event_total_cpu), ninterval,
                                            timestamp);
@@ -578,6 +690,7 @@ void PrintProcessRecord(ProcessRecord &rec, int seen, double from, double to) {
 void PrintProcessInfo() {
     proc_take_accounts();
     const double now = proc_clock();
+    proc_take_disks(false);
     SysStatSet(SYSSTAT_PROCESSES, 0);
     if (event_flag) Calculate_TotalCPU();
     std::int64_t count = 0;
@@ -597,7 +710,14 @@ void PrintProcessInfo() {
         }
     }
     proc_last_dump_at = now;
-    proc_loss_logged = false;
+    ++proc_dumps_written;
+    // Said once an interval, with their number: what those processes did
+    // since the last scan that met them is missing from the interval.
+    if (proc_accounts_lost > 0)
+        ZkduLog(1, "Exit accounting: %lld accounts of ended processes were lost in this interval: they came "
+                   "faster than they were read\n",
+                static_cast<long long>(proc_accounts_lost));
+    proc_accounts_lost = 0;
     proc_user_names.clear();
     SysStatSet(SYSSTAT_PROCESSES, count);
 }
@@ -618,15 +738,16 @@ int GetProcessClassInfo() {
         CreateProcesses();
         proc_own_pid = getpid();
         proc_last_dump_at = proc_clock();
+        proc_take_disks(true);
         ZkduPrivOff();
         return 1;
     }
     if (proc_table.empty()) {
         CreateProcesses();
         proc_last_dump_at = proc_clock();
+        proc_take_disks(true);
     }
     PrintProcessInfo();
-    proc_last_dump = ZkduNow();
     ZkduPrivOff();
     return 1;
 }
@@ -638,14 +759,15 @@ int WriteProcessScaleRecord(int id) { return ZkduWriteScaleRecord(id, ProcessCla
 void ZkduResetProcessClass() {
     proc_table.clear();
     proc_own_pid = 0;
-    proc_last_dump = 0;
     proc_last_dump_at = 0;
-    proc_program_sizes.clear();
+    proc_dumps_written = 0;
     proc_user_names.clear();
     sol_exitacct_close();
     proc_accounting_tried = false;
     proc_accounting_error = 0;
     proc_accounting_logged = false;
-    proc_loss_logged = false;
+    proc_accounts_lost = 0;
+    proc_disks_last = ProcDiskTotals{};
+    proc_disks_seen = proc_disks_interval = ProcDiskSums{};
     event_total_cpu = 0;
 }

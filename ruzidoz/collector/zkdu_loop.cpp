@@ -72,11 +72,18 @@ bool loop_authorised(const dc_cmdline &cmd) {
     return false;
 }
 
+// After the accounts of ended processes were taken, the wait goes on this
+// long before they are looked at again: a machine that starts thousands of
+// processes a second wakes the collector fifty times a second at most.
+constexpr long kLoopAccountsPauseUs = 20000;
+
 // Sleeps up to `microseconds`, returning at once when a stop is requested.
 // The stop signals are held from the flag's test until ppoll lets them in
 // with the sleep itself: one that came in between would otherwise find the
 // collector asleep for the rest of the wait. The loop can then sleep to its
-// next deadline instead of waking every tick to look at the flag.
+// next deadline instead of waking every tick to look at the flag. The
+// accounts of processes that end are taken as they come (then the sleep
+// pauses a moment and returns; the caller sleeps again to its deadline).
 void loop_sleep(long microseconds) {
     sigset_t stops{};
     sigset_t before{};
@@ -85,8 +92,23 @@ void loop_sleep(long microseconds) {
     sigprocmask(SIG_BLOCK, &stops, &before);
     sigset_t waiting = before;
     for (int sig : kLoopStopSignals) sigdelset(&waiting, sig);
-    timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
-    if (!loop_stop_requested) ppoll(nullptr, 0, &left, &waiting);
+    auto span = [](long us) { return timespec{us / 1000000, (us % 1000000) * 1000}; };
+    auto clock_us = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<long>(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
+    };
+    const long began = clock_us();
+    timespec left = span(microseconds);
+    pollfd accounts{ZkduExitAccountsFd(), POLLIN, 0};
+    const bool watch = accounts.fd >= 0;
+    if (!loop_stop_requested && ppoll(watch ? &accounts : nullptr, watch ? 1 : 0, &left, &waiting) > 0 &&
+        (accounts.revents & (POLLIN | POLLERR)) != 0) {
+        ZkduTakeExitAccounts();
+        const long rest = std::min(microseconds - (clock_us() - began), kLoopAccountsPauseUs);
+        timespec pause = span(rest);
+        if (rest > 0 && !loop_stop_requested) ppoll(nullptr, 0, &pause, &waiting);
+    }
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -84,6 +84,12 @@ int WriteProcessScaleRecord(int id);
 // start-up while the collector still has its privileges). Without it the
 // process class keeps to its scans; the first pass logs why, once.
 void ZkduOpenExitAccounting();
+// The descriptor to watch while the collector waits for its next deadline
+// (-1 when there is none), and the taking of the accounts it says are there:
+// taken as they come, they do not pile up in the system's buffer, and each
+// one's time tells when its process ended.
+int ZkduExitAccountsFd();
+void ZkduTakeExitAccounts();
 // CPU seconds of all processes in the interval, for the event checks (at least 1).
 extern std::int64_t event_total_cpu;
 

@@ -3,27 +3,33 @@
 // of the test's own, reduced by the analyzer into a MERG file. The load's
 // processes burn a fixed CPU time and make a fixed number of 64 KiB reads of
 // a file of their own that bypass the page cache (O_DIRECT), some living
-// 0.1 s (mostly between two scans), some several intervals. The MERG file
-// must hold what they did: their CPU seconds, their reads and transfer size,
-// each one's lifetime, and the time the dumps covered.
+// several intervals, some 0.1 s (mostly between two scans) of a program that
+// only ever runs short (nothing to learn a transfer size from), some of them
+// given the id of one that ended a moment before. The MERG file must hold
+// what they did: their CPU seconds, their reads and transfer size, each
+// one's lifetime, and the time the dumps covered.
 //
 // It needs the kernel's exit accounting (taskstats over generic netlink,
 // which asks for root), the kernel's delay accounting (without it the exit
-// accounts give CPU times as the clock ticks sampled them, not exactly: the
-// test turns it on while it runs and back off after) and a temporary folder
-// on a disk; without them it is skipped, saying why.
+// accounts give CPU times as the clock ticks sampled them, not exactly, and
+// no count of a process's waits for the disk: the test turns it on while it
+// runs and back off after) and a temporary folder on a disk; a process is
+// given the id of one that ended through clone3 (else kernel.ns_last_pid),
+// as root. Without them a test is skipped, saying why.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +86,7 @@ double BootSeconds() {
 
 struct LoadReport {
     pid_t pid = 0;
+    char name[32] = {};  // the name it ran under
     double cpu = 0;      // CLOCK_PROCESS_CPUTIME_ID at its end
     double life = 0;     // from its first instruction to its end
     double ended = 0;    // CLOCK_BOOTTIME at its end
@@ -137,9 +144,10 @@ void RenameArguments(std::pair<char *, char *> area, const std::string &name) {
     RenameArguments(arguments, name);
     LoadReport report;
     report.pid = getpid();
+    std::snprintf(report.name, sizeof report.name, "%s", name.c_str());
     void *buffer = nullptr;
-    const int fd = open(file.c_str(), O_RDONLY | O_DIRECT);
-    if (fd < 0 || posix_memalign(&buffer, 4096, kReadSize) != 0) report.failed = 1;
+    const int fd = shape.reads > 0 ? open(file.c_str(), O_RDONLY | O_DIRECT) : -1;
+    if (shape.reads > 0 && (fd < 0 || posix_memalign(&buffer, 4096, kReadSize) != 0)) report.failed = 1;
     volatile double sink = 0;
     // The reads are spread over its life; the CPU time is burnt in runs of
     // tens of milliseconds at even steps (runs of a few milliseconds between
@@ -207,6 +215,24 @@ bool WaitForDumps(const FidelityRoot &r, std::size_t n, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (IntervalTimes(r.DataFile()).size() >= n) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits (bounded) until the collector's first dump is written whole: its
+// process records are in the file (the test's own among them), so that
+// whatever ends from now on is written with a later dump, which the
+// reduction reads (the first only starts its intervals).
+bool WaitForFirstDump(const FidelityRoot &r, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        bool interval = false;
+        if (!r.DataFile().empty() && vtest::FileExists(r.DataFile()))
+            for (const ZkdRawRecord &record : ReadZkdRecords(r.DataFile())) {
+                if (record.type == 7) interval = true;
+                if (interval && record.type == 4 && ParseProcess(record).pid == getpid()) return true;
+            }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -319,16 +345,19 @@ std::vector<MergRecord> ReadMerg(const std::string &path) {
 // they reported and what the collector logged of its exit accounting:
 // printed when the model disagrees with the load.
 std::string LoadRecordsText(const std::string &path, const std::string &log, const std::string &name,
-                            const std::map<pid_t, LoadReport> &reports) {
+                            const std::map<std::pair<pid_t, std::string>, LoadReport> &reports) {
     std::string text;
     if (!log.empty())
         for (const std::string &said : vtest::Lines(vtest::ReadFile(log)))
             if (said.find("ccounting") != std::string::npos) text += "log: " + said + "\n";
-    char line[256];
-    for (const auto &[pid, report] : reports) {
-        std::snprintf(line, sizeof line, "load %d: lived %.3f s (at work %.3f s), cpu %.3f s, %d reads\n",
-                      static_cast<int>(pid), report.lifetime, report.life, report.cpu, report.reads);
+    char line[320];
+    std::map<pid_t, int> pids;
+    for (const auto &[key, report] : reports) {
+        std::snprintf(line, sizeof line, "load %d %s: lived %.3f s (at work %.3f s), cpu %.3f s, %d reads\n",
+                      static_cast<int>(key.first), key.second.c_str(), report.lifetime, report.life, report.cpu,
+                      report.reads);
         text += line;
+        ++pids[key.first];
     }
     int dump = 0;
     for (const ZkdRawRecord &r : ReadZkdRecords(path)) {
@@ -339,12 +368,13 @@ std::string LoadRecordsText(const std::string &path, const std::string &log, con
         if (r.type != 4) continue;
         const ProcFields f = ParseProcess(r);
         const bool named = f.command.find(name) != std::string::npos;
-        if (!named && !reports.count(f.pid)) continue;
+        if (!named && !pids.count(f.pid)) continue;
         std::snprintf(line, sizeof line,
-                      "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s%s%s\n",
+                      "  pid %d status %d scans %d cpu %.3f s read %lld bytes in %lld transfers lived %.3f s "
+                      "started %.6f as %s\n",
                       f.pid, f.status, f.scans, static_cast<double>(f.user_ns + f.system_ns) / 1e9,
                       static_cast<long long>(f.read_bytes), static_cast<long long>(f.in_blocks),
-                      static_cast<double>(f.lived_us) / 1e6, named ? "" : " as ", named ? "" : f.command.c_str());
+                      static_cast<double>(f.lived_us) / 1e6, static_cast<double>(f.start_us) / 1e6, f.command.c_str());
         text += line;
     }
     return text;
@@ -358,6 +388,212 @@ std::string MergTime(std::time_t t) {
     return text;
 }
 
+// A file of 2 MiB of the root's for the load's reads, on the disk.
+std::string LoadFile(const FidelityRoot &r, const std::string &name, char fill) {
+    const std::string path = r.root.file(name);
+    vtest::WriteFile(path, std::string(kReadSize * kFileChunks, fill));
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    return path;
+}
+
+// The next process made gets the id `pid`, unless another takes it first:
+// the kernel's last given id becomes the one before it.
+constexpr const char *kLastPid = "/proc/sys/kernel/ns_last_pid";
+
+bool NextPidIs(pid_t pid) {
+    const int fd = open(kLastPid, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string text = std::to_string(pid - 1);
+    const bool done = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return done;
+}
+
+// A child of this process under the id `want` (fork's answers), or -1
+// with errno: EEXIST when the id is taken, ENOSYS or EPERM where the kernel
+// gives no choice of id (clone3 with set_tid, root). The id is chosen at
+// once: choosing it through kernel.ns_last_pid races with every fork of a
+// busy machine while the kernel copies this process.
+pid_t ForkAs(pid_t want) {
+    struct {
+        std::uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid,
+            set_tid_size;
+    } args{};
+    pid_t tid = want;
+    args.exit_signal = SIGCHLD;
+    args.set_tid = reinterpret_cast<std::uintptr_t>(&tid);
+    args.set_tid_size = 1;
+    return static_cast<pid_t>(syscall(SYS_clone3, &args, sizeof args));
+}
+
+// The processes of a load: each started as a child of the test, which runs
+// RunLoad under the name it is given and reports back through a pipe.
+class Load {
+  public:
+    Load() : arguments_(ArgumentArea()) {
+        if (pipe(reports_) != 0) reports_[0] = reports_[1] = -1;
+    }
+    ~Load() {
+        for (const pid_t child : running_) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        for (const int fd : reports_)
+            if (fd >= 0) close(fd);
+    }
+    Load(const Load &) = delete;
+    Load &operator=(const Load &) = delete;
+
+    // Starts a process of `shape` named `name` (reading `file`). With
+    // `want`, only under that id: -1 when it went to another process (the
+    // one started then ends at once, having done nothing).
+    pid_t Start(const LoadShape &shape, const std::string &file, const std::string &name, pid_t want = 0) {
+        pid_t child = want > 0 ? ForkAs(want) : fork();
+        // A process's id stays taken while anything holds its files in
+        // /proc open (the collector keeps those of the processes it met
+        // until a scan finds them gone): a little while (bounded), then.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (want > 0 && child < 0 && errno == EEXIST && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            child = ForkAs(want);
+        }
+        if (want > 0 && child < 0 && errno != EEXIST) child = NextPidIs(want) ? fork() : -1;
+        if (child == 0) {
+            if (want > 0 && getpid() != want) _exit(3);
+            close(reports_[0]);
+            RunLoad(shape, file, reports_[1], arguments_, name);
+        }
+        if (child < 0) return -1;
+        if (want > 0 && child != want) {
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        running_.push_back(child);
+        // A process's lifetime runs from when the system made it, which on
+        // a busy machine may be a good while before its first instruction.
+        made_[{child, name}] = StartedSinceBoot(child);
+        return child;
+    }
+
+    // Waits for a process of the load to end; whether it ended well.
+    bool Reap(pid_t child) {
+        int status = 0;
+        const bool reaped = waitpid(child, &status, 0) == child;
+        std::erase(running_, child);
+        return reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Waits for all of them; what each reported, by id and name.
+    std::map<std::pair<pid_t, std::string>, LoadReport> Finish() {
+        while (!running_.empty()) EXPECT_TRUE(Reap(running_.front()));
+        close(reports_[1]);
+        reports_[1] = -1;
+        std::map<std::pair<pid_t, std::string>, LoadReport> reports;
+        for (LoadReport report; read(reports_[0], &report, sizeof report) == sizeof report;) {
+            EXPECT_EQ(report.failed, 0) << report.pid << " " << report.name;
+            const auto key = std::make_pair(report.pid, std::string(report.name));
+            report.lifetime = made_[key] > 0 ? report.ended - made_[key] : report.life;
+            reports[key] = report;
+        }
+        return reports;
+    }
+
+  private:
+    int reports_[2] = {-1, -1};
+    std::pair<char *, char *> arguments_;
+    std::vector<pid_t> running_;
+    std::map<std::pair<pid_t, std::string>, double> made_;
+};
+
+// Why a process cannot be given the id of one that ended here, or "".
+std::string PidChoiceUnavailable() {
+    if (geteuid() != 0) return "giving a process a chosen id asks for root";
+    // Written with what it holds: the next id stays the one it was.
+    std::string last;
+    try {
+        last = vtest::ReadFile(kLastPid);
+    } catch (const std::exception &) {
+        return "no kernel.ns_last_pid here";
+    }
+    const int fd = open(kLastPid, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("kernel.ns_last_pid is not writable here: ") + std::strerror(errno);
+    const bool written = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+    const int error = errno;
+    close(fd);
+    if (!written) return std::string("kernel.ns_last_pid refused a write here: ") + std::strerror(error);
+    return "";
+}
+
+// Two more dumps (the one that writes the last ended processes and one to
+// close it), then the collector is stopped; its dumps' times.
+std::vector<std::time_t> StopAfterTwoDumps(const FidelityRoot &r, vtest::Background &collector) {
+    const std::size_t dumps_so_far = IntervalTimes(r.DataFile()).size();
+    EXPECT_TRUE(WaitForDumps(r, dumps_so_far + 2, 30));
+    kill(collector.pid(), SIGINT);
+    EXPECT_EQ(collector.Wait(), 0);
+    return IntervalTimes(r.DataFile());
+}
+
+// The analyzer's MERG file of what the collector of a root wrote; empty
+// after a failure.
+std::vector<MergRecord> ReduceRoot(const FidelityRoot &r, const std::vector<std::time_t> &dumps) {
+    if (dumps.empty()) return {};
+    const std::string merg = r.root.file("load.merg");
+    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", r.DataFile(), "-begin",
+                                 MergTime(dumps.front() - 60), "-end", MergTime(dumps.back() + 120), "-merg", merg},
+                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    if (run.status != 0 || !vtest::FileExists(merg)) return {};
+    return ReadMerg(merg);
+}
+
+// What the MERG file holds of one process or a class of them.
+struct ModelShare {
+    double cpu = 0, lived = 0;                 // seconds
+    double reads = 0, transfers = 0, bytes = 0;
+    int processes = 0;
+};
+
+// The model's processes whose command passes `take`, by id and command.
+template <typename Take>
+std::map<std::pair<pid_t, std::string>, ModelShare> ModelProcesses(const std::vector<MergRecord> &model, Take take) {
+    std::map<std::pair<pid_t, std::string>, ModelShare> found;
+    ModelShare *process = nullptr;
+    for (const MergRecord &record : model) {
+        if (record.type == 8) {
+            process = nullptr;
+            if (!take(record.text(455))) continue;
+            const auto pid = static_cast<pid_t>(std::atoll(record.text(401).c_str()));
+            process = &found[{pid, record.text(455)}];
+            ++process->processes;
+            process->cpu += record.real(433);
+            process->lived += record.real(413) / 1000.0;
+        } else if (record.type == 23 && process) {
+            process->reads += record.real(473);
+            process->transfers += record.real(471);
+            process->bytes += record.real(471) * record.real(475);
+        }
+    }
+    return found;
+}
+
+ModelShare Sum(const std::map<std::pair<pid_t, std::string>, ModelShare> &processes) {
+    ModelShare sum;
+    for (const auto &[key, share] : processes) {
+        sum.cpu += share.cpu;
+        sum.lived += share.lived;
+        sum.reads += share.reads;
+        sum.transfers += share.transfers;
+        sum.bytes += share.bytes;
+        sum.processes += share.processes;
+    }
+    return sum;
+}
+
 }  // namespace
 
 TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
@@ -366,131 +602,89 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     if (!why.empty()) GTEST_SKIP() << why;
     const DelayAccounting delays;
     if (!delays.on()) GTEST_SKIP() << "no delay accounting here: the exit accounts give CPU times in clock ticks only";
+    // Without the choice of ids the short ones run as they come.
+    const std::string no_reuse = PidChoiceUnavailable();
+    if (!no_reuse.empty()) std::printf("no process is given an ended one's id: %s\n", no_reuse.c_str());
 
-    // The load: three processes of several intervals, a dozen of 0.1 s.
-    std::vector<LoadShape> shapes(3, LoadShape{1.2, 300, 11.0, 12});
-    for (int i = 0; i < 12; ++i) shapes.push_back({0.03, 30, 0.1, 1});
+    // The load: three processes of several intervals (the class "l"), a
+    // dozen of 0.1 s of a program of their own ("s"), every other one given
+    // the id of the one before it ("t").
+    const std::string load_name = LoadName();
+    const LoadShape long_shape{1.2, 300, 11.0, 12}, short_shape{0.03, 30, 0.1, 1};
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        files.push_back(r.root.file("load" + std::to_string(i)));
-        std::string chunk(kReadSize, static_cast<char>('a' + i % 26));
-        std::string content;
-        for (int c = 0; c < kFileChunks; ++c) content += chunk;
-        vtest::WriteFile(files.back(), content);
-        const int fd = open(files.back().c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        fsync(fd);
-        close(fd);
-    }
+    for (int i = 0; i < 15; ++i) files.push_back(LoadFile(r, "load" + std::to_string(i), static_cast<char>('a' + i)));
 
     vtest::Background collector(r.Args({"-poll", "200", "-dump", "5"}), {"TZ=UTC"});
     // The first dump only starts the intervals the reduction then reads.
-    ASSERT_TRUE(WaitForDumps(r, 1, 20)) << collector.out() << collector.err();
+    ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
 
-    int report_pipe[2];
-    ASSERT_EQ(pipe(report_pipe), 0);
-    const std::pair<char *, char *> arguments = ArgumentArea();
-    const std::string load_name = LoadName();
-    std::vector<pid_t> children;
-    // A process's lifetime runs from when the system made it, which on a
-    // busy machine may be a good while before its first instruction.
-    std::map<pid_t, double> made;
-    auto start = [&](std::size_t i) {
-        const pid_t child = fork();
-        if (child == 0) {
-            close(report_pipe[0]);
-            RunLoad(shapes[i], files[i], report_pipe[1], arguments, load_name);
-        }
-        children.push_back(child);
-        made[child] = StartedSinceBoot(child);
-    };
-    for (std::size_t i = 0; i < 3; ++i) start(i);
+    Load load;
+    for (int i = 0; i < 3; ++i) ASSERT_GT(load.Start(long_shape, files[i], load_name + "l"), 0);
     // The short ones start once the long ones have been scanned at work, one
-    // every 0.7 s.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    for (std::size_t i = 3; i < shapes.size(); ++i) {
-        start(i);
+    // every 0.7 s; a twin, once the one before it has ended, under its id.
+    int reused = 0;
+    pid_t before = 0;
+    for (int i = 3; i < 15; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const std::string &file = files[static_cast<std::size_t>(i)];
+        if (i % 2 == 0 && before > 0 && no_reuse.empty()) {
+            EXPECT_TRUE(load.Reap(before));
+            // (Another process of the machine may take the id first.)
+            if (NextPidIs(before) && load.Start(short_shape, file, load_name + "t", before) == before) {
+                ++reused;
+                before = 0;
+                continue;
+            }
+        }
+        before = load.Start(short_shape, file, load_name + "s");
+        ASSERT_GT(before, 0);
     }
-    close(report_pipe[1]);
-    std::map<pid_t, LoadReport> reports;
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    for (LoadReport report; read(report_pipe[0], &report, sizeof report) == sizeof report;) {
-        EXPECT_EQ(report.failed, 0) << report.pid;
-        report.lifetime = made[report.pid] > 0 ? report.ended - made[report.pid] : report.life;
-        reports[report.pid] = report;
-    }
-    close(report_pipe[0]);
-    ASSERT_EQ(reports.size(), shapes.size());
+    const auto reports = load.Finish();
+    ASSERT_EQ(reports.size(), 15u);
+    std::printf("%d of the short processes had the id of the one before\n", reused);
     // Whatever fails from here on, the records of the load are shown.
     struct ShowOnFailure {
         const FidelityRoot &root;
         const std::string &name;
-        const std::map<pid_t, LoadReport> &reports;
+        const std::map<std::pair<pid_t, std::string>, LoadReport> &reports;
         ~ShowOnFailure() {
             if (::testing::Test::HasFailure())
                 std::fprintf(stderr, "%s", LoadRecordsText(root.DataFile(), root.Log(), name, reports).c_str());
         }
     } show_on_failure{r, load_name, reports};
 
-    // Two more dumps: the one that writes the last ended processes and one
-    // to close it.
-    const std::size_t dumps_so_far = IntervalTimes(r.DataFile()).size();
-    ASSERT_TRUE(WaitForDumps(r, dumps_so_far + 2, 20));
-    kill(collector.pid(), SIGINT);
-    EXPECT_EQ(collector.Wait(), 0);
-
+    const std::vector<std::time_t> dumps = StopAfterTwoDumps(r, collector);
     const std::string log = vtest::ReadFile(r.Log());
     EXPECT_EQ(log.find("Exit accounting unavailable"), std::string::npos) << log;
-    const std::vector<std::time_t> dumps = IntervalTimes(r.DataFile());
     ASSERT_GE(dumps.size(), 4u);
     // The dumps keep their spacing on a machine at work.
     const double span = static_cast<double>(dumps.back() - dumps.front());
     EXPECT_NEAR(span, 5.0 * static_cast<double>(dumps.size() - 1), 1.0);
 
-    const std::string merg = r.root.file("load.merg");
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", r.DataFile(), "-begin",
-                                 MergTime(dumps.front() - 60), "-end", MergTime(dumps.back() + 120), "-merg", merg},
-                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::vector<MergRecord> model = ReadMerg(merg);
-    ASSERT_FALSE(model.empty()) << vtest::ReadFile(merg);
-
+    const std::vector<MergRecord> model = ReduceRoot(r, dumps);
+    ASSERT_FALSE(model.empty());
     // The period: the intervals after the first dump, as long as the dumps say.
     double elapsed = -1;
     for (const MergRecord &record : model)
         if (record.type == 1) elapsed = record.real(119);
     EXPECT_NEAR(elapsed, span, 0.01 * span);
 
-    // The load's class: its processes and their per-disk records.
-    double cpu = 0, reads = 0, transfers = 0, bytes = 0;
-    std::map<pid_t, double> lived_ms;
-    bool in_load = false;
-    for (const MergRecord &record : model) {
-        if (record.type == 8) {
-            in_load = record.text(455).find(load_name) != std::string::npos;
-            if (!in_load) continue;
-            const auto pid = static_cast<pid_t>(std::atoll(record.text(401).c_str()));
-            EXPECT_TRUE(reports.count(pid)) << "a process of the load the test did not start: " << pid;
-            cpu += record.real(433);
-            lived_ms[pid] += record.real(413);
-        } else if (record.type == 23 && in_load) {
-            reads += record.real(473);
-            transfers += record.real(471);
-            bytes += record.real(471) * record.real(475);
-        }
+    // The load's processes, each once, with its own lifetime.
+    const auto processes =
+        ModelProcesses(model, [&](const std::string &command) { return command.find(load_name) != std::string::npos; });
+    for (const auto &[key, share] : processes) {
+        EXPECT_TRUE(reports.count(key)) << "a process of the load the test did not start: " << key.first << " "
+                                        << key.second;
+        EXPECT_EQ(share.processes, 1) << key.first << " " << key.second;
     }
-    double cpu_used = 0, reads_done = 0;
-    for (const auto &[pid, report] : reports) {
+    double cpu_used = 0;
+    for (const auto &[key, report] : reports) {
         cpu_used += report.cpu;
-        reads_done += report.reads;
-        ASSERT_TRUE(lived_ms.count(pid)) << "a process of the load missing from the model: " << pid;
-        const double lived = lived_ms[pid] / 1000.0;
-        EXPECT_NEAR(lived, report.lifetime, std::max(0.1 * report.lifetime, 0.2)) << pid;
+        const auto at = processes.find(key);
+        ASSERT_NE(at, processes.end()) << "a process of the load missing from the model: " << key.first << " "
+                                       << key.second;
+        EXPECT_NEAR(at->second.lived, report.lifetime, std::max(0.1 * report.lifetime, 0.2))
+            << key.first << " " << key.second;
     }
     // What the collector wrote of each process is what it used, whatever
     // else the machine does: its own seconds, from the scans and the exit
@@ -499,10 +693,12 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     for (const ZkdRawRecord &raw : ReadZkdRecords(r.DataFile())) {
         if (raw.type != 4) continue;
         const ProcFields f = ParseProcess(raw);
-        if (reports.count(f.pid)) collected += static_cast<double>(f.user_ns + f.system_ns) / 1e9;
+        if (f.command.find(load_name) != std::string::npos)
+            collected += static_cast<double>(f.user_ns + f.system_ns) / 1e9;
     }
+    const ModelShare whole = Sum(processes);
     std::printf("the load used %.3f CPU s; the collector wrote %.3f s, the model holds %.3f s\n", cpu_used,
-                collected, cpu);
+                collected, whole.cpu);
     EXPECT_NEAR(collected, cpu_used, 0.02 * cpu_used);
     // The model then shares the machine's busy time (tick samples, split
     // into user and system by the kernel) among the processes in proportion
@@ -513,11 +709,158 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     // short processes up to 3.4 %. The test holds 5 % so that it stays
     // steady on a loaded machine; the faults it guards against were a third
     // of the CPU.
-    EXPECT_NEAR(cpu, cpu_used, 0.05 * cpu_used);
-    EXPECT_NEAR(reads, reads_done, 0.02 * reads_done);
-    EXPECT_NEAR(transfers, reads_done, 0.02 * reads_done);   // reads only
-    ASSERT_GT(transfers, 0);
-    EXPECT_NEAR(bytes / transfers, 65536.0, 0.02 * 65536.0);   // the transfer size
+    EXPECT_NEAR(whole.cpu, cpu_used, 0.05 * cpu_used);
+
+    // Each class's reads and their size. The long ones' come from the
+    // scans, which read their calls exactly.
+    auto check_class = [&](const char *what, const std::vector<std::string> &names, double tolerance) {
+        SCOPED_TRACE(what);
+        const ModelShare share = Sum(ModelProcesses(model, [&](const std::string &command) {
+            return std::find(names.begin(), names.end(), command) != names.end();
+        }));
+        double used = 0, reads = 0;
+        for (const auto &[key, report] : reports)
+            if (std::find(names.begin(), names.end(), key.second) != names.end()) {
+                used += report.cpu;
+                reads += report.reads;
+            }
+        std::printf("the %s used %.3f CPU s, the model holds %.3f s; it read %.0f times, the model holds %.0f "
+                    "transfers of %.0f bytes\n",
+                    what, used, share.cpu, reads, share.transfers,
+                    share.transfers > 0 ? share.bytes / share.transfers : 0.0);
+        EXPECT_NEAR(share.reads, reads, tolerance * reads);
+        EXPECT_NEAR(share.transfers, reads, tolerance * reads);   // reads only
+        ASSERT_GT(share.transfers, 0);
+        EXPECT_NEAR(share.bytes / share.transfers, 65536.0, tolerance * 65536.0);
+    };
+    check_class("long class", {load_name + "l"}, 0.02);
+    // The short ones: no scan of their program ever read a transfer size;
+    // most are known from their exit accounts alone, whose count of the
+    // times each waited for the disk gives their transfers. The kernel
+    // counts a wait only where the process left the run queue for it: on a
+    // machine whose processors are all busy some go uncounted (a few in a
+    // hundred, up to 8 % beside stress-ng --cpu 2 at load 20 on eight
+    // processors, bench/README.md). Counting a page a transfer, the fault
+    // this guards against, was sixteen times as many.
+    check_class("short class", {load_name + "s", load_name + "t"}, 0.1);
+}
+
+// Ten processes, one after the other, that each make 30 reads of 64 KiB
+// past the page cache and end at once, between two scans of a collector at
+// -poll 2000: the collector
+// knows them from their exit accounts alone, which give their bytes and
+// their waits for the disk, never the size of a transfer. The model holds
+// their 300 reads of 64 KiB.
+TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
+    FidelityRoot r;
+    const std::string why = FidelityUnavailable(r.root.path());
+    if (!why.empty()) GTEST_SKIP() << why;
+    const DelayAccounting delays;
+    if (!delays.on()) GTEST_SKIP() << "no delay accounting here: the exit accounts count no waits for the disk";
+    const std::string file = LoadFile(r, "reads", 'r');
+    const std::string name = "vtsr" + std::to_string(getpid());
+
+    vtest::Background collector(r.Args({"-poll", "2000", "-dump", "5"}), {"TZ=UTC"});
+    ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    Load load;
+    for (int i = 0; i < 10; ++i) {
+        const pid_t child = load.Start({0, 30, 0, 1}, file, name);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(load.Reap(child));
+    }
+    const auto reports = load.Finish();
+    ASSERT_EQ(reports.size(), 10u);
+    const std::vector<std::time_t> dumps = StopAfterTwoDumps(r, collector);
+    const std::vector<MergRecord> model = ReduceRoot(r, dumps);
+    ASSERT_FALSE(model.empty());
+
+    double reads_done = 0;
+    for (const auto &[key, report] : reports) reads_done += report.reads;
+    ASSERT_EQ(reads_done, 300.0);
+    const ModelShare share = Sum(
+        ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; }));
+    std::printf("the model holds %.0f reads, %.0f transfers of %.0f bytes for the load's %.0f reads\n", share.reads,
+                share.transfers, share.transfers > 0 ? share.bytes / share.transfers : 0.0, reads_done);
+    EXPECT_EQ(share.processes, 10);
+    EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << LoadRecordsText(r.DataFile(), r.Log(), name, reports);
+    ASSERT_GT(share.transfers, 0);
+    EXPECT_NEAR(share.bytes / share.transfers, 65536.0, 0.02 * 65536.0);
+}
+
+// A process burns 0.3 s and ends; the next process made, of another name,
+// gets its id and burns 1.0 s. The collector writes a record of each; the
+// model holds two processes of that id, each with its own command, CPU
+// seconds and lifetime.
+TEST(CollectorFidelity, TwoProcessesOfOneIdAreTwoProcessesOfTheModel) {
+    const std::string why = PidChoiceUnavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    FidelityRoot r;
+    if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
+    sol_exitacct_close();
+    const DelayAccounting delays;   // exact CPU times where it can be had
+    const std::string alpha = "vtpa" + std::to_string(getpid()), beta = "vtpb" + std::to_string(getpid());
+
+    vtest::Background collector(r.Args({"-poll", "200", "-dump", "5"}), {"TZ=UTC"});
+    ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    Load load;
+    pid_t shared = 0;
+    // Another process of the machine may take the id first: then again.
+    for (int attempt = 0; attempt < 20 && shared == 0; ++attempt) {
+        const pid_t first = load.Start({0.3, 0, 0, 1}, "", alpha);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(load.Reap(first));
+        if (NextPidIs(first) && load.Start({1.0, 0, 0, 1}, "", beta, first) == first) shared = first;
+    }
+    if (shared == 0) GTEST_SKIP() << "other processes took the id each time";
+    const auto reports = load.Finish();
+    const std::vector<std::time_t> dumps = StopAfterTwoDumps(r, collector);
+    const std::vector<MergRecord> model = ReduceRoot(r, dumps);
+    ASSERT_FALSE(model.empty());
+
+    const auto processes = ModelProcesses(model, [&](const std::string &command) {
+        return command.find(alpha) != std::string::npos || command.find(beta) != std::string::npos;
+    });
+    const std::string shown = LoadRecordsText(r.DataFile(), r.Log(), beta, reports);
+    for (const std::string &name : {alpha, beta}) {
+        SCOPED_TRACE(name);
+        const auto report = reports.find({shared, name});
+        ASSERT_NE(report, reports.end());
+        const auto at = processes.find({shared, name});
+        ASSERT_NE(at, processes.end()) << shown;
+        EXPECT_EQ(at->second.processes, 1) << shown;
+        // The model's share of the machine's busy time: within 10 % of what
+        // it used (the two together would be a third more than the second).
+        EXPECT_NEAR(at->second.cpu, report->second.cpu, 0.1 * report->second.cpu + 0.02) << shown;
+        EXPECT_NEAR(at->second.lived, report->second.lifetime, std::max(0.1 * report->second.lifetime, 0.2)) << shown;
+    }
+}
+
+// Accounts that came faster than the collector took them are lost when the
+// accounting's buffer is full (made small here, and the collector stopped
+// while 400 threads end): the log says how many, once for the interval, and
+// the collector goes on.
+TEST(CollectorFidelity, LostAccountsAreLoggedWithTheirNumber) {
+    if (geteuid() != 0) GTEST_SKIP() << "the kernel's exit accounting needs root";
+    if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
+    sol_exitacct_close();
+    FidelityRoot r;
+    vtest::Background collector(r.Args({"-poll", "200", "-dump", "2"}), {"TZ=UTC", "VANTREL_EXITACCT_BUFFER=65536"});
+    ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    ASSERT_EQ(kill(collector.pid(), SIGSTOP), 0);
+    for (int i = 0; i < 400; ++i) std::thread([] {}).join();
+    ASSERT_EQ(kill(collector.pid(), SIGCONT), 0);
+    StopAfterTwoDumps(r, collector);
+
+    const std::string said = "accounts of ended processes were lost in this interval";
+    std::vector<long> numbers;
+    for (const std::string &line : vtest::Lines(vtest::ReadFile(r.Log())))
+        if (const std::size_t at = line.find(said); at != std::string::npos) {
+            const std::size_t colon = line.rfind(':', at);
+            numbers.push_back(std::atol(line.c_str() + (colon == std::string::npos ? 0 : colon + 1)));
+        }
+    ASSERT_FALSE(numbers.empty()) << vtest::ReadFile(r.Log());
+    EXPECT_GT(numbers.front(), 0);
+    EXPECT_LT(numbers.front(), 400 + 1000);   // accounts, not bytes or times
 }
 
 // Without the privilege the exit accounting asks for (here: root without

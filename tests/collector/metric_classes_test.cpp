@@ -672,14 +672,17 @@ TEST_F(MetricClassFixture, ProcessRecordsFollowProcessesAcrossDumps) {
 // A process that ends between two scans is written with what its last
 // account says it did; one that lived and ended between two scans has a
 // record of its own; each record says how long the process lived in the
-// interval, its storage bytes, and its transfers at the size its calls
-// moved (the process's own, else its program's, else a page).
+// interval and its storage bytes. Its transfers: for a process a scan read,
+// at the size its calls moved; for one known from its account alone, the
+// waits for the disk its account counts, else its bytes at the disks' mean
+// transfer size of the interval (never a page).
 TEST_F(MetricClassFixture, EndedProcessesAreWrittenWholeFromTheirAccounts) {
     cmdline.process = 1;
     machine.OpenExitAccounting();
     vtest::FixtureProcess worker = Proc(42, "worker", 'R', "/bin/worker -x");
     worker.start_ticks = 90000;   // started 900 s after boot, the first pass is at 1000 s
     machine.processes = {Proc(1, "init", 'S', "/sbin/init"), worker};
+    machine.disks = {{.device = "sda", .reads = 5000, .sectors_read = 800000, .writes = 700, .sectors_written = 9000}};
     machine.Write();
     ASSERT_EQ(GetProcessClassInfo(), 1);   // the table; the accounting opened
     ScanProcesses();
@@ -695,13 +698,19 @@ TEST_F(MetricClassFixture, EndedProcessesAreWrittenWholeFromTheirAccounts) {
 
     // It ends 5 s later, 115 s after its start, with 30 reads and 2.5 s
     // done (the account's call counts rounded down to thousands: 0). Two
-    // processes live and end between the scans: one of the same program,
-    // one of a program never seen.
+    // processes live and end between the scans: one of the same program
+    // whose account counts its 30 waits for the disk, one of a program
+    // never seen whose account counts none. Over the interval the disk read
+    // 32 KiB a transfer and wrote 8 KiB.
     vtest::FixtureExit end{.pid = 42, .ppid = 1, .name = "worker", .start_ticks = 90000, .life_us = 115000000,
                            .utime_us = 2500000, .minflt = 40, .rchar = 30 * 65536, .read_bytes = 30 * 65536};
+    machine.disks[0].reads += 400;
+    machine.disks[0].sectors_read += 400 * 64;
+    machine.disks[0].writes += 50;
+    machine.disks[0].sectors_written += 50 * 16;
     machine.End(end);
     machine.End({.pid = 77, .name = "worker", .start_ticks = 101200, .life_us = 100000, .utime_us = 30000,
-                 .rchar = 30 * 65536, .read_bytes = 30 * 65536, .write_bytes = 8192});
+                 .rchar = 30 * 65536, .read_bytes = 30 * 65536, .write_bytes = 8192, .blkio = 30});
     machine.End({.pid = 78, .name = "stranger", .start_ticks = 101300, .life_us = 200000, .utime_us = 40000,
                  .rchar = 4 * 65536, .read_bytes = 4 * 65536});
     class_now += 10;
@@ -729,11 +738,11 @@ TEST_F(MetricClassFixture, EndedProcessesAreWrittenWholeFromTheirAccounts) {
     EXPECT_EQ(twin.command, "worker");         // its name: no argument list is left
     EXPECT_EQ(twin.status, 0);
     EXPECT_EQ(twin.user_ns, 30000000);
-    EXPECT_EQ(twin.in_blocks, 30);             // at its program's 64 KiB a call
+    EXPECT_EQ(twin.in_blocks, 30);             // its waits for the disk
     EXPECT_EQ(twin.written_bytes, 8192);
-    EXPECT_EQ(twin.out_blocks, 2);             // no size known for writes: a page each
+    EXPECT_EQ(twin.out_blocks, 1);             // no wait left for them: the disk's 8 KiB a write
     EXPECT_EQ(twin.lived_us, 100000);
-    EXPECT_EQ(written[78].in_blocks, 64);      // a page a transfer
+    EXPECT_EQ(written[78].in_blocks, 8);       // the disk's 32 KiB a read
     EXPECT_EQ(written[1].lived_us, 20000000);  // the whole interval
     EXPECT_EQ(current_sysstat.values[SYSSTAT_PROCESSES - 1], 1);   // init alone runs
 

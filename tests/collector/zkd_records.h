@@ -63,7 +63,7 @@ struct ProcFields {
     std::string user, command;
     std::int32_t status = 0, pid = 0, scans = 0;
     std::int64_t user_ns = 0, system_ns = 0, minor = 0, resident = 0;
-    std::int64_t in_blocks = 0, out_blocks = 0, lived_us = 0, read_bytes = 0, written_bytes = 0;
+    std::int64_t in_blocks = 0, out_blocks = 0, lived_us = 0, read_bytes = 0, written_bytes = 0, start_us = 0;
 };
 
 inline ProcFields ParseProcess(const ZkdRawRecord &r) {
@@ -87,5 +87,6 @@ inline ProcFields ParseProcess(const ZkdRawRecord &r) {
     f.lived_us = r.Int64(counters + 96);   // 427 to 429 after the image size
     f.read_bytes = r.Int64(counters + 104);
     f.written_bytes = r.Int64(counters + 112);
+    f.start_us = r.Int64(counters + 120);   // 430, the process's start
     return f;
 }

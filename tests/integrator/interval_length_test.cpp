@@ -34,14 +34,15 @@ std::string WriteDriftingSeries(const vtest::TempDir &dir, bool measured) {
         const bool last = i == kDumps - 1;
         const std::int64_t lived = last ? 5500000 : kSpacing * 1000000;   // it ended halfway through the last
         if (measured) {
-            f.Data(process, {{402, 100}, {410, static_cast<std::int64_t>(5000000000LL)}, {413, kOwnReads}, {414, 0},
-                             {415, "app"}, {416, kFaults}, {421, "batch"}, {422, 10}, {427, lived},
+            f.Data(process, {{401, 1}, {402, 100}, {410, static_cast<std::int64_t>(5000000000LL)}, {413, kOwnReads},
+                             {414, 0}, {415, "app"}, {416, kFaults}, {421, "batch"}, {422, 10}, {427, lived},
                              {428, kOwnReads * 65536}});
-            f.Data(process, {{402, 200}, {415, "idle-ish"}, {421, "batch"}, {422, 10}, {427, kSpacing * 1000000}});
+            f.Data(process,
+                   {{401, 1}, {402, 200}, {415, "idle-ish"}, {421, "batch"}, {422, 10}, {427, kSpacing * 1000000}});
         } else {
-            f.Data(process, {{402, 100}, {410, static_cast<std::int64_t>(5000000000LL)}, {413, kOwnReads}, {414, 0},
-                             {415, "app"}, {416, kFaults}, {421, "batch"}, {422, 10}});
-            f.Data(process, {{402, 200}, {415, "idle-ish"}, {421, "batch"}, {422, 10}});
+            f.Data(process, {{401, 1}, {402, 100}, {410, static_cast<std::int64_t>(5000000000LL)}, {413, kOwnReads},
+                             {414, 0}, {415, "app"}, {416, kFaults}, {421, "batch"}, {422, 10}});
+            f.Data(process, {{401, 1}, {402, 200}, {415, "idle-ish"}, {421, "batch"}, {422, 10}});
         }
     }
     const std::string path = dir.file("wqhsx_drift_2026Dec01.zkd-1");

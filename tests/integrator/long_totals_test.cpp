@@ -34,7 +34,7 @@ std::string WriteBusySeries(const vtest::TempDir &dir) {
         f.Data(vtest::SolarisLayout(1), {{101, 2400}, {102, 1200}, {103, 8400}});
         f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 30}, {606, 10}, {607, 60}});
         f.Data(vtest::SolarisLayout(2), {{201, "sd0"}, {204, kReadsPerDump}, {205, 0}});
-        f.Data(vtest::SolarisLayout(4), {{402, 100},
+        f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 100},
                                          {410, static_cast<std::int64_t>(3000000000LL)},
                                          {411, static_cast<std::int64_t>(3000000000LL)},
                                          {413, kReadsPerDump},

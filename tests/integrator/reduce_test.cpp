@@ -68,7 +68,7 @@ void SolarisInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
     f.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000}});
     // The database reports 120 reads and 60 writes and 3 + 3 CPU seconds;
     // the shell reports no transfers and 1 + 1 CPU seconds.
-    f.Data(vtest::SolarisLayout(4), {{402, 100},
+    f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 100},
                                      {410, static_cast<std::int64_t>(3000000000LL)},
                                      {411, static_cast<std::int64_t>(3000000000LL)},
                                      {413, 120},
@@ -76,7 +76,7 @@ void SolarisInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
                                      {415, "ora~cle\\x"},
                                      {421, "ora"},
                                      {422, 60}});
-    f.Data(vtest::SolarisLayout(4), {{402, 200},
+    f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 200},
                                      {410, static_cast<std::int64_t>(1000000000LL)},
                                      {411, static_cast<std::int64_t>(1000000000LL)},
                                      {415, "sh"},
@@ -197,7 +197,7 @@ TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {
     for (int i = 0; i < 3; ++i) {
         f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(first + i * 60)}});
         f.Data(vtest::SolarisLayout(1), {{101, 4 * 60 * 25}, {102, 4 * 60 * 25}, {103, 4 * 60 * 50}});
-        f.Data(vtest::SolarisLayout(4), {{402, 7},
+        f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 7},
                                          {410, static_cast<std::int64_t>(1000000000LL)},
                                          {415, "loop"},
                                          {422, 60}});

@@ -63,7 +63,7 @@ TEST_F(ExitTree, AccountsAreReadOnceAndTheirFieldsMapped) {
     EXPECT_EQ(errno, EBADF);
 
     vtest::WriteFile(root + "/proc/exitacct",
-                     "700 1 1000 100 short 20000 150000 120000 30000 50 2 65536 1024 0 0 65536 4096\n"
+                     "700 1 1000 100 short 20000 150000 120000 30000 50 2 65536 1024 0 0 65536 4096 12\n"
                      "701 700 0 0 other 20010 1000 0 0 0 0 0 0 0 0 0 0\n"
                      "not an account\n");
     ASSERT_EQ(sol_exitacct_open(), 0);
@@ -91,7 +91,9 @@ TEST_F(ExitTree, AccountsAreReadOnceAndTheirFieldsMapped) {
     EXPECT_EQ(e.usage.pr_wbytes, 4096u);
     EXPECT_EQ(e.usage.pr_inblk, 128u);
     EXPECT_EQ(e.pr_calls_exact, 0);   // as Linux gives them
+    EXPECT_EQ(e.pr_blkio, 12u);       // its waits for the disk
     EXPECT_EQ(ended[1].info.pr_ppid, 700);
+    EXPECT_EQ(ended[1].pr_blkio, 0u);   // none counted
 
     ended.clear();
     ASSERT_EQ(sol_exitacct_read(ended), 0);   // read once
@@ -207,6 +209,8 @@ TEST(LiveProcesses, TheAccountOfAnEndedProcessSumsItsThreads) {
     vtest::WriteFile(file, std::string(1 << 17, 'x'));
     std::vector<prexit_t> ended;
     sol_exitacct_read(ended);   // what ended before
+    timestruc_t born{};
+    ASSERT_EQ(sol_process_clock(&born), 0);
     const pid_t child = fork();
     if (child == 0) {
         prctl(PR_SET_NAME, "vt_two_threads", 0, 0, 0);
@@ -241,4 +245,31 @@ TEST(LiveProcesses, TheAccountOfAnEndedProcessSumsItsThreads) {
     EXPECT_LT(Seconds(account->usage.pr_rtime), 10);
     EXPECT_GE(account->usage.pr_rchar, 2u * 65536u);   // both threads'
     EXPECT_LT(account->usage.pr_rchar, 2u * 65536u + 8192u);
+    // When it was taken, less the life, is the start: the account gives the
+    // start to the second only. (Taken a little after the end; the test
+    // looks every 20 ms.)
+    const double start = Seconds(account->pr_ended) - Seconds(account->usage.pr_rtime);
+    EXPECT_GE(start, Seconds(born) - 0.05);
+    EXPECT_LT(start, Seconds(born) + 1.0);
+}
+
+// Accounts that come faster than they are taken are lost when the socket's
+// buffer is full: their number is told once, by the next read. (The buffer
+// made small here: a thread that ends sends an account.)
+TEST(LiveProcesses, AccountsLostToAFullBufferAreCounted) {
+    if (geteuid() != 0) GTEST_SKIP() << "the kernel's exit accounting needs root";
+    const vtest::ScopedEnv small("VANTREL_EXITACCT_BUFFER", "65536");
+    if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
+    ASSERT_GE(sol_exitacct_fd(), 0);
+    std::vector<prexit_t> ended;
+    sol_exitacct_read(ended);   // what ended before
+    constexpr int kThreads = 400;   // some 1 MB of accounts
+    for (int i = 0; i < kThreads; ++i) std::thread([] {}).join();
+    int lost = 0;
+    ASSERT_EQ(sol_exitacct_read(ended, &lost), 0);
+    EXPECT_GT(lost, 0);
+    EXPECT_LT(lost, kThreads + 1000);   // accounts, not bytes (others' processes end too)
+    ASSERT_EQ(sol_exitacct_read(ended, &lost), 0);
+    EXPECT_LT(lost, kThreads / 2);   // told once
+    sol_exitacct_close();
 }

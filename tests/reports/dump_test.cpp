@@ -32,7 +32,7 @@ void DumpInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
                                      {205, 300},
                                      {209, static_cast<std::int64_t>(30000000000LL)}});
     f.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000}});
-    f.Data(vtest::SolarisLayout(4), {{402, 100},
+    f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 100},
                                      {410, static_cast<std::int64_t>(3000000000LL)},
                                      {411, static_cast<std::int64_t>(3000000000LL)},
                                      {415, "oracle"},

@@ -41,7 +41,7 @@ void ReadingInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
                                      {209, static_cast<std::int64_t>(30000000000LL)},
                                      {210, static_cast<std::int64_t>(30000000000LL)}});
     f.Data(vtest::SolarisLayout(3), {{303, 8192}, {341, 1000}});
-    f.Data(vtest::SolarisLayout(4), {{402, 100},
+    f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 100},
                                      {410, static_cast<std::int64_t>(3000000000LL)},
                                      {411, static_cast<std::int64_t>(3000000000LL)},
                                      {413, 120},
@@ -63,7 +63,7 @@ void ReadingInterval(vtest::ZkdFileBuilder &f, std::time_t when) {
                                      {881, 60 * 3},       // UDP inCksumErrs
                                      {884, 60 * 9},       // UDP inDatagrams
                                      {886, 60 * 4}});     // UDP outDatagrams
-    f.Data(vtest::SolarisLayout(4), {{402, 200},
+    f.Data(vtest::SolarisLayout(4), {{401, 1}, {402, 200},
                                      {410, static_cast<std::int64_t>(1000000000LL)},
                                      {411, static_cast<std::int64_t>(1000000000LL)},
                                      {415, "sh"},

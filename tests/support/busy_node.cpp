@@ -59,7 +59,7 @@ std::string WriteBusyNode(const std::string &dir, int cpus) {
         const double busy_seconds = load * cpus * interval;
         for (const Proc &p : procs) {
             const auto ns = static_cast<std::int64_t>(busy_seconds * p.share * 1e9);
-            f.Data(proc, {{402, p.pid}, {410, ns * 3 / 4}, {411, ns / 4}, {415, p.command}, {421, p.user},
+            f.Data(proc, {{401, 1}, {402, p.pid}, {410, ns * 3 / 4}, {411, ns / 4}, {415, p.command}, {421, p.user},
                           {422, interval}});
         }
         f.Data(nic, {{1501, "e1000g0"},

@@ -18,10 +18,11 @@ constexpr Run kCpuP730[] = {{101, 114, 8}};
 constexpr Run kCpuP300[] = {{101, 109, 8}};
 constexpr Run kDsk[] = {{201, 201, T}, {202, 203, 8}, {204, 205, 4}, {206, 211, 8}, {212, 213, 4}};
 constexpr Run kMet[] = {{301, 302, 4}, {303, 341, 8}};
-// 427 to 429: what the collector measures beyond the process record it
-// shares with the older layouts (lifetime in the interval, storage bytes).
+// 427 to 430: what the collector measures beyond the process record it
+// shares with the older layouts (lifetime in the interval, storage bytes,
+// the process's start).
 constexpr Run kProcP720[] = {{421, 421, T}, {415, 415, T}, {401, 406, 4}, {409, 409, 4}, {423, 423, 4},
-                             {422, 422, 4}, {410, 414, 8}, {416, 420, 8}, {425, 429, 8}};
+                             {422, 422, 4}, {410, 414, 8}, {416, 420, 8}, {425, 430, 8}};
 constexpr Run kProcP300[] = {{401, 409, 4}, {410, 414, 8}, {415, 415, T}, {416, 420, 8},
                              {421, 421, T}, {422, 423, 4}, {424, 424, T}};
 constexpr Run kProcPeak[] = {{401, 409, 4}, {410, 412, 8}, {413, 414, 4}, {415, 415, T}, {416, 420, 4},
@@ -233,8 +234,23 @@ void ProcStorageBytes(ZkdStoreEnv &env, void *record, const prm_info &f) {
     p->storageMeasured = 1;
 }
 
+// The record's status: 0 a process first seen since the previous dump, 1 one
+// seen at or before it, 4 one that ended (its zombie reported).
+void ProcStatus(ZkdStoreEnv &, void *record, const prm_info &f) {
+    auto *p = static_cast<ZkdCtxProc *>(record);
+    const auto status = static_cast<std::int32_t>(f.value);
+    p->newSinceDump = status == 0 ? 1 : status == 1 ? -1 : 0;
+    p->endRecord = status == 4 ? 1 : 0;
+}
+
+// When the process started, microseconds since the epoch; 0: not known.
+void ProcStart(ZkdStoreEnv &, void *record, const prm_info &f) {
+    const double us = ZkdFieldNumber(f);
+    static_cast<ZkdCtxProc *>(record)->startTime = us > 0 ? us / 1e6 : 0.0;
+}
+
 const ZkdFieldMap kProcMap[] = {
-    ZKD_C(401),
+    ZKD_S(401, ProcStatus),
     ZKD_C(409),
     ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
     ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
@@ -263,6 +279,7 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_S(427, ProcLived),
     ZKD_S(428, ProcStorageBytes<&ZkdCtxProc::readBytesRate>),
     ZKD_S(429, ProcStorageBytes<&ZkdCtxProc::writeBytesRate>),
+    ZKD_S(430, ProcStart),
     {},
 };
 

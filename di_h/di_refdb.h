@@ -141,6 +141,12 @@ int LibGetCpuDbCpuId(int os_code, const char *name);
 int getCpuDbCpuIdByComment(int os_code, const char *text);
 const char *LibGetCpuName(int os_code, int index);
 int IsCpuModelActive(const CpuDbEntry *entry);
+// 1 when entry `index` of the OS's database is a model with a rating (a
+// figure for the current benchmark); UNKNOWN (entry 0) and models without
+// figures have none.
+int LibCpuModelRated(int os_code, int index);
+// The largest CPU count that any model of the OS's database holds, at least 1.
+int LibCpuDbLargestCount(int os_code);
 int register_benchmark(const char *name);
 // With -1: the current benchmark, chosen first when none is. With a code:
 // rescales the planner's scenario (through the registered hook) so that its

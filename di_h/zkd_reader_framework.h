@@ -340,6 +340,20 @@ class ZkdReader {
     // An interval record begins the next dump: the kinds of the one before
     // join the file's.
     void CloseDump();
+    // A data record of the open file: its kind joins the dump's, whether
+    // the window takes it or not (the dumps before the window count too).
+    void NoteDumpKind(int type);
+    // What a window read changes in the reader before it reaches its
+    // records' store: kept at its start, so that the window can be read
+    // again up to a place (the cut last dump) as if for the first time.
+    struct WindowStart {
+        ZkdBasicData basic;
+        double pendingSeconds;
+        std::time_t stampTime;
+        std::vector<int> dumpKinds, fileKinds;
+        bool fileKindsKnown, sawInterval;
+        std::int64_t position;
+    };
     // Damage (DECISIONS 28): the detail, with the record's offset, for the
     // message; the read fails.
     int Damaged(const std::string &detail);
@@ -399,6 +413,13 @@ class ZkdReader {
     std::vector<int> fileKinds_;
     bool fileKindsKnown_ = false;
     bool sawInterval_ = false;   // the open file's first interval record was read
+    // The window read in progress: the offset of the interval record that
+    // began its last dump, and the records it took before that record (of
+    // whole dumps before it); the offset a read again of the window stops
+    // at (-1: the file's end).
+    std::int64_t dumpAt_ = -1;
+    int takenBeforeDump_ = 0;
+    std::int64_t readLimit_ = -1;
     bool damaged_ = false;
     std::string damage_;
     std::string readingPath_;        // the file ReadAll reads

@@ -132,6 +132,11 @@ void reader_set_up_entry(ZkdExportContext *ctx, ZkdFileEntry *entry) {
 
 enum class ReadResult { Record, FileEnd, Damaged };
 
+// The warning of a file whose last record is cut short, as the analyzer gives it.
+void reader_torn_tail(const std::string &name, long offset) {
+    LibMessage("ZKD_TORN_TAIL", name.c_str(), std::to_string(offset).c_str());
+}
+
 // Reads one record of `file` into `rec`: its type and body. `*offset` is the
 // record's place in the file on entry and the next record's on return. A
 // record cut short at the end of the file (a torn tail) ends the file with a
@@ -142,8 +147,7 @@ ReadResult reader_frame(std::FILE *file, const ZkdFieldReaders &readers, const s
     const std::size_t got = std::fread(head.bytes.data(), 1, 8, file);
     if (got == 0) return ReadResult::FileEnd;
     if (got < 8) {
-        std::fprintf(stderr, "%s: record at offset %ld is cut short; the rest of the file is passed over\n",
-                     name.c_str(), *offset);
+        reader_torn_tail(name, *offset);
         return ReadResult::FileEnd;
     }
     head.length = 8;
@@ -162,8 +166,7 @@ ReadResult reader_frame(std::FILE *file, const ZkdFieldReaders &readers, const s
     rec->length = length - 8;
     if (std::fread(rec->bytes.data(), 1, static_cast<std::size_t>(rec->length), file) !=
         static_cast<std::size_t>(rec->length)) {
-        std::fprintf(stderr, "%s: record at offset %ld is cut short; the rest of the file is passed over\n",
-                     name.c_str(), at);
+        reader_torn_tail(name, at);
         return ReadResult::FileEnd;
     }
     *offset = at + length;

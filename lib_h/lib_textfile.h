@@ -83,11 +83,15 @@ class LibLineReader {
     LibLineStatus Next(std::string &line);
     // Number (from 1) of the line Next answered last.
     long number() const { return number_; }
+    // Whether the line Next answered last ended with a line end (a file
+    // cut short, or one whose writer did not finish it, ends without).
+    bool ended() const { return ended_; }
 
   private:
     FILE *file_;
     std::size_t limit_;
     long number_ = 0;
+    bool ended_ = false;
 };
 
 // The message for a line that cannot be taken, naming file and line:

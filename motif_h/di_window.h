@@ -135,7 +135,8 @@ void DiRegisterHotSpot();
 // ------------------------------------------------------------------ runs
 
 void diRunCb(Widget w, int tag);
-void diRunIntegrator(Widget w, int tag);
+// Runs the window's request; 0 when a typed data file was refused.
+int diRunIntegrator(Widget w, int tag);
 int RunDataIntegratorUnix(DiWinOptions *options);
 void diShowTabReport(Widget w, int tag);
 void diExtractMwa(Widget w);
@@ -219,6 +220,10 @@ void diOpenDataSelection(Widget w, int tag);
 // Takes a collector data file over for source 5 (as its selection does):
 // 1 when it was accepted.
 int diAcceptZkdFile(const char *path);
+// A path typed into the collector-file field (72) is the file: taken over as
+// a chosen one is, or refused with a message that says why. 1 when the
+// field names the window's file then (or source 5 is not chosen); 0 refused.
+int diTakeTypedZkdFile();
 void DiReduceOptionsCb(Widget w, XtPointer tag, XtPointer call_data);
 void DiRivovavOptionsCb(Widget w, XtPointer tag, XtPointer call_data);
 void diShowReduceOptions(const DiWinOptions *options);

@@ -235,6 +235,10 @@ struct MxMsgDialogData {
 
 extern Widget prompt_dialog_box;
 
+// The program name that message dialogs' titles begin with ("<name>:
+// Error"): the analyzer's until a program sets its own.
+const char *MxTitleName();
+void MxSetTitleName(const char *name);
 Widget MxPopMsgDialog(Widget parent, const char *text, int kind, const char *help_key);
 Widget MxPopMsgGenDialog(Widget parent, MxMsgDialogData *request);
 int MxRemoveMsgGenDialog(Widget dialog);
@@ -317,6 +321,10 @@ Widget MxCreateDateTime(Widget parent, const char *name, XtPointer ignored1, XtP
                         XtCallbackProc activate);
 Widget MxGetDateTime(Widget chooser, struct tm *time);
 int MxSetDateTime(Widget chooser, struct tm *time);
+// Adds a year (full, or since 1900) to the chooser's year menu in its place
+// when the menu lacks it. 1 when the menu has it then; 0 for a year from
+// before 1970 or past 9999, or a widget that is no chooser.
+int MxDateTimeOfferYear(Widget chooser, int year);
 Widget MxCreateDateTimeWithLabel(Widget parent, const char *label, int inner_spacing, int outer_spacing);
 Widget MxCreateUserDataButton(Widget pane, const char *name, int value);
 

@@ -26,12 +26,14 @@
 // d > 0 takes the amount in equal shares, pass after pass, from the other
 // bars above 0 (a bar holding less than its share gives all it has) and
 // gives it to the picked bar. Nothing with fewer than two bars or d = 0.
-// True when a value changed.
-bool balSpreadDelta(std::vector<float> &row, int pick, double d);
+// With `costs` (a place's cost of one unit of work: a disk's time per I/O)
+// the work moves, not the figure: a share that leaves one bar shows on
+// another as much larger as that place's cost is. True when a value changed.
+bool balSpreadDelta(std::vector<float> &row, int pick, double d, const std::vector<double> &costs = {});
 
 // One shift of load between two places of a row (points of a chart):
 // the fraction of what `from` holds at that moment, and the amount in the
-// row's unit.
+// row's unit (at the place it goes to).
 struct BalShift {
     int from = 0;
     int to = 0;
@@ -42,12 +44,18 @@ struct BalShift {
 // The shifts that make the committed row follow the shown row after the bar
 // at `pick` was dragged (values below 0 count as 0); the committed row takes
 // the shown values. None when the picked bar's committed value is 0 or did
-// not change. Shifts of nothing are left out.
-std::vector<BalShift> bdiskCommitShifts(std::vector<float> &committed, const std::vector<float> &shown, int pick);
-// The shifts that split a row equally over its places: everything from each
-// other place to the first, then from the first the fraction 1/(i+1) to
-// place i, from the last down to the second. Amounts follow the values.
-std::vector<BalShift> bdiskBalanceShifts(const std::vector<float> &row);
+// not change. Shifts of nothing are left out. Fractions are of the work a
+// place holds, its figure divided by its cost (`costs` as above).
+std::vector<BalShift> bdiskCommitShifts(std::vector<float> &committed, const std::vector<float> &shown, int pick,
+                                        const std::vector<double> &costs = {});
+// The figure every place of a balanced row shows: the row's work spread so
+// that every place is as busy (the mean when the places cost the same).
+double bdiskBalancedLevel(const std::vector<float> &row, const std::vector<double> &costs = {});
+// The shifts that balance a row: everything from each other place to the
+// first, then from the first to place i, from the last down to the second,
+// the fraction of what the first holds that gives place i the balanced
+// level (1/(i+1) when the places cost the same).
+std::vector<BalShift> bdiskBalanceShifts(const std::vector<float> &row, const std::vector<double> &costs = {});
 
 // Checks the text of a table cell: 0 a number (a negative one gives 0), 1
 // longer than `max_length` characters (0: no limit), 2 not a number.
@@ -101,6 +109,9 @@ enum : int {
 const char *bdiskMetricTitle(int metric);
 // A disk entry's figure of a metric (0 without an entry).
 double bdiskEntryValue(const CsNodeDisk *entry, int metric);
+// The time per I/O (ms) that a workload's I/O costs the disk: its entry's
+// own when it does I/O there, else the disk's; 1 when neither is known.
+double bdiskServiceTime(CsNodeDisk *entry, std::string_view disk);
 
 struct BalDiskMove {
     int node = 0;              // 0: "Global Scope"

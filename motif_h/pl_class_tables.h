@@ -15,6 +15,7 @@
 
 #include "mx_lib.h"
 #include "pl_table_state.h"
+#include "table_ranges.h"
 
 struct CsNode;
 
@@ -71,6 +72,10 @@ void WqhFreeTable(MxTableState *table);
 // The text of a value in a cell of the column type (shown, or put into the
 // edit text when `editing`).
 std::string WqhCellText(int type, double value, bool editing);
+// What a column of the type takes: growth may fall, transactions and rates
+// of 0 or less take their defaults, the cache hit ratio is a percentage,
+// everything else is an amount.
+TblRange WqhColumnRange(int type);
 
 // The UID dialog's callbacks: the widget into wqh_widgets[*tag]; the
 // buttons 7 OK (scenario changed, apply, close), 8 Apply, 9 Cancel (close).

@@ -121,10 +121,14 @@ GraphChart graphBuildSaturationChart(const GraphDataList &list, int metric, cons
 bool graphReadLine(std::FILE *file, std::string &line);
 // Reads the DTR results file (open, read from its start; left at its end
 // for the saturation run's next rows). `x_title` gets the stepped
-// quantity's name. 1 when a non-empty list was read.
-int graphReadDTR(std::FILE *file, GraphDataList &list, std::string &x_title);
-// Reads a Model Data ASCII File positioned after its first line.
-void graphReadModelData(std::FILE *file, GraphDataList &list);
+// quantity's name. 1 when a non-empty list was read. A figure that is no
+// finite number (nan, inf) is damage: 0, the list empty, and `damage`
+// (when given) says where ("line N: ...").
+int graphReadDTR(std::FILE *file, GraphDataList &list, std::string &x_title, std::string *damage = nullptr);
+// Reads a Model Data ASCII File positioned after its first line; false,
+// with the list empty and `damage` said, for a figure that is no finite
+// number.
+bool graphReadModelData(std::FILE *file, GraphDataList &list, std::string *damage = nullptr);
 // The Model Data ASCII File and the saturation listing of a list. False
 // when the file could not take every byte.
 bool graphWriteModelData(std::FILE *file, const GraphDataList &list);

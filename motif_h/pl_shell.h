@@ -128,6 +128,18 @@ void PlRegisterNames();
 // else to the terminal (CsBatchMessageRouter).
 int CpMessageRouter(void *parent, char *text, const char *key, int severity);
 
+// While one lives (a long run: a saturation analysis, a load of many
+// files), information and warnings go to the session console instead of
+// dialogs that wait for OK, so the run's own Halt or Cancel can be pressed
+// between its steps; errors still wait in their dialog. Scopes nest.
+class PlConsoleMessages {
+  public:
+    PlConsoleMessages();
+    ~PlConsoleMessages();
+    PlConsoleMessages(const PlConsoleMessages &) = delete;
+    PlConsoleMessages &operator=(const PlConsoleMessages &) = delete;
+};
+
 // ------------------------------------------- small table and text functions
 
 // Totals of a table of rows + 1 by columns + 1 cells, row after row: column

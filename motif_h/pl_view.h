@@ -644,6 +644,10 @@ void VwDrawRectangle(Widget w, GC gc, int x1, int y1, int x2, int y2);
 // The pointer handlers of a drawn object: press, move (button-1 drag),
 // release, stretch (button-2 drag, or button 1 with Control and Shift).
 Widget VwAddMoveHandler(Widget w, VwObject *object);
+// Takes the object's handlers and callbacks off its widget before the
+// object is freed: the widget's own destruction may wait for the end of the
+// event being dispatched, and a dialog meanwhile may dispatch more.
+void VwForgetObject(Widget w, VwObject *object);
 void VwButtonPressCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
 void VwMoveIconCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);
 void VwButtonReleaseCb(Widget w, XtPointer object, XEvent *event, Boolean *go_on);

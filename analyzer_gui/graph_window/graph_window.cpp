@@ -85,6 +85,21 @@ void window_free_menus(GraphMenu *main_menu, GraphMenu *overlay_menu) {
     if (overlay_menu) diFreeMenuTree(overlay_menu, 0);
 }
 
+// The submenus below a menu's cascades, at any depth, deepest last.
+void window_submenus(Widget menu, std::vector<Widget> *found) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    const std::vector<Widget> items(children, children + count);
+    for (Widget child : items) {
+        Widget submenu = nullptr;
+        if (XmIsCascadeButton(child)) XtVaGetValues(child, XmNsubMenuId, &submenu, nullptr);
+        if (!submenu || std::find(found->begin(), found->end(), submenu) != found->end()) continue;
+        found->push_back(submenu);
+        window_submenus(submenu, found);
+    }
+}
+
 // Replaces the items of an open window's pulldown by those of a new copy.
 void window_rebuild_menu(const char *pulldown_name, GraphMenu *copy) {
     Widget pulldown = di_graph_win.shell ? XtNameToWidget(di_graph_win.shell, pulldown_name) : nullptr;
@@ -93,19 +108,13 @@ void window_rebuild_menu(const char *pulldown_name, GraphMenu *copy) {
     Cardinal count = 0;
     XtVaGetValues(pulldown, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     const std::vector<Widget> old(children, children + count);
-    // A cascade's submenu lives in a menu shell of its own, which destroying
-    // the cascade leaves behind: it goes too, with the items that point at
-    // the old copy.
-    std::vector<Widget> shells;
-    for (Widget child : old) {
-        Widget submenu = nullptr;
-        if (XmIsCascadeButton(child)) XtVaGetValues(child, XmNsubMenuId, &submenu, nullptr);
-        if (submenu && std::find(shells.begin(), shells.end(), XtParent(submenu)) == shells.end()) {
-            shells.push_back(XtParent(submenu));
-        }
-    }
+    // The submenus of the old items are not their children: they go too,
+    // each by itself. Their menu shell is shared with every other pulldown
+    // of the window's menu bar (File, Options, Customize), so it stays.
+    std::vector<Widget> submenus;
+    window_submenus(pulldown, &submenus);
     for (Widget child : old) XtDestroyWidget(child);
-    for (Widget shell : shells) XtDestroyWidget(shell);
+    for (Widget submenu : submenus) XtDestroyWidget(submenu);
     MtBuildMenu(pulldown, copy);
 }
 
@@ -382,6 +391,9 @@ void window_show_request() {
     const int n = std::max(window_points(), 1);
     window_scroll_range(n);
     window_set_data();
+    // The readout's marker stood at a time of the old period: it is drawn
+    // again where the pointer next reads the new one.
+    XtVaSetValues(di_graph_win.graph, xrtXMarkerShow, 0, nullptr);
     window_read_time_base();
     diShowRange(set->current, 0, n);
     diMarkShownGraphs();

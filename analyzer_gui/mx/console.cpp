@@ -105,9 +105,11 @@ Widget MxCreateSessionConsole(Widget w) {
     if (x < 0) x = 10;
     if (y < 0) y = 10;
 
+    // The window manager's close hides it as Close does (Motif's default for
+    // an application shell would end the program).
     mx_console_shell = XtVaAppCreateShell("Session Messages", nullptr, applicationShellWidgetClass, dpy, XmNx, x, XmNy,
                                           y, XmNwidth, kConsoleWidth, XmNheight, kConsoleHeight, XmNallowShellResize,
-                                          True, XmNtitle, "Session Messages", nullptr);
+                                          True, XmNtitle, "Session Messages", XmNdeleteResponse, XmUNMAP, nullptr);
     XtVaSetValues(mx_console_shell, XmNiconPixmap, console_icon(mx_console_shell), nullptr);
     mx_console_main = XtVaCreateWidget("session log", xmMainWindowWidgetClass, mx_console_shell, XmNx, x, XmNy, y,
                                        XmNwidth, kConsoleWidth, XmNheight, kConsoleHeight, nullptr);

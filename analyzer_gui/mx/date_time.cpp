@@ -18,11 +18,12 @@
 namespace {
 
 constexpr int kDateYears = 9;
+// The years a chooser may be given beyond the ones it starts with.
+constexpr int kDateLowestYear = 1970, kDateHighestYear = 9999;
 const char *const kDateMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char *const kDateWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 XtCallbackProc date_activate;  // the caller's function of the chooser being built
-int date_first_year;           // years since 1900 of the chooser built last
 XmString date_weekday_strings[7];
 
 void date_make_weekdays() {
@@ -37,13 +38,28 @@ bool date_children(Widget chooser, WidgetList *children) {
     return count == 6;
 }
 
+int date_entry_value(Widget entry) {
+    XtPointer value = nullptr;
+    XtVaGetValues(entry, XmNuserData, &value, nullptr);
+    return static_cast<int>(reinterpret_cast<intptr_t>(value));
+}
+
 int date_user_value(Widget option_menu) {
     Widget current = nullptr;
     XtVaGetValues(option_menu, XmNmenuHistory, &current, nullptr);
-    if (!current) return 0;
-    XtPointer value = nullptr;
-    XtVaGetValues(current, XmNuserData, &value, nullptr);
-    return static_cast<int>(reinterpret_cast<intptr_t>(value));
+    return current ? date_entry_value(current) : 0;
+}
+
+// The place of a full year among the year menu's entries; -1 when it has none.
+int date_year_position(Widget year_menu, int full_year) {
+    Widget pane = nullptr;
+    XtVaGetValues(year_menu, XmNsubMenuId, &pane, nullptr);
+    WidgetList entries = nullptr;
+    Cardinal count = 0;
+    if (pane) XtVaGetValues(pane, XmNchildren, &entries, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        if (date_entry_value(entries[i]) == full_year) return static_cast<int>(i);
+    return -1;
 }
 
 void date_update_weekday(Widget chooser) {
@@ -128,7 +144,6 @@ Widget MxCreateDateTime(Widget parent, const char *name, XtPointer, XtPointer, X
                                       date_weekday_strings[0], XmNwidth, 50, XmNrecomputeSize, False, nullptr);
     int first = 0, last = 0;
     MxSetYearInterval(kDateYears, &first, &last);
-    date_first_year = first;
     Widget children[6];
     children[0] = weekday;
     children[1] = date_menu(chooser, "DayOptionMenu", "DayMenu", 5, 31, 1, true, 0);
@@ -163,7 +178,8 @@ int MxSetDateTime(Widget chooser, struct tm *time) {
     WidgetList children = nullptr;
     if (!date_children(chooser, &children)) return 1;
     const int year = time->tm_year > 999 ? time->tm_year % 1900 : time->tm_year;
-    const int positions[6] = {0, time->tm_mday - 1, time->tm_mon, year - date_first_year, time->tm_hour, time->tm_min};
+    const int positions[6] = {0, time->tm_mday - 1, time->tm_mon, date_year_position(children[3], year + 1900),
+                              time->tm_hour, time->tm_min};
     bool failed = false;
     for (int i = 1; i <= 5; ++i) {
         Widget pane = nullptr;
@@ -187,6 +203,37 @@ int MxSetDateTime(Widget chooser, struct tm *time) {
     stamp[std::strcspn(stamp, "\n")] = '\0';
     LibMessage("BAD_TIME_STAMP", stamp);
     return 0;
+}
+
+int MxDateTimeOfferYear(Widget chooser, int year) {
+    WidgetList children = nullptr;
+    if (!chooser || !date_children(chooser, &children)) return 0;
+    const int full = year > 999 ? year : year + 1900;
+    if (full < kDateLowestYear || full > kDateHighestYear) return 0;
+    Widget pane = nullptr;
+    XtVaGetValues(children[3], XmNsubMenuId, &pane, nullptr);
+    if (!pane) return 0;
+    WidgetList entries = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(pane, XmNchildren, &entries, XmNnumChildren, &count, nullptr);
+    Cardinal at = 0;
+    for (Cardinal i = 0; i < count; ++i) {
+        const int value = date_entry_value(entries[i]);
+        if (value == full) return 1;
+        if (value < full) at = i + 1;
+    }
+    // The new entry does what the others do: the weekday, then the caller's function.
+    XtCallbackList actions = nullptr;
+    if (count > 0) XtVaGetValues(entries[0], XmNactivateCallback, &actions, nullptr);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", full);
+    Widget button = XtVaCreateWidget(text, xmPushButtonWidgetClass, pane, XmNuserData,
+                                     reinterpret_cast<XtPointer>(static_cast<intptr_t>(full)), XmNpositionIndex,
+                                     static_cast<short>(at), nullptr);
+    if (actions) XtAddCallbacks(button, XmNactivateCallback, actions);
+    else XtAddCallback(button, XmNactivateCallback, date_weekday_cb, chooser);
+    XtManageChild(button);
+    return 1;
 }
 
 Widget MxCreateDateTimeWithLabel(Widget parent, const char *label, int inner_spacing, int outer_spacing) {

@@ -98,7 +98,16 @@ Widget dialog_find(Widget parent, const char *pattern) {
     return parent ? XtNameToWidget(parent, pattern) : nullptr;
 }
 
+const char *dialog_title_name = nullptr;
+
 }  // namespace
+
+const char *MxTitleName() {
+    if (dialog_title_name) return dialog_title_name;
+    return di_long_name ? di_long_name : "";
+}
+
+void MxSetTitleName(const char *name) { dialog_title_name = name; }
 
 Widget MxPopMsgDialog(Widget parent, const char *text, int kind, const char *help_key) {
     parent = dialog_parent(parent);
@@ -107,7 +116,7 @@ Widget MxPopMsgDialog(Widget parent, const char *text, int kind, const char *hel
     if (!message) message = XmStringCreateLocalized(const_cast<char *>("Not implemented yet"));
     MxRemoveNameToDialog(parent, "*MessageDialog");
 
-    const std::string title_text = std::string(di_long_name ? di_long_name : "") + ": " + dialog_kind_word(kind);
+    const std::string title_text = std::string(MxTitleName()) + ": " + dialog_kind_word(kind);
     XmString title = XmStringCreateLocalized(const_cast<char *>(title_text.c_str()));
     XmString exit_label = XmStringCreateLocalized(const_cast<char *>("Exit"));
     Arg args[6];
@@ -152,7 +161,7 @@ Widget MxPopMsgGenDialog(Widget parent, MxMsgDialogData *request) {
     char title_room[sizeof request->title];
     dialog_copy(title_room, sizeof title_room, request->title);
     std::string title_text = title_room;
-    if (title_text.empty()) title_text = std::string(di_long_name ? di_long_name : "") + ": Message";
+    if (title_text.empty()) title_text = std::string(MxTitleName()) + ": Message";
     char message_room[sizeof request->message];
     dialog_copy(message_room, sizeof message_room, request->message);
 

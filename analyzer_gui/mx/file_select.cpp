@@ -1,8 +1,10 @@
 // The one file-selection dialog of a program, shared by every file choice.
+#include <X11/IntrinsicP.h>
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
 #include <Xm/SelectioB.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -55,6 +57,47 @@ void select_forget(Widget w, XtPointer, XtPointer) {
 
 XmString select_string(const char *text) { return XmStringCreateLocalized(const_cast<char *>(text)); }
 
+constexpr Dimension kSelectWidth = 560, kSelectHeight = 440;
+
+// The dialog lays its two lists out by what they held before each search: a
+// folder of long names can leave the Directories list a sliver. Once a
+// search or a resize is laid out, the two lists are given an even share of
+// their row, their labels above them.
+XmSearchProc select_file_search;
+
+void select_even_lists(XtPointer, XtIntervalId *) {
+    if (!select_dialog) return;
+    Widget dirs = XmFileSelectionBoxGetChild(select_dialog, XmDIALOG_DIR_LIST);
+    Widget files = XmFileSelectionBoxGetChild(select_dialog, XmDIALOG_LIST);
+    Widget files_label = XmFileSelectionBoxGetChild(select_dialog, XmDIALOG_LIST_LABEL);
+    if (!dirs || !files || !files_label) return;
+    Widget left = XtParent(dirs), right = XtParent(files);
+    const int gap = right->core.x - (left->core.x + left->core.width + 2 * left->core.border_width);
+    const int room = right->core.x + right->core.width + 2 * right->core.border_width - left->core.x - gap;
+    const int half = room / 2 - 2 * left->core.border_width;
+    if (gap < 0 || half < 1 || std::abs(half - left->core.width) <= 1) return;
+    const int right_x = left->core.x + half + 2 * left->core.border_width + gap;
+    XtConfigureWidget(left, left->core.x, left->core.y, static_cast<Dimension>(half), left->core.height,
+                      left->core.border_width);
+    XtConfigureWidget(right, static_cast<Position>(right_x), right->core.y,
+                      static_cast<Dimension>(room - half - 2 * left->core.border_width - 2 * right->core.border_width),
+                      right->core.height, right->core.border_width);
+    XtMoveWidget(files_label, static_cast<Position>(right_x), files_label->core.y);
+}
+
+void select_even_later(Widget w) {
+    XtAppAddTimeOut(XtWidgetToApplicationContext(w), 0, select_even_lists, nullptr);
+}
+
+void select_search_then_even(Widget w, XtPointer search) {
+    if (select_file_search) select_file_search(w, search);
+    select_even_later(w);
+}
+
+void select_resized(Widget w, XtPointer, XEvent *event, Boolean *) {
+    if (event->type == ConfigureNotify) select_even_later(w);
+}
+
 }  // namespace
 
 Widget MxFileSelectDialog() { return select_dialog; }
@@ -87,7 +130,7 @@ char *MxSelectFileTitle(Widget button) {
 
 Widget MxSelectFile(Widget requester, MxFileSelectData *request, int) {
     if (!request || !requester) return requester;
-    Arg args[8];
+    Arg args[12];
     Cardinal n = 0;
     XmString strings[4] = {};
     XtSetArg(args[n], XmNautoUnmanage, False); ++n;
@@ -110,7 +153,15 @@ Widget MxSelectFile(Widget requester, MxFileSelectData *request, int) {
     if (select_dialog) {
         XtSetValues(select_dialog, args, n);
     } else {
+        // Room for the full paths of collector files; the dialog keeps its
+        // size whatever a folder holds.
+        XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE); ++n;
+        XtSetArg(args[n], XmNwidth, kSelectWidth); ++n;
+        XtSetArg(args[n], XmNheight, kSelectHeight); ++n;
         select_dialog = XmCreateFileSelectionDialog(requester, const_cast<char *>("FileSelection"), args, n);
+        XtVaGetValues(select_dialog, XmNfileSearchProc, &select_file_search, nullptr);
+        XtVaSetValues(select_dialog, XmNfileSearchProc, select_search_then_even, nullptr);
+        XtAddEventHandler(select_dialog, StructureNotifyMask, False, select_resized, nullptr);
         XtAddCallback(select_dialog, XmNokCallback, fileSelectCb, &select_current);
         XtAddCallback(select_dialog, XmNcancelCallback, MxSelectFileClose, nullptr);
         XtAddCallback(select_dialog, XmNhelpCallback, MxHelpWindowCb, select_dialog);
@@ -130,6 +181,7 @@ Widget MxSelectFile(Widget requester, MxFileSelectData *request, int) {
     }
     select_current = request;
     MxManageChild(select_dialog);
+    select_even_later(select_dialog);
     for (XmString s : strings)
         if (s) XmStringFree(s);
     return requester;

@@ -279,9 +279,11 @@ int MxShowHelpTopic(const char *key, Widget near) {
 Widget MxCreateHelpWindow(const char *) {
     if (help_text) return help_text;
     if (!display) return nullptr;
+    // The window manager's close hides it as Exit of its File menu does
+    // (Motif's default for an application shell would end the program).
     help_shell = XtVaAppCreateShell("Help Widget", nullptr, applicationShellWidgetClass, display, XmNx, 0, XmNy, 0,
                                     XmNwidth, 400, XmNheight, 500, XmNallowShellResize, True, XmNtitle,
-                                    "Help Widget", nullptr);
+                                    "Help Widget", XmNdeleteResponse, XmUNMAP, nullptr);
     Widget main = XtVaCreateWidget("Help Widget", xmMainWindowWidgetClass, help_shell, XmNx, 0, XmNy, 0, XmNwidth,
                                    400, XmNheight, 500, nullptr);
     Widget bar = MxCreateHelpMenuBar(main);

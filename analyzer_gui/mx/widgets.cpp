@@ -199,8 +199,10 @@ int MxFetchTopLevelWidget(const char *name, Widget *widget, Widget *shell, int m
     if (!*widget || !*shell) {
         bool created = false;
         if (!*shell) {
+            // The window manager's close hides the window: Motif's default
+            // for an application shell would end the program.
             *shell = display ? XtVaAppCreateShell(name, nullptr, applicationShellWidgetClass, display,
-                                                  XmNallowShellResize, True, nullptr)
+                                                  XmNallowShellResize, True, XmNdeleteResponse, XmUNMAP, nullptr)
                              : nullptr;
             if (!*shell) {
                 LibMessage("FATBUG", "Application shell could not be created!");

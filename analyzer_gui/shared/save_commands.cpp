@@ -56,10 +56,7 @@ void save_data(Widget dialog, XtPointer record, XtPointer call_data, bool sylk) 
         save_raise(dialog);
         return;
     }
-    if (result.backed_up) {
-        const std::string note = "The earlier " + path + " is kept as " + path + ".bak";
-        LibMessage("UNDEFINED", note.c_str());
-    }
+    if (result.backed_up) LibMessage("BACKUP_KEPT", path.c_str(), path.c_str());
     diDestroyDialogCb(dialog, nullptr, nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "di_driver.h"
 #include "di_window.h"
 #include "lib_memory.h"
+#include "lib_message.h"
 #include "lib_text.h"
 #include "mx_lib.h"
 #include "window_internal.h"
@@ -140,9 +141,11 @@ int diAcceptZkdFile(const char *path) {
     if (DiIsNtDataFile(path)) {
         DiSetPlatform(nullptr);
         opened = zkdNTGetCtxDataBasic(path, nullptr, node, &first) == 1;
+    } else if (const ZkdPlatform *row = ZkdPlatformById(DiSetPlatformFlags(path)); row && row->reader.basic) {
+        opened = row->reader.basic(path, node, &first) == 1;   // its reader says why not
     } else {
-        const ZkdPlatform *row = ZkdPlatformById(DiSetPlatformFlags(path));
-        opened = row && row->reader.basic && row->reader.basic(path, node, &first) == 1;
+        // No collector whose node and day the window reads has such names.
+        LibMessage("DI_NO_REDUCTION", path);
     }
     if (!opened) {
         di_zkd_accepted = 0;
@@ -160,6 +163,22 @@ int diAcceptZkdFile(const char *path) {
     di_zkd_accepted = diSetPeriodFromFileName(text, &di_opt) ? 1 : 0;
     diUpdateSensitivity(nullptr);
     return di_zkd_accepted;
+}
+
+int diTakeTypedZkdFile() {
+    if (di_opt.data_source != DI_SOURCE_ZKD || !choice_widget(72)) return 1;
+    char *text = MxTextGetString(choice_widget(72));
+    std::string typed = text ? text : "";
+    XtFree(text);
+    const auto first = typed.find_first_not_of(" \t\n");
+    if (first == std::string::npos) return 1;
+    typed = typed.substr(first, typed.find_last_not_of(" \t\n") - first + 1);
+    if (typed == di_opt.zkd_file && di_zkd_accepted) return 1;
+    MxStartWatchCursor(component[0].main_window);
+    const int taken = diAcceptZkdFile(typed.c_str());
+    MxStopWatchCursor(component[0].main_window);
+    if (taken) diSetDefaultOutputNames(&di_opt, nullptr, 1);
+    return taken;
 }
 
 int diParseMwaFileName(DiWinOptions *options, const char *path, std::string *host) {

@@ -108,6 +108,11 @@ struct tm main_today_at(int hour, int minute, int second) {
     return diDayAt(t.tm_year + 1900, t.tm_mon, t.tm_mday, hour, minute, second);
 }
 
+// Enter in the collector-file field takes the path typed as the file.
+void main_typed_file_cb(Widget, XtPointer, XtPointer) {
+    if (!DiWorkUnderWay()) diTakeTypedZkdFile();
+}
+
 }  // namespace
 
 void DiSetHotSpotHooks(const DiHotSpotHooks &hooks) { main_hot_spot = hooks; }
@@ -159,6 +164,7 @@ void diInitWindow() {
     main_current_panel = 74;
     MxManageChild(main_widget(74));
     diUpdateSensitivity(nullptr);
+    if (Widget field = main_widget(72)) XtAddCallback(field, XmNactivateCallback, main_typed_file_cb, nullptr);
 
     for (int t : {59, 65, 71, 64, 70, 76})
         if (Widget w = main_widget(t)) MxAddTabGroupChildren(XtParent(w));

@@ -104,6 +104,8 @@ std::string period_cwd() {
 
 int DiSetTime(Widget chooser, struct tm *time, int flag) {
     if (!chooser || !time) return 0;
+    // The period of any file the user names can be shown, however old.
+    MxDateTimeOfferYear(chooser, time->tm_year);
     const int result = MxSetDateTime(chooser, time);
     if (flag && result) diSetDefaultOutputNames(&di_opt, time, 1);
     return result;

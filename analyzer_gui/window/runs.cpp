@@ -104,13 +104,16 @@ void diRunCb(Widget w, int tag) {
     MxStopWatchCursor(component[0].main_window);
 }
 
-void diRunIntegrator(Widget w, int tag) {
+int diRunIntegrator(Widget w, int tag) {
+    // A file typed into the window is read, or the run does not start.
+    if (!diTakeTypedZkdFile()) return 0;
     MxStartWatchCursor(w);
     diGetWindowOptions(&di_opt);
     if (tag == 4) di_opt.report_flags &= ~1u;
     else di_opt.report_flags |= 1u;
     RunDataIntegratorUnix(&di_opt);
     MxStopWatchCursor(w);
+    return 1;
 }
 
 int RunDataIntegratorUnix(DiWinOptions *options) {
@@ -169,9 +172,9 @@ void diShowTabReport(Widget w, int tag) {
         }
     }
     MxStartWatchCursor(w);
-    diRunIntegrator(w, tag);
+    const bool ran = diRunIntegrator(w, tag);
     runs_remove_saving();
-    if (runs_hooks.show_report && !di_opt.tabrpt_path.empty())
+    if (ran && runs_hooks.show_report && !di_opt.tabrpt_path.empty())
         runs_hooks.show_report(di_opt.tabrpt_path.c_str(), &di_opt.start_time, &di_opt.end_time);
     MxStopWatchCursor(w);
     MxStopWatchCursor(component[0].main_window);
@@ -189,13 +192,18 @@ void diExtractMwa(Widget w) {
                                             di_opt.install_root.c_str(), di_opt.start_time_str.c_str(),
                                             di_opt.end_time_str.c_str(), created, sizeof created, 0);
         }
-        if (result == 1) di_opt.zkd_file = created;
+        // The collector-file field shows the file the collector-file source now reads.
+        if (result == 1) {
+            di_opt.zkd_file = created;
+            MxTextSetString(di_win_widgets[72], created);
+        }
     }
     MxStopWatchCursor(w);
     MxStopWatchCursor(component[0].main_window);
 }
 
 void diShowGraph(Widget w) {
+    if (!diTakeTypedZkdFile()) return;
     MxStartWatchCursor(w);
     diGetWindowOptions(&di_opt);
     if (runs_period_ok(&di_opt)) {

@@ -15,6 +15,10 @@
 //   solver_bench --multiserver   the multi-processor grid against exact MVA
 //                                with load-dependent servers: every case,
 //                                and the worst errors per server count
+//   solver_bench --small-nodes [all]  2 to 4 processors with one or two
+//                                batch streams against exact MVA: the worst
+//                                errors per server count and batch streams
+//                                (every case with `all`)
 //   solver_bench --narrow ...    any of the above with the core's loops kept
 //                                to SSE2 where the processor has AVX2
 #include <algorithm>
@@ -333,6 +337,34 @@ void MultiServerGrid() {
         std::printf("%7d %9.3f %10.3f %10.3f\n", servers, 100 * w.throughput, 100 * w.utilisation, 100 * w.response);
 }
 
+// The grid of small nodes with few batch streams, each case against exact
+// MVA (every case printed with `all`), and the worst per server count and
+// batch streams.
+void SmallNodeGrid(bool all) {
+    if (all)
+        std::printf("%7s %5s %5s %6s %8s %9s %10s %10s %5s\n", "servers", "batch", "users", "think", "exact U",
+                    "X err %", "U err pts", "R err %", "core its");
+    std::map<std::pair<int, int>, solver_test::GridError> worst;
+    std::map<std::pair<int, int>, int> outside;
+    for (const solver_test::SmallNodeCase &g : solver_test::SmallNodeGrid()) {
+        cs_solver_stats = CsSolverStats{};
+        const solver_test::GridError e = solver_test::SolveAgainstExact(g.net);
+        if (all)
+            std::printf("%7d %5d %5d %6.0f %8.4f %9.3f %10.3f %10.3f %5ld\n", g.servers, g.batch, g.users, g.think,
+                        e.exact_utilisation, 100 * e.throughput, 100 * e.utilisation, 100 * e.response,
+                        cs_solver_stats.core_iterations);
+        solver_test::GridError &w = worst[{g.servers, g.batch}];
+        w.throughput = std::max(w.throughput, e.throughput);
+        w.utilisation = std::max(w.utilisation, e.utilisation);
+        w.response = std::max(w.response, e.response);
+        if (e.throughput >= 0.05 || e.utilisation >= 0.02 || e.response >= 0.15) ++outside[{g.servers, g.batch}];
+    }
+    std::printf("%7s %5s %9s %10s %10s %8s\n", "servers", "batch", "X err %", "U err pts", "R err %", "outside");
+    for (const auto &[key, w] : worst)
+        std::printf("%7d %5d %9.3f %10.3f %10.3f %8d\n", key.first, key.second, 100 * w.throughput,
+                    100 * w.utilisation, 100 * w.response, outside[key]);
+}
+
 void Header() {
     // Times of one solution: the mean and the best of the runs; the time of
     // one core iteration is the best solution time over its core iterations.
@@ -369,6 +401,11 @@ int main(int argc, char **argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--multiserver") == 0) {
         MultiServerGrid();
+        CsSolverReset();
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--small-nodes") == 0) {
+        SmallNodeGrid(argc == 3 && std::strcmp(argv[2], "all") == 0);
         CsSolverReset();
         return 0;
     }

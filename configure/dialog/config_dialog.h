@@ -53,9 +53,11 @@ int tezo_query_settings(dc_cmdline *cmd, ConfigInput &in);
 void tezo_show_summary(const dc_cmdline &cmd);
 // Makes the install root's data directory, where the collector writes, lead
 // to the settings' data directory: nothing to do when it does already; else
-// a symbolic link there takes the place of no entry, an older link or an
-// empty directory. False (and `why` says why) when a directory holding files
-// or anything else stands there, or the link cannot be made.
+// a symbolic link there takes the place of no entry, an older link or a
+// directory without collector files (what that holds, the installation's
+// samples, moves to the settings' data directory first). False (and `why`
+// says why) when collector files or anything else stand there, or the link
+// cannot be made.
 bool tezo_link_data_directory(const dc_cmdline &cmd, std::string *why);
 int nevu_query_settings(nevu_cmdline *cmd, ConfigInput &in);
 void nevu_show_summary(const nevu_cmdline &cmd);

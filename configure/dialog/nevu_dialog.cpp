@@ -35,6 +35,9 @@ bool nevu_quad(const std::string &text) {
     return numbers == 4;
 }
 
+// The server list that admits this machine only.
+constexpr const char *kNevuLoopback = "127.0.0.1";
+
 // The most days of data the central server may have the agent keep.
 constexpr int kNevuRetainMax = 99999;
 
@@ -101,25 +104,28 @@ int nevu_query_settings(nevu_cmdline *cmd, ConfigInput &in) {
             "    Any requests not originating from one of these addresses will be ignored.\n",
             "    To allow communication with any NEVU Server specify  0.0.0.0\n\n", nullptr};
         std::printf("\n");
+        // Without a list of its own the agent admits this machine only: that
+        // is the default offered, never the built-in text that admits anyone.
+        const std::string current = cmd->nevuserver_given && cmd->nevuserver[0] ? cmd->nevuserver : kNevuLoopback;
         for (;;) {
-            std::string a = in.Ask(ConfigFormat("Enter NEVU Server IP Address (n.n.n.n, ?) [ %s ] : ", cmd->nevuserver));
+            std::string a =
+                in.Ask(ConfigFormat("Enter NEVU Server IP Address (n.n.n.n, ?) [ %s ] : ", current.c_str()));
             if (!a.empty() && a[0] == '?') {
                 nevu_help(server_help);
                 continue;
             }
-            if (a.empty()) a = cmd->nevuserver;
+            if (a.empty()) a = current;
             if (!ConfigValidServerList(a) || a.size() >= sizeof cmd->nevuserver) {
                 std::fputs("Invalid IP address format\n", stderr);
                 continue;
             }
-            if (a == "0.0.0.0") {
+            if (a == "0.0.0.0" && a != current) {
                 // Any peer may then connect: only on a confirmed answer.
                 const std::string c = in.Ask("0.0.0.0 lets any NEVU Server connect. Allow any server? (y/n) [n] : ");
                 if (c.empty() || (c[0] != 'y' && c[0] != 'Y')) continue;
             }
             std::snprintf(cmd->nevuserver, sizeof cmd->nevuserver, "%s", a.c_str());
             cmd->nevuserver_given = 1;   // the administrator's answer is written
-            std::snprintf(cmd->settings_server, sizeof cmd->settings_server, "%s", "0.0.0.0");
             break;
         }
     }

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "config_dialog.h"
 #include "daemon_rules.h"
@@ -51,9 +55,28 @@ bool tezo_same_place(const std::string &a, const std::string &b) {
     return realpath(a.c_str(), ra) && realpath(b.c_str(), rb) && std::strcmp(ra, rb) == 0;
 }
 
+// What the root's data directory holds: the collector's files (named as they
+// are, "*.zkd*") and the other entries (the installation's sample folder).
+struct TezoDataEntries {
+    std::vector<std::string> collector, other;
+};
+
+TezoDataEntries tezo_data_entries(const std::string &dir) {
+    TezoDataEntries entries;
+    std::error_code error;
+    for (const auto &e : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = e.path().filename().string();
+        std::error_code kind;
+        if (e.is_regular_file(kind) && name.find(".zkd") != std::string::npos) entries.collector.push_back(name);
+        else entries.other.push_back(name);
+    }
+    return entries;
+}
+
 // Whether the root's data directory can be made to lead to `dir`: it does
-// already, or nothing stands in the way of a link there (no entry, a link,
-// an empty directory). Otherwise `why` says what stands there.
+// already, or nothing stands in the way of a link there (no entry, a link, a
+// directory without collector files whose other entries can move to `dir`).
+// Otherwise `why` says what stands there.
 bool tezo_data_linkable(const dc_cmdline &cmd, const std::string &dir, std::string *why) {
     const std::string root_data = tezo_root_data(cmd);
     if (tezo_same_place(root_data, dir)) return true;
@@ -64,20 +87,68 @@ bool tezo_data_linkable(const dc_cmdline &cmd, const std::string &dir, std::stri
         return false;
     }
     if (S_ISLNK(st.st_mode)) return true;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR *d = opendir(root_data.c_str())) {
-            bool empty = true;
-            while (const dirent *e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
-            closedir(d);
-            if (empty) return true;
-        }
-        *why = ConfigFormat("%s holds files, so it cannot be linked to %s: move them there, or answer %s \n",
-                            root_data.c_str(), dir.c_str(), root_data.c_str());
+    if (!S_ISDIR(st.st_mode)) {
+        *why = ConfigFormat("%s is not a directory, so it cannot be linked to %s \n", root_data.c_str(), dir.c_str());
         return false;
     }
-    *why = ConfigFormat("%s is not a directory, so it cannot be linked to %s \n", root_data.c_str(), dir.c_str());
-    return false;
+    const TezoDataEntries entries = tezo_data_entries(root_data);
+    if (!entries.collector.empty()) {
+        *why = ConfigFormat("%s holds collector files (%s), so it cannot be linked to %s: move them there, or "
+                            "answer %s \n",
+                            root_data.c_str(), entries.collector.front().c_str(), dir.c_str(), root_data.c_str());
+        return false;
+    }
+    // Its other entries move to the directory answered and are found
+    // through the link as before: none may meet an entry of the same name.
+    for (const std::string &name : entries.other) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(std::filesystem::path(dir) / name, error).type() !=
+            std::filesystem::file_type::not_found) {
+            *why = ConfigFormat("%s holds %s, and so does %s: move one of them, or answer %s \n",
+                                root_data.c_str(), name.c_str(), dir.c_str(), root_data.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves an entry to another directory, on another file system too.
+bool tezo_move(const std::filesystem::path &from, const std::filesystem::path &to, std::error_code &error) {
+    std::filesystem::rename(from, to, error);
+    if (!error) return true;
+    if (error != std::errc::cross_device_link) return false;
+    error.clear();
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                          error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove_all(to, ignored);
+        return false;
+    }
+    std::filesystem::remove_all(from, error);
+    return !error;
+}
+
+// Moves named entries from one directory to another; on a failure the ones
+// moved go back and `why` says what failed.
+bool tezo_move_entries(const std::vector<std::string> &names, const std::string &from, const std::string &to,
+                       std::string *why) {
+    std::vector<std::string> moved;
+    for (const std::string &name : names) {
+        std::error_code error;
+        if (tezo_move(std::filesystem::path(from) / name, std::filesystem::path(to) / name, error)) {
+            moved.push_back(name);
+            continue;
+        }
+        *why = ConfigFormat("cannot move %s/%s to %s: %s \n", from.c_str(), name.c_str(), to.c_str(),
+                            error.message().c_str());
+        for (const std::string &back : moved) {
+            std::error_code ignored;
+            tezo_move(std::filesystem::path(to) / back, std::filesystem::path(from) / back, ignored);
+        }
+        return false;
+    }
+    return true;
 }
 
 // The data directory: a link is replaced by its target; a missing
@@ -233,7 +304,20 @@ bool tezo_link_data_directory(const dc_cmdline &cmd, std::string *why) {
         done = symlink(target, fresh.c_str()) == 0 && rename(fresh.c_str(), root_data.c_str()) == 0;
         if (!done) unlink(fresh.c_str());
     } else {
+        // A directory without collector files: what it holds (the
+        // installation's samples) moves along and is found through the link.
+        const std::vector<std::string> entries = present ? tezo_data_entries(root_data).other : std::vector<std::string>{};
+        if (!tezo_move_entries(entries, root_data, target, why)) return false;
         done = (!present || rmdir(root_data.c_str()) == 0) && symlink(target, root_data.c_str()) == 0;
+        if (!done) {
+            const int failure = errno;
+            std::string ignored;
+            if (present) mkdir(root_data.c_str(), 0755);
+            tezo_move_entries(entries, target, root_data, &ignored);
+            errno = failure;
+        } else if (!entries.empty()) {
+            std::printf("\n    What %s held is moved to %s\n", root_data.c_str(), target);
+        }
     }
     if (!done) {
         *why = ConfigFormat("cannot link %s to %s: %s \n", root_data.c_str(), target, std::strerror(errno));

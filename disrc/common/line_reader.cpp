@@ -10,9 +10,13 @@ LibLineStatus LibLineReader::Next(std::string &line) {
     if (!file_) return LibLineStatus::End;
     bool any = false, nul = false, too_long = false;
     int c = 0;
+    ended_ = false;
     while ((c = std::getc(file_)) != EOF) {
         any = true;
-        if (c == '\n') break;
+        if (c == '\n') {
+            ended_ = true;
+            break;
+        }
         if (c == '\0') nul = true;
         if (line.size() >= limit_) too_long = true;
         if (!nul && !too_long) line.push_back(static_cast<char>(c));

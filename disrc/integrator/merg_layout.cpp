@@ -4,6 +4,7 @@
 #include "di_merg_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -592,22 +593,29 @@ std::vector<std::string> merg_split(const std::string &record) {
     return values;
 }
 
+// A word of a number holds the number alone: it ends where the word ends,
+// and whatever else the word holds (blanks before it, a NUL byte after it,
+// which would end the C text early) makes the word no number.
+bool merg_number_word(const std::string &text) {
+    return !text.empty() && !std::isspace(static_cast<unsigned char>(text.front()));
+}
+
 bool merg_integer(const std::string &text, long long *value) {
-    if (text.empty()) return false;
+    if (!merg_number_word(text)) return false;
     errno = 0;
     char *end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
     *value = v;
     return true;
 }
 
 bool merg_real(const std::string &text, double *value) {
-    if (text.empty()) return false;
+    if (!merg_number_word(text)) return false;
     errno = 0;
     char *end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
+    if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
     *value = v;
     return true;
 }

@@ -2,6 +2,7 @@
 // use, every model's parameters and benchmark figures when first needed,
 // the choice of the current benchmark and the estimate of a model's figure
 // for a benchmark its record does not list.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -325,6 +326,28 @@ const char *LibGetCpuName(int os_code, int index) {
     const int os = cpudb_os(os_code);
     if (!new_cpu_db[os] || index < 0 || index > cpu_db_count[os]) return nullptr;
     return new_cpu_db[os][index].description;
+}
+
+int LibCpuModelRated(int os_code, int index) {
+    const int os = cpudb_os(os_code);
+    if (index < 1) return 0;
+    // No record for an index outside the table.
+    const CpuDbParams *params = CsGetCpuRecord(os, index);
+    if (!params || !params->benchmarks || !(params->current > 0.0)) return 0;
+    const char *model = new_cpu_db[os][index].model;
+    return model && *model && std::strcmp(model, "UNKNOWN") != 0 ? 1 : 0;
+}
+
+int LibCpuDbLargestCount(int os_code) {
+    const int os = cpudb_os(os_code);
+    int largest = 1;
+    if (!new_cpu_db[os] && !CsCreateCpuList(os)) return largest;
+    for (int i = 1; i <= cpu_db_count[os]; ++i) {
+        int ncpu = 0;
+        LibGetCpuDbData(os, i, CPUDB_NCPU, &ncpu);
+        largest = std::max(largest, ncpu);
+    }
+    return largest;
 }
 
 int IsCpuModelActive(const CpuDbEntry *entry) { return entry && entry->active == '1' ? 1 : 0; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "di_driver.h"
@@ -83,13 +84,26 @@ class ConvertRun {
         ZkdSetWriteByteOrderForPath(name);
         FILE *out = ctx_->output->file();
         if (writeZKDHeaderAndConfigFromMWA(ctx_, out) != 1) return WriteFailed(name);
+        // An interval is written when the export measured it: its global
+        // line (the system's processor and memory figures every interval
+        // record of the file rests on) was read whole. A window without
+        // one would be made up from the configuration alone.
+        int intervals = 0;
         while (ctx_->windowStart <= ctx_->periodEnd && ctx_->windowStart < set->nextDayStart) {
             MwaGetNextInterval(ctx_, ctx_->verbose);
-            if (writeZKDIntervalDataFromMWA(ctx_, out) != 1) return WriteFailed(name);
+            if (ctx_->globalHeads && ctx_->globalHeads->records) {
+                if (writeZKDIntervalDataFromMWA(ctx_, out) != 1) return WriteFailed(name);
+                ++intervals;
+            }
             wip_.current = static_cast<std::time_t>(ctx_->windowEnd);
             DiUpdateWIP(&wip_);
             ctx_->windowStart = ctx_->windowEnd + 1;
             ctx_->windowEnd += MWA_INTERVAL;
+        }
+        if (intervals == 0) {
+            empty_.push_back({set->global, set->day});
+            ctx_->output->Discard();
+            return true;
         }
         // The day's file is complete: it takes its name.
         if (!ctx_->output->Commit(name)) {
@@ -126,6 +140,11 @@ class ConvertRun {
         wip_.finished = 1;
         DiUpdateWIP(&wip_);
         if (!ok) return false;
+        if (finished_.empty()) {
+            LibMessage("MWA_NO_INTERVALS", ctx_->current->global);
+            return false;
+        }
+        for (const auto &[global, day] : empty_) LibMessage("MWA_DAY_EMPTY", global.c_str(), day.c_str());
         if (!result || finished_.front().size() >= resultSize) {
             LibMessage("MWA_RESULT_ROOM", finished_.front().c_str());
             return false;
@@ -146,6 +165,7 @@ class ConvertRun {
     MWA_CONTEXT *ctx_;
     std::string outputDir_;
     std::vector<std::string> finished_;
+    std::vector<std::pair<std::string, std::string>> empty_;   // days without an interval: global file, day
     DiWipState wip_{};
     ZkdByteOrder savedOrder_ = ZkdGetWriteByteOrder();
     bool done_ = false;

@@ -316,6 +316,8 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     dataTaken_ = 0;
     damage_.clear();
     if (mode != 1) {
+        dumpAt_ = -1;
+        takenBeforeDump_ = 0;
         takenSeconds_ = pendingSeconds_;
         takenDumps_ = pendingSeconds_ > 0 ? 1 : 0;
         pendingSeconds_ = 0;
@@ -366,6 +368,8 @@ std::int64_t ZkdReader::FileSize(const ZkdBlockFile &file, const char *path) {
 }
 
 int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end) {
+    const WindowStart entry{basic_,     pendingSeconds_, stampTime_,   dumpKinds_,
+                            fileKinds_, fileKindsKnown_, sawInterval_, file.position};
     InitBasic(path, mode, start, end);
     readingPath_ = path ? path : "";
     int result = 0;
@@ -378,7 +382,7 @@ int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time
             cachedSize_ = FileSize(file, path);
             rereadSize_ = false;
         }
-        if (at >= cachedSize_) {
+        if (at >= cachedSize_ || (readLimit_ >= 0 && at >= readLimit_)) {
             atEnd = true;
             result = ZKD_END;
             break;
@@ -395,6 +399,12 @@ int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time
     if (atEnd) rereadSize_ = true;
     readToEnd_ = atEnd;
     if (mode != 0 || basic_.status != ZKD_OK) return result;
+    // A window read again stops before the cut last dump: what it took
+    // belongs to whole dumps.
+    if (readLimit_ >= 0) {
+        readLimit_ = -1;
+        return atEnd && dataTaken_ > 0 ? ZKD_OK : result;
+    }
     // The last dump of a file: the file ended after records of this window.
     // A dump cut short (its collector killed or out of disk space) is not a
     // sample: it is dropped with a warning and the series goes on.
@@ -402,6 +412,24 @@ int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time
         // Records of this window that came before its last interval record
         // belong to dumps already closed.
         if (dumpKinds_.empty() || DumpComplete()) return ZKD_OK;
+        // The window took whole dumps before the cut one: it is read again
+        // from its start up to the cut dump, which the next window then
+        // meets alone.
+        if (takenBeforeDump_ > 0 && dumpAt_ > entry.position && ctx_) {
+            basic_ = entry.basic;
+            pendingSeconds_ = entry.pendingSeconds;
+            stampTime_ = entry.stampTime;
+            dumpKinds_ = entry.dumpKinds;
+            fileKinds_ = entry.fileKinds;
+            fileKindsKnown_ = entry.fileKindsKnown;
+            sawInterval_ = entry.sawInterval;
+            file.position = entry.position;
+            zkdFreeListAdd(ctx_, &procFree);
+            zkdFreeListAdd_VM(ctx_, &guestFree);
+            zkdMemFreeDataContext(ctx_, 0);
+            readLimit_ = dumpAt_;
+            return ReadAll(file, path, mode, start, end);
+        }
         char detail[160];
         std::snprintf(detail, sizeof detail, "%d of its %d kinds of records", static_cast<int>(dumpKinds_.size()),
                       static_cast<int>(fileKinds_.size()));
@@ -416,6 +444,12 @@ bool ZkdReader::DumpComplete() {
     dumpKinds_.erase(std::unique(dumpKinds_.begin(), dumpKinds_.end()), dumpKinds_.end());
     return !fileKindsKnown_ ||
            std::includes(dumpKinds_.begin(), dumpKinds_.end(), fileKinds_.begin(), fileKinds_.end());
+}
+
+void ZkdReader::NoteDumpKind(int type) {
+    // The head records of a file come before its first interval record.
+    // Records of a kind come in runs: a run is one entry.
+    if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
 }
 
 void ZkdReader::CloseDump() {
@@ -500,6 +534,9 @@ int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     else
         take = type == traits_.intervalType || basic_.recordTime <= 0 ||
                (basic_.windowStart <= basic_.recordTime && basic_.recordTime <= basic_.windowEnd);
+    if (basic_.basicMode != 1 && type != traits_.intervalType && type != traits_.configType && type != ZKD_VERSION_RECORD &&
+        row != ZKD_NOT_FOUND && set_[row].kind != 1 && set_[row].prm)
+        NoteDumpKind(type);
     if (!take) return ZKD_OK;
     // The record is decoded in place, in the file's block.
     const unsigned char *body = nullptr;
@@ -528,12 +565,7 @@ int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t le
     }
     if (!inPlace) answer = DecodeData(row, type, body, length);
     if (answer < 1 || basic_.basicMode == 1 || basic_.status != ZKD_OK) return answer;
-    if (type != traits_.intervalType && type != traits_.configType) {
-        ++dataTaken_;
-        // The head records of a file come before its first interval record.
-        // Records of a kind come in runs: a run is one entry.
-        if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
-    }
+    if (type != traits_.intervalType && type != traits_.configType) ++dataTaken_;
     if (rule && rule->store && ctx_) {
         // Decoding may have moved the reader to another table set.
         const int storeRow = inPlace ? row : RowOf(type);
@@ -723,6 +755,8 @@ int ZkdReader::KeepInterval(const prm_info &field) {
     basic_.prevRawTime = raw;
     CloseDump();
     sawInterval_ = true;
+    dumpAt_ = recordAt_;
+    takenBeforeDump_ = dataTaken_;
     basic_.recordTime = traits_.localIntervalTimes ? LibDateAdjustTime(raw, static_cast<long>(basic_.gmtOffset), basic_.summerTime) : raw;
     stampTime_ = basic_.recordTime;
     if (basic_.recordTime > basic_.windowEnd) {

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "lib_message.h"
-#include "lib_wholefile.h"
 #include "tezo_graph.h"
 
 namespace {
@@ -18,19 +17,20 @@ std::string csv_time(std::time_t t, const char *format) {
 }  // namespace
 
 int ClgfCreateCSV(const GraphStructure &g) {
-    LibWholeFile out;
-    if (!out.Open(g.output_file)) {
-        LibMessage("UNDEFINED", "Could not open graph file.");
+    ClgfMemoryFile out;
+    FILE *f = out.file();
+    if (!f) {
+        LibMessage("GRAPH_NOT_DRAWN", g.output_file.c_str());
         return CLGF_FAILED;
     }
-    FILE *f = out.file();
     const GraphTraceSet &m = g.main;
     std::fprintf(f, "Vantrel Export Graph V9.2\n");
     std::fprintf(f, "Time Period: From %s To %s\n", csv_time(g.period_start, "%a %b %d %H:%M %Z %Y").c_str(),
                  csv_time(g.period_end, "%a %b %d %H:%M %Z %Y").c_str());
     std::fprintf(f, "Host Name: %s,\n", g.host_name.c_str());
     std::fprintf(f, "Main Overlay: %s\n", m.title.c_str());
-    std::fprintf(f, "Additional Overlay: %s\n", g.has_overlay ? g.overlay.title.c_str() : "(null)");
+    // Without an overlay the title is one blank, as the graph window writes it.
+    std::fprintf(f, "Additional Overlay: %s\n", g.has_overlay ? g.overlay.title.c_str() : " ");
     std::fprintf(f, "Time");
     for (const std::string &n : m.names) std::fprintf(f, ",  %s", n.c_str());
     if (g.has_overlay) std::fprintf(f, ",  %s", g.overlay.names[0].c_str());
@@ -45,9 +45,5 @@ int ClgfCreateCSV(const GraphStructure &g) {
         if (g.has_overlay) std::fprintf(f, ",  %6.2f", static_cast<double>(g.overlay_values[i]));
         std::fprintf(f, "\n");
     }
-    if (!out.Commit()) {
-        LibMessage("UNDEFINED", "Could not write graph file.");
-        return CLGF_FAILED;
-    }
-    return CLGF_OK;
+    return ClgfWriteGraphFile(g.output_file, out.Take());
 }

@@ -1,7 +1,5 @@
 // The graph as a picture: PostScript and GIF straight from libplot, JPEG
 // through a raw PPM page compressed with libjpeg.
-#include <unistd.h>
-
 #include <cstdio>   // jpeglib.h needs FILE declared first
 
 #include <jpeglib.h>
@@ -16,7 +14,6 @@
 
 #include "lib_message.h"
 #include "jpeg_error_trap.h"
-#include "lib_wholefile.h"
 #include "plot_engine.h"
 #include "tezo_graph.h"
 
@@ -57,36 +54,6 @@ bool ppm_header(FILE *f, int *width, int *height) {
     return true;
 }
 
-// The temporary PPM page: made in the temporary folder, readable by its
-// owner only, removed on every path.
-class PpmPage {
-  public:
-    PpmPage() {
-        const char *dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/tezo_graph_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = mkstemp(name.data());
-        if (fd < 0) return;
-        name_ = name.data();
-        file_ = fdopen(fd, "w+b");
-        if (!file_) close(fd);
-    }
-    ~PpmPage() {
-        if (file_) std::fclose(file_);
-        if (!name_.empty() && std::remove(name_.c_str()) != 0) std::fprintf(stderr, "Unable to delete the jpeg temp file\n");
-    }
-    FILE *file() const { return file_; }
-    const std::string &name() const { return name_; }
-    void Flush() {
-        if (file_) std::fflush(file_);
-    }
-
-  private:
-    std::string name_;
-    FILE *file_ = nullptr;
-};
-
 }  // namespace
 
 int ClgfPixels(double size, int unit, int dpi) {
@@ -97,14 +64,14 @@ int ClgfPixels(double size, int unit, int dpi) {
 }
 
 bool create_jpeg_image(const std::string &ppm, FILE *out) {
-    FileHandle in(std::fopen(ppm.c_str(), "rb"));
+    FileHandle in(ppm.empty() ? nullptr : fmemopen(const_cast<char *>(ppm.data()), ppm.size(), "rb"));
     if (!in) {
-        std::fprintf(stderr, "%s: can't open input file\n", "cjpeg");
+        std::fprintf(stderr, "%s: the page to compress is empty\n", "cjpeg");
         return false;
     }
     int width = 0, height = 0;
     if (!ppm_header(in.get(), &width, &height)) {
-        std::fprintf(stderr, "%s: the page %s is not a raw PPM image\n", "cjpeg", ppm.c_str());
+        std::fprintf(stderr, "%s: the page is not a raw PPM image\n", "cjpeg");
         return false;
     }
     if (!out) {
@@ -119,7 +86,7 @@ bool create_jpeg_image(const std::string &ppm, FILE *out) {
     JpegTrapErrors(&cinfo, &trap);
     if (setjmp(trap.back)) {
         jpeg_destroy_compress(&cinfo);
-        std::fprintf(stderr, "%s: the image could not be written\n", "cjpeg");
+        std::fprintf(stderr, "%s: the image could not be made\n", "cjpeg");
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -142,7 +109,7 @@ bool create_jpeg_image(const std::string &ppm, FILE *out) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    if (!complete) std::fprintf(stderr, "%s: the page %s ends early\n", "cjpeg", ppm.c_str());
+    if (!complete) std::fprintf(stderr, "%s: the page ends early\n", "cjpeg");
     return complete && std::fflush(out) == 0;
 }
 
@@ -214,45 +181,39 @@ void ClgfDrawGraph(const GraphStructure &g, PlotPage &page) {
 
 int ClgfCreateGraphImage(const GraphStructure &g) {
     const bool jpeg = g.output_type == DI_GRAPH_JPEG;
-    const char *type = g.output_type == DI_GRAPH_PS ? "ps" : g.output_type == DI_GRAPH_GIF ? "gif" : "pnm";
-    const int dpi = g.output_type == DI_GRAPH_PS ? 72 : 96;
+    const bool ps = g.output_type == DI_GRAPH_PS;
+    const char *type = ps ? "ps" : g.output_type == DI_GRAPH_GIF ? "gif" : "pnm";
+    const int dpi = ps ? 72 : 96;
     char bitmap[64];
     std::snprintf(bitmap, sizeof bitmap, "%dx%d", ClgfPixels(g.width, g.size_unit, dpi),
                   ClgfPixels(g.height, g.size_unit, dpi));
 
-    LibWholeFile target;
-    PpmPage page_file;
-    if (!target.Open(g.output_file) || (jpeg && !page_file.file())) {
-        std::fprintf(stderr, "%s: error: couldn't open plot device\n", "graph");
-        return CLGF_FAILED;
-    }
-
-    // A PostScript page is drawn in memory first: its header then says that
-    // it is to be viewed in landscape, as it is drawn.
-    const bool ps = g.output_type == DI_GRAPH_PS;
-    char *ps_text = nullptr;
-    std::size_t ps_size = 0;
-    FILE *ps_page = ps ? open_memstream(&ps_text, &ps_size) : nullptr;
+    // The page is drawn in memory (a JPEG's as a raw PPM picture, then
+    // compressed): only a whole graph reaches the file.
+    ClgfMemoryFile drawn;
     PlotPage page;
-    bool ok = page.Open(type, jpeg ? page_file.file() : ps ? ps_page : target.file(), bitmap);
+    bool ok = drawn.file() && page.Open(type, drawn.file(), bitmap);
     if (ok) {
         ClgfDrawGraph(g, page);
         ok = page.Close();
     }
-    if (ps_page) {
-        std::fclose(ps_page);
-        std::string text(ps_text ? ps_text : "", ps_size);
-        std::free(ps_text);
-        ok = ok && !text.empty() && ClgfWriteLandscape(text, target.file());
+    std::string bytes = ok ? drawn.Take() : std::string();
+    ok = ok && !bytes.empty();
+    // A PostScript page's header says that it is to be viewed in landscape,
+    // as it is drawn.
+    if (ok && ps) {
+        ClgfMemoryFile turned;
+        ok = turned.file() && ClgfWriteLandscape(bytes, turned.file());
+        bytes = ok ? turned.Take() : std::string();
     }
-    if (jpeg) {
-        page_file.Flush();
-        ok = ok && create_jpeg_image(page_file.name(), target.file());
+    if (ok && jpeg) {
+        ClgfMemoryFile compressed;
+        ok = compressed.file() && create_jpeg_image(bytes, compressed.file());
+        bytes = ok ? compressed.Take() : std::string();
     }
-    // An output not committed is removed with its object.
-    if (!ok || !target.Commit()) {
-        if (ok) LibMessage("UNDEFINED", "Could not write graph file.");
+    if (!ok || bytes.empty()) {
+        LibMessage("GRAPH_NOT_DRAWN", g.output_file.c_str());
         return CLGF_FAILED;
     }
-    return CLGF_OK;
+    return ClgfWriteGraphFile(g.output_file, bytes);
 }

@@ -65,10 +65,34 @@ int ClgfCreateGraph(DiCmdLine *request);
 // message.
 int GraphSelect(DiGraphSet &set, const DiCmdLine &request, GraphStructure &g);
 
-// Writers, each through a LibWholeFile (the target whole or not at all):
-// CLGF_OK or CLGF_FAILED after a message.
+// Writers: the graph is made in memory, then written whole or not at all
+// (ClgfWriteGraphFile): CLGF_OK or CLGF_FAILED after a message.
 int ClgfCreateCSV(const GraphStructure &g);
 int ClgfCreateGraphImage(const GraphStructure &g);
+
+// A stream whose bytes stay in memory (the page a plotter or an encoder
+// writes before the graph file is).
+class ClgfMemoryFile {
+  public:
+    ClgfMemoryFile();
+    ~ClgfMemoryFile();
+    ClgfMemoryFile(const ClgfMemoryFile &) = delete;
+    ClgfMemoryFile &operator=(const ClgfMemoryFile &) = delete;
+    // Null when no stream could be made.
+    FILE *file() const { return file_; }
+    // Closes the stream and answers what was written; "" after a failure.
+    std::string Take();
+
+  private:
+    FILE *file_ = nullptr;
+    char *data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Writes the graph file whole: CLGF_OK, or CLGF_FAILED after
+// "GRAPH_OPEN_FAILED" or "GRAPH_WRITE_FAILED" naming the file and the
+// reason (nothing is left of it then).
+int ClgfWriteGraphFile(const std::string &target, const std::string &bytes);
 // Writes a PostScript page drawn turned a quarter, its header saying it is
 // to be viewed in landscape; false when the write fails.
 bool ClgfWriteLandscape(std::string page, FILE *out);
@@ -77,5 +101,5 @@ class PlotPage;
 void ClgfDrawGraph(const GraphStructure &g, PlotPage &page);
 // Pixels of a page dimension at a resolution.
 int ClgfPixels(double size, int unit, int dpi);
-// Compresses a raw PPM file into the open output; false after a message.
+// Compresses a raw PPM page into the open output; false after a message.
 bool create_jpeg_image(const std::string &ppm, FILE *out);

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "lib_message.h"
 #include "lib_text.h"
@@ -142,6 +143,64 @@ bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high) 
     }
     dest = line.number;
     return true;
+}
+
+int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == 0) errno = ENOENT;
+        return 0;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        errno = EIO;
+        return 0;
+    }
+    struct Line {
+        std::size_t start, end, next;   // the line, its text's end (before "\r\n" or "\n"), the next line
+        std::size_t value_at;
+        const char *key;
+    };
+    std::vector<Line> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t newline = text.find('\n', at);
+        Line line{at, newline == std::string::npos ? text.size() : newline, 0, 0, nullptr};
+        line.next = newline == std::string::npos ? text.size() : newline + 1;
+        if (line.end > at && text[line.end - 1] == '\r') --line.end;
+        line.key = taker(std::string_view(text).substr(at, line.end - at), line.value_at);
+        lines.push_back(line);
+        at = line.next;
+    }
+    std::vector<const std::string *> replaced(lines.size(), nullptr);
+    std::string appended;
+    for (const DaemonKeyValue &v : values) {
+        std::size_t last = lines.size();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].key && std::strcmp(lines[i].key, v.key) == 0) last = i;
+        if (last < lines.size()) {
+            replaced[last] = &v.value;
+        } else {
+            appended += v.key;
+            appended += v.value;
+            appended += '\n';
+        }
+    }
+    std::string out;
+    out.reserve(text.size() + appended.size() + 16);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (!replaced[i]) {
+            out.append(text, l.start, l.next - l.start);
+            continue;
+        }
+        out.append(text, l.start, l.value_at);
+        out += *replaced[i];
+        out.append(text, l.end, l.next - l.end);
+    }
+    if (!appended.empty() && !out.empty() && out.back() != '\n') out += '\n';
+    out += appended;
+    return daemon_write_whole(path, out);
 }
 
 int daemon_write_whole(const char *path, std::string_view text) {

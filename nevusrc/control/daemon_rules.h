@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,6 +96,36 @@ int daemon_read_keyed_file(const char *path, std::span<const DaemonKey<Record>> 
         }
     }
     return matched;
+}
+
+// A key's new value for daemon_rewrite_keyed_file.
+struct DaemonKeyValue {
+    const char *key;   // with its '~'
+    std::string value;
+};
+
+// Which key takes a line, with where its value starts; null when none does.
+using DaemonLineTaker = std::function<const char *(std::string_view line, std::size_t &value_at)>;
+
+// Gives keys of a keyed file new values in place: the last line each key
+// takes (the one whose value a reader keeps) gets the new value after its
+// key, its line end kept; a key without a line gets "KEY~value\n" at the
+// end. Every other byte of the file stays as it was. The file is written
+// whole (daemon_write_whole). 1 done; 0 when it cannot be read or written
+// (errno set: ENOENT for no file).
+int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values);
+
+template <typename Record>
+int daemon_rewrite_keyed_file(const char *path, std::span<const DaemonKey<Record>> keys,
+                              std::span<const DaemonKeyValue> values) {
+    return daemon_rewrite_values(
+        path,
+        [keys](std::string_view line, std::size_t &value_at) -> const char * {
+            for (const auto &k : keys)
+                if (daemon_key_in_line(line, k.key, k.at_start, value_at)) return k.key;
+            return nullptr;
+        },
+        values);
 }
 
 // Setting helpers for key tables: a text that must fit and must not begin

@@ -2,11 +2,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "daemon_rules.h"
 #include "daemon_settings.h"
@@ -349,7 +353,21 @@ int dc_parse_cmdline_for_rootdir(char **argv, int argc, dc_cmdline *cmd) {
 }
 
 int dc_parse_startup_file(dc_cmdline *cmd) {
+    // A class the file has no line for is collected as by default: its
+    // lines change the default selection, they do not start from nothing.
+    static constexpr int dc_cmdline::*kDcClassFlags[] = {
+        &dc_cmdline::cpu, &dc_cmdline::disk, &dc_cmdline::filesys, &dc_cmdline::processor, &dc_cmdline::process,
+        &dc_cmdline::memory, &dc_cmdline::network, &dc_cmdline::nic, &dc_cmdline::hba, &dc_cmdline::lpar};
+    constexpr int kDcNoLine = -1;
+    const dc_cmdline before = *cmd;
+    dc_cmdline defaults = *cmd;
+    dc_default_selection(defaults);
+    for (auto flag : kDcClassFlags) cmd->*flag = kDcNoLine;
     const int matched = daemon_read_keyed_file<dc_cmdline>(cmd->settings_file, kDcKeys, *cmd);
+    for (auto flag : kDcClassFlags) {
+        // Without a file the record keeps what it had.
+        if (cmd->*flag == kDcNoLine) cmd->*flag = matched < 0 ? before.*flag : defaults.*flag;
+    }
     if (matched < 0) return 0;
     cmd->collect_all =
         (cmd->network && cmd->cpu && cmd->processor && cmd->memory && cmd->filesys && cmd->disk) ? 1 : 0;
@@ -415,6 +433,29 @@ int dc_write_settings_file(dc_cmdline *cmd, int announce) {
         return 0;
     }
     return 1;
+}
+
+int dc_update_settings_file(dc_cmdline *cmd, std::span<const char *const> keys) {
+    static constexpr std::pair<const char *, int dc_cmdline::*> kDcNumbers[] = {
+        {"WRITE_RATE~", &dc_cmdline::write_rate},
+        {"PEAK_RATE~", &dc_cmdline::peak_rate},
+        {"SCAN_RATE~", &dc_cmdline::scan_rate},
+        {"RETAIN~", &dc_cmdline::retain},
+    };
+    std::vector<DaemonKeyValue> values;
+    for (const char *key : keys) {
+        const auto *row = std::find_if(std::begin(kDcNumbers), std::end(kDcNumbers),
+                                       [key](const auto &r) { return std::strcmp(r.first, key) == 0; });
+        if (row == std::end(kDcNumbers)) {
+            std::fprintf(stderr, "no setting %s to update in %s \n", key, cmd->settings_file);
+            return 0;
+        }
+        values.push_back({row->first, std::to_string(cmd->*row->second)});
+    }
+    if (daemon_rewrite_keyed_file<dc_cmdline>(cmd->settings_file, kDcKeys, values)) return 1;
+    if (errno == ENOENT) return dc_write_settings_file(cmd, 0);
+    std::fprintf(stderr, "failed to open %s, %s \n", cmd->settings_file, std::strerror(errno));
+    return 0;
 }
 
 int dc_resolve_softlink(const char *path, char *out, int verbose) {

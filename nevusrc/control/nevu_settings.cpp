@@ -333,9 +333,9 @@ int nevu_write_settings_file(nevu_cmdline *cmd) {
     daemon_line(text, "USER", cmd->user);
     daemon_line(text, "NEVUAGENT_PORT", cmd->port);
     // The built-in "0.0.0.0" would read back as an administrator admitting
-    // every peer: the key is written only when it was set.
+    // every peer: the two lists are written only when they were set.
     if (cmd->nevuserver_given) daemon_line(text, "NEVUSERVER", cmd->nevuserver);
-    daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
+    if (cmd->settings_server_given) daemon_line(text, "SETTINGS_SERVER", cmd->settings_server);
     daemon_line(text, "KEEP_PERF", cmd->keep_perf);
     daemon_line(text, "APP_DATA_DIR", cmd->appdata_dir);
     daemon_line(text, "COMPRESSION_COMMAND", cmd->compression_command);

@@ -2,6 +2,8 @@
 // status and stop.
 #pragma once
 
+#include <span>
+
 #include <ctime>
 
 inline constexpr int DC_PATH_SIZE = 1024;
@@ -70,6 +72,12 @@ int dc_parse_command_line(char **argv, int argc, dc_cmdline *cmd);
 // Writes the settings file; `announce` prints "Writing config file %s \n"
 // first (the collector's and the configuration program's builds).
 int dc_write_settings_file(dc_cmdline *cmd, int announce = 1);
+// The record's rates and retention whose keys are named (from "WRITE_RATE~",
+// "PEAK_RATE~", "SCAN_RATE~", "RETAIN~") into the settings file: only their
+// lines change, every other line stays as it was written. Without a file,
+// the whole file is written. 0 (said on standard error) when it cannot be
+// written or a key is not one of those.
+int dc_update_settings_file(dc_cmdline *cmd, std::span<const char *const> keys);
 int dc_adjust_path_settings(dc_cmdline *cmd, const char *root);
 int dc_update_paths(dc_cmdline *cmd, const char *root);
 int dc_resolve_softlink(const char *path, char *out, int verbose);

@@ -56,10 +56,14 @@ struct ReaderSaved {
     }
 };
 
-bool reader_header(const MfRecord &record) {
+bool reader_is_header(const MfRecord &record) {
     std::string keyword = record.keyword;
     for (char &c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (keyword != "MODEL" || record.lines.empty()) return false;
+    return keyword == "MODEL";
+}
+
+bool reader_header(const MfRecord &record) {
+    if (!reader_is_header(record) || record.lines.empty()) return false;
     const std::vector<std::string_view> fields = MfFields(record.lines[0]);
     if (fields.size() < 2) return false;
     auto upper = [](std::string_view text) {
@@ -314,18 +318,23 @@ CsScenarioList *CsReadBase(const char *const *files) {
         LibMessage("MODEL_MERG");
         return nullptr;
     }
-    // Every file is read and checked whole before the model changes.
+    // Every file is read and checked whole before the model changes. The
+    // first file begins with its header; a later one may.
     std::vector<std::vector<MfRecord>> contents;
     std::vector<std::string> names;
     for (const char *const *f = files; *f && **f; ++f) {
         names.emplace_back(*f);
         std::vector<MfRecord> &records = contents.emplace_back();
-        if (!MfReadRecords(*f, records) || !MfCheckNumbers(*f, records) || !MfCheckBaseValues(*f, records))
+        MfFileEnd end;
+        if (!MfReadRecords(*f, records, &end)) return nullptr;
+        const bool headed = !records.empty() && reader_is_header(records.front());
+        if ((names.size() == 1 || headed) && (!headed || !reader_header(records.front()))) {
+            LibMessage("UNKN_BASE_VERS", *f);
             return nullptr;
-    }
-    if (contents[0].empty() || !reader_header(contents[0][0])) {
-        LibMessage("UNKN_BASE_VERS", names[0].c_str());
-        return nullptr;
+        }
+        if (!MfCheckBaseWhole(*f, records, headed ? 1 : 0, end) || !MfCheckNumbers(*f, records) ||
+            !MfCheckBaseValues(*f, records))
+            return nullptr;
     }
     const ReaderSaved saved = ReaderSaved::Take();
     if (names.size() > 1) reader_ignore_cpu_geometry = true;
@@ -340,7 +349,7 @@ CsScenarioList *CsReadBase(const char *const *files) {
     for (std::size_t i = 0; i < contents.size() && !r.failed; ++i) {
         r.path = names[i].c_str();
         bool pending = true;
-        for (std::size_t k = i == 0 ? 1 : 0; k < contents[i].size() && !r.failed; ++k) {
+        for (std::size_t k = 0; k < contents[i].size() && !r.failed; ++k) {
             const MfRecord &record = contents[i][k];
             if (record.code == MF_WORKLOAD || record.code == MF_SSERVER || record.code == MF_SERVED_DISK) {
                 if (pending) createAllLocalStructures(record.code, 0);

@@ -320,9 +320,8 @@ int LibValidMaxCpu(char *text, const char *model, int os_type) {
         return 0;
     }
     const int index = LibFindCpuInDatabase(model, 0, os_type);
-    int maximum = 0;
-    if (index > 0) LibGetCpuDbData(os_type, index, CPUDB_NCPU, &maximum);
-    if (maximum >= 1 && LibValidRange(text, 1, maximum)) return 1;
+    const int maximum = CsCpuCountLimit(os_type, index > 0 ? index : 0);
+    if (LibValidRange(text, 1, maximum)) return 1;
     LibMessage("INVLD_NUM_CPU", maximum);
     return 0;
 }

@@ -649,6 +649,21 @@ int LibAdjustSubclassPF(CsNode *node, CsSubclass *sub, double now, double before
 // on node_ptr. 1; 0 for type 0 or when the member cannot be made.
 int LibAdjustDiskSetType(int type, CsDisk *disk);
 
+// A node's CPU model changed to `model` (an index of its OS's CPU database).
+// Between two rated models the normalised CPU demands stay, so the work
+// takes old rating / new rating of its time. From a model without a rating
+// (UNKNOWN, as measured) to a rated one the change declares what the node
+// was: every class keeps its CPU time and CPU_MODEL_DECLARED says so; to a
+// model without a rating the time is kept too (CPU_MODEL_KEPT). `os`, when
+// above 0, is the operating system whose database `model` indexes (the
+// node's becomes it); else the node's own.
+enum class CsCpuModelChange { Unchanged, Scaled, Declared, Kept };
+CsCpuModelChange CsChangeCpuModel(CsNode *node, int model, int os = 0);
+// The CPU counts a node of the model may have: 1 to the model's own
+// maximum; for UNKNOWN (0) or a model without a count, 1 to the largest
+// count of any model of the OS's database.
+int CsCpuCountLimit(int os_type, int model);
+
 // Moves U users of class number c from one node (by number) to another, or
 // with `move` 0 grows the class on one node by U (the same node twice).
 // 1; 0 after "FATBUG" when a node is missing.

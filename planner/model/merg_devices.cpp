@@ -151,7 +151,12 @@ int merg_read_adapter(MergBuild &build, const MergRecord &r) {
             net = kind == LIB_NET_FC ? "SAN" : devices_bus_name(bus.c_str(), c);
     } else {
         auto attached = [&](const CsNet *candidate) {
-            return devices_has("+" + devices_text(candidate->Net()->node_names), ("+" + std::string(node->name) + "+").c_str());
+            // Built by appending: g++ 12 warns of an overlap in `"+" + string` once inlined.
+            std::string names = "+", wanted = "+";
+            names += devices_text(candidate->Net()->node_names);
+            wanted += node->name;
+            wanted += '+';
+            return devices_has(names, wanted.c_str());
         };
         const CsNet *found = nullptr;
         for (const CsNet *n = cur_list->nets; n && !found; n = n->Next()) {

@@ -125,8 +125,21 @@ class ReaderFailure {
 
 std::string reader_field(int id) { return "field " + std::to_string(id); }
 
+// A word as a message shows it: at most 40 characters, a byte that is no
+// printable character as "\xNN" (a NUL would end the message there).
 std::string reader_quoted(const std::string &word) {
-    return "\"" + (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "\"";
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < word.size() && i < 40; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown + (word.size() > 40 ? "...\"" : "\"");
 }
 
 // The whole file; false with errno set when it cannot be opened or read.

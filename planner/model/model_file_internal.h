@@ -60,18 +60,35 @@ struct MfRecord {
     long line = 0;
 };
 
+// How a file ends: its last line, whether that line has its line end, and
+// whether it continues a record ("\" at its end) that no line then finishes.
+struct MfFileEnd {
+    long last_line = 0;
+    bool line_ended = true;
+    bool inside_record = false;
+};
+
 // Reads a whole file into records (comments and empty lines dropped). False
 // after "NOOPEN", or after "MODEL_FILE_DAMAGED" for a line that is too
-// long or holds a NUL byte.
-bool MfReadRecords(const char *path, std::vector<MfRecord> &records);
+// long or holds a NUL byte. `end` (when given) tells how the file ends.
+bool MfReadRecords(const char *path, std::vector<MfRecord> &records, MfFileEnd *end = nullptr);
+
+// Checks that a base file is whole: it ends with a line end, outside a
+// record, with the BENCHMARK record that closes every base file; every
+// record is one the format knows (the informative READSYS lines of the
+// workload records apart) and holds every key its kind requires, with a
+// value. `first` is the first record after the file's header. False after
+// "MODEL_FILE_DAMAGED" naming the file, the line and what is wrong.
+bool MfCheckBaseWhole(const char *path, const std::vector<MfRecord> &records, std::size_t first, const MfFileEnd &end);
 
 // Checks that every value of a numeric key is a number. False after
 // "MODEL_FILE_DAMAGED" naming the file, line and key.
 bool MfCheckNumbers(const char *path, const std::vector<MfRecord> &records);
 
 // Checks the figures of a base file that the model cannot work with: a
-// node without a processor count, negative or absurd times, rates, counts
-// and sizes, shares and percentages out of their range. False after
+// processor count that is no whole number from 1, negative or absurd
+// times, rates, counts, demands and sizes, shares and percentages out of
+// their range. False after
 // "BASE_BAD_VALUE" naming the file, line, key and value.
 bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records);
 

@@ -213,8 +213,9 @@ void MfDamaged(const char *path, long line, const std::string &reason) {
     LibMessage("MODEL_FILE_DAMAGED", path ? path : "", line, reason.c_str());
 }
 
-bool MfReadRecords(const char *path, std::vector<MfRecord> &records) {
+bool MfReadRecords(const char *path, std::vector<MfRecord> &records, MfFileEnd *end) {
     records.clear();
+    MfFileEnd shape;
     std::FILE *file = path ? std::fopen(path, "r") : nullptr;
     if (!file) {
         LibMessage("NOOPEN", path ? path : "");
@@ -235,15 +236,20 @@ bool MfReadRecords(const char *path, std::vector<MfRecord> &records) {
             ok = false;
             break;
         }
+        shape.last_line = reader.number();
+        shape.line_ended = reader.ended();
         const std::string_view text = keys_trim(line);
-        const bool more = !text.empty() && text.back() == '\\';
+        bool more = !text.empty() && text.back() == '\\';
         if (continued) {
             if (open) open->lines.emplace_back(text);
         } else if (!text.empty()) {
             const std::size_t colon = text.find(':');
             const std::string_view keyword = keys_trim(text.substr(0, colon));
             if (keyword.empty() || keyword.front() == '!') {
+                // A comment is one line: a "\" at its end does not make the
+                // record on the next line part of it.
                 open = nullptr;
+                more = false;
             } else {
                 MfRecord &record = records.emplace_back();
                 record.keyword = std::string(keyword);
@@ -257,6 +263,8 @@ bool MfReadRecords(const char *path, std::vector<MfRecord> &records) {
         if (!more) open = nullptr;
     }
     std::fclose(file);
+    shape.inside_record = continued;
+    if (end) *end = shape;
     if (!ok) records.clear();
     return ok;
 }
@@ -303,10 +311,27 @@ constexpr KeysRange keys_ranges[] = {
     {MF_WORKLOAD, 6, 0.0, keys_ceiling},       // THINK
     {MF_WORKLOAD, 7, 0.0, keys_ceiling},       // ARRIVAL_RATE
     {MF_WORKLOAD, 8, 0.0, keys_ceiling},       // CPU_TIME
+    {MF_WORKLOAD, 9, 0.0, keys_ceiling},       // TOTIO
+    {MF_WORKLOAD, 10, 0.0, keys_ceiling},      // PAGEFAULT
+    {MF_WORKLOAD, 11, 0.0, keys_ceiling},      // TOTPFIO
+    {MF_WORKLOAD, 12, 0.0, keys_ceiling},      // LOCKS
+    {MF_WORKLOAD, 21, 0.0, keys_ceiling},      // TRANS
+    {MF_WORKLOAD, 22, 0.0, keys_ceiling},      // IOVZT
     {MF_WORKLOAD, 23, 0.0, keys_ceiling},      // IOSIZE
+    {MF_WORKLOAD, 24, 0.0, 1.0},               // READ, a share
+    {MF_WORKLOAD, 25, 0.0, keys_ceiling},      // PFIOVZT
     {MF_WORKLOAD, 26, 0.0, keys_ceiling},      // PFIOSIZE
+    {MF_WORKLOAD, 31, 0.0, keys_ceiling},      // SIZE
+    {MF_WORKLOAD, 32, 0.0, keys_ceiling},      // PACKETS
+    {MF_WORKLOAD, 35, 0.0, keys_ceiling},      // SYVZT
+    {MF_WORKLOAD, 36, 0.0, keys_ceiling},      // ASYVZT
+    {MF_WORKLOAD, 43, 0.0, keys_ceiling},      // TX_SIZE
+    {MF_WORKLOAD, 44, 0.0, keys_ceiling},      // TX_PACKETS
+    {MF_WORKLOAD, 45, 0.0, keys_ceiling},      // RX_SIZE
+    {MF_WORKLOAD, 46, 0.0, keys_ceiling},      // RX_PACKETS
     {MF_DISK, 3, 0.0, keys_ceiling},           // SEEK
     {MF_DISK, 10, 0.0, 1.0},                   // HDA_CACHE, a share
+    {MF_NET, 3, 0.0, keys_ceiling},            // SPEED
     {MF_NET, 5, 0.0, 100.0},                   // THRESHOLD, a percentage
     {MF_NET, 6, 0.0, 100.0},                   // LOAD, a percentage of the speed
 };
@@ -330,7 +355,6 @@ bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records) {
         const int code = record.code;
         if (code != MF_CPU && code != MF_WORKLOAD && code != MF_DISK && code != MF_NET) continue;
         long number = record.line;
-        bool has_ncpu = false;
         double speed = 0.0;
         for (const std::string &line : record.lines) {
             std::string key_text, value_text, reason;
@@ -338,7 +362,6 @@ bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records) {
                 if (!reason.empty() || !has) return;
                 double v = 0.0;
                 if (!MfNumber(value, &v)) return;
-                if (code == MF_CPU && key->code == 6) has_ncpu = true;
                 if (code == MF_NET && key->code == 3) speed = v;
                 const KeysRange *range = keys_range_of(code, key->code);
                 if (!range) return;
@@ -358,11 +381,6 @@ bool MfCheckBaseValues(const char *path, const std::vector<MfRecord> &records) {
                 return false;
             }
             ++number;
-        }
-        if (code == MF_CPU && !has_ncpu) {
-            LibMessage("BASE_BAD_VALUE", path ? path : "", record.line, "NCPU", "",
-                       "the node's processor count is missing");
-            return false;
         }
     }
     return true;

@@ -41,13 +41,15 @@ int shiftDiskFigure(double *x1, double *y1, double *x2, double *y2, double *x3, 
     return 1;
 }
 
-int moveDiskLoad(std::vector<LoadLevel> &levels, double p, int kind) {
+// `ratio`: the to disk's time per I/O over the from disk's; the moved I/Os
+// busy the to disk that much more (or less) than they busied the from disk.
+int moveDiskLoad(std::vector<LoadLevel> &levels, double p, int kind, double ratio) {
     if (levels.empty()) return 1;
     CsDeviceRecord *x1 = levels[0].x, *y1 = levels[0].y;
     const double all = x1->stats[0], paging = load_pf_util(x1);
     const double u = p * (kind == 0 ? all : kind == 1 ? paging : all - paging);
     x1->stats[0] = std::max(x1->stats[0] - u, 0.0);
-    y1->stats[0] += u;
+    y1->stats[0] += u * ratio;
     // A level without transactions has no counts: its visits stay as they are.
     std::vector<LoadLevel> live;
     for (const LoadLevel &level : levels)
@@ -67,12 +69,12 @@ int moveDiskLoad(std::vector<LoadLevel> &levels, double p, int kind) {
         if (level >= live.size()) return nullptr;
         return &((source ? live[level].x : live[level].y)->Io()->*field);
     };
+    // The I/Os take their sizes and read share along. A disk's seek and
+    // drive cache stay its own: the list disks are a level here, and what
+    // they hold is how that disk (of its own type) serves every I/O.
     for (double CsIoBlock::*field : {&CsIoBlock::io_size, &CsIoBlock::pf_io_size, &CsIoBlock::read_fraction})
         shiftDiskFigure(at(0, true, field), at(0, false, field), at(1, true, field), at(1, false, field),
                         at(2, true, field), at(2, false, field), w, p, true);
-    for (double CsIoBlock::*field : {&CsIoBlock::seek_time, &CsIoBlock::hda_cache})
-        shiftDiskFigure(at(0, true, field), at(0, false, field), at(1, true, field), at(1, false, field),
-                        at(2, true, field), at(2, false, field), w, p, false);
     const double mp = p * x1->Io()->pf_visits, mi = p * x1->Io()->io_visits;
     for (LoadLevel &level : live) {
         if (kind == 0 || kind == 1) {
@@ -133,6 +135,12 @@ struct LoadSide {
     std::vector<LoadLevel> levels;
 };
 
+// The to disk's time per I/O over the from disk's, 1 when either is unknown.
+double load_service_ratio(CsDisk *from, CsDisk *to) {
+    const double a = CsGetDiskServ(from, cur_list->disks), b = CsGetDiskServ(to, cur_list->disks);
+    return a > 0.0 && b > 0.0 ? b / a : 1.0;
+}
+
 // The levels of one node (or TOTAL_NODE) for class c and subclass s; false
 // when an entry is missing.
 bool load_levels(CsNode *node, CsClass *cls, CsSubclass *sub, const char *from, const char *to, LoadSide &side) {
@@ -161,6 +169,7 @@ int CsMoveDisk(const char *from, const char *to, int c, int s, double &p, int ki
         return 0;
     }
     if (kind < 0 || kind > 2) kind = 0;
+    const double ratio = load_service_ratio(from_disk, to_disk);
     CsNode *total = cur_list->total_node_record;
     auto class_of = [&](CsNode *node, CsClass **cls, CsSubclass **sub, const char *missing_key) {
         *cls = node ? load_class(node, c) : nullptr;
@@ -204,11 +213,11 @@ int CsMoveDisk(const char *from, const char *to, int c, int s, double &p, int ki
             if (sub) load_complete_subclass(cls, sub);
             LoadSide side;
             if (!load_levels(node, cls, sub, from, to, side)) continue;
-            moveDiskLoad(side.levels, p, kind);
+            moveDiskLoad(side.levels, p, kind, ratio);
         }
         if (ts) load_complete_subclass(tc, ts);
         LoadSide side;
-        if (load_levels(total, tc, ts, from, to, side)) moveDiskLoad(side.levels, p, kind);
+        if (load_levels(total, tc, ts, from, to, side)) moveDiskLoad(side.levels, p, kind, ratio);
         return 1;
     }
     CsNode *node = node_ptr;
@@ -230,13 +239,13 @@ int CsMoveDisk(const char *from, const char *to, int c, int s, double &p, int ki
         }
     if (!load_levels(node, cls, sub, from, to, side)) return 0;
     const double q = p * load_count(side.levels[0].x->Io(), kind) * side.levels[0].t;
-    moveDiskLoad(side.levels, p, kind);
+    moveDiskLoad(side.levels, p, kind, ratio);
     if (ts) load_complete_subclass(tc, ts);
     LoadSide cluster;
     if (!load_levels(total, tc, ts, from, to, cluster)) return 0;
     const double count = load_count(cluster.levels[0].x->Io(), kind) * cluster.levels[0].t;
     const double share = count > 0.0 ? q / count : 0.0;
-    moveDiskLoad(cluster.levels, share, kind);
+    moveDiskLoad(cluster.levels, share, kind, ratio);
     return 1;
 }
 

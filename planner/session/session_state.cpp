@@ -200,7 +200,10 @@ int CpQuit(int status) {
         }
         if (state_quit_calls->close_help_system) state_quit_calls->close_help_system();
     }
-    if (nevu_fname.empty()) CsStore("");
+    // A batch run that failed keeps the session memory of the last one
+    // that did not: what it would write holds the failure's half-built
+    // state. (Leaving the windows through an error dialog saves it.)
+    if (nevu_fname.empty() && (status == 0 || LibGetUI() == LIB_UI_MOTIF)) CsStore("");
     if (!CsCloseBatchLog() && status == 0) status = 1;
     std::fflush(stdout);
     std::exit(status);

@@ -196,13 +196,18 @@ int script_modify(Script &s, Words &words) {
     if (!attribute) return s.Fail("Script syntax error, line %d, of %s");
     const bool known = script_is(attribute, "cpumodel") || script_is(attribute, "ncpu") ||
                        script_is(attribute, "memory") || script_is(attribute, "os");
-    if (!known) return 1;
+    // An attribute the command does not know (a typing slip) would leave
+    // the node as it was while the run looked successful.
+    if (!known) {
+        LibMessage("SCRIPT_UNKNOWN_ATTRIBUTE", attribute, s.line, s.path.c_str());
+        return 0;
+    }
     const char *value = words.Next();
     if (!value) return s.Fail("Script syntax error, line %d, of %s");
     if (script_is(attribute, "cpumodel")) {
         const int code = *value ? LibGetCpuDbCpuId(node->os_type, value) : 0;
         if (code <= 0) return s.Fail("CPU model name error, line %d, of %s");
-        node->cpu_model = code;
+        CsChangeCpuModel(node, code);
     } else if (script_is(attribute, "ncpu")) {
         long count = 0;
         if (!script_integer(value, count) || count < 1 || count > INT_MAX)

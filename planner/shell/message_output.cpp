@@ -51,7 +51,7 @@ bool output_error_dialog(void *parent, const char *text, const char *key) {
     answer.key = key ? key : "";
     MxMsgDialogData request{};
     request.kind = XmDIALOG_ERROR;
-    std::snprintf(request.title, sizeof request.title, "%s: Error", di_long_name ? di_long_name : "");
+    std::snprintf(request.title, sizeof request.title, "%s: Error", MxTitleName());
     std::snprintf(request.message, sizeof request.message, "%s", text);
     std::snprintf(request.ok_label, sizeof request.ok_label, "%s", "OK");
     request.ok_function = output_error_ok;
@@ -69,7 +69,13 @@ bool output_error_dialog(void *parent, const char *text, const char *key) {
     return true;
 }
 
+// Open console scopes (PlConsoleMessages).
+int output_console_scopes = 0;
+
 }  // namespace
+
+PlConsoleMessages::PlConsoleMessages() { ++output_console_scopes; }
+PlConsoleMessages::~PlConsoleMessages() { --output_console_scopes; }
 
 int CpMessageRouter(void *parent, char *text, const char *key, int severity) {
     if (!text) return 0;
@@ -77,6 +83,11 @@ int CpMessageRouter(void *parent, char *text, const char *key, int severity) {
     if (severity == LIB_SEV_ERROR) {
         if (output_error_dialog(parent, text, key)) return 1;
         return CsBatchMessageRouter(parent, text, key, severity);
+    }
+    if (output_console_scopes > 0 && (severity == LIB_SEV_INFO || severity == LIB_SEV_WARNING) && MxConsoleText()) {
+        MessageFilterToken(text);
+        MxConsoleMessage(text, LIB_SEV_PLAIN, key);
+        return 1;
     }
     return MxMessageRouter(parent, text, key, severity);
 }

@@ -217,6 +217,7 @@ int DoMotifSetUp(const char *display_name, int argc, char **argv) {
     MxInstallMessageRouting();
     LibSetMessageRouter(CpMessageRouter);
     MxSetQuitHook(startup_quit_hook);
+    MxSetTitleName(sw_long_name);
     CsSetMotifQuitCalls(&startup_quit_calls);
     LibMessage("PLAN_BANNER", sw_full_name);
     // 28, 29.

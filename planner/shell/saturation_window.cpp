@@ -325,6 +325,9 @@ void sat_run() {
         LibMessage("NAME_REQUIRED");
         return;
     }
+    // The steps' messages go to the session console: no box waits for OK
+    // while Halt is to be pressed.
+    const PlConsoleMessages steps_to_console;
     sat_set_sensitive(w[SAT_CLOSE_BUTTON], false);
     sat_set_sensitive(w[SAT_RUN_BUTTON], false);
     sat_set_sensitive(w[SAT_HALT_BUTTON], true);

@@ -120,6 +120,11 @@ void CsRecordRunUtilization(int step, CsScenarioList *list);
 int CsWriteSaturationReport(int last, CsScenarioList *list, const char *name);
 // Puts the base load of the run back and solves; 1 when there is none yet.
 int CsReturnBaseLoad();
+// Says how the classes of the list grow where users cannot make them: the
+// open ones (by their arrival rate, GROWTH_BY_RATE) and those asked to grow
+// whose type does not (GROWTH_NONE). In growth-rate mode only the classes
+// with a growth rate (or subclasses with one) are grown; otherwise all.
+void CsSayClassGrowth(CsScenarioList *list, bool rate_mode);
 // Appends one step to the step history.
 void CsRecordSaturationStep(CsScenarioList *list, double load);
 // Writes "<nevu name>.plan" from the step history (sorted by load). 1 when

@@ -12,6 +12,7 @@
 #include "cs_model_run.h"
 #include "cs_saturation.h"
 #include "cs_solver.h"
+#include "lib_codes.h"
 #include "lib_message.h"
 #include "lib_settings.h"
 
@@ -71,6 +72,22 @@ bool satur_growth_rate_mode(CsScenarioList *list) {
         for (CsSubclass *sub = cls->subclasses; sub && !found; sub = sub->Next()) found = sub->w.growth > 0.0;
     });
     return found;
+}
+
+// A class's own growth rate, or its subclasses' (the first not 0).
+double satur_class_growth(const CsClass *cls) {
+    if (!cls->subclasses) return cls->w.growth;
+    for (const CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
+        if (sub->w.growth != 0.0) return sub->w.growth;
+    return 0.0;
+}
+
+// The names joined for a message, each once.
+void satur_add_name(std::string &names, const char *name) {
+    const std::string n = name ? name : "";
+    const std::string padded = ", " + names + ", ";
+    if (n.empty() || padded.find(", " + n + ", ") != std::string::npos) return;
+    names += names.empty() ? n : ", " + n;
 }
 
 // The base load of every class and subclass, in walk order.
@@ -177,6 +194,26 @@ double satur_node_cpu(const CsNode *node) {
 }
 
 }  // namespace
+
+void CsSayClassGrowth(CsScenarioList *list, bool rate_mode) {
+    std::string by_rate, not_at_all;
+    satur_each_class(list, [&](CsNode *, CsClass *cls) {
+        const int type = cls->class_def ? cls->class_def->model_type : 0;
+        const bool asked = satur_class_growth(cls) != 0.0;
+        if (rate_mode && !asked) return;
+        if (satur_grows_users(type)) return;
+        if (satur_grows_trans(type))
+            satur_add_name(by_rate, cls->name);
+        else if (asked) {
+            char type_name[64] = {};
+            LibDecodeType(type, type_name);
+            satur_add_name(not_at_all, (std::string(cls->name ? cls->name : "") + " (" +
+                                        (*type_name ? type_name : "no type") + ")").c_str());
+        }
+    });
+    if (!by_rate.empty()) LibMessage("GROWTH_BY_RATE", by_rate.c_str());
+    if (!not_at_all.empty()) LibMessage("GROWTH_NONE", not_at_all.c_str());
+}
 
 void CsRegisterSaturationHooks(CsSaturationHooks hooks) { satur_hooks() = std::move(hooks); }
 
@@ -417,6 +454,7 @@ int satur_engine(const SaturRun &run) {
         step = -step;
         LibPutResource("Model", "StepSize", step);
     }
+    CsSayClassGrowth(list, rate_mode);
     series.emplace();
     satur_base_store() = satur_record_base(list);
     const SaturBaseLoad &base = *satur_base_store();

@@ -684,8 +684,8 @@ void edit_delete_disk(CsDisk *disk) {
                 VwReclaimListObject(shown);
             }
             const std::string name = master->name;
-            LibMessage("OBJECT_DELETED", "Disk", name.c_str());
             LibDeleteDisk(nullptr, name.c_str());
+            LibMessage("OBJECT_DELETED", "Disk", name.c_str());
         }
     }
     const std::string name = disk->name;
@@ -734,37 +734,37 @@ int DeleteDataObject(Widget area, const char *name, int kind, LibStorageRecord *
     edit_changed();
     const std::string text = name;
     if (edit_is_node_kind(kind)) {
-        LibMessage("OBJECT_DELETED", "Node", text.c_str());
         if (CsNode *node = CsFind(cur_list->nodes, text.c_str()))
             LibDeleteItem(CsHead(&cur_list->nodes), node, CPU_RECORD, 1);
         node_ptr = cur_list->nodes;
         while (node_ptr && node_ptr->next) node_ptr = node_ptr->Next();
+        LibMessage("OBJECT_DELETED", "Node", text.c_str());
         return 0;
     }
     if (edit_is_bus_kind(kind)) {
-        LibMessage("OBJECT_DELETED", "Net/Bus", text.c_str());
         LibDeleteBus(nullptr, text.c_str());
         if (kind != VW_CI) network_change = 1;
+        LibMessage("OBJECT_DELETED", "Net/Bus", text.c_str());
         return 1;
     }
     switch (kind) {
     case VW_HSC:
-        LibMessage("OBJECT_DELETED", "HSC", text.c_str());
         LibDeleteServer(nullptr, text.c_str());
+        LibMessage("OBJECT_DELETED", "HSC", text.c_str());
         break;
     case VW_DISK:
-        LibMessage("OBJECT_DELETED", "Disk", text.c_str());
         if (CsDisk *disk = CsFind(cur_list->disks, text.c_str())) edit_delete_disk(disk);
+        LibMessage("OBJECT_DELETED", "Disk", text.c_str());
         break;
     case VW_BROUTER:
-        LibMessage("OBJECT_DELETED", "Bridge", text.c_str());
         LibDeleteBridge(text.c_str());
         network_change = 1;
+        LibMessage("OBJECT_DELETED", "Bridge", text.c_str());
         break;
     case VW_SSERVER:
         // A software server the object showed goes with it.
-        LibMessage("OBJECT_DELETED", "Software server", text.c_str());
         LibDeleteSServer(text.c_str());
+        LibMessage("OBJECT_DELETED", "Software server", text.c_str());
         break;
     default: break;
     }

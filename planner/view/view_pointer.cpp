@@ -481,6 +481,16 @@ Widget VwAddMoveHandler(Widget w, VwObject *object) {
     return w;
 }
 
+void VwForgetObject(Widget w, VwObject *object) {
+    if (!w || !object) return;
+    XtRemoveEventHandler(w, ButtonPressMask, False, VwButtonPressCb, object);
+    XtRemoveEventHandler(w, Button1MotionMask, False, VwMoveIconCb, object);
+    XtRemoveEventHandler(w, ButtonReleaseMask, False, VwButtonReleaseCb, object);
+    XtRemoveEventHandler(w, Button1MotionMask | Button2MotionMask, False, VwResizeMotionCb, object);
+    for (const char *list : {XmNexposeCallback, XmNactivateCallback})
+        if (XtHasCallbacks(w, list) == XtCallbackHasSome) XtRemoveAllCallbacks(w, list);
+}
+
 void VwButtonPressCb(Widget, XtPointer client, XEvent *event, Boolean *) {
     if (!event || event->type != ButtonPress) return;
     if (event->xbutton.button == Button1) {

@@ -57,6 +57,9 @@ const char *apply_name(const VwStatsObject *stats) {
     return stats->record && stats->record->name ? stats->record->name : "";
 }
 
+// The shown node's operating system when the apply began.
+int apply_os_before = 0;
+
 CsNode *apply_node(const VwStatsObject *stats) {
     return VwKindIsNode(stats->kind) ? static_cast<CsNode *>(stats->record) : nullptr;
 }
@@ -81,6 +84,15 @@ int apply_os(VwStatsObject *stats, const CsNode *node) {
         if (code > 0) return code;
     }
     return node->os_type;
+}
+
+// A model name of the OS's CPU database: its index, 0 for UNKNOWN (the
+// database's entry 0), -1 when the database has no such model.
+int apply_cpu_model_id(int os, const std::string &text) {
+    if (const int id = LibGetCpuDbCpuId(os, text.c_str()); id > 0) return id;
+    const char *unknown = nullptr;
+    LibGetCpuDbData(os, 0, CPUDB_MODEL, &unknown);
+    return unknown && text == unknown ? 0 : -1;
 }
 
 std::string apply_cpu_model(VwStatsObject *stats, const CsNode *node) {
@@ -177,7 +189,7 @@ bool apply_check(VwStatsObject *stats, VwStatsItem &item, const std::string &tex
         LibMessage("UNKNOWN_OS", text.c_str());
         return false;
     case VW_ATTR_CPU_MODEL:
-        if (!node || LibGetCpuDbCpuId(apply_os(stats, node), text.c_str()) != 0) return true;
+        if (!node || apply_cpu_model_id(apply_os(stats, node), text) >= 0) return true;
         LibMessage("UNKNOWN_CPUTYPE", text.c_str());
         return false;
     case VW_ATTR_CPU_COUNT: {
@@ -361,11 +373,15 @@ void apply_commit(VwStatsObject *stats, VwStatsItem &item, const std::string &te
     case VW_ATTR_OS: LibMotifValidOS(node, text.c_str()); break;
     case VW_ATTR_CPU_MODEL: {
         if (!node) break;
-        node->cpu_model = LibGetCpuDbCpuId(node->os_type, text.c_str());
-        int maximum = 0;
-        const int index = LibFindCpuInDatabase(text.c_str(), 0, node->os_type);
-        if (index > 0) LibGetCpuDbData(node->os_type, index, CPUDB_NCPU_B, &maximum);
-        if (maximum >= 1 && node->ncpu > maximum) {
+        // The OS row, applied before this one, may have changed the node's
+        // system: the model it had belongs to the system it was measured on.
+        const int os = node->os_type;
+        node->os_type = apply_os_before;
+        const int model = apply_cpu_model_id(os, text);
+        CsChangeCpuModel(node, model < 0 ? 0 : model, os);
+        node->os_type = os;
+        const int maximum = CsCpuCountLimit(os, model < 0 ? 0 : model);
+        if (node->ncpu > maximum) {
             node->ncpu = maximum;
             // The count shown follows unless the user chose one too.
             if (VwStatsItem *count = apply_row_item(stats, 6); count && !count->changed) {
@@ -521,6 +537,8 @@ int VwApplyStatsItems(VwStatsObject *stats) {
             apply_focus(*item);
             return 0;
         }
+    const CsNode *node = apply_node(stats);
+    apply_os_before = node ? node->os_type : 0;
     for (auto &[item, text] : changes) apply_commit(stats, *item, text);
     return 1;
 }

@@ -114,23 +114,24 @@ VwStatsItem *menus_row_item(int row) {
     return nullptr;
 }
 
-// CPU counts 1..n, n selected.
-void menus_fill_counts(Widget option_menu, VwStatsItem *item, int n) {
+// CPU counts 1..n, `selected` chosen (n when it is outside 1..n).
+void menus_fill_counts(Widget option_menu, VwStatsItem *item, int n, int selected = 0) {
     menus_clear(option_menu);
-    Widget last = nullptr;
+    Widget chosen = nullptr;
     for (int i = 1; i <= n; ++i) {
         char label[16];
         std::snprintf(label, sizeof label, "%10d", i);
-        last = menus_button(option_menu, label, item);
+        Widget button = menus_button(option_menu, label, item);
+        if (i == selected || (i == n && !chosen)) chosen = button;
     }
-    menus_select(option_menu, last);
+    menus_select(option_menu, chosen);
 }
 
+// The most CPUs a node of the model may have: the model's own maximum, or
+// for UNKNOWN (or a name the database lacks) the largest of any model.
 int menus_max_cpus(int os, const char *model) {
     const int index = model ? LibFindCpuInDatabase(model, 0, os) : 0;
-    int maximum = 0;
-    if (index > 0) LibGetCpuDbData(os, index, CPUDB_NCPU_B, &maximum);
-    return maximum;
+    return CsCpuCountLimit(os, index > 0 ? index : 0);
 }
 
 void menus_cpu_model_cb(Widget w, XtPointer client, XtPointer);
@@ -177,11 +178,12 @@ void menus_cpu_model_cb(Widget, XtPointer client, XtPointer) {
     VwStatsItem *count = menus_item_after(item, 2);
     if (!count || !count->widget) return;
     const std::string model = VwGetOptSelection(item->widget);
-    const int maximum = menus_max_cpus(menus_shown_os(node), model.c_str());
-    if (maximum >= 1) {
-        menus_fill_counts(count->widget, count, maximum);
-        count->changed = true;
-    }
+    const int os = menus_shown_os(node);
+    const int maximum = menus_max_cpus(os, model.c_str());
+    // A known model offers its own count; without one the node keeps its count.
+    const bool known = LibGetCpuDbCpuId(os, model.c_str()) > 0;
+    menus_fill_counts(count->widget, count, maximum, known || !node ? maximum : node->ncpu);
+    count->changed = true;
 }
 
 // An OS button: the CPU model menu for that OS, the counts for its first.
@@ -190,10 +192,18 @@ void menus_os_cb(Widget, XtPointer client, XtPointer) {
     VwStatsItem *model = menus_row_item(5);
     VwStatsItem *count = menus_row_item(6);
     const int os = VwOsCodeOfName(VwGetOptSelection(item->widget).c_str());
-    int maximum = 1;
-    if (model && model->widget) maximum = std::max(1, menus_fill_cpu_models(model->widget, model, os));
+    int maximum = 1, selected = 0;
+    if (model && model->widget) {
+        maximum = menus_fill_cpu_models(model->widget, model, os);
+        // Only UNKNOWN offered: any count the database knows, the node's kept.
+        if (maximum < 1) {
+            const CsNode *node = menus_node();
+            maximum = CsCpuCountLimit(os, 0);
+            selected = node ? node->ncpu : 0;
+        }
+    }
     if (count && count->widget) {
-        menus_fill_counts(count->widget, count, maximum);
+        menus_fill_counts(count->widget, count, maximum, selected);
         count->changed = true;
     }
 }
@@ -428,7 +438,10 @@ std::string menus_upper(std::string text) {
 
 Widget VwCreateOptNcpuList(Widget menu, VwStatsItem *item) {
     const CsNode *node = menus_node();
-    menus_fill_counts(menu, item, node ? node->ncpu : 0);
+    // Every count the node's model allows, and the node's own.
+    const int limit = node ? CsCpuCountLimit(node->os_type, node->cpu_model) : 0;
+    const int shown = node && node->ncpu > 0 ? std::max(node->ncpu, limit) : 0;
+    menus_fill_counts(menu, item, shown, node ? node->ncpu : 0);
     return menu;
 }
 

@@ -197,7 +197,10 @@ VwObject *VwFreeObjectIn(VwObject *object, VwRowTable *table) {
         LibFreeRecordEntry(entry, &recordInfo);
     }
     VwUpdateStatsObject(object);
-    for (Widget w : {object->label, object->metric_label, object->icon}) windows_unmanage(w);
+    for (Widget w : {object->label, object->metric_label, object->icon}) {
+        windows_unmanage(w);
+        VwForgetObject(w, object);
+    }
     for (Widget w : {object->label, object->metric_label, object->icon})
         if (w) XtDestroyWidget(w);
     VwFreeObjectRecord(object);

@@ -27,6 +27,7 @@
 #include "pl_class_tables.h"
 #include "pl_table.h"
 #include "pl_whatif.h"
+#include "table_cells.h"
 
 Widget eac_widgets[EAC_WIDGETS] = {};
 int current_user = 0;
@@ -236,10 +237,14 @@ void EacSetTransactionCount(Widget field, XtPointer user, XtPointer) {
     const int u = user ? *static_cast<int *>(user) : 0;
     if (u != 0 && field) {
         char *text = XmTextFieldGetString(field);
-        const double value = text ? std::strtod(text, nullptr) : 0.0;
+        double value = 0.0;
+        const bool taken = tblCheckCell(field, "Edit Assigned Class", "Transactions of user " + std::to_string(u), text,
+                                        kTblAmount, &value);
         XtFree(text);
-        if (CdmProc *p = u <= EacUserCount(node_ptr) ? eac_proc(u) : nullptr)
-            p->transactions = std::isfinite(value) ? std::trunc(value) : 0.0;
+        CdmProc *p = u <= EacUserCount(node_ptr) ? eac_proc(u) : nullptr;
+        if (p && taken) p->transactions = std::trunc(value);
+        // A refused text gives way to the count kept.
+        if (!taken) EacSetEditable(u);
     }
     EacFillTable(&eac_table);
 }

@@ -45,6 +45,9 @@ namespace {
 struct BDiskCache {
     std::vector<std::string> workloads, disks;
     std::vector<std::vector<float>> util, pf_util;
+    // Each workload's time per I/O on each disk (ms): what one of its I/Os
+    // moved there costs that disk.
+    std::vector<std::vector<double>> cost;
 };
 
 struct BDiskState {
@@ -210,13 +213,16 @@ BDiskCache *bdisk_node_cache(BDiskState &st, const std::string &node) {
     for (int row = 0; row < rows; ++row) cache.disks.push_back(XrtTblCellText(st.disk_list, row, 0));
     for (const std::string &w : cache.workloads) {
         std::vector<float> util, pf;
+        std::vector<double> cost;
         for (const std::string &d : cache.disks) {
-            const CsNodeDisk *entry = bdiskFindEntry(record, w, d);
+            CsNodeDisk *entry = bdiskFindEntry(record, w, d);
             util.push_back(static_cast<float>(bdiskEntryValue(entry, BDISK_UTIL)));
             pf.push_back(static_cast<float>(bdiskEntryValue(entry, BDISK_PF_UTIL)));
+            cost.push_back(bdiskServiceTime(entry, d));
         }
         cache.util.push_back(std::move(util));
         cache.pf_util.push_back(std::move(pf));
+        cache.cost.push_back(std::move(cost));
     }
     return &st.caches.emplace(node, std::move(cache)).first->second;
 }
@@ -228,6 +234,21 @@ std::vector<std::vector<float>> &bdisk_metric_rows(BDiskState &st, BDiskCache &c
 int bdisk_index(const std::vector<std::string> &names, const std::string &name) {
     auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+// The times per I/O of a shown workload (chart set) on the shown disks, in
+// the chart's point order.
+std::vector<double> bdisk_costs(BDiskState &st, int set) {
+    std::vector<double> costs;
+    BDiskCache *cache = st.caches.count(st.shown_node) ? &st.caches[st.shown_node] : nullptr;
+    const int w = cache && set >= 0 && set < static_cast<int>(st.shown_workloads.size())
+                      ? bdisk_index(cache->workloads, st.shown_workloads[static_cast<std::size_t>(set)])
+                      : -1;
+    for (const std::string &d : st.shown_disks) {
+        const int at = w >= 0 ? bdisk_index(cache->disks, d) : -1;
+        costs.push_back(at >= 0 ? cache->cost[static_cast<std::size_t>(w)][static_cast<std::size_t>(at)] : 1.0);
+    }
+    return costs;
 }
 
 // ------------------------------------------------------------ chart
@@ -419,7 +440,7 @@ void bdiskCommitDrag(BDiskState &st) {
         committed.push_back(row[at.back()]);
         shown.push_back(st.shown->Set(st.pick_set)[p]);
     }
-    const std::vector<BalShift> shifts = bdiskCommitShifts(committed, shown, st.pick_point);
+    const std::vector<BalShift> shifts = bdiskCommitShifts(committed, shown, st.pick_point, bdisk_costs(st, st.pick_set));
     for (std::size_t p = 0; p < at.size(); ++p) row[at[p]] = committed[p];
     for (const BalShift &s : shifts)
         bdiskRecordMove(st.moves, st.shown_node, workload, st.shown_disks[s.from], st.shown_disks[s.to],
@@ -449,7 +470,7 @@ void bdiskDragCb(Widget w, XtPointer, XEvent *event, Boolean *) {
     if (bdisk_direction != BDISK_NONE && direction != bdisk_direction) bdiskCommitDrag(*st);
     bdisk_direction = direction;
     std::vector<float> row(set, set + st->shown->npoints);
-    if (!balSpreadDelta(row, st->pick_point, d)) return;
+    if (!balSpreadDelta(row, st->pick_point, d, bdisk_costs(*st, st->pick_set))) return;
     std::copy(row.begin(), row.end(), set);
     XtVaSetValues(st->graph, xrtData, st->shown, nullptr);
 }
@@ -805,17 +826,18 @@ void bdiskBalanceViewCb(Widget, XtPointer, XtPointer) {
     for (int s = 0; s < st->shown->nsets; ++s) {
         const float *set = st->shown->Set(s);
         std::vector<float> row(set, set + st->shown->npoints);
-        for (const BalShift &m : bdiskBalanceShifts(row))
+        const std::vector<double> costs = bdisk_costs(*st, s);
+        for (const BalShift &m : bdiskBalanceShifts(row, costs))
             bdiskRecordMove(st->moves, st->shown_node, st->shown_workloads[s], st->shown_disks[m.from],
                             st->shown_disks[m.to], st->chart_metric == BDISK_PF_UTIL, m.fraction, m.amount);
-        double sum = 0;
-        for (float v : row) sum += v;
-        const float mean = static_cast<float>(sum / row.size());
+        // Every disk as busy as the others with the workload's I/Os: a
+        // faster disk takes more of them.
+        const float level = static_cast<float>(bdiskBalancedLevel(row, costs));
         const int w = bdisk_index(cache->workloads, st->shown_workloads[s]);
         if (w < 0) continue;
         for (const std::string &d : st->shown_disks) {
             const int at = bdisk_index(cache->disks, d);
-            if (at >= 0) bdisk_metric_rows(*st, *cache)[w][at] = mean;
+            if (at >= 0) bdisk_metric_rows(*st, *cache)[w][at] = level;
         }
     }
     bdiskUpdateViewCb(nullptr, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "lib_message.h"
 #include "lib_settings.h"
 #include "pl_balance.h"
+#include "table_ranges.h"
 #include "xrt_table.h"
 
 namespace {
@@ -24,18 +25,27 @@ void rules_fatbug(const char *what) {
 
 }  // namespace
 
-bool balSpreadDelta(std::vector<float> &row, int pick, double d) {
+namespace {
+
+// The cost of one unit of load at each place: a disk's time per I/O. Without
+// costs (or for a place without a positive one) every place costs 1.
+double rules_cost(const std::vector<double> &costs, std::size_t i) {
+    return i < costs.size() && costs[i] > 0.0 ? costs[i] : 1.0;
+}
+
+// Spreads on a row of counts (I/Os, not their utilisation).
+bool rules_spread(std::vector<double> &row, int pick, double d) {
     const int n = static_cast<int>(row.size());
-    if (n < 2 || pick < 0 || pick >= n || d == 0.0) return false;
     bool changed = false;
+    auto floor0 = [](double v) { return v < 0.0 ? 0.0 : v; };
     if (d < 0) {
         const double share = -d / (n - 1);
         for (int i = 0; i < n; ++i) {
             if (i == pick) continue;
-            const double give = std::min<double>(share, rules_floor0(row[pick]));
+            const double give = std::min(share, floor0(row[pick]));
             if (give <= 0) break;
-            row[i] = static_cast<float>(row[i] + give);
-            row[pick] = static_cast<float>(row[pick] - give);
+            row[i] += give;
+            row[pick] -= give;
             changed = true;
         }
         return changed;
@@ -49,9 +59,9 @@ bool balSpreadDelta(std::vector<float> &row, int pick, double d) {
         const double share = left / holders;
         for (int i = 0; i < n; ++i) {
             if (i == pick || row[i] <= 0) continue;
-            const double give = std::min<double>(share, row[i]);
-            row[i] = give >= row[i] ? 0.0f : static_cast<float>(row[i] - give);
-            row[pick] = static_cast<float>(row[pick] + give);
+            const double give = std::min(share, row[i]);
+            row[i] = give >= row[i] ? 0.0 : row[i] - give;
+            row[pick] += give;
             left -= give;
             changed = true;
         }
@@ -59,48 +69,83 @@ bool balSpreadDelta(std::vector<float> &row, int pick, double d) {
     return changed;
 }
 
-std::vector<BalShift> bdiskCommitShifts(std::vector<float> &committed, const std::vector<float> &shown, int pick) {
+}  // namespace
+
+bool balSpreadDelta(std::vector<float> &row, int pick, double d, const std::vector<double> &costs) {
+    const int n = static_cast<int>(row.size());
+    if (n < 2 || pick < 0 || pick >= n || d == 0.0) return false;
+    // The I/Os move; each place shows them at its own cost.
+    std::vector<double> counts(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i) counts[i] = row[i] / rules_cost(costs, i);
+    if (!rules_spread(counts, pick, d / rules_cost(costs, static_cast<std::size_t>(pick)))) return false;
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<float>(counts[i] * rules_cost(costs, i));
+    return true;
+}
+
+std::vector<BalShift> bdiskCommitShifts(std::vector<float> &committed, const std::vector<float> &shown, int pick,
+                                        const std::vector<double> &costs) {
     std::vector<BalShift> shifts;
     const int n = static_cast<int>(std::min(committed.size(), shown.size()));
     if (pick < 0 || pick >= n) return shifts;
+    // Fractions are of the I/Os a place holds; amounts what the receiving
+    // place shows.
+    auto count = [&](float value, int i) { return rules_floor0(value) / rules_cost(costs, static_cast<std::size_t>(i)); };
     const double old_value = rules_floor0(committed[pick]);
     const double new_value = rules_floor0(shown[pick]);
     if (old_value == 0 || new_value == old_value) return shifts;
     committed[pick] = static_cast<float>(new_value);
     if (new_value < old_value) {
-        double remaining = old_value;
+        double remaining = old_value / rules_cost(costs, static_cast<std::size_t>(pick));
         for (int i = 0; i < n; ++i) {
             if (i == pick) continue;
             if (remaining <= 0) break;
-            const double gain = rules_floor0(shown[i]) - rules_floor0(committed[i]);
-            if (gain != 0) shifts.push_back({pick, i, std::min(1.0, gain / remaining), gain});
+            const double gain = count(shown[i], i) - count(committed[i], i);
+            if (gain != 0)
+                shifts.push_back({pick, i, std::min(1.0, gain / remaining),
+                                  gain * rules_cost(costs, static_cast<std::size_t>(i))});
             remaining -= gain;
             committed[i] = rules_floor0(shown[i]);
         }
         return shifts;
     }
     for (int i = 0; i < n; ++i) {
-        const double before = rules_floor0(committed[i]);
+        const double before = count(committed[i], i);
         if (i == pick || before == 0) continue;
-        const double loss = before - rules_floor0(shown[i]);
-        if (loss != 0) shifts.push_back({i, pick, std::min(1.0, loss / before), loss});
+        const double loss = before - count(shown[i], i);
+        if (loss != 0)
+            shifts.push_back({i, pick, std::min(1.0, loss / before),
+                              loss * rules_cost(costs, static_cast<std::size_t>(pick))});
         committed[i] = rules_floor0(shown[i]);
     }
     return shifts;
 }
 
-std::vector<BalShift> bdiskBalanceShifts(const std::vector<float> &row) {
+double bdiskBalancedLevel(const std::vector<float> &row, const std::vector<double> &costs) {
+    double counts = 0.0, capacity = 0.0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        counts += rules_floor0(row[i]) / rules_cost(costs, i);
+        capacity += 1.0 / rules_cost(costs, i);
+    }
+    return capacity > 0.0 ? counts / capacity : 0.0;
+}
+
+std::vector<BalShift> bdiskBalanceShifts(const std::vector<float> &row, const std::vector<double> &costs) {
     std::vector<BalShift> shifts;
     const int n = static_cast<int>(row.size());
     if (n < 2) return shifts;
-    double first = rules_floor0(row[0]);
+    const double first_cost = rules_cost(costs, 0);
+    double first = rules_floor0(row[0]) / first_cost;
     for (int i = 1; i < n; ++i) {
-        shifts.push_back({i, 0, 1.0, rules_floor0(row[i])});
-        first += rules_floor0(row[i]);
+        const double count = rules_floor0(row[i]) / rules_cost(costs, static_cast<std::size_t>(i));
+        shifts.push_back({i, 0, 1.0, count * first_cost});
+        first += count;
     }
+    // Each place gets the I/Os that make it as busy as every other.
+    const double level = bdiskBalancedLevel(row, costs);
     for (int i = n - 1; i >= 1; --i) {
-        const double fraction = 1.0 / (i + 1);
-        shifts.push_back({0, i, fraction, first * fraction});
+        const double share = level / rules_cost(costs, static_cast<std::size_t>(i));
+        const double fraction = first > 0.0 ? std::min(1.0, share / first) : 0.0;
+        shifts.push_back({0, i, fraction, first > 0.0 ? level : 0.0});
         first -= first * fraction;
     }
     return shifts;
@@ -110,7 +155,7 @@ int balCheckCellText(const char *text, std::size_t max_length, double *value) {
     if (!text) text = "";
     if (max_length > 0 && std::strlen(text) > max_length) return 1;
     double v = 0;
-    if (!XrtTblIsFloat(text, &v) || !std::isfinite(v)) return 2;
+    if (!tblRefusal(text, kTblSigned, &v).empty()) return 2;
     *value = v < 0 ? 0 : v;
     return 0;
 }
@@ -185,7 +230,7 @@ double buserAmountResult(int operation, double amount, double y) {
 
 bool buserParseAmount(const char *text, double *amount) {
     double v = 0;
-    if (!text || !XrtTblIsFloat(text, &v) || !std::isfinite(v)) return false;
+    if (!tblRefusal(text, kTblSigned, &v).empty()) return false;
     *amount = v;
     return true;
 }
@@ -233,6 +278,15 @@ double bdiskEntryValue(const CsNodeDisk *entry, int metric) {
     }
     const double *v = rules_attribute(const_cast<CsNodeDisk *>(entry), metric);
     return v ? *v : 0;
+}
+
+double bdiskServiceTime(CsNodeDisk *entry, std::string_view disk) {
+    CsDisk *disks = cur_list ? cur_list->disks : nullptr;
+    if (entry && entry->Io() && entry->Io()->io_visits + entry->Io()->pf_visits > 0.0)
+        if (const double own = CsGetDiskServ(entry, disks); own > 0.0) return own;
+    CsDisk *list_disk = disks ? CsFind(disks, std::string(disk).c_str()) : nullptr;
+    const double time = list_disk ? CsGetDiskServ(list_disk, disks) : 0.0;
+    return time > 0.0 ? time : 1.0;
 }
 
 CsNode *bdiskFindNode(std::string_view name) {

@@ -181,7 +181,7 @@ void wqh_say(const WqhRow &r, const char *what, double old_value, double new_val
         message = "Subclass " + r.class_name + ":" + r.subclass_name + ": " + what + from_to;
     else
         message = "Class " + r.class_name + ": " + what + from_to;
-    LibMessage("UNDEFINED", message.c_str());
+    LibMessage("PROFILE_CHANGED", message.c_str());
 }
 
 void wqh_stale(WqhApply &a) {
@@ -248,7 +248,7 @@ void wqh_apply_cell(WqhApply &a, const WqhRow &r, int type, double cell) {
         if (sub) {
             char text[64];
             std::snprintf(text, sizeof text, " transaction count changed from %f to %f", old_value, new_value);
-            LibMessage("UNDEFINED", ("Subclass " + r.class_name + ":" + r.subclass_name + ":" + text).c_str());
+            LibMessage("PROFILE_CHANGED", ("Subclass " + r.class_name + ":" + r.subclass_name + ":" + text).c_str());
         } else {
             LibMessage("TRANSACTION_CHANGED", r.class_name.c_str(), old_value, new_value);
         }
@@ -506,7 +506,16 @@ MxTableState *WqhSetupTable(MxTableState *table, MxPairedSelection *, MxPairedSe
 }
 
 std::vector<std::string> setup_class_titles(MxPairedSelection *class_selection) {
-    return MxListItemTexts(class_selection && class_selection->widgets ? class_selection->widgets[5] : nullptr);
+    Widget *places = class_selection ? class_selection->widgets : nullptr;
+    std::vector<std::string> titles = MxListItemTexts(places ? places[5] : nullptr);
+    // Nothing moved into the second list (the editing windows fill the first
+    // with every class definition): the first list's classes, else the
+    // node's own.
+    if (titles.empty()) titles = MxListItemTexts(places ? places[4] : nullptr);
+    if (titles.empty() && node_ptr)
+        for (const CsClass *cls = node_ptr->classes; cls; cls = cls->Next())
+            if (cls->name && cls != node_ptr->total_class) titles.emplace_back(cls->name);
+    return titles;
 }
 
 // ------------------------------------------------------------ loading
@@ -574,4 +583,11 @@ std::string WqhCellText(int type, double value, bool editing) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+TblRange WqhColumnRange(int type) {
+    // Transactions and arrival rates of 0 or less take their defaults.
+    if (type == WQH_GROWTH || type == WQH_TRANS || type == WQH_ARRIVAL) return kTblSigned;
+    if (type == WQH_CACHE_HIT) return {0.0, 100.0};
+    return kTblAmount;
 }

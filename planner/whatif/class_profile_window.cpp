@@ -4,6 +4,7 @@
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "pl_class_tables.h"
 #include "pl_table.h"
 #include "pl_whatif.h"
+#include "table_cells.h"
 
 namespace {
 
@@ -43,10 +45,6 @@ int wqh_column_of(const MxTableState *t, int type) {
     return 0;
 }
 
-double wqh_number(const char *text) {
-    const double x = text ? std::strtod(text, nullptr) : 0.0;
-    return std::isfinite(x) ? x : 0.0;
-}
 
 void wqh_close() {
     WqhFreeTable(&wqh_table);
@@ -128,12 +126,30 @@ void wqh_refill(MxTableState *s) {
     wqh_dependents = false;
 }
 
+// An edit under way whose text its column does not take: the refusal names
+// the cell, the row goes back to what it was when the edit began, and true.
+bool wqh_refuse_edit(MxTableState *s) {
+    if (wqh_start.values.empty()) return false;
+    const int a = wqh_start.column, r = wqh_start.row;
+    if (!wqh_within(s, a, r)) return false;
+    const std::string cell = std::string(s->column_titles[a] ? s->column_titles[a] : "") + " of " +
+                             (s->row_titles[r] ? s->row_titles[r] : "");
+    if (tblCheckCell(wqh_table_widget(), "Edit Class Profile", cell, wqh_text.c_str(),
+                     WqhColumnRange(s->column_types[a]), nullptr))
+        return false;
+    for (int c = 1; c <= s->column_count; ++c) s->value_columns[c][r] = wqh_start.values[static_cast<std::size_t>(c)];
+    wqh_set_edit_text(s, "");
+    wqh_refill(s);
+    return true;
+}
+
 // A press: the pressed cell becomes current, the active cell the pressed
 // data cell (column and row 1 instead of the headers).
 void wqh_press(Widget t, MxTableState *s, const TableCallbackStruct *call, bool extend) {
     const int column = call->column == 0 ? s->first_visible_column : s->first_visible_column + call->column - 1;
     const int row = call->row == 0 ? s->first_visible_row : s->first_visible_row + call->row - 1;
     if (!extend && !wqh_within(s, column, row)) return;
+    if (wqh_refuse_edit(s)) return;
     TableTakeFocus(t);
     if (extend) TableInvertRange(t, s->active_column, s->active_row, s->active_column, s->active_row, True);
     TableSetCurrentCell(t, call->column, call->row);
@@ -156,6 +172,10 @@ void wqh_key(Widget t, MxTableState *s, XEvent *event) {
     char chars[8] = "";
     KeySym key = NoSymbol;
     const int length = XLookupString(&event->xkey, chars, sizeof chars - 1, &key, nullptr);
+    // Leaving the cell (Return, Tab, a move) ends its edit: a text that is
+    // refused keeps the pointer in the cell and the row as it was.
+    const bool ends_edit = key == XK_Return || key == XK_KP_Enter || key == XK_Tab || IsCursorKey(key);
+    if (ends_edit && wqh_refuse_edit(s)) return;
     if (key == XK_Tab) XmProcessTraversal(t, XmTRAVERSE_NEXT_TAB_GROUP);
     const int a = wqh_abs_column(s), r = wqh_abs_row(s);
     int handled = 0, scrolled = 0;
@@ -199,6 +219,8 @@ void WqhCreateCb(Widget w, XtPointer tag, XtPointer) {
 
 void WqhActivateCb(Widget, XtPointer code, XtPointer) {
     const int button = code ? *static_cast<int *>(code) : -1;
+    // OK and Apply store nothing while the cell being typed is refused.
+    if ((button == WQH_OK || button == WQH_APPLY) && wqh_refuse_edit(&wqh_table)) return;
     switch (button) {
     case WQH_OK:
         SetConfigModified(1);
@@ -217,8 +239,11 @@ bool WqhTypeValue(MxTableState *t, int a, int r, const char *text, const std::ve
     if (!t || !t->value_columns || a < 1 || a > t->column_count || r < 1 || r > t->row_count) return false;
     auto was = [&](int c) { return c >= 0 && static_cast<std::size_t>(c) < start.size() ? start[static_cast<std::size_t>(c)] : 0.0; };
     auto v = [&](int c) -> double & { return t->value_columns[c][r]; };
-    double x = wqh_number(text);
+    // A text its column does not take (so far) changes nothing; nothing
+    // typed yet stands for 0 until the edit ends.
+    double x = 0.0;
     const int type = t->column_types[a];
+    if (text && *text && !tblRefusal(text, WqhColumnRange(type), &x).empty()) return false;
     bool dependents = false;
     if (type == WQH_TRANS || type == WQH_ARRIVAL || type == WQH_HPF || type == WQH_SPF || type == WQH_WORKING_SET)
         wqh_ensure_records(t, r);

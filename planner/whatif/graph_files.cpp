@@ -1,9 +1,11 @@
 // The graph window's files without a display: the DTR results file of a
 // saturation run, and the Model Data ASCII File and the saturation listing
 // the window writes. Lines and names may be of any length; a field that is
-// missing or not a number reads as 0.
+// missing or not a number ("SAT") reads as 0; a figure that is a number
+// but not a finite one (nan, inf, or past the range of a double) is damage.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "pl_graph.h"
@@ -22,18 +24,37 @@ std::vector<std::string_view> gfile_fields(std::string_view line, const char *se
     return out;
 }
 
-// Field k as a decimal number: 0 when missing or not a number ("SAT").
-double gfile_number(const std::vector<std::string_view> &fields, std::size_t k) {
-    if (k >= fields.size()) return 0.0;
-    std::string_view text = fields[k];
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return 0.0;
-    return value;
-}
+// The figures of one file read: the line being read, and the first damage
+// met ("line N: ...").
+struct GfileFigures {
+    long line = 0;
+    std::string damage;
+
+    // Field k as a decimal number: 0 when missing or not a number ("SAT").
+    double Of(const std::vector<std::string_view> &fields, std::size_t k) {
+        if (k >= fields.size()) return 0.0;
+        std::string_view text = fields[k];
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+            text.remove_suffix(1);
+        if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (end != text.data() + text.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+            return 0.0;
+        if (error == std::errc() && std::isfinite(value)) return value;
+        if (damage.empty())
+            damage = "line " + std::to_string(line) + ": the figure \"" + std::string(text.substr(0, 40)) +
+                     "\" is not a finite number";
+        return 0.0;
+    }
+    // Reads the next line, counting it.
+    bool Next(std::FILE *file, std::string &text) {
+        if (!graphReadLine(file, text)) return false;
+        ++line;
+        return true;
+    }
+};
 
 std::string gfile_text(const std::vector<std::string_view> &fields, std::size_t k) {
     return k < fields.size() ? std::string(fields[k]) : std::string();
@@ -66,56 +87,70 @@ bool graphReadLine(std::FILE *file, std::string &line) {
     return any;
 }
 
-int graphReadDTR(std::FILE *file, GraphDataList &list, std::string &x_title) {
+int graphReadDTR(std::FILE *file, GraphDataList &list, std::string &x_title, std::string *damage) {
     graphFreeData(list);
+    if (damage) damage->clear();
     if (!file) return 0;
     std::fflush(file);
     std::rewind(file);
     std::string line;
-    if (graphReadLine(file, line) && graphReadLine(file, line)) {
+    GfileFigures figures;
+    if (figures.Next(file, line) && figures.Next(file, line)) {
         const std::vector<std::string_view> header = gfile_fields(line, ",");
         x_title = gfile_text(header, 3);
-        while (graphReadLine(file, line)) {
+        while (figures.damage.empty() && figures.Next(file, line)) {
             const std::vector<std::string_view> f = gfile_fields(line, ",");
             // A row without its step is not a point.
             if (f.size() < 4) continue;
             graphAddSaturationPoint(list, f[0], f[1], f[2],
-                                    {gfile_number(f, 3), gfile_number(f, 4), gfile_number(f, 5), gfile_number(f, 6)});
+                                    {figures.Of(f, 3), figures.Of(f, 4), figures.Of(f, 5), figures.Of(f, 6)});
         }
     }
     // The saturation run appends its next rows where it left off.
     std::clearerr(file);
     std::fseek(file, 0, SEEK_END);
+    if (!figures.damage.empty()) {
+        graphFreeData(list);
+        if (damage) *damage = figures.damage;
+        return 0;
+    }
     graphCountSaturation(list);
     return list.empty() ? 0 : 1;
 }
 
-void graphReadModelData(std::FILE *file, GraphDataList &list) {
+bool graphReadModelData(std::FILE *file, GraphDataList &list, std::string *damage) {
     graphFreeData(list);
-    if (!file) return;
+    if (damage) damage->clear();
+    if (!file) return false;
     std::string line;
-    graphReadLine(file, line);
+    GfileFigures figures;
+    figures.line = 1;   // the first line was read by the caller
+    figures.Next(file, line);
     const std::string scenario = gfile_starts(line, "! MODELED") ? "MODELED" : "MEASURED";
-    graphReadLine(file, line);
+    figures.Next(file, line);
     const unsigned char model_run = gfile_starts(line, "! Model Run: Yes") ? 1 : 0;
-    for (int skip = 4; skip <= 7; ++skip) graphReadLine(file, line);
+    for (int skip = 4; skip <= 7; ++skip) figures.Next(file, line);
     std::string second;
-    while (graphReadLine(file, line)) {
+    while (figures.damage.empty() && figures.Next(file, line)) {
         const std::vector<std::string_view> f = gfile_fields(line, " \t\r");
         // A line without both names starts no record.
         if (f.size() < 2) continue;
-        if (!graphReadLine(file, second)) second.clear();
-        const std::vector<std::string_view> b = gfile_fields(second, " \t\r");
         GraphClassRec cls;
         cls.name = std::string(f[1]);
-        cls.cpu_util = gfile_number(f, 6);
-        cls.throughput = gfile_number(f, 7);
-        cls.response = gfile_number(f, 8);
+        cls.cpu_util = figures.Of(f, 6);
+        cls.throughput = figures.Of(f, 7);
+        cls.response = figures.Of(f, 8);
         cls.model_run = model_run;
-        for (int k = 0; k < GRAPH_BREAKDOWN; ++k) cls.breakdown[k] = gfile_number(b, static_cast<std::size_t>(k));
-        graphAddModelRecord(list, f[0], scenario,
-                            {gfile_number(f, 2), gfile_number(f, 3), gfile_number(f, 4), gfile_number(f, 5)}, cls);
+        const GraphNodeFigures node{figures.Of(f, 2), figures.Of(f, 3), figures.Of(f, 4), figures.Of(f, 5)};
+        if (!figures.Next(file, second)) second.clear();
+        const std::vector<std::string_view> b = gfile_fields(second, " \t\r");
+        for (int k = 0; k < GRAPH_BREAKDOWN; ++k) cls.breakdown[k] = figures.Of(b, static_cast<std::size_t>(k));
+        graphAddModelRecord(list, f[0], scenario, node, cls);
     }
+    if (figures.damage.empty()) return true;
+    graphFreeData(list);
+    if (damage) *damage = figures.damage;
+    return false;
 }
 
 bool graphWriteModelData(std::FILE *file, const GraphDataList &list) {

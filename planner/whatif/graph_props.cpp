@@ -193,6 +193,11 @@ void graphValueTexts(Widget graph, bool draw) {
 
 void graphBorderTargetCb(Widget w, XtPointer client_data, XtPointer call) { diBorderElementCb(w, client_data, call); }
 
+namespace {
+// The farthest a margin goes (X coordinates are 16-bit).
+constexpr int kGpropsFarthest = 32767;
+}  // namespace
+
 void graphFitText(Widget graph, XtPointer, XtPointer) {
     if (!graph) return;
     for (char *flag : {xrtGraphMarginLeftUseDefault, xrtGraphMarginRightUseDefault, xrtGraphMarginTopUseDefault,
@@ -216,6 +221,8 @@ void graphFitText(Widget graph, XtPointer, XtPointer) {
                 continue;
             const int out[4] = {inside.x - box.x, box.x + box.width - inside.x - inside.width, inside.y - box.y,
                                 box.y + box.height - inside.y - inside.height};
+            // A text of a value far beyond the scale no margin brings in.
+            if (*std::max_element(out, out + 4) > kGpropsFarthest) continue;
             for (int k = 0; k < 4; ++k)
                 if (out[k] > 0) {
                     reach[k] = std::max(reach[k], out[k]);
@@ -223,7 +230,7 @@ void graphFitText(Widget graph, XtPointer, XtPointer) {
                 }
         }
         if (!outside) return;
-        for (int k = 0; k < 4; ++k) margin[k] += reach[k];
+        for (int k = 0; k < 4; ++k) margin[k] = std::min(kGpropsFarthest, margin[k] + reach[k]);
         XtVaSetValues(graph, xrtGraphMarginLeft, margin[0], xrtGraphMarginRight, margin[1], xrtGraphMarginTop,
                       margin[2], xrtGraphMarginBottom, margin[3], nullptr);
     }

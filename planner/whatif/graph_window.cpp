@@ -95,11 +95,22 @@ bool gwin_first_modelled(const GraphDataList &list) {
     return !list.empty() && !list.front().classes.empty() && list.front().classes.front().model_run;
 }
 
-// Reads saturation data into the chart's list: 1 with data.
+// Reads saturation data into the chart's list: 1 with data, 0 without,
+// -1 for a damaged file (said).
 int gwin_read_saturation(Widget shell, Widget graph, std::FILE *file, const std::string &name) {
     GraphWindowData *data = graphWindowDataOf(graph);
     if (!data) return 0;
-    if (graphReadDTR(file, data->list, data->x_title) == 0) return 0;
+    std::string damage;
+    GraphDataList list;
+    std::string x_title = data->x_title;
+    const int got = graphReadDTR(file, list, x_title, &damage);
+    if (!damage.empty()) {
+        LibMessage("GRAPH_FILE_DAMAGED", name.c_str(), damage.c_str());
+        return -1;
+    }
+    data->list.swap(list);
+    data->x_title = x_title;
+    if (got == 0) return 0;
     graphSetDataSource(shell, "Data source: saturation analysis file ", name.c_str());
     LibMessage("GRAPH_OPEN_SAT", name.c_str(), name.c_str());
     return 1;
@@ -477,7 +488,7 @@ void graphSourceOptionCb(Widget w, XtPointer tag, XtPointer) {
     LibGetResource("Model", "DTRFile", &name);
     const std::string file_name = name ? name : "";
     graphSetDataSource(shell, "Data source: ", "Saturation data in memory");
-    if (!file || gwin_read_saturation(shell, graph, file, file_name) == 0) {
+    if (!file || gwin_read_saturation(shell, graph, file, file_name) != 1) {
         refuse();
         return;
     }
@@ -612,17 +623,26 @@ void graphOpenFileCb(Widget dialog, XtPointer client, XtPointer call_data) {
     std::string first;
     graphReadLine(file.get(), first);
     const bool model = first.compare(0, 7, "! Model") == 0;
-    bool read = false;
+    bool read = false, damaged = false;
     if (model) {
-        graphSetDataSource(shell, "Data source: Model results file ", path.c_str());
-        LibMessage("GRAPH_OPEN_MODEL", path.c_str(), path.c_str());
-        graphReadModelData(file.get(), data->list);
-        read = !data->list.empty();
+        std::string damage;
+        GraphDataList list;
+        damaged = !graphReadModelData(file.get(), list, &damage);
+        if (damaged) {
+            LibMessage("GRAPH_FILE_DAMAGED", path.c_str(), damage.c_str());
+        } else {
+            graphSetDataSource(shell, "Data source: Model results file ", path.c_str());
+            LibMessage("GRAPH_OPEN_MODEL", path.c_str(), path.c_str());
+            data->list.swap(list);
+        }
+        read = !damaged && !data->list.empty();
     } else {
-        read = gwin_read_saturation(shell, graph, file.get(), path) == 1;
+        const int got = gwin_read_saturation(shell, graph, file.get(), path);
+        read = got == 1;
+        damaged = got < 0;
     }
     if (!read) {
-        LibMessage("GRAPH_RUN_SAT");
+        if (!damaged) LibMessage("GRAPH_RUN_SAT");
         raise();
         return;
     }
@@ -666,10 +686,7 @@ bool graphSaveToPath(Widget shell, const std::string &path) {
         LibMessage("NOWRITE", path.c_str());
         return false;
     }
-    if (result.backed_up) {
-        const std::string note = "The earlier " + path + " is kept as " + path + ".bak";
-        LibMessage("UNDEFINED", note.c_str());
-    }
+    if (result.backed_up) LibMessage("BACKUP_KEPT", path.c_str(), path.c_str());
     return true;
 }
 

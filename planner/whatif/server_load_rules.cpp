@@ -14,6 +14,7 @@
 #include "lib_settings.h"
 #include "load_table_parts.h"
 #include "pl_load_tables.h"
+#include "table_ranges.h"
 
 EslMetric esl_metric;
 int esl_data_type = ESL_SYNC_VISITS;
@@ -198,6 +199,10 @@ void EslStoreText(EslMetric &metric, int type, int column, int row, const std::s
         std::string upper = text;
         EslSetValue(metric, type, column, row, LibEncodeProtocol(upper.data()));
     } else {
-        EslSetValue(metric, type, column, row, text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr));
+        // Digits and points only reach here: a text such as "1.2.3" or one
+        // past the largest amount is not stored.
+        double value = 0.0;
+        if (!text.empty() && !tblRefusal(text.c_str(), kTblAmount, &value).empty()) return;
+        EslSetValue(metric, type, column, row, value);
     }
 }

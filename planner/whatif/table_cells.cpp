@@ -43,6 +43,30 @@ bool tblNumber(const char *text, double *value) {
     return text && *text && XrtTblIsFloat(text, value);
 }
 
+std::string tblRefusal(const char *text, TblRange range, double *value) {
+    double number = 0.0;
+    const std::string typed = text ? text : "";
+    if (!tblNumber(text, &number)) return "\"" + typed + "\" is not a number.";
+    if (number < range.low || number > range.high) {
+        const std::string from = tblFormat("%g", range.low), to = tblFormat("%g", range.high);
+        return typed + " is out of range: enter a number from " + from + " to " + to + ".";
+    }
+    if (value) *value = number;
+    return {};
+}
+
+std::string tblCellName(Widget table, int row, int column) {
+    return XrtTblCellText(table, XRTTBL_LABEL, column) + " of " + XrtTblCellText(table, row, XRTTBL_LABEL);
+}
+
+bool tblCheckCell(Widget parent, const char *title, const std::string &cell, const char *text, TblRange range,
+                  double *value) {
+    const std::string refusal = tblRefusal(text, range, value);
+    if (refusal.empty()) return true;
+    DisplayInfoDialog(parent, title, (cell + ": " + refusal).c_str());
+    return false;
+}
+
 Pixmap tblIcon(Widget shell) {
     DiIconBits icon(50);
     icon.Frame();

@@ -11,6 +11,7 @@
 
 #include "di_export.h"
 #include "pl_graph.h"
+#include "table_ranges.h"
 #include "xrt_table.h"
 
 inline XtPointer tblCode(int code) { return reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)); }
@@ -23,6 +24,15 @@ int tblDatum(Widget table, int row, int column);
 std::string tblFormat(const char *format, double value);
 // The value typed into a cell when its whole text is a number.
 bool tblNumber(const char *text, double *value);
+
+// The name of a chart-kit table's cell in a refusal: "<column> of <row>"
+// by their labels.
+std::string tblCellName(Widget table, int row, int column);
+// The check with its refusal: a notice titled `title` over `parent` names
+// the cell (`cell`, "<column> of <row>") and what it takes; false then, and
+// the caller changes nothing.
+bool tblCheckCell(Widget parent, const char *title, const std::string &cell, const char *text, TblRange range,
+                  double *value);
 // The table editors' icon: a framed grid, 50 x 50 (freed with the shell).
 Pixmap tblIcon(Widget shell);
 // A form in the kit shell's work area for a table and its title.

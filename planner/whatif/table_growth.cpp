@@ -13,6 +13,7 @@
 
 #include "cs_model.h"
 #include "cs_model_counts.h"
+#include "cs_saturation.h"
 #include "di_export.h"
 #include "lib_message.h"
 #include "pl_graph.h"
@@ -142,8 +143,8 @@ void eugValidateCellCb(Widget w, XtPointer, XtPointer call_data) {
     if (!cb || !cb->doit) return;
     if (cb->old_value && cb->value && std::strcmp(cb->old_value, cb->value) == 0) return;
     double value = 0;
-    if (!tblNumber(cb->value, &value)) {
-        DisplayInfoDialog(w, "User Growth Window Information", "Enter a float value.");
+    if (!tblCheckCell(w, "User Growth Window Information", tblCellName(w, cb->row, cb->column), cb->value, kTblSigned,
+                      &value)) {
         cb->doit = False;
         return;
     }
@@ -234,7 +235,9 @@ void eugFileMenuCb(Widget, XtPointer action, XtPointer) {
             d->growth_type = tblDatum(st->table, row, 0);
             d->growth = std::atof(XrtTblCellText(st->table, row, 1).c_str());
         }
-        CsSpreadClassGrowth(cur_list);
+        // Users cannot grow an open class: say how the classes given a
+        // growth will grow.
+        if (CsSpreadClassGrowth(cur_list)) CsSayClassGrowth(cur_list, true);
         XtDestroyWidget(st->shell);
         return;
     }

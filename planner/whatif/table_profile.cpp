@@ -291,8 +291,8 @@ void wqhValidateCellCb(Widget table, XtPointer, XtPointer call_data) {
         return;
     }
     double value = 0;
-    if (!tblNumber(cb->value, &value)) {
-        DisplayInfoDialog(table, "WQH Table Information", "Enter a float value.");
+    if (!tblCheckCell(table, "WQH Table Information", tblCellName(table, cb->row, cb->column), cb->value,
+                      WqhColumnRange(wqh_table.column_types[cb->column + 1]), &value)) {
         cb->doit = False;
         return;
     }

@@ -306,8 +306,8 @@ void eslValidateCellCb(Widget table, XtPointer client, XtPointer call_data) {
         return;
     }
     double value = 0;
-    if (!tblNumber(cb->value, &value)) {
-        DisplayInfoDialog(table, "Edit Server Load Information", "Enter a float value...");
+    if (!tblCheckCell(table, "Edit Server Load Information", tblCellName(table, cb->row, cb->column), cb->value,
+                      kTblSigned, &value)) {
         cb->doit = False;
         return;
     }

@@ -67,19 +67,6 @@ int unkdev_lookup(std::string &type, Lookup lookup) {
     return 0;
 }
 
-void unkdev_rescale_cpu(CsNode *node, int new_model) {
-    const CsCpuNode before{node->os_type, node->cpu_model};
-    const CsCpuNode after{node->os_type, new_model};
-    const double current = LibNormalizeCpu(&before, 1.0);
-    const double rated = LibNormalizeCpu(&after, 1.0);
-    const double ratio = current > 0.0 && rated > 0.0 ? rated / current : 1.0;
-    node->cpu_model = new_model;
-    for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-        cls->w.cpu_time *= ratio;
-        for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) sub->w.cpu_time *= ratio;
-    }
-}
-
 }  // namespace
 
 int unkdevClassCode(std::string_view device_class) {
@@ -149,7 +136,7 @@ bool unkdevApplyType(CsNode *node, UnkdevRow &row, int code, std::string_view ve
             LibMessage("WQH_UNKNOWN_DEV", "CPU", type.c_str());
             return false;
         }
-        unkdev_rescale_cpu(node, model);
+        CsChangeCpuModel(node, model);
         LibMessage("WQH_DEV_DEFINED", "CPU", node->name, vendor_text.c_str(), type.c_str());
         break;
     }

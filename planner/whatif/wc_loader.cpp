@@ -12,7 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "lib_message.h"
 #include "mx_lib.h"
 #include "pl_definitions.h"
+#include "pl_shell.h"
 #include "pl_whatif.h"
 #include "xrt_graph.h"
 
@@ -180,6 +183,25 @@ void wc_forget_box(Widget, XtPointer, XtPointer) {
 
 WcDeviceFormCall wc_device_form = MxCreateUnknownDeviceForm;
 
+// The file the selection text names when it is not among the selected
+// items ("" when it names a folder, nothing, or a selected item): only
+// selected items are read, so such a name is said and nothing is read.
+std::string wc_unselected_name(const MxFileSelectData *record, const std::vector<std::string> &names) {
+    namespace fs = std::filesystem;
+    std::string typed = record && record->selection ? record->selection : "";
+    const auto first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    fs::path path(typed);
+    if (path.is_relative() && record->directory && *record->directory) path = fs::path(record->directory) / path;
+    std::error_code error;
+    if (typed.back() == '/' || fs::is_directory(path, error)) return {};
+    const fs::path wanted = path.lexically_normal();
+    for (const std::string &name : names)
+        if (fs::path(name).lexically_normal() == wanted) return {};
+    return path.string();
+}
+
 }  // namespace
 
 WcDeviceFormCall WcSetDeviceFormCall(WcDeviceFormCall call) { return std::exchange(wc_device_form, call); }
@@ -193,11 +215,23 @@ void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer) {
     MxStartWatchCursor(busy);
     const int selector = record && record->selector ? *record->selector : 0;
     std::vector<std::string> names = wc_selected_items(wc_file_list(box));
+    if (const std::string typed = wc_unselected_name(record, names); !typed.empty()) {
+        std::error_code error;
+        if (!std::filesystem::exists(typed, error))
+            LibMessage("FILE_NOT_FOUND", typed.c_str());
+        else
+            LibMessage("FILE_NOT_SELECTED", typed.c_str());
+        MxStopWatchCursor(busy);
+        return;
+    }
     if (names.empty() || !record) {
         MxStopWatchCursor(busy);
         return;
     }
     if (static_cast<int>(names.size()) < WC_BACKGROUND_FILES) {
+        // Several files: what each read says goes to the session console.
+        std::optional<PlConsoleMessages> to_console;
+        if (names.size() > 1) to_console.emplace();
         for (const std::string &path : names) {
             config_desc_exists = 0;
             wc_set_selection(record, path);
@@ -252,7 +286,11 @@ Boolean wcWriteFileWorkProc(XtPointer client_data) {
     if (wc_load.progress > 1.0f) wc_load.progress = 1.0f;
     wc_show_fraction();
     MxSetLabelText(wc_load.path_label, path.c_str());
-    if (wc_read(wc_load.selector, path)) WCupdateFileList(path.c_str());
+    {
+        // No box waits for OK between two files: Cancel can be pressed.
+        const PlConsoleMessages to_console;
+        if (wc_read(wc_load.selector, path)) WCupdateFileList(path.c_str());
+    }
     if (!last) return False;
     MxSetLabelText(wc_load.cancel, "Close");
     wc_load.work = 0;

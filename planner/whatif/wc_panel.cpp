@@ -158,7 +158,12 @@ CsNode *wc_editor_node() {
 // `table`: the editor on the planner's Table widget instead (its "Table..."
 // button).
 int wc_open_assigned_class(CsNode *node, bool table = false) {
-    if (!cur_list || !cur_list->name || std::strcmp(cur_list->name, "MEASURED") != 0 || !node) {
+    if (cur_list && cur_list->name && std::strcmp(cur_list->name, "MEASURED") != 0) {
+        // The users were measured; another scenario has none of its own.
+        LibMessage("ASSIGN_MEASURED_ONLY", cur_list->name);
+        return 0;
+    }
+    if (!cur_list || !cur_list->name || !node) {
         LibMessage("NO_USER_PROFILE");
         return 0;
     }
@@ -303,7 +308,9 @@ void WCActivateCb(Widget w, XtPointer client_data, XtPointer) {
 Widget wcCreateModifyPanel(Widget parent) {
     if (wc_modify_widgets[0]) return wc_modify_widgets[0];
     char title[LIB_LINE_SIZE] = {};
-    if (!LibGetLabelString("WC_MOD_WHATIF", title, sizeof title)) std::strcpy(title, "WC Editing");
+    // A title of its own: the model pane's What-If Editing window has its
+    // label, and two windows of one title cannot be told apart.
+    if (!LibGetLabelString("WC_MOD_EDITING", title, sizeof title) || !*title) std::strcpy(title, "WC Editing");
     XmString text = XmStringCreateLocalized(title);
     Widget dialog = XmCreateFormDialog(parent, const_cast<char *>("WC Editing"), nullptr, 0);
     XtVaSetValues(dialog, XmNautoUnmanage, False, XmNdialogTitle, text, nullptr);

@@ -479,10 +479,12 @@ void XrtGraphComputeLayout(Widget graph, XrtLayout *layout) {
             mt = y2 ? line + 10 : std::max(12, line / 2 + 4);
             mb = line + 10 + x_title;
         }
-        if (!v.xrtGraphMarginLeftUseDefault) ml = v.xrtGraphMarginLeft;
-        if (!v.xrtGraphMarginRightUseDefault) mr = v.xrtGraphMarginRight;
-        if (!v.xrtGraphMarginTopUseDefault) mt = v.xrtGraphMarginTop;
-        if (!v.xrtGraphMarginBottomUseDefault) mb = v.xrtGraphMarginBottom;
+        // Margins given stay within what X coordinates can hold.
+        constexpr int far = 32767;
+        if (!v.xrtGraphMarginLeftUseDefault) ml = std::clamp(v.xrtGraphMarginLeft, 0, far);
+        if (!v.xrtGraphMarginRightUseDefault) mr = std::clamp(v.xrtGraphMarginRight, 0, far);
+        if (!v.xrtGraphMarginTopUseDefault) mt = std::clamp(v.xrtGraphMarginTop, 0, far);
+        if (!v.xrtGraphMarginBottomUseDefault) mb = std::clamp(v.xrtGraphMarginBottom, 0, far);
         l.plot = {l.graph.x + ml, l.graph.y + mt, std::max(10, l.graph.width - ml - mr),
                   std::max(10, l.graph.height - mt - mb)};
         // Labels a line apart along the y axis, and x labels a line apart

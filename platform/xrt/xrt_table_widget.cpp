@@ -116,13 +116,44 @@ XtResource table_resources[] = {
 #undef TBL_RES
 #undef TBL_CB
 
+// Xbae looks up the width and height of the cell its editor is attached
+// to whenever widths or heights change, also while the editor is attached
+// to no cell (-1): it then reads before its arrays. While this lives, a
+// detached editor names the first cell, which is read and never shown.
+class TableEditorAttachment {
+  public:
+    explicit TableEditorAttachment(Widget w) {
+        auto *mw = reinterpret_cast<XbaeMatrixWidget>(w);
+        Widget editor = mw->matrix.text_field;
+        place_ = editor ? static_cast<XbaeMatrixConstraintsRec *>(editor->core.constraints) : nullptr;
+        if (!place_) return;
+        kept_ = *place_;
+        if ((place_->row < 0 || place_->row >= mw->matrix.rows) && mw->matrix.rows > 0) place_->row = 0;
+        if ((place_->column < 0 || place_->column >= mw->matrix.columns) && mw->matrix.columns > 0) place_->column = 0;
+    }
+    ~TableEditorAttachment() {
+        // Xbae may have attached the editor meanwhile: only a place this
+        // guard made up goes back.
+        if (place_ && place_->row == 0 && place_->column == 0) *place_ = kept_;
+    }
+    TableEditorAttachment(const TableEditorAttachment &) = delete;
+    TableEditorAttachment &operator=(const TableEditorAttachment &) = delete;
+
+  private:
+    XbaeMatrixConstraintsRec *place_ = nullptr;
+    XbaeMatrixConstraintsRec kept_{};
+};
+
 // Sets Xbae's own resources on the table; the table's set_values leaves
 // them to Xbae.
 void table_xbae_set(Widget w, ArgList args, Cardinal n) {
     TableState &st = table_state(w);
     bool was = st.syncing;
     st.syncing = true;
-    XtSetValues(w, args, n);
+    {
+        const TableEditorAttachment attached(w);
+        XtSetValues(w, args, n);
+    }
     st.syncing = was;
 }
 
@@ -258,7 +289,10 @@ void table_apply_sizes(Widget w) {
                 height = std::max(height, h + 2 * mw->matrix.cell_shadow_thickness + 2);
             }
         }
-        if (height) XbaeMatrixSetRowHeight(w, r, height);
+        if (height) {
+            const TableEditorAttachment attached(w);
+            XbaeMatrixSetRowHeight(w, r, height);
+        }
     }
     // The table's size follows the rows and columns it shows: Xbae works
     // its size out again when the counts change, so they are changed twice.

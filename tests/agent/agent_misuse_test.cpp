@@ -186,8 +186,9 @@ TEST(AgentMisuse, AFailedSummaryLeavesTheCollectorSettingsAsTheyWere) {
     std::string file, rest;
     ASSERT_TRUE(InfFile(agent.port(), SummaryRequest(1), file, rest));
     EXPECT_EQ(rest, "");
-    EXPECT_NE(vtest::ReadFile(settings).find("RETAIN~1\n"), std::string::npos);
     EXPECT_TRUE(root.WaitForLog("data collector settings modified: retain from 30 to 1"));
+    // Only the retention line changed; no class line was added.
+    EXPECT_EQ(vtest::ReadFile(settings), "SCAN_RATE~2000\nWRITE_RATE~120\nPEAK_RATE~0\nRETAIN~1\n# kept as written\n");
 }
 
 TEST(AgentMisuse, SixtyFourClientsConnectWithoutWaitingOnTheBacklog) {

@@ -136,6 +136,32 @@ TEST(CollectorDaemon, CollectsStatusStopsAndAlertsOnce) {
     }
 }
 
+// A settings file of the site's own that names no class (a comment and a
+// retention) leaves the default selection in place: CPU, memory, machine,
+// processes and the system statistics in every dump.
+TEST(CollectorDaemon, ASettingsFileWithoutClassLinesCollectsTheDefaultClasses) {
+    CollectorRoot r;
+    vtest::WriteFile(r.root.file("settings/tezo_" + HostName() + ".config"), "# the site's collector\nRETAIN~5\n");
+    vtest::Background collector(r.Args({"-nofork", "-user", UserName(), "-dump", "1"}));
+    ASSERT_TRUE(WaitForIntervals(r.DataFile(1), 3)) << collector.out() << collector.err();
+    EXPECT_EQ(vtest::Run(r.Args({"-stop"})).status, 0);
+    EXPECT_EQ(collector.Wait(), 0);
+    const auto types = ZkdTypes(ReadZkdRecords(r.DataFile(1)));
+    std::vector<std::vector<int>> dumps;
+    for (std::size_t i = ZkdHeadTypes().size(); i < types.size(); ++i) {
+        if (types[i] == 7) dumps.emplace_back();
+        if (!dumps.empty()) dumps.back().push_back(types[i]);
+    }
+    ASSERT_GE(dumps.size(), 3u);
+    for (std::size_t d = 1; d < dumps.size(); ++d) {
+        SCOPED_TRACE(d);
+        for (int type : {1, 3, 4, 6, 16})
+            EXPECT_GT(std::count(dumps[d].begin(), dumps[d].end(), type), 0) << type;
+    }
+    EXPECT_EQ(vtest::ReadFile(r.root.file("settings/tezo_" + HostName() + ".config")),
+              "# the site's collector\nRETAIN~5\n");
+}
+
 TEST(CollectorDaemon, SecondStartOfTheDayWritesTheNextFileAndEndsOnSigterm) {
     CollectorRoot r;
     {

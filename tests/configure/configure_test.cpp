@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -267,13 +268,48 @@ TEST(TezoConfigure, ADataDirectoryHoldingFilesIsNotReplaced) {
     const std::string answers = "\n" + big.path() + "\n\n" + std::string(7, '\n');
     const vtest::RunResult r = root.Run("tezo_configure", answers);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.err.find(root.dir.file("data") + " holds files, so it cannot be linked to " + big.path()),
+    EXPECT_NE(r.err.find(root.dir.file("data") + " holds collector files (wqhsx_old_2012Feb22.zkd-1), so it cannot "
+                                                   "be linked to " + big.path()),
               std::string::npos)
         << r.err;
     EXPECT_EQ(Count(r.out, "Data Directory (path,?) [ " + root.dir.file("data") + " ] : "), 2u) << r.out;
     EXPECT_FALSE(IsLink(root.dir.file("data")));
     EXPECT_EQ(vtest::ReadFile(root.dir.file("data/wqhsx_old_2012Feb22.zkd-1")), "old");
     EXPECT_TRUE(vtest::DirNames(big.path()).empty());
+}
+
+// A fresh install keeps its samples in the root's data directory, in a
+// folder of their own: the directory answered is taken, on this file system
+// or another, the samples move there and are found through the link as
+// before. A folder of the same name there already is a reason to ask again.
+TEST(TezoConfigure, AFreshInstallsDataDirectoryIsLinkedWithItsSamples) {
+    struct stat tmp {}, shm {};
+    const bool other_fs = stat("/tmp", &tmp) == 0 && stat("/dev/shm", &shm) == 0 && tmp.st_dev != shm.st_dev;
+    for (const char *base : {"", "/dev/shm"}) {
+        if (*base && !other_fs) continue;   // no second file system here
+        SCOPED_TRACE(*base ? base : "the same file system");
+        Root root;
+        const std::string sample = root.dir.file("data/sample/wqhsx_saturn_2026Dec01.zkd-1");
+        mkdir(root.dir.file("data/sample").c_str(), 0755);
+        vtest::WriteFile(sample, "sample");
+        std::optional<vtest::ScopedEnv> there;
+        if (*base) there.emplace("TMPDIR", base);
+        vtest::TempDir taken, big;
+        there.reset();
+        mkdir(taken.file("sample").c_str(), 0755);
+        const std::string answers = "\n" + taken.path() + "\n" + big.path() + "\n" + std::string(7, '\n');
+        const vtest::RunResult r = root.Run("tezo_configure", answers);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.err.find(root.dir.file("data") + " holds sample, and so does " + taken.path()), std::string::npos)
+            << r.err;
+        EXPECT_EQ(Count(r.out, "Data Directory (path,?) ["), 2u) << r.out;
+        ASSERT_TRUE(IsLink(root.dir.file("data")));
+        EXPECT_EQ(RealPath(root.dir.file("data")), RealPath(big.path()));
+        EXPECT_EQ(vtest::ReadFile(big.file("sample/wqhsx_saturn_2026Dec01.zkd-1")), "sample");
+        EXPECT_EQ(vtest::ReadFile(sample), "sample");   // through the link
+        EXPECT_TRUE(vtest::DirNames(taken.file("sample")).empty());
+        EXPECT_NE(Slurp(root.TezoFile()).find("WRITE_RATE~120\n"), std::string::npos);
+    }
 }
 
 // ---- nevu_configure ----------------------------------------------------------------
@@ -290,9 +326,46 @@ TEST(NevuConfigure, TheSeedGivesTheServers) {
     const std::string file = Slurp(root.NevuFile());
     EXPECT_NE(file.find("NEVUSERVER~10.1.2.3,10.1.2.4\n"), std::string::npos) << file;
     EXPECT_NE(file.find("NEVUAGENT_PORT~1661\n"), std::string::npos);
-    EXPECT_NE(file.find("SETTINGS_SERVER~0.0.0.0\n"), std::string::npos);
+    // Nobody named a settings server: none is written (this machine only).
+    EXPECT_EQ(file.find("SETTINGS_SERVER~"), std::string::npos) << file;
     EXPECT_FALSE(Exists(root.Settings(Host() + "_NEVU.config")));
     EXPECT_NE(r.out.find("NEVU Agent initialization completed."), std::string::npos);
+}
+
+// Enter to every question finishes the dialogue. Without a list of its own
+// the agent is offered this machine only, and the file says so; a list an
+// administrator wrote, "0.0.0.0" too, is kept as it stands.
+TEST(NevuConfigure, EnterToEveryQuestionFinishesInTheFormOfTheSettings) {
+    struct Case {
+        const char *settings;   // the file before; null for none
+        const char *offered;
+        const char *written;
+    };
+    const Case cases[] = {
+        {nullptr, "127.0.0.1", "NEVUSERVER~127.0.0.1\n"},
+        {"NEVUAGENT_PORT~1700\n", "127.0.0.1", "NEVUSERVER~127.0.0.1\n"},
+        {"NEVUSERVER~10.1.2.3\nSETTINGS_SERVER~10.1.2.9\n", "10.1.2.3", "NEVUSERVER~10.1.2.3\n"},
+        {"NEVUSERVER~0.0.0.0\n", "0.0.0.0", "NEVUSERVER~0.0.0.0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings");
+        Root root;
+        if (c.settings) vtest::WriteFile(root.NevuFile(), c.settings);
+        const vtest::RunResult r = root.Run("nevu_configure", std::string(6, '\n'));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(std::string("Enter NEVU Server IP Address (n.n.n.n, ?) [ ") + c.offered + " ] : "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(Count(r.out, "Enter NEVU Server IP Address"), 1u) << r.out;
+        EXPECT_NE(r.out.find("NEVU Agent initialization completed."), std::string::npos);
+        const std::string file = Slurp(root.NevuFile());
+        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+        const bool admitted_any = std::string(c.written).find("0.0.0.0") != std::string::npos;
+        EXPECT_EQ(file.find("0.0.0.0") != std::string::npos, admitted_any) << file;
+        if (c.settings && std::string(c.settings).find("SETTINGS_SERVER~10.1.2.9") != std::string::npos) {
+            EXPECT_NE(file.find("SETTINGS_SERVER~10.1.2.9\n"), std::string::npos) << file;
+        }
+    }
 }
 
 TEST(NevuConfigure, RefusedAnswersAreAskedAgain) {

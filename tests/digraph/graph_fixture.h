@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "di_graph_window.h"
 #include "lib_dates.h"
@@ -63,6 +64,66 @@ inline Widget MenuItem(Widget shell, std::initializer_list<const char *> path) {
         if (item && XmIsCascadeButton(item)) XtVaGetValues(item, XmNsubMenuId, &menu, nullptr);
     }
     return item;
+}
+
+// The child of a menu whose label reads `label`.
+inline Widget MenuChild(Widget menu, const std::string &label) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    if (!menu) return nullptr;
+    XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        if (!children[i]->core.being_destroyed && mxtest::LabelOf(children[i]) == label) return children[i];
+    return nullptr;
+}
+
+// Posts the menus along a path of labels from the window's menu bar with the
+// pointer, as a user does: a click on each cascade in turn. Answers the last
+// item once it is shown on the screen; null (with the reason) when a cascade
+// posts no menu holding the next label. The menus stay posted: CloseMenus.
+inline Widget PostMenuPath(Widget shell, const std::vector<std::string> &path, std::string *why) {
+    Widget menu = shell ? XtNameToWidget(shell, "*menuBar") : nullptr;
+    Widget item = nullptr;
+    for (const std::string &label : path) {
+        item = MenuChild(menu, label);
+        if (!item || !mxtest::PumpUntil([item] { return mxtest::IsShown(item); })) {
+            *why = "no item \"" + label + "\" shown";
+            return nullptr;
+        }
+        if (&label == &path.back()) break;
+        Widget submenu = nullptr;
+        if (XmIsCascadeButton(item)) XtVaGetValues(item, XmNsubMenuId, &submenu, nullptr);
+        if (!submenu) {
+            *why = "\"" + label + "\" has no submenu";
+            return nullptr;
+        }
+        mxtest::Click(item);
+        if (!mxtest::PumpUntil([submenu] { return mxtest::IsShown(submenu); })) {
+            *why = "the submenu of \"" + label + "\" is not posted";
+            return nullptr;
+        }
+        menu = submenu;
+    }
+    return item;
+}
+
+// Unposts the menus posted from the menu bar with a click elsewhere in the
+// window (on `elsewhere`), as a user does.
+inline bool CloseMenus(Widget shell, Widget elsewhere) {
+    Widget bar = shell ? XtNameToWidget(shell, "*menuBar") : nullptr;
+    auto posted = [bar] {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i) {
+            Widget submenu = nullptr;
+            if (XmIsCascadeButton(children[i])) XtVaGetValues(children[i], XmNsubMenuId, &submenu, nullptr);
+            if (submenu && mxtest::IsShown(submenu)) return true;
+        }
+        return false;
+    };
+    if (posted()) mxtest::Click(elsewhere);
+    return mxtest::PumpUntil([&posted] { return !posted(); });
 }
 
 // Chooses a menu item as a click would: a toggle goes on, a button activates.

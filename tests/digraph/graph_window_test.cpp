@@ -7,6 +7,7 @@
 #include <Xm/Label.h>
 #include <Xm/CascadeB.h>
 #include <Xm/PushB.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "graph_fixture.h"
 #include "lib_dates.h"
 #include "mx_lib.h"
+#include "test_support.h"
 #include "window_fixture.h"
 #include "xrt_graph.h"
 #include "xrt_graph_draw.h"
@@ -346,6 +348,63 @@ TEST_F(GraphWindow, SecondRequestKeepsThePlaceAndCloseLeavesNoWindow) {
     EXPECT_EQ(di_graph_win.shell, nullptr);
 }
 
+// New requests rebuild the Main Graph and Overlays menus only: every other
+// menu of the window keeps its submenus, posted with the pointer, and their
+// items still act; the rebuilt menus post their own new submenus.
+TEST_F(GraphWindow, EveryMenuKeepsItsSubmenusThroughNewRequests) {
+    for (int request = 0; request < 3; ++request) ASSERT_TRUE(Open()) << request;
+    Widget shell = di_graph_win.shell;
+    XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    mxtest::PumpPending();
+
+    // The first graph of the first submenu of Main Graph, as the new copy has it.
+    Widget main_menu = XtNameToWidget(shell, "*MAIN_pulldown");
+    ASSERT_NE(main_menu, nullptr);
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(main_menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    std::vector<std::string> main_path{"Main Graph"};
+    for (Cardinal i = 0; i < count && main_path.size() == 1; ++i) {
+        Widget submenu = nullptr;
+        if (XmIsCascadeButton(children[i])) XtVaGetValues(children[i], XmNsubMenuId, &submenu, nullptr);
+        if (!submenu) continue;
+        WidgetList items = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(submenu, XmNchildren, &items, XmNnumChildren, &n, nullptr);
+        if (n > 0) main_path = {"Main Graph", mxtest::LabelOf(children[i]), mxtest::LabelOf(items[0])};
+    }
+    ASSERT_EQ(main_path.size(), 3u);
+
+    const std::vector<std::vector<std::string>> paths = {
+        {"File", "Save", "ASCII..."},
+        {"File", "Save", "XWD..."},
+        {"Options", "Themes", "Brown theme"},
+        {"Customize", "Graph", "Axis", "Reset"},
+        {"Customize", "Graph", "Borders", "Legend style"},
+        {"Customize", "Overlay", "Overlay Width", "2 point"},
+        {"Customize", "Overlay", "Line Style", "Dots"},
+        main_path,
+    };
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.front() + " > " + path[1] + " > " + path.back());
+        std::string why;
+        EXPECT_NE(digraphtest::PostMenuPath(shell, path, &why), nullptr) << why;
+        EXPECT_TRUE(digraphtest::CloseMenus(shell, di_graph_win.message));
+    }
+
+    // An item reached so acts: the white theme, clicked.
+    std::string why;
+    Widget white = digraphtest::PostMenuPath(shell, {"Options", "Themes", "White theme"}, &why);
+    ASSERT_NE(white, nullptr) << why;
+    mxtest::Click(white);
+    ASSERT_TRUE(mxtest::PumpUntil([] {
+        char *bg = nullptr;
+        XtVaGetValues(di_graph_win.graph, xrtBackgroundColor, &bg, nullptr);
+        return bg && std::string(bg) == "White";
+    }));
+    EXPECT_TRUE(digraphtest::CloseMenus(shell, di_graph_win.message));
+}
+
 // Pixels of a colour on the chart outside its data area, beside it (left and
 // right of it, from its top to its bottom).
 int PixelsBesideThePlot(Widget graph, const char *colour) {
@@ -390,6 +449,126 @@ TEST_F(GraphWindow, TracesStayInsideTheDataAreaOfARange) {
     EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "LightBlue"), 0);
     EXPECT_EQ(PixelsBesideThePlot(di_graph_win.graph, "Purple"), 0);
     mxtest::Snap(di_graph_win.shell, "graph_range_clipped_lines");
+}
+
+// Pixels of the readout marker's colour in the data area's column of point x.
+int MarkerPixels(double x) {
+    Widget graph = di_graph_win.graph;
+    const XrtLayout &l = XrtGraphLayout(graph);
+    XrtMapResult map;
+    map.x = x;
+    map.y = 0;
+    XrtUnmap(graph, 1, &map);
+    const XrtDataStyle *style = nullptr;
+    XtVaGetValues(graph, xrtMarkerDataStyle, &style, nullptr);
+    if (!style || map.pix_x < l.plot.x || map.pix_x >= l.plot.x + l.plot.width) return -1;
+    XImage *image = XGetImage(XtDisplay(graph), XrtGraphPixmap(graph), map.pix_x, l.plot.y, 1, l.plot.height,
+                              AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const unsigned long pixel = diColorPixel(graph, style->color);
+    int found = 0;
+    for (int y = 0; y < l.plot.height; ++y) found += XGetPixel(image, 0, y) == pixel ? 1 : 0;
+    XDestroyImage(image);
+    return found;
+}
+
+// The marker the pointer left on the chart belongs to its request: a new
+// request's chart shows none until the pointer reads it.
+TEST_F(GraphWindow, ANewRequestLeavesNoOldReadoutMarker) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(mxtest::PumpUntil([] {
+        PointerToPoint(120.5);
+        return mxtest::LabelOf(di_graph_win.message).find("10:00") != std::string::npos && MarkerPixels(120.5) > 0;
+    }));
+    // The pointer leaves the chart; the marker stays where it read.
+    ditest::PointerTo(di_graph_win.message);
+    mxtest::PumpPending();
+    EXPECT_GT(MarkerPixels(120.5), 0);
+
+    struct tm start = At("01-Dec-2026 09:00");
+    DiSetTime(di_start_time, &start, 1);
+    ASSERT_TRUE(Open());
+    mxtest::PumpPending();
+    EXPECT_EQ(mxtest::LabelOf(di_graph_win.message), "Place Cursor on Graph");
+    EXPECT_EQ(MarkerPixels(120.5), 0);
+    // Read again, it is drawn where the pointer is.
+    ASSERT_TRUE(mxtest::PumpUntil([] {
+        PointerToPoint(60.5);
+        return MarkerPixels(60.5) > 0;
+    }));
+}
+
+// Types a path into the main window's collector-file field as a user does.
+void TypeDataFile(const std::string &path) {
+    Widget field = di_win_widgets[72];
+    XRaiseWindow(XtDisplay(field), XtWindow(component[3].shell));
+    mxtest::PumpPending();
+    ditest::Click(field);
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    mxtest::PumpPending();
+    XmTextFieldSetString(field, const_cast<char *>(""));
+    ditest::TypeText(path);
+    mxtest::PumpPending();
+}
+
+void PressGraph() {
+    XRaiseWindow(XtDisplay(di_win_widgets[25]), XtWindow(component[3].shell));
+    mxtest::PumpPending();
+    ditest::Click(di_win_widgets[25]);
+}
+
+// A path typed into "Collector File:" is the file: Graph shows its node and
+// day; a path that cannot be read is refused with the reason and nothing is
+// graphed; Enter takes a typed path as Browse would.
+TEST_F(GraphWindow, ATypedCollectorFileIsTheFileGraphed) {
+    ASSERT_TRUE(Open());
+    const std::string vm = std::string(VANTREL_SOURCE_DIR) + "/data/sample/wqhsx_vm_2026Dec16.zkd-1";
+    TypeDataFile(vm);
+    PressGraph();
+    ASSERT_TRUE(mxtest::PumpUntil(
+        [] { return di_graph_win.set && di_graph_win.set->current->title == "vm : Overall CPU Utilization"; }));
+    EXPECT_EQ(di_graph_win.file_text, vm);
+    EXPECT_EQ(ditest::FieldText(76), "vm");
+    EXPECT_EQ(di_opt.zkd_file, vm);
+    EXPECT_EQ(ditest::ChooserText(di_start_time), "16-Dec-2026 00:00");
+    EXPECT_EQ(ditest::ChooserText(di_end_time), "16-Dec-2026 23:59");
+
+    vtest::TempDir dir;
+    struct Refused {
+        std::string path;
+        const char *key;
+        bool graph;   // Graph pressed (while it may be), or Enter in the field
+    };
+    const Refused refused[] = {
+        {dir.file("wqhsx_gone_2026Dec02.zkd-1"), "ZKD_NOOPEN", true},   // no such file
+        {dir.file("notes.txt"), "DI_NO_REDUCTION", false},              // no reader takes the name
+    };
+    vtest::WriteFile(dir.file("notes.txt"), "not a collector file\n");
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.path);
+        ditest::ClearSaid();
+        TypeDataFile(r.path);
+        if (r.graph) PressGraph();
+        else ditest::PressKey("Return");
+        ASSERT_TRUE(mxtest::PumpUntil([&r] { return ditest::SaidKey(r.key); }));
+        std::string text;
+        ditest::SaidKey(r.key, &text);
+        EXPECT_NE(text.find(r.path), std::string::npos) << text;
+        // Nothing else graphed; nothing to run until a file is taken.
+        EXPECT_EQ(di_graph_win.file_text, vm);
+        EXPECT_FALSE(ditest::Sensitive(25));
+        EXPECT_FALSE(ditest::Sensitive(4));
+    }
+
+    // Enter takes the sample again: its node and day, and the buttons.
+    TypeDataFile(ditest::SampleFile());
+    ditest::PressKey("Return");
+    ASSERT_TRUE(mxtest::PumpUntil([] { return ditest::Sensitive(25); }));
+    EXPECT_EQ(ditest::FieldText(76), "saturn");
+    EXPECT_EQ(ditest::ChooserText(di_start_time), "01-Dec-2026 00:00");
+    PressGraph();
+    ASSERT_TRUE(mxtest::PumpUntil(
+        [] { return di_graph_win.set && di_graph_win.set->current->title == "saturn : Overall CPU Utilization"; }));
 }
 
 // Zoomed into the saturn sample, the graph window takes a request for the vm

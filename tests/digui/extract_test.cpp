@@ -53,8 +53,14 @@ TEST_F(MeasureWareSource, AnExportIsChosenAndExtractedIntoACollectorFile) {
     ASSERT_FALSE(di_opt.zkd_file.empty());
     EXPECT_EQ(di_opt.zkd_file.rfind(dir.path() + "/wqhs_beta_2026Dec01", 0), 0u) << di_opt.zkd_file;
     EXPECT_TRUE(vtest::FileExists(di_opt.zkd_file));
-    // The window's fields are not changed.
+    // The export's field stays; the collector-file field names the new file,
+    // which that source then reads.
     EXPECT_EQ(ditest::FieldText(66), cfg);
+    EXPECT_EQ(ditest::FieldText(72), di_opt.zkd_file);
+    const std::string converted = di_opt.zkd_file;
+    XmToggleButtonSetState(di_win_widgets[73], True, True);
+    EXPECT_EQ(diTakeTypedZkdFile(), 1);
+    EXPECT_EQ(di_opt.zkd_file, converted);
 }
 
 TEST_F(MeasureWareSource, AGraphRequestCarriesTheSourceAndPeriod) {

@@ -2,11 +2,14 @@
 // collector file, the data sources and their periods, Reset.
 #include "window_fixture.h"
 
+#include <Xm/FileSB.h>
+#include <Xm/TextF.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -14,6 +17,7 @@
 #include "di_driver.h"
 #include "di_shared.h"
 #include "test_support.h"
+#include "zkd_fixture.h"
 #include "zkd_platform.h"
 
 namespace {
@@ -96,6 +100,69 @@ TEST_F(AnalyzerWindow, ChoosingTheSampleTakesItsHostDayAndNames) {
     EXPECT_EQ(di_opt.zkd_file, " ");
     EXPECT_TRUE(di_opt.merg_filename.empty());
     EXPECT_TRUE(Sensitive(4));
+}
+
+// A Solaris collector file of 22 February 2012, ten minutes of one node.
+std::string WriteOldDay(const vtest::TempDir &dir) {
+    vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f, {.node = "oldnode", .interval = 60, .cpuCount = 2});
+    for (int m = 0; m <= 10; ++m) {
+        f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(vtest::LocalTime(2012, 2, 22, 10, m))}});
+        f.Data(vtest::SolarisLayout(1), {{101, 2400}, {102, 1200}, {103, 8400}});
+    }
+    const std::string path = dir.file("wqhsx_oldnode_2012Feb22.zkd-1");
+    f.Save(path);
+    return path;
+}
+
+// However old a file the user names, its day is the period shown and it can
+// be run: chosen with Browse, or named on the command line.
+TEST_F(AnalyzerWindow, AFileOfAnyYearGivesItsDay) {
+    vtest::TempDir dir;
+    const std::string old = WriteOldDay(dir);
+    ditest::Activate(71);
+    ASSERT_TRUE(ditest::ChooseByTyping(old));
+    EXPECT_EQ(FieldText(76), "oldnode");
+    EXPECT_EQ(ChooserText(di_start_time), "22-Feb-2012 00:00");
+    EXPECT_EQ(ChooserText(di_end_time), "22-Feb-2012 23:59");
+    for (int tag : {4, 25, 27}) EXPECT_TRUE(Sensitive(tag)) << tag;
+    EXPECT_FALSE(ditest::SaidKey("BAD_TIME_STAMP"));
+    EXPECT_EQ(XtNameToWidget(component[0].main_window, "*MtMessageDialog"), nullptr);
+    // The year menu offers the file's year among its own, in order.
+    Widget year_menu = nullptr;
+    XtVaGetValues(XtNameToWidget(di_start_time, "YearOptionMenu"), XmNsubMenuId, &year_menu, nullptr);
+    ASSERT_NE(year_menu, nullptr);
+    EXPECT_NE(XtNameToWidget(year_menu, "2012"), nullptr);
+    WidgetList years = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(year_menu, XmNchildren, &years, XmNnumChildren, &count, nullptr);
+    ASSERT_GT(count, 1u);
+    EXPECT_EQ(std::string(XtName(years[0])), "2012");
+
+    // Named on the command line, with a period of its own or without.
+    ASSERT_TRUE(diAcceptZkdFile(ditest::SampleFile().c_str()));
+    const std::string other = dir.file("wqhsx_oldnode_2011Mar03.zkd-1");
+    std::filesystem::copy_file(old, other);
+    DiCmdLine request{};
+    request.flags = DI_FLAG_ZKDUNIX;
+    request.zkdunix_path = const_cast<char *>(other.c_str());
+    DiTakeStartupRequest(request);
+    DiApplyStartupPresets();
+    EXPECT_EQ(FieldText(76), "oldnode");
+    // The day of its first dump, whatever its name says.
+    EXPECT_EQ(ChooserText(di_start_time), "22-Feb-2012 00:00");
+    EXPECT_TRUE(Sensitive(4));
+    char begin[] = "03-Mar-2011:08:00", end[] = "03-Mar-2011:09:30";
+    request.start_time_str = begin;
+    request.end_time_str = end;
+    DiTakeStartupRequest(request);
+    diBuildDefaults(di_initapp, &di_default_opt);
+    DiApplyStartupPresets();
+    EXPECT_EQ(ChooserText(di_start_time), "03-Mar-2011 08:00");
+    EXPECT_EQ(ChooserText(di_end_time), "03-Mar-2011 09:30");
+    EXPECT_FALSE(ditest::SaidKey("BAD_TIME_STAMP"));
+    DiTakeStartupRequest(DiCmdLine{});
+    diBuildDefaults(di_initapp, &di_default_opt);
 }
 
 TEST_F(AnalyzerWindow, ThePlatformFollowsTheBaseNameNotTheFolder) {
@@ -286,3 +353,63 @@ TEST_F(AnalyzerWindow, SwitchingTheDataSourceKeepsTheWindowsSize) {
 }
 
 }  // namespace
+
+// The Browse dialog of the collector file opens wide enough for the paths of
+// collector files, and its two lists keep even shares of their row through
+// the folders a user enters.
+TEST_F(AnalyzerWindow, TheBrowseDialogKeepsRoomForBothLists) {
+    vtest::TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_directory(dir.file("sub/a_folder_with_a_rather_long_name"));
+    std::filesystem::create_directory(dir.file("files"));
+    std::filesystem::copy_file(ditest::SampleFile(), dir.file("files/wqhsx_saturn_2026Dec01.zkd-1"));
+    std::filesystem::copy_file(ditest::SampleFile(), dir.file("files/wqhsx_a_much_longer_node_name_2026Dec01.zkd-1"));
+    vtest::ScopedEnv data("ZKDUNIXDATAPATH", dir.path().c_str());
+    XRaiseWindow(XtDisplay(di_win_widgets[71]), XtWindow(component[3].shell));
+    mxtest::PumpPending();
+    ditest::Click(di_win_widgets[71]);
+    ASSERT_TRUE(mxtest::PumpUntil([] { return MxFileSelectDialog() && mxtest::IsShown(MxFileSelectDialog()); }));
+    Widget d = MxFileSelectDialog();
+    Widget dirs = XtParent(XmFileSelectionBoxGetChild(d, XmDIALOG_DIR_LIST));
+    Widget files = XtParent(XmFileSelectionBoxGetChild(d, XmDIALOG_LIST));
+    Widget files_label = XmFileSelectionBoxGetChild(d, XmDIALOG_LIST_LABEL);
+    auto even = [&] {
+        Dimension a = 0, b = 0;
+        Position bx = 0, lx = 0;
+        XtVaGetValues(dirs, XmNwidth, &a, nullptr);
+        XtVaGetValues(files, XmNwidth, &b, nullptr);
+        XtVaGetValues(files, XmNx, &bx, nullptr);
+        XtVaGetValues(files_label, XmNx, &lx, nullptr);
+        return std::abs(a - b) <= 2 && a > 150 && lx == bx;
+    };
+    Dimension width = 0;
+    XtVaGetValues(XtParent(d), XmNwidth, &width, nullptr);
+    EXPECT_GE(width, 500);
+    EXPECT_TRUE(mxtest::PumpUntil(even));
+
+    // Folders entered through the filter, as a user types it.
+    Widget filter = XmFileSelectionBoxGetChild(d, XmDIALOG_FILTER_TEXT);
+    for (const char *folder : {"sub", "files", "sub"}) {
+        SCOPED_TRACE(folder);
+        ditest::Click(filter);
+        XmTextFieldSetString(filter, const_cast<char *>(""));
+        ditest::TypeText(dir.file(folder) + "/*");
+        ditest::Click(XmFileSelectionBoxGetChild(d, XmDIALOG_APPLY_BUTTON));
+        ASSERT_TRUE(mxtest::PumpUntil([&] {
+            XmString shown = nullptr;
+            XtVaGetValues(d, XmNdirectory, &shown, nullptr);
+            char *text = MxCvtXmStringToChar(shown);
+            const bool there = text && std::string(text).find(folder) != std::string::npos;
+            XtFree(text);
+            XmStringFree(shown);
+            return there;
+        }));
+        EXPECT_TRUE(mxtest::PumpUntil(even));
+        Dimension now = 0;
+        XtVaGetValues(XtParent(d), XmNwidth, &now, nullptr);
+        EXPECT_EQ(now, width);
+    }
+    mxtest::Snap(XtParent(d), "digui_browse_dialog");
+    ditest::Click(XmFileSelectionBoxGetChild(d, XmDIALOG_CANCEL_BUTTON));
+    EXPECT_TRUE(mxtest::PumpUntil([] { return MxFileSelectDialog() == nullptr; }));
+}

@@ -217,7 +217,7 @@ TEST_F(SaveCommands, CsvSaveKeepsTheOldFileAndAFailedSaveKeepsTheDialog) {
     EXPECT_EQ(diCurrentFileSelector(), nullptr);
     EXPECT_EQ(vtest::ReadFile(path), "Load,x1,x2,x3\nA,  1.500,  2.000,  3.250\nB,  4.000,  0.500,  6.000\n");
     EXPECT_EQ(vtest::ReadFile(path + ".bak"), "earlier content\n");
-    EXPECT_TRUE(vtest::Reported("UNDEFINED", path + ".bak"));
+    EXPECT_TRUE(vtest::Reported("BACKUP_KEPT", path + ".bak"));
 
     // A folder that cannot hold the file: NOWRITE, and the dialog stays for
     // another name.
@@ -234,7 +234,7 @@ TEST_F(SaveCommands, CsvSaveKeepsTheOldFileAndAFailedSaveKeepsTheDialog) {
         Confirm(path);
     }
     EXPECT_TRUE(vtest::Reported("NOWRITE", path));
-    EXPECT_FALSE(vtest::Reported("UNDEFINED"));
+    EXPECT_FALSE(vtest::Reported("BACKUP_KEPT"));
     EXPECT_EQ(vtest::ReadFile(path + ".bak"), "earlier content\n");
     EXPECT_EQ(vtest::ReadFile(path).substr(0, 5), "Load,");
 }

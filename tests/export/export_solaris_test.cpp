@@ -283,7 +283,7 @@ TEST(ExportSolaris, DamagedFilesAndTornTails) {
              f.Data(vtest::SolarisLayout(1), {{101, 99}});
              f.Truncate(at + 20);
          },
-         0, "is cut short"},
+         0, "VANTREL-WARNING  Collector file "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,6 +300,11 @@ TEST(ExportSolaris, DamagedFilesAndTornTails) {
         EXPECT_NE(run.result.err.find(c.message), std::string::npos) << run.result.err;
         EXPECT_NE(run.result.err.find("wqhsx_h_2010Mar01.zkd-1"), std::string::npos) << run.result.err;
         EXPECT_NE(run.result.err.find("offset " + std::to_string(offset)), std::string::npos) << run.result.err;
+        if (c.status == 0) {
+            EXPECT_NE(run.result.err.find(" ends inside its last record (offset " + std::to_string(offset) + ")"),
+                      std::string::npos)
+                << run.result.err;
+        }
         EXPECT_EQ(run.written, c.status == 0);
         if (c.status == 0) {
             EXPECT_EQ(Tagged(run.csv, "ZKD_CPU"),

@@ -106,6 +106,10 @@ void Reproducers() {
                      "21~23~470~477~471~472~473~474~475~476~478\n1~1~1~1~100\n3~11~hostA~262144~8192\n"
                      "4~0~50~25~25\n7~600~200~0.5~0.4~8192~4096~1~/dev/dsk/c0t0d0\n"
                      "8~0~1~5000~0~1048576~batch~12.5~/usr/bin/batch\n23~7~0~600~0~200~0~4915200~8192~1\n");
+    // Damage of the target's own whole file (an input beginning with "D"):
+    // a figure of an unknown field, the command past its room, a figure read.
+    vtest::WriteFile(Seed("fuzz_planner_merg", "damaged_unread"), std::string("D\xc0\x00\x00\x80\x01!", 7));
+    vtest::WriteFile(Seed("fuzz_planner_merg", "damaged_figure"), std::string("D\xa0\x00\x00", 4));
     const std::string &merg = vtest::SampleMerg();
     if (vtest::FileExists(merg) && !vtest::ReadFile(merg).empty())
         vtest::WriteFile(Seed("fuzz_planner_merg", "sample"), vtest::ReadFile(merg));
@@ -140,22 +144,15 @@ void Texts() {
                      "NCLASS\n2\nNCENTER\n2\nCLASS\n1\nUSERS\n5\nCENTER\n1\nSERVICE_TIME\n0.1\nVISIT_RATIO\n1\n"
                      "PERFORMANCE\nTT:\nLIST\nQUIT\n");
     vtest::WriteFile(Seed("fuzz_mwa_binlog", "empty"), "");
-    vtest::WriteFile(Seed("fuzz_model_files", "small_base"),
-                     "!\nMODEL:VERSION=V1.2\n"
-                     "NET:NAME=lan:TYPE=ETHERNET:SPEED=10.000000:LOAD=20.000000\n"
-                     "CPU:NAME=n1:GROUP=0:OS=SUNSOLARIS:VERSION=5.9:\\\nNCPU=2:ELAPSED_TIME=3600000.000000:\\\n"
-                     "WIN=1:X=10:Y=20:WIDTH=300:HEIGHT=200\n"
-                     "ADAPTER:NAME=n1$hme0:TYPE=NONE:CPU=n1:BUS=lan\n"
-                     "SERVER:NAME=s1:TYPE=VAX:CPU=n1:NO_CHANNEL=1\n"
-                     "DISK:NAME=d1:HDA_CACHE=0.25:SERVER=s1\nDISK:NAME=d2:SERVER=s1\n"
-                     "DISKSET:NAME=d1:TYPE=Stripe:SIZE=1:MEMBER=d2\n"
-                     "CLASS:NAME=A:TYPE=Interactive:ATTRIBUTE=Closed:\\\nUSER:smith\nSUBCLASS:NAME=sub1\n"
-                     "SSERVER:NAME=n1$A:TYPE=Multithread:NODE=n1:CLASS=A\n"
-                     "WORKLOAD:CPU=n1:CLASS=A:\\\nUSERS=2:MPL=1:ARRIVAL_RATE=1:CPU_TIME=2\n"
-                     "WORKLOAD:CPU=n1:CLASS=A:DISK=d1:IOVZT=2:READ=0.5\n"
-                     "WORKLOAD:CPU=n1:CLASS=A:SUBCLASS=sub1:SSERVER=n1$A:SYVZT=3:PROTOCOL=TCP/IP\n"
-                     "WORKLOAD:SOURCE=n1:SOURCE_CLASS=A:DESTINATION=n1:PROTOCOL=TCP/IP:SIZE=1:PACKETS=2\n"
-                     "BENCHMARK:SPECint95\n");
+    // A whole base file; and damage of the target's own whole file (an
+    // input beginning with "D"): a "\\" ending the comment before the
+    // traffic record, and the NFS_OPS line (both once took in the next
+    // record unseen), figures read.
+    vtest::WriteFile(Seed("fuzz_model_files", "one_batch"),
+                     vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base"));
+    vtest::WriteFile(Seed("fuzz_model_files", "damaged_comment"), std::string("D\xc0\x0e\\", 4));
+    vtest::WriteFile(Seed("fuzz_model_files", "damaged_readsys"), std::string("D\x78\x0b\\", 4));
+    vtest::WriteFile(Seed("fuzz_model_files", "damaged_figures"), std::string("D\x00\x08.\x40\x06-", 7));
     vtest::WriteFile(Seed("fuzz_net_description", "every_record"),
                      "! a network\nVERSION=V1.1\nNET:NAME=LAN1:TYPE=ETHERNET:\\\nSPEED=10:LOAD=20:THRES=60\n"
                      "NET:NAME=LAN2:TYPE=FDDI\nBROUT:NAME=BR1:TYPE=BRIDGE:MODEL=X\nCONN:BROUT=BR1:NET=LAN1:NET=LAN2\n"

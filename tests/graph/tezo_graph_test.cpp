@@ -76,7 +76,7 @@ TEST(TezoGraph, CsvOfTheOverallCpuMatchesTheBuilder) {
     EXPECT_EQ(lines[1].rfind("Time Period: From Tue Dec 01 08:00 UTC 2026 To ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "Host Name: saturn,");
     EXPECT_EQ(lines[3], "Main Overlay: Overall CPU Utilization");
-    EXPECT_EQ(lines[4], "Additional Overlay: (null)");
+    EXPECT_EQ(lines[4], "Additional Overlay:  ");
     EXPECT_EQ(lines[5], "Time,  CPU Active");
     EXPECT_EQ(lines[6], "12/01/2026 08:00:00,    0.00");
     EXPECT_EQ(lines.back().substr(lines.back().size() - 6), "  0.00");
@@ -161,6 +161,36 @@ TEST(TezoGraph, ByModeWithTheMemoryOverlayIsKeptAsAnArtefact) {
     const std::string csv = Slurp(dir.file("o.csv"));
     EXPECT_NE(csv.find("Additional Overlay: Memory Utilization\n"), std::string::npos);
     EXPECT_NE(csv.find("Time,  User,  System,  Utilized Memory\n"), std::string::npos);
+}
+
+// A graph file that cannot be written whole (the disk full, here a file-size
+// limit) or cannot be made at all fails the run in every output format
+// with the file's name and the reason, and leaves nothing of it.
+TEST(TezoGraph, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+    vtest::TempDir dir;
+    for (const char *type : {"ps", "jpg", "gif", "csv"}) {
+        SCOPED_TRACE(type);
+        const std::string out = dir.file(std::string("full.") + type);
+        vtest::RunResult r;
+        {
+            vtest::FileSizeLimit full(4096);
+            r = vtest::Run(Args({"-item", "Overall CPU Utilization", "-type", type, "-graph", out}));
+        }
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("VANTREL-ERROR  Could not write graph file " + out +
+                                       ": File too large; nothing of it is left"),
+                  std::string::npos)
+            << r.out << r.err;
+        EXPECT_EQ(Entries(dir.path()), 0);
+
+        const std::string nowhere = dir.file(std::string("missing/g.") + type);
+        r = vtest::Run(Args({"-item", "Overall CPU Utilization", "-type", type, "-graph", nowhere}));
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("VANTREL-ERROR  Could not open graph file " + nowhere +
+                                       ": No such file or directory"),
+                  std::string::npos)
+            << r.out << r.err;
+    }
 }
 
 TEST(TezoGraph, RefusalsWriteNothingAndFail) {

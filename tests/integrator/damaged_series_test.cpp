@@ -107,6 +107,66 @@ TEST(DamagedSeries, EveryOtherDamageFailsTheRunAndLeavesNoOutput) {
     }
 }
 
+// A collector killed in its second or third dump leaves a file whose last
+// dump holds only its interval and CPU records. The analyzer, the summary
+// builder and the graph generator read it as they read the same file
+// without that dump, with a warning: a file of one whole dump has no data
+// either way, every whole interval of a longer one is kept. Dumps on the
+// minute mark and between marks fall differently into the windows read.
+TEST(DamagedSeries, ACutLastDumpIsReadAsIfItWereNotThere) {
+    struct Program {
+        const char *label;
+        std::vector<std::string> words;   // after the data file, begin and end
+        const char *output;
+    };
+    const Program programs[] = {
+        {"analyzer", {"tezo_rivovav", "-dump", "out.dump"}, "out.dump"},
+        {"summary builder", {"nevuperf", "-perf", "out.perf"}, "out.perf"},
+        {"graph generator", {"tezo_graph", "-item", "Process Count", "-type", "csv", "-graph", "out.csv"}, "out.csv"},
+    };
+    for (const int dumps : {2, 3})
+        for (const int second : {30, 0}) {
+            vtest::TempDir whole_dir, cut_dir;
+            const std::string name = "/wqhsx_alpha_2026Dec01.zkd-1";
+            for (const bool cut : {false, true}) {
+                ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+                vtest::SolarisHead(f, {.node = "alpha", .interval = 60, .cpuCount = 2});
+                for (int i = 0; i + 1 < dumps; ++i) Dump(f, At(1, 23, 40 + i, second), i);
+                if (cut) {
+                    f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(At(1, 23, 39 + dumps, second))}});
+                    f.Data(vtest::SolarisLayout(1), {{101, 60 * dumps}, {102, 3}});
+                }
+                f.Save((cut ? cut_dir : whole_dir).path() + name);
+            }
+            for (const Program &program : programs) {
+                SCOPED_TRACE(std::string(program.label) + ", " + std::to_string(dumps) + " dumps at second " +
+                             std::to_string(second));
+                vtest::RunResult runs[2];
+                std::string outputs[2];
+                for (const bool cut : {false, true}) {
+                    vtest::TempDir out;
+                    const std::string data = (cut ? cut_dir : whole_dir).path() + name;
+                    std::vector<std::string> argv = {vtest::BuiltProgram(program.words.front()), "-zkdunix", data,
+                                                     "-begin", kBegin, "-end", kEnd};
+                    argv.insert(argv.end(), program.words.begin() + 1, program.words.end());
+                    runs[cut] = vtest::Run(argv, {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"},
+                                           out.path());
+                    outputs[cut] = vtest::ReadFile(out.file(program.output));
+                    for (auto at = outputs[cut].find(data); at != std::string::npos; at = outputs[cut].find(data))
+                        outputs[cut].replace(at, data.size(), "DATA");
+                }
+                const std::string said = runs[1].out + runs[1].err;
+                EXPECT_EQ(runs[1].status, runs[0].status) << said << "\n---\n" << runs[0].out << runs[0].err;
+                EXPECT_EQ(runs[0].status == 0, dumps == 3) << runs[0].out << runs[0].err;
+                EXPECT_EQ(outputs[1], outputs[0]);
+                EXPECT_NE(said.find("The last dump of collector file " + cut_dir.path() + name +
+                                    " was cut short (1 of its 3 kinds of records); it is left out"),
+                          std::string::npos)
+                    << said;
+            }
+        }
+}
+
 TEST(DamagedSeries, UndamagedSeriesWritesEveryOutput) {
     vtest::TempDir data;
     const Series s = WriteSeries(data.path(), Damage::None);

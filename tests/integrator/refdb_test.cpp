@@ -48,7 +48,7 @@ TEST_F(RefDbTest, InstalledDiskDatabaseGivesParametersOnDemand) {
     EXPECT_NEAR(LibGetDiskLatency(rz29), 4.1667, 1e-4);
     const int cheetah = LibGetDiskIDByComment("Cheetah 9LP 9.1 GB Ultra2 SCSI");
     ASSERT_GT(cheetah, 0);
-    EXPECT_DOUBLE_EQ(LibGetDiskXfer(cheetah), 0.35);   // from the continuation line
+    EXPECT_DOUBLE_EQ(LibGetDiskXfer(cheetah), 22.9);   // from the continuation line
     EXPECT_STREQ(LibGetDiskVendor(cheetah), "Seagate");
     DiskDbParams *unknown = CsGetDiskRecord(0);
     ASSERT_NE(unknown, nullptr);

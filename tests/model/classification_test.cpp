@@ -305,6 +305,21 @@ TEST_F(ClassifyTest, CpuCountsAndDiskServerTypes) {
     EXPECT_TRUE(mtest::Reported("INVLD_NUM_CPU"));
     EXPECT_EQ(LibValidMaxCpu(text, "Sun-Fire-V440", 11), 0);
     EXPECT_TRUE(mtest::Reported("INT_EXPECT"));
+    // A model the database does not rate (UNKNOWN, as measured): any count
+    // of some model of the database.
+    const int largest = LibCpuDbLargestCount(11);
+    EXPECT_EQ(largest, 48);
+    struct Count {
+        std::string text;
+        int accepted;
+    };
+    for (const Count &c : {Count{"1", 1}, Count{"8", 1}, Count{std::to_string(largest), 1}, Count{"0", 0},
+                           Count{std::to_string(largest + 1), 0}}) {
+        mtest::Messages().clear();
+        std::string count = c.text;
+        EXPECT_EQ(LibValidMaxCpu(count.data(), "UNKNOWN", 11), c.accepted) << c.text;
+        EXPECT_EQ(mtest::Reported("INVLD_NUM_CPU"), !c.accepted) << c.text;
+    }
 
     ASSERT_EQ(CsReadDB(), 1);
     LibAdd(&global_list, nullptr, nullptr, nullptr, LIST_RECORD, "MEASURED", 0, 1, nullptr);

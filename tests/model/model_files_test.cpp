@@ -3,6 +3,7 @@
 // again, a small file whose totals are known, and damaged files that change
 // nothing. The configuration file: read back it changes nothing; it adds
 // nodes, disks and disk-set members.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,7 @@ TEST_F(BaseFileTest, HeaderVersions) {
     EXPECT_NE(Read(File("lower.base", "!\nmodel:version=v1.2\nBENCHMARK:SPECint95\n")), nullptr);
     EXPECT_EQ(current_benchmark, LibEncodeBenchmarkName("SPECint95"));
     FreshStore();
-    EXPECT_NE(Read(File("old.base", "MODEL:VERSION=V1.1\n")), nullptr);
+    EXPECT_NE(Read(File("old.base", "MODEL:VERSION=V1.1\nBENCHMARK:SPECint95\n")), nullptr);
     FreshStore();
     EXPECT_EQ(Read(File("new.base", "MODEL:VERSION=V1.3\n")), nullptr);
     EXPECT_TRUE(mtest::Reported("UNKN_BASE_VERS"));
@@ -188,39 +189,52 @@ TEST_F(BaseFileTest, TheSampleModelRoundTrips) {
     current_benchmark = benchmark;
 }
 
+// The figures every CPU record carries between its processor count and its
+// last line, and those of every workload record after its names, as the
+// writer writes them (the test files hold what they check in the others).
+const std::string kNodeMemory = "FREE_PAGES=0.000000:MOD_PAGES=0.000000:SYS_WS=0.000000:\\\n"
+                                "GWSO=0.000000:MEM_E=0.000000:\\\n"
+                                "BUFFER_CACHE_SIZE=0.000000:WRITE_AGGREGATION=0.000000:\\\n";
+
+std::string Workload(const std::string &names, const std::string &figures) {
+    return "WORKLOAD:" + names + ":\\\n" + figures +
+           ":\\\nTOTIO=0.000000:PAGEFAULT=0.000000:TOTPFIO=0.000000:LOCKS=0.000000:PRIORITY=0.000000:\\\n"
+           "BASE_PRIORITY=0.000000:SYSTEM_LOAD=0.000000:STATIC_LOAD=0.000000:\\\n"
+           "WORKING_SET=0.000000:PRIVATE=0.000000:GLOBAL=0.000000:MEMA=0.000000:MEMB=0.000000:MEMC=0.000000:"
+           "MEMD=0.000000:MEMV=0.000000e+00:GBLOVLP=0.000000\n";
+}
+
 // Two classes of rates 1 and 3 and CPU times 2 and 4, a disk demand of 2
 // I/Os per transaction with a read share of 0.5, a net whose speed is 0, a
 // subclass calling a software server, and window geometry.
-const char *kSmallBase =
+const std::string kSmallBase =
     "!\n! Model File Version 1.2\n!\nMODEL:VERSION=V1.2\n"
     "!   Net Records\n"
     "NET:NAME=wan:TYPE=ETHERNET:SPEED=0.000000:LENGTH=0.000000:NODES=1:LOAD=200.000000:THRESHOLD=0.000000\n"
     "!   Cpu Records\n"
     "CPU:NAME=n1:GROUP=0:OS=SUNSOLARIS:VERSION=5.9:\\\n"
-    "NCPU=2:TOTAL_MEMORY=1024.000000:PAGED_MEMORY=512.000000:ELAPSED_TIME=3600000.000000:\\\n"
+    "NCPU=2:TOTAL_MEMORY=1024.000000:PAGED_MEMORY=512.000000:ELAPSED_TIME=3600000.000000:\\\n" +
+    kNodeMemory +
     "INTERRUPT_CPU=0.000000:MPSYNCH=0.000000:OVERHEAD=0.000000:\\\n"
     "WIN=1:X=10:Y=20:WIDTH=0:HEIGHT=-3:WIN=3:X=7\n"
     "SERVER:NAME=s1:TYPE=VAX:CPU=n1:NO_CHANNEL=1\n"
-    "DISK:NAME=d1:HDA_CACHE=0.250000:SERVER=s1:CHANNEL=0\n"
-    "DISK:NAME=d2:SERVER=s1\n"
+    "DISK:NAME=d1:SEEK=0.000000:HDA_CACHE=0.250000:SERVER=s1:CHANNEL=0\n"
+    "DISK:NAME=d2:SEEK=0.000000:HDA_CACHE=0.000000:SERVER=s1:CHANNEL=0\n"
     "CLASS:NAME=A:TYPE=Interactive:ATTRIBUTE=Closed:LOAD_LIMIT=0.000000:GROWTH=0.000000:\\\n"
     "GROWTH_TYPE=Linear:USERDEF_CPU=0.000000:USERDEF_IO=0.000000:\\\n"
     "USER:smith,jones\n"
-    "CLASS:NAME=B:TYPE=Batch:ATTRIBUTE=Closed\n"
+    "CLASS:NAME=B:TYPE=Batch:ATTRIBUTE=Closed:LOAD_LIMIT=0:GROWTH=0:USERDEF_CPU=0:USERDEF_IO=0\n"
     "SUBCLASS:NAME=sub1\n"
-    "SSERVER:NAME=n1$A:TYPE=Multithread:NODE=n1:CLASS=A\n"
-    "WORKLOAD:CPU=n1:CLASS=A:\\\n"
-    "USERS=2.000000:MPL=1.000000:THINK=0.000000:ARRIVAL_RATE=1.000000:GROWTH=0.000000:\\\n"
-    "CPU_TIME=2.000000\n"
+    "SSERVER:NAME=n1$A:TYPE=Multithread:NODE=n1:CLASS=A\n" +
+    Workload("CPU=n1:CLASS=A", "USERS=2.000000:MPL=1.000000:THINK=0.000000:ARRIVAL_RATE=1.000000:GROWTH=0.000000:\\\n"
+                               "CPU_TIME=2.000000") +
     "READSYS=1.000000:WRITESYS=0.000000:OTHERSYS=0.000000:\\\n"
-    "NFS_OPS=0.000000:TERMINAL_READS=0.000000:CACHE_HIT_RATIO=0.000000\n"
-    "WORKLOAD:CPU=n1:CLASS=B:\\\n"
-    "USERS=3.000000:MPL=1.000000:ARRIVAL_RATE=3.000000:CPU_TIME=4.000000\n"
+    "NFS_OPS=0.000000:TERMINAL_READS=0.000000:CACHE_HIT_RATIO=0.000000\n" +
+    Workload("CPU=n1:CLASS=B", "USERS=3.000000:MPL=1.000000:THINK=0:ARRIVAL_RATE=3.000000:CPU_TIME=4.000000") +
     "WORKLOAD:CPU=n1:CLASS=B:DISK=d1:\\\n"
     "IOVZT=2.000000:IOSIZE=8.000000:READ=0.500000:PFIOVZT=0.000000:PFIOSIZE=0.000000\n"
-    "WORKLOAD:CPU=n1:CLASS=B:DISK=d2:IOVZT=1.000000\n"
-    "WORKLOAD:CPU=n1:CLASS=B:SUBCLASS=sub1:\\\n"
-    "USERS=1.000000:MPL=1.000000:ARRIVAL_RATE=1.000000\n"
+    "WORKLOAD:CPU=n1:CLASS=B:DISK=d2:IOVZT=1.000000:IOSIZE=0:READ=0:PFIOVZT=0:PFIOSIZE=0\n" +
+    Workload("CPU=n1:CLASS=B:SUBCLASS=sub1", "USERS=1.000000:MPL=1.000000:THINK=0:ARRIVAL_RATE=1.000000:CPU_TIME=0") +
     "WORKLOAD:CPU=n1:CLASS=B:SUBCLASS=sub1:SSERVER=n1$A:\\\n"
     "SYVZT=3.000000:ASYVZT=0.000000:TX_PACKETS=1.000000:TX_SIZE=2.000000:RX_PACKETS=0.000000:RX_SIZE=0.000000:PROTOCOL=TCP/IP\n"
     "BENCHMARK:NoSuchBenchmark\n";
@@ -275,11 +289,15 @@ TEST_F(BaseFileTest, TotalsDemandsAndGeometryOfASmallFile) {
 TEST_F(BaseFileTest, ADiskServerNamedLikeItsNodeKeepsItsOwnGeometry) {
     CsModelReset();
     const std::string text = std::string("!\n! Model File Version 1.2\n!\nMODEL:VERSION=V1.2\n") +
-                             "CPU:NAME=n1:GROUP=0:OS=SUNSOLARIS:VERSION=5.9:NCPU=2:\\\n"
+                             "CPU:NAME=n1:GROUP=0:OS=SUNSOLARIS:VERSION=5.9:\\\n"
+                             "NCPU=2:TOTAL_MEMORY=0:PAGED_MEMORY=0:ELAPSED_TIME=0:\\\n" +
+                             kNodeMemory +
+                             "INTERRUPT_CPU=0:MPSYNCH=0:OVERHEAD=0:\\\n"
                              "WIN=2:X=10:Y=20:WIDTH=40:HEIGHT=40\n"
                              "SERVER:NAME=n1:TYPE=VAX:CPU=n1:NO_CHANNEL=1:\\\n"
                              "WIN=2:X=300:Y=160:WIDTH=40:HEIGHT=40\n"
-                             "DISK:NAME=d1:SERVER=n1\n";
+                             "DISK:NAME=d1:SEEK=0:HDA_CACHE=0:SERVER=n1:CHANNEL=0\n"
+                             "BENCHMARK:SPECint95\n";
     for (int pass = 0; pass < 2; ++pass) {
         CsScenarioList *list = Read(pass == 0 ? File("named.base", text) : dir_.file("again.base"));
         ASSERT_NE(list, nullptr) << (mtest::Messages().empty() ? "" : mtest::Messages().back().text);
@@ -316,39 +334,69 @@ TEST_F(BaseFileTest, NamesThatCannotBeReadBackAreRefused) {
 }
 
 // Damaged files are refused with a message and leave the store as it was.
+// Where the damage is in what makes a file whole (its end, its records and
+// their keys, its figures), the message names the line and what is wrong.
 TEST_F(BaseFileTest, DamagedFilesChangeNothing) {
     ClassDef("Kept");
     const std::string good = kSmallBase;
     struct Case {
         const char *what;
         std::string text;
+        std::string said = {};   // the message's text holds this
     };
+    // The good file with `from` replaced by `to`.
+    auto edited = [&](const std::string &from, const std::string &to) {
+        std::string t = good;
+        const std::size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? t : t.replace(at, from.size(), to);
+    };
+    // The good file with records added before its closing BENCHMARK record.
+    auto added = [&](const std::string &records) { return edited("BENCHMARK:", records + "BENCHMARK:"); };
+    const std::string figures = "USERS=1:MPL=1:THINK=0:ARRIVAL_RATE=1:CPU_TIME=1";
     std::string nul = good;
     nul[good.find("NET:") + 1] = '\0';
     const Case cases[] = {
-        {"a line longer than the buffer", good + "CLASS:NAME=" + std::string(3000, 'x') + "\n"},
-        {"a NUL byte", nul},
-        {"a value that is no number", [&] {
-             std::string t = good;
-             t.replace(t.find("NCPU=2"), 6, "NCPU=two");
-             return t;
-         }()},
-        {"a number that runs on", [&] {
-             std::string t = good;
-             t.replace(t.find("CPU_TIME=4.000000"), 17, "CPU_TIME=4.0x");
-             return t;
-         }()},
-        {"a workload of a node the file does not define", good + "WORKLOAD:CPU=ghost:CLASS=A:USERS=1\n"},
-        {"a class the file does not define", good + "WORKLOAD:CPU=n1:CLASS=Ghost:USERS=1\n"},
-        {"a disk the file does not define", good + "WORKLOAD:CPU=n1:CLASS=A:DISK=nodisk:IOVZT=1\n"},
-        {"a disk set of a missing disk", good + "DISKSET:NAME=none:TYPE=Stripe\n"},
-        {"an adapter on a missing net", good + "ADAPTER:NAME=a1:TYPE=X:CPU=n1:BUS=nonet\n"},
+        {"a line longer than the buffer", added("CLASS:NAME=" + std::string(3000, 'x') + "\n"), "line 47: the line is longer than 2047 characters"},
+        {"a NUL byte", nul, "line 6: the line holds a NUL byte"},
+        {"a value that is no number", edited("NCPU=2", "NCPU=two"), "line 9: NCPU has no number (two)"},
+        {"a number that runs on", edited("CPU_TIME=4.000000", "CPU_TIME=4.0x"), "CPU_TIME has no number"},
+        {"a workload record without its CPU time", edited(":CPU_TIME=4.000000", ""),
+         "line 32: the WORKLOAD record has no CPU_TIME"},
+        {"a disk demand without its I/O size", edited("IOVZT=2.000000:IOSIZE=8.000000", "IOVZT=2.000000"),
+         "line 37: the WORKLOAD record has no IOSIZE"},
+        {"a line of a record lost", edited("INTERRUPT_CPU=0.000000:MPSYNCH=0.000000:OVERHEAD=0.000000:\\\n", ""),
+         "line 8: the CPU record has no INTERRUPT_CPU"},
+        {"a negative I/O count", edited("IOVZT=2.000000", "IOVZT=-2"), "line 38: IOVZT=-2 is refused"},
+        {"a read share above 1", edited("READ=0.500000", "READ=1.5"), "READ=1.5 is refused"},
+        {"a record keyword damaged", edited("DISK:NAME=d2", "DISX:NAME=d2"),
+         "line 17: \"DISX\" is no record of a base model file"},
+        {"a second header", added("MODEL:VERSION=V1.2\n"), "a header stands only at the beginning"},
+        {"a record taken in by the line before", edited("CACHE_HIT_RATIO=0.000000\n", "CACHE_HIT_RATIO=0.000000\\\n"),
+         "line 32: this line begins a record, yet the line before it goes on with \"\\\""},
+        {"a record after the BENCHMARK record", good + "SUBCLASS:NAME=late\n",
+         "line 48: a record follows the BENCHMARK record"},
+        {"no BENCHMARK record", edited("BENCHMARK:NoSuchBenchmark\n", ""),
+         "line 46: the file ends before its BENCHMARK record"},
+        {"a file that ends inside a record", good.substr(0, good.find("IOVZT=2.000000")),
+         "line 37: the file ends inside a record"},
+        {"a last line without its line end", good.substr(0, good.size() - 1), "line 47: the file ends inside this line"},
+        {"a workload of a node the file does not define", added(Workload("CPU=ghost:CLASS=A", figures)), "ghost"},
+        {"a class the file does not define", added(Workload("CPU=n1:CLASS=Ghost", figures)), "Ghost"},
+        {"a disk the file does not define",
+         added("WORKLOAD:CPU=n1:CLASS=A:DISK=nodisk:IOVZT=1:IOSIZE=0:READ=0:PFIOVZT=0:PFIOSIZE=0\n"), "nodisk"},
+        {"a disk set of a missing disk", added("DISKSET:NAME=none:TYPE=Stripe:SIZE=0\n"), "none"},
+        {"an adapter on a missing net", added("ADAPTER:NAME=a1:TYPE=X:CPU=n1:BUS=nonet\n"), "nonet"},
     };
     for (const Case &c : cases) {
         mtest::Messages().clear();
         const int classes = nclass;
-        EXPECT_EQ(Read(File("bad.base", c.text)), nullptr) << c.what;
-        EXPECT_FALSE(mtest::Messages().empty()) << c.what;
+        const std::string path = File("bad.base", c.text);
+        EXPECT_EQ(Read(path), nullptr) << c.what;
+        ASSERT_FALSE(mtest::Messages().empty()) << c.what;
+        EXPECT_NE(mtest::Messages().back().text.find(path), std::string::npos) << c.what;
+        EXPECT_NE(mtest::Messages().back().text.find(c.said), std::string::npos)
+            << c.what << ": " << mtest::Messages().back().text;
         ASSERT_NE(global_list, nullptr);
         EXPECT_STREQ(global_list->name, "MEASURED") << c.what;
         EXPECT_EQ(cur_list, global_list) << c.what;
@@ -359,6 +407,47 @@ TEST_F(BaseFileTest, DamagedFilesChangeNothing) {
     const char *missing[] = {"/nonexistent/x.base", nullptr};
     EXPECT_EQ(CsReadBase(missing), nullptr);
     EXPECT_TRUE(mtest::Reported("NOOPEN"));
+}
+
+// A comment is one line: a "\" at its end leaves the record after it as it
+// is, which the file without the "\" reads as.
+TEST_F(BaseFileTest, ACommentIsOneLine) {
+    std::string text = kSmallBase;
+    text.replace(text.find("!   Cpu Records\n"), 16, "!   Cpu Records\\\n");
+    ASSERT_NE(Read(File("comment.base", text)), nullptr) << mtest::Messages().back().text;
+    const std::string with = Write("with.base");
+    FreshStore();
+    ASSERT_NE(Read(File("small.base", kSmallBase)), nullptr);
+    EXPECT_EQ(Write("without.base"), with);
+}
+
+// A base file cut short anywhere is refused naming the line where it ends,
+// never solved as the smaller model it would read as.
+TEST_F(BaseFileTest, ABaseFileCutShortIsRefusedNamingItsLine) {
+    const std::string whole = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base");
+    ASSERT_FALSE(whole.empty());
+    ASSERT_NE(Read(File("whole.base", whole)), nullptr) << mtest::Messages().back().text;
+    for (int tenth = 1; tenth <= 9; ++tenth) {
+        FreshStore();
+        mtest::Messages().clear();
+        const std::string cut = whole.substr(0, whole.size() * tenth / 10);
+        const long lines = static_cast<long>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+        const std::string path = File("cut.base", cut);
+        EXPECT_EQ(Read(path), nullptr) << tenth;
+        EXPECT_TRUE(mtest::Reported("MODEL_FILE_DAMAGED", path + " is damaged at line " + std::to_string(lines) +
+                                                              ": the file ends inside this line"))
+            << tenth << ": " << (mtest::Messages().empty() ? "" : mtest::Messages().back().text);
+        EXPECT_EQ(global_list, nullptr) << tenth;
+    }
+    // Cut at the end of a line: the file ends inside a record, or before
+    // its closing record.
+    for (const auto &[at, said] : {std::pair{whole.find("CPU_TIME=1200"), "ends inside a record"},
+                                   std::pair{whole.find("BENCHMARK:"), "ends before its BENCHMARK record"}}) {
+        FreshStore();
+        mtest::Messages().clear();
+        EXPECT_EQ(Read(File("cut.base", whole.substr(0, at))), nullptr) << said;
+        EXPECT_TRUE(mtest::Reported("MODEL_FILE_DAMAGED", said)) << said;
+    }
 }
 
 TEST_F(BaseFileTest, NetAndAdapterLinesOfOtherFiles) {

@@ -7,7 +7,9 @@
 
 namespace {
 
+using mtest::Messages;
 using mtest::ModelTest;
+using mtest::Reported;
 
 TEST_F(ModelTest, ClassDiskIo) {
     CsNode *node = Node("alpha");
@@ -37,6 +39,59 @@ TEST_F(ModelTest, ClassDiskIo) {
     }
     LibAdjustPF(node, cls, 4.0, 2.0);
     EXPECT_DOUBLE_EQ(io->pf_visits, 4.0);
+}
+
+// A node's CPU model changed: between two rated models the normalised
+// demands stay (the time goes by old rating / new rating); from UNKNOWN,
+// or to a model without a rating, every figure's time on the node stays.
+TEST_F(ModelTest, CpuModelChangesScaleOnlyBetweenRatedModels) {
+    CsNode *node = Node("sol", 11);
+    ClassDef("Online");
+    CsClass *cls = ClassOn(node, "Online");
+    CsSubclass *sub = vtest::AddSubclassOn(cls, "query");
+    cls->w.cpu_time = 400.0;
+    cls->w.system_load = 20.0;
+    sub->w.cpu_time = 100.0;
+    sub->w.system_load = 5.0;
+    ASSERT_EQ(node->cpu_model, 0);
+    const int slow = LibGetCpuDbCpuId(11, "Sun-Fire-V240"), fast = LibGetCpuDbCpuId(11, "Sun-Fire-X4100");
+    ASSERT_TRUE(slow > 0 && fast > 0);
+    ASSERT_TRUE(LibCpuModelRated(11, slow) && LibCpuModelRated(11, fast));
+    EXPECT_FALSE(LibCpuModelRated(11, 0));
+    EXPECT_FALSE(LibCpuModelRated(11, cpu_db_count[11] + 1));
+    double slow_rating = 0, fast_rating = 0;
+    LibGetCpuDbData(11, slow, CPUDB_VALUE, &slow_rating);
+    LibGetCpuDbData(11, fast, CPUDB_VALUE, &fast_rating);
+    // Each figure's time on the node's processor.
+    auto times = [&] {
+        return std::vector<double>{CsUnnormalizeCpu(node, cls, cls->w.cpu_time),
+                                   CsUnnormalizeCpu(node, cls, cls->w.system_load),
+                                   CsUnnormalizeCpu(node, cls, sub->w.cpu_time),
+                                   CsUnnormalizeCpu(node, cls, sub->w.system_load)};
+    };
+    auto expect_times = [&](const std::vector<double> &want, const char *step) {
+        const std::vector<double> got = times();
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want[i]) << step << " " << i;
+    };
+    const std::vector<double> measured = times();
+
+    EXPECT_EQ(CsChangeCpuModel(node, slow), CsCpuModelChange::Declared);
+    EXPECT_TRUE(Reported("CPU_MODEL_DECLARED", "sol"));
+    EXPECT_EQ(node->cpu_model, slow);
+    expect_times(measured, "declared");
+    EXPECT_EQ(CsChangeCpuModel(node, slow), CsCpuModelChange::Unchanged);
+    expect_times(measured, "again");
+
+    Messages().clear();
+    EXPECT_EQ(CsChangeCpuModel(node, fast), CsCpuModelChange::Scaled);
+    EXPECT_TRUE(Messages().empty());
+    std::vector<double> faster;
+    for (double t : measured) faster.push_back(t * slow_rating / fast_rating);
+    expect_times(faster, "scaled");
+
+    EXPECT_EQ(CsChangeCpuModel(node, 0), CsCpuModelChange::Kept);
+    EXPECT_TRUE(Reported("CPU_MODEL_KEPT", "UNKNOWN"));
+    expect_times(faster, "unknown again");
 }
 
 TEST_F(ModelTest, TransferSizes) {
@@ -211,6 +266,39 @@ TEST_F(DiskLoadTest, MovingAllOfADisk) {
     EXPECT_TRUE(mtest::Reported("CANT_FIND_DISK"));
     EXPECT_EQ(CsMoveDisk("d0", "d1", 99, 0, half, 0), 0);
     EXPECT_TRUE(mtest::Reported("CANT_FIND_CLS"));
+}
+
+// I/Os moved to another disk are served as that disk serves: its seek and
+// drive cache stay its own, and the utilisation the class brings it is the
+// moved share at the disk's own time per I/O.
+TEST_F(DiskLoadTest, MovedIoIsServedAtTheDiskItGoesTo) {
+    Build({40, 10});
+    CsSolverCalls calls{};
+    // A disk's time per I/O: its seek figure.
+    calls.get_disk_serv = [](CsDeviceRecord *record, CsDisk *disks) {
+        const CsDisk *disk = CsFind(disks, record->name);
+        return disk ? disk->Disk()->io.seek_time : 0.0;
+    };
+    CsSetSolverCalls(&calls);
+    CsDisk *d0 = CsFind(cur_list->disks, "d0"), *d1 = CsFind(cur_list->disks, "d1");
+    d0->Disk()->io.seek_time = 8.0;
+    d1->Disk()->io.seek_time = 2.0;
+    d0->Disk()->io.hda_cache = 0.3;
+    d1->Disk()->io.hda_cache = 0.6;
+    CsFind(online->disks, "d0")->stats[0] = 32.0;
+    CsFind(online->disks, "d1")->stats[0] = 2.0;
+    double half = 0.5;
+    ASSERT_EQ(CsMoveDisk("d0", "d1", online->number, 0, half, 0), 1);
+    CsSetSolverCalls(nullptr);
+    EXPECT_NEAR(Count("d0"), 20.0, 1e-9);
+    EXPECT_NEAR(Count("d1"), 30.0, 1e-9);
+    EXPECT_DOUBLE_EQ(d0->Disk()->io.seek_time, 8.0);
+    EXPECT_DOUBLE_EQ(d1->Disk()->io.seek_time, 2.0);
+    EXPECT_DOUBLE_EQ(d0->Disk()->io.hda_cache, 0.3);
+    EXPECT_DOUBLE_EQ(d1->Disk()->io.hda_cache, 0.6);
+    // Half of 32 % leaves d0; at a quarter of the time per I/O it is 4 % on d1.
+    EXPECT_NEAR(CsFind(online->disks, "d0")->stats[0], 16.0, 1e-9);
+    EXPECT_NEAR(CsFind(online->disks, "d1")->stats[0], 2.0 + 4.0, 1e-9);
 }
 
 TEST_F(DiskLoadTest, NewDisksTakeTheirShare) {

@@ -61,6 +61,18 @@ class ConvertTest : public ::testing::Test {
         return r;
     }
 
+    // The export set a fuzzer found (one text, its files separated by
+    // "FUZZ-NEXT-FILE"), as the day's Solaris export files.
+    void WriteFoundSet(const std::string &found) const {
+        std::size_t at = 0;
+        for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net"}) {
+            const std::size_t next = found.find("FUZZ-NEXT-FILE", at);
+            vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext),
+                             found.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next == std::string::npos ? found.size() : next + 14;
+        }
+    }
+
     std::vector<std::string> OutputFiles() const {
         std::vector<std::string> names;
         for (const auto &e : std::filesystem::directory_iterator(out_.path())) names.push_back(e.path().filename());
@@ -165,13 +177,7 @@ TEST_F(ConvertTest, AFailedConversionFailsTheAnalyzerRun) {
 // first case is the set a fuzzer found: 2.7 KB asking for 9000 processors.
 TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
     const std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
-    std::size_t at = 0;
-    for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net"}) {
-        const std::size_t next = found.find("FUZZ-NEXT-FILE", at);
-        vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext),
-                         found.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next == std::string::npos ? found.size() : next + 14;
-    }
+    WriteFoundSet(found);
     ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
     EXPECT_NE(stderr_.find("The configuration line of " +
                            mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg") +
@@ -208,6 +214,36 @@ TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
         EXPECT_NE(stderr_.find(c.refusal), std::string::npos) << stderr_;
         EXPECT_TRUE(OutputFiles().empty());
     }
+}
+
+// A conversion writes the intervals whose global lines the export holds
+// whole, no more: the fuzzer's set asking for the most processors a node
+// may have, all of whose global lines are broken, converts into nothing and
+// says so; a day whose global lines cover an hour gives that hour.
+TEST_F(ConvertTest, IntervalsAreTheOnesTheExportsGlobalLinesGive) {
+    std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
+    found.replace(found.find(",9000/800,"), 10, ",128,");
+    WriteFoundSet(found);
+    ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
+    EXPECT_NE(stderr_.find("The MeasureWare export " +
+                           mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "gbl") +
+                           " holds no usable global line in the period: nothing was converted"),
+              std::string::npos)
+        << stderr_;
+    EXPECT_TRUE(OutputFiles().empty());
+
+    // Global lines from 12:05 to 13:00 only: twelve intervals, each with its
+    // processors.
+    mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = 2});
+    const std::string gbl = mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "gbl");
+    const std::vector<std::string> lines = vtest::Lines(vtest::ReadFile(gbl));
+    std::string hour = lines[0] + "\n" + lines[1] + "\n";
+    for (std::size_t k = 2 + 144; k < 2 + 156; ++k) hour += lines[k] + "\n";
+    vtest::WriteFile(gbl, hour);
+    ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 1) << stderr_;
+    const mwatest::ConvertedFile file = mwatest::ReadConverted(result_, Family::Sun);
+    EXPECT_EQ(file.Count(7), 12);
+    EXPECT_EQ(file.Count(6), 24);
 }
 
 // What the HP-UX and AIX readers deliver of a converted day.
@@ -322,7 +358,12 @@ TEST_F(ConvertTest, MissingFilesGiveTheirMessagesAndNoOutput) {
 TEST_F(ConvertTest, TheOutputIsNamedByTheFamilyWritten) {
     // An HP-UX export found under the Solaris prefix (as the analyzer's
     // command line looks for it) is written as an HP-UX file.
-    mwatest::WriteDay(export_.path(), {.family = Family::Sun, .system_name = "HP-UX"});
+    mwatest::WriteDay(export_.path(), {.family = Family::Hp});
+    for (const char *ext : {"cfg", "gbl", "prc", "dsk", "net", "vol"}) {
+        const std::string hp = mwatest::ExportFile(export_.path(), Family::Hp, "mwhost", "2011Mar07", ext);
+        if (vtest::FileExists(hp))
+            std::filesystem::rename(hp, mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", ext));
+    }
     ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 1) << stderr_;
     EXPECT_EQ(result_, Output(Family::Hp, "2011Mar07"));
     EXPECT_EQ(OutputFiles(), std::vector<std::string>{"wqhh_mwhost_2011Mar07.zkd-1"});

@@ -646,16 +646,22 @@ TEST_F(Widgets, DateChooserDefaultsAndNormalisation) {
 
 int date_activations = 0;
 
-TEST_F(Widgets, DateChooserLeapDayAndItsEntries) {
-    Widget form = NewWindow("date_entries", 420, 40);
-    Widget chooser = MxCreateDateTime(form, "entries", nullptr, nullptr,
+// A chooser in a window of its own whose entries count their activations,
+// and its six children.
+Widget CountingChooser(Widget form, const char *name, WidgetList *children) {
+    Widget chooser = MxCreateDateTime(form, name, nullptr, nullptr,
                                       [](Widget, XtPointer, XtPointer) { ++date_activations; });
-    ASSERT_NE(chooser, nullptr);
+    if (!chooser) return nullptr;
     XtManageChild(chooser);
-    WidgetList children = nullptr;
     Cardinal count = 0;
-    XtVaGetValues(chooser, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    ASSERT_EQ(count, 6u);
+    XtVaGetValues(chooser, XmNchildren, children, XmNnumChildren, &count, nullptr);
+    return count == 6 ? chooser : nullptr;
+}
+
+TEST_F(Widgets, DateChooserLeapDayAndItsEntries) {
+    WidgetList children = nullptr;
+    Widget chooser = CountingChooser(NewWindow("date_entries", 420, 40), "entries", &children);
+    ASSERT_NE(chooser, nullptr);
 
     const std::time_t now = std::time(nullptr);
     struct tm local {};
@@ -701,6 +707,62 @@ TEST_F(Widgets, DateChooserLeapDayAndItsEntries) {
     MxGetDateTime(chooser, &back);
     EXPECT_EQ(back.tm_hour, 13);
     EXPECT_EQ(back.tm_min, 30);
+}
+
+// A year offered to the chooser joins its year menu in order and acts as
+// the others do; years it has, or from before 1970, add nothing.
+TEST_F(Widgets, DateChooserTakesTheYearsOfferedToIt) {
+    WidgetList children = nullptr;
+    Widget chooser = CountingChooser(NewWindow("date_years", 420, 40), "years", &children);
+    ASSERT_NE(chooser, nullptr);
+    Widget pane = nullptr;
+    XtVaGetValues(children[3], XmNsubMenuId, &pane, nullptr);
+    auto years = [pane] {
+        WidgetList entries = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(pane, XmNchildren, &entries, XmNnumChildren, &n, nullptr);
+        std::vector<std::string> names;
+        for (Cardinal i = 0; i < n; ++i) names.push_back(XtName(entries[i]));
+        return names;
+    };
+    const std::vector<std::string> before = years();
+    ASSERT_EQ(before.size(), 9u);
+    const int first = std::stoi(before.front());
+
+    EXPECT_EQ(MxDateTimeOfferYear(chooser, first + 3), 1);       // one it has
+    EXPECT_EQ(MxDateTimeOfferYear(chooser, 1969), 0);            // before any collector
+    EXPECT_EQ(MxDateTimeOfferYear(chooser, 10000), 0);
+    EXPECT_EQ(years(), before);
+    EXPECT_EQ(MxDateTimeOfferYear(chooser, 2012 - 1900), 1);     // years since 1900
+    EXPECT_EQ(MxDateTimeOfferYear(chooser, first + 20), 1);
+    std::vector<std::string> after = {"2012"};
+    after.insert(after.end(), before.begin(), before.end());
+    after.push_back(std::to_string(first + 20));
+    EXPECT_EQ(years(), after);
+
+    struct tm t {};
+    t.tm_mday = 22;
+    t.tm_mon = 1;
+    t.tm_year = 2012;   // a full year is taken too
+    ASSERT_EQ(MxSetDateTime(chooser, &t), 1);
+    struct tm back {};
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_year, 112);
+    EXPECT_EQ(back.tm_mday, 22);
+    EXPECT_EQ(LabelOf(XmOptionButtonGadget(children[3])), "2012");
+    EXPECT_EQ(LabelOf(children[0]), "Wed");
+
+    // Chosen from the menu, the new entry updates the weekday and calls the caller.
+    Widget later = XtNameToWidget(pane, std::to_string(first + 20).c_str());
+    ASSERT_NE(later, nullptr);
+    date_activations = 0;
+    XtVaSetValues(children[3], XmNmenuHistory, later, nullptr);
+    XtCallCallbacks(later, XmNactivateCallback, nullptr);
+    EXPECT_EQ(date_activations, 1);
+    MxGetDateTime(chooser, &back);
+    EXPECT_EQ(back.tm_year, first + 20 - 1900);
+    const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    EXPECT_EQ(LabelOf(children[0]), weekdays[back.tm_wday]);
 }
 
 TEST_F(Widgets, LabelledDateChooserAndColoursAndFonts) {

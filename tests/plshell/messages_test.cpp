@@ -56,7 +56,7 @@ TEST_F(PlannerMessageOutput, AnErrorWaitsInADialogThatBreaksItsLinesAndOffersOk)
     char text[] = "First line^Second line^Third line";
     EXPECT_EQ(MessageWithSeverity(text, "NOOPEN", LIB_SEV_ERROR), 1);
     // The call came back once OK was pressed, and the dialog is gone.
-    EXPECT_EQ(seen.title, std::string(di_long_name) + ": Error");
+    EXPECT_EQ(seen.title, std::string(sw_long_name) + ": Error");
     EXPECT_EQ(seen.type, XmDIALOG_ERROR);
     EXPECT_EQ(seen.lines, 3);
     EXPECT_EQ(seen.ok, "OK");
@@ -79,7 +79,7 @@ TEST_F(PlannerMessageOutput, WarningsAndInformationOpenTheirDialogs) {
         char text[] = "One^Two";
         EXPECT_EQ(MessageWithSeverity(text, "K", c.severity), 1);
         EXPECT_EQ(seen.type, c.type);
-        EXPECT_EQ(seen.title, std::string(di_long_name) + ": " + c.title_word);
+        EXPECT_EQ(seen.title, std::string(sw_long_name) + ": " + c.title_word);
         EXPECT_EQ(seen.lines, 2);
         EXPECT_EQ(MessageDialog(), nullptr);
     }

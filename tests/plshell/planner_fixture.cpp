@@ -1,5 +1,6 @@
 #include "planner_fixture.h"
 
+#include <Xm/MessageB.h>
 #include <Xm/Text.h>
 
 #include <cstdio>
@@ -139,6 +140,36 @@ WorkingFolder::WorkingFolder()
 }
 WorkingFolder::~WorkingFolder() { std::filesystem::current_path(before_); }
 std::string WorkingFolder::path() const { return dir_->path(); }
+
+namespace {
+
+bool boxes_watching = false;
+int boxes_answered = 0;
+
+Widget boxes_shown() {
+    Widget box = XtNameToWidget(component[0].shell, "*MessageDialog");
+    return box && mxtest::IsShown(box) ? box : nullptr;
+}
+
+void boxes_answer_next() {
+    mxtest::WhenReady([] { return !boxes_watching || boxes_shown(); },
+                      [] {
+                          if (!boxes_watching) return;
+                          ++boxes_answered;
+                          mxtest::Click(XmMessageBoxGetChild(boxes_shown(), XmDIALOG_OK_BUTTON));
+                          boxes_answer_next();
+                      });
+}
+
+}  // namespace
+
+BoxesAnswered::BoxesAnswered() {
+    boxes_answered = 0;
+    boxes_watching = true;
+    boxes_answer_next();
+}
+BoxesAnswered::~BoxesAnswered() { boxes_watching = false; }
+int BoxesAnswered::count() const { return boxes_answered; }
 
 PlannerMessages::PlannerMessages() : old_(LibSetMessageRouter(CpMessageRouter)) {}
 PlannerMessages::~PlannerMessages() { LibSetMessageRouter(old_); }

@@ -67,6 +67,18 @@ class PlannerMessages {
     LibMessageRouter old_;
 };
 
+// While it lives, every message box of the planner that waits for OK
+// ("MessageDialog") is answered with the pointer and counted, so that a
+// test of what should need no box fails instead of hanging.
+class BoxesAnswered {
+  public:
+    BoxesAnswered();
+    ~BoxesAnswered();
+    BoxesAnswered(const BoxesAnswered &) = delete;
+    BoxesAnswered &operator=(const BoxesAnswered &) = delete;
+    int count() const;
+};
+
 // While it lives, the current folder is a temporary folder of its own (the
 // planner writes its reports and logs where it runs).
 class WorkingFolder {

@@ -201,7 +201,7 @@ TEST_F(PlannerProgram, AnErrorDialogsExitLeavesWithTheSessionSaved) {
                                       {"DISPLAY=" + vtest::SharedDisplay().name(), pltest::ChildAsanOptions()},
                                       work.path());
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("title=" + std::string(di_long_name) + ": Error ok=1 exit=1 help=1"), std::string::npos)
+    EXPECT_NE(run.out.find("title=" + std::string(sw_long_name) + ": Error ok=1 exit=1 help=1"), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("returned"), std::string::npos);
     EXPECT_TRUE(vtest::FileExists(work.file(MemoryName())));

@@ -3,6 +3,7 @@
 // load returned or kept, a run halted with the pointer, and the device list.
 #include <gtest/gtest.h>
 
+#include <Xm/MessageB.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
@@ -92,6 +93,17 @@ class PlannerSaturation : public pltest::PlannerWindowTest {
         ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(saturation_widgets[SAT_DIALOG]); }));
         XRaiseWindow(display, XtWindow(XtParent(saturation_widgets[SAT_DIALOG])));
         mxtest::PumpPending();
+    }
+    // A run of 5 percent steps that thresholds of 100 let go on for long,
+    // named `name`, ready in the open window.
+    static void OpenLongRun(const char *name) {
+        for (const char *key : {"CpuThreshold", "DiskThreshold", "HscThreshold", "SserverThreshold"})
+            LibPutResource("Model", key, 100);
+        LibPutResource("Model", "CompoundGrowth", 1);
+        Open();
+        Type(SAT_NAME, name);
+        Type(SAT_STEP, "5");
+        Type(SAT_MAX, "100");
     }
     static Widget W(int slot) { return saturation_widgets[slot]; }
     static void Type(int slot, const char *text) { XmTextSetString(W(slot), const_cast<char *>(text)); }
@@ -239,14 +251,8 @@ TEST_F(PlannerSaturation, ARunToSaturationReportsItsStepsAndReturnsOrKeepsTheLoa
 }
 
 TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) {
-    for (const char *key : {"CpuThreshold", "DiskThreshold", "HscThreshold", "SserverThreshold"})
-        LibPutResource("Model", key, 100);
-    LibPutResource("Model", "CompoundGrowth", 1);
-    Open();
+    OpenLongRun("halted");
     const double base = Saturn()->cpu_util;
-    Type(SAT_NAME, "halted");
-    Type(SAT_STEP, "5");
-    Type(SAT_MAX, "100");
     // While the 10 percent step solves, Halt and then Run are clicked; the
     // run takes them between steps.
     OnMessage() = [](const std::string &key, const std::string &text) {
@@ -269,6 +275,45 @@ TEST_F(PlannerSaturation, HaltPressedWithThePointerStopsAfterTheStepInProgress) 
     EXPECT_NEAR(Saturn()->cpu_util, base, 1e-6);
     EXPECT_FALSE(XtIsSensitive(W(SAT_HALT_BUTTON)));
     EXPECT_TRUE(XtIsSensitive(W(SAT_RUN_BUTTON)));
+}
+
+// With the planner's own message output, as a user runs it: Run pressed
+// with the pointer, the steps said in the session console (no box waits
+// for OK), Halt pressed during the second step ends the run after it, and
+// the steps taken stay in the report.
+TEST_F(PlannerSaturation, StepsAreSaidInTheConsoleAndHaltAtTheSecondStepIsTaken) {
+    OpenLongRun("console");
+    const double base = Saturn()->cpu_util;
+    const std::string console_before = pltest::ConsoleText();
+
+    pltest::BoxesAnswered boxes;
+    static int steps = 0;
+    steps = 0;
+    LibSetMessageRouter([](void *parent, char *text, const char *key, LibMessageSeverity severity) {
+        vtest::Capture(parent, text, key, severity);
+        if (key && std::string(key) == "RUN_ADD_LOAD" && ++steps == 2) {
+            mxtest::Click(W(SAT_HALT_BUTTON));
+            EXPECT_TRUE(QueuedReleases(1));
+        }
+        return CpMessageRouter(parent, text, key, severity);
+    });
+    mxtest::Click(W(SAT_RUN_BUTTON));
+    EXPECT_TRUE(mxtest::PumpUntil([] { return mxtest::LabelOf(W(SAT_STATUS)) == "Completed"; }, 120000));
+    LibSetMessageRouter(CaptureAndAct);
+
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(Count("RUN_ADD_LOAD", " 15 percent"), 0);
+    const std::string console = pltest::ConsoleText().substr(console_before.size());
+    for (const char *said : {"Running the model at the current load", "Running the model at 5 percent load growth",
+                             "Running the model at 10 percent load growth", "The model is returned to its base load",
+                             "The saturation analysis is complete"})
+        EXPECT_NE(console.find(said), std::string::npos) << said << "\n" << console;
+    const std::string report = vtest::ReadFile("console");
+    EXPECT_NE(report.find("|   0.00% |   5.00% |  10.00% |\n"), std::string::npos) << report;
+    EXPECT_NEAR(Saturn()->cpu_util, base, 1e-6);
+    EXPECT_TRUE(XtIsSensitive(W(SAT_RUN_BUTTON)));
+    EXPECT_FALSE(XtIsSensitive(W(SAT_HALT_BUTTON)));
 }
 
 TEST_F(PlannerSaturation, HaltDuringTheBaseStepTakesNoGrowthStep) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,16 +108,28 @@ std::string EditField(const std::string &text, const std::string &key, const std
     return text.substr(0, at) + key + "=" + value + text.substr(end);
 }
 
+// The line where the record holding `line` begins: the first of the lines
+// before it that end with "\".
+long RecordLine(const std::string &text, long line) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    while (line > 1 && lines[static_cast<std::size_t>(line - 2)].ends_with("\\")) --line;
+    return line;
+}
+
 TEST_F(PlanBatch, BaseFileFiguresTheModelCannotUseAreRefused) {
     struct Case {
         const char *key, *value;
-        bool damaged;   // not a number at all: the damage message
+        bool damaged;   // not a number at all, or missing: the damage message
+        const char *record = "";
     };
     const Case cases[] = {
         {"NCPU", "-4", false},        {"NCPU", "0", false},         {"NCPU", "2.5", false},
-        {"NCPU", "", false},          {"CPU_TIME", "1e308", false}, {"CPU_TIME", "-1", false},
-        {"CPU_TIME", "nan", true},    {"THINK", "-1", false},       {"USERS", "-3", false},
-        {"MPL", "-1", false},         {"ARRIVAL_RATE", "-5", false}, {"IOSIZE", "-16", false},
+        {"NCPU", "", true, "CPU"},    {"CPU_TIME", "1e308", false}, {"CPU_TIME", "-1", false},
+        {"CPU_TIME", "nan", true},    {"CPU_TIME", "", true, "WORKLOAD"}, {"THINK", "-1", false},
+        {"USERS", "-3", false},       {"MPL", "-1", false},         {"ARRIVAL_RATE", "-5", false},
+        {"IOSIZE", "-16", false},     {"IOVZT", "-2", false},       {"READ", "1.5", false},
         {"SEEK", "-8.4", false},      {"HDA_CACHE", "1.5", false},  {"THRESHOLD", "150", false},
         {"LOAD", "-5", false},
     };
@@ -128,13 +141,15 @@ TEST_F(PlanBatch, BaseFileFiguresTheModelCannotUseAreRefused) {
         long line = 0;
         vtest::WriteFile(File("bad.base"), EditField(good, c.key, c.value, &line));
         // A key that is missing is reported where its record begins.
-        if (!*c.value) line = static_cast<long>(std::count(good.begin(), good.begin() + good.find("\nCPU:"), '\n')) + 2;
+        if (!*c.value) line = RecordLine(good, line);
         const auto run = Plan({"-s", "-satfile", "sat", "-MS", "m.pred", "bad.base", "-LOG", "r.log"});
         const std::string log = Read("r.log");
         EXPECT_NE(run.status, 0) << log;
-        const std::string where = c.damaged ? "bad.base is damaged at line " + std::to_string(line) + ": " + c.key
-                                            : "bad.base, line " + std::to_string(line) + ": " + c.key + "=" + c.value +
-                                                  " is refused";
+        const std::string where =
+            !*c.value  ? "bad.base is damaged at line " + std::to_string(line) + ": the " + c.record + " record has no " +
+                             c.key
+            : c.damaged ? "bad.base is damaged at line " + std::to_string(line) + ": " + c.key
+                        : "bad.base, line " + std::to_string(line) + ": " + c.key + "=" + c.value + " is refused";
         EXPECT_NE(log.find("VANTREL-ERROR  "), std::string::npos) << log;
         EXPECT_NE(log.find(where), std::string::npos) << "wanted: " << where << "\n" << log;
         EXPECT_EQ(log.find("Running the model"), std::string::npos) << log;
@@ -190,6 +205,12 @@ TEST_F(PlanBatch, ScriptsStopAtUnknownCommandsAndReadBasesAgain) {
               std::string::npos)
         << Read("t.log");
     EXPECT_FALSE(vtest::FileExists(File("t.base")));
+    vtest::WriteFile(File("slip.scr"), "read base a.base\nmodify node saturn ncpus 8\nwrite base t.base\n");
+    EXPECT_NE(Plan({"-SCR", "slip.scr", "-LOG", "t.log"}).status, 0);
+    EXPECT_NE(Read("t.log").find("VANTREL-ERROR  Unknown node attribute ncpus, line 2, of slip.scr"),
+              std::string::npos)
+        << Read("t.log");
+    EXPECT_FALSE(vtest::FileExists(File("t.base")));
 
     // A second read takes the place of the first model; one read of two
     // files holds both.
@@ -202,6 +223,53 @@ TEST_F(PlanBatch, ScriptsStopAtUnknownCommandsAndReadBasesAgain) {
     EXPECT_NE(d.find("CPU:NAME=saturn:"), std::string::npos) << d;
     EXPECT_NE(d.find("CPU:NAME=venus:"), std::string::npos) << d;
     EXPECT_NE(d.find("NCPU=4:"), std::string::npos) << "the first read's change went with its model";
+}
+
+// A run that fails writes nothing: no report, and the session memory file
+// of the run before it stays as it was. The base file cut short anywhere and
+// a MERG file whose number holds a NUL byte fail naming the line.
+TEST_F(PlanBatch, AFailedRunWritesNothingNotEvenTheSessionMemory) {
+    CopySample();
+    ASSERT_EQ(Plan({"saturn.merg", "-MS", "first.pred"}).status, 0);
+    std::vector<std::string> memory = vtest::DirNames(dir_.path());
+    std::erase_if(memory, [](const std::string &name) { return !name.ends_with(".memory"); });
+    ASSERT_EQ(memory.size(), 1u);
+    const std::string remembered = Read(memory.front());
+    ASSERT_NE(remembered.find("saturn"), std::string::npos) << remembered;
+    const std::vector<std::string> before = vtest::DirNames(dir_.path());
+
+    struct Case {
+        std::string label, file, text, said;
+    };
+    std::vector<Case> cases;
+    // A digit of the first real figure of a disk record (type 7) becomes a
+    // NUL: the number would read as its first digits alone.
+    std::string merg = Read("saturn.merg");
+    const std::size_t disk = merg.find("\n7~");
+    const std::size_t figure = merg.find('.', disk) - 1;
+    ASSERT_NE(disk, std::string::npos);
+    const long merg_line = static_cast<long>(std::count(merg.begin(), merg.begin() + static_cast<long>(disk), '\n')) + 2;
+    merg[figure] = '\0';
+    cases.push_back({"a NUL inside a MERG number", "nul.merg", merg,
+                     "The MERG file nul.merg is damaged: line " + std::to_string(merg_line) + ", field "});
+    const std::string base = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base");
+    for (int tenth = 1; tenth <= 9; ++tenth) {
+        const std::string cut = base.substr(0, base.size() * tenth / 10);
+        const long line = static_cast<long>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+        cases.push_back({"the base file cut at " + std::to_string(tenth * 10) + " %", "cut.base", cut,
+                         "The model file cut.base is damaged at line " + std::to_string(line) +
+                             ": the file ends inside this line"});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        vtest::WriteFile(File(c.file), c.text);
+        const auto run = Plan({c.file, "-MS", "failed.pred"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("VANTREL-ERROR  " + c.said), std::string::npos) << run.err;
+        std::filesystem::remove(File(c.file));
+        EXPECT_EQ(vtest::DirNames(dir_.path()), before);
+        EXPECT_EQ(Read(memory.front()), remembered);
+    }
 }
 
 TEST_F(PlanBatch, ARunKilledHalfWayLeavesItsLog) {

@@ -208,6 +208,47 @@ TEST_F(PlannerAnswer, FourProcessorNodeNearSaturationIsRight) {
     EXPECT_NEAR(online, e.response[0] / 1000.0, 0.15 * e.response[0] / 1000.0);
 }
 
+// A node of three processors with one batch stream beside 34 interactive
+// users (the model file as a user wrote it): the batch stream finds the
+// processors busier than independent users would keep them. The planner's
+// figures against exact MVA with a three-server processor on the demands
+// the report shows.
+TEST_F(PlannerAnswer, ThreeProcessorNodeWithOneBatchStreamIsRight) {
+    std::filesystem::copy_file(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base",
+                               File("c3.base"));
+    const auto run = Plan({"c3.base", "-MS", "c3.pred"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string report = Read("c3.pred");
+    double disk_ms[3];
+    for (int d = 0; d < 3; ++d) {
+        const std::vector<std::string> disk = Words(report, "Disk Statistics", "n1_sd" + std::to_string(d));
+        ASSERT_GE(disk.size(), 4u) << report;
+        disk_ms[d] = std::stod(disk[3]);
+        ASSERT_GT(disk_ms[d], 0.0);
+    }
+    exact::Network net;
+    net.delay = {false, false, false, false};
+    net.servers = {3, 1, 1, 1};
+    net.population = {34, 1};
+    net.think = {5000.0, 0.0};
+    net.demand = {{400.0, 2 * disk_ms[0], disk_ms[1], disk_ms[2]},
+                  {1200.0, 4 * disk_ms[0], 4 * disk_ms[1], 2 * disk_ms[2]}};
+    const exact::Result e = exact::Solve(net);
+    // Near the knee, where the batch stream's share is read wrongly the
+    // most easily.
+    EXPECT_GT(e.utilisation[0], 0.90);
+    EXPECT_LT(e.utilisation[0], 0.99);
+    EXPECT_NEAR(std::stod(Cell(report, "CPU Utilization (%)", "T o t a l")), 100.0 * e.utilisation[0], 2.0);
+    const char *names[] = {"1  ONLINE", "2  BATCH"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(names[k]);
+        const double x = std::stod(Cell(report, "System Throughputs", names[k]));
+        const double r = std::stod(Cell(report, "Response Time (sec)", names[k]));
+        EXPECT_NEAR(x, 1000.0 * e.throughput[k], 0.05 * 1000.0 * e.throughput[k]);
+        EXPECT_NEAR(r, e.response[k] / 1000.0, 0.15 * e.response[k] / 1000.0);
+    }
+}
+
 // A growth run of the same node from a light load: the processor's
 // utilisation rises with every step and the run stops at the first step
 // that passes the processor's threshold, saying so.

@@ -235,8 +235,9 @@ TEST_F(PlanProgram, DamagedMergFilesFailWithTheirPlace) {
         EXPECT_EQ(run.status, 1) << log;
         EXPECT_NE(log.find("VANTREL-ERROR  The MERG file saturn.merg is damaged: " + c.where), std::string::npos)
             << log;
+        // The failed run writes nothing, no session memory file either.
         const std::vector<std::string> left = vtest::DirNames(work.path());
-        EXPECT_EQ(left, (std::vector<std::string>{"r.log", "saturn.merg", MemoryName()}));
+        EXPECT_EQ(left, (std::vector<std::string>{"r.log", "saturn.merg"}));
     }
 }
 

@@ -60,13 +60,22 @@ TEST_F(PlanScript, CommandsAndTheirErrors) {
     EXPECT_EQ(Run("modify node vm2 ncpu -3\n"), 0);
     EXPECT_TRUE(stest::Reported("UNDEFINED", Error(1, "Illegal CPU count error")));
 
-    EXPECT_EQ(Run("modify node vm2 colour red\nmodify node vm2 memory 512\nEXIT\nmodify node vm2 ncpu 0\n"), 1);
+    EXPECT_EQ(Run("modify node vm2 memory 512\nEXIT\nmodify node vm2 ncpu 0\n"), 1);
     EXPECT_DOUBLE_EQ(Node("vm2")->total_memory, 512.0 * 2048.0);
     EXPECT_EQ(Run("Exit\nnonsense words here\n"), 1);
     // A command the script does not know stops it at its line.
     EXPECT_EQ(Run("! a comment\nmodify node vm2 memory 256\nmodfy node vm2 ncpu 2\nmodify node vm2 ncpu 4\n"), 0);
     EXPECT_TRUE(stest::Reported("SCRIPT_UNKNOWN_COMMAND", "modfy, line 3, of " + dir_.file("t.scr")));
     EXPECT_EQ(Node("vm2")->ncpu, 2);
+    // So does an attribute that modify does not know, a slip of "ncpu" too.
+    for (const char *attribute : {"ncpus", "colour"}) {
+        EXPECT_EQ(Run(std::string("! a comment\nmodify node vm2 ") + attribute + " 8\nmodify node vm2 ncpu 4\n"), 0);
+        EXPECT_TRUE(stest::Reported("SCRIPT_UNKNOWN_ATTRIBUTE",
+                                    "Unknown node attribute " + std::string(attribute) + ", line 2, of " +
+                                        dir_.file("t.scr")))
+            << attribute;
+        EXPECT_EQ(Node("vm2")->ncpu, 2);
+    }
 
     struct Case {
         const char *line;

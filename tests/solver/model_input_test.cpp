@@ -142,6 +142,32 @@ TEST_F(InputTest, InternalizedTimeComesBack) {
     EXPECT_DOUBLE_EQ(io.seek_time, 84.0);
 }
 
+// The disk database gives media rates in KB per ms: a 64 KB transfer costs a
+// shipped disk a few ms more than an 8 KB one, never tens of ms.
+TEST_F(InputTest, TypedDisksMoveByTheirMediaRate) {
+    CsNode *node = Node("alpha", 11);
+    DiskOn(node, "d1");
+    CsDisk *disk = ListDisk("d1");
+    CsIoBlock &io = disk->Disk()->io;
+    io.io_visits = 1.0;
+    io.pf_visits = 0.0;
+    io.seek_time = 28.0;
+    io.hda_cache = 0.0;
+    ASSERT_GT(LibGetDiskID("RZ28"), 0);
+    ASSERT_GT(no_disks_indb, 1);
+    for (int type = 1; type <= no_disks_indb; ++type) {
+        SCOPED_TRACE(LibGetDiskType(type));
+        disk->Disk()->disk_type = type;
+        io.io_size = 16.0;
+        const double small = CsGetDiskServ(disk, cur_list->disks);
+        io.io_size = 128.0;
+        const double more = CsGetDiskServ(disk, cur_list->disks) - small;
+        EXPECT_NEAR(more, (128.0 - 16.0) * 0.512 / LibGetDiskXfer(type), 1e-9);
+        EXPECT_GT(more, 0.4);
+        EXPECT_LT(more, 10.0);
+    }
+}
+
 // A mirror of two members, READ 0.7, measured at 100 I/O per second.
 TEST_F(InputTest, MirrorSpreadsAndSumsBack) {
     CsNode *node = Node("alpha", 11);

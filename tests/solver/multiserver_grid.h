@@ -64,6 +64,40 @@ inline std::vector<GridCase> MultiServerGrid() {
     return grid;
 }
 
+// A small node of 2 to 4 processors (served by priority, one level) and
+// three disks of 11.72 ms: an interactive class (400 ms of processor in
+// bursts of 20 ms, four I/Os) of 1 to 40 users thinking 2 s or 5 s beside one
+// or two batch streams (1.2 s of processor, ten I/Os, no think time). Few
+// customers of each class, so that what each finds at the processor is far
+// from independent of the others; the interactive users take the processor
+// from light load through its knee to saturation.
+struct SmallNodeCase {
+    int servers = 2;
+    int batch = 1;
+    int users = 1;
+    double think = 5000.0;
+    Net net;
+};
+
+inline Net SmallNodeNetwork(int servers, int batch, int users, double think) {
+    const double disk = 11.72;
+    Net net;
+    net.centres = {{CS_DELAY}, {CS_MS, CS_PRIORITY, servers}, {CS_LI}, {CS_LI}, {CS_LI}};
+    net.classes = {{CS_CLOSED, double(users), 0.0, 0, {1, 20, 2, 1, 1}, {think, 20.0, disk, disk, disk}},
+                   {CS_CLOSED, double(batch), 0.0, 0, {1, 60, 4, 4, 2}, {0.0, 20.0, disk, disk, disk}}};
+    return net;
+}
+
+inline std::vector<SmallNodeCase> SmallNodeGrid() {
+    std::vector<SmallNodeCase> grid;
+    for (int servers : {2, 3, 4})
+        for (int batch : {1, 2})
+            for (double think : {2000.0, 5000.0})
+                for (int users = 1; users <= 40; ++users)
+                    grid.push_back({servers, batch, users, think, SmallNodeNetwork(servers, batch, users, think)});
+    return grid;
+}
+
 // Solves the case both ways (the solver state is loaded afresh).
 inline GridError SolveAgainstExact(const Net &net) {
     const exact::Result e = exact::Solve(ToExact(net));

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/Scale.h>
 #include <Xm/ToggleBG.h>
@@ -1450,6 +1451,52 @@ TEST_F(ViewEditingTest, ADiskJoinsSaturnsChannelAndIsDeletedAgain) {
     EXPECT_NE(CsFind(saturn->disks, "saturn_sd0"), nullptr);
 }
 
+// The planner's own message output while a disk is deleted: the "deleted"
+// note is a modal dialog that dispatches events while it waits, among them
+// the exposures of the menu's area over the disk. Nothing of the deleted
+// disk may receive them, and the box is answered with one click.
+TEST_F(ViewEditingTest, ADiskDeletedWithTheNoteShownForReal) {
+    ASSERT_EQ(CsBaseModel(), 1);
+    Show();
+    Widget menu = DrawLib[VW_IO_VIEW].popup_menu;
+    ASSERT_NE(menu, nullptr);
+    auto [x, y] = FreeSpot();
+    Pick("disk");
+    Drag(IoArea(), x, y, x + 1, y + 1);
+    VwObject *disk = FindRecord("disk1", Io());
+    ASSERT_NE(disk, nullptr);
+    ClickObject(disk);
+    ASSERT_EQ(VwSelectedObject(0), disk);
+
+    pltest::PlannerMessages planner;
+    std::string note;
+    int notes = 0;
+    const auto shown_note = [] {
+        Widget d = XtNameToWidget(Shell(VW_IO_VIEW), "*MessageDialog");
+        return d && mxtest::IsShown(d) ? d : nullptr;
+    };
+    const std::function<void()> answer = [&] {
+        Widget d = shown_note();
+        note = mxtest::ShellTitle(d);
+        ++notes;
+        XRaiseWindow(XtDisplay(d), XtWindow(XtParent(d)));
+        mxtest::Click(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON));
+    };
+    mxtest::WhenReady([&] { return shown_note() != nullptr; }, answer);
+    // The menu posted from the free band above the disk lies over it.
+    const auto [menu_x, menu_y] = FreeSpot(1);
+    ChooseFromPopup(IoArea(), menu, menu_x, menu_y + 20, "Delete");
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return notes == 1; }));
+    EXPECT_NE(note.find("Message"), std::string::npos) << note;
+    EXPECT_EQ(FindRecord("disk1", Io()), nullptr);
+    EXPECT_EQ(CsFind(cur_list->disks, "disk1"), nullptr);
+    // The area is drawn afresh without it.
+    XClearArea(XtDisplay(IoArea()), XtWindow(IoArea()), 0, 0, 0, 0, True);
+    Settle(XtDisplay(IoArea()));
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(shown_note(), nullptr);
+}
+
 // In the network view: a ring drawn with the pointer, joined to saturn
 // (a new adapter of saturn on it) and disconnected again (the adapter and
 // saturn's attachment go), then stretched by either end: button 2 on its
@@ -1877,7 +1924,9 @@ TEST_F(DeviceStatisticsTest, AnotherOsRefillsTheCpuMenus) {
     EXPECT_EQ(saturn->os_type, 9);
     EXPECT_EQ(saturn->cpu_model, LibGetCpuDbCpuId(9, first.c_str()));
     EXPECT_EQ(saturn->ncpu, maximum);
-    EXPECT_TRUE(vtest::Messages().empty()) << vtest::Messages().front().key;
+    // Saturn was measured without a known model: the first one is declared.
+    ASSERT_EQ(vtest::Messages().size(), 1u);
+    EXPECT_EQ(vtest::Messages().front().key, "CPU_MODEL_DECLARED");
 }
 
 TEST_F(DeviceStatisticsTest, TheWindowOpensTheAttributesOfItsGroupAndTheCpuModels) {
@@ -1962,6 +2011,89 @@ TEST_F(DeviceStatisticsTest, ANodesCpuModelAndUsers) {
     TypeInto(34, "20");
     Press(14);
     EXPECT_TRUE(Reported("CANT_ADD_USERS"));
+}
+
+// Saturn was measured without a known processor model. Its first model
+// says what it was and keeps the load; the next one, rated otherwise, runs
+// that load by the two ratings. Its CPU count may be anything the database
+// holds for some model, and twice the processors halve their utilisation.
+TEST_F(DeviceStatisticsTest, AMeasuredNodesCpuModelAndCount) {
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    ASSERT_EQ(saturn->cpu_model, 0);
+    ASSERT_EQ(saturn->ncpu, 4);
+    const int os = saturn->os_type;
+    const int v440 = LibGetCpuDbCpuId(os, "Sun-Fire-V440"), e6900 = LibGetCpuDbCpuId(os, "Sun-Fire-E6900");
+    ASSERT_TRUE(v440 > 0 && e6900 > 0);
+    const int largest = LibCpuDbLargestCount(os);
+    ASSERT_GT(largest, 4);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    const double measured = saturn->cpu_util;
+    ASSERT_GT(measured, 20.0);
+
+    std::string chosen = "Sun-Fire-V440,Sun-Fire-E6900";
+    char *const saved_list = CpVcpusolarislist;
+    CpVcpusolarislist = chosen.data();
+    ASSERT_NE(BringUpCpuModelWindow(MxTraceParent(Area(VW_NETWORK_VIEW)), 0, nullptr), nullptr);
+    CpVcpusolarislist = saved_list;
+    VwObject *node = FindRecord("saturn", View());
+    ASSERT_NE(node, nullptr);
+    auto open = [&] {
+        VwDisplayObjectInfo(node, node->model, node->kind);
+        ASSERT_TRUE(mxtest::PumpUntil(WindowUp));
+        ASSERT_TRUE(Value(5) && Value(5)->widget && Value(6) && Value(6)->widget);
+    };
+    auto count = [](int n) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%10d", n);
+        return std::string(label);
+    };
+    auto apply_and_run = [&] {
+        vtest::Messages().clear();
+        Press(14);
+        EXPECT_EQ(CsRunAnalyticalModel(), 1);
+        return saturn->cpu_util;
+    };
+
+    // Any count from 1 to the largest, the node's own chosen; 8 halves the
+    // utilisation of 4, the largest and 1 are taken too.
+    open();
+    EXPECT_EQ(VwGetOptSelection(Value(5)->widget), "UNKNOWN");
+    EXPECT_EQ(MenuLabels(Value(6)->widget).size(), static_cast<std::size_t>(largest));
+    EXPECT_EQ(VwGetOptSelection(Value(6)->widget), count(4));
+    Choose(Value(6)->widget, count(8).c_str());
+    EXPECT_NEAR(apply_and_run(), measured / 2.0, 2.0);
+    EXPECT_EQ(saturn->ncpu, 8);
+    EXPECT_FALSE(Reported("INVLD_NUM_CPU"));
+    for (int n : {largest, 1, 4}) {
+        open();
+        Choose(Value(6)->widget, count(n).c_str());
+        Press(14);
+        EXPECT_EQ(saturn->ncpu, n);
+        EXPECT_FALSE(Reported("INVLD_NUM_CPU")) << n;
+    }
+    EXPECT_EQ(saturn->cpu_model, 0);
+
+    // The first model: a declaration, the load as measured.
+    open();
+    Choose(Value(5)->widget, "Sun-Fire-V440");
+    EXPECT_NEAR(apply_and_run(), measured, 0.01);
+    EXPECT_TRUE(Reported("CPU_MODEL_DECLARED", "saturn"));
+    EXPECT_EQ(saturn->cpu_model, v440);
+    EXPECT_EQ(saturn->ncpu, 4);
+
+    // The next: old rating / new rating of the time, four processors kept.
+    open();
+    Choose(Value(5)->widget, "Sun-Fire-E6900");
+    Choose(Value(6)->widget, count(4).c_str());
+    const double faster = apply_and_run();
+    EXPECT_FALSE(Reported("CPU_MODEL_DECLARED"));
+    EXPECT_EQ(saturn->cpu_model, e6900);
+    double old_rating = 0, new_rating = 0;
+    LibGetCpuDbData(os, v440, CPUDB_VALUE, &old_rating);
+    LibGetCpuDbData(os, e6900, CPUDB_VALUE, &new_rating);
+    ASSERT_TRUE(old_rating > 0 && new_rating > old_rating);
+    EXPECT_NEAR(faster, measured * old_rating / new_rating, 0.05);
 }
 
 
@@ -2642,7 +2774,8 @@ TEST_F(CustomizeTest, TheAttributeDialogStoresTheChosenBitsPerView) {
     ASSERT_EQ(DrawLib[VW_NETWORK_VIEW].scope & VW_SCOPE_SYSTEMS, VW_SCOPE_SYSTEMS);
     VwPostCustomizeMenuCb(area, nullptr, nullptr);
     ASSERT_EQ(netlibindex, VW_NETWORK_VIEW);
-    Widget entry = XtVaCreateManagedWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
+    // The menu entry pressed: only its name and place are read.
+    Widget entry = XtVaCreateWidget("Nodes...", xmPushButtonWidgetClass, XtParent(area), nullptr);
     int group = 1;   // nodes
     const VwMask offered_network = customize_button[VW_NETWORK_VIEW][1].mask;
     const VwMask offered_system = customize_button[VW_SYSTEM_VIEW][1].mask;

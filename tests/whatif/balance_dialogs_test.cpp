@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <regex>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +30,11 @@
 #include "model_builders.h"
 #include "mx_lib.h"
 #include "pl_balance.h"
+#include "pl_devices.h"
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "sample_files.h"
+#include "table_ranges.h"
 #include "test_support.h"
 #include "xrt_graph.h"
 #include "xrt_table.h"
@@ -116,20 +119,24 @@ void ExpectPrinted(const char *name) {
     const vtest::TempDir dir;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    XtCallCallbacks(XtNameToWidget(shell, "*OK_button"), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    EXPECT_TRUE(mxtest::PumpUntil([shell] { return mxtest::IsShown(shell); }));
+    XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    mxtest::Click(XtNameToWidget(shell, "*OK_button"));
+    mxtest::PumpUntil([&] { return std::filesystem::exists(dir.file(name)); });
     std::filesystem::current_path(back);
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
     if (Anywhere("*fileText")) XtDestroyWidget(shell);
 }
 
-// Presses the OK ("Yes") or Cancel ("No") button of the open save question.
+// Presses the OK ("Yes") or Cancel ("No") button of the open save question
+// with the pointer; the answer takes the question down.
 void Answer(bool yes) {
     Widget dialog = Anywhere("*savedialog");
     ASSERT_NE(dialog, nullptr);
-    XtCallCallbacks(XmMessageBoxGetChild(dialog, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
-                    XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([dialog] { return mxtest::IsShown(dialog); }));
+    XRaiseWindow(XtDisplay(dialog), XtWindow(XtParent(dialog)));
+    mxtest::Click(XmMessageBoxGetChild(dialog, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*savedialog") == nullptr; }));
 }
 
 // How many texts are written on the chart.
@@ -305,17 +312,25 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
             if (view_.shown->Set(s)[p] > view_.shown->Set(set)[point]) set = s, point = p;
     const float top = view_.shown->Set(set)[point];
     ASSERT_GT(top, 0);
-    float total = 0;
-    for (int p = 0; p < view_.shown->npoints; ++p) total += view_.shown->Set(set)[p];
+    // The I/Os move: each disk shows them at its own time per I/O, so what
+    // the bars show divided by those times stays.
+    CsNode *shown_node = bdiskFindNode(view_.node);
+    std::vector<double> costs;
+    for (const std::string &d : view_.disks)
+        costs.push_back(bdiskServiceTime(bdiskFindEntry(shown_node, view_.workloads[static_cast<std::size_t>(set)], d), d));
+    auto io = [&] {
+        double sum = 0;
+        for (int p = 0; p < view_.shown->npoints; ++p) sum += view_.shown->Set(set)[p] / costs[static_cast<std::size_t>(p)];
+        return sum;
+    };
+    const double total = io();
     XmToggleButtonSetState(XtNameToWidget(view_.shell, "*Write_Actions_button"), True, True);
     Messages().clear();
     DragBar(view_.graph, set, point, top / 2);
     EXPECT_TRUE(Reported("DISKLOAD_MOVE", view_.disks[point]));
     ASSERT_TRUE(bdiskDescribe(&view_));
     EXPECT_LT(view_.shown->Set(set)[point], top);
-    float after = 0;
-    for (int p = 0; p < view_.shown->npoints; ++p) after += view_.shown->Set(set)[p];
-    EXPECT_NEAR(after, total, total * 1e-4);
+    EXPECT_NEAR(io(), total, total * 1e-4);
     EXPECT_GT(view_.moves, 0);
 
     const double spread = DiskSpread();
@@ -336,6 +351,55 @@ TEST_F(BalanceDisksTest, ADragMovesLoadAndBalanceViewEvensTheDisks) {
     EXPECT_FALSE(Reported("FATBUG"));
     ASSERT_EQ(CsRunAnalyticalModel(), 1);
     EXPECT_LT(DiskSpread(), spread);
+}
+
+// Saturn's disks typed where the measured data could not say (two models,
+// one disk left unknown), and one of them made twice as fast: Balance View
+// shows every disk as busy as the others, the faster one taking more I/Os,
+// and the model solved after the moves gives each disk what the chart
+// showed.
+TEST_F(BalanceDisksTest, BalanceViewOfTypedDisksGivesWhatTheChartShows) {
+    ASSERT_TRUE(pltest::LoadSample(false));
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
+    UnkdevRow sd0{"saturn_sd0", "DISK"}, sd2{"saturn_sd2", "DISK"};
+    ASSERT_TRUE(unkdevApplyType(saturn, sd0, 3, "DEC", "RZ28"));
+    ASSERT_TRUE(unkdevApplyType(saturn, sd2, 3, "Seagate", "ST336753LC"));
+    {
+        const pltest::WorkingFolder here;
+        ASSERT_EQ(CsBaseModel(), 1);
+    }
+    CsDisk *fast = CsFind(cur_list->disks, "saturn_sd2");
+    ASSERT_NE(fast, nullptr);
+    ASSERT_EQ(LibAdjustDiskServ(CsGetDiskServ(fast, cur_list->disks) / 2, "saturn_sd2"), 1);
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    auto busy = [&](const std::string &disk) { return CsFind(saturn->disks, disk.c_str())->stats[0]; };
+    double before = 0;
+    for (const char *d : {"saturn_sd0", "saturn_sd1", "saturn_sd2"}) before += busy(d);
+
+    ASSERT_EQ(createBalanceDisksDialog(pltest::MainWindow()), 1);
+    ASSERT_TRUE(mxtest::PumpUntil([this] { return bdiskDescribe(&view_) && mxtest::IsShown(view_.graph); }));
+    ShowNode("saturn");
+    ASSERT_EQ(view_.disks.size(), 3u);
+    bdiskBalanceViewCb(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bdiskDescribe(&view_));
+    ASSERT_NE(view_.shown, nullptr);
+    std::vector<double> promised(view_.disks.size(), 0.0);
+    for (int s = 0; s < view_.shown->nsets; ++s)
+        for (int p = 0; p < view_.shown->npoints; ++p) {
+            EXPECT_NEAR(view_.shown->Set(s)[p], view_.shown->Set(s)[0], 1e-3) << s << " " << p;
+            promised[static_cast<std::size_t>(p)] += view_.shown->Set(s)[p];
+        }
+    // The fast disk serves more of the I/Os at the same utilisation, so the
+    // disks together are less busy than before.
+    EXPECT_LT(promised[0] * 3, before - 1.0);
+
+    bdiskFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(7), nullptr);
+    ASSERT_FALSE(bdiskDescribe(&view_));
+    ASSERT_EQ(CsRunAnalyticalModel(), 1);
+    for (std::size_t p = 0; p < promised.size(); ++p)
+        EXPECT_NEAR(busy(view_.disks[p]), promised[p], 1.0) << view_.disks[p];
+    EXPECT_FALSE(Reported("FATBUG"));
 }
 
 TEST_F(BalanceDisksTest, GlobalScopeMovesApplyOnEveryNode) {
@@ -927,6 +991,29 @@ TEST_F(BalanceUsersTwoNodesTest, DistributedUsersMoveProcessorLoadOnTheNextSolut
     uranus = CsFind(cur_list->nodes, "uranus");
     EXPECT_LT(saturn->cpu_util, cpu_saturn);
     EXPECT_GT(uranus->cpu_util, cpu_uranus);
+}
+
+}  // namespace
+
+namespace {
+
+// The largest user count a cell takes keeps the chart within its window; a
+// count past any scale (a model edited before cells were checked, or
+// infinite) still opens the window, laid out without an overflow.
+TEST_F(BalanceUsersTest, UserCountsPastAnyScaleOpenTheWindow) {
+    for (double users : {kTblLargest, 1e308, std::numeric_limits<double>::infinity()}) {
+        On("alpha", "Web")->w.user_count = users;
+        Open();
+        mxtest::PumpPending();
+        EXPECT_TRUE(mxtest::IsShown(view_.graph)) << users;
+        const XrtLayout &layout = XrtGraphLayout(view_.graph);
+        EXPECT_GE(layout.plot.height, 10) << users;
+        if (users == kTblLargest) {
+            EXPECT_LE(layout.plot.y + layout.plot.height, layout.graph.y + layout.graph.height) << users;
+        }
+        buserFileMenuCb(view_.shell, reinterpret_cast<XtPointer>(6), nullptr);
+        mxtest::PumpPending();
+    }
 }
 
 }  // namespace

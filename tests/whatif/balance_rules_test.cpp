@@ -95,6 +95,46 @@ TEST(BalanceRules, BalanceViewMovesEverythingToTheFirstDiskThenSharesItOut) {
     EXPECT_TRUE(bdiskBalanceShifts(Row{7}).empty());
 }
 
+// Disks of different speeds: the I/Os move, and each disk shows them at its
+// own time per I/O (disk 1 twice as fast as disk 0, disk 2 four times).
+TEST(BalanceRules, DisksOfDifferentSpeedsShowTheMovedIoAtTheirOwnCost) {
+    const std::vector<double> costs{8.0, 4.0, 2.0};
+    // The balanced level keeps the I/O count: 40/8 + 4/4 + 2/2 = 7 I/O units
+    // over 1/8 + 1/4 + 1/2 of capacity.
+    const Row load{40, 4, 2};
+    const double level = bdiskBalancedLevel(load, costs);
+    EXPECT_NEAR(level, 7.0 / 0.875, 1e-9);
+    EXPECT_NEAR(bdiskBalancedLevel(load), 46.0 / 3, 1e-5);   // the mean when costs are alike
+    // Played through on I/O counts, every disk ends at the level.
+    std::vector<double> counts{40 / 8.0, 4 / 4.0, 2 / 2.0};
+    for (const BalShift &s : bdiskBalanceShifts(load, costs)) {
+        const double moved = counts[static_cast<std::size_t>(s.from)] * s.fraction;
+        counts[static_cast<std::size_t>(s.from)] -= moved;
+        counts[static_cast<std::size_t>(s.to)] += moved;
+        if (s.from == 0) {
+            EXPECT_NEAR(s.amount, level, 1e-9);
+        }
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_NEAR(counts[i] * costs[i], level, 1e-9) << i;
+
+    // A drag of disk 0 down by 8: one of its I/Os, half to each other disk,
+    // shows there as 2 and 1.
+    Row row{40, 4, 2};
+    ASSERT_TRUE(balSpreadDelta(row, 0, -8, costs));
+    EXPECT_NEAR(row[0], 32, 1e-5);
+    EXPECT_NEAR(row[1], 6, 1e-5);
+    EXPECT_NEAR(row[2], 3, 1e-5);
+    // Committed: disk 0 gave a fifth of its I/Os, half of it to each.
+    Row committed{40, 4, 2};
+    const std::vector<BalShift> shifts = bdiskCommitShifts(committed, row, 0, costs);
+    ASSERT_EQ(shifts.size(), 2u);
+    EXPECT_NEAR(shifts[0].fraction, 0.5 / 5.0, 1e-6);
+    EXPECT_NEAR(shifts[0].amount, 2, 1e-5);
+    EXPECT_NEAR(shifts[1].fraction, 0.5 / 4.5, 1e-6);
+    EXPECT_NEAR(shifts[1].amount, 1, 1e-5);
+    EXPECT_EQ(committed, row);
+}
+
 TEST(BalanceRules, CellTexts) {
     struct Case {
         const char *text;

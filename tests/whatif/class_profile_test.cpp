@@ -118,18 +118,18 @@ TEST_F(ClassProfileTable, EachColumnLogsItsChangeAndTheModelTakesIt) {
     };
     const std::vector<Case> cases = {
         {WQH_GROWTH, 1.25, "", ""},
-        {WQH_RESP, 0.75, "UNDEFINED", "Class Web: Response time changed from"},
-        {WQH_CPU, 0.0625, "UNDEFINED", "Class Web: CPU changed from"},
-        {WQH_THINK, 2.5, "UNDEFINED", "Class Web: Think time changed from"},
-        {WQH_IO, 7.5, "UNDEFINED", "Class Web: IOs changed from"},
-        {WQH_SPF, 12.0, "UNDEFINED", "Class Web: PFs changed from"},
-        {WQH_HPF, 3.0, "UNDEFINED", "Class Web: Hard PFs changed from"},
-        {WQH_PRIORITY, 3.0, "UNDEFINED", "Class Web: Priority changed from"},
-        {WQH_WORKING_SET, 300.0, "UNDEFINED", "Class Web: Ave. Working Set changed from"},
-        {WQH_LOCKS, 4.0, "UNDEFINED", "Class Web: Locks changed from"},
+        {WQH_RESP, 0.75, "PROFILE_CHANGED", "Class Web: Response time changed from"},
+        {WQH_CPU, 0.0625, "PROFILE_CHANGED", "Class Web: CPU changed from"},
+        {WQH_THINK, 2.5, "PROFILE_CHANGED", "Class Web: Think time changed from"},
+        {WQH_IO, 7.5, "PROFILE_CHANGED", "Class Web: IOs changed from"},
+        {WQH_SPF, 12.0, "PROFILE_CHANGED", "Class Web: PFs changed from"},
+        {WQH_HPF, 3.0, "PROFILE_CHANGED", "Class Web: Hard PFs changed from"},
+        {WQH_PRIORITY, 3.0, "PROFILE_CHANGED", "Class Web: Priority changed from"},
+        {WQH_WORKING_SET, 300.0, "PROFILE_CHANGED", "Class Web: Ave. Working Set changed from"},
+        {WQH_LOCKS, 4.0, "PROFILE_CHANGED", "Class Web: Locks changed from"},
         {WQH_LOCK_DELAY, 0.125, "", ""},
-        {WQH_CACHE_HIT, 0.5, "UNDEFINED", "Class Web: Cache Hit Ratio changed from"},
-        {WQH_ARRIVAL, 0.5, "UNDEFINED", "Class Web: Arrival Rate changed from"},
+        {WQH_CACHE_HIT, 0.5, "PROFILE_CHANGED", "Class Web: Cache Hit Ratio changed from"},
+        {WQH_ARRIVAL, 0.5, "PROFILE_CHANGED", "Class Web: Arrival Rate changed from"},
         {WQH_TRANS, 900.0, "TRANSACTION_CHANGED", "Class Web: transaction count changed from"},
     };
     for (const Case &c : cases) {
@@ -172,7 +172,7 @@ TEST_F(ClassProfileTable, TransactionsAndMplMoveUsersAndNodeTotals) {
     Setup({"Oracle", "Web", "Batch", "Rest"});
     Cell(WQH_MPL, "Oracle") = 4;
     WqhExtract(&table);
-    EXPECT_TRUE(Reported("UNDEFINED", "Class Oracle: MPL changed from 2.000000 to 4.000000"));
+    EXPECT_TRUE(Reported("PROFILE_CHANGED", "Class Oracle: MPL changed from 2.000000 to 4.000000"));
     EXPECT_EQ(oracle->w.user_count, 6.0);
     EXPECT_EQ(total->w.user_count, users + 3);
 
@@ -235,9 +235,9 @@ TEST_F(ClassProfileTable, SubclassRowsLogTheSubclassFormAndChangeTheirClass) {
     Cell(WQH_TRANS, "Oracle:x") = 20;
     Cell(WQH_MPL, "Oracle:x") = 9;   // class rows only
     WqhExtract(&table);
-    EXPECT_TRUE(Reported("UNDEFINED", "Subclass Oracle:x: Cache Hit Ratio changed from"));
-    EXPECT_TRUE(Reported("UNDEFINED", "Subclass Oracle:x: transaction count changed from 10.000000 to 20.000000"));
-    EXPECT_FALSE(Reported("UNDEFINED", "MPL"));
+    EXPECT_TRUE(Reported("PROFILE_CHANGED", "Subclass Oracle:x: Cache Hit Ratio changed from"));
+    EXPECT_TRUE(Reported("PROFILE_CHANGED", "Subclass Oracle:x: transaction count changed from 10.000000 to 20.000000"));
+    EXPECT_FALSE(Reported("PROFILE_CHANGED", "MPL"));
     EXPECT_EQ(oracle->w.cache_hit_ratio, 0.75);
     EXPECT_EQ(oracle->subclasses->w.transactions, 20.0);
     // A row of a subclass the class lacks is added by a positive cell.

@@ -3,6 +3,7 @@
 // keys typed, classes chosen and the dialogs' buttons pressed.
 #include <gtest/gtest.h>
 
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
@@ -177,6 +178,85 @@ TEST_F(ClassTablesWindow, ClassProfileTypingMovesTheRowAndOkApplies) {
     EXPECT_EQ(wqh_table.column_count, -1);
 }
 
+// A cell takes one finite number in its column's range, typed whole: a
+// refusal names the cell and the row and the model stay as they were; the
+// change log of an accepted value reaches the session console, no box.
+TEST_F(ClassTablesWindow, ClassProfileRefusesWhatIsNotANumberInRange) {
+    Load(false);
+    CsClass *oracle = CsFind(node->classes, "Oracle");
+    ASSERT_NE(oracle, nullptr);
+    const double mpl_before = oracle->w.mpl, users_before = oracle->w.user_count;
+    ASSERT_EQ(PlOpenTableWindow(WQH_TABLE_WINDOW, node, nullptr), 1);
+    Widget table = wqh_widgets[2];
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && CellText(table, 0, 1) == "Oracle"; }));
+    const int mpl = ColumnOf(WQH_MPL);
+    ASSERT_GT(mpl, 0);
+    ASSERT_EQ(wqh_table.first_visible_column, 1);
+    Widget shell = XtParent(wqh_widgets[0]);
+    const auto notice = [shell] { return XtNameToWidget(shell, "*infobox"); };
+    // Says what the open notice says and closes it with its OK.
+    const auto take_notice = [&]() -> std::string {
+        if (!mxtest::PumpUntil([&] { return notice() && mxtest::IsShown(notice()); })) return {};
+        Widget box = notice();
+        const std::string text = mxtest::LabelOf(XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL));
+        XRaiseWindow(XtDisplay(box), XtWindow(XtParent(box)));
+        mxtest::Click(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+        mxtest::PumpUntil([&] { return notice() == nullptr; });
+        return text;
+    };
+    const auto type_into_mpl = [&](const std::string &text) {
+        PressCell(table, mpl, 1);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return wqh_table.active_column == mpl && wqh_table.active_row == 1; }));
+        for (int i = 0; i < 20; ++i) mxtest::PressKey("BackSpace");
+        mxtest::TypeText(text);
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return CellText(table, mpl, 1) == text; })) << text;
+    };
+    const std::string shown_before = WqhCellText(WQH_MPL, mpl_before, false);
+
+    struct Case {
+        const char *typed;
+        const char *ends_with;   // "Apply" or "Return"
+        const char *refusal;
+    } cases[] = {
+        {"abc", "Apply", "MPL of Oracle: \"abc\" is not a number."},
+        {"12abc", "Return", "MPL of Oracle: \"12abc\" is not a number."},
+        {"-5", "Return", "MPL of Oracle: -5 is out of range: enter a number from 0 to 1e+16."},
+        {"1e308", "Return", "MPL of Oracle: 1e308 is out of range: enter a number from 0 to 1e+16."},
+    };
+    for (const Case &c : cases) {
+        Messages().clear();
+        type_into_mpl(c.typed);
+        if (std::string(c.ends_with) == "Apply")
+            mxtest::Click(XtNameToWidget(wqh_widgets[0], "wqh_apply"));
+        else
+            mxtest::PressKey("Return");
+        EXPECT_EQ(take_notice(), c.refusal) << c.typed;
+        EXPECT_TRUE(mxtest::PumpUntil([&] { return CellText(table, mpl, 1) == shown_before; }))
+            << c.typed << " shows " << CellText(table, mpl, 1);
+        EXPECT_DOUBLE_EQ(wqh_table.value_columns[mpl][1], mpl_before) << c.typed;
+        EXPECT_DOUBLE_EQ(oracle->w.mpl, mpl_before) << c.typed;
+        EXPECT_DOUBLE_EQ(oracle->w.user_count, users_before) << c.typed;
+        EXPECT_FALSE(Reported("PROFILE_CHANGED")) << c.typed;
+    }
+
+    // An accepted value: Apply stores it and logs the change in the console.
+    pltest::PlannerMessages planner;
+    const std::string console_before = pltest::ConsoleText();
+    const double wanted = mpl_before + 3;
+    const std::string typed = std::to_string(static_cast<int>(wanted));
+    type_into_mpl(typed);
+    mxtest::PressKey("Return");
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return wqh_table.value_columns[mpl][1] == wanted; }));
+    mxtest::Click(XtNameToWidget(wqh_widgets[0], "wqh_apply"));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return oracle->w.mpl == wanted; }));
+    EXPECT_EQ(notice(), nullptr);
+    EXPECT_EQ(XtNameToWidget(component[0].shell, "*MessageDialog"), nullptr);
+    const std::string console = pltest::ConsoleText().substr(console_before.size());
+    EXPECT_NE(console.find("Class Oracle: MPL changed from"), std::string::npos) << console;
+    mxtest::Click(XtNameToWidget(wqh_widgets[0], "wqh_cancel"));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return wqh_widgets[0] == nullptr; }));
+}
+
 TEST_F(ClassTablesWindow, ClassProfileCpuRaisesUtilisationAndCancelChangesNothing) {
     Load(true);
     node = node_ptr && CsSameName(node_ptr->name, "saturn") ? node_ptr : CsFind(cur_list->nodes, "saturn");
@@ -210,7 +290,7 @@ TEST_F(ClassTablesWindow, ClassProfileCpuRaisesUtilisationAndCancelChangesNothin
     wqh_table.value_columns[cpu][row] *= 1.5;
     mxtest::Click(XtNameToWidget(wqh_widgets[0], "wqh_ok"));
     ASSERT_TRUE(mxtest::PumpUntil([] { return wqh_widgets[0] == nullptr; }));
-    EXPECT_TRUE(Reported("UNDEFINED", "Class " + name + ": CPU changed from"));
+    EXPECT_TRUE(Reported("PROFILE_CHANGED", "Class " + name + ": CPU changed from"));
     EXPECT_GT(cls->w.cpu_time, cpu_time);
     ASSERT_EQ(CsRunAnalyticalModel(), 1);
     EXPECT_GT(saturn_util(), before);

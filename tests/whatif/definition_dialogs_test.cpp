@@ -340,33 +340,34 @@ TEST_F(DefinitionDialogs, SubclassImagesBecomeOneListOnOk) {
     EXPECT_EQ(nworkload, 5);
 }
 
+// The name prompt answered with the pointer: its OK or Cancel takes the
+// prompt down from inside its own callback.
 TEST_F(DefinitionDialogs, NamePromptAnswers) {
     struct Case {
         std::string typed;
+        unsigned char button;
         std::string name;   // what the caller gets
         bool refused;
     };
     const Case cases[] = {
-        {"Batch", "Batch", false},
-        {"", "", false},
-        {std::string(31, 'a'), std::string(31, 'a'), false},
-        {std::string(40, 'b'), "kept", true},
+        {"Batch", XmDIALOG_OK_BUTTON, "Batch", false},
+        {"", XmDIALOG_OK_BUTTON, "", false},
+        {std::string(31, 'a'), XmDIALOG_OK_BUTTON, std::string(31, 'a'), false},
+        {std::string(40, 'b'), XmDIALOG_OK_BUTTON, "kept", true},
+        {"Other", XmDIALOG_CANCEL_BUTTON, "kept", false},
     };
     for (const Case &c : cases) {
         pltest::Messages().clear();
         std::string name = "kept";
         Widget prompt = MxCreatePromptDialog(window_, "Class name", &name, unknownNameCb, unknownNameCancelCb, nullptr);
         ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(mxtest::PumpUntil([prompt] { return mxtest::IsShown(prompt); })) << c.typed;
         XmTextSetString(XmSelectionBoxGetChild(prompt, XmDIALOG_TEXT), const_cast<char *>(c.typed.c_str()));
-        XtCallCallbacks(prompt, XmNokCallback, nullptr);
+        mxtest::Click(XmSelectionBoxGetChild(prompt, c.button));
+        EXPECT_TRUE(mxtest::PumpUntil([] { return MxReturnDialogWidget() == nullptr; })) << c.typed;
         EXPECT_EQ(name, c.name) << c.typed;
         EXPECT_EQ(Reported("NAME_TOO_LONG"), c.refused) << c.typed;
     }
-    std::string name = "kept";
-    Widget prompt = MxCreatePromptDialog(window_, "Class name", &name, unknownNameCb, unknownNameCancelCb, nullptr);
-    XmTextSetString(XmSelectionBoxGetChild(prompt, XmDIALOG_TEXT), const_cast<char *>("Other"));
-    XtCallCallbacks(prompt, XmNcancelCallback, nullptr);
-    EXPECT_EQ(name, "kept");
 }
 
 TEST_F(DefinitionDialogs, DiskListTakesLogicalDisksAtTheirIds) {

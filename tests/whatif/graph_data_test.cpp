@@ -381,6 +381,44 @@ TEST(GraphFiles, DtrFileRowsOfAnyLengthAndWithoutSteps) {
     EXPECT_EQ(graphReadDTR(nullptr, list, x_title), 0);
 }
 
+// A figure that reads as a number but is none a chart can show (nan, inf,
+// past the range of a double) makes either file damaged: nothing is read,
+// and the place is said. Texts that are no number at all ("SAT") are not.
+TEST(GraphFiles, FiguresThatAreNotFiniteRefuseTheFile) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("figures");
+    const std::string dtr = "!Study\nScenario,Node,Class/Subclass,Users,Resp,Util,Throughput\n"
+                            "run,saturn,Oracle,0,1200.5,40,2\n"
+                            "run,saturn,Oracle,10,FIGURE,45,2.5\n";
+    const std::string model = "! Model Results\n! MODELED Data\n! Model Run: Yes\n!\n!\n!\n!\n"
+                              "saturn Oracle 1 2 3 4 5 6 7\n"
+                              "1 2 3 4 5 6 FIGURE\n";
+    struct Case {
+        const char *figure;
+        bool damaged;
+    };
+    for (const Case c : {Case{"nan", true}, Case{"inf", true}, Case{"-INFINITY", true}, Case{"1e999", true},
+                         Case{"SAT", false}, Case{"3.5", false}}) {
+        SCOPED_TRACE(c.figure);
+        auto with = [&](std::string text) { return text.replace(text.find("FIGURE"), 6, c.figure); };
+        vtest::WriteFile(path, with(dtr));
+        FilePtr file = Open(path, "r+");
+        GraphDataList list;
+        std::string x_title, damage;
+        EXPECT_EQ(graphReadDTR(file.get(), list, x_title, &damage), c.damaged ? 0 : 1);
+        EXPECT_EQ(list.empty(), c.damaged);
+        EXPECT_EQ(damage, c.damaged ? "line 4: the figure \"" + std::string(c.figure) + "\" is not a finite number" : "");
+
+        vtest::WriteFile(path, with(model));
+        FilePtr in = Open(path, "r");
+        std::string first;
+        ASSERT_TRUE(graphReadLine(in.get(), first));
+        EXPECT_EQ(graphReadModelData(in.get(), list, &damage), !c.damaged);
+        EXPECT_EQ(list.empty(), c.damaged);
+        EXPECT_EQ(damage, c.damaged ? "line 9: the figure \"" + std::string(c.figure) + "\" is not a finite number" : "");
+    }
+}
+
 TEST(GraphFiles, SaturationListingWritesEveryClassPoint) {
     GraphDataList sat;
     graphAddSaturationPoint(sat, "run", "saturn", "Oracle", {0, 100, 10, 1});

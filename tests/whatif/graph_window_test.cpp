@@ -367,7 +367,7 @@ TEST_F(GraphWindowTest, ModelDataSavedWithABackupAndOpenedAgain) {
     // Saved again: the earlier file is the backup.
     vtest::WriteFile(path, "earlier\n");
     EXPECT_EQ(save(path), nullptr);
-    EXPECT_TRUE(Reported("UNDEFINED", path + ".bak"));
+    EXPECT_TRUE(Reported("BACKUP_KEPT", path + ".bak"));
     EXPECT_EQ(vtest::ReadFile(path + ".bak"), "earlier\n");
     EXPECT_EQ(vtest::ReadFile(path), first);
     // A path that cannot be written: NOWRITE, the dialog stays, nothing else moves.
@@ -404,6 +404,25 @@ TEST_F(GraphWindowTest, ModelDataSavedWithABackupAndOpenedAgain) {
     EXPECT_TRUE(Reported("NOOPEN", dir.file("none.data")));
     EXPECT_NE(diCurrentFileSelector(), nullptr);
     XtDestroyWidget(XtParent(diCurrentFileSelector()));
+    // A file whose figure is no finite number is refused: the window keeps
+    // what it shows.
+    std::string text = first;
+    const std::size_t figure = text.find_first_of("0123456789", text.find('\n', text.find("!---")) + 1);
+    text.replace(figure, text.find(' ', figure) - figure, "nan");
+    vtest::WriteFile(dir.file("nan.data"), text);
+    const double cpu = list.at(0).classes.at(0).cpu_util;
+    Activate(In(shell, "*Open_button"));
+    dialog = diCurrentFileSelector();
+    ASSERT_NE(dialog, nullptr);
+    Messages().clear();
+    mxtest::ConfirmFileSelection(dialog, dir.file("nan.data"));
+    mxtest::PumpPending();
+    EXPECT_TRUE(Reported("GRAPH_FILE_DAMAGED", dir.file("nan.data") + " is damaged at line 8: the figure \"nan\""))
+        << (Messages().empty() ? "" : Messages().back().text);
+    EXPECT_FALSE(Reported("GRAPH_OPEN_MODEL"));
+    ASSERT_FALSE(Data(shell)->list.empty());
+    EXPECT_EQ(Data(shell)->list.at(0).classes.at(0).cpu_util, cpu);
+    if (diCurrentFileSelector()) XtDestroyWidget(XtParent(diCurrentFileSelector()));
 }
 
 TEST_F(GraphWindowTest, OnePropertiesDialogActsOnTheChartItWasOpenedFor) {

@@ -29,6 +29,7 @@
 #include "model_panel_shared.h"
 #include "pl_balance.h"
 #include "pl_class_tables.h"
+#include "xrt_table.h"
 #include "pl_dialogs.h"
 #include "pl_load_tables.h"
 #include "pl_reports.h"
@@ -389,8 +390,10 @@ TEST_F(ModelPanelTest, RunModelAsksAboutPendingDiskMovesFirstAndRunsOnceAnswered
 
     // Yes: the moves are applied, then the model runs and the dialog shows
     // the new figures with nothing pending.
-    XtCallCallbacks(XmMessageBoxGetChild(question, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([question] { return mxtest::IsShown(question); }));
+    XRaiseWindow(XtDisplay(question), XtWindow(XtParent(question)));
+    mxtest::Click(XmMessageBoxGetChild(question, XmDIALOG_OK_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return XtNameToWidget(component[0].shell, "*savedialog") == nullptr; }));
     EXPECT_TRUE(Reported("MSG_DISK_ACT_DONE")) << Said();
     EXPECT_EQ(report_model_ok, 1);
     EXPECT_TRUE(Reported("MODEL_COMPLETE")) << Said();
@@ -459,10 +462,17 @@ TEST_F(ModelPanelTest, WhatIfEditingTogglesShowWhichEditorsAreOpen) {
     // An editor that opens keeps its toggle set; one cleared by hand is set
     // again; the editor's File-menu Cancel closes it and clears the toggle.
     Widget profile = mdlmodify_widgets[MDL_CLASS_PROFILE];
-    Toggle(profile, true);
+    {
+        // Xbae leaks the rendition it gives the editor of the first cell.
+        const mxtest::LeaksIgnored xbae;
+        Toggle(profile, true);
+    }
     EXPECT_TRUE(XmToggleButtonGetState(profile)) << Said();
     Messages().clear();
-    ClickIn(profile);
+    {
+        const mxtest::LeaksIgnored xbae;
+        ClickIn(profile);
+    }
     EXPECT_TRUE(XmToggleButtonGetState(profile));
     wqhFileMenuCb(nullptr, reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(TBL_CANCEL)), nullptr);
     mxtest::PumpPending();
@@ -491,6 +501,31 @@ TEST_F(ModelPanelTest, WhatIfEditingTogglesShowWhichEditorsAreOpen) {
     // The next press shows the same window.
     Press("model_whatif_button", MDL_WHATIF_EDITING);
     EXPECT_EQ(mdlmodify_widgets[MDL_WHATIF_WINDOW], window);
+}
+
+// Without subclass definitions (Unix data) the Class Profile toggle's
+// editor shows a row for each class of the node, as the table window does.
+TEST_F(ModelPanelTest, TheClassProfileToggleShowsTheClassesWithoutSubclassDefinitions) {
+    ASSERT_TRUE(Sample());
+    ASSERT_EQ(nworkload, 0);
+    Press("model_whatif_button", MDL_WHATIF_EDITING);
+    ASSERT_NE(mdlmodify_widgets, nullptr);
+    Widget profile = mdlmodify_widgets[MDL_CLASS_PROFILE];
+    {
+        // Xbae leaks the rendition it gives the editor of the first cell.
+        const mxtest::LeaksIgnored xbae;
+        ClickIn(profile);
+        ASSERT_TRUE(mxtest::PumpUntil([profile] { return XmToggleButtonGetState(profile); })) << Said();
+    }
+    Widget table = XtNameToWidget(component[0].shell, "*wqhTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([table] { return mxtest::IsShown(table); }));
+    std::vector<std::string> rows;
+    for (int r = 0; r < wqh_table.row_count; ++r) rows.push_back(XrtTblCellText(table, r, XRTTBL_LABEL));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Oracle", "Web", "Batch", "Rest"}));
+    mxtest::Snap(table, "planner_whatif_class_profile");
+    wqhFileMenuCb(nullptr, reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(TBL_CANCEL)), nullptr);
+    mxtest::PumpPending();
 }
 
 TEST_F(ModelPanelTest, WhatIfTableButtonsStandBesideTheirTogglesAndOpenTheirWindows) {

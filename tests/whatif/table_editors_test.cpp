@@ -256,7 +256,8 @@ TEST_F(TableEditorsTest, UserGrowthWindowEditsTypesAndValues) {
         const char *typed, *shown, *notice;
     } cases[] = {
         {0, "-5", "-5.00", ""},
-        {1, "12abc", " 0.00", "Enter a float value."},
+        {1, "12abc", " 0.00", "Growth Value of B: \"12abc\" is not a number."},
+        {1, "1e308", " 0.00", "Growth Value of B: 1e308 is out of range: enter a number from -1e+16 to 1e+16."},
         {1, "3", " 3.00", ""},
     };
     for (const Case &c : cases) {
@@ -474,7 +475,7 @@ TEST_F(TableEditorsTest, ServerLoadWindowAppliesEveryGrid) {
     // Visits: numbers only, negatives as 0.
     Enter(table, 1, 0, "-3", "    0.0000");
     Enter(table, 1, 0, "x1");
-    EXPECT_EQ(TakeNotice(), "Enter a float value...");
+    EXPECT_EQ(TakeNotice(), "nodeA$DB of B:b1: \"x1\" is not a number.");
     DropEdit(table);
     Enter(table, 3, 1, "1.5", "    1.5000");
 
@@ -662,7 +663,7 @@ TEST_F(TableEditorsTest, ClassProfileKeepsRowsConsistentAndAsksBeforeSwitching) 
         {trans, "-4", "1.000", "", 1.0},
         {growth, "1234567890.123456", "", "Enter a float value with max. length of 16 char's.", 1.5},
         {growth, "123456789.123456", "123456789.12", "", 123456789.123456},
-        {growth, "2x", "", "Enter a float value.", 123456789.123456},
+        {growth, "2x", "", "Growth of B:b1: \"2x\" is not a number.", 123456789.123456},
     };
     for (const Case &c : cases) {
         Enter(table, b1 - 1, c.column - 1, c.typed, c.shown, c.column == growth);
@@ -686,8 +687,10 @@ TEST_F(TableEditorsTest, ClassProfileKeepsRowsConsistentAndAsksBeforeSwitching) 
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(mxtest::ShellTitle(question), "Save Data");
     EXPECT_EQ(mxtest::LabelOf(XmMessageBoxGetChild(question, XmDIALOG_MESSAGE_LABEL)), "Save data for node:  nodeA");
-    XtCallCallbacks(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON), XmNactivateCallback, nullptr);
-    mxtest::PumpPending();
+    ASSERT_TRUE(mxtest::PumpUntil([question] { return mxtest::IsShown(question); }));
+    XRaiseWindow(XtDisplay(question), XtWindow(XtParent(question)));
+    mxtest::Click(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Anywhere("*questionbox") == nullptr; }));
     EXPECT_EQ(node_ptr, node_b);
     EXPECT_EQ(staticDataChanged, 0);
     EXPECT_EQ(Anywhere("*questionbox"), nullptr);

@@ -220,18 +220,28 @@ TEST_F(UnknownDevices, ChoosingTheSameCpuTwiceDoesNotCompound) {
     const CsCpuNode unknown{node->os_type, 0};
     const double base = LibNormalizeCpu(&unknown, 1.0);
     ASSERT_GT(base, 0.0);
+    // The measured node's model declared: its processor time is kept (the
+    // normalised figure follows the rating), and the user is told.
     UnkdevRow row{"saturn", "CPU"};
+    mtest::Messages().clear();
     ASSERT_TRUE(unkdevApplyType(node, row, 1, "Sun", "Sun-Fire-V440"));
+    EXPECT_TRUE(Reported("CPU_MODEL_DECLARED", "saturn"));
     const double once = cls->w.cpu_time;
     const int chosen = node->cpu_model;
     EXPECT_GT(chosen, 0);
     EXPECT_NEAR(once, 10.0 * rating("Sun-Fire-V440") / base, 1e-9);
+    EXPECT_NEAR(CsUnnormalizeCpu(node, cls, once), 10.0 / base, 1e-9);
     ASSERT_TRUE(unkdevApplyType(node, row, 1, "Sun", "Sun-Fire-V440"));
     EXPECT_DOUBLE_EQ(cls->w.cpu_time, once);
     EXPECT_EQ(node->cpu_model, chosen);
-    // Another model: by its rating over the one in use.
+    // Another model: the normalised demand stays, its time goes by the
+    // ratings.
+    mtest::Messages().clear();
     ASSERT_TRUE(unkdevApplyType(node, row, 1, "Sun", "Sun-Fire-V240"));
-    EXPECT_NEAR(cls->w.cpu_time, once * rating("Sun-Fire-V240") / rating("Sun-Fire-V440"), 1e-9);
+    EXPECT_FALSE(Reported("CPU_MODEL_DECLARED"));
+    EXPECT_DOUBLE_EQ(cls->w.cpu_time, once);
+    EXPECT_NEAR(CsUnnormalizeCpu(node, cls, once), 10.0 / base * rating("Sun-Fire-V440") / rating("Sun-Fire-V240"),
+                1e-9);
     const int now = node->cpu_model;
 
     mtest::Messages().clear();

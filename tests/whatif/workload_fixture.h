@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <Xm/FileSB.h>
 #include <Xm/List.h>
+#include <Xm/TextF.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,13 +79,20 @@ inline std::vector<std::string> Items(Widget list) { return MxListItemTexts(list
 inline int SelectEnding(Widget list, const std::vector<std::string> &names) {
     const std::vector<std::string> items = Items(list);
     std::vector<XmString> chosen;
+    std::string last;
     for (const std::string &item : items)
         for (const std::string &name : names)
-            if (item.size() >= name.size() && item.compare(item.size() - name.size(), name.size(), name) == 0)
+            if (item.size() >= name.size() && item.compare(item.size() - name.size(), name.size(), name) == 0) {
                 chosen.push_back(XmStringCreateLocalized(const_cast<char *>(item.c_str())));
+                last = item;
+            }
     XtVaSetValues(list, XmNselectedItems, chosen.data(), XmNselectedItemCount, static_cast<int>(chosen.size()),
                   nullptr);
     for (XmString s : chosen) XmStringFree(s);
+    // The last click puts its item into a file-selection box's text.
+    Widget box = XtParent(list) ? XtParent(XtParent(list)) : nullptr;
+    if (box && XmIsFileSelectionBox(box) && !last.empty())
+        XmTextFieldSetString(XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT), const_cast<char *>(last.c_str()));
     int count = 0;
     XtVaGetValues(list, XmNselectedItemCount, &count, nullptr);
     return count;

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
 #include <Xm/Scale.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,41 @@ TEST_F(ImportWindowTest, SourcesShowTheirFilesAndTheSelectedMergFileIsReadOnce) 
     EXPECT_TRUE(XmToggleButtonGetState(wctest::ChildNamed(ReadWindow(), ".merg")));
     EXPECT_FALSE(XmToggleButtonGetState(wctest::ChildNamed(ReadWindow(), ".cls")));
     EXPECT_EQ(Pattern(), "*.merg");
+}
+
+// A name typed into the selection reads that file or nothing: with another
+// file still selected in the list, a missing name is "not found" and an
+// unselected one is said; the selected file is not read in its place.
+TEST_F(ImportWindowTest, ATypedNameIsNeverTakenForTheSelectedFile) {
+    wctest::AddSampleClasses();
+    wctest::CopySample(Folder(), "saturn");
+    wctest::CopySample(Folder(), "venus");
+    OpenImport();
+    Apply({"/saturn.merg"});
+    ASSERT_EQ(nhosts, 1) << wctest::Said();
+    // saturn's file is damaged since: reading it again would say so.
+    vtest::WriteFile(Folder() + "/saturn.merg", "not a MERG file\n");
+    struct Case {
+        std::string typed, key, said;
+    } cases[] = {
+        {"nosuch.merg", "FILE_NOT_FOUND", Folder() + "/nosuch.merg"},
+        {Folder() + "/nosuch.merg", "FILE_NOT_FOUND", Folder() + "/nosuch.merg"},
+        {"venus.merg", "FILE_NOT_SELECTED", Folder() + "/venus.merg"},
+    };
+    for (const Case &c : cases) {
+        Messages().clear();
+        XmFileSelectionDoSearch(Box(), nullptr);
+        ASSERT_EQ(wctest::SelectEnding(FileList(), {"/saturn.merg"}), 1);
+        XmTextFieldSetString(XmFileSelectionBoxGetChild(Box(), XmDIALOG_TEXT), const_cast<char *>(c.typed.c_str()));
+        MxRaiseWin(ReadWindow());
+        mxtest::Click(XmFileSelectionBoxGetChild(Box(), XmDIALOG_OK_BUTTON));
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return Reported(c.key); })) << c.typed << "\n" << wctest::Said();
+        EXPECT_TRUE(Reported(c.key, c.said)) << wctest::Said();
+        EXPECT_FALSE(Reported("MERG_DAMAGED")) << c.typed;
+        EXPECT_EQ(nhosts, 1) << c.typed;
+        EXPECT_EQ(Listed("/saturn.merg"), 1);
+        EXPECT_EQ(Listed("/venus.merg"), 0);
+    }
 }
 
 TEST_F(ImportWindowTest, TheClassFileALoadWroteReadsTheNodeBack) {
@@ -284,6 +321,40 @@ TEST_F(ImportWindowTest, CancelKeepsTheFilesReadAndReadsNoMore) {
     EXPECT_EQ(Selected(FileList()), 0);
 }
 
+// With the planner's own message output: 32 files, nothing waits for OK
+// while they are read (what each read says goes to the session console),
+// and Cancel pressed once ten are read ends the load there, the ten kept.
+TEST_F(ImportWindowTest, ALongLoadSaysItsFilesInTheConsoleAndTakesCancel) {
+    pltest::PlannerMessages planner;
+    const std::string console_before = pltest::ConsoleText();
+    pltest::BoxesAnswered boxes;
+
+    wctest::AddSampleClasses();
+    const std::vector<std::string> names = Hosts(Folder(), 32);
+    OpenImport();
+    XmFileSelectionDoSearch(Box(), nullptr);
+    ASSERT_EQ(wctest::SelectEnding(FileList(), names), 32);
+    ReadActivateCb(nullptr, reinterpret_cast<XtPointer>(4), nullptr);
+    ASSERT_TRUE(WcLoadState().running);
+    Widget cancel = XtNameToWidget(WcLoadState().progress_shell, "*Cancel");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(wctest::LoopUntil([&] { return nhosts >= 10; }));
+    ASSERT_TRUE(mxtest::IsShown(cancel));
+    XRaiseWindow(XtDisplay(cancel), XtWindow(WcLoadState().progress_shell));
+    mxtest::Click(cancel);
+    XSync(XtDisplay(cancel), False);
+    ASSERT_TRUE(wctest::LoopUntil([] { return !WcLoadState().running; }));
+    const int read = nhosts;
+    EXPECT_GE(read, 10);
+    EXPECT_LE(read, 11);
+    EXPECT_EQ(boxes.count(), 0);
+    for (int i = 0; i < 50; ++i) wctest::LoopOnce();
+    EXPECT_EQ(nhosts, read);
+    EXPECT_EQ(static_cast<int>(Items(ReadFilesList()).size()), read);
+    const std::string console = pltest::ConsoleText().substr(console_before.size());
+    EXPECT_NE(console.find("h09"), std::string::npos) << console;
+}
+
 using PaneTest = wctest::WorkloadPaneTest;
 
 TEST_F(PaneTest, EachScaleSetsItsCoefficient) {
@@ -377,10 +448,8 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     ASSERT_EQ(nworkload, 0);
     ASSERT_EQ(cur_list->sservers, nullptr);
     OpenPanel();
-    // Titled with the label WC_MOD_WHATIF when the catalogue has it.
-    char label[256] = "";
-    const bool labelled = LibGetLabelString("WC_MOD_WHATIF", label, sizeof label) && *label;
-    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), labelled ? label : "WC Editing");
+    // Titled apart from the model pane's What-If Editing window.
+    EXPECT_EQ(mxtest::ShellTitle(WcModifyPanel()), "WC Editing");
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(3))) << "no subclass definitions";
     EXPECT_FALSE(XtIsSensitive(WcModifyToggle(4))) << "no software servers";
     EXPECT_TRUE(XtIsSensitive(WcModifyToggle(1)));
@@ -415,13 +484,14 @@ TEST_F(WcEditingTest, TogglesFollowTheDataAndStaySetUntilClose) {
     for (int i = 1; i <= 4; ++i) EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(i))) << i;
 }
 
-TEST_F(WcEditingTest, AssignedClassOutsideTheMeasuredScenarioHasNoUserProfile) {
+TEST_F(WcEditingTest, AssignedClassOutsideTheMeasuredScenarioSaysWhy) {
     ASSERT_TRUE(pltest::LoadSample(true));
     ASSERT_STREQ(cur_list->name, "MODELED");
     OpenPanel();
     Messages().clear();
     mxtest::Click(WcModifyToggle(1));
-    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("NO_USER_PROFILE"); }));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("ASSIGN_MEASURED_ONLY", "MODELED"); }));
+    EXPECT_FALSE(Reported("NO_USER_PROFILE"));
     EXPECT_FALSE(XmToggleButtonGetState(WcModifyToggle(1)));
 }
 

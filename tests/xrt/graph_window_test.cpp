@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,35 @@ TEST_F(XrtWindow, BarsStackingBarsAndPie) {
     XtSetValues(g, bad, 1);
     XSync(dpy, False);
     EXPECT_EQ(Pixel(g, 2, 2), 0UL);
+}
+
+// Values far past what a chart can scale (the largest float, infinity, a
+// negative giant) draw every chart type without an overflow, and a chart
+// of ordinary values beside them keeps its bars where the layout says.
+TEST_F(XrtWindow, HugeValuesDrawEveryTypeWithoutOverflow) {
+    auto data = std::unique_ptr<XrtData, void (*)(XrtData *)>(XrtMakeData(1, 2, 4, true),
+                                                             [](XrtData *d) { XrtDestroyData(d, true); });
+    const float huge = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+    const float values[2][4] = {{10, huge, inf, 1e12f}, {-huge, 5, -inf, 30}};
+    for (int s = 0; s < 2; ++s)
+        for (int p = 0; p < 4; ++p) data->y[s][p] = values[s][p];
+    Widget g = Show({A(xrtData, reinterpret_cast<XtArgVal>(data.get())), A(xrtType, XRT_TYPE_BAR)});
+    for (int type : {XRT_TYPE_PLOT, XRT_TYPE_AREA, XRT_TYPE_BAR, XRT_TYPE_STACKING_BAR, XRT_TYPE_PIE}) {
+        Arg a[] = {{xrtType, type}};
+        XtSetValues(g, a, 1);
+        XSync(dpy, False);
+        Pump([] { return false; }, 30);
+        XrtRect r;
+        if (type == XRT_TYPE_BAR) {
+            EXPECT_TRUE(XrtGraphLayout(g).BarRect(0, 0, 0, &r));
+        }
+    }
+    // Given axis limits far out as well.
+    Arg limits[] = {{xrtType, XRT_TYPE_BAR}, {xrtYAxisMax, XrtFloatToArgVal(huge)}, {xrtYAxisMaxUseDefault, 0},
+                    {xrtYAxisMin, XrtFloatToArgVal(-huge)}, {xrtYAxisMinUseDefault, 0}};
+    XtSetValues(g, limits, XtNumber(limits));
+    XSync(dpy, False);
+    Pump([] { return false; }, 30);
 }
 
 TEST_F(XrtWindow, ImagesAndPostScriptPage) {

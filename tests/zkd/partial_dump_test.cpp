@@ -20,18 +20,18 @@ std::time_t At(int hour, int minute, int second = 0) { return vtest::LocalTime(2
 // `dumps` whole dumps from `first` (interval, metric, CPU and two processes),
 // then, when `cut` is set, one more holding only its interval and metric
 // records.
-void WriteDumps(const std::string &path, int first, int dumps, bool cut) {
+void WriteDumps(const std::string &path, int first, int dumps, bool cut, int second = 30) {
     ZkdFileBuilder f(ZKD_BIG_ENDIAN);
     vtest::SolarisHead(f);
     for (int i = first; i < first + dumps; ++i) {
-        f.Data(SolarisLayout(7), {{701, At(10, i, 30)}});
+        f.Data(SolarisLayout(7), {{701, At(10, i, second)}});
         f.Data(SolarisLayout(3), {{303, 8192}, {341, 1000 + i}});
         f.Data(SolarisLayout(1), {{101, 6 * (i + 1)}, {102, 3}});
         f.Data(SolarisLayout(4), {{402, 100}, {413, 10 + i}, {415, "db"}, {422, 60}});
         f.Data(SolarisLayout(4), {{402, 200}, {413, 20 + i}, {415, "sh"}, {422, 60}});
     }
     if (cut) {
-        f.Data(SolarisLayout(7), {{701, At(10, first + dumps, 30)}});
+        f.Data(SolarisLayout(7), {{701, At(10, first + dumps, second)}});
         f.Data(SolarisLayout(3), {{303, 8192}, {341, 9999}});
     }
     f.Save(path);
@@ -87,6 +87,34 @@ TEST(PartialDumps, ACutLastDumpIsLeftOutWithAWarning) {
         EXPECT_NE(got.err.find("The last dump of collector file " + cut + " was cut short (1 of its 3 kinds of "
                                "records); it is left out"),
                   std::string::npos)
+            << got.err;
+    }
+}
+
+// However few dumps come before it, a cut last dump is left out with the
+// warning, and every whole interval before it is delivered: the file reads
+// as it would without the cut dump. A dump only ever counts as cut against
+// whole dumps of the file, also those before the period asked for; and a
+// window that holds whole dumps besides the cut one (dumps on the minute
+// mark) keeps them.
+TEST(PartialDumps, FilesOfAnyLengthKeepEveryWholeIntervalBeforeTheCut) {
+    for (const int second : {30, 0})
+        for (int whole = 1; whole <= 4; ++whole) {
+        SCOPED_TRACE(std::to_string(whole) + " whole dumps at second " + std::to_string(second) + ", then a cut one");
+        vtest::TempDir whole_dir, cut_dir;
+        const std::string uncut = whole_dir.file("wqhs_node_2012Feb22.zkd-1");
+        const std::string cut = cut_dir.file("wqhs_node_2012Feb22.zkd-1");
+        WriteDumps(uncut, 0, whole, false, second);
+        WriteDumps(cut, 0, whole, true, second);
+        const SeriesRead expected = ReadSeries(uncut);
+        const SeriesRead got = ReadSeries(cut);
+        if (second != 0 || whole == 1)
+            EXPECT_EQ(expected.intervals.size(), static_cast<std::size_t>(whole - 1)) << expected.err;
+        else
+            EXPECT_FALSE(expected.intervals.empty()) << expected.err;
+        EXPECT_EQ(got.intervals, expected.intervals);
+        EXPECT_EQ(got.last, expected.last);
+        EXPECT_NE(got.err.find("The last dump of collector file " + cut + " was cut short"), std::string::npos)
             << got.err;
     }
 }

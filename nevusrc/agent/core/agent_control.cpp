@@ -157,26 +157,28 @@ int compare_dc_settings(dc_cmdline *dc, int dump, int peak_ms, int retain) {
         agent_log("I-SETERR", "data collector settings problem, interval < 60,  %d\n", dc->write_rate);
         return 0;
     }
-    bool changed = false;
+    // Only the lines of what changed are rewritten: the rest of the file
+    // stays as its administrator wrote it.
+    std::vector<const char *> changed;
     if (dump > 0 && dump >= 60 && dump != dc->write_rate) {
         agent_log("I-COMPARE", "data collector settings modified: dump interval from %d to %d", dc->write_rate, dump);
         dc->write_rate = dump;
-        changed = true;
+        changed.push_back("WRITE_RATE~");
     }
     if (peak_ms >= 0 && peak_ms != dc->peak_rate) {
         agent_log("I-COMPARE", "data collector settings modified: peak interval from %d to %d", dc->peak_rate, peak_ms);
         dc->peak_rate = peak_ms;
-        changed = true;
+        changed.push_back("PEAK_RATE~");
     }
     if (retain >= 0 && retain != dc->retain) {
         agent_log("I-COMPARE", "data collector settings modified: retain from %d to %d", dc->retain, retain);
         dc->retain = retain;
-        changed = true;
+        changed.push_back("RETAIN~");
     }
-    if (!changed) return 0;
+    if (changed.empty()) return 0;
     agent_log("I-SETTINGS", "data collector settings scan rate = %d  dump_rate = %d  peak_rate = %d", dc->scan_rate,
               dc->write_rate, dc->peak_rate);
-    return dc_write_settings_file(dc, 0);
+    return dc_update_settings_file(dc, changed);
 }
 
 int nevu_read_dc_lockfile(const char *path, dc_lock_record *record) {

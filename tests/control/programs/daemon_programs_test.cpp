@@ -356,7 +356,7 @@ TEST(AgentProgram, UsageVersionAndSettings) {
     const std::string path = root.at("settings/nevu_" + HostName() + ".config");
     EXPECT_EQ(r.out, kAgentBanner + "Writing config file " + path + " \n");
     EXPECT_EQ(vtest::ReadFile(path),
-              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.5\nSETTINGS_SERVER~0.0.0.0\n"
+              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.5\n"
               "KEEP_PERF~0\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~\nDATA_SOURCE~Tezo Ruzidoz\nCHECK_GROWTH~1\n"
               "GROWTH_INTERVAL~900\n");
     r = RunIn(root, "nevuagent", {"-status"});

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "control_fixture.h"
 #include "daemon_rules.h"
@@ -93,10 +94,85 @@ TEST_F(CollectorSettings, ValuesGetTheOptionsChecks) {
     EXPECT_NE(err.find("backquote"), std::string::npos);
 }
 
-TEST_F(CollectorSettings, CollectAllFollowsTheSixClassKeys) {
-    ASSERT_EQ(ReadFile("VERBOSE~1\n"), 1);   // no COLLECT_ keys: nothing selected
-    EXPECT_EQ(cmd.collect_all, 0);
+// A class without a line in the file is collected as by default: the
+// file's lines change the default selection. Flags after the command line,
+// in the order cpu, disk, process, memory, network, filesys, nic, hba, lpar,
+// processor, sysstat.
+TEST_F(CollectorSettings, ClassesWithoutALineTakeTheDefaultSelection) {
+    struct Case {
+        const char *file;
+        int collect_all;
+        std::vector<int> flags;
+    };
+    const Case cases[] = {
+        {"VERBOSE~1\n", 1, {1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1}},
+        {"# no classes named\nRETAIN~5\n", 1, {1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1}},
+        {"COLLECT_CPU~0\nCOLLECT_HBA~1\n", 0, {0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0}},
+        {"COLLECT_PROCESS~0\nCOLLECT_NIC~0\n", 1, {1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        SetUp();
+        ASSERT_EQ(ReadFile(c.file), 1);
+        EXPECT_EQ(cmd.collect_all, c.collect_all);
+        Args none({"-silent"});
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(dc_parse_command_line(none.argv(), none.argc(), &cmd), 1);
+        Captured(true);
+        const std::vector<int> flags = {cmd.cpu, cmd.disk, cmd.process, cmd.memory,    cmd.network, cmd.filesys,
+                                        cmd.nic, cmd.hba,  cmd.lpar,    cmd.processor, cmd.sysstat};
+        EXPECT_EQ(flags, c.flags);
+    }
+    // Without a file nothing is read and the default selection stands.
     SetUp();
+    std::filesystem::remove(cmd.settings_file);
+    EXPECT_EQ(dc_parse_startup_file(&cmd), 0);
+    EXPECT_EQ(cmd.collect_all, 1);
+}
+
+// The rates and retention the central server changes are written into their
+// own lines only: comments, other keys, line ends and the lack of a last line
+// end stay byte for byte; a key without a line gets one at the end; the line
+// a reader takes (the last of its key) is the one changed.
+TEST_F(CollectorSettings, AnUpdateChangesOnlyTheLinesOfItsKeys) {
+    struct Case {
+        const char *before;
+        std::vector<const char *> keys;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"# collector of db1\r\nRETAIN~30\r\nWRITE_RATE~120\r\n  # keep\n", {"RETAIN~"},
+         "# collector of db1\r\nRETAIN~7\r\nWRITE_RATE~120\r\n  # keep\n"},
+        {"RETAIN~30\nVERBOSE~1\nRETAIN~40", {"RETAIN~", "WRITE_RATE~"},
+         "RETAIN~30\nVERBOSE~1\nRETAIN~7\nWRITE_RATE~300\n"},
+        {"COLLECT_CPU~1\nPEAK_RATE~0\n", {"PEAK_RATE~", "RETAIN~"}, "COLLECT_CPU~1\nPEAK_RATE~1000\nRETAIN~7\n"},
+        {"", {"RETAIN~"}, "RETAIN~7\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        SetUp();
+        vtest::WriteFile(cmd.settings_file, c.before);
+        cmd.retain = 7;
+        cmd.write_rate = 300;
+        cmd.peak_rate = 1000;
+        ASSERT_EQ(dc_update_settings_file(&cmd, c.keys), 1);
+        EXPECT_EQ(vtest::ReadFile(cmd.settings_file), c.after);
+    }
+    // A key it does not update is refused and the file left alone.
+    const std::vector<const char *> user = {"USER~"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dc_update_settings_file(&cmd, user), 0);
+    EXPECT_NE(Captured(false).find("USER~"), std::string::npos);
+    EXPECT_EQ(vtest::ReadFile(cmd.settings_file), "RETAIN~7\n");
+    // Without a file the whole file is written.
+    std::filesystem::remove(cmd.settings_file);
+    const std::vector<const char *> retain = {"RETAIN~"};
+    ASSERT_EQ(dc_update_settings_file(&cmd, retain), 1);
+    EXPECT_NE(vtest::ReadFile(cmd.settings_file).find("WRITE_RATE~300\nPEAK_RATE~1000\nSCAN_RATE~2000\nRETAIN~7\n"),
+              std::string::npos);
+}
+
+TEST_F(CollectorSettings, CollectAllFollowsTheSixClassKeys) {
     ASSERT_EQ(ReadFile("COLLECT_NET~1\nCOLLECT_CPU~1\nCOLLECT_PROCESSOR~1\nCOLLECT_MEMORY~1\nCOLLECT_FILESYS~1\n"
                        "COLLECT_DISK~1\nCOLLECT_HBA~1\nCOLLECT_PROCESS~0\n"),
               1);
@@ -187,7 +263,7 @@ TEST_F(AgentSettings, WrittenAndReadBack) {
     ASSERT_EQ(nevu_write_settings_file(&cmd), 1);
     EXPECT_EQ(Captured(true), "Writing config file " + std::string(cmd.settings_file) + " \n");
     EXPECT_EQ(vtest::ReadFile(cmd.settings_file),
-              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.1\nSETTINGS_SERVER~0.0.0.0\n"
+              "PRIORITY~0\nVERBOSE~0\nUSER~root\nNEVUAGENT_PORT~1661\nNEVUSERVER~10.0.0.1\n"
               "KEEP_PERF~0\nAPP_DATA_DIR~\nCOMPRESSION_COMMAND~\nDATA_SOURCE~Measureware\nCHECK_GROWTH~1\n"
               "GROWTH_INTERVAL~900\n");
     nevu_cmdline back{};
@@ -210,6 +286,14 @@ TEST_F(AgentSettings, WrittenAndReadBack) {
     ASSERT_EQ(nevu_write_settings_file(&fresh), 1);
     Captured(true);
     EXPECT_EQ(vtest::ReadFile(cmd.settings_file).find("NEVUSERVER~"), std::string::npos);
+    EXPECT_EQ(vtest::ReadFile(cmd.settings_file).find("SETTINGS_SERVER~"), std::string::npos);
+    // A settings server written by an administrator stays.
+    daemon_copy(fresh.settings_server, sizeof fresh.settings_server, "10.0.0.9");
+    fresh.settings_server_given = 1;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(nevu_write_settings_file(&fresh), 1);
+    Captured(true);
+    EXPECT_NE(vtest::ReadFile(cmd.settings_file).find("SETTINGS_SERVER~10.0.0.9\n"), std::string::npos);
 }
 
 TEST_F(AgentSettings, KeysAndTheirRules) {

@@ -20,7 +20,10 @@
 # The second form is the cluster size: 20 nodes of 40 classes and 20 disks,
 # the base solution and the 100 growth steps with step reports.
 # SATURATION_BENCH_PARTS picks the parts to run, of "base reports plan
-# inprocess" (the default: all of them).
+# inprocess" (the default: all of them). SATURATION_BENCH_VARIED=CLOSED:SEED
+# takes the base model from make_varied_base.py instead (classes that
+# differ, CLOSED percent of them Closed, drawn from SEED), e.g.
+#   SATURATION_BENCH_VARIED=65:1 bench/planner/saturation_bench.sh 1 20 40 20
 # VANTREL_BENCH_BUILD names a Release tree to use as it is (built with
 # -DVANTREL_BUILD_BENCH=ON); by default build/bench is configured and built.
 set -eu
@@ -39,7 +42,12 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C HOME="$work"
-"$src/bench/planner/make_growth_base.sh" "$work/gen.base" "$nodes" "$classes" "$disks"
+if [ -n "${SATURATION_BENCH_VARIED:-}" ]; then
+    python3 "$src/bench/planner/make_varied_base.py" "$work/gen.base" "$nodes" "$classes" "$disks" \
+        "${SATURATION_BENCH_VARIED%%:*}" "${SATURATION_BENCH_VARIED#*:}"
+else
+    "$src/bench/planner/make_growth_base.sh" "$work/gen.base" "$nodes" "$classes" "$disks"
+fi
 
 # bench NAME ARGS...: runs the planner RUNS times in a fresh folder, checks
 # the run, prints best and mean of wall and CPU seconds and the peak
@@ -72,7 +80,7 @@ bench() {
                      n, bw, sw / NR, bc, sc / NR, m / 1024, NR }' "$work/times"
 }
 
-echo "model: $nodes nodes x $classes classes, $disks disks per node; $(nproc) processors," \
+echo "model${SATURATION_BENCH_VARIED:+ (varied, closed:seed $SATURATION_BENCH_VARIED)}: $nodes nodes x $classes classes, $disks disks per node; $(nproc) processors," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 case $parts in *" base "*) bench "base solution" gen.base ;; esac
 case $parts in *" reports "*) bench "with step reports" -s -maxstep 101 -satfile b gen.base ;; esac

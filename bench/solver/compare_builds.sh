@@ -19,9 +19,17 @@
 #    reports, the DTR file and the prediction files) and
 #    `tezo_planner -s -nevu b -maxstep STEPS` (the plan file). The report
 #    dates and the "complete in N seconds" lines are masked; every other
-#    byte is compared.
+#    byte is compared. A size written vNODES:CLASSES:DISKS:STEPS[:CLOSED[:SEED]]
+#    takes its base model from make_varied_base.py (classes that differ,
+#    CLOSED percent Closed, default 65, drawn from SEED, default 1).
 #
-# Prints one line per difference and a count; exits 1 when any differ.
+# Prints one line per difference and a count; exits 1 when any differ. For
+# a saturation output that differs, compare_figures.py's summary follows:
+# how many figures moved by one unit of their last printed digit, how many
+# further, and the largest relative change. Growth steps after the base
+# load are solved part by part from the step before (CsSolutionSeriesBegin),
+# so they agree with a build that solves every step whole only as closely
+# as either comes to the method's fixed point.
 set -eu
 [ $# -ge 2 ] || { echo "usage: compare_builds.sh BEFORE-TREE AFTER-TREE [N:C:D:STEPS ...]" >&2; exit 2; }
 before=$(cd "$1" && pwd)
@@ -42,6 +50,9 @@ same() {
     if ! cmp -s "$2" "$3"; then
         differ=$((differ + 1))
         echo "DIFFERENT: $1"
+        case $1 in
+        sat*) python3 "$here/compare_figures.py" --quiet "$2" "$3" | sed 's/^/    /' || true ;;
+        esac
     fi
 }
 
@@ -73,11 +84,14 @@ mask() {
 }
 
 for size in "$@"; do
-    IFS=: read -r nodes classes disks steps <<EOF
-$size
+    IFS=: read -r nodes classes disks steps closed seed <<EOF
+${size#v}
 EOF
-    base="$work/sat-$nodes-$classes-$disks.base"
-    "$src/bench/planner/make_growth_base.sh" "$base" "$nodes" "$classes" "$disks"
+    base="$work/sat-$size.base"
+    case $size in
+    v*) python3 "$src/bench/planner/make_varied_base.py" "$base" "$nodes" "$classes" "$disks" "${closed:-65}" "${seed:-1}" ;;
+    *) "$src/bench/planner/make_growth_base.sh" "$base" "$nodes" "$classes" "$disks" ;;
+    esac
     for variant in reports plan; do
         for side in before after; do
             tree=$before

@@ -259,6 +259,19 @@ void CsModel_MSPRI(int m, CsMsChain *chains, int count, CsMsWhich which);
 // met its tolerance.
 CsConvergence CsLinearizer(FILE *trace, int nchain, int nclosed, int ncenter);
 
+// A series of solutions of one network whose loads change from one
+// solution to the next, as the steps of a growth run. While a series is
+// open the Linearizer solves apart the groups of chains that share no
+// queueing centre, each starting its first pass from where that pass of
+// its last solution in the series ended, and a group whose inputs did not
+// change keeps its solution. The figures agree with a solution of the whole
+// network as closely as that solution comes to the method's fixed point,
+// not bit for bit. Ending the series lets go of what it kept (series do not
+// nest; beginning one ends the one before).
+void CsSolutionSeriesBegin();
+void CsSolutionSeriesEnd();
+bool CsSolutionSeriesOpen();
+
 // Folds the model classes into chains, solves them (multi-server centres and
 // SERVER_MT chains by repeated Linearizer passes) and spreads the results
 // back over the model classes. Answers the core iterations of the whole

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cs_linearizer.h"
 #include "cs_solver.h"
 #include "lib_message.h"
 
@@ -88,16 +89,10 @@ void linearizer_renew_deviations(int ncl, int ncen, bool every_row) {
 
 }  // namespace
 
-CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
-    assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch);
-    ++cs_solver_stats.linearizer_calls;
+CsConvergence CsLinearizerSolve(FILE *trace, int nch, int ncl, int ncen, const CsLinearizerTolerance &tolerance,
+                                CsLinearizerStart *start) {
     CsConvergence done;
     if (ncen < 1) return done;
-    double population = 0.0;
-    for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
-    const double full_tolerance = 1.0 / (4000.0 + 16.0 * population);
-    const double reduced_tolerance = 1.0 / (4000.0 + 16.0 * (population - 1.0));
-
     linearizer_start(nch, ncl, ncen);
     linearizer_open_saturation(nch, ncl, ncen);
     CsCorePrepare(nch, ncl, ncen);
@@ -105,32 +100,53 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
     // The reduced populations' planes, packed along what the closed chains
     // visit; every value a call of a later pass reads, a call of the pass
     // before wrote.
-    if (ncl > 0) lnzr_Lej.Grow(ncl + 1, static_cast<int>(std::max(CsCorePackedSize(), 1L)));
+    const long packed = std::max(CsCorePackedSize(), 1L);
+    if (ncl > 0) lnzr_Lej.Grow(ncl + 1, static_cast<int>(packed));
+    // A start kept from an earlier solution of the same network: the first
+    // pass's calls start from what the same calls ended with then.
+    const bool warm = start && start->kept && start->packed == packed;
 
     for (int pass = 1; pass <= kLinearizerPasses; ++pass) {
         // The first pass starts every population from its customers spread
         // evenly over the centres (N(l) / centres, with N(c) - 1 for the
         // chain c that loses one), and D from 0; later passes from what the
         // previous pass left. Only the last call's tables stand whole.
-        const CsEstimate estimate = pass == 1 ? CsEstimate::kSpread : CsEstimate::kOwn;
+        CsEstimate estimate = pass == 1 ? CsEstimate::kSpread : CsEstimate::kOwn;
+        if (pass == 1 && warm) {
+            for (int j = 1; j <= ncen; ++j)
+                for (int k = 1; k <= ncl; ++k) ch_qlen[j][k] = start->full[j][k];
+            estimate = CsEstimate::kOwn;
+        }
         const bool last = ncl == 0 || pass == kLinearizerPasses;
-        const CsConvergence full = CsCoreSolve(nch, ncl, ncen, ch_qlen.view(), full_tolerance, estimate, last);
+        const CsConvergence full = CsCoreSolve(nch, ncl, ncen, ch_qlen.view(), tolerance.full, estimate, last);
         done += full;
         if (trace)
             std::fprintf(trace, "Linearizer pass %d: full population, %ld core iterations%s\n", pass, full.iterations,
                          full.converged ? "" : " (not converged)");
         if (ncl == 0) break;
+        if (pass == 1 && start) {
+            start->full.Grow(ncen + 1, ncl + 1);
+            for (int j = 1; j <= ncen; ++j)
+                for (int k = 1; k <= ncl; ++k) start->full[j][k] = ch_qlen[j][k];
+        }
         if (pass == kLinearizerPasses) break;
         for (int c = 1; c <= ncl; ++c) {
             const double keep = ch_mpl[c];
             ch_mpl[c] = keep - 1.0;
+            if (pass == 1 && warm) std::copy_n(start->reduced[c], packed, lnzr_Lej[c]);
             const CsConvergence reduced =
-                CsCoreSolvePacked(nch, ncl, ncen, lnzr_Lej[c], reduced_tolerance, estimate);
+                CsCoreSolvePacked(nch, ncl, ncen, lnzr_Lej[c], tolerance.reduced, estimate);
             ch_mpl[c] = keep;
             done += reduced;
             if (trace)
                 std::fprintf(trace, "Linearizer pass %d: chain %d less one, %ld core iterations%s\n", pass, c,
                              reduced.iterations, reduced.converged ? "" : " (not converged)");
+        }
+        if (pass == 1 && start) {
+            start->reduced.Grow(ncl + 1, static_cast<int>(packed));
+            for (int c = 1; c <= ncl; ++c) std::copy_n(lnzr_Lej[c], packed, start->reduced[c]);
+            start->packed = packed;
+            start->kept = true;
         }
         linearizer_renew_deviations(ncl, ncen, pass + 1 == kLinearizerPasses);
         CsCoreDeviations(CsDeviationSpread::kVisited);
@@ -145,6 +161,20 @@ CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
         }
     }
     return done;
+}
+
+CsLinearizerTolerance CsLinearizerTolerances(double population) {
+    return {1.0 / (4000.0 + 16.0 * population), 1.0 / (4000.0 + 16.0 * (population - 1.0))};
+}
+
+CsConvergence CsLinearizer(FILE *trace, int nch, int ncl, int ncen) {
+    assert(ch_mpl.size() > nch && ch_qlen.rows() > ncen && ncl <= nch);
+    ++cs_solver_stats.linearizer_calls;
+    if (ncen < 1) return CsConvergence{};
+    if (CsSolutionSeriesOpen()) return CsLinearizerByParts(trace, nch, ncl, ncen);
+    double population = 0.0;
+    for (int k = 1; k <= ncl; ++k) population += ch_mpl[k];
+    return CsLinearizerSolve(trace, nch, ncl, ncen, CsLinearizerTolerances(population), nullptr);
 }
 
 namespace {

@@ -311,6 +311,17 @@ void satur_sort_steps() {
 std::optional<SaturBaseLoad> &satur_base_store();
 
 // What a run changes and puts back at its end, however it ends.
+// The steps after the base load are one series of solutions: each step
+// starts from the one before (CsSolutionSeriesBegin). The base load, and
+// the base load put back at the end of a run, are solved on their own.
+class SaturSeries {
+  public:
+    SaturSeries() { CsSolutionSeriesBegin(); }
+    ~SaturSeries() { CsSolutionSeriesEnd(); }
+    SaturSeries(const SaturSeries &) = delete;
+    SaturSeries &operator=(const SaturSeries &) = delete;
+};
+
 class SaturRunGuard {
   public:
     explicit SaturRunGuard(int step_size) : step_size_(step_size) {}
@@ -417,7 +428,9 @@ int satur_engine(const SaturRun &run) {
     // A failed solution ends the run with its result; a window run asked to
     // return puts the base load back first (the settings go back through
     // the guard).
+    std::optional<SaturSeries> series;
     auto fail = [&](int failed) {
+        series.reset();
         if (run.window && run.return_flag && satur_base_store()) CsReturnBaseLoad();
         return failed;
     };
@@ -442,6 +455,7 @@ int satur_engine(const SaturRun &run) {
         LibPutResource("Model", "StepSize", step);
     }
     CsSayClassGrowth(list, rate_mode);
+    series.emplace();
     satur_base_store() = satur_record_base(list);
     const SaturBaseLoad &base = *satur_base_store();
     bool compound = satur_setting("Model", "CompoundGrowth") != 0;
@@ -497,6 +511,7 @@ int satur_engine(const SaturRun &run) {
         satur_sort_steps();
         CsWritePlanFile(list);
     }
+    series.reset();
     sat_return_bload = run.return_flag;
     if (sat_return_bload) {
         LibMessage("RETURN_WORKLOAD");

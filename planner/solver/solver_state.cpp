@@ -87,6 +87,7 @@ void CsSolverReset() {
     cl_index.Release();
     channel_index.Release();
     CsCoreRelease();
+    CsSolutionSeriesEnd();
     nhosts = nclass = nworkload = 0;
     max_clu_adapter = max_clu_net = max_clu_server = max_clu_drives = nsservers = max_brouters = 0;
     max_channel = ncenter = nmodelclass = nchain = nclosed = 0;

@@ -74,7 +74,7 @@ std::string help_window_title(Widget w) {
 
 std::string help_window_name_of(Widget w) {
     char name[kHelpLine];
-    MxHelpWindowName(help_window_title(w).c_str(), name, sizeof name);
+    MxHelpWindowNameOf(w, name, sizeof name);
     return name;
 }
 
@@ -188,6 +188,10 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
     if (di_full_name && di_long_name && n == di_full_name) n = di_long_name;
     if (n.rfind("File Selection:", 0) == 0) n = "File Selection";
     std::snprintf(name, room, "%s", n.c_str());
+}
+
+void MxHelpWindowNameOf(Widget w, char *name, std::size_t room) {
+    MxHelpWindowName(help_window_title(w).c_str(), name, room);
 }
 
 namespace {
@@ -395,7 +399,8 @@ void MxHelpVersionCb(Widget w, XtPointer, XtPointer) {
         MxStopWatchCursor(w);
         return;
     }
-    Widget text = MxCreateVersionBox(name.c_str(), w);
+    // A gadget menu entry cannot hold the box's shell: the pane it lies in does.
+    Widget text = MxCreateVersionBox(name.c_str(), XtIsWidget(w) ? w : XtParent(w));
     const std::string lines = std::string("\n") + "   Tezo Performance Suite\n" + "\n" + "    Version           : " +
                               (sw_version ? sw_version : "") + "\n" + "    Build Date       : " +
                               (sw_build_date ? sw_build_date : "") + "\n" + "\n";

@@ -1,9 +1,13 @@
 // Help in every window of the planner.
 #include <gtest/gtest.h>
 
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 
 #include "cs_model.h"
 #include "cs_session.h"
+#include "model_builders.h"
 #include "help_walk.h"
 #include "lib_settings.h"
 #include "pl_balance.h"
@@ -42,7 +47,10 @@ const std::set<std::string> kWindows = {
     "CPU Models List", "Find Disk", "Hot Devices", "ViewLibrary", "ClientServer", "Model Data Export",
     "Model Data Import", "What-If Editing", "What-If Parameters Editing", "Saturation Analysis",
     "Model Customization", "Saturation Customization", "Tezo Capacity Planner - Tabular Report",
-    "Tezo Capacity Planner: Graph Window", "Define Classification", "Workload Data Import",
+    "Tezo Capacity Planner: Graph Window", "Define Classification", "Workload Data Import", "Define Subclasses",
+    "Define Classes", "Images", "UIC", "Account", "UserName", "Processes", "Protocols", "User Name", "Group Name",
+    "Command", "Define Transaction", "Alpha Migration", "Reorder Classes", "Reorder Subclasses",
+    "Edit Assigned Class", "Edit Class Profile", "Workload Mix Window", "Workload Mix", "Edit Server Load Window",
 };
 
 // One window of the walk: how to open it (answering the window, or null
@@ -153,6 +161,86 @@ TEST_F(HelpWalk, TheModelMenusWindows) {
          {"LabelStringForStatusOfModel", "LabelStringForAddtionalLoad"}},
         {"model customization", [] { return Model(MDL_CUSTOMIZE); }, "Model Customization"},
         {"saturation customization", [] { return Model(MDL_CUSTOMIZE_SATURATE); }, "Saturation Customization"},
+    });
+}
+
+TEST_F(HelpWalk, TheClassificationWindows) {
+    const auto cls = [](int code) {
+        ClassActivateCb(ClassWindow(), reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)), nullptr);
+        return Widget{nullptr};
+    };
+    const auto sub = [](int code) {
+        SubClassActivateCb(SubclassWindow(), reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(code)), nullptr);
+        return Widget{nullptr};
+    };
+    const auto type = [](Widget box, const char *name) {
+        XmTextFieldSetString(XmSelectionBoxGetChild(box, XmDIALOG_TEXT), const_cast<char *>(name));
+    };
+    Walk({
+        {"define classification", [] { return Workload(100); }, "Define Classification"},
+        {"define classes",
+         [&] {
+             type(ClassSelectionBox(), "Online");
+             return cls(4);
+         },
+         "Define Classes"},
+        {"filter list editor",
+         [] {
+             XtCallCallbacks(XtNameToWidget(mtf_defcls_widgets.dialog, "*Images"), XmNactivateCallback, nullptr);
+             return DefClsFilterEditor();
+         },
+         "Class filter list"},
+        {"define transaction",
+         [] {
+             MtfDefClsTransCb(mtf_defcls_widgets.dialog, nullptr, nullptr);
+             return Widget{nullptr};
+         },
+         "Define Transaction"},
+        {"alpha migration",
+         [] {
+             MtfDefClsMigrateCb(mtf_defcls_widgets.dialog, nullptr, nullptr);
+             return Widget{nullptr};
+         },
+         "Alpha Migration"},
+        {"reorder classes", [&] { return cls(9); }, "Reorder List"},
+        {"define subclasses window", [&] { return cls(15); }, "Define Subclasses"},
+        {"define subclasses",
+         [&] {
+             type(SubclassSelectionBox(), "query");
+             return sub(4);
+         },
+         "Define Subclasses"},
+        {"reorder subclasses", [&] { return sub(9); }, "Reorder List"},
+    });
+}
+
+TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
+    ASSERT_TRUE(pltest::LoadSample(false));
+    // Something for the workload mix and server load windows to show.
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
+    nworkload = 1;
+    vtest::AddSserverEverywhere("saturn$DB");
+    Pane(MAIN_WORKLOAD_PANE);
+    const auto toggle = [](int which) {
+        XmToggleButtonSetState(WcModifyToggle(which), True, True);
+        return Widget{nullptr};
+    };
+    const auto table = [](int which) {
+        Widget row = XtNameToWidget(WcModifyPanel(), ("*row" + std::to_string(which)).c_str());
+        XtCallCallbacks(XtNameToWidget(row, "table_button"), XmNactivateCallback, nullptr);
+        return Widget{nullptr};
+    };
+    Walk({
+        {"workload data import", [] { return Workload(102); }, "Workload Data Import"},
+        {"wc editing", [] { return Workload(103); }, "What-If Editing"},
+        {"assigned class", [&] { return toggle(1); }, "Edit Assigned Class", {"eacTitle"}},
+        {"class profile", [&] { return toggle(2); }, "Edit Class Profile", {"wqhTitle"}},
+        {"workload mix", [&] { return toggle(3); }, "Workload Mix Window", {"message_label"}},
+        {"server load", [&] { return toggle(4); }, "Edit Server Load", {"eslTitle"}},
+        {"assigned class table", [&] { return table(1); }, "Edit Assigned Class", {"eac_node", "OptionButton"}},
+        {"class profile table", [&] { return table(2); }, "Edit Class Profile", {"wqh_node"}},
+        {"workload mix table", [&] { return table(3); }, "Workload Mix", {"OptionButton"}},
+        {"server load table", [&] { return table(4); }, "Edit Server Load", {"OptionButton"}},
     });
 }
 

@@ -182,6 +182,9 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
             n = "Workload Analysis Menu";
     }
     if (n.compare(0, 16, std::string("I/O Configuration").substr(0, 16)) == 0 && n.size() > 17) n.resize(17);
+    // The second I/O view is named after its node too.
+    static const std::string secondary = "Secondary I/O Configuration";
+    if (n.compare(0, secondary.size(), secondary) == 0) n.resize(secondary.size());
     // The analyzer's main window carries the version in its title; its help
     // does not depend on it. A file selection is named after what it
     // selects: its help is that of every file selection.
@@ -411,6 +414,8 @@ void MxHelpVersionCb(Widget w, XtPointer, XtPointer) {
 int MxOpenHelpSystem(int value) {
     char root[LIB_ROOT_SIZE] = {};
     LibGetLibrary64(root);
+    // The chart kit's dialogs get their Help buttons.
+    XrtSetDialogHelp(MxHelpWindowCb);
     return value;
 }
 

@@ -51,6 +51,12 @@ const std::set<std::string> kWindows = {
     "Define Classes", "Images", "UIC", "Account", "UserName", "Processes", "Protocols", "User Name", "Group Name",
     "Command", "Define Transaction", "Alpha Migration", "Reorder Classes", "Reorder Subclasses",
     "Edit Assigned Class", "Edit Class Profile", "Workload Mix Window", "Workload Mix", "Edit Server Load Window",
+    "Disk Load Balancing", "Graph Properties", "User Load Graph", "User Load Table", "User Growth Window",
+    "Open Model Data ASCII File", "Save Model Data to ASCII File", "Print Graph", "SystemWindow",
+    "I/O Configuration", "Secondary I/O Configuration", "ClientServer", "SystemLibrary", "IoLibrary",
+    "SecondaryIoLibrary", "Buses and Networks Selections", "Nodes Selections", "Storage Controllers Selections",
+    "Bridges/Routers Selections", "Disks Selections", "Adapters Selections", "PC Groups Selections",
+    "Device Statistics",
 };
 
 // One window of the walk: how to open it (answering the window, or null
@@ -90,10 +96,15 @@ class HelpWalk : public pltest::PlannerWindowTest {
             Widget window = step.open();
             mxtest::PumpPending();
             if (!window) {
-                for (Widget shell : helpwalk::ShownShells())
-                    if (std::find(before.begin(), before.end(), shell) == before.end()) window = shell;
+                mxtest::PumpUntil([&] {
+                    for (Widget shell : helpwalk::ShownShells())
+                        if (std::find(before.begin(), before.end(), shell) == before.end()) window = shell;
+                    return window != nullptr;
+                });
             }
-            ASSERT_NE(window, nullptr) << "nothing opened";
+            std::string said;
+            for (const auto &m : Messages()) said += m.key + ": " + m.text + "; ";
+            ASSERT_NE(window, nullptr) << "nothing opened; said " << said;
             ASSERT_TRUE(mxtest::PumpUntil([window] { return mxtest::IsShown(window); }));
             for (const auto &m : Messages())
                 EXPECT_NE(m.key, "NO_LABEL_NO") << "opening said " << m.text;
@@ -241,6 +252,108 @@ TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
         {"class profile table", [&] { return table(2); }, "Edit Class Profile", {"wqh_node"}},
         {"workload mix table", [&] { return table(3); }, "Workload Mix", {"OptionButton"}},
         {"server load table", [&] { return table(4); }, "Edit Server Load", {"OptionButton"}},
+    });
+}
+
+TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
+    // Xbae keeps 8 bytes of a matrix it makes past the matrix's end.
+    const mxtest::LeaksIgnored xbae;
+    ASSERT_TRUE(pltest::LoadSample(true));
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
+    nworkload = 1;
+    vtest::AddSserverEverywhere("saturn$DB");
+    Pane(MAIN_MODEL_PANE);
+    Model(MDL_WHATIF_EDITING);
+    const auto toggle = [](int which) {
+        XmToggleButtonSetState(mdlmodify_widgets[which], True, True);
+        return Widget{nullptr};
+    };
+    const auto in = [](Widget shell, const char *name) {
+        XtCallCallbacks(XtNameToWidget(shell, name), XmNactivateCallback, nullptr);
+        return Widget{nullptr};
+    };
+    const auto shell = [](const char *name) { return XtNameToWidget(component[0].shell, name); };
+    Walk({
+        {"class profile editor", [&] { return toggle(MDL_CLASS_PROFILE); }, "Edit Class Profile", {"wqhTitle"}},
+        {"server load editor", [&] { return toggle(MDL_SERVER_LOAD); }, "Edit Server Load", {"eslTitle"}},
+        {"workload mix editor", [&] { return toggle(MDL_WORKLOAD_MIX); }, "Workload Mix Window", {"message_label"}},
+        {"disk load balancing",
+         [&] {
+             wqhFileMenuCb(nullptr, reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(TBL_CANCEL)), nullptr);
+             return toggle(MDL_DISK_LOAD);
+         },
+         "Disk Load Balancing", {"message_label"}},
+        {"graph properties",
+         [&] { return in(shell("*BDiskDialog_shell"), "*Properties_button"); },
+         "Graph Properties"},
+        {"user load balancing",
+         [&] {
+             bdiskFileMenuCb(shell("*BDiskDialog_shell"), reinterpret_cast<XtPointer>(6), nullptr);
+             return toggle(MDL_USER_LOAD);
+         },
+         "Balance User Load", {"message_label", "changeLabel"}},
+        {"user load table",
+         [] {
+             BalUserView view{};
+             buserDescribe(&view);
+             XmToggleButtonSetState(view.view_table, True, True);
+             return Widget{nullptr};
+         },
+         "User Load Table"},
+        {"user growth",
+         [&] {
+             buserFileMenuCb(shell("*BalUserDialog_shell"), reinterpret_cast<XtPointer>(6), nullptr);
+             Model(MDL_WHATIF_PARAMS);
+             return in(model_components[MDL_COMPONENT_PARAMS], "*User Growth");
+         },
+         "User Growth Window", {"OptionButton"}},
+        {"graph window", [] { return Pane(MAIN_GRAPH_WINDOW), nullptr; }, "The planner's graph window",
+         {"message_label"}},
+        {"open model data", [&] { return in(shell("*GraphDialog_shell"), "*Open_button"); }, "Model data files"},
+        {"print graph", [&] { return in(shell("*GraphDialog_shell"), "*Print_button"); }, "Print Graph"},
+    });
+}
+
+TEST_F(HelpWalk, TheViewsAndTheirDialogs) {
+    ASSERT_TRUE(pltest::LoadSample(true));
+    VwDisplayConfiguration(cur_list);
+    mxtest::PumpPending();
+    CsNode *saturn = cur_list->nodes;
+    ASSERT_NE(saturn->view_object, nullptr);
+    const auto zoom = [saturn](int mode) {
+        data.mode = mode;
+        DrawLib[VW_NETWORK_VIEW].zoom_mode = mode;
+        ZoomIntoObject(saturn->view_object, VW_NETWORK_VIEW);
+        return Widget{nullptr};
+    };
+    const auto area = [](int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 4)]; };
+    const auto library = [&](int view) {
+        int code = 1;
+        VwOptionCb(area(view), &code, nullptr);
+        return Widget{nullptr};
+    };
+    const auto attributes = [](const char *item) {
+        XtCallCallbacks(XtNameToWidget(component[0].shell, "*main_cust_menu"), XmNmapCallback, nullptr);
+        return Custom(item);
+    };
+    Walk({
+        {"system view", [&] { return zoom(23); }, "The system view", {"Labelname", "Ethernetname"}},
+        {"system library", [&] { return library(VW_SYSTEM_VIEW); }, "The icon library"},
+        {"i/o view", [&] { return zoom(24); }, "The I/O view", {"Labelname", "Ethernetname"}},
+        {"i/o library", [&] { return library(VW_IO_VIEW); }, "The icon library"},
+        {"node attributes", [&] { return attributes("main_cust_group1"); }, "Attribute selection"},
+        {"device statistics",
+         [saturn] {
+             VwDisplayObjectInfo(saturn->view_object, saturn->view_object->model, saturn->view_object->kind);
+             return Widget{nullptr};
+         },
+         "Device Statistics", {"OptionButton"}},
+        {"hot devices",
+         [] {
+             CpVcpuThreshold = 0;
+             return Custom("main_cust_13");
+         },
+         "Hot Devices", {"hot"}},
     });
 }
 

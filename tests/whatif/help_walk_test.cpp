@@ -92,13 +92,15 @@ class HelpWalk : public pltest::PlannerWindowTest {
         for (const Step &step : steps) {
             SCOPED_TRACE(step.what);
             Messages().clear();
-            const std::vector<Widget> before = helpwalk::ShownShells();
+            // By window: a widget freed meanwhile may come back at the same address.
+            std::vector<Window> before;
+            for (Widget shell : helpwalk::ShownShells()) before.push_back(XtWindow(shell));
             Widget window = step.open();
             mxtest::PumpPending();
             if (!window) {
                 mxtest::PumpUntil([&] {
                     for (Widget shell : helpwalk::ShownShells())
-                        if (std::find(before.begin(), before.end(), shell) == before.end()) window = shell;
+                        if (std::find(before.begin(), before.end(), XtWindow(shell)) == before.end()) window = shell;
                     return window != nullptr;
                 });
             }

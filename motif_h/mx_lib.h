@@ -200,6 +200,9 @@ Widget MxCreateVersionBox(const char *window_name, Widget parent);
 XImage *MxCreateBitmapImage(const unsigned char *bits, int width, int height);
 // The window name help looks up for a window title.
 void MxHelpWindowName(const char *title, char *name, std::size_t room);
+// The window name help looks up for the window that holds `w`: a dialog's
+// title, else its shell's.
+void MxHelpWindowNameOf(Widget w, char *name, std::size_t room);
 // How context and message help let the user pick a widget in a window:
 // by default the question-arrow pointer (XmTrackingLocate). Tests put a
 // picker of their own in place.

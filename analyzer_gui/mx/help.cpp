@@ -74,7 +74,7 @@ std::string help_window_title(Widget w) {
 
 std::string help_window_name_of(Widget w) {
     char name[kHelpLine];
-    MxHelpWindowName(help_window_title(w).c_str(), name, sizeof name);
+    MxHelpWindowNameOf(w, name, sizeof name);
     return name;
 }
 
@@ -182,12 +182,19 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
             n = "Workload Analysis Menu";
     }
     if (n.compare(0, 16, std::string("I/O Configuration").substr(0, 16)) == 0 && n.size() > 17) n.resize(17);
+    // The second I/O view is named after its node too.
+    static const std::string secondary = "Secondary I/O Configuration";
+    if (n.compare(0, secondary.size(), secondary) == 0) n.resize(secondary.size());
     // The analyzer's main window carries the version in its title; its help
     // does not depend on it. A file selection is named after what it
     // selects: its help is that of every file selection.
     if (di_full_name && di_long_name && n == di_full_name) n = di_long_name;
     if (n.rfind("File Selection:", 0) == 0) n = "File Selection";
     std::snprintf(name, room, "%s", n.c_str());
+}
+
+void MxHelpWindowNameOf(Widget w, char *name, std::size_t room) {
+    MxHelpWindowName(help_window_title(w).c_str(), name, room);
 }
 
 namespace {
@@ -397,7 +404,8 @@ void MxHelpVersionCb(Widget w, XtPointer, XtPointer) {
         MxStopWatchCursor(w);
         return;
     }
-    Widget text = MxCreateVersionBox(name.c_str(), w);
+    // A gadget menu entry cannot hold the box's shell: the pane it lies in does.
+    Widget text = MxCreateVersionBox(name.c_str(), XtIsWidget(w) ? w : XtParent(w));
     const std::string lines = std::string("\n") + "   Tezo Performance Suite\n" + "\n" + "    Version           : " +
                               (sw_version ? sw_version : "") + "\n" + "    Build Date       : " +
                               (sw_build_date ? sw_build_date : "") + "\n" + "\n";
@@ -408,6 +416,8 @@ void MxHelpVersionCb(Widget w, XtPointer, XtPointer) {
 int MxOpenHelpSystem(int value) {
     char root[LIB_ROOT_SIZE] = {};
     LibGetLibrary64(root);
+    // The chart kit's dialogs get their Help buttons.
+    XrtSetDialogHelp(MxHelpWindowCb);
     return value;
 }
 

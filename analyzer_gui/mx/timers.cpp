@@ -16,12 +16,14 @@ Widget mx_console_text;
 
 namespace {
 
+// A gadget (a menu entry of a gadget menu) has no window of its own: the
+// cursor goes on the window it lies in.
 void timers_define(Widget w, Cursor cursor) {
-    if (w && XtWindow(w)) XDefineCursor(XtDisplay(w), XtWindow(w), cursor);
+    if (w && XtWindowOfObject(w)) XDefineCursor(XtDisplayOfObject(w), XtWindowOfObject(w), cursor);
 }
 
 void timers_undefine(Widget w) {
-    if (w && XtWindow(w)) XUndefineCursor(XtDisplay(w), XtWindow(w));
+    if (w && XtWindowOfObject(w)) XUndefineCursor(XtDisplayOfObject(w), XtWindowOfObject(w));
 }
 
 bool timers_console_showing() {
@@ -50,7 +52,7 @@ void MxStartWatchCursor(Widget w) {
     timers_define(component[0].main_window, watch_cursor);
     ConsoleStartWatchCursor(watch_cursor);
     if (timers_watch_hook) timers_watch_hook(1);
-    XFlush(XtDisplay(w));
+    XFlush(XtDisplayOfObject(w));
 }
 
 void MxStopWatchCursor(Widget w) {

@@ -303,6 +303,7 @@ Widget diGPcreateCB(Widget w) {
     if (!owner) return w;
     static const XrtButton props_buttons[] = {
         {"CLOSE", "CLOSE", props_close_cb, nullptr},
+        {"Help", "Help", MxHelpWindowCb, nullptr},
         {nullptr, nullptr, nullptr, nullptr},
     };
     Widget shell =

@@ -56,6 +56,13 @@ int start_message_router(void *parent, char *text, const char *key, int severity
         std::snprintf(request.title, sizeof request.title, "%s: Error", di_long_name ? di_long_name : "");
         std::snprintf(request.message, sizeof request.message, "%s", text);
         std::snprintf(request.ok_label, sizeof request.ok_label, "%s", "OK");
+        // Help explains the message by its key; the box shown last is the
+        // only one up, so one copy of its key serves.
+        static std::string shown_key;
+        shown_key = key ? key : "";
+        std::snprintf(request.help_label, sizeof request.help_label, "%s", "Help");
+        request.help_function = MxHelpOnMessageCb;
+        request.help_data = shown_key.data();
         MxPopMsgGenDialog(parent ? static_cast<Widget>(parent) : component[0].main_window, &request);
         return 1;
     }

@@ -215,6 +215,8 @@ int createSaturationWindow(Widget parent) {
     w[SAT_HALT_BUTTON] = sat_button("Halt", w[SAT_CMD_RC], SAT_HALT);
     XtSetSensitive(w[SAT_HALT_BUTTON], False);
     w[SAT_CLOSE_BUTTON] = sat_button("Close", w[SAT_CMD_RC], SAT_CLOSE);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonGadgetClass, w[SAT_CMD_RC], nullptr);
+    XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
 
     XtManageChild(form);
     CsSetSaturationStatus("Model not run", "blue");

@@ -104,10 +104,13 @@ Widget BringUpHotDevicesWindow(Widget w) {
     Widget separator = XtVaCreateManagedWidget("Seperator", xmSeparatorGadgetClass, dialog, XmNtopAttachment,
                                                XmATTACH_WIDGET, XmNtopWidget, work, XmNleftAttachment, XmATTACH_FORM,
                                                XmNrightAttachment, XmATTACH_FORM, nullptr);
-    Widget cmd = XtVaCreateManagedWidget("cmdrc", xmRowColumnWidgetClass, dialog, XmNtopAttachment, XmATTACH_WIDGET,
-                                         XmNtopWidget, separator, XmNleftAttachment, XmATTACH_FORM, nullptr);
+    Widget cmd = XtVaCreateManagedWidget("cmdrc", xmRowColumnWidgetClass, dialog, XmNorientation, XmHORIZONTAL,
+                                         XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, separator,
+                                         XmNleftAttachment, XmATTACH_FORM, nullptr);
     Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, cmd, XmNwidth, 70, nullptr);
     XtAddCallback(close, XmNactivateCallback, hot_close_cb, dialog);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, cmd, XmNwidth, 70, nullptr);
+    XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
     XtManageChild(dialog);
     return dialog;
 }

@@ -120,7 +120,9 @@ void graphPropertiesCb(Widget w, XtPointer, XtPointer) {
     }
     Widget owner = diWindowShell(w);
     if (!owner) return;
-    static const XrtButton buttons[] = {{"OK", "CLOSE", gprops_close_cb, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
+    static const XrtButton buttons[] = {{"OK", "CLOSE", gprops_close_cb, nullptr},
+                                        {"Help", "Help", MxHelpWindowCb, nullptr},
+                                        {nullptr, nullptr, nullptr, nullptr}};
     Widget shell = XrtCreateShell(owner, "PropDialog", "Graph Properties", graphPropertiesWorkArea, nullptr, buttons, 0);
     if (!shell) return;
     gprops_dialog = shell;

@@ -371,8 +371,10 @@ Widget graphCreateWorkArea(Widget parent) {
 void graphFileMenuCb(Widget w, XtPointer tag, XtPointer) {
     Widget shell = gwin_shell(w);
     if (!shell) return;
-    static DiFileSelectorRec open_rec{"OK", nullptr, nullptr, "*.data", graphOpenFileCb};
-    static DiFileSelectorRec save_rec{"Save", nullptr, nullptr, "*.data", graphSaveFileCb};
+    static DiFileSelectorRec open_rec{"OK", nullptr, nullptr, "*.data", graphOpenFileCb, nullptr, nullptr, nullptr,
+                                      MxHelpWindowCb};
+    static DiFileSelectorRec save_rec{"Save", nullptr, nullptr, "*.data", graphSaveFileCb, nullptr, nullptr, nullptr,
+                                      MxHelpWindowCb};
     switch (gwin_code_of(tag)) {
     case 0: CreateGraphWindow(XtParent(shell), 1); break;
     case 1:

@@ -253,7 +253,9 @@ Widget print_dialog(Widget parent, Widget target, const char *name, const char *
     d->write = write;
     XrtButton buttons[] = {{"OK", "OK", print_ok_cb, d},
                            {"Cancel", "Cancel", XrtCloseDialogCB, nullptr},
+                           {"Help", "Help", XrtDialogHelp(), nullptr},
                            {nullptr, nullptr, nullptr, nullptr}};
+    if (!XrtDialogHelp()) buttons[2] = {nullptr, nullptr, nullptr, nullptr};
     d->shell = XrtCreateShell(parent ? parent : target, name, title, nullptr, nullptr, buttons, 0);
     d->graph = target;
     dialog_tie(std::move(owned));

@@ -118,6 +118,18 @@ void XrtPlaceOver(Widget shell, Widget over) {
     XMoveWindow(d, XtWindow(shell), px, py);
 }
 
+namespace {
+XtCallbackProc shell_dialog_help = nullptr;
+}  // namespace
+
+XtCallbackProc XrtSetDialogHelp(XtCallbackProc help) {
+    const XtCallbackProc old = shell_dialog_help;
+    shell_dialog_help = help;
+    return old;
+}
+
+XtCallbackProc XrtDialogHelp() { return shell_dialog_help; }
+
 void XrtCloseDialogCB(Widget w, XtPointer, XtPointer) {
     if (Widget shell = XrtGetShell(w)) XtDestroyWidget(shell);
 }

@@ -34,6 +34,11 @@ Widget XrtGetShell(Widget w);
 void XrtPlaceOver(Widget shell, Widget over);
 // Destroys the shell of `w`: the window-manager close of a kit shell.
 void XrtCloseDialogCB(Widget w, XtPointer client_data, XtPointer call_data);
+// The program's help on the window a button lies in, for the Help buttons
+// of the kit's dialogs (none until the program sets it); answers the one
+// it replaces.
+XtCallbackProc XrtSetDialogHelp(XtCallbackProc help);
+XtCallbackProc XrtDialogHelp();
 
 // Adds the entries of `menu` (ended by an empty code) to a menu bar or
 // pulldown: a submenu becomes the cascade "<code>_button" with the pulldown

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -160,6 +163,71 @@ TEST(InstalledHelp, EveryLabelHasATopicAndItsPage) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The installed help text by topic key: each topic's lines after its
+// heading, joined.
+std::map<std::string, std::string> help_topics() {
+    std::istringstream file(vtest::ReadFile(vtest::StageRoot() + "/db/vantrel_text.hlp"));
+    std::map<std::string, std::string> topics;
+    std::string *current = nullptr;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string first, key;
+        words >> first >> key;
+        if (first == "CP_HELP") {
+            current = &topics[key];
+            continue;
+        }
+        if (current) *current += line + "\n";
+    }
+    return topics;
+}
+
+// A topic says something of its own: none is empty, none repeats another.
+TEST(InstalledHelp, NoTopicIsEmptyOrACopyOfAnother) {
+    std::map<std::string, std::string> seen;
+    for (const auto &[key, text] : help_topics()) {
+        EXPECT_NE(text.find_first_not_of(" \t\n"), std::string::npos) << key << " is empty";
+        const auto [at, fresh] = seen.emplace(text, key);
+        EXPECT_TRUE(fresh) << key << " repeats " << at->second;
+    }
+}
+
+// Every message key the windowed programs can raise as an error or a
+// warning has a topic, which the message box's Help shows. The daemons'
+// sources are left out: their messages go to logs, never to a window.
+TEST(InstalledHelp, EveryErrorAndWarningKeyHasATopic) {
+    std::istringstream catalogue(vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/db/vantrel_messages.msg"));
+    std::set<std::string> keys, all;
+    for (std::string line; std::getline(catalogue, line);) {
+        std::istringstream words(line);
+        std::string key, severity;
+        if (!(words >> key >> severity) || key[0] == '!' || !all.insert(key).second) continue;
+        if (severity == "ERROR" || severity == "WARNING") keys.insert(key);
+    }
+    ASSERT_FALSE(keys.empty());
+    const std::map<std::string, std::string> topics = help_topics();
+    namespace fs = std::filesystem;
+    const fs::path source(VANTREL_SOURCE_DIR);
+    const std::regex quoted("\"([A-Z][A-Z0-9_]+)\"");
+    std::set<std::string> raised;
+    for (const char *folder : {"analyzer_gui", "disrc", "planner", "platform", "graph", "export", "lib_h", "motif_h",
+                               "di_h", "h"}) {
+        for (const auto &entry : fs::recursive_directory_iterator(source / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            const std::string text = vtest::ReadFile(entry.path().string());
+            for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m)
+                if (keys.count((*m)[1])) raised.insert((*m)[1]);
+        }
+    }
+    ASSERT_FALSE(raised.empty());
+    for (const std::string &key : raised) EXPECT_TRUE(topics.count(key)) << key << " has no help topic";
 }
 
 }  // namespace

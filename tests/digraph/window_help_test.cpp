@@ -160,7 +160,7 @@ Widget MessagePicker(Widget) { return message_pick; }
 TEST_F(GraphWindow, HelpOfAMessageBox) {
     const MxHelpPicker old = MxSetHelpPicker(MessagePicker);
     for (const auto &[key, heading] : {std::pair{"NO_DATA_IN_INTERVAL", "No data for the period"},
-                                       std::pair{"MW_FILE_PROC", "Messages"}}) {
+                                       std::pair{"WRITING_DATA", "Messages"}}) {
         SCOPED_TRACE(key);
         bool helped = false;
         mxtest::WhenReady([] { return XtNameToWidget(component[0].main_window, "*MessageDialog") != nullptr; },

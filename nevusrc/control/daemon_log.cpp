@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,30 @@ bool dlog_current(int fd, const std::string &path, long long &size) {
     return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
+// Processes that share a log take turns by a lock on its folder, which no
+// roll-over renames: a text, and a roll-over with its notes, are written
+// whole before another process writes. Without the folder the text is
+// written unlocked rather than lost.
+class DlogFolderLock {
+  public:
+    explicit DlogFolderLock(const std::string &path) {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~DlogFolderLock() {
+        if (fd_ >= 0) ::close(fd_);   // the lock goes with the descriptor
+    }
+    DlogFolderLock(const DlogFolderLock &) = delete;
+    DlogFolderLock &operator=(const DlogFolderLock &) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string daemon_log_old_name(const std::string &path) {
@@ -52,16 +77,11 @@ void DaemonLog::SetPath(const std::string &path) {
 
 bool DaemonLog::Open() {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
-    if (!keep_open_) {
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    return true;
+    return fd_ >= 0;
 }
 
 void DaemonLog::Close() {
-    if (fd_ >= 0) ::close(fd_);   // a lock goes with the descriptor
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
@@ -70,6 +90,8 @@ bool DaemonLog::Append(std::string_view text) {
         errno = ENOENT;
         return false;
     }
+    std::optional<DlogFolderLock> turn;
+    if (!keep_open_) turn.emplace(path_);
     bool written = false;
     long long size = 0;
     // A few tries: each time the file was rolled over or removed meanwhile,
@@ -90,8 +112,6 @@ bool DaemonLog::Append(std::string_view text) {
             written = dlog_write(fd_, text);   // kept in the one file
         } else {
             Close();
-            // A process that opened the new file before this one locked it
-            // writes after these lines.
             if (!Open()) return false;
             written = dlog_write(fd_, roll.opening) && dlog_write(fd_, text);
         }

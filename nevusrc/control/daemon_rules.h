@@ -239,9 +239,9 @@ using DaemonLogNote = DaemonLogRoll (*)(const std::string &path, const std::stri
 // limit (0: none) the file gets the note's closing line, takes its old name
 // (replacing an earlier old log) and a new file starts with the opening
 // line. Kept open between texts when one process writes it; opened for each
-// text when several processes append to it, which then lock the file while
-// they examine and write it, so that their lines never mix and the file
-// rolls over once. Not thread-safe: the caller serialises its texts.
+// text when several processes append to it, which then take turns by a lock
+// on the log's folder while they examine and write it, so that their lines
+// never mix, the file rolls over once and its first line is the notice. Not thread-safe: the caller serialises its texts.
 class DaemonLog {
   public:
     explicit DaemonLog(bool keep_open) : keep_open_(keep_open) {}

@@ -130,8 +130,8 @@ void wc_toggle_hook(int which, int value) {
     XmToggleButtonSetState(wc_modify_widgets[static_cast<std::size_t>(which)], value ? True : False, False);
 }
 
-// The panel's Close: the open editors close through their own File menus
-// (code 4), then the panel goes.
+// The panel's Close: the open editors close unapplied through their own
+// File menus, then the panel goes.
 void wc_close_editors(Widget w, XtPointer, XtPointer) {
     const auto open = [](int index) {
         return wc_modify_widgets[static_cast<std::size_t>(index)] &&
@@ -140,7 +140,10 @@ void wc_close_editors(Widget w, XtPointer, XtPointer) {
     if (open(2)) wqhFileMenuCb(w, wc_client(4), nullptr);
     if (open(1)) eacFileMenuCb(w, wc_client(4), nullptr);
     if (open(4)) eslFileMenuCb(w, wc_client(4), nullptr);
-    if (open(3)) wmFileMenuCb(w, wc_client(4), nullptr);
+    // The workload mix window finds its state from the widget it is given,
+    // so it is handed its own shell; its code for closing unapplied is 6.
+    if (open(3) && component[0].shell)
+        if (Widget wm = XtNameToWidget(component[0].shell, "*wmDialog_shell")) wmFileMenuCb(wm, wc_client(6), nullptr);
     LoadTablesHide();
 }
 

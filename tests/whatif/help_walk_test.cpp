@@ -45,7 +45,7 @@ const std::set<std::string> kWindows = {
     "File Selection Window", "Name Definition", "Work in Progress", "Node Selection", "Version",
     "General Parameters", "Characterization Parameters", "Model Parameters", "Supported Benchmark Information",
     "CPU Models List", "Find Disk", "Hot Devices", "ViewLibrary", "ClientServer", "Model Data Export",
-    "Model Data Import", "What-If Editing", "What-If Parameters Editing", "Saturation Analysis",
+    "Model Data Import", "What-If Editing", "WC Editing", "What-If Parameters Editing", "Saturation Analysis",
     "Model Customization", "Saturation Customization", "Tezo Capacity Planner - Tabular Report",
     "Tezo Capacity Planner: Graph Window", "Define Classification", "Workload Data Import", "Define Subclasses",
     "Define Classes", "Images", "UIC", "Account", "UserName", "Processes", "Protocols", "User Name", "Group Name",
@@ -127,6 +127,20 @@ class HelpWalk : public pltest::PlannerWindowTest {
         Press(pltest::MainWindow(), tag, MdlPushbActivateCb);
         return nullptr;
     }
+    // Presses a button of a shown window with the pointer, the window in front.
+    static void PressButton(Widget button) {
+        ASSERT_NE(button, nullptr);
+        Widget shell = button;
+        while (!XtIsShell(shell)) shell = XtParent(shell);
+        XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+        ASSERT_TRUE(mxtest::PumpUntil([button] { return mxtest::IsShown(button); }));
+        mxtest::Click(button);
+    }
+    // The graph window, shown or raised (an earlier test may have left it open).
+    static Widget GraphWindow() {
+        Press(pltest::MainWindow(), MAIN_GRAPH_WINDOW, MainActivateCb);
+        return XtNameToWidget(component[0].shell, "*GraphDialog_shell");
+    }
     static Widget Workload(int tag) {
         Press(pltest::MainWindow(), tag, WCActivateCb);
         return nullptr;
@@ -166,7 +180,7 @@ TEST_F(HelpWalk, TheModelMenusWindows) {
     Pane(MAIN_MODEL_PANE);
     Walk({
         {"report window", [] { return Model(MDL_REPORTS); }, "The report window", {"OptionButton", "TipLabel"}},
-        {"graph window", [] { return Pane(MAIN_GRAPH_WINDOW), nullptr; }, "The planner's graph window", {"message_label"}},
+        {"graph window", [] { return GraphWindow(); }, "The planner's graph window", {"message_label"}},
         {"model data", [] { return Model(MDL_IMPEXP); }, "Model Data"},
         {"what-if editing", [] { return Model(MDL_WHATIF_EDITING); }, "What-If Editing"},
         {"what-if parameters", [] { return Model(MDL_WHATIF_PARAMS); }, "What-If Parameters"},
@@ -228,6 +242,8 @@ TEST_F(HelpWalk, TheClassificationWindows) {
 }
 
 TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
+    // Xbae keeps the rendition it gives each table's cell editor.
+    const mxtest::LeaksIgnored xbae;
     ASSERT_TRUE(pltest::LoadSample(false));
     // Something for the workload mix and server load windows to show.
     LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
@@ -245,7 +261,7 @@ TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
     };
     Walk({
         {"workload data import", [] { return Workload(102); }, "Workload Data Import"},
-        {"wc editing", [] { return Workload(103); }, "What-If Editing"},
+        {"wc editing", [] { return Workload(103); }, "WC Editing"},
         {"assigned class", [&] { return toggle(1); }, "Edit Assigned Class", {"eacTitle"}},
         {"class profile", [&] { return toggle(2); }, "Edit Class Profile", {"wqhTitle"}},
         {"workload mix", [&] { return toggle(3); }, "Workload Mix Window", {"message_label"}},
@@ -255,6 +271,9 @@ TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
         {"workload mix table", [&] { return table(3); }, "Workload Mix", {"OptionButton"}},
         {"server load table", [&] { return table(4); }, "Edit Server Load", {"OptionButton"}},
     });
+    // Close closes the editors, which the model's own editors open anew.
+    PressButton(XtNameToWidget(WcModifyPanel(), "*Close"));
+    EXPECT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(WcModifyPanel()); }));
 }
 
 TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
@@ -309,8 +328,7 @@ TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
              return in(model_components[MDL_COMPONENT_PARAMS], "*User Growth");
          },
          "User Growth Window", {"OptionButton"}},
-        {"graph window", [] { return Pane(MAIN_GRAPH_WINDOW), nullptr; }, "The planner's graph window",
-         {"message_label"}},
+        {"graph window", [] { return GraphWindow(); }, "The planner's graph window", {"message_label"}},
         {"open model data", [&] { return in(shell("*GraphDialog_shell"), "*Open_button"); }, "Model data files"},
         {"print graph", [&] { return in(shell("*GraphDialog_shell"), "*Print_button"); }, "Print Graph"},
     });

@@ -537,6 +537,34 @@ TEST_F(WcEditingTest, TableButtonsOpenTheLoadWindowsAndCloseHidesThem) {
     ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(wm_widgets[1]) && !mxtest::IsShown(esl_widgets[1]); }));
 }
 
+// Close closes every editor its toggles opened, and each opens again after.
+TEST_F(WcEditingTest, CloseClosesTheEditorsTheTogglesOpened) {
+    // Xbae keeps the rendition it gives each table's cell editor.
+    const mxtest::LeaksIgnored xbae;
+    ASSERT_TRUE(pltest::LoadSample());
+    LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
+    nworkload = 1;
+    vtest::AddSserverEverywhere("saturn$DB");
+    OpenPanel();
+    const auto editor = [](const char *shell) { return XtNameToWidget(component[0].shell, shell); };
+    const char *const shells[] = {"*wqhDialog_shell", "*wmDialog_shell", "*eslDialog_shell"};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int toggle = 2; toggle <= 4; ++toggle) {
+            XRaiseWindow(XtDisplay(WcModifyPanel()), XtWindow(XtParent(WcModifyPanel())));
+            mxtest::Click(WcModifyToggle(toggle));
+            ASSERT_TRUE(mxtest::PumpUntil([&] { return editor(shells[toggle - 2]) != nullptr; }))
+                << toggle << " " << wctest::Said();
+        }
+        XRaiseWindow(XtDisplay(WcModifyPanel()), XtWindow(XtParent(WcModifyPanel())));
+        mxtest::Click(XtNameToWidget(WcModifyPanel(), "*Close"));
+        ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(WcModifyPanel()); }));
+        for (const char *shell : shells)
+            EXPECT_TRUE(mxtest::PumpUntil([&] { return editor(shell) == nullptr; })) << shell << " still open";
+        OpenPanel();
+    }
+}
+
 TEST_F(PaneTest, ScreenshotOfThePaneAndTheImportWindow) {
     wctest::AddSampleClasses();
     wctest::CopySample(Folder(), "saturn");

@@ -145,7 +145,8 @@ bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high) 
     return true;
 }
 
-int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values) {
+int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values,
+                          mode_t mode) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -200,12 +201,12 @@ int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::s
     }
     if (!appended.empty() && !out.empty() && out.back() != '\n') out += '\n';
     out += appended;
-    return daemon_write_whole(path, out);
+    return daemon_write_whole(path, out, mode);
 }
 
-int daemon_write_whole(const char *path, std::string_view text) {
+int daemon_write_whole(const char *path, std::string_view text, mode_t mode) {
     int error = 0;
-    if (path && LibWriteWholeFile(path, text, 0644, &error)) return 1;
+    if (path && LibWriteWholeFile(path, text, mode, &error)) return 1;
     errno = path ? error : EINVAL;
     return 0;
 }

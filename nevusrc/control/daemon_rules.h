@@ -111,13 +111,14 @@ using DaemonLineTaker = std::function<const char *(std::string_view line, std::s
 // takes (the one whose value a reader keeps) gets the new value after its
 // key, its line end kept; a key without a line gets "KEY~value\n" at the
 // end. Every other byte of the file stays as it was. The file is written
-// whole (daemon_write_whole). 1 done; 0 when it cannot be read or written
-// (errno set: ENOENT for no file).
-int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values);
+// whole (daemon_write_whole) with `mode`. 1 done; 0 when it cannot be read
+// or written (errno set: ENOENT for no file).
+int daemon_rewrite_values(const char *path, const DaemonLineTaker &taker, std::span<const DaemonKeyValue> values,
+                          mode_t mode = 0644);
 
 template <typename Record>
 int daemon_rewrite_keyed_file(const char *path, std::span<const DaemonKey<Record>> keys,
-                              std::span<const DaemonKeyValue> values) {
+                              std::span<const DaemonKeyValue> values, mode_t mode = 0644) {
     return daemon_rewrite_values(
         path,
         [keys](std::string_view line, std::size_t &value_at) -> const char * {
@@ -125,7 +126,7 @@ int daemon_rewrite_keyed_file(const char *path, std::span<const DaemonKey<Record
                 if (daemon_key_in_line(line, k.key, k.at_start, value_at)) return k.key;
             return nullptr;
         },
-        values);
+        values, mode);
 }
 
 // Setting helpers for key tables: a text that must fit and must not begin
@@ -138,9 +139,9 @@ bool daemon_set_number(int &dest, const DaemonKeyLine &line, int low, int high);
 bool daemon_set_trimmed(char *dest, std::size_t room, const DaemonKeyLine &line);
 
 // Writes the whole text to a temporary file beside `path` and renames it
-// over the path (mode 0644). 1 done; 0 failed with errno set, nothing left
-// behind.
-int daemon_write_whole(const char *path, std::string_view text);
+// over the path (mode 0644 unless given). 1 done; 0 failed with errno set,
+// nothing left behind.
+int daemon_write_whole(const char *path, std::string_view text, mode_t mode = 0644);
 
 // "KEY~value\n" lines.
 void daemon_line(std::string &out, const char *key, std::string_view value);

@@ -169,4 +169,27 @@ TEST(AgentNode, EsxPasswordsComeBackUnchanged) {
     EXPECT_EQ(back.write_rate, 120);
 }
 
+// A new retention from the settings server changes the RETAIN line alone:
+// the user's comments and the order of the lines stay, the file stays private.
+TEST(AgentNode, EsxSettingsChangeOnlyTheLinesTheServerChanged) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("tezo_esx.config");
+    const std::string before = "# the lab's host\r\nHOSTNAME~esx3\r\nWRITE_RATE~120\n# keep a week\nRETAIN~7\n"
+                               "PASSWD~x\nCOLLECT_CPU~1\n";
+    vtest::WriteFile(path, before);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    dc_esx_cmdline esx{};
+    std::snprintf(esx.settings_file, sizeof esx.settings_file, "%s", path.c_str());
+    ASSERT_EQ(dc_parse_startup_file_esx(&esx), 1);
+    EXPECT_EQ(compare_dc_settings_esx(&esx, 120, -1, 7), 0) << "nothing changed, nothing written";
+    EXPECT_EQ(vtest::ReadFile(path), before);
+    ASSERT_EQ(compare_dc_settings_esx(&esx, 120, -1, 14), 1);
+    std::string expected = before;
+    expected.replace(expected.find("RETAIN~7"), 8, "RETAIN~14");
+    EXPECT_EQ(vtest::ReadFile(path), expected);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
-// The ESX collector's settings file: read, merged, written whole (0600, it
-// holds the ESX account's password, scrambled).
+// The ESX collector's settings file: read, merged, written (0600, it holds
+// the ESX account's password, scrambled).
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "agent_files.h"
 #include "agent_log.h"
@@ -136,16 +138,24 @@ int compare_dc_settings_esx(dc_esx_cmdline *cmd, int dump, int peak_ms, int reta
     }
     bool changed = false;
     auto take = [&changed](int &field, int value, bool wanted, const char *what) {
-        if (!wanted || value == field) return;
+        if (!wanted || value == field) return false;
         agent_log("I-COMPARE", "data collector settings modified: %s from %d to %d", what, field, value);
         field = value;
         changed = true;
+        return true;
     };
-    take(cmd->write_rate, dump, dump >= 60, "dump interval");
-    take(cmd->peak_rate, peak_ms, peak_ms >= 0, "peak interval");
-    take(cmd->retain, retain, retain >= 0, "retain");
+    std::vector<DaemonKeyValue> values;
+    const auto note = [&values](const char *key, int value) { values.push_back({key, std::to_string(value)}); };
+    if (take(cmd->write_rate, dump, dump >= 60, "dump interval")) note("WRITE_RATE~", cmd->write_rate);
+    if (take(cmd->peak_rate, peak_ms, peak_ms >= 0, "peak interval")) note("PEAK_RATE~", cmd->peak_rate);
+    if (take(cmd->retain, retain, retain >= 0, "retain")) note("RETAIN~", cmd->retain);
     if (!changed) return 0;
     agent_log("I-SETTINGS", "data collector settings scan rate = %d  dump_rate = %d  peak_rate = %d", cmd->scan_rate,
               cmd->write_rate, cmd->peak_rate);
-    return dc_write_settings_file_esx(cmd);
+    // Only the changed lines change: the user's comments and every other
+    // line stay, and the file keeps the password's private mode.
+    if (daemon_rewrite_keyed_file<dc_esx_cmdline>(cmd->settings_file, kEsxKeys, values, 0600)) return 1;
+    if (errno == ENOENT) return dc_write_settings_file_esx(cmd);
+    agent_log("I-SETERR", "data collector settings not written to %s: %s", cmd->settings_file, std::strerror(errno));
+    return 0;
 }

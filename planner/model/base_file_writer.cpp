@@ -109,6 +109,11 @@ void writer_call_line(FILE *file, const CsNodeSserver *entry) {
                  c->sync_visits, c->async_visits, c->tx_packets, c->tx_size, c->rx_packets, c->rx_size, protocol);
 }
 
+// A class with no population and no CPU demand is left out of the file;
+// one that is written is written whole, its disk, traffic and server rows
+// with it, so that reading the file back gives the class it was.
+bool writer_class_written(const CsClass *cls) { return cls->w.mpl > 0.0 || cls->w.cpu_time > 0.0; }
+
 bool writer_has_io(const CsNodeDisk *entry) {
     return entry->Io() && (entry->Io()->io_visits != 0.0 || entry->Io()->pf_visits != 0.0);
 }
@@ -251,7 +256,7 @@ void MfWriteSserver(FILE *file, CsScenarioList *list, bool all_nodes) {
 void MfWriteClassSserverDemands(FILE *file, CsScenarioList *list) {
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             for (CsNodeSserver *e = cls->sservers; e; e = e->Next()) {
                 if (!writer_has_calls(e)) continue;
                 std::fprintf(file, "WORKLOAD:CPU=%s:CLASS=%s:SSERVER=%s:\\\n", writer_name(node), writer_name(cls),
@@ -432,7 +437,7 @@ void writeWorkloadData(FILE *file, CsScenarioList *list) {
     MfHeading(file, "Workload Data");
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0 && cls->w.cpu_time <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             const bool istack = cls->class_def && cls->class_def->model_type == 10;
             std::fprintf(file, "WORKLOAD:CPU=%s:CLASS=%s:\\\n", writer_name(node), writer_name(cls));
             writer_workload_lines(file, cls->w, cls->arrival_rate, cls->arrival_rate, istack, false);
@@ -447,7 +452,7 @@ void writeWorkloadData(FILE *file, CsScenarioList *list) {
     MfHeading(file, "NODE CLASS DISK Data", true);
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
                 if (members.count(writer_top(e)) || !writer_has_io(e)) continue;
                 std::fprintf(file, "WORKLOAD:CPU=%s:CLASS=%s:DISK=%s:\\\n", writer_name(node), writer_name(cls),
@@ -459,7 +464,7 @@ void writeWorkloadData(FILE *file, CsScenarioList *list) {
     char protocol[64] = {};
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             for (CsTraffic *t = cls->traffic; t; t = t->next) {
                 if (t->packets == 0.0 && t->size == 0.0) continue;
                 LibDecodeProtocol(t->protocol, protocol);
@@ -476,7 +481,7 @@ void writeSubclassWorkloadData(FILE *file, CsScenarioList *list) {
     MfHeading(file, "Subclass Workload Data");
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) {
                 std::fprintf(file, "WORKLOAD:CPU=%s:CLASS=%s:SUBCLASS=%s:\\\n", writer_name(node), writer_name(cls),
                              writer_name(sub));
@@ -486,7 +491,7 @@ void writeSubclassWorkloadData(FILE *file, CsScenarioList *list) {
     MfHeading(file, "NODE SUBCLASS DISK Data", true);
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
                 for (CsNodeDisk *e = sub->disks; e; e = e->Next()) {
                     if (!writer_has_io(e)) continue;
@@ -498,7 +503,7 @@ void writeSubclassWorkloadData(FILE *file, CsScenarioList *list) {
     MfHeading(file, "NODE SUBCLASS SSERVER Data", true);
     for (CsNode *node = list->nodes; node; node = node->Next())
         for (CsClass *cls = node->classes; cls; cls = cls->Next()) {
-            if (cls->w.mpl <= 0.0) continue;
+            if (!writer_class_written(cls)) continue;
             for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next())
                 for (CsNodeSserver *e = sub->sservers; e; e = e->Next()) {
                     if (!writer_has_calls(e)) continue;

@@ -284,6 +284,31 @@ TEST_F(BaseFileTest, TotalsDemandsAndGeometryOfASmallFile) {
     EXPECT_NE(text.find("WIN=1:X=10:Y=20:WIDTH=0:HEIGHT=0:WIN=3:X=7:Y=0:WIDTH=0:HEIGHT=0\n"), std::string::npos);
 }
 
+// A class whose population is 0 but whose demands are kept (a class a
+// what-if emptied) comes back from its file with its disks and its
+// subclass's server calls, not with its CPU alone.
+TEST_F(BaseFileTest, AnEmptiedClassKeepsItsDemandsThroughAWriteAndARead) {
+    CsModelReset();
+    std::string text = kSmallBase;
+    const std::string full = "USERS=3.000000:MPL=1.000000:THINK=0:ARRIVAL_RATE=3.000000:CPU_TIME=4.000000";
+    text.replace(text.find(full), full.size(),
+                 "USERS=0.000000:MPL=0.000000:THINK=0:ARRIVAL_RATE=3.000000:CPU_TIME=4.000000");
+    ASSERT_NE(Read(File("emptied.base", text)), nullptr);
+    const std::string written = Write("emptied-again.base");
+    for (const char *row : {"WORKLOAD:CPU=n1:CLASS=B:DISK=d1:", "WORKLOAD:CPU=n1:CLASS=B:DISK=d2:",
+                            "WORKLOAD:CPU=n1:CLASS=B:SUBCLASS=sub1:SSERVER=n1$A:"})
+        EXPECT_NE(written.find(row), std::string::npos) << row << " lost in\n" << written;
+    FreshStore();
+    CsResetBaseReader();
+    CsScenarioList *back = Read(dir_.file("emptied-again.base"));
+    ASSERT_NE(back, nullptr);
+    CsClass *b = CsFind(CsFind(back->nodes, "n1")->classes, "B");
+    ASSERT_NE(b, nullptr);
+    CsNodeDisk *d1 = CsFind(b->disks, "d1");
+    ASSERT_NE(d1, nullptr);
+    EXPECT_DOUBLE_EQ(d1->Io()->io_visits, 2.0);
+}
+
 // A disk server named like its node (the node's own controller) keeps its
 // own window geometry, apart from the node's, through a write and a read.
 TEST_F(BaseFileTest, ADiskServerNamedLikeItsNodeKeepsItsOwnGeometry) {

@@ -250,6 +250,58 @@ TEST_F(PlannerAnswer, ThreeProcessorNodeWithOneBatchStreamIsRight) {
     }
 }
 
+// The question a planner asks of a small node: how many users before the
+// processors pass their threshold? The same node on two processors, its
+// interactive class grown from 10 users by one user a step beside the one
+// batch stream: the run stops at the population where exact MVA passes
+// 95 %, not a few users early.
+TEST_F(PlannerAnswer, TwoProcessorThresholdIsWhereExactPutsIt) {
+    std::string base = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base");
+    const auto swap = [&base](const std::string &from, const std::string &to) {
+        const std::size_t at = base.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        base.replace(at, from.size(), to);
+    };
+    swap("NCPU=3:", "NCPU=2:");
+    swap("CLASS:NAME=ONLINE:TYPE=Interactive:ATTRIBUTE=Closed:LOAD_LIMIT=0.000000:GROWTH=0.000000",
+         "CLASS:NAME=ONLINE:TYPE=Interactive:ATTRIBUTE=Closed:LOAD_LIMIT=0.000000:GROWTH=10.000000");
+    swap("USERS=34.000000:MPL=34.000000:THINK=5000.000000:ARRIVAL_RATE=1.000000:GROWTH=0.000000",
+         "USERS=10.000000:MPL=10.000000:THINK=5000.000000:ARRIVAL_RATE=1.000000:GROWTH=10.000000");
+    Write("c2.base", base);
+    const auto one = Plan({"c2.base", "-MS", "c2.pred"});
+    ASSERT_EQ(one.status, 0) << one.out << one.err;
+    const std::string report = Read("c2.pred");
+    double disk_ms[3];
+    for (int d = 0; d < 3; ++d) {
+        const std::vector<std::string> disk = Words(report, "Disk Statistics", "n1_sd" + std::to_string(d));
+        ASSERT_GE(disk.size(), 4u) << report;
+        disk_ms[d] = std::stod(disk[3]);
+    }
+    exact::Network net;
+    net.delay = {false, false, false, false};
+    net.servers = {2, 1, 1, 1};
+    net.think = {5000.0, 0.0};
+    net.demand = {{400.0, 2 * disk_ms[0], disk_ms[1], disk_ms[2]},
+                  {1200.0, 4 * disk_ms[0], 4 * disk_ms[1], 2 * disk_ms[2]}};
+    int exact_users = 0;
+    for (int users = 10; users <= 60 && exact_users == 0; ++users) {
+        net.population = {users, 1};
+        if (exact::Solve(net).utilisation[0] > 0.95) exact_users = users;
+    }
+    ASSERT_GT(exact_users, 10);
+
+    const auto run = Plan({"c2.base", "-s", "-satfile", "sat", "-maxstep", "60"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("The processor of node n1 is over its utilisation threshold"), std::string::npos)
+        << run.out << run.err;
+    double last_step = -1.0;
+    for (const DtrRow &row : ReadDtr(File("sat.csv")))
+        if (row.at("Class/Subclass") == "Total")
+            last_step = std::max(last_step, std::stod(row.count("Step") ? row.at("Step") : row.at("Percent Growth")));
+    // Step k holds 10 + k users.
+    EXPECT_NEAR(10.0 + last_step, exact_users, 1.0) << "exact passes 95 % at " << exact_users << " users";
+}
+
 // A growth run of the same node from a light load: the processor's
 // utilisation rises with every step and the run stops at the first step
 // that passes the processor's threshold, saying so.

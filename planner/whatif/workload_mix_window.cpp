@@ -139,6 +139,9 @@ void mixw_build_amount(Widget parent) {
     Widget cancel = load_tables::Button(dialog, "Cancel", WmAmountWindowCb, &mixw_tags[WM_AMOUNT_CANCEL]);
     XtVaSetValues(cancel, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 20, XmNbottomAttachment,
                   XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
+    Widget help = load_tables::Button(dialog, "Help", MxHelpWindowCb, nullptr);
+    XtVaSetValues(help, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, ok, XmNleftOffset, 20,
+                  XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
 }
 
 int mixw_abs_column(const MxTableState *s, int column) { return s->first_visible_column + column - 1; }

@@ -149,7 +149,7 @@ class HelpWalk : public pltest::PlannerWindowTest {
     }
     // The workload mix editor's window, whose Options menu distributes.
     static Widget MixWindow() { return XtNameToWidget(component[0].shell, "*Workload Mix Window"); }
-    static Widget Question() { return XtNameToWidget(pltest::MainWindow(), (std::string("*") + PL_MSG_DIALOG).c_str()); }
+    static Widget Question() { return XtNameToWidget(component[0].main_window, (std::string("*") + PL_MSG_DIALOG).c_str()); }
     static Widget Pane(int action) {
         Press(pltest::MainWindow(), action, MainActivateCb);
         return pltest::MainWindow();
@@ -346,7 +346,7 @@ TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
              Item(MixWindow(), "Distribute");
              return Widget{nullptr};
          },
-         "Move Amount", {"OptionButton"}},
+         "Move Amount"},
         {"distribute amount",
          [] {
              PressButton(XtNameToWidget(MixWindow(), "*Move Amount.OK"));

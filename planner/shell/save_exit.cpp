@@ -14,6 +14,7 @@
 #include "cs_model_files.h"
 #include "cs_session.h"
 #include "lib_message.h"
+#include "mx_lib.h"
 #include "pl_dialogs.h"
 #include "pl_shell.h"
 

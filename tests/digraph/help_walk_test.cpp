@@ -24,7 +24,7 @@ using digraphtest::GraphWindow;
 
 // Every window name of the analyzer and the shared dialogs.
 const std::set<std::string> kWindows = {
-    "Tezo Rivovav and Tezo Reduce", "Reduce Options", "Report Options", "Tezo Rivovav Report", "Tezo Reduce Report",
+    "Tezo Rivovav and Tezo Reduce", "Reduce Options", "Report Options", "Tezo Rivovav Report",
     "Work In Progress", "Vantrel Rivovav Graph", "Save Data to a CSV ASCII File", "Save Data to a JPEG File",
     "Save Data to a SYLK File", "Save Data to a XWD File", "Export graph settings...", "Print Graph",
     "Data Style", "Graph Properties", "Session Messages", "Help Widget", "File Selection", "Version",

@@ -64,7 +64,7 @@ const std::set<std::string> kWindows = {
     "Device Statistics", "Saturation Parameters", "Save configuration", "Move Amount", "Distribute Amount To",
     "Logical device", "Move Disk Load", "Disk Type Selection", "Device type selection", "CPU Type Selection",
     "Hsc Type Selection", "Adapter Type Selection", "Server Type Selection", "Brouter Type Selection",
-    "Read Multiple .merg Files",
+    "Read Multiple .merg Files", "Save Data", "Add Percentage", "Add Value", "Subtract Percentage", "Subtract Value",
 };
 
 // One window of the walk: how to open it (answering the window, or null
@@ -378,9 +378,27 @@ TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
         return Widget{nullptr};
     };
     const auto shell = [](const char *name) { return XtNameToWidget(component[0].shell, name); };
+    // The question named, answered No with the pointer.
+    const auto answer_no = [&](const char *name) {
+        Widget question = shell(name);
+        if (question) PressButton(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON));
+        mxtest::PumpUntil([&] { return !shell(name); });
+    };
     Walk({
         {"class profile editor", [&] { return toggle(MDL_CLASS_PROFILE); }, "Edit Class Profile", {"wqhTitle"}},
-        {"server load editor", [&] { return toggle(MDL_SERVER_LOAD); }, "Edit Server Load", {"eslTitle"}},
+        {"class profile's save question",
+         [] {
+             // Another node chosen with changes not yet saved.
+             staticDataChanged = 1;
+             return wqhAskSaveNode("Save Data", "Save data for node:  saturn");
+         },
+         "Save Data", {"Message"}},
+        {"server load editor",
+         [&] {
+             answer_no("*questionbox");
+             return toggle(MDL_SERVER_LOAD);
+         },
+         "Edit Server Load", {"eslTitle"}},
         {"workload mix editor", [&] { return toggle(MDL_WORKLOAD_MIX); }, "Workload Mix Window", {"message_label"}},
         {"disk load balancing",
          [&] {
@@ -405,6 +423,9 @@ TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
              return Widget{nullptr};
          },
          "User Load Table"},
+        {"user load amount",
+         [&] { return in(shell("*BalUserTable_shell"), "*addPerc_button"); },
+         "Changing the user load by an amount"},
         {"user growth",
          [&] {
              buserFileMenuCb(shell("*BalUserDialog_shell"), reinterpret_cast<XtPointer>(6), nullptr);

@@ -4,6 +4,7 @@
 #include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -305,7 +306,18 @@ TEST_F(HelpWalk, TheClassificationWindows) {
             cls(3);
         },
         {{"name definition", [] { return MxReturnDialogWidget(); }, "Name Definition", {"Selection"}}},
-        [] { XtCallCallbacks(MxReturnDialogWidget(), XmNcancelCallback, nullptr); });
+        [] {
+            // The help it shows takes input while the name is awaited.
+            Widget prompt = MxReturnDialogWidget();
+            PressButton(XmSelectionBoxGetChild(prompt, XmDIALOG_HELP_BUTTON));
+            ASSERT_TRUE(mxtest::PumpUntil(helpwalk::HelpShown));
+            Widget text = MxCreateHelpWindow(nullptr);
+            XmTextSetInsertionPosition(text, 0);
+            PressButton(text);
+            EXPECT_TRUE(mxtest::PumpUntil([text] { return XmTextGetInsertionPosition(text) > 0; }));
+            helpwalk::HideHelp();
+            XtCallCallbacks(prompt, XmNcancelCallback, nullptr);
+        });
 }
 
 TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {

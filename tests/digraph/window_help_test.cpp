@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/IntrinsicP.h>
+#include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 
@@ -169,8 +170,15 @@ void ChooseInAMissingFolder(const char *) {
     ditest::Activate(71);
     if (mxtest::PumpUntil([] { return MxFileSelectDialog() && mxtest::IsShown(MxFileSelectDialog()); }))
         mxtest::ConfirmFileSelection(MxFileSelectDialog(), "/no such folder/wqhsx_saturn_2026Dec01.zkd-1");
+    // The box waits for its answer.
+    mxtest::PumpUntil([] { return XtNameToWidget(component[0].main_window, "*MessageDialog") == nullptr; });
     LibSetMessageRouter(recording);
-    if (Widget selector = MxFileSelectDialog()) XtCallCallbacks(selector, XmNcancelCallback, nullptr);
+    // Cancel takes the selection down.
+    if (Widget selector = MxFileSelectDialog()) {
+        XRaiseWindow(XtDisplay(selector), XtWindow(ShellOf(selector)));
+        mxtest::Click(XmFileSelectionBoxGetChild(selector, XmDIALOG_CANCEL_BUTTON));
+        mxtest::PumpUntil([] { return MxFileSelectDialog() == nullptr; });
+    }
 }
 
 TEST_F(GraphWindow, HelpOfAMessageBox) {
@@ -199,7 +207,11 @@ TEST_F(GraphWindow, HelpOfAMessageBox) {
                               const int cx = help.x + help.width / 2, cy = help.y + help.height / 2;
                               EXPECT_TRUE(cx >= over.x && cx < over.x + over.width && cy >= over.y &&
                                           cy < over.y + over.height);
-                              XtCallCallbacks(box, XmNokCallback, nullptr);
+                              // OK pressed with the pointer: the box may go with it.
+                              MxUnmapWidget(nullptr, ShellOf(MxCreateHelpWindow(nullptr)), nullptr);
+                              mxtest::PumpUntil([box] { return mxtest::IsShown(box); });
+                              XRaiseWindow(XtDisplay(box), XtWindow(ShellOf(box)));
+                              mxtest::Click(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
                           });
         c.raise(c.key);
         EXPECT_TRUE(mxtest::PumpUntil([&] { return helped; }));

@@ -316,7 +316,7 @@ TEST_F(HelpWalk, TheClassificationWindows) {
             PressButton(text);
             EXPECT_TRUE(mxtest::PumpUntil([text] { return XmTextGetInsertionPosition(text) > 0; }));
             helpwalk::HideHelp();
-            XtCallCallbacks(prompt, XmNcancelCallback, nullptr);
+            PressButton(XmSelectionBoxGetChild(prompt, XmDIALOG_CANCEL_BUTTON));
         });
 }
 
@@ -576,7 +576,7 @@ TEST_F(HelpWalk, TheWindowsOfReadingMergFiles) {
                           },
                           "Type selection", {"OptionButton"}},
                      },
-                     [] { XtCallCallbacks(XtNameToWidget(MxUnknownDeviceForm(), "*Decline"), XmNactivateCallback, nullptr); });
+                     [] { PressButton(XtNameToWidget(MxUnknownDeviceForm(), "*Decline")); });
     EXPECT_EQ(MxUnknownDeviceForm(), nullptr);
 }
 

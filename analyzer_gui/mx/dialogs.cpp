@@ -407,6 +407,16 @@ void dialog_prompt_forget_cb(Widget w, XtPointer, XtPointer) {
     if (prompt_dialog_box == w) prompt_dialog_box = nullptr;
 }
 
+// The help the prompt's Help shows takes input while the prompt waits for
+// its answer: the help window joins the prompt's grab, and leaves it with
+// the prompt (removing a grab removes those added after it).
+void dialog_prompt_help_reach_cb(Widget, XtPointer, XtPointer) {
+    if (!prompt_dialog_box || !XtIsManaged(prompt_dialog_box)) return;
+    Widget shell = MxCreateHelpWindow(nullptr);
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (shell) XtAddGrab(shell, False, False);
+}
+
 }  // namespace
 
 Widget MxCreatePromptDialog(Widget parent, const char *prompt, XtPointer client_data, XtCallbackProc ok,
@@ -443,6 +453,7 @@ Widget MxCreatePromptDialog(Widget parent, const char *prompt, XtPointer client_
     Widget help_button = XmSelectionBoxGetChild(prompt_dialog_box, XmDIALOG_HELP_BUTTON);
     if (help) {
         XtAddCallback(prompt_dialog_box, XmNhelpCallback, help, nullptr);
+        XtAddCallback(prompt_dialog_box, XmNhelpCallback, dialog_prompt_help_reach_cb, nullptr);
         MxManageChild(help_button);
     } else {
         MxUnmanageWidget(help_button);

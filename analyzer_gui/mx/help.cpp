@@ -185,11 +185,19 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
     // The second I/O view is named after its node too.
     static const std::string secondary = "Secondary I/O Configuration";
     if (n.compare(0, secondary.size(), secondary) == 0) n.resize(secondary.size());
+    // A disk set's members and the unknown devices of a node are named
+    // after the set and the node.
+    for (const char *named : {"Logical device", "Device type selection"})
+        if (n.rfind(named, 0) == 0) n = named;
     // The analyzer's main window carries the version in its title; its help
     // does not depend on it. A file selection is named after what it
     // selects: its help is that of every file selection.
     if (di_full_name && di_long_name && n == di_full_name) n = di_long_name;
-    if (n.rfind("File Selection:", 0) == 0) n = "File Selection";
+    // Model Data's import mode is a window of its own under that name.
+    if (n == "File Selection: Model Data Import")
+        n = "Model Data Import";
+    else if (n.rfind("File Selection:", 0) == 0)
+        n = "File Selection";
     std::snprintf(name, room, "%s", n.c_str());
 }
 

@@ -3,6 +3,7 @@
 // model data through the import/export dialog; No leaves at once; both
 // save the session memory file and end the program. Cancel stays.
 #include <Xm/MessageB.h>
+#include <Xm/PushB.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "cs_model_files.h"
 #include "cs_session.h"
 #include "lib_message.h"
+#include "mx_lib.h"
 #include "pl_dialogs.h"
 #include "pl_shell.h"
 
@@ -71,7 +73,11 @@ void saveexit_model_data(Widget button) {
 
 void CreateMsgWindow(int flag) {
     save_config_flag = flag;
-    CreateMsgDialogBox(MsgWinCb, "Save configuration", "Save the configuration?", 0, 1);
+    Widget dialog = CreateMsgDialogBox(MsgWinCb, "Save configuration", "Save the configuration?", 0, 1);
+    // Its Help button is Cancel: help has a button of its own.
+    if (!dialog) return;
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, dialog, nullptr);
+    XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
 }
 
 void MsgWinCb(Widget w, XtPointer answer, XtPointer) {

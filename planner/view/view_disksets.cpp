@@ -365,8 +365,11 @@ Widget VwDisplayDisksetDialog(Widget parent, VwObject *object) {
                                           False, nullptr);
     Widget close = XtVaCreateManagedWidget("Close", xmPushButtonGadgetClass, cmd, XmNwidth, 100, XmNrecomputeSize,
                                            False, nullptr);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonGadgetClass, cmd, XmNwidth, 100, XmNrecomputeSize,
+                                          False, nullptr);
     XtAddCallback(find, XmNactivateCallback, dialog_find_cb, table);
     XtAddCallback(close, XmNactivateCallback, dialog_close_cb, dialog);
+    XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
     XtManageChild(dialog);
     return dialog;
 }
@@ -650,6 +653,8 @@ void VwDiskMenuLoadCb(Widget item) {
                                              nullptr);
     Widget ok = XtVaCreateManagedWidget("OK", xmPushButtonGadgetClass, buttons, nullptr);
     Widget cancel = XtVaCreateManagedWidget("Cancel", xmPushButtonGadgetClass, buttons, nullptr);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonGadgetClass, buttons, nullptr);
+    XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
     XtAddCallback(ok, XmNactivateCallback, load_ok_cb, nullptr);
     XtAddCallback(bal_list, XmNdefaultActionCallback, load_ok_cb, nullptr);
     XtAddCallback(cancel, XmNactivateCallback, load_cancel_cb, nullptr);

@@ -688,6 +688,7 @@ Widget VwCreateVTypeForm(Widget parent, Widget *form, Widget *vendor_menu, Widge
                                          XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     if (ok) XtAddCallbacks(box, XmNokCallback, ok);
     if (cancel) XtAddCallbacks(box, XmNcancelCallback, cancel);
+    XtAddCallback(box, XmNhelpCallback, MxHelpWindowCb, nullptr);
     Widget box_list = XmSelectionBoxGetChild(box, XmDIALOG_LIST);
     XtAddCallback(XmSelectionBoxGetChild(box, XmDIALOG_TEXT), XmNvalueChangedCallback, VwTypeModifyCb, box_list);
     XtUnmanageChild(XmSelectionBoxGetChild(box, XmDIALOG_APPLY_BUTTON));

@@ -529,7 +529,7 @@ void bdisk_ask_save(const char *title, const char *text, std::function<void()> t
     XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
     XtSetArg(args[1], XmNdeleteResponse, XmDO_NOTHING);
     Widget dialog = XmCreateQuestionDialog(st->shell, const_cast<char *>("savedialog"), args, 2);
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(dialog, XmNhelpCallback, MxHelpWindowCb, nullptr);
     XmString msg = XmStringCreateLocalized(const_cast<char *>(text));
     XmString yes = XmStringCreateLocalized(const_cast<char *>("Yes"));
     XmString no = XmStringCreateLocalized(const_cast<char *>("No"));

@@ -400,7 +400,7 @@ void buserAmountPromptCb(Widget w, XtPointer client, XtPointer) {
     XmString prompt = XmStringCreateLocalized(const_cast<char *>("Amount:"));
     XtVaSetValues(dialog, XmNselectionLabelString, prompt, XmNautoUnmanage, False, nullptr);
     XmStringFree(prompt);
-    XtUnmanageChild(XmSelectionBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(dialog, XmNhelpCallback, MxHelpWindowCb, nullptr);
     XtVaSetValues(XtParent(dialog), XmNtitle, titles[operation], nullptr);
     XtAddCallback(dialog, XmNokCallback, buser_prompt_ok, buser_code(operation));
     XtAddCallback(dialog, XmNcancelCallback, [](Widget d, XtPointer, XtPointer) { XtDestroyWidget(XtParent(d)); },

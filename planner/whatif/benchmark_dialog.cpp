@@ -132,6 +132,7 @@ int BringUpSaturationParamsWindow(Widget w) {
         XtSetArg(args[2], XmNautoUnmanage, False);
         p.form = XmCreateFormDialog(top, const_cast<char *>("Saturation Parameters"), args, 3);
         p.shell = XtParent(p.form);
+        XtVaSetValues(p.shell, XmNtitle, "Saturation Parameters", nullptr);
         XmString header = XmStringCreateLocalized(const_cast<char *>("Saturation Parameters"));
         Widget label = XtVaCreateManagedWidget("header", xmLabelGadgetClass, p.form, XmNlabelString, header,
                                                XmNwidth, 450, XmNheight, 30, XmNrecomputeSize, False,
@@ -141,11 +142,13 @@ int BringUpSaturationParamsWindow(Widget w) {
         XtVaCreateManagedWidget("Scrol", xmScrolledWindowWidgetClass, p.form, XmNwidth, 400, XmNheight, 150,
                                 XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, label, XmNleftAttachment,
                                 XmATTACH_FORM, XmNleftOffset, 25, nullptr);
-        int x = 10;
-        for (const char *name : {"OK", "Apply", "Cancel", "Help"}) {
-            bmark_button(p.form, name, x, nullptr, nullptr);
-            x += 110;
-        }
+        // Nothing here is edited yet: OK and Cancel put the window away,
+        // Apply does nothing, Help shows the window's topic.
+        const auto hide = [](Widget, XtPointer form, XtPointer) { XtUnmanageChild(static_cast<Widget>(form)); };
+        bmark_button(p.form, "OK", 10, hide, p.form);
+        bmark_button(p.form, "Apply", 120, nullptr, nullptr);
+        bmark_button(p.form, "Cancel", 230, hide, p.form);
+        bmark_button(p.form, "Help", 340, MxHelpWindowCb, nullptr);
     }
     XtManageChild(p.form);
     MxRaiseWin(p.shell);

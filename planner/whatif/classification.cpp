@@ -154,7 +154,7 @@ std::string cls_ask_name(Defs d) {
     prompt = ClsPrompt{};
     Widget dialog = MxCreatePromptDialog(cls_window(d).dialog,
                                          d == Defs::Classes ? "Enter Class Name: " : "Enter Subclass Name: ",
-                                         &prompt, cls_prompt_ok, cls_prompt_done, nullptr);
+                                         &prompt, cls_prompt_ok, cls_prompt_done, MxHelpWindowCb);
     if (!dialog) return {};
     // A prompt that goes away unanswered ends the wait too (the prompt is
     // kept and reused: its callback is added once).

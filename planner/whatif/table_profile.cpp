@@ -19,6 +19,7 @@
 #include "di_shared.h"
 #include "lib_message.h"
 #include "lib_settings.h"
+#include "mx_lib.h"
 #include "pl_class_tables.h"
 #include "pl_graph.h"
 #include "pl_table_state.h"
@@ -447,7 +448,7 @@ Widget wqhAskSaveNode(const char *title, const char *message) {
                   {XmNokLabelString, yes.arg()},         {XmNcancelLabelString, no.arg()},
                   {XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL}};
     Widget box = XmCreateQuestionDialog(win->shell, const_cast<char *>("questionbox"), args, XtNumber(args));
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(box, XmNhelpCallback, MxHelpWindowCb, nullptr);
     XtAddCallback(box, XmNokCallback, [](Widget, XtPointer, XtPointer) { wqhSwitchNode(1); }, nullptr);
     XtAddCallback(box, XmNcancelCallback, [](Widget, XtPointer, XtPointer) { wqhSwitchNode(0); }, nullptr);
     const Atom close = XmInternAtom(XtDisplay(box), const_cast<char *>("WM_DELETE_WINDOW"), False);

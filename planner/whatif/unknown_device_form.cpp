@@ -291,6 +291,7 @@ int MxCreateUnknownDeviceForm(const char *merg_path) {
         {"SpecifyType", "Specify Type...", unkdevSpecifyTypeCb},
         {"Append", "Append to .MERG", unkdevAppendCb},
         {"Decline", "Do not append", unkdevDeclineCb},
+        {"Help", "Help", MxHelpWindowCb},
     };
     for (const ButtonRow &b : button_rows) {
         XmString label = XmStringCreateLocalized(const_cast<char *>(b.label));

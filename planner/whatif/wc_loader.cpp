@@ -123,6 +123,10 @@ void wc_build_progress(Widget box) {
                                             XmATTACH_FORM, XmNleftOffset, 40, XmNtopAttachment, XmATTACH_WIDGET,
                                             XmNtopWidget, frame, XmNtopOffset, 10, nullptr);
     XtAddCallback(cancel, XmNactivateCallback, MsgCb, nullptr);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, form, XmNrightAttachment,
+                                          XmATTACH_FORM, XmNrightOffset, 40, XmNtopAttachment, XmATTACH_WIDGET,
+                                          XmNtopWidget, frame, XmNtopOffset, 10, nullptr);
+    XtAddCallback(help, XmNactivateCallback, MxHelpWindowCb, nullptr);
     wc_load.shell = shell;
     wc_load.form = form;
     wc_load.frame = frame;

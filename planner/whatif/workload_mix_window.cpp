@@ -115,7 +115,8 @@ void mixw_build(Widget parent) {
 void mixw_build_amount(Widget parent) {
     Widget dialog = XmCreateFormDialog(parent, const_cast<char *>("Move Amount"), nullptr, 0);
     XmString title = XmStringCreateLocalized(const_cast<char *>("Move Amount"));
-    XtVaSetValues(dialog, XmNautoUnmanage, False, XmNdialogTitle, title, XmNwidth, 250, XmNheight, 150, nullptr);
+    // Wide enough for OK, Help and Cancel side by side.
+    XtVaSetValues(dialog, XmNautoUnmanage, False, XmNdialogTitle, title, XmNwidth, 360, XmNheight, 150, nullptr);
     XmStringFree(title);
     wm_widgets[WM_AMOUNT] = dialog;
     Widget label = XtVaCreateManagedWidget("Amount", xmLabelWidgetClass, dialog, XmNleftAttachment, XmATTACH_FORM,
@@ -139,6 +140,9 @@ void mixw_build_amount(Widget parent) {
     Widget cancel = load_tables::Button(dialog, "Cancel", WmAmountWindowCb, &mixw_tags[WM_AMOUNT_CANCEL]);
     XtVaSetValues(cancel, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 20, XmNbottomAttachment,
                   XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
+    Widget help = load_tables::Button(dialog, "Help", MxHelpWindowCb, nullptr);
+    XtVaSetValues(help, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, ok, XmNleftOffset, 25,
+                  XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
 }
 
 int mixw_abs_column(const MxTableState *s, int column) { return s->first_visible_column + column - 1; }

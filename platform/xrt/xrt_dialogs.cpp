@@ -160,7 +160,10 @@ Widget MtShowStylesDialog(Widget parent, Widget graph, int group, int set) {
     XtVaGetValues(graph, group == 2 ? xrtData2 : xrtData, &data, nullptr);
     if (!data || set >= data->nsets) return nullptr;
     if (!parent) parent = graph;
-    XrtButton buttons[] = {{"Close", "Close", XrtCloseDialogCB, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
+    XrtButton buttons[] = {{"Close", "Close", XrtCloseDialogCB, nullptr},
+                           {"Help", "Help", XrtDialogHelp(), nullptr},
+                           {nullptr, nullptr, nullptr, nullptr}};
+    if (!XrtDialogHelp()) buttons[1] = {nullptr, nullptr, nullptr, nullptr};
     Widget shell = XrtCreateShell(parent, "XrtStylesDialog", "Data Style", nullptr, nullptr, buttons, 0);
     auto owned = std::make_unique<StylesDialog>();
     owned->shell = shell;

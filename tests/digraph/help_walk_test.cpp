@@ -14,6 +14,7 @@
 #include "graph_fixture.h"
 #include "help_walk.h"
 #include "mx_lib.h"
+#include "xrt_tools.h"
 #include "test_support.h"
 #include "window_fixture.h"
 
@@ -23,7 +24,7 @@ using digraphtest::GraphWindow;
 
 // Every window name of the analyzer and the shared dialogs.
 const std::set<std::string> kWindows = {
-    "Tezo Rivovav and Tezo Reduce", "Reduce Options", "Report Options", "Tezo Rivovav Report", "Tezo Reduce Report",
+    "Tezo Rivovav and Tezo Reduce", "Reduce Options", "Report Options", "Tezo Rivovav Report",
     "Work In Progress", "Vantrel Rivovav Graph", "Save Data to a CSV ASCII File", "Save Data to a JPEG File",
     "Save Data to a SYLK File", "Save Data to a XWD File", "Export graph settings...", "Print Graph",
     "Data Style", "Graph Properties", "Session Messages", "Help Widget", "File Selection", "Version",
@@ -81,6 +82,13 @@ TEST_F(GraphWindow, EveryWindowsHelpShowsItsTopic) {
              return diCurrentFileSelector();
          },
          "Saving a graph"},
+        {"data style",
+         [] {
+             Widget graph = di_graph_win.graph;
+             MtShowStylesDialog(XtParent(graph), graph, 1, 0);
+             return XtNameToWidget(XtParent(graph), "XrtStylesDialog_shell");
+         },
+         "Data Style", {"setLabel", "OptionButton"}},
         {"print dialog",
          [] {
              XtCallCallbacks(diCurrentFileSelector(), XmNcancelCallback, nullptr);
@@ -89,6 +97,15 @@ TEST_F(GraphWindow, EveryWindowsHelpShowsItsTopic) {
              return XtNameToWidget(di_graph_win.shell, "*XrtPrintDialog_shell");
          },
          "Print Graph"},
+        {"report viewer",
+         [] {
+             static vtest::TempDir dir;
+             const std::string report = dir.file("r.rpt");
+             vtest::WriteFile(report, "a report\n");
+             diDisplayTabRpt(nullptr, report.c_str(), &di_opt.start_time, &di_opt.end_time);
+             return di_win_widgets[90];
+         },
+         "The report viewer", {"tab_period", "TipLabel"}},
     });
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/IntrinsicP.h>
+#include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 
@@ -157,11 +158,40 @@ TEST_F(GraphWindow, HelpOnTheGraphWindowItsSaveDialogsAndItsPrintDialog) {
 Widget message_pick = nullptr;
 Widget MessagePicker(Widget) { return message_pick; }
 
+// A warning box as the support library shows it.
+void PopWarning(const char *key) {
+    MxPopMsgDialog(component[0].main_window, "A message", XmDIALOG_WARNING, const_cast<char *>(key));
+}
+
+// The error box of the program's own messages, raised as a user meets it:
+// a file chosen in a folder that is not there.
+void ChooseInAMissingFolder(const char *) {
+    const LibMessageRouter recording = LibSetMessageRouter(ditest::ProgramRouter());
+    ditest::Activate(71);
+    if (mxtest::PumpUntil([] { return MxFileSelectDialog() && mxtest::IsShown(MxFileSelectDialog()); }))
+        mxtest::ConfirmFileSelection(MxFileSelectDialog(), "/no such folder/wqhsx_saturn_2026Dec01.zkd-1");
+    // The box waits for its answer.
+    mxtest::PumpUntil([] { return XtNameToWidget(component[0].main_window, "*MessageDialog") == nullptr; });
+    LibSetMessageRouter(recording);
+    // Cancel takes the selection down.
+    if (Widget selector = MxFileSelectDialog()) {
+        XRaiseWindow(XtDisplay(selector), XtWindow(ShellOf(selector)));
+        mxtest::Click(XmFileSelectionBoxGetChild(selector, XmDIALOG_CANCEL_BUTTON));
+        mxtest::PumpUntil([] { return MxFileSelectDialog() == nullptr; });
+    }
+}
+
 TEST_F(GraphWindow, HelpOfAMessageBox) {
     const MxHelpPicker old = MxSetHelpPicker(MessagePicker);
-    for (const auto &[key, heading] : {std::pair{"NO_DATA_IN_INTERVAL", "No data for the period"},
-                                       std::pair{"WRITING_DATA", "Messages"}}) {
-        SCOPED_TRACE(key);
+    struct Case {
+        const char *key, *heading;
+        void (*raise)(const char *key);
+    };
+    for (const Case &c : {Case{"NO_DATA_IN_INTERVAL", "No data for the period", PopWarning},
+                          Case{"WRITING_DATA", "Messages", PopWarning},
+                          Case{"INVLD_DIR", "Unusable directory", ChooseInAMissingFolder}}) {
+        const std::string heading = c.heading;
+        SCOPED_TRACE(c.key);
         bool helped = false;
         mxtest::WhenReady([] { return XtNameToWidget(component[0].main_window, "*MessageDialog") != nullptr; },
                           [&] {
@@ -177,10 +207,14 @@ TEST_F(GraphWindow, HelpOfAMessageBox) {
                               const int cx = help.x + help.width / 2, cy = help.y + help.height / 2;
                               EXPECT_TRUE(cx >= over.x && cx < over.x + over.width && cy >= over.y &&
                                           cy < over.y + over.height);
-                              XtCallCallbacks(box, XmNokCallback, nullptr);
+                              // OK pressed with the pointer: the box may go with it.
+                              MxUnmapWidget(nullptr, ShellOf(MxCreateHelpWindow(nullptr)), nullptr);
+                              mxtest::PumpUntil([box] { return mxtest::IsShown(box); });
+                              XRaiseWindow(XtDisplay(box), XtWindow(ShellOf(box)));
+                              mxtest::Click(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
                           });
-        MxPopMsgDialog(component[0].main_window, "A message", XmDIALOG_WARNING, const_cast<char *>(key));
-        EXPECT_TRUE(helped);
+        c.raise(c.key);
+        EXPECT_TRUE(mxtest::PumpUntil([&] { return helped; }));
         MxUnmapWidget(nullptr, ShellOf(MxCreateHelpWindow(nullptr)), nullptr);
         mxtest::PumpPending();
     }

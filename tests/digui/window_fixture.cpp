@@ -39,6 +39,7 @@ namespace {
 
 bool window_opened = false;
 std::string window_error;
+LibMessageRouter window_program_router = nullptr;
 
 int window_record(void *, char *text, const char *key, int) {
     said.push_back({key ? key : "", text ? text : ""});
@@ -48,6 +49,8 @@ int window_record(void *, char *text, const char *key, int) {
 }  // namespace
 
 void ClearSaid() { said.clear(); }
+
+LibMessageRouter ProgramRouter() { return window_program_router; }
 
 bool SaidKey(const std::string &key, std::string *text) {
     for (const Said &s : said)
@@ -93,7 +96,7 @@ bool OpenWindow(std::string *error) {
     char arg0[] = "tezo_rivovav_motif";
     char *argv[] = {arg0, nullptr};
     DiOpenWindow(x.name().c_str(), 1, argv);
-    LibSetMessageRouter(window_record);
+    window_program_router = LibSetMessageRouter(window_record);
     mxtest::PumpUntil([] { return mxtest::IsShown(component[3].shell); });
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "di_window.h"
+#include "lib_message.h"
 #include "mx_fixture.h"
 
 namespace ditest {
@@ -22,6 +23,9 @@ struct Said {
 extern std::vector<Said> said;
 void ClearSaid();
 bool SaidKey(const std::string &key, std::string *text = nullptr);
+// The program's own message router (boxes for errors), which the tests'
+// recording router stands in for once the window is open.
+LibMessageRouter ProgramRouter();
 
 // ASAN_OPTIONS for the programs the tests start (see __asan_default_options).
 std::string ChildAsanOptions();

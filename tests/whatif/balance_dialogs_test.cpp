@@ -555,7 +555,16 @@ TEST_F(BalanceDisksTest, PendingMovesAskToSaveBeforeARunAndBeforeGlobalScope) {
     SelectOnly(view_.node_list, "Global Scope");
     bdiskUpdateViewCb(nullptr, nullptr, nullptr);
     mxtest::PumpPending();
-    ASSERT_NE(Anywhere("*savedialog"), nullptr);
+    Widget asking = Anywhere("*savedialog");
+    ASSERT_NE(asking, nullptr);
+    // Its Help explains the question.
+    ASSERT_TRUE(mxtest::PumpUntil([asking] { return mxtest::IsShown(asking); }));
+    XRaiseWindow(XtDisplay(asking), XtWindow(XtParent(asking)));
+    mxtest::Click(XmMessageBoxGetChild(asking, XmDIALOG_HELP_BUTTON));
+    ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(MxCreateHelpWindow(nullptr)); }));
+    char *help = MxTextGetString(MxCreateHelpWindow(nullptr));
+    EXPECT_EQ(std::string(help ? help : "").rfind(" Save Data\n", 0), 0u) << (help ? help : "");
+    XtFree(help);
     Messages().clear();
     Answer(false);
     EXPECT_TRUE(Reported("MSG_DISK_ACT_QUIT"));

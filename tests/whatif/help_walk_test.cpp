@@ -1,7 +1,10 @@
 // Help in every window of the planner.
 #include <gtest/gtest.h>
 
+#include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -32,6 +35,9 @@
 #include "pl_whatif.h"
 #include "planner_fixture.h"
 #include "test_support.h"
+#include "merg_edit.h"
+#include "workload_fixture.h"
+#include "xrt_table.h"
 
 namespace {
 
@@ -56,7 +62,10 @@ const std::set<std::string> kWindows = {
     "I/O Configuration", "Secondary I/O Configuration", "ClientServer", "SystemLibrary", "IoLibrary",
     "SecondaryIoLibrary", "Buses and Networks Selections", "Nodes Selections", "Storage Controllers Selections",
     "Bridges/Routers Selections", "Disks Selections", "Adapters Selections", "PC Groups Selections",
-    "Device Statistics",
+    "Device Statistics", "Saturation Parameters", "Save configuration", "Move Amount", "Distribute Amount To",
+    "Logical device", "Move Disk Load", "Disk Type Selection", "Device type selection", "CPU Type Selection",
+    "Hsc Type Selection", "Adapter Type Selection", "Server Type Selection", "Brouter Type Selection",
+    "Read Multiple .merg Files", "Save Data", "Add Percentage", "Add Value", "Subtract Percentage", "Subtract Value",
 };
 
 // One window of the walk: how to open it (answering the window, or null
@@ -115,6 +124,33 @@ class HelpWalk : public pltest::PlannerWindowTest {
             if (!problems.empty()) ADD_FAILURE() << problems;
         }
     }
+    // Windows that wait for their answer before the call that opened them
+    // returns: `open` makes the call, and while the first window waits,
+    // the steps are walked (the first step answers that window), then
+    // `answer` lets the call return.
+    static void WalkWhileWaiting(const std::function<void()> &open, const std::vector<Step> &steps,
+                                 const std::function<void()> &answer) {
+        ASSERT_FALSE(steps.empty());
+        Widget first = nullptr;
+        bool walked = false;
+        mxtest::WhenReady(
+            [&] {
+                if (!first) first = steps.front().open();
+                return first && mxtest::IsShown(first);
+            },
+            [&] {
+                walked = true;
+                std::vector<Step> rest = steps;
+                rest.front().open = [first] { return first; };
+                Walk(rest);
+                answer();
+            });
+        open();
+        EXPECT_TRUE(walked) << "the window did not open";
+    }
+    // The workload mix editor's window, whose Options menu distributes.
+    static Widget MixWindow() { return XtNameToWidget(component[0].shell, "*Workload Mix Window"); }
+    static Widget Question() { return XtNameToWidget(component[0].main_window, (std::string("*") + PL_MSG_DIALOG).c_str()); }
     static Widget Pane(int action) {
         Press(pltest::MainWindow(), action, MainActivateCb);
         return pltest::MainWindow();
@@ -188,7 +224,31 @@ TEST_F(HelpWalk, TheModelMenusWindows) {
          {"LabelStringForStatusOfModel", "LabelStringForAddtionalLoad"}},
         {"model customization", [] { return Model(MDL_CUSTOMIZE); }, "Model Customization"},
         {"saturation customization", [] { return Model(MDL_CUSTOMIZE_SATURATE); }, "Saturation Customization"},
+        {"model data import",
+         [] {
+             Model(MDL_IMPEXP);
+             XtCallCallbacks(impexp_widgets[IMPEXP_READ_FILE], XmNactivateCallback, nullptr);
+             return impexp_widgets[IMPEXP_DIALOG];
+         },
+         "Model Data Import"},
+        {"saturation parameters",
+         [] {
+             BringUpSaturationParamsWindow(pltest::MainWindow());
+             return mdl_param_widgets.form;
+         },
+         "Saturation Parameters"},
+        {"save question",
+         [] {
+             CreateMsgWindow(1);
+             return Question();
+         },
+         "Save configuration"},
     });
+    // Cancel stays in the planner.
+    Widget question = Question();
+    ASSERT_NE(question, nullptr);
+    PressButton(XmMessageBoxGetChild(question, XmDIALOG_HELP_BUTTON));
+    EXPECT_TRUE(mxtest::PumpUntil([] { return !Question(); }));
 }
 
 TEST_F(HelpWalk, TheClassificationWindows) {
@@ -239,6 +299,25 @@ TEST_F(HelpWalk, TheClassificationWindows) {
          "Define Subclasses"},
         {"reorder subclasses", [&] { return sub(9); }, "Reorder List"},
     });
+    // Delete with no class named asks for the name, and waits for it.
+    WalkWhileWaiting(
+        [&] {
+            type(ClassSelectionBox(), "");
+            cls(3);
+        },
+        {{"name definition", [] { return MxReturnDialogWidget(); }, "Name Definition", {"Selection"}}},
+        [] {
+            // The help it shows takes input while the name is awaited.
+            Widget prompt = MxReturnDialogWidget();
+            PressButton(XmSelectionBoxGetChild(prompt, XmDIALOG_HELP_BUTTON));
+            ASSERT_TRUE(mxtest::PumpUntil(helpwalk::HelpShown));
+            Widget text = MxCreateHelpWindow(nullptr);
+            XmTextSetInsertionPosition(text, 0);
+            PressButton(text);
+            EXPECT_TRUE(mxtest::PumpUntil([text] { return XmTextGetInsertionPosition(text) > 0; }));
+            helpwalk::HideHelp();
+            PressButton(XmSelectionBoxGetChild(prompt, XmDIALOG_CANCEL_BUTTON));
+        });
 }
 
 TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
@@ -270,7 +349,24 @@ TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
         {"class profile table", [&] { return table(2); }, "Edit Class Profile", {"wqh_node"}},
         {"workload mix table", [&] { return table(3); }, "Workload Mix", {"OptionButton"}},
         {"server load table", [&] { return table(4); }, "Edit Server Load", {"OptionButton"}},
+        {"move amount",
+         [] {
+             // A cell of the first class chosen, with transactions to move.
+             wm_table.selection_first_row = wm_table.selection_last_row = 1;
+             wm_table.selection_first_column = wm_table.selection_last_column = 1;
+             wm_table.value_columns[1][1] = 10.0;
+             Item(MixWindow(), "Distribute");
+             return Widget{nullptr};
+         },
+         "Move Amount"},
+        {"distribute amount",
+         [] {
+             PressButton(XtNameToWidget(MixWindow(), "*Move Amount.OK"));
+             return Widget{nullptr};
+         },
+         "Distribute Amount To"},
     });
+    PressButton(XtNameToWidget(MixWindow(), "*Distribute Amount To*Close"));
     // Close closes the editors, which the model's own editors open anew.
     PressButton(XtNameToWidget(WcModifyPanel(), "*Close"));
     EXPECT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(WcModifyPanel()); }));
@@ -294,9 +390,27 @@ TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
         return Widget{nullptr};
     };
     const auto shell = [](const char *name) { return XtNameToWidget(component[0].shell, name); };
+    // The question named, answered No with the pointer.
+    const auto answer_no = [&](const char *name) {
+        Widget question = shell(name);
+        if (question) PressButton(XmMessageBoxGetChild(question, XmDIALOG_CANCEL_BUTTON));
+        mxtest::PumpUntil([&] { return !shell(name); });
+    };
     Walk({
         {"class profile editor", [&] { return toggle(MDL_CLASS_PROFILE); }, "Edit Class Profile", {"wqhTitle"}},
-        {"server load editor", [&] { return toggle(MDL_SERVER_LOAD); }, "Edit Server Load", {"eslTitle"}},
+        {"class profile's save question",
+         [] {
+             // Another node chosen with changes not yet saved.
+             staticDataChanged = 1;
+             return wqhAskSaveNode("Save Data", "Save data for node:  saturn");
+         },
+         "Save Data", {"Message"}},
+        {"server load editor",
+         [&] {
+             answer_no("*questionbox");
+             return toggle(MDL_SERVER_LOAD);
+         },
+         "Edit Server Load", {"eslTitle"}},
         {"workload mix editor", [&] { return toggle(MDL_WORKLOAD_MIX); }, "Workload Mix Window", {"message_label"}},
         {"disk load balancing",
          [&] {
@@ -321,6 +435,9 @@ TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
              return Widget{nullptr};
          },
          "User Load Table"},
+        {"user load amount",
+         [&] { return in(shell("*BalUserTable_shell"), "*addPerc_button"); },
+         "Changing the user load by an amount"},
         {"user growth",
          [&] {
              buserFileMenuCb(shell("*BalUserDialog_shell"), reinterpret_cast<XtPointer>(6), nullptr);
@@ -336,14 +453,33 @@ TEST_F(HelpWalk, TheModelsEditorsAndCharts) {
 
 TEST_F(HelpWalk, TheViewsAndTheirDialogs) {
     ASSERT_TRUE(pltest::LoadSample(true));
+    // A second node, for the second I/O view.
+    vtest::AddDiskOn(vtest::AddNode("venus", 11), "venus_d0");
     VwDisplayConfiguration(cur_list);
     mxtest::PumpPending();
-    CsNode *saturn = cur_list->nodes;
+    CsNode *saturn = CsFind(cur_list->nodes, "saturn");
+    ASSERT_NE(saturn, nullptr);
     ASSERT_NE(saturn->view_object, nullptr);
-    const auto zoom = [saturn](int mode) {
+    const auto zoom_into = [](CsNode *node, int mode) {
         data.mode = mode;
         DrawLib[VW_NETWORK_VIEW].zoom_mode = mode;
-        ZoomIntoObject(saturn->view_object, VW_NETWORK_VIEW);
+        ZoomIntoObject(node->view_object, VW_NETWORK_VIEW);
+        return Widget{nullptr};
+    };
+    const auto zoom = [&](int mode) { return zoom_into(saturn, mode); };
+    // The I/O view's disks selected in order, and the disk menu's entry
+    // chosen for the last of them, as the menu posted on it does.
+    const auto disk_menu = [](std::initializer_list<const char *> disks, const char *entry) {
+        VwSelectionRemoveCb(nullptr);
+        VwObject *last = nullptr;
+        for (const char *name : disks) {
+            last = FindRecord(name, DrawLib[VW_IO_VIEW].rows.get());
+            if (!last) return Widget{nullptr};
+            VwHighlightSelection(DrawLib[VW_IO_VIEW].view_area, last);
+        }
+        master = last;
+        Widget item = XtNameToWidget(diskpopup, (std::string("*") + entry).c_str());
+        if (item) XtCallCallbacks(item, XmNactivateCallback, nullptr);
         return Widget{nullptr};
     };
     const auto area = [](int view) { return view_widgets[static_cast<std::size_t>(8 * (view - 1) + 4)]; };
@@ -361,6 +497,18 @@ TEST_F(HelpWalk, TheViewsAndTheirDialogs) {
         {"system library", [&] { return library(VW_SYSTEM_VIEW); }, "The icon library"},
         {"i/o view", [&] { return zoom(24); }, "The I/O view", {"Labelname", "Ethernetname"}},
         {"i/o library", [&] { return library(VW_IO_VIEW); }, "The icon library"},
+        {"disk set members",
+         [&] {
+             disk_menu({"saturn_sd1", "saturn_sd0"}, "Create New Diskset");
+             return disk_menu({"DS$saturn_sd0"}, "Display Members Of Diskset");
+         },
+         "Disk set members", {"Title"}},
+        {"move disk load", [&] { return disk_menu({"saturn_sd2"}, "Move diskload to another disk"); },
+         "Move Disk Load"},
+        {"disk type selection", [&] { return disk_menu({"saturn_sd2"}, "Change disk type"); }, "Type selection",
+         {"OptionButton"}},
+        {"secondary i/o view", [&] { return zoom_into(CsFind(cur_list->nodes, "venus"), 24); }, "The I/O view",
+         {"Labelname", "Ethernetname"}},
         {"node attributes", [&] { return attributes("main_cust_group1"); }, "Attribute selection"},
         {"device statistics",
          [saturn] {
@@ -375,6 +523,61 @@ TEST_F(HelpWalk, TheViewsAndTheirDialogs) {
          },
          "Hot Devices", {"hot"}},
     });
+}
+
+TEST_F(HelpWalk, TheWindowsOfReadingMergFiles) {
+    const pltest::WorkingFolder folder;
+    wctest::AddSampleClasses();
+    Pane(MAIN_WORKLOAD_PANE);
+    std::vector<std::string> names;
+    for (int i = 0; i < WC_BACKGROUND_FILES; ++i) {
+        const std::string host = "h" + std::to_string(10 + i);
+        wctest::CopySample(folder.path(), host);
+        names.push_back("/" + host + ".merg");
+    }
+    Walk({
+        {"read progress",
+         [&] {
+             Workload(102);
+             XmFileSelectionDoSearch(ReadSelectionBox(), nullptr);
+             wctest::SelectEnding(XmFileSelectionBoxGetChild(ReadSelectionBox(), XmDIALOG_LIST), names);
+             ReadActivateCb(nullptr, reinterpret_cast<XtPointer>(4), nullptr);
+             // One file read; the next waits for the loop to go idle.
+             wctest::LoopUntil([] { return nhosts >= 1 && mxtest::IsShown(WcLoadState().progress_shell); });
+             return WcLoadState().progress_shell;
+         },
+         "Read Multiple .merg Files", {"path"}},
+    });
+    EXPECT_TRUE(wctest::LoopUntil([] { return !WcLoadState().running; }));
+    EXPECT_EQ(nhosts, WC_BACKGROUND_FILES);
+
+    // A MERG file with a disk of no known model: the form waits until it
+    // is answered.
+    const std::string path = folder.path() + "/saturn.merg";
+    vtest::WriteFile(path, wtest::SampleWithOneUnknownDisk(vtest::ReadFile(vtest::SampleMerg())));
+    config_desc_exists = 0;
+    ASSERT_EQ(CsReadCdm(path.c_str(), 0), 1);
+    WalkWhileWaiting([&] { MxCreateUnknownDeviceForm(path.c_str()); },
+                     {
+                         {"unknown devices", [] { return MxUnknownDeviceForm(); }, "Device type selection",
+                          {"message_area"}},
+                         {"device type",
+                          [] {
+                              // The disk's row chosen, then Specify Type.
+                              Widget table = XtNameToWidget(MxUnknownDeviceForm(), "*DeviceList");
+                              XrtTblSelectRange(table, {1, 0, 1, 3}, true);
+                              XrtTblCallbackStruct cbs{};
+                              cbs.reason = XRTTBL_REASON_SELECT_END;
+                              cbs.row = 1;
+                              cbs.doit = True;
+                              XtCallCallbacks(table, xrtTblSelectCallback, &cbs);
+                              PressButton(XtNameToWidget(MxUnknownDeviceForm(), "*SpecifyType"));
+                              return Widget{nullptr};
+                          },
+                          "Type selection", {"OptionButton"}},
+                     },
+                     [] { PressButton(XtNameToWidget(MxUnknownDeviceForm(), "*Decline")); });
+    EXPECT_EQ(MxUnknownDeviceForm(), nullptr);
 }
 
 }  // namespace

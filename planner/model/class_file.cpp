@@ -114,7 +114,9 @@ bool cls_apply(const std::string &arguments, int n, const CsNode *node) {
 }  // namespace
 
 int CsWriteCls(const char *path, int /*unused*/) {
-    if (!path || !node_ptr) return 0;
+    // Without a name there is no file: never a hidden ".clas" in the folder
+    // the program runs in.
+    if (!path || !*path || !node_ptr) return 0;
     std::string target = path;
     if (!cls_ends_with(target, ".clas")) target += ".clas";
     CsNode *node = node_ptr;

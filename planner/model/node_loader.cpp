@@ -180,7 +180,9 @@ int CsReclassify(CsNode *node) {
     CsTransient(target);
     LibCalcWandOutput(measured, target);
     CsCalibrateDiskServ(nullptr, measured);
-    if (nevu_fname.empty()) {
+    // A node that was not read from a MERG file of this session has no class
+    // file to keep up to date.
+    if (nevu_fname.empty() && !CsNodeEntry(clas_list, target->number).empty()) {
         const std::string &clas = CsNodeEntry(clas_list, target->number);
         CsNode *saved = node_ptr;
         node_ptr = target;

@@ -333,6 +333,7 @@ TEST_F(TableEditorsTest, UserGrowthWindowEditsTypesAndValues) {
 // ---------------------------------------------------------- assigned class
 
 TEST_F(TableEditorsTest, AssignedClassWindowEditsTransactionsAndClasses) {
+    const pltest::WorkingFolder folder;
     ASSERT_EQ(Open(createEacTable), 1);
     EXPECT_TRUE(Reported("EDIT_ASGN_CLS"));
     Widget table = Table("eacTable");
@@ -420,6 +421,10 @@ TEST_F(TableEditorsTest, AssignedClassWindowEditsTransactionsAndClasses) {
     EXPECT_TRUE(Reported("MSG_TRANS_CHANGE", "alice (1) transactions changed from 10 to 0"));
     EXPECT_TRUE(Reported("MSG_USER_CHANGE", "carol (3) moved from class A to class B"));
     EXPECT_TRUE(Reported("RECLASS"));
+    // The nodes were built here, not read from MERG files of the session:
+    // there is no class file of theirs to rewrite, and no nameless one is
+    // left in the folder the program runs in.
+    EXPECT_FALSE(vtest::FileExists(folder.path() + "/.clas"));
     EXPECT_EQ(CsConfigModified(), 1);
     EXPECT_DOUBLE_EQ(cdm_procs[2].transactions, 3.0);
     EXPECT_TRUE(eacSaveRec.title.empty());

@@ -252,22 +252,6 @@ void ZkdReader::Reset() {
     lastMapIndex_ = nullptr;
 }
 
-double ZkdReader::RateInterval() const {
-    if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
-    return Interval();
-}
-
-double ZkdReader::StepInterval() const {
-    if (basic_.interval > 0) return basic_.interval;
-    return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
-}
-
-double ZkdReader::Interval() const {
-    const double spacing = StepInterval();
-    if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
-    return spacing;
-}
-
 int ZkdReader::FindRow(int type) {
     if (type < 0 || type >= kRowCacheTypes) return zkdProcDataFindListRecItem(set_, type);
     if (rowCacheSet_ != set_) {

@@ -240,10 +240,18 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
 std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
     std::vector<const ZkdCtxProc *> records;
     std::vector<std::int32_t> pids;
+    // Ids that only rise or only fall along the list (as the collector lists
+    // processes) cannot repeat: no sort is needed to tell.
+    bool rising = true, falling = true;
     for (const ZkdCtxProc *r = list; r; r = r->next) {
+        if (!pids.empty()) {
+            rising = rising && r->pid > pids.back();
+            falling = falling && r->pid < pids.back();
+        }
         records.push_back(r);
         pids.push_back(r->pid);
     }
+    if (rising || falling) return records;
     std::sort(pids.begin(), pids.end());
     std::vector<std::int32_t> repeated;
     for (std::size_t i = 1; i < pids.size(); ++i)

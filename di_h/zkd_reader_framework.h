@@ -369,7 +369,11 @@ class ZkdReader {
     void CloseDump();
     // A data record of the open file: its kind joins the dump's, whether
     // the window takes it or not (the dumps before the window count too).
-    void NoteDumpKind(int type);
+    // The head records of a file come before its first interval record.
+    // Records of a kind come in runs: a run is one entry.
+    void NoteDumpKind(int type) {
+        if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
+    }
     // What a window read changes in the reader before it reaches its
     // records' store: kept at its start, so that the window can be read
     // again up to a place (the cut last dump) as if for the first time.

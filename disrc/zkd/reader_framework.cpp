@@ -430,12 +430,6 @@ bool ZkdReader::DumpComplete() {
            std::includes(dumpKinds_.begin(), dumpKinds_.end(), fileKinds_.begin(), fileKinds_.end());
 }
 
-void ZkdReader::NoteDumpKind(int type) {
-    // The head records of a file come before its first interval record.
-    // Records of a kind come in runs: a run is one entry.
-    if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
-}
-
 void ZkdReader::CloseDump() {
     if (dumpKinds_.empty()) return;   // the interval record alone is not a dump
     std::sort(dumpKinds_.begin(), dumpKinds_.end());

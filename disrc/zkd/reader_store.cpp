@@ -384,7 +384,11 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
 bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
                              int *kept) {
     if (!inPlace_.index) return false;
-    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
+    // A kind of record is mostly stored through one map: its first plan.
+    const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
+    const TypeIndex::InPlacePlan *plan = nullptr;
+    if (fields == inPlace_.fields)
+        plan = !plans.empty() && plans.front().map == map ? &plans.front() : &PlanOf(*inPlace_.index, map);
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.

@@ -6,6 +6,7 @@
 // window reads, interval stepping, result codes and messages.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 
 class ZkdReader;
 struct ZkdFieldMap;
+struct ZkdStoreRun;
 
 // ---- Store engine ------------------------------------------------------------
 
@@ -202,10 +204,17 @@ class ZkdReader {
     // spacing of its interval record from the one before, or the configured
     // interval when that spacing is within 1 % of it (a collector's dumps
     // drift, the rates and counts follow the dump times).
-    double Interval() const;
+    double Interval() const {
+        const double spacing = StepInterval();
+        if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
+        return spacing;
+    }
     // What per-second rates divide by: the configured interval of the file
     // read last in basic mode where the traits say so, else Interval().
-    double RateInterval() const;
+    double RateInterval() const {
+        if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
+        return Interval();
+    }
     // The field table the reader decodes records of `type` with in a file
     // of the collector version `version` (the table set the version
     // selects; the initial set for a text no rule matches, or for null), and
@@ -278,10 +287,25 @@ class ZkdReader {
                 Slot slot;
                 StoreStep step;
             };
+            // An op as the store runs it: a routine made for its code,
+            // width and conversions, one for each byte order, and what it
+            // reads of the op. Special and generic stores are handed the
+            // op itself (ops[op]).
+            struct Fast {
+                using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, ZkdStoreRun &run);
+                Run run[2];           // by ZkdByteOrder
+                std::uint32_t skip;
+                std::uint32_t offset;
+                std::int32_t scale;
+                std::uint32_t op;
+                ZkdSpecialFn special;   // a special row's routine
+                std::int32_t id;        // and its field
+            };
             const ZkdFieldMap *map = nullptr;
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
+            std::vector<Fast> fast;   // ops in the same order
         };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;
@@ -309,8 +333,8 @@ class ZkdReader {
     // from the record.
     static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
-    template <ZkdByteOrder Order>
     void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
+    friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
     // (while both stay, so do the field tables, as for TypeIndex).
@@ -327,7 +351,10 @@ class ZkdReader {
     int KeepInterval(const prm_info &field);
     // The spacing of the last two interval records (the configured interval
     // before there are two): what the windows move on by.
-    double StepInterval() const;
+    double StepInterval() const {
+        if (basic_.interval > 0) return basic_.interval;
+        return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
+    }
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
     // The first version rule that matches the text; null when none does.
@@ -342,7 +369,11 @@ class ZkdReader {
     void CloseDump();
     // A data record of the open file: its kind joins the dump's, whether
     // the window takes it or not (the dumps before the window count too).
-    void NoteDumpKind(int type);
+    // The head records of a file come before its first interval record.
+    // Records of a kind come in runs: a run is one entry.
+    void NoteDumpKind(int type) {
+        if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
+    }
     // What a window read changes in the reader before it reaches its
     // records' store: kept at its start, so that the window can be read
     // again up to a place (the cut last dump) as if for the first time.

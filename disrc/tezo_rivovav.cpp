@@ -5,9 +5,12 @@
 #include "di_driver.h"
 #include "di_readers.h"
 #include "di_reports.h"
+#include "lib_memory.h"
 #include "mwa_convert.h"
 
 int main(int argc, char **argv) {
+    // A busy day's reduction holds a few MiB of process and per-disk records.
+    LibReserveHeap(std::size_t{16} << 20);
     DiRegisterReaders();
     DiRegisterReports();
     DiRegisterMwa();

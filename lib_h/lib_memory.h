@@ -17,6 +17,14 @@ void *LibValloc(std::size_t size);
 // reports "NOREALLOC" and ends the program with status 1.
 void *LibVrealloc(void *block, std::size_t new_size, std::size_t old_size);
 
+// For a batch program that builds megabytes of small records: grows the heap
+// by `bytes` at once, asks for that stretch to be backed by huge pages where
+// the system gives them on request, and keeps freed memory in the heap
+// rather than giving it back. The pages are still made only where touched,
+// but one fault then makes 2 MiB instead of 4 KiB. Nothing under the
+// sanitizers or on other C libraries.
+void LibReserveHeap(std::size_t bytes);
+
 // Multiplies sizes and element counts; an overflow ends the program as an
 // allocation failure would.
 std::size_t LibCheckedMul(std::size_t a, std::size_t b);

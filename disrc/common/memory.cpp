@@ -4,6 +4,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+
 #include "lib_message.h"
 #include "lib_wholefile.h"
 
@@ -23,7 +28,45 @@ std::uint64_t *vstr_head(const char *handle) {
     return reinterpret_cast<std::uint64_t *>(const_cast<char *>(handle) - kVStrHead);
 }
 
+// Blocks up to a few MiB come from the heap, which is grown by `bytes`
+// through one block taken and given back; freed memory stays.
+[[maybe_unused]] void memory_reserve_heap(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    constexpr std::size_t kLimit = std::size_t{1} << 30;
+    if (bytes < kHuge || bytes > kLimit) return;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes + kHuge));
+    void *block = std::malloc(bytes);
+    if (block) {
+        // The whole huge pages of the stretch.
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t to = (at + bytes) & ~(kHuge - 1);
+        if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+        std::free(block);
+    }
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#else
+    (void)bytes;
+#endif
+}
+
 }  // namespace
+
+void LibReserveHeap(std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    (void)bytes;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    (void)bytes;
+#else
+    memory_reserve_heap(bytes);
+#endif
+#else
+    memory_reserve_heap(bytes);
+#endif
+}
 
 LibExitHook LibSetExitHook(LibExitHook hook) {
     LibExitHook old = exit_hook;

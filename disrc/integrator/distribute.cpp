@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "di_reduce.h"
+#include "distribute_columns.h"
 #include "lib_memory.h"
 #include "reduce_steps.h"
 
@@ -254,27 +255,15 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
     }
 }
 
-// The same for a process whose record i lies on column i: the same
-// operations in the same order for each record, over arrays only, which
-// the compiler runs several records at a time.
-void dist_interval_to_columns(const DistProcessInterval &process, std::size_t n,
-                              const double *__restrict io_fraction, const double *__restrict read_fraction,
-                              const double *__restrict write_fraction, const double *__restrict disk_xfer_size,
-                              double *__restrict disk_pf_io, double *__restrict pf_ios, double *__restrict xfer_sizes,
-                              double *__restrict int_reads, double *__restrict reads, double *__restrict writes) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = process.pf * io_fraction[i];
-        const double pf_io = pf_ios[i] + x;
-        pf_ios[i] = pf_io;
-        disk_pf_io[i] += x;
-        const double kept = xfer_sizes[i];
-        const double fresh = disk_xfer_size[i];
-        xfer_sizes[i] = pf_io > 0 ? fresh : kept;
-        const double r = process.reads * read_fraction[i];
-        int_reads[i] = r;
-        reads[i] += r;
-        writes[i] += r + process.writes * write_fraction[i];
-    }
+// The share-out over the columns for this processor: AVX2 where it has it.
+DistColumnShare dist_column_share() {
+    static const DistColumnShare chosen = [] {
+#if defined(__x86_64__) || defined(__i386__)
+        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && __builtin_cpu_supports("avx2")) return avx2;
+#endif
+        return &dist_columns_share;
+    }();
+    return chosen;
 }
 
 // Shares a process's interval figures to its per-disk records, through the
@@ -289,9 +278,11 @@ void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
         return;
     }
     DistDiskColumns &c = *columns;
-    dist_interval_to_columns(figures, kept.disk.size(), c.io_fraction.data(), c.read_fraction.data(),
-                             c.write_fraction.data(), c.xfer_size.data(), c.pf_io.data(), kept.pf_io.data(),
-                             kept.xfer_size.data(), kept.int_reads.data(), kept.reads.data(), kept.writes.data());
+    const DistColumnArrays arrays{c.io_fraction.data(),    c.read_fraction.data(), c.write_fraction.data(),
+                                  c.xfer_size.data(),      c.pf_io.data(),         kept.pf_io.data(),
+                                  kept.xfer_size.data(),   kept.int_reads.data(),  kept.reads.data(),
+                                  kept.writes.data()};
+    dist_column_share()(figures.pf, figures.reads, figures.writes, kept.disk.size(), arrays);
 }
 
 int dist_calc_disk_bytes(Tnode *node, void *arg) {

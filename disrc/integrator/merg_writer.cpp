@@ -3,8 +3,9 @@
 // line each ("\" at a line end continues it); declarations (type 21) name the
 // field identifiers that every record type carries, in order.
 //
-// The file is built in memory and written through a temporary file in the
-// same directory that replaces the target only when every byte was written.
+// The file is written through a temporary file in the same directory that
+// replaces the target only when every byte was written; the text goes to it
+// in pieces of about 64 KiB as it is made.
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -51,6 +52,22 @@ class MergOut {
     void Raw(const char *text) { text_ += text; }
     void Raw(const std::string &text) { text_ += text; }
     const std::string &str() const { return text_; }
+    // From here on the text goes to `file` (already open) in pieces, as it
+    // passes a piece's length at the end of a record.
+    void SendTo(LibWholeFile &file) {
+        sink_ = &file;
+        text_.reserve(2 * kPiece);
+        Spill();
+    }
+    void Spill() {
+        if (sink_ && text_.size() >= kPiece) Flush();
+    }
+    // Writes what is held to the file; false when the write failed.
+    bool Flush() {
+        const bool ok = !sink_ || sink_->Write(text_);
+        if (sink_) text_.clear();
+        return ok;
+    }
 
   private:
     template <typename... A>
@@ -60,7 +77,9 @@ class MergOut {
         text_.append(buffer, made.ptr);
     }
 
+    static constexpr std::size_t kPiece = 64 * 1024;
     std::string text_;
+    LibWholeFile *sink_ = nullptr;
 };
 
 void merg_declare(MergOut &out, int type, const std::vector<int> &ids) {
@@ -140,6 +159,7 @@ void merg_record(MergOut &out, const MergLayout &layout, const void *record, Mer
         }
     }
     out.Raw("\n");
+    out.Spill();
 }
 
 const MergLayout &merg_layout(int type, bool vms = false) { return *MergLayoutOf(type, vms); }
@@ -324,7 +344,12 @@ int WriteAscMerg(DiCmdLine *request) {
     merg_fid_rec.image_flag = (request->flags & DI_FLAG_IMAGE) ? 1 : 0;
     if (!vms && merg_fid_rec.elapsed <= 0) merg_fid_rec.elapsed = merg_fid_rec.period_end - merg_fid_rec.period_start;
 
+    // A file that cannot be made still has its text built (which numbers
+    // the disks), as when it is written.
+    LibWholeFile file;
+    const bool opened = file.Open(name);
     MergOut out;
+    if (opened) out.SendTo(file);
     out.Add("%d~%d~%d~", MERG_HEADER_TYPE, MERG_FORMAT_MAJOR, MERG_FORMAT_MINOR);
     out.Raw(DiMergText(merg_host_rec.node_name));
     out.Raw("\n");
@@ -345,11 +370,14 @@ int WriteAscMerg(DiCmdLine *request) {
     MergProcessWriter processes{&out, MergLayoutOf(8, vms)};
     BtreeTraverse(&root, ascWriteMergPerProcess, &processes);
 
-    int error = 0;
-    bool opened = false;
-    if (!LibWriteWholeFile(name, out.str(), LibWholeFile::kUmaskMode, &error, &opened)) {
-        if (opened) LibMessage("DI_WRITE_FAILED", name, std::strerror(error));
-        else LibMessage("NOOPEN", name);
+    if (!opened) {
+        LibMessage("NOOPEN", name);
+        return 0;
+    }
+    if (!out.Flush() || !file.Commit()) {
+        const int error = file.error();
+        file.Discard();
+        LibMessage("DI_WRITE_FAILED", name, std::strerror(error));
         return 0;
     }
     if (!request->gui_mode) LibMessage("WRITING_DATA", "MERG data", name);

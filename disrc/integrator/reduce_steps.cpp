@@ -238,12 +238,23 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
 }
 
 std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
-    std::vector<const ZkdCtxProc *> records;
-    std::vector<std::int32_t> pids;
-    for (const ZkdCtxProc *r = list; r; r = r->next) {
-        records.push_back(r);
-        pids.push_back(r->pid);
+    // Ids that only rise or only fall along the list (as the collector lists
+    // processes) cannot repeat: no sort is needed to tell.
+    std::size_t count = 0;
+    bool rising = true, falling = true;
+    for (const ZkdCtxProc *r = list, *before = nullptr; r; before = r, r = r->next, ++count) {
+        if (before) {
+            rising = rising && r->pid > before->pid;
+            falling = falling && r->pid < before->pid;
+        }
     }
+    std::vector<const ZkdCtxProc *> records;
+    records.reserve(count);
+    for (const ZkdCtxProc *r = list; r; r = r->next) records.push_back(r);
+    if (rising || falling) return records;
+    std::vector<std::int32_t> pids;
+    pids.reserve(count);
+    for (const ZkdCtxProc *r : records) pids.push_back(r->pid);
     std::sort(pids.begin(), pids.end());
     std::vector<std::int32_t> repeated;
     for (std::size_t i = 1; i < pids.size(); ++i)

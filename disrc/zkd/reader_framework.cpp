@@ -252,22 +252,6 @@ void ZkdReader::Reset() {
     lastMapIndex_ = nullptr;
 }
 
-double ZkdReader::RateInterval() const {
-    if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
-    return Interval();
-}
-
-double ZkdReader::StepInterval() const {
-    if (basic_.interval > 0) return basic_.interval;
-    return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
-}
-
-double ZkdReader::Interval() const {
-    const double spacing = StepInterval();
-    if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
-    return spacing;
-}
-
 int ZkdReader::FindRow(int type) {
     if (type < 0 || type >= kRowCacheTypes) return zkdProcDataFindListRecItem(set_, type);
     if (rowCacheSet_ != set_) {
@@ -444,12 +428,6 @@ bool ZkdReader::DumpComplete() {
     dumpKinds_.erase(std::unique(dumpKinds_.begin(), dumpKinds_.end()), dumpKinds_.end());
     return !fileKindsKnown_ ||
            std::includes(dumpKinds_.begin(), dumpKinds_.end(), fileKinds_.begin(), fileKinds_.end());
-}
-
-void ZkdReader::NoteDumpKind(int type) {
-    // The head records of a file come before its first interval record.
-    // Records of a kind come in runs: a run is one entry.
-    if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
 }
 
 void ZkdReader::CloseDump() {

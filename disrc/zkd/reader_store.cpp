@@ -1,6 +1,8 @@
 // The store engine: puts the decoded fields of a record into a context record
 // by a field map.
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "zkd_reader_framework.h"
 
@@ -180,6 +182,143 @@ std::uint8_t store_real_flags(const ZkdReader::StoreStep &step, std::int32_t sca
 
 }  // namespace
 
+// What the ops of one record's store share, and the ops' routines: each
+// converts as store_value does, step by step, with the steps its op takes
+// chosen when the plan is made.
+struct ZkdStoreRun {
+    using Plan = ZkdReader::TypeIndex::InPlacePlan;
+    using Fast = Plan::Fast;
+
+    ZkdReader &reader;
+    ZkdStoreEnv &env;
+    const Plan &plan;
+    unsigned char *base;
+    double rate;   // what rates divide by
+    bool nanos;    // the file keeps times in nanoseconds
+
+    template <ZkdByteOrder Order, std::uint32_t Width>
+    static std::int64_t Load(const unsigned char *p) {
+        if constexpr (Width == 4) return static_cast<std::int32_t>(ZkdLoad32(p, Order));
+        else return static_cast<std::int64_t>(ZkdLoad64(p, Order));
+    }
+
+    // A number stored as a real: an int32 read signed, an int64 unsigned.
+    template <ZkdByteOrder Order, std::uint32_t Width, std::uint8_t Flags>
+    static const unsigned char *Real(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        const std::int64_t raw = Load<Order, Width>(p);
+        double v = Width == 4 ? static_cast<double>(raw) : static_cast<double>(static_cast<std::uint64_t>(raw));
+        if constexpr ((Flags & kRealInterval) != 0) v /= run.rate;
+        if constexpr ((Flags & kRealNano) != 0)
+            if (run.nanos) v /= 1e9;
+        if constexpr ((Flags & kRealScaled) != 0) v /= f.scale;
+        if constexpr ((Flags & kRealHundredth) != 0) v /= 100;
+        if constexpr ((Flags & kRealNotNegative) != 0)
+            if (v < 0) v = 0;
+        if constexpr ((Flags & kRealFloat) != 0) store_put(run.base + f.offset, static_cast<float>(v));
+        else store_put(run.base + f.offset, v);
+        return p + Width;
+    }
+
+    template <ZkdByteOrder Order, bool Scaled>
+    static const unsigned char *Int4(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        auto v = static_cast<std::int32_t>(Load<Order, 4>(p));
+        if constexpr (Scaled) v /= f.scale;
+        store_put(run.base + f.offset, v);
+        return p + 4;
+    }
+
+    template <ZkdByteOrder Order, std::uint32_t Width, bool Scaled>
+    static const unsigned char *Unsigned(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        auto v = static_cast<std::uint64_t>(Load<Order, Width>(p));
+        if constexpr (Scaled) v /= static_cast<std::uint64_t>(f.scale);
+        store_put(run.base + f.offset, v);
+        return p + Width;
+    }
+
+    static const unsigned char *Text(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        const std::size_t n = p[0];
+        char *buffer;
+        std::memcpy(&buffer, run.base + f.offset, sizeof buffer);
+        zkdCopyCtxText(buffer, reinterpret_cast<const char *>(p + 1), n);
+        return p + 1 + n;
+    }
+
+    static const unsigned char *SkipText(const Fast &, const unsigned char *p, ZkdStoreRun &) {
+        return p + 1 + std::size_t{p[0]};
+    }
+
+    // A special row's number: the field as decoding gives it, handed to the
+    // row's routine.
+    template <ZkdByteOrder Order, std::uint32_t Width>
+    static const unsigned char *Special(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        prm_info field = ZkdPrm(f.id, static_cast<std::int32_t>(Width));
+        field.scale = f.scale;
+        field.length = static_cast<std::int32_t>(Width);
+        field.present = 1;
+        field.value = Load<Order, Width>(p);
+        f.special(run.env, run.base, field);
+        return p + Width;
+    }
+
+    // A special row of a text, or a pair of width and target without a
+    // routine of its own: the field as decoding gives it.
+    template <ZkdByteOrder Order>
+    static const unsigned char *Slow(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        const Plan::Op &op = run.plan.ops[f.op];
+        const std::uint32_t size = op.slot.size;
+        StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
+        if (size == 1) {
+            v.text = reinterpret_cast<const char *>(p + 1);
+            v.textLength = p[0];
+            p += 1 + v.textLength;
+        } else {
+            v.value = size == 4 ? std::int64_t{static_cast<std::int32_t>(ZkdLoad32(p, Order))}
+                                : static_cast<std::int64_t>(ZkdLoad64(p, Order));
+            p += size;
+        }
+        if (op.code == kStoreGeneric) {
+            store_value(run.base, op.step, v, run.rate, run.nanos);
+            return p;
+        }
+        prm_info field = ZkdPrm(run.reader.inPlace_.fields[op.slot.row].id, v.elementSize);
+        field.scale = v.scale;
+        field.length = static_cast<std::int32_t>(size == 1 ? 1 + v.textLength : size);
+        field.present = 1;
+        field.value = v.value;
+        field.text = v.text;
+        field.textLength = static_cast<std::int32_t>(v.textLength);
+        op.step.special(run.env, run.base, field);
+        return p;
+    }
+
+    template <ZkdByteOrder Order, std::uint32_t Width, std::size_t... Flags>
+    static constexpr std::array<Fast::Run, sizeof...(Flags)> RealTable(std::index_sequence<Flags...>) {
+        return {&Real<Order, Width, static_cast<std::uint8_t>(Flags)>...};
+    }
+
+    // The routine of an op for a byte order.
+    template <ZkdByteOrder Order>
+    static Fast::Run Pick(const Plan::Op &op) {
+        static constexpr auto real4 = RealTable<Order, 4>(std::make_index_sequence<64>());
+        static constexpr auto real8 = RealTable<Order, 8>(std::make_index_sequence<64>());
+        const bool scaled = (op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1;
+        switch (op.code) {
+        case kStoreSkipText: return &SkipText;
+        case kStoreText: return &Text;
+        case kStoreReal4: return real4[op.flags & 63];
+        case kStoreReal8: return real8[op.flags & 63];
+        case kStoreInt4: return scaled ? &Int4<Order, true> : &Int4<Order, false>;
+        case kStoreUnsigned4: return scaled ? &Unsigned<Order, 4, true> : &Unsigned<Order, 4, false>;
+        case kStoreUnsigned8: return scaled ? &Unsigned<Order, 8, true> : &Unsigned<Order, 8, false>;
+        case kStoreSpecial:
+            if (op.slot.size == 4) return &Special<Order, 4>;
+            if (op.slot.size == 8) return &Special<Order, 8>;
+            return &Slow<Order>;
+        default: return &Slow<Order>;
+        }
+    }
+};
+
 const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map) {
     for (const TypeIndex::InPlacePlan &plan : index.plans)
         if (plan.map == map) return plan;
@@ -218,102 +357,38 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     }
     // Texts after the last mapped field need not be passed.
     while (!plan.ops.empty() && plan.ops.back().code == kStoreSkipText) plan.ops.pop_back();
+    for (std::size_t i = 0; i < plan.ops.size(); ++i) {
+        const TypeIndex::InPlacePlan::Op &op = plan.ops[i];
+        TypeIndex::InPlacePlan::Fast fast{};
+        fast.run[ZKD_BIG_ENDIAN] = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op);
+        fast.run[ZKD_LITTLE_ENDIAN] = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op);
+        fast.skip = op.skip;
+        fast.offset = op.step.offset;
+        fast.scale = op.slot.scale;
+        fast.op = static_cast<std::uint32_t>(i);
+        fast.special = op.step.special;
+        fast.id = index.fields[op.slot.row].id;
+        plan.fast.push_back(fast);
+    }
     index.plans.push_back(std::move(plan));
     return index.plans.back();
 }
 
-template <ZkdByteOrder Order>
 void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
-    const double rate = RateInterval();
-    const bool nanos = NanosecondTimes();
+    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes()};
+    const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
     const unsigned char *p = inPlace_.body;
-    auto *const base = static_cast<unsigned char *>(record);
-    // Each code knows its field's width; the special and generic ones read
-    // any field as decoding does.
-    auto load32 = [&p] {
-        const auto v = static_cast<std::int32_t>(ZkdLoad32(p, Order));
-        p += 4;
-        return v;
-    };
-    auto load64 = [&p] {
-        const auto v = static_cast<std::int64_t>(ZkdLoad64(p, Order));
-        p += 8;
-        return v;
-    };
-    auto real = [&](const TypeIndex::InPlacePlan::Op &op, double v) {
-        // As store_value converts it, step by step.
-        const std::uint8_t flags = op.flags;
-        if (flags & kRealInterval) v /= rate;
-        if ((flags & kRealNano) && nanos) v /= 1e9;
-        if (flags & kRealScaled) v /= op.slot.scale;
-        if (flags & kRealHundredth) v /= 100;
-        if ((flags & kRealNotNegative) && v < 0) v = 0;
-        unsigned char *at = base + op.step.offset;
-        if (flags & kRealFloat) store_put(at, static_cast<float>(v));
-        else store_put(at, v);
-    };
-    for (const TypeIndex::InPlacePlan::Op &op : plan.ops) {
-        p += op.skip;
-        switch (op.code) {
-        case kStoreSkipText: p += 1 + std::size_t{p[0]}; break;
-        case kStoreText: {
-            const std::size_t n = p[0];
-            char *buffer;
-            std::memcpy(&buffer, base + op.step.offset, sizeof buffer);
-            zkdCopyCtxText(buffer, reinterpret_cast<const char *>(p + 1), n);
-            p += 1 + n;
-            break;
-        }
-        case kStoreReal4: real(op, static_cast<double>(load32())); break;
-        case kStoreReal8: real(op, static_cast<double>(static_cast<std::uint64_t>(load64()))); break;
-        case kStoreInt4: {
-            std::int32_t v = load32();
-            if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= op.slot.scale;
-            store_put(base + op.step.offset, v);
-            break;
-        }
-        case kStoreUnsigned4:
-        case kStoreUnsigned8: {
-            auto v = static_cast<std::uint64_t>(op.code == kStoreUnsigned4 ? std::int64_t{load32()} : load64());
-            if ((op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1) v /= static_cast<std::uint64_t>(op.slot.scale);
-            store_put(base + op.step.offset, v);
-            break;
-        }
-        default: {
-            const std::uint32_t size = op.slot.size;
-            StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
-            if (size == 1) {
-                v.text = reinterpret_cast<const char *>(p + 1);
-                v.textLength = p[0];
-                p += 1 + v.textLength;
-            } else {
-                v.value = size == 4 ? std::int64_t{static_cast<std::int32_t>(ZkdLoad32(p, Order))}
-                                    : static_cast<std::int64_t>(ZkdLoad64(p, Order));
-                p += size;
-            }
-            if (op.code == kStoreGeneric) {
-                store_value(record, op.step, v, rate, nanos);
-                break;
-            }
-            // A special row: the field as a field table holds it after decoding.
-            prm_info f = ZkdPrm(inPlace_.fields[op.slot.row].id, v.elementSize);
-            f.scale = v.scale;
-            f.length = static_cast<std::int32_t>(size == 1 ? 1 + v.textLength : size);
-            f.present = 1;
-            f.value = v.value;
-            f.text = v.text;
-            f.textLength = static_cast<std::int32_t>(v.textLength);
-            op.step.special(env, record, f);
-            break;
-        }
-        }
-    }
+    for (const TypeIndex::InPlacePlan::Fast &f : plan.fast) p = f.run[order](f, p + f.skip, run);
 }
 
 bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
                              int *kept) {
     if (!inPlace_.index) return false;
-    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
+    // A kind of record is mostly stored through one map: its first plan.
+    const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
+    const TypeIndex::InPlacePlan *plan = nullptr;
+    if (fields == inPlace_.fields)
+        plan = !plans.empty() && plans.front().map == map ? &plans.front() : &PlanOf(*inPlace_.index, map);
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.
@@ -322,8 +397,7 @@ bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fie
         DecodeData(held.row, held.type, held.body, held.length);
         return false;
     }
-    if (order_ == ZKD_BIG_ENDIAN) StoreFromRecord<ZKD_BIG_ENDIAN>(env, record, *plan);
-    else StoreFromRecord<ZKD_LITTLE_ENDIAN>(env, record, *plan);
+    StoreFromRecord(env, record, *plan);
     *kept = plan->kept;
     return true;
 }

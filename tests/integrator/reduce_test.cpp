@@ -689,6 +689,40 @@ TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
     EXPECT_EQ(merg_fid_rec.n_process, static_cast<std::int64_t>(made.size()));
 }
 
+// An interval's records are taken as the reader lists them, except that the
+// records of an id met more than once come together where its latest stands,
+// oldest first. Lists whose ids only rise or only fall hold no repeat.
+TEST_F(ReduceTest, ProcessRecordsOfOneIdAreTakenTogether) {
+    struct Case {
+        std::vector<std::int32_t> listed;   // the reader's list, latest first
+        std::vector<int> taken;             // places in `listed`, in the order taken
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{7}, {0}},
+        {{1, 2, 3, 4}, {0, 1, 2, 3}},
+        {{9, 6, 4, 1}, {0, 1, 2, 3}},
+        {{3, 1, 4, 2}, {0, 1, 2, 3}},
+        {{5, 9, 5, 3}, {2, 0, 1, 3}},
+        {{1, 2, 3, 1}, {3, 0, 1, 2}},
+        {{4, 3, 2, 4}, {3, 0, 1, 2}},
+        {{8, 8}, {1, 0}},
+        {{2, 7, 2, 7, 2}, {4, 2, 0, 3, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.listed));
+        std::vector<ZkdCtxProc> records(c.listed.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            records[i].pid = c.listed[i];
+            records[i].next = i + 1 < records.size() ? &records[i + 1] : nullptr;
+        }
+        std::vector<int> taken;
+        for (const ZkdCtxProc *r : DiReduceProcessOrder(records.empty() ? nullptr : records.data()))
+            taken.push_back(static_cast<int>(r - records.data()));
+        EXPECT_EQ(taken, c.taken);
+    }
+}
+
 // The interval walks run over the processes in the tree's order (by pid),
 // taking in every process added since the last interval.
 TEST_F(ReduceTest, TheProcessOrderFollowsTheTree) {

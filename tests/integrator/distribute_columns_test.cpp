@@ -1,0 +1,94 @@
+// The share-out over the disk table built for AVX2 leaves every figure the
+// plain loop leaves, to the bit, whatever the values (page-ins that leave a
+// record's total at zero, below it or not a number, infinities, subnormal
+// numbers, negative zeros) and for any number of records, whole vectors or not.
+// (Of two operands that are not numbers, which one a sum passes on is the
+// processor's choice in either loop: a figure that is not a number need only
+// be one in both.)
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "distribute_columns.h"
+
+namespace {
+
+struct Columns {
+    std::vector<double> io_fraction, read_fraction, write_fraction, disk_xfer_size, disk_pf_io;
+    std::vector<double> pf_io, xfer_size, int_reads, reads, writes;
+
+    DistColumnArrays Arrays() {
+        return {io_fraction.data(), read_fraction.data(), write_fraction.data(), disk_xfer_size.data(),
+                disk_pf_io.data(),  pf_io.data(),         xfer_size.data(),      int_reads.data(),
+                reads.data(),       writes.data()};
+    }
+    std::vector<std::vector<double> *> Written() {
+        return {&disk_pf_io, &pf_io, &xfer_size, &int_reads, &reads, &writes};
+    }
+};
+
+double AnyValue(std::mt19937_64 &random) {
+    static const double odd[] = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 -1.0,
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::denorm_min(),
+                                 -std::numeric_limits<double>::denorm_min(),
+                                 1e-310,
+                                 std::numeric_limits<double>::max()};
+    const auto pick = random() % 4;
+    if (pick == 0) return odd[random() % (sizeof odd / sizeof odd[0])];
+    const double v = std::uniform_real_distribution<double>(-2.0, 1e6)(random);
+    return pick == 1 ? v * 1e-300 : v;
+}
+
+std::uint64_t Bits(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+TEST(DistributeColumns, TheAvx2LoopLeavesWhatThePlainLoopLeaves) {
+    const DistColumnShare avx2 = DistColumnShareAvx2();
+#if defined(__x86_64__) || defined(__i386__)
+    if (!avx2 || !__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 loop on this build or processor";
+#else
+    if (!avx2) GTEST_SKIP() << "no AVX2 loop on this build";
+#endif
+    std::mt19937_64 random(94);
+    for (std::size_t n = 0; n <= 37; ++n) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << n << " records, round " << round);
+            Columns plain;
+            for (std::vector<double> *v :
+                 {&plain.io_fraction, &plain.read_fraction, &plain.write_fraction, &plain.disk_xfer_size,
+                  &plain.disk_pf_io, &plain.pf_io, &plain.xfer_size, &plain.int_reads, &plain.reads, &plain.writes}) {
+                v->resize(n);
+                for (double &x : *v) x = AnyValue(random);
+            }
+            Columns wide = plain;
+            const double pf = AnyValue(random), reads = AnyValue(random), writes = AnyValue(random);
+            dist_columns_share(pf, reads, writes, n, plain.Arrays());
+            avx2(pf, reads, writes, n, wide.Arrays());
+            const auto want = plain.Written();
+            const auto got = wide.Written();
+            for (std::size_t a = 0; a < want.size(); ++a)
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    const double g = (*got[a])[i], w = (*want[a])[i];
+                    if (std::isnan(w)) ASSERT_TRUE(std::isnan(g)) << "array " << a << ", record " << i;
+                    else ASSERT_EQ(Bits(g), Bits(w)) << "array " << a << ", record " << i;
+                }
+        }
+    }
+}
+
+}  // namespace

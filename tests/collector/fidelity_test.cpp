@@ -745,12 +745,45 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     check_class("short class", {load_name + "s", load_name + "t"}, 0.1);
 }
 
+// The kernel's own accounts of this process's children, heard beside the
+// collector's: what each of them read from storage and how many times it
+// waited for a disk's transfer.
+class ChildAccounts {
+  public:
+    ChildAccounts() : open_(sol_exitacct_open() == 0) {}
+    ~ChildAccounts() {
+        if (open_) sol_exitacct_close();
+    }
+    ChildAccounts(const ChildAccounts &) = delete;
+    ChildAccounts &operator=(const ChildAccounts &) = delete;
+    bool open() const { return open_; }
+
+    // The accounts of the children named `name` that ended so far, by id;
+    // `lost` the accounts the socket dropped (any process's).
+    std::map<pid_t, prexit_t> Take(const std::string &name, int &lost) {
+        std::vector<prexit_t> ended;
+        lost = 0;
+        if (open_) sol_exitacct_read(ended, &lost);
+        for (const prexit_t &account : ended)
+            if (account.info.pr_ppid == getpid() && name == account.info.pr_fname) taken_[account.info.pr_pid] = account;
+        return taken_;
+    }
+
+  private:
+    bool open_ = false;
+    std::map<pid_t, prexit_t> taken_;
+};
+
 // Ten processes, one after the other, that each make 30 reads of 64 KiB
 // past the page cache and end at once, between two scans of a collector at
-// -poll 2000: the collector
-// knows them from their exit accounts alone, which give their bytes and
-// their waits for the disk, never the size of a transfer. The model holds
-// their 300 reads of 64 KiB.
+// -poll 2000: the collector knows them from their exit accounts alone, which
+// give their bytes and their waits for the disk, never the size of a
+// transfer. The model holds what the kernel's accounts say of each: its
+// bytes, and its waits as its reads (not one a page, none lost, none twice).
+// The kernel counts a wait only where the process slept for the read: on
+// processors all busy with other work a read may be done before its process
+// waits for it, and it goes uncounted. Where the accounts counted them all,
+// the model holds the load's 300 reads of 64 KiB.
 TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     FidelityRoot r;
     const std::string why = FidelityUnavailable(r.root.path());
@@ -762,6 +795,8 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
 
     vtest::Background collector(r.Args({"-poll", "2000", "-dump", "5"}), {"TZ=UTC"});
     ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    ChildAccounts kernel;
+    ASSERT_TRUE(kernel.open()) << std::strerror(errno);
     Load load;
     for (int i = 0; i < 10; ++i) {
         const pid_t child = load.Start({0, 30, 0, 1}, file, name);
@@ -770,21 +805,55 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     }
     const auto reports = load.Finish();
     ASSERT_EQ(reports.size(), 10u);
+    int lost = 0;
+    const std::map<pid_t, prexit_t> accounts = kernel.Take(name, lost);
     const std::vector<std::time_t> dumps = StopAfterTwoDumps(r, collector);
     const std::vector<MergRecord> model = ReduceRoot(r, dumps);
     ASSERT_FALSE(model.empty());
+    const std::string shown = LoadRecordsText(r.DataFile(), r.Log(), name, reports);
 
     double reads_done = 0;
     for (const auto &[key, report] : reports) reads_done += report.reads;
     ASSERT_EQ(reads_done, 300.0);
-    const ModelShare share = Sum(
-        ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; }));
+    const auto processes =
+        ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; });
+    const ModelShare share = Sum(processes);
+    EXPECT_EQ(share.processes, 10) << shown;
     std::printf("the model holds %.0f reads, %.0f transfers of %.0f bytes for the load's %.0f reads\n", share.reads,
                 share.transfers, share.transfers > 0 ? share.bytes / share.transfers : 0.0, reads_done);
-    EXPECT_EQ(share.processes, 10);
-    EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << LoadRecordsText(r.DataFile(), r.Log(), name, reports);
-    ASSERT_GT(share.transfers, 0);
-    EXPECT_NEAR(share.bytes / share.transfers, 65536.0, 0.02 * 65536.0);
+
+    // Each process as the kernel's account of it says (where this test
+    // heard it: the socket may drop accounts on a busy machine).
+    double waits = 0, heard = 0;
+    for (const auto &[key, report] : reports) {
+        SCOPED_TRACE(key.second + " " + std::to_string(key.first));
+        const auto account = accounts.find(key.first);
+        if (account == accounts.end()) continue;
+        ++heard;
+        const auto at = processes.find(key);
+        ASSERT_NE(at, processes.end()) << "a process of the load missing from the model\n" << shown;
+        const double bytes = static_cast<double>(account->second.usage.pr_rbytes);
+        const double counted = static_cast<double>(account->second.pr_blkio);
+        EXPECT_NEAR(at->second.bytes, bytes, 0.005 * bytes) << shown;
+        if (counted > 0) {
+            EXPECT_NEAR(at->second.reads, counted, 0.5) << shown;
+        }
+        waits += counted;
+    }
+    if (heard < static_cast<double>(reports.size()))
+        std::printf("this test heard %.0f of the 10 accounts (%d lost by its socket)\n", heard, lost);
+    ASSERT_GT(heard, 0) << lost << " accounts lost";
+    // The load's reads, where the kernel counted a wait for each.
+    const double reads_heard = heard * 30;
+    if (waits >= 0.98 * reads_heard) {
+        EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << shown;
+        ASSERT_GT(share.transfers, 0);
+        EXPECT_NEAR(share.bytes / share.transfers, 65536.0, 0.02 * 65536.0) << shown;
+    } else {
+        std::printf("the kernel's accounts counted %.0f waits for the disk for %.0f reads: %.0f reads were done "
+                    "before their process waited for them, which the kernel does not count\n",
+                    waits, reads_heard, reads_heard - waits);
+    }
 }
 
 // A process burns 0.3 s and ends; the next process made, of another name,

@@ -220,6 +220,13 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
     if (r->endRecord) p->ended = 1;
     if (found != LIB_TREE_CREATED) {
         if (p->start_time <= 0) p->start_time = r->startTime;
+        // Another command for the same process: it ran another program (a
+        // dump wrote it as it was between its fork and its exec), and its
+        // work is that program's. (A state in angle brackets names no program.)
+        if (r->command[0] != '<' && std::strncmp(p->command_full, r->command, sizeof p->command_full - 1) != 0) {
+            DiReduceCopy(p->command_full, sizeof p->command_full, r->command);
+            DiReduceCopy(p->command, sizeof p->command, r->command);
+        }
         return p;
     }
     if (latest && latest != p) latest->superseded = 1;

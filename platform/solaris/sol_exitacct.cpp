@@ -406,8 +406,10 @@ int exit_drain_netlink(ExitState &s) {
 
 // proc/exitacct of a fixture tree: one ended process a line, "pid ppid uid
 // gid name start_ticks life_us utime_us stime_us minflt majflt rchar wchar
-// syscr syscw read_bytes write_bytes [blkio]"; read once, then emptied. Its
-// call counts are taken as Linux gives them (rounded down to 1024s).
+// syscr syscw read_bytes write_bytes [blkio [taken_us]]"; read once, then
+// emptied. Its call counts are taken as Linux gives them (rounded down to
+// 1024s); taken_us, microseconds since boot, is when the account was taken
+// (its `pr_ended`; not known where left out or 0).
 int exit_read_fixture(std::vector<prexit_t> &ended) {
     const std::string path = SolPath("/proc/exitacct");
     std::string text;
@@ -429,9 +431,15 @@ int exit_read_fixture(std::vector<prexit_t> &ended) {
               sums.io.rbytes >> sums.io.wbytes))
             continue;
         if (!(in >> sums.blkio)) sums.blkio = 0;
+        uint64_t taken_us = 0;
+        if (!(in >> taken_us)) taken_us = 0;
         const auto start = static_cast<time_t>(btime + start_ticks / 100);
         ended.push_back(exit_account(static_cast<pid_t>(pid), static_cast<pid_t>(ppid), static_cast<uid_t>(uid),
                                      static_cast<gid_t>(gid), name, start, life_us, sums, false));
+        if (taken_us > 0) {
+            ended.back().pr_ended = exit_us_time(taken_us);
+            ended.back().pr_ended.tv_sec += static_cast<time_t>(btime);
+        }
     }
     return 0;
 }

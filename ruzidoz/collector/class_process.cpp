@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kProcBuckets = 512;
 constexpr double kProcStartSlack = 2.0;   // seconds an account's start may differ from the scans'
+constexpr double kProcAccountSlack = 0.002;   // seconds: the rounding of an account's end less its life
 
 // What a process's read and write calls moved and how much of it was storage.
 struct ProcIo {
@@ -297,17 +298,33 @@ bool proc_still_runs(pid_t pid, const ProcessRecord &rec) {
     return proc_same_time(lwp.pr_start, rec.start) && lwp.pr_state != SZOMB;
 }
 
+// Whether an account may be the one of the process a record was made for:
+// the process started when the account says, to the second, and not after
+// the account's end less its life. The account was taken after the process
+// ended, so that is the latest its start can be; a process that had the id
+// after it started after it ended.
+bool proc_account_fits(const ProcessRecord &rec, const prexit_t &account) {
+    const double start = proc_seconds(rec.start);
+    if (std::abs(start - proc_seconds(account.info.pr_start)) > kProcStartSlack) return false;
+    if (account.pr_ended.tv_sec <= 0) return true;
+    return start <= proc_seconds(account.pr_ended) - proc_seconds(account.usage.pr_rtime) + kProcAccountSlack;
+}
+
 void proc_take_account(const prexit_t &account, double now) {
     const pid_t pid = account.info.pr_pid;
     if (pid <= 0 || pid == proc_own_pid) return;
-    // The account is the table's process's when that one started when the
-    // account says (to the second) and runs no more: a process that had
-    // the id a moment before it ended otherwise.
-    ProcessEntry *entry = proc_find_if(pid, [&](const ProcessEntry &e) {
-        return !e.record.ended &&
-               std::abs(proc_seconds(e.record.start) - proc_seconds(account.info.pr_start)) <= kProcStartSlack &&
-               !proc_still_runs(pid, e.record);
-    });
+    // The account is that of the table's first process of the id that has
+    // not ended, fits it and runs no more (also where a newer process has
+    // the id now: the accounts come in the order the processes of an id
+    // ended, one after the other). Otherwise it is of a process no scan met.
+    ProcessEntry *entry = nullptr;
+    for (ProcessEntry &e : proc_table[static_cast<std::size_t>(pid) % kProcBuckets]) {
+        if (e.record.sample.pid != pid || e.record.ended || !proc_account_fits(e.record, account) ||
+            proc_still_runs(pid, e.record))
+            continue;
+        entry = &e;
+        break;
+    }
     if (entry) {
         proc_finish(entry->record, account, now);
         return;
@@ -422,9 +439,21 @@ void ScanProcesses() {
         // its account was taken, only while it is a zombie. The table's
         // other records of the id are of processes that had it before: they
         // ended and are written a last time.
-        ProcessEntry *entry = proc_find_if(pid, [&](const ProcessEntry &e) {
-            return proc_same_process(e.record, info.pr_start) && (!e.record.ended || lwp.pr_state == SZOMB);
-        });
+        auto own_record = [&] {
+            return proc_find_if(pid, [&](const ProcessEntry &e) {
+                return proc_same_process(e.record, info.pr_start) && (!e.record.ended || lwp.pr_state == SZOMB);
+            });
+        };
+        ProcessEntry *entry = own_record();
+        // Another process has the id now: the kernel sent the account of
+        // the one that had it before it gave the id again, so the account
+        // waits to be read, and it is, before that one's record is left
+        // behind (the scan may have begun before it ended).
+        if (!entry && sol_exitacct_is_open() &&
+            proc_find_if(pid, [](const ProcessEntry &e) { return !e.record.ended; })) {
+            proc_take_accounts();
+            entry = own_record();
+        }
         proc_find_if(pid, [&](ProcessEntry &e) {
             if (&e != entry) e.replaced = true;
             return false;

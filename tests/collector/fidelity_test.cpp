@@ -594,6 +594,93 @@ ModelShare Sum(const std::map<std::pair<pid_t, std::string>, ModelShare> &proces
     return sum;
 }
 
+// The kernel's own accounts of this process's children, heard beside the
+// collector's: what each of them read from storage and how many times it
+// waited for a disk's transfer.
+class ChildAccounts {
+  public:
+    ChildAccounts() : open_(sol_exitacct_open() == 0) {}
+    ~ChildAccounts() {
+        if (open_) sol_exitacct_close();
+    }
+    ChildAccounts(const ChildAccounts &) = delete;
+    ChildAccounts &operator=(const ChildAccounts &) = delete;
+    bool open() const { return open_; }
+
+    // The accounts of the children that ended so far, by id and name; `lost`
+    // the accounts the socket dropped (any process's).
+    std::map<std::pair<pid_t, std::string>, prexit_t> Take(int &lost) {
+        std::vector<prexit_t> ended;
+        lost = 0;
+        if (open_) sol_exitacct_read(ended, &lost);
+        for (const prexit_t &account : ended)
+            if (account.info.pr_ppid == getpid()) taken_[{account.info.pr_pid, account.info.pr_fname}] = account;
+        return taken_;
+    }
+
+  private:
+    bool open_ = false;
+    std::map<std::pair<pid_t, std::string>, prexit_t> taken_;
+};
+
+// The reads of short processes of 64 KiB reads as the model holds them,
+// beside the kernel's accounts of the processes: each one's bytes, and its
+// reads its account's waits for the disk (a process the collector knows from
+// its account alone) or its bytes at the size of the reads a scan of it read
+// (one a scan met at work), within one for the share of each of two
+// intervals; never one a page, none lost, none twice. The kernel counts a
+// wait only where the process slept for the read: on processors all busy
+// with other work a read may be done before its process waits for it and
+// go uncounted. Where the accounts counted every read, the model holds the
+// load's reads of 64 KiB; otherwise the shortfall is said, as the kernel's.
+void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &model,
+                     const std::map<std::pair<pid_t, std::string>, LoadReport> &reports,
+                     const std::map<std::pair<pid_t, std::string>, prexit_t> &accounts, int lost,
+                     const std::string &shown) {
+    double reads_done = 0, reads_heard = 0, waits = 0, heard = 0;
+    for (const auto &[key, report] : reports) {
+        SCOPED_TRACE(key.second + " " + std::to_string(key.first));
+        reads_done += report.reads;
+        const auto at = model.find(key);
+        ASSERT_NE(at, model.end()) << "a process of the load missing from the model\n" << shown;
+        const auto account = accounts.find(key);
+        if (account == accounts.end()) continue;
+        ++heard;
+        reads_heard += report.reads;
+        const double bytes = static_cast<double>(account->second.usage.pr_rbytes);
+        const double counted = static_cast<double>(account->second.pr_blkio);
+        waits += counted;
+        EXPECT_NEAR(at->second.bytes, bytes, 0.005 * bytes) << shown;
+        const double reads = at->second.reads;
+        EXPECT_TRUE((counted > 0 && std::abs(reads - counted) <= 1.0) || std::abs(reads - bytes / 65536.0) <= 1.0)
+            << "the model holds " << reads << " reads; the kernel counted " << counted << " waits for " << bytes
+            << " bytes\n"
+            << shown;
+    }
+    if (heard < static_cast<double>(reports.size()))
+        std::printf("this test heard %.0f of the %zu accounts (%d lost by its socket)\n", heard, reports.size(), lost);
+    ASSERT_GT(heard, 0) << lost << " accounts lost";
+    ModelShare share;
+    for (const auto &[key, report] : reports) {
+        const ModelShare &one = model.at(key);
+        share.reads += one.reads;
+        share.transfers += one.transfers;
+        share.bytes += one.bytes;
+    }
+    std::printf("the kernel's accounts counted %.0f waits for the disk for %.0f reads; the model holds %.0f reads, "
+                "%.0f transfers of %.0f bytes for the load's %.0f reads\n",
+                waits, reads_heard, share.reads, share.transfers, share.transfers > 0 ? share.bytes / share.transfers : 0.0,
+                reads_done);
+    if (waits >= 0.98 * reads_heard) {
+        EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << shown;
+        ASSERT_GT(share.transfers, 0);
+        EXPECT_NEAR(share.bytes / share.transfers, 65536.0, 0.02 * 65536.0) << shown;
+    } else {
+        std::printf("%.0f reads were done before their process waited for them, which the kernel does not count\n",
+                    reads_heard - waits);
+    }
+}
+
 }  // namespace
 
 TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
@@ -617,6 +704,8 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     vtest::Background collector(r.Args({"-poll", "200", "-dump", "5"}), {"TZ=UTC"});
     // The first dump only starts the intervals the reduction then reads.
     ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    ChildAccounts kernel;
+    ASSERT_TRUE(kernel.open()) << std::strerror(errno);
 
     Load load;
     for (int i = 0; i < 3; ++i) ASSERT_GT(load.Start(long_shape, files[i], load_name + "l"), 0);
@@ -641,6 +730,8 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     }
     const auto reports = load.Finish();
     ASSERT_EQ(reports.size(), 15u);
+    int lost = 0;
+    const auto accounts = kernel.Take(lost);
     std::printf("%d of the short processes had the id of the one before\n", reused);
     // Whatever fails from here on, the records of the load are shown.
     struct ShowOnFailure {
@@ -735,22 +826,24 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     };
     check_class("long class", {load_name + "l"}, 0.02);
     // The short ones: no scan of their program ever read a transfer size;
-    // most are known from their exit accounts alone, whose count of the
-    // times each waited for the disk gives their transfers. The kernel
-    // counts a wait only where the process left the run queue for it: on a
-    // machine whose processors are all busy some go uncounted (a few in a
-    // hundred, up to 8 % beside stress-ng --cpu 2 at load 20 on eight
-    // processors, bench/README.md). Counting a page a transfer, the fault
-    // this guards against, was sixteen times as many.
-    check_class("short class", {load_name + "s", load_name + "t"}, 0.1);
+    // most are known from their exit accounts alone.
+    std::map<std::pair<pid_t, std::string>, LoadReport> short_ones;
+    for (const auto &[key, report] : reports)
+        if (key.second != load_name + "l") short_ones.emplace(key, report);
+    CheckShortReads(processes, short_ones, accounts, lost,
+                    LoadRecordsText(r.DataFile(), r.Log(), load_name, reports));
 }
 
 // Ten processes, one after the other, that each make 30 reads of 64 KiB
 // past the page cache and end at once, between two scans of a collector at
-// -poll 2000: the collector
-// knows them from their exit accounts alone, which give their bytes and
-// their waits for the disk, never the size of a transfer. The model holds
-// their 300 reads of 64 KiB.
+// -poll 2000: the collector knows them from their exit accounts alone, which
+// give their bytes and their waits for the disk, never the size of a
+// transfer. The model holds what the kernel's accounts say of each: its
+// bytes, and its waits as its reads (not one a page, none lost, none twice).
+// The kernel counts a wait only where the process slept for the read: on
+// processors all busy with other work a read may be done before its process
+// waits for it, and it goes uncounted. Where the accounts counted them all,
+// the model holds the load's 300 reads of 64 KiB.
 TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     FidelityRoot r;
     const std::string why = FidelityUnavailable(r.root.path());
@@ -762,6 +855,8 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
 
     vtest::Background collector(r.Args({"-poll", "2000", "-dump", "5"}), {"TZ=UTC"});
     ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    ChildAccounts kernel;
+    ASSERT_TRUE(kernel.open()) << std::strerror(errno);
     Load load;
     for (int i = 0; i < 10; ++i) {
         const pid_t child = load.Start({0, 30, 0, 1}, file, name);
@@ -770,21 +865,20 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     }
     const auto reports = load.Finish();
     ASSERT_EQ(reports.size(), 10u);
+    int lost = 0;
+    const auto accounts = kernel.Take(lost);
     const std::vector<std::time_t> dumps = StopAfterTwoDumps(r, collector);
     const std::vector<MergRecord> model = ReduceRoot(r, dumps);
     ASSERT_FALSE(model.empty());
+    const std::string shown = LoadRecordsText(r.DataFile(), r.Log(), name, reports);
 
     double reads_done = 0;
     for (const auto &[key, report] : reports) reads_done += report.reads;
     ASSERT_EQ(reads_done, 300.0);
-    const ModelShare share = Sum(
-        ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; }));
-    std::printf("the model holds %.0f reads, %.0f transfers of %.0f bytes for the load's %.0f reads\n", share.reads,
-                share.transfers, share.transfers > 0 ? share.bytes / share.transfers : 0.0, reads_done);
-    EXPECT_EQ(share.processes, 10);
-    EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << LoadRecordsText(r.DataFile(), r.Log(), name, reports);
-    ASSERT_GT(share.transfers, 0);
-    EXPECT_NEAR(share.bytes / share.transfers, 65536.0, 0.02 * 65536.0);
+    const auto processes =
+        ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; });
+    EXPECT_EQ(Sum(processes).processes, 10) << shown;
+    CheckShortReads(processes, reports, accounts, lost, shown);
 }
 
 // A process burns 0.3 s and ends; the next process made, of another name,

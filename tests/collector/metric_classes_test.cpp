@@ -808,6 +808,54 @@ TEST_F(MetricClassFixture, AnAccountIsOnlyTheEndedProcesssOwn) {
     EXPECT_EQ(ParseProcess(records[3]).user_ns, 1000000000LL);
 }
 
+// A process ends and another one is given its id while a scan is under
+// way: the scan meets the new one before the ended one's account is read,
+// and the new one ends too before either account is read. Each account
+// joins the record of its own process, whose start, name and CPU it keeps:
+// the first one's goes to the record the scans kept of it (the other
+// process of the id started after it ended), not to the newer record.
+TEST_F(MetricClassFixture, AnAccountReadAfterItsIdWasGivenAgainJoinsItsOwnProcess) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    vtest::FixtureProcess first = Proc(42, "first", 'R', "/bin/first");
+    first.start_ticks = 100000;   // 1000.00 s after boot
+    machine.processes = {first};
+    machine.Write();
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    class_now += 1;
+    machine.uptime = 1001.0;
+    machine.processes[0].utime = 20;
+    machine.Write();
+    ScanProcesses();
+    // It ended at 1001.30, after 0.3 s of CPU; the next one got id 42 at
+    // 1001.32 and a scan met it.
+    vtest::FixtureProcess next = Proc(42, "next", 'R', "/bin/next");
+    next.start_ticks = 100132;
+    machine.uptime = 1001.4;
+    machine.processes = {next};
+    machine.Write();
+    ScanProcesses();
+    machine.End({.pid = 42, .name = "first", .start_ticks = 100000, .life_us = 1300000, .utime_us = 300000,
+                 .taken_us = 1001450000});
+    machine.End({.pid = 42, .name = "next", .start_ticks = 100132, .life_us = 60000, .utime_us = 40000,
+                 .taken_us = 1001450000});
+    machine.uptime = 1001.5;
+    machine.Write();
+    ScanProcesses();
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    const auto records = DataRecords();
+    ASSERT_EQ(records.size(), 2u);
+    const std::int64_t boot_us = static_cast<std::int64_t>(machine.btime) * 1000000;
+    const ProcFields f = ParseProcess(records[0]), n = ParseProcess(records[1]);
+    EXPECT_EQ(f.command, "/bin/first");
+    EXPECT_EQ(f.start_us, boot_us + 1000000000);
+    EXPECT_EQ(f.user_ns, 300000000);
+    EXPECT_EQ(n.command, "/bin/next");
+    EXPECT_EQ(n.start_us, boot_us + 1001320000);
+    EXPECT_EQ(n.user_ns, 40000000);
+}
+
 // Two processes of one id end between two scans, the second one's zombie
 // still there: each is written once, from its account, and the zombie is
 // known for the second one's, not taken for a process of its own.

@@ -2,7 +2,8 @@
 // had an id within the period is a process of its own in the MERG file, with
 // its own command, CPU seconds and lifetime. The collector's process start
 // tells them apart; where a record gives no start, its status does (a process
-// first seen since the previous dump, or one after the record of an end).
+// first seen since the previous dump, or one after the record of an end). A
+// process that ran another program after a dump wrote it is that program's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct Written {
 // the collector writes them: the table's record of an id before an account's).
 std::vector<std::vector<Written>> Dumps(std::time_t first) {
     const std::int64_t alpha = (first - 100) * 1000000LL + 250000, beta = (first + 25) * 1000000LL + 130000;
-    const std::int64_t steady = (first - 5000) * 1000000LL;
+    const std::int64_t steady = (first - 5000) * 1000000LL, forked = (first + 18) * 1000000LL + 470000;
     return {
         {{kStatusNew, 300, "steady", 1, 10, steady},
          {kStatusNew, 100, "alpha", 1, 10, alpha},
@@ -50,7 +51,8 @@ std::vector<std::vector<Written>> Dumps(std::time_t first) {
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "alpha", 1, 10, alpha},
          {kStatusEnded, 200, "gamma", 1, 4, 0},
-         {kStatusKnown, 400, "epsilon", 1, 10, 0}},
+         {kStatusKnown, 400, "epsilon", 1, 10, 0},
+         {kStatusNew, 500, "sh -c runner", 0.1, 2, forked}},
         // pid 100 passes from alpha, which ended, to beta in this interval
         // (written first); pid 400, whose records give no start, from
         // epsilon to zeta.
@@ -58,15 +60,18 @@ std::vector<std::vector<Written>> Dumps(std::time_t first) {
          {kStatusNew, 100, "beta", 1.5, 5, beta},
          {kStatusEnded, 100, "alpha", 0.5, 2, alpha},
          {kStatusEnded, 400, "epsilon", 0.5, 3, 0},
-         {kStatusNew, 400, "zeta", 0.5, 4, 0}},
+         {kStatusNew, 400, "zeta", 0.5, 4, 0},
+         {kStatusKnown, 500, "/bin/runner -q", 1, 10, forked}},
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "beta", 2, 10, beta},
          {kStatusNew, 200, "delta", 1, 6, 0},
-         {kStatusKnown, 400, "zeta", 1, 10, 0}},
+         {kStatusKnown, 400, "zeta", 1, 10, 0},
+         {kStatusKnown, 500, "/bin/runner -q", 1, 10, forked}},
         {{kStatusKnown, 300, "steady", 1, 10, steady},
          {kStatusKnown, 100, "beta", 2, 10, beta},
          {kStatusKnown, 200, "delta", 1, 10, 0},
-         {kStatusKnown, 400, "zeta", 1, 10, 0}},
+         {kStatusKnown, 400, "zeta", 1, 10, 0},
+         {kStatusEnded, 500, "/bin/runner -q", 0.5, 4, forked}},
     };
 }
 
@@ -135,6 +140,7 @@ TEST(ReusedProcessIds, EachProcessOfAnIdIsAProcessOfItsOwn) {
         {200, "delta", 2, 16000, "no start said: first seen since the previous dump"},
         {400, "epsilon", 2.5, 23000, "no start said: its end, written before the next process of its id"},
         {400, "zeta", 2.5, 24000, "no start said: first seen since the previous dump, in the interval of the end"},
+        {500, "/bin/runner -q", 2.6, 26000, "met between its fork and its exec: one process, of the program it then ran"},
     };
     for (const Expected &e : expected) {
         SCOPED_TRACE(e.why);

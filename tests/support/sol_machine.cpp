@@ -197,7 +197,7 @@ void SolarisMachine::End(const FixtureExit &a) {
     line << a.pid << ' ' << a.ppid << ' ' << a.uid << ' ' << a.gid << ' ' << a.name << ' ' << a.start_ticks << ' '
          << a.life_us << ' ' << a.utime_us << ' ' << a.stime_us << ' ' << a.minflt << ' ' << a.majflt << ' ' << a.rchar
          << ' ' << a.wchar << ' ' << a.syscr << ' ' << a.syscw << ' ' << a.read_bytes << ' ' << a.write_bytes << ' '
-         << a.blkio << '\n';
+         << a.blkio << ' ' << a.taken_us << '\n';
     WriteFile(root_ + "/proc/exitacct", ReadFile(root_ + "/proc/exitacct") + line.str());
 }
 

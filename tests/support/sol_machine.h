@@ -64,6 +64,7 @@ struct FixtureExit {
     uint64_t start_ticks = 0, life_us = 0, utime_us = 0, stime_us = 0, minflt = 0, majflt = 0;
     uint64_t rchar = 0, wchar = 0, syscr = 0, syscw = 0, read_bytes = 0, write_bytes = 0;
     uint64_t blkio = 0;   // its waits for disk transfers (delay accounting); 0 none counted
+    uint64_t taken_us = 0;   // when the account was taken, microseconds since boot; 0 not known
 };
 
 class SolarisMachine {

@@ -73,13 +73,9 @@ bool loop_authorised(const dc_cmdline &cmd) {
 }
 
 // After the accounts of ended processes were taken, the wait goes on this
-// long before they are looked at again: a machine that starts processes all
-// the time wakes the collector five times a second at most (each wake-up
-// costs more than the accounts it takes, on a busy machine some hundreds of
-// microseconds of CPU), and an account's time, which gives the start of a
-// process no scan met, is late by 0.2 s at most. The socket's buffer holds
-// far more accounts than come meanwhile.
-constexpr long kLoopAccountsPauseUs = 200000;
+// long before they are looked at again: a machine that starts thousands of
+// processes a second wakes the collector fifty times a second at most.
+constexpr long kLoopAccountsPauseUs = 20000;
 
 // Sleeps up to `microseconds`, returning at once when a stop is requested.
 // The stop signals are held from the flag's test until ppoll lets them in

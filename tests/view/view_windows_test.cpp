@@ -2860,6 +2860,20 @@ TEST_F(CustomizeTest, HotDevicesListsWhatIsOverItsThreshold) {
             EXPECT_EQ(row.type, model ? model : "");
         }
     EXPECT_TRUE(listed);
+    // A hot disk's row names its disk model, as Device Statistics does.
+    CpVdiskThreshold = 0;
+    int disks = 0;
+    for (const VwHotDevice &row : VwHotDevices()) {
+        CsDisk *record = CsFind(cur_list->disks, row.name.c_str());
+        if (!record || !record->Disk()) continue;
+        ++disks;
+        const char *type = LibGetDiskType(record->Disk()->disk_type);
+        ASSERT_NE(type, nullptr) << row.name;
+        EXPECT_FALSE(row.type.empty()) << row.name;
+        EXPECT_EQ(row.type, type) << row.name;
+    }
+    EXPECT_GT(disks, 0);
+    CpVdiskThreshold = 100000;
     Customize(13);
     Widget dialog = XtNameToWidget(MxTraceParent(IoArea()), "*HotDevice");
     ASSERT_NE(dialog, nullptr);

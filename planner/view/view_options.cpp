@@ -120,8 +120,7 @@ void options_write_selected(Widget, MxFileSelectData *request, XtPointer) {
     const std::string file = request->selection && *request->selection ? request->selection : "current.cfg";
     LibMessage("GENERAL_CONSOLE2", "Writing", file.c_str());
     // The file carries the places of the objects of the open views.
-    for (int view = VW_NETWORK_VIEW; view <= VW_VIEWS; ++view)
-        if (options_lib(view).rows) VwSaveCoordinates(options_lib(view).view_area);
+    VwSaveOpenViewCoordinates();
     // A failed write has reported itself (and left nothing behind).
     if (CsWriteCfg(file.c_str()) == 1) {
         const std::string done = "Configuration written to file " + file;
@@ -201,6 +200,11 @@ int VwInitialScope(int view) {
     case VW_IO_VIEW: case VW_SECONDARY_IO_VIEW: return VW_SCOPE_IO;
     default: return 0;
     }
+}
+
+void VwSaveOpenViewCoordinates() {
+    for (int view = VW_NETWORK_VIEW; view <= VW_VIEWS; ++view)
+        if (options_lib(view).rows) VwSaveCoordinates(options_lib(view).view_area);
 }
 
 std::string VwTitleText(int scope, int view) {

@@ -394,6 +394,36 @@ TEST_F(PlannerReportWindow, ASeparateWindowIsTitledWithTheTypeAndThePressedLabel
     EXPECT_TRUE(XtIsManaged(rpt_win_widgets[0]));
 }
 
+// A model changed since its run has no figures to show: the separate
+// window says what is missing instead of opening empty, and one showing an
+// earlier report does not stay up emptied.
+TEST_F(PlannerReportWindow, ASeparateWindowOnAModelNotSolvedSaysSoAndStaysShut) {
+    Load(true);
+    Open();
+    Choose(RPT_SLOT_NODE_MENU, "Global");
+    auto shown = [] {
+        Widget w = rpt_win_widgets[RPT_MODEL_SUMMARY];
+        Widget shell = w ? MxFindTopLevelWidget(w) : nullptr;
+        return shell && mxtest::IsShown(shell);
+    };
+    report_model_ok = 0;
+    Press(Named("rpt_show_apart"));
+    EXPECT_TRUE(pltest::Reported("RUN_MODEL"));
+    EXPECT_FALSE(shown());
+
+    report_model_ok = 1;
+    Press(Named("rpt_show_apart"));
+    ASSERT_TRUE(mxtest::PumpUntil(shown));
+    EXPECT_NE(Text(RPT_MODEL_SUMMARY).find("Model Summary"), std::string::npos);
+
+    report_model_ok = 0;
+    pltest::Messages().clear();
+    Press(Named("rpt_show_apart"));
+    EXPECT_TRUE(pltest::Reported("RUN_MODEL"));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !shown(); }));
+    report_model_ok = 1;
+}
+
 TEST_F(PlannerReportWindow, CodesAndLabelsOutsideTheTablesAreRefused) {
     const struct {
         const char *type, *scope;

@@ -185,6 +185,12 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
     // The second I/O view is named after its node too.
     static const std::string secondary = "Secondary I/O Configuration";
     if (n.compare(0, secondary.size(), secondary) == 0) n.resize(secondary.size());
+    // The planner's system view is titled after the object zoomed into, the
+    // client-server view after what it shows; their help is that of their
+    // windows.
+    static const std::string system_view = "System Configuration";
+    if (n == system_view || n.rfind(system_view + " - ", 0) == 0) n = "SystemWindow";
+    if (n == "Client Server") n = "ClientServer";
     // The analyzer's main window carries the version in its title; its help
     // does not depend on it. A file selection is named after what it
     // selects: its help is that of every file selection.

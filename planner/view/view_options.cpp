@@ -94,6 +94,12 @@ void options_raise(int view) {
     }
 }
 
+// The window's title and icon name.
+void options_set_window_title(int view, const std::string &title) {
+    if (Widget shell = options_shell(view))
+        XtVaSetValues(shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+}
+
 // Frees the view's objects and its table.
 void options_free_table(int view) {
     VwDrawLib &lib = options_lib(view);
@@ -318,6 +324,9 @@ int VwOpenView(int view) {
         const VwWindowGeometry &g = view == VW_IO_VIEW ? io_geom : io2_geom;
         XtVaSetValues(options_form(view), XmNheight, g.height, XmNwidth, g.width, XmNx, g.x, XmNy, g.y, nullptr);
     }
+    // Named for what it shows (a zoom adds the object's name).
+    if (view == VW_SYSTEM_VIEW || view == VW_CLIENT_SERVER_VIEW)
+        options_set_window_title(view, VwTitleText(VwInitialScope(view), view));
     XtMapWidget(shell);
     if (!options_library_shell(view) && *options_windows[view].library) {
         Position x = 0, y = 0;
@@ -394,6 +403,7 @@ VwObject *ZoomIntoObject(VwObject *object, int view) {
         if (CsNode *node = cur_list ? CsFind(cur_list->nodes, name.c_str()) : nullptr)
             VwDisplaySCForObject(cur_list, node);
         system.zoomed_object = object;
+        options_set_window_title(VW_SYSTEM_VIEW, VwTitleText(VW_SCOPE_SYSTEMS, VW_SYSTEM_VIEW) + " - " + name);
         options_raise(VW_SYSTEM_VIEW);
         VwCreateWorkloadOptionMenu(options_area(VW_SYSTEM_VIEW));
     } else if (data.mode == 24) {
@@ -426,10 +436,7 @@ VwObject *ZoomIntoObject(VwObject *object, int view) {
         caller.zoom_mode = 0;
         options_lib(target).zoomed_object = object;
         VwCreateWorkloadOptionMenu(options_area(target));
-        char title[256];
-        std::snprintf(title, sizeof title, target == VW_IO_VIEW ? "I/O Configuration - %s" : "Secondary I/O Configuration - %s",
-                      name.c_str());
-        XtVaSetValues(options_shell(target), XmNtitle, title, XmNiconName, title, nullptr);
+        options_set_window_title(target, (target == VW_IO_VIEW ? "I/O Configuration - " : "Secondary I/O Configuration - ") + name);
         options_raise(target);
     }
     return object;

@@ -397,6 +397,11 @@ TEST_F(ViewWindowsTest, TheClientServerViewWantsServersAndNodes) {
     EXPECT_STREQ(XtName(Shell(VW_CLIENT_SERVER_VIEW)), "ClientServer");
     EXPECT_TRUE(Mapped(Shell(VW_CLIENT_SERVER_VIEW)));
     EXPECT_EQ(Title(VW_CLIENT_SERVER_VIEW), "Client Server");
+    // The window is named for what it shows, and its help is its window's.
+    EXPECT_EQ(mxtest::ShellTitle(Shell(VW_CLIENT_SERVER_VIEW)), "Client Server");
+    char help_name[256];
+    MxHelpWindowNameOf(Shell(VW_CLIENT_SERVER_VIEW), help_name, sizeof help_name);
+    EXPECT_STREQ(help_name, "ClientServer");
     EXPECT_EQ(DrawLib[VW_CLIENT_SERVER_VIEW].scope, 0);
     VwObject *db = FindRecord("db1", View(VW_CLIENT_SERVER_VIEW));
     ASSERT_NE(db, nullptr);
@@ -456,6 +461,11 @@ TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
     EXPECT_STREQ(XtName(Shell(VW_SYSTEM_VIEW)), "SystemWindow");
     EXPECT_TRUE(Mapped(Shell(VW_SYSTEM_VIEW)));
     EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System Configuration");
+    // The window is named after the node, as the I/O views are.
+    EXPECT_EQ(mxtest::ShellTitle(Shell(VW_SYSTEM_VIEW)), "System Configuration - saturn");
+    char help_name[256];
+    MxHelpWindowNameOf(Shell(VW_SYSTEM_VIEW), help_name, sizeof help_name);
+    EXPECT_STREQ(help_name, "SystemWindow");
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].zoomed_object, saturn);
     EXPECT_EQ(data.mode, 0);

@@ -100,6 +100,27 @@ void options_set_window_title(int view, const std::string &title) {
         XtVaSetValues(shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
 }
 
+// The icon library stands beside its view's window, on the right where
+// the screen has room, else on the left, so that it covers none of the
+// view it adds objects to.
+void options_place_library(int view) {
+    if (view < VW_SYSTEM_VIEW) return;   // the network view's stands where start-up put it
+    Widget shell = options_shell(view), library = options_library_shell(view);
+    Widget form = options_library_form(view);
+    if (!shell || !library || !form) return;
+    // Not centred over the view as a dialog would be.
+    XtVaSetValues(form, XmNdefaultPosition, False, nullptr);
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0, library_width = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(form, XmNwidth, &library_width, nullptr);
+    constexpr int gap = 10;
+    const int screen_width = WidthOfScreen(XtScreen(shell));
+    int left = x + width + gap;
+    if (left + library_width > screen_width && x - gap - library_width >= 0) left = x - gap - library_width;
+    XtVaSetValues(library, XmNx, static_cast<Position>(left), XmNy, y, nullptr);
+}
+
 // Frees the view's objects and its table.
 void options_free_table(int view) {
     VwDrawLib &lib = options_lib(view);
@@ -340,6 +361,7 @@ int VwOpenView(int view) {
         }
         VwCreateLibrary(&options_library_shell(view), options_area(view), &options_library_form(view),
                         &options_library_area(view), options_windows[view].library, x, y);
+        options_place_library(view);
     }
     lib.library_area = options_library_area(view);
     lib.view_area = options_area(view);
@@ -455,6 +477,8 @@ void VwOptionCb(Widget w, XtPointer client_data, XtPointer) {
     VwDrawLib &lib = options_lib(view);
     switch (code) {
     case 1: case 25: case 26: case 27:
+        // Beside the view where it stands now.
+        options_place_library(view);
         if (Widget form = options_library_form(view)) XtManageChild(form);
         if (Widget shell = options_library_shell(view)) {
             if (!XtIsRealized(shell)) XtRealizeWidget(shell);

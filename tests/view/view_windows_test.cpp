@@ -17,6 +17,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -518,6 +519,27 @@ TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
     EXPECT_TRUE(AlreadyConnected(adapter, bus));
     EXPECT_TRUE(AlreadyConnected(adapter, FindRecord("saturn$IBUS", View(VW_IO_VIEW))));
     mxtest::Snap(Shell(VW_IO_VIEW), "view_io_saturn");
+    // The icon libraries open beside their views, covering none of them.
+    for (int view : {VW_SYSTEM_VIEW, VW_IO_VIEW}) {
+        SCOPED_TRACE(view);
+        Press(Shell(view), view == VW_SYSTEM_VIEW ? "SystemWindow_lib" : "IoWindow_lib");
+        Widget library = view_widgets[static_cast<std::size_t>(8 * (view - 1) + 5)];
+        ASSERT_NE(library, nullptr);
+        ASSERT_TRUE(mxtest::PumpUntil([library] { return mxtest::IsShown(library); }));
+        auto rect = [](Widget w) {
+            XWindowAttributes a{};
+            Window child = 0;
+            int x = 0, y = 0;
+            XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+            XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), 0, 0, &x, &y, &child);
+            return std::array<int, 4>{x, y, x + a.width, y + a.height};
+        };
+        const auto v = rect(Shell(view)), l = rect(library);
+        const bool apart = l[0] >= v[2] || l[2] <= v[0] || l[1] >= v[3] || l[3] <= v[1];
+        EXPECT_TRUE(apart) << "view " << v[0] << "," << v[1] << "-" << v[2] << "," << v[3] << " library " << l[0] << ","
+                           << l[1] << "-" << l[2] << "," << l[3];
+        Press(library, view == VW_SYSTEM_VIEW ? "SystemLibrary_close" : "IoLibrary_close");
+    }
 
     // Closing the system view closes the I/O view too; only the system
     // view's coordinates are saved.

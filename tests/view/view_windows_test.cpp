@@ -1230,6 +1230,57 @@ TEST_F(ViewEditingTest, BarsAndRingsAreSnappedAndSized) {
     }
 }
 
+// A disk dragged to another cell leaves nothing of its old connector: the
+// line to the bus is drawn from its new place only.
+TEST_F(ViewEditingTest, AMovedDiskLeavesNoStubOfItsOldConnector) {
+    VwObject *disk = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(disk, nullptr);
+    ASSERT_NE(disk->connections, nullptr);
+    const VwConnectionObj before = *disk->connections->connection;
+    // Points of the old line, a third and two thirds along it.
+    std::vector<std::pair<int, int>> points;
+    for (int k : {1, 2})
+        points.emplace_back(before.x + (before.x2 - before.x) * k / 3, before.y + (before.y2 - before.y) * k / 3);
+    Pixel blank = 0;
+    XtVaGetValues(IoArea(), XmNbackground, &blank, nullptr);
+    auto ink = [&](int x, int y) {
+        XImage *image = XGetImage(XtDisplay(IoArea()), XtWindow(IoArea()), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const bool inked = XGetPixel(image, 0, 0) != blank;
+        XDestroyImage(image);
+        return inked;
+    };
+    auto all_inked = [&] {
+        for (const auto &[x, y] : points)
+            if (!ink(x, y)) return false;
+        return true;
+    };
+    ASSERT_TRUE(mxtest::PumpUntil(all_inked, 5000)) << "the connector is not drawn";
+
+    // Two free columns to the right, on the disk's row.
+    int shift = 0;
+    for (int c = 1; c < 8 && !shift; ++c)
+        if (!VwFindGridmap(disk->row, disk->column + c, Io()) && !VwFindGridmap(disk->row, disk->column + c + 1, Io()))
+            shift = c + 1;
+    ASSERT_GT(shift, 0);
+    const int old_x = disk->x;
+    Drag(disk->icon, 10, 10, 10 + shift * VW_COLUMN_PITCH, 10);
+    ASSERT_EQ(disk->x, old_x + shift * VW_COLUMN_PITCH);
+    const VwConnectionObj after = *disk->connections->connection;
+    ASSERT_NE(after.x, before.x);
+    auto on_new_line = [&](int x, int y) {
+        const long cross = static_cast<long>(after.x2 - after.x) * (y - after.y) -
+                           static_cast<long>(after.y2 - after.y) * (x - after.x);
+        return std::abs(cross) <= 3L * (std::abs(after.x2 - after.x) + std::abs(after.y2 - after.y));
+    };
+    for (const auto &[x, y] : points) {
+        if (on_new_line(x, y)) continue;
+        EXPECT_TRUE(mxtest::PumpUntil([&, x = x, y = y] { return !ink(x, y); }, 5000))
+            << "ink left at " << x << "," << y;
+    }
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_disk_moved");
+}
+
 TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
     CpVclickInterval = 600000;   // every second click in a test is a double click
     auto [x, y] = FreeSpot();
@@ -2168,6 +2219,21 @@ TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
             ++labelled;
         }
     EXPECT_GT(labelled, 3);
+    // No label lies over another object's icon (the disks stand side by side).
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (!o->metric_label || !XtIsManaged(o->metric_label)) continue;
+            Position lx = 0, ly = 0;
+            Dimension lw = 0, lh = 0;
+            XtVaGetValues(o->metric_label, XmNx, &lx, XmNy, &ly, XmNwidth, &lw, XmNheight, &lh, nullptr);
+            for (int r2 = 1; r2 <= VW_LAST_ROW; ++r2)
+                for (const VwObject *other = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r2)]; other;
+                     other = other->next) {
+                    if (other == o || !other->icon || VwObjMode(other->kind) == VW_MODE_BUS) continue;
+                    const bool apart = lx + lw <= other->x || other->x2 <= lx || ly + lh <= other->y || other->y2 <= ly;
+                    EXPECT_TRUE(apart) << o->Name() << "'s label over " << other->Name();
+                }
+        }
     VwObject *disk = FindRecord("saturn_sd0", View(VW_IO_VIEW));
     ASSERT_TRUE(disk && disk->Device());
     EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(disk->Device()->stats, 1, ""));

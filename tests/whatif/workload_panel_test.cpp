@@ -534,8 +534,9 @@ TEST_F(WcEditingTest, TableButtonsOpenTheLoadWindowsAndCloseHidesThem) {
     nworkload = 1;
     vtest::AddSserverEverywhere("saturn$DB");
     // Shown again, the panel takes the new definitions in.
-    OpenPanel();
-    for (int row : {3, 4}) EXPECT_EQ(sensitive(row), std::pair(true, true)) << row;
+    Press("workload_modify_button");
+    for (int row : {3, 4})
+        EXPECT_TRUE(mxtest::PumpUntil([&] { return sensitive(row) == std::pair(true, true); })) << row;
     mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row3.table_button"));
     ASSERT_TRUE(mxtest::PumpUntil([] { return wm_widgets[1] && mxtest::IsShown(wm_widgets[1]); }));
     EXPECT_NE(wm_node, nullptr);

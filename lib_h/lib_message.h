@@ -31,6 +31,16 @@ int MessageFilterToken(char *text);
 using LibMessageRouter = int (*)(void *parent, char *text, const char *key, LibMessageSeverity severity);
 LibMessageRouter LibSetMessageRouter(LibMessageRouter router);
 
+// Seconds on a monotonic clock; tests may put a clock of their own in place
+// (LibSetMessageClock answers the one it replaces; null restores the steady
+// clock). A router may wait for the user's answer to a dialog:
+// LibMessageWaitSeconds is the time spent in routers so far on that clock,
+// which a run that times its own work leaves out.
+using LibMessageClock = double (*)();
+double LibMessageClockSeconds();
+LibMessageClock LibSetMessageClock(LibMessageClock clock);
+double LibMessageWaitSeconds();
+
 // Report output hooks: plain file output here; the Motif programs route them
 // to their report viewer.
 using LibWriteOutHook = int (*)(FILE *file, int value, const char *text);

@@ -106,6 +106,10 @@ char *MxTextGetString(Widget w);
 int MxTextSetString(Widget w, const char *text);
 Widget MxClearText(Widget w);
 Widget MxClearTextBuffer(Widget w);
+// Appends report text at the end of a text widget; a page break (form feed),
+// which the text widget would draw as a box, is shown as a blank line (none
+// before the first page).
+void MxTextAppendReport(Widget w, const char *text);
 int MxFileToWidget(const char *path, Widget w);
 int MxReadToBuffer(const char *path, Widget w);
 int MxReadIntoBuffer(const char *path, Widget w);

@@ -89,13 +89,18 @@ int CpReadIconStyle();
 
 // The configuration views' part of the start-up, filled by the view
 // library: the views' graphics contexts on the main window (step 22) and
-// the network view's icon library and menus (step 25). A missing call is
-// passed over.
+// the network view's icon library and menus (step 25); and, for writing
+// the configuration, the places of the objects of the open views kept in
+// their model records. A missing call is passed over.
 struct PlViewStartUp {
     void (*create_gcs)(Widget main_window);
     void (*build_network_view)();
+    void (*save_coordinates)();
 };
 const PlViewStartUp *PlSetViewStartUp(const PlViewStartUp *calls);
+// The places of the objects of the open views into their model records
+// (before the configuration file is written).
+void PlSaveViewCoordinates();
 
 // ---------------------------------------------------- registered names
 

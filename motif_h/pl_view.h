@@ -483,6 +483,8 @@ int VwDeleteIo(VwRowTable *table);
 // Saves the place and size of every object of the widget's view into its
 // record's geometry entry for the view.
 Widget VwSaveCoordinates(Widget w);
+// VwSaveCoordinates for every view that is open (has a table).
+void VwSaveOpenViewCoordinates();
 XtPointer VwSaveAllCoordinates(XtPointer any);
 
 // ------------------------------------------------------------- I/O views

@@ -191,6 +191,9 @@ void MDLShrinkWindowCb(Widget w, XtPointer client_data, XtPointer call_data);
 // "Table..." button beside it (`table` with `client`). Answers the toggle.
 Widget PlEditorRow(Widget options, int number, const char *label, XtCallbackProc toggled, XtCallbackProc table,
                    XtPointer client);
+// Makes an editor's toggle, and its row's "Table..." button with it,
+// sensitive or not: an editor that has nothing to edit offers neither.
+void PlSetEditorRowSensitive(Widget toggle, bool sensitive);
 
 // The What-If Editing window under the parent (built once): the five
 // editor toggles, Close and Help. Answers the form dialog.

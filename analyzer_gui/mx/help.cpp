@@ -189,6 +189,12 @@ void MxHelpWindowName(const char *title, char *name, std::size_t room) {
     // after the set and the node.
     for (const char *named : {"Logical device", "Device type selection"})
         if (n.rfind(named, 0) == 0) n = named;
+    // The planner's system view is titled after the object zoomed into, the
+    // client-server view after what it shows; their help is that of their
+    // windows.
+    static const std::string system_view = "System Configuration";
+    if (n == system_view || n.rfind(system_view + " - ", 0) == 0) n = "SystemWindow";
+    if (n == "Client Server") n = "ClientServer";
     // The analyzer's main window carries the version in its title; its help
     // does not depend on it. A file selection is named after what it
     // selects: its help is that of every file selection.

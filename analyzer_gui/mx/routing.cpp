@@ -18,10 +18,7 @@ char routing_report_buffer[kReportRoom];
 std::size_t routing_report_used;
 Widget routing_report_widget;
 
-void routing_insert(Widget text, const char *piece) {
-    if (!text || !piece || !*piece) return;
-    XmTextInsert(text, XmTextGetLastPosition(text), const_cast<char *>(piece));
-}
+void routing_insert(Widget text, const char *piece) { MxTextAppendReport(text, piece); }
 
 int routing_write_hook(FILE *file, int, const char *text) { return MxWriteOutBuffer(file, routing_report_widget, text); }
 

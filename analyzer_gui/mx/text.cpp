@@ -44,8 +44,7 @@ int text_append_file(const char *path, Widget w, bool break_first) {
     }
     char piece[kTextPiece + 1];
     while (std::fgets(piece, sizeof piece, f)) {
-        const XmTextPosition end = XmTextGetLastPosition(w);
-        XmTextInsert(w, end, piece);
+        MxTextAppendReport(w, piece);
         if (break_first) XmTextSetInsertionPosition(w, XmTextGetLastPosition(w));
     }
     std::fclose(f);
@@ -193,6 +192,16 @@ int MxFileToWidget(const char *path, Widget w) {
     if (managed) XtManageChild(w);
     LibVfree(&whole);
     return 1;
+}
+
+void MxTextAppendReport(Widget w, const char *text) {
+    if (!w || !text || !*text) return;
+    const XmTextPosition end = XmTextGetLastPosition(w);
+    // The first page needs no break before it.
+    std::string shown = end == 0 && *text == '\f' ? text + 1 : text;
+    for (char &c : shown)
+        if (c == '\f') c = '\n';
+    if (!shown.empty()) XmTextInsert(w, end, shown.data());
 }
 
 int MxReadToBuffer(const char *path, Widget w) { return text_append_file(path, w, false); }

@@ -1,6 +1,7 @@
 // The message catalogue and the routing of messages by severity and mode.
 #include "lib_message.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,9 @@ namespace {
 constexpr std::size_t kMessageRoom = 1024;
 
 LibMessageRouter message_router = nullptr;
+LibMessageClock message_clock = nullptr;
+double message_waited = 0.0;
+int message_router_depth = 0;   // a router's own messages are inside its wait
 LibWriteOutHook write_out_hook = nullptr;
 LibWriteLeftoutHook write_leftout_hook = nullptr;
 
@@ -116,7 +120,18 @@ int MessageFilterToken(char *text) {
 
 int MessageWithSeverityWithParent(void *parent, char *text, const char *key, LibMessageSeverity severity) {
     if (!text) return 0;
-    if (message_router) return message_router(parent, text, key, severity);
+    if (message_router) {
+        // Counted on the way out, also when the router unwinds.
+        struct Wait {
+            bool outermost = message_router_depth++ == 0;
+            double entered = outermost ? LibMessageClockSeconds() : 0.0;
+            ~Wait() {
+                if (outermost) message_waited += LibMessageClockSeconds() - entered;
+                --message_router_depth;
+            }
+        } wait;
+        return message_router(parent, text, key, severity);
+    }
     MessageFilterToken(text);
     FILE *stream = (severity == LIB_SEV_INFO || severity == LIB_SEV_PLAIN) ? stdout : stderr;
     std::fprintf(stream, "%s\n", text);
@@ -127,6 +142,19 @@ int MessageWithSeverityWithParent(void *parent, char *text, const char *key, Lib
 int MessageWithSeverity(char *text, const char *key, LibMessageSeverity severity) {
     return MessageWithSeverityWithParent(nullptr, text, key, severity);
 }
+
+double LibMessageClockSeconds() {
+    if (message_clock) return message_clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+LibMessageClock LibSetMessageClock(LibMessageClock clock) {
+    LibMessageClock old = message_clock;
+    message_clock = clock;
+    return old;
+}
+
+double LibMessageWaitSeconds() { return message_waited; }
 
 LibMessageRouter LibSetMessageRouter(LibMessageRouter router) {
     LibMessageRouter old = message_router;

@@ -351,7 +351,7 @@ struct CsSubclassDef : LibStorageRecord {
 // copies from a template.
 struct CsNodeConfig {
     char os_name[10];
-    char os_version[16];
+    char os_version[17];   // the MERG file's release field (16) whole
     int os_type;
     int cpu_model;
     int server_count;

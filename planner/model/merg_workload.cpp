@@ -127,7 +127,7 @@ int workload_node(MergBuild &build, const MergRecord &r) {
     measlist->node_count = nhosts;
     node_ptr = node;
     CsNodeEntry(node_name, node->number) = name;
-    workload_copy(node->os_version, sizeof node->os_version, workload_trim(MergText(r, 201)).substr(0, 9));
+    workload_copy(node->os_version, sizeof node->os_version, workload_trim(MergText(r, 201)));
 
     if (MergVms(os)) {
         const double scale = os == 1 ? 1.0 : 16.0;

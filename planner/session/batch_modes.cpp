@@ -1,6 +1,5 @@
 // The batch runs: analysing measured data (modes 7 and 8) and running base
 // models (11, 12, 14), and the model-building steps the windows share.
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -152,7 +151,8 @@ int CsBaseModel() {
         LibMessage("HAS_BASE_MODEL");
         return 0;
     }
-    const auto started = std::chrono::steady_clock::now();
+    // The build's own time: a dialog's wait for the user's OK is not part of it.
+    const double started = LibMessageClockSeconds(), waited = LibMessageWaitSeconds();
     CsFreeCdmProcRecords();
     CsCopyModel(list, 0);
     mapnode = list->nodes;
@@ -168,9 +168,8 @@ int CsBaseModel() {
     for (CsNode *node = mapnode; node; node = node->Next()) node->node_state = CS_NODE_MODELED;
     for (CsNode *node = measnode; node; node = node->Next()) node->node_state = CS_NODE_MODELED;
     report_model_ok = 1;
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
-    LibMessage("BASE_MODEL_BLT", static_cast<int>(seconds > 0 ? seconds : 0));
+    const double seconds = (LibMessageClockSeconds() - started) - (LibMessageWaitSeconds() - waited);
+    LibMessage("BASE_MODEL_BLT", seconds > 0 ? static_cast<int>(seconds) : 0);
     return 1;
 }
 

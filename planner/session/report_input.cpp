@@ -66,7 +66,8 @@ int CsPrintSysConfig(FILE *file, CsScenarioList *list, CsNode *node, const char 
     Out(file, "| %-10s| %-9s | | %-10s| %-9s | | %-10s| %-9s |\n", "DSSI ADAPT", input_adapter_name(node, 2).c_str(),
         "FDDI ADAPT", input_adapter_name(node, 3).c_str(), "SCSI ADAPT", input_adapter_name(node, 6).c_str());
     Out(file, "%s\n", rule.c_str());
-    Out(file, "| %-9s | %-9s | | %-9s | %-6.1f Mb | | %-9s | %-6.1f Mb |\n", "OS VER", node->os_version, "TOTAL MEM",
+    Out(file, "| %-9s | %-9s | | %-9s | %-6.1f Mb | | %-9s | %-6.1f Mb |\n", "OS VER",
+        rpt::Cut(node->os_version, 9).c_str(), "TOTAL MEM",
         total, "PAGED MEM", paged);
     Out(file, "%s\n", rule.c_str());
     const int disks = LibCount(node->disks);

@@ -48,6 +48,16 @@ std::string pages_date() {
     return buffer;
 }
 
+// Header line 2: the product's name and version, a blank between them, and
+// the date right-aligned in its 24 characters at the end of the 79-character
+// line (the name and version take 14 of them, more when longer).
+std::string pages_header_line(const std::string &date) {
+    std::string lead = std::string(sw_short_name ? sw_short_name : "") + " " + (sw_version ? sw_version : "");
+    constexpr std::size_t lead_room = 6 + 8 + 1 + 39;
+    if (lead.size() < lead_room) lead.append(lead_room - lead.size(), ' ');
+    return pages_format("%s %24s\n", lead.c_str(), date.c_str());
+}
+
 }  // namespace
 
 int LibPageTitle(FILE *file, const char *title, int lines, void * /*widget*/) {
@@ -65,7 +75,7 @@ int LibPageTitle(FILE *file, const char *title, int lines, void * /*widget*/) {
     ++page_no;
     line_no = 3;
     pages_out(file, pages_format("\f%-25s %44s Page %3d \n", pr_report_name.c_str(), " ", page_no));
-    pages_out(file, pages_format("%-6s%-8s %39s %24s\n", sw_short_name, sw_version, " ", date.c_str()));
+    pages_out(file, pages_header_line(date));
     if (view_report == 0) {
         pages_out(file, pages_format("%s\n", ("FILE: " + rpt_save_fname).c_str()));
         pages_out(file, pages_study_line());

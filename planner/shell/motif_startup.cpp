@@ -83,6 +83,10 @@ XtResource startup_resources[] = {
 
 }  // namespace
 
+void PlSaveViewCoordinates() {
+    if (startup_view_calls && startup_view_calls->save_coordinates) startup_view_calls->save_coordinates();
+}
+
 const PlViewStartUp *PlSetViewStartUp(const PlViewStartUp *calls) {
     const PlViewStartUp *old = startup_view_calls;
     startup_view_calls = calls;

@@ -313,17 +313,22 @@ Widget rpt_shell_of(int slot) {
     return rpt_win_widgets && rpt_win_widgets[slot] ? MxFindTopLevelWidget(rpt_win_widgets[slot]) : nullptr;
 }
 
-// Fetches a separate window (which shows it) unless it exists; its text.
+// Fetches a separate window unless it exists; its text. The window is
+// shown once it has a report (rpt_show_window).
 Widget rpt_window_text(int slot) {
     if (slot != 0 && !rpt_win_widgets[slot]) {
         MxFetchTopLevelWidget(rpt_window_name(slot), &rpt_win_widgets[slot], &rpt_win_shells[static_cast<std::size_t>(slot)],
                               1);
-        if (Widget shell = rpt_shell_of(slot)) {
-            XtVaSetValues(shell, XmNtitle, kRptTitle, nullptr);
-            if (!XtIsRealized(shell)) XtRealizeWidget(shell);
-        }
+        if (Widget shell = rpt_shell_of(slot)) XtVaSetValues(shell, XmNtitle, kRptTitle, nullptr);
     }
     return rpt_buf_widgets ? rpt_buf_widgets[slot] : nullptr;
+}
+
+// A separate window whose report could not be written (the message said
+// what is missing) has nothing to show: it is not left up empty.
+void rpt_hide_window(int slot) {
+    if (slot == 0 || !rpt_win_widgets[slot]) return;
+    if (Widget shell = rpt_shell_of(slot); shell && XtIsRealized(shell)) XtUnmapWidget(shell);
 }
 
 void rpt_show_window(int slot) {
@@ -479,6 +484,8 @@ void rpt_display(Widget w, int code) {
         if (slot != 0) title += "(" + rpt_label_stem(w) + ")";
         if (Widget shell = rpt_shell_of(slot)) XtVaSetValues(shell, XmNtitle, title.c_str(), nullptr);
         rpt_show_window(slot);
+    } else {
+        rpt_hide_window(slot);
     }
     MxStopWatchCursor(busy);
 }

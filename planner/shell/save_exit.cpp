@@ -90,6 +90,8 @@ void MsgWinCb(Widget w, XtPointer answer, XtPointer) {
             return;
         }
         LibMessage("GENERAL_CONSOLE2", "Writing ", kSaveExitConfigFile);
+        // The file keeps where the user put the objects of the open views.
+        PlSaveViewCoordinates();
         // A configuration that cannot be written has been reported: the
         // question stays for another answer.
         if (CsWriteCfg(kSaveExitConfigFile) != 1) return;

@@ -61,7 +61,8 @@ std::vector<VwHotDevice> VwHotDevices() {
                             server->Server() ? server->Server()->server_model : ""});
     for (CsDisk *disk = cur_list->disks; disk; disk = disk->Next())
         if (hot(disk->stats[0], CpVdiskThreshold)) {
-            const char *type = disk->Disk() ? LibGetDiskName(disk->Disk()->disk_type) : nullptr;
+            // The disk model's name, as the Device Statistics window shows it.
+            const char *type = disk->Disk() ? LibGetDiskType(disk->Disk()->disk_type) : nullptr;
             rows.push_back({disk->name ? disk->name : "", hot_percent(disk->stats[0]), type ? type : ""});
         }
     return rows;

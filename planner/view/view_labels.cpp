@@ -94,6 +94,26 @@ std::string labels_type_text(const VwObject *o) {
     return "";
 }
 
+// The attribute label's left edge: just right of its object, but ending
+// short of the next object to the right at its height, so that it covers
+// no neighbour (it moves left over its own object's right part, no further
+// than the object's left edge).
+int labels_metric_x(const VwObject *object, int y, int width) {
+    int x = object->x2 - 5;
+    if (VwObjMode(object->kind) == VW_MODE_BUS) return x;
+    const VwRowTable *table = VwTableOf(object);
+    if (!table) return x;
+    int limit = -1;
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (o == object || !o->icon || VwObjMode(o->kind) == VW_MODE_BUS) continue;
+            const bool level = o->y < y + 20 && y < o->y2;
+            if (level && o->x >= object->x2 - 5 && (limit < 0 || o->x < limit)) limit = o->x;
+        }
+    if (limit >= 0 && x + width > limit - 2) x = std::max(object->x, limit - 2 - width);
+    return x;
+}
+
 }  // namespace
 
 int VwAttributeMenuSlot(int view) {
@@ -135,6 +155,7 @@ VwObject *VwDisplayObjAttributes(VwObject *object, const double *results, int in
     const int width = VwTextWidth(text.c_str()) + 10;
     int y = VwObjMode(object->kind) == VW_MODE_BUS ? object->y - 10 : object->y + object->height / 2;
     if (index % 2 == 0) y -= 20;
+    const int x = labels_metric_x(object, y, width);
     Widget parent = XtParent(object->icon);
     if (!object->metric_label)
         object->metric_label = XtVaCreateWidget("label", xmDrawnButtonWidgetClass, parent, XmNshadowThickness, 0,
@@ -143,7 +164,7 @@ VwObject *VwDisplayObjAttributes(VwObject *object, const double *results, int in
     Pixel foreground = 0, background = 0;
     XtVaGetValues(parent, XmNforeground, &foreground, XmNbackground, &background, nullptr);
     XmString label = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
-    XtVaSetValues(object->metric_label, XmNlabelString, label, XmNx, object->x2 - 5, XmNy, y, XmNwidth, width,
+    XtVaSetValues(object->metric_label, XmNlabelString, label, XmNx, x, XmNy, y, XmNwidth, width,
                   XmNheight, 20, XmNbackground, saturated ? saturate_pix_bg : foreground, XmNforeground,
                   saturated ? saturate_pix_fg : background, nullptr);
     XmStringFree(label);

@@ -94,6 +94,33 @@ void options_raise(int view) {
     }
 }
 
+// The window's title and icon name.
+void options_set_window_title(int view, const std::string &title) {
+    if (Widget shell = options_shell(view))
+        XtVaSetValues(shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+}
+
+// The icon library stands beside its view's window, on the right where
+// the screen has room, else on the left, so that it covers none of the
+// view it adds objects to.
+void options_place_library(int view) {
+    if (view < VW_SYSTEM_VIEW) return;   // the network view's stands where start-up put it
+    Widget shell = options_shell(view), library = options_library_shell(view);
+    Widget form = options_library_form(view);
+    if (!shell || !library || !form) return;
+    // Not centred over the view as a dialog would be.
+    XtVaSetValues(form, XmNdefaultPosition, False, nullptr);
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0, library_width = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaGetValues(form, XmNwidth, &library_width, nullptr);
+    constexpr int gap = 10;
+    const int screen_width = WidthOfScreen(XtScreen(shell));
+    int left = x + width + gap;
+    if (left + library_width > screen_width && x - gap - library_width >= 0) left = x - gap - library_width;
+    XtVaSetValues(library, XmNx, static_cast<Position>(left), XmNy, y, nullptr);
+}
+
 // Frees the view's objects and its table.
 void options_free_table(int view) {
     VwDrawLib &lib = options_lib(view);
@@ -120,8 +147,7 @@ void options_write_selected(Widget, MxFileSelectData *request, XtPointer) {
     const std::string file = request->selection && *request->selection ? request->selection : "current.cfg";
     LibMessage("GENERAL_CONSOLE2", "Writing", file.c_str());
     // The file carries the places of the objects of the open views.
-    for (int view = VW_NETWORK_VIEW; view <= VW_VIEWS; ++view)
-        if (options_lib(view).rows) VwSaveCoordinates(options_lib(view).view_area);
+    VwSaveOpenViewCoordinates();
     // A failed write has reported itself (and left nothing behind).
     if (CsWriteCfg(file.c_str()) == 1) {
         const std::string done = "Configuration written to file " + file;
@@ -201,6 +227,11 @@ int VwInitialScope(int view) {
     case VW_IO_VIEW: case VW_SECONDARY_IO_VIEW: return VW_SCOPE_IO;
     default: return 0;
     }
+}
+
+void VwSaveOpenViewCoordinates() {
+    for (int view = VW_NETWORK_VIEW; view <= VW_VIEWS; ++view)
+        if (options_lib(view).rows) VwSaveCoordinates(options_lib(view).view_area);
 }
 
 std::string VwTitleText(int scope, int view) {
@@ -314,6 +345,9 @@ int VwOpenView(int view) {
         const VwWindowGeometry &g = view == VW_IO_VIEW ? io_geom : io2_geom;
         XtVaSetValues(options_form(view), XmNheight, g.height, XmNwidth, g.width, XmNx, g.x, XmNy, g.y, nullptr);
     }
+    // Named for what it shows (a zoom adds the object's name).
+    if (view == VW_SYSTEM_VIEW || view == VW_CLIENT_SERVER_VIEW)
+        options_set_window_title(view, VwTitleText(VwInitialScope(view), view));
     XtMapWidget(shell);
     if (!options_library_shell(view) && *options_windows[view].library) {
         Position x = 0, y = 0;
@@ -327,6 +361,7 @@ int VwOpenView(int view) {
         }
         VwCreateLibrary(&options_library_shell(view), options_area(view), &options_library_form(view),
                         &options_library_area(view), options_windows[view].library, x, y);
+        options_place_library(view);
     }
     lib.library_area = options_library_area(view);
     lib.view_area = options_area(view);
@@ -390,6 +425,7 @@ VwObject *ZoomIntoObject(VwObject *object, int view) {
         if (CsNode *node = cur_list ? CsFind(cur_list->nodes, name.c_str()) : nullptr)
             VwDisplaySCForObject(cur_list, node);
         system.zoomed_object = object;
+        options_set_window_title(VW_SYSTEM_VIEW, VwTitleText(VW_SCOPE_SYSTEMS, VW_SYSTEM_VIEW) + " - " + name);
         options_raise(VW_SYSTEM_VIEW);
         VwCreateWorkloadOptionMenu(options_area(VW_SYSTEM_VIEW));
     } else if (data.mode == 24) {
@@ -422,10 +458,7 @@ VwObject *ZoomIntoObject(VwObject *object, int view) {
         caller.zoom_mode = 0;
         options_lib(target).zoomed_object = object;
         VwCreateWorkloadOptionMenu(options_area(target));
-        char title[256];
-        std::snprintf(title, sizeof title, target == VW_IO_VIEW ? "I/O Configuration - %s" : "Secondary I/O Configuration - %s",
-                      name.c_str());
-        XtVaSetValues(options_shell(target), XmNtitle, title, XmNiconName, title, nullptr);
+        options_set_window_title(target, (target == VW_IO_VIEW ? "I/O Configuration - " : "Secondary I/O Configuration - ") + name);
         options_raise(target);
     }
     return object;
@@ -444,6 +477,8 @@ void VwOptionCb(Widget w, XtPointer client_data, XtPointer) {
     VwDrawLib &lib = options_lib(view);
     switch (code) {
     case 1: case 25: case 26: case 27:
+        // Beside the view where it stands now.
+        options_place_library(view);
         if (Widget form = options_library_form(view)) XtManageChild(form);
         if (Widget shell = options_library_shell(view)) {
             if (!XtIsRealized(shell)) XtRealizeWidget(shell);

@@ -582,7 +582,9 @@ void pointer_end_move(Widget w, VwObject *o) {
     ix.move_ready = 1;
     VwUpdateLabels(o);
     pointer_object_handlers(w, o, true, false, true, true);
-    if (ring) VwRefresh(parent, table);
+    // The view drawn afresh: erasing the old lines by drawing them again
+    // leaves stubs where an icon or a label covered them meanwhile.
+    VwRefresh(parent, table);
     data.mode = 0;
 }
 

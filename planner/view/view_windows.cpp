@@ -49,7 +49,7 @@ void windows_build_network_view() {
     VwCreateWorkloadOptionMenu(network.view_area);
 }
 
-const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view};
+const PlViewStartUp windows_startup{windows_create_gcs, windows_build_network_view, VwSaveOpenViewCoordinates};
 
 void windows_display_hook(CsScenarioList *list) { VwShowConfiguration(list); }
 

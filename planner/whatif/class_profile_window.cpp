@@ -208,6 +208,21 @@ void wqh_key(Widget t, MxTableState *s, XEvent *event) {
     if (answer == 1 || (wqh_dependents && moved)) wqh_refill(s);
 }
 
+// A width of so many characters, in pixels.
+unsigned short wqh_chars(Widget t, int chars) {
+    return static_cast<unsigned short>(TableConvertUnits(t, 1, 0, static_cast<unsigned>(chars), True, nullptr));
+}
+
+// The title column is as wide as the longest row title ("class:subclass"),
+// with a character to spare, and no narrower than a data column.
+unsigned short wqh_title_width(Widget t, const MxTableState *s) {
+    std::size_t chars = static_cast<std::size_t>(font_dpi != 100 ? 13 : 10);
+    if (s->row_titles)
+        for (int r = 1; r <= s->row_count; ++r)
+            if (const char *title = s->row_titles[r]) chars = std::max(chars, std::strlen(title) + 1);
+    return wqh_chars(t, static_cast<int>(std::min<std::size_t>(chars, 200)));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ the dialog
@@ -359,6 +374,15 @@ int MtfEditClassProfile(Widget parent, MxPairedSelection *node_selection, MxPair
         wqh_widgets[WQH_TABLE] = t;
     }
     WqhSetupTable(&wqh_table, node_selection, class_selection, node->os_type);
+    if (!first_use) {
+        // Other rows: the title column takes their width.
+        int columns = 0, rows = 0;
+        TableGetSize(wqh_widgets[WQH_TABLE], &columns, &rows);
+        if (columns > 0) {
+            const int pair[2] = {0, wqh_title_width(wqh_widgets[WQH_TABLE], &wqh_table)};
+            TableSetColumnWidth(wqh_widgets[WQH_TABLE], pair, 1);
+        }
+    }
     wqh_start = {};
     wqh_dependents = false;
     const int first_column = wqh_table.first_visible_column, first_row = wqh_table.first_visible_row;
@@ -414,9 +438,7 @@ void WqhTableActivateCb(Widget t, XtPointer, XtPointer call_data) {
     case TABLE_KEY: wqh_key(t, s, call->event); return;
     case TABLE_WANT_COLUMNS: {
         s->column_unit = font_dpi != 100 ? 13 : 10;
-        TableInsertColumn(t, columns,
-                          static_cast<unsigned short>(TableConvertUnits(t, 1, 0, static_cast<unsigned>(s->column_unit),
-                                                                        True, nullptr)));
+        TableInsertColumn(t, columns, columns == 0 ? wqh_title_width(t, s) : wqh_chars(t, s->column_unit));
         ++s->last_visible_column;
         MxTableFigureScrollPage(s);
         MxTableAdjustScrollBar(t, s, TABLE_HORIZONTAL_BAR);

@@ -232,7 +232,7 @@ void MdlRegisterProcedures() {
     PlSetMdlToggleHook(mdl_set_toggle);
     PlSetMdlSensitiveHook([](int which, int sensitive) {
         if (mdlmodify_widgets && which >= MDL_CLASS_PROFILE && which <= MDL_SERVER_LOAD && mdlmodify_widgets[which])
-            XtSetSensitive(mdlmodify_widgets[which], sensitive ? True : False);
+            PlSetEditorRowSensitive(mdlmodify_widgets[which], sensitive != 0);
     });
 }
 

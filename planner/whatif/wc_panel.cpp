@@ -106,8 +106,8 @@ void wc_restore_files(Widget w) {
 
 // The toggles' sensitivity follows the definitions and servers there are.
 void wc_update_sensitivity() {
-    if (wc_modify_widgets[3]) XtSetSensitive(wc_modify_widgets[3], nworkload > 0);
-    if (wc_modify_widgets[4]) XtSetSensitive(wc_modify_widgets[4], cur_list && cur_list->sservers);
+    PlSetEditorRowSensitive(wc_modify_widgets[3], nworkload > 0);
+    PlSetEditorRowSensitive(wc_modify_widgets[4], cur_list && cur_list->sservers);
 }
 
 void wc_show_modify_panel(Widget w) {
@@ -246,7 +246,7 @@ void WcRegisterProcedures() {
     WcRegisterFilesReadList();
     PlSetWcToggleHook(wc_toggle_hook);
     PlSetWcSensitiveHook([](int which, int sensitive) {
-        if (Widget toggle = WcModifyToggle(which)) XtSetSensitive(toggle, sensitive ? True : False);
+        PlSetEditorRowSensitive(WcModifyToggle(which), sensitive != 0);
     });
 }
 

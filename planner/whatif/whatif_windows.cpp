@@ -251,8 +251,8 @@ Widget mdlCreateWhatIfWindow(Widget parent) {
     mdlmodify_widgets[MDL_WHATIF_WINDOW] = parts.dialog;
     mdl_toggle_rows(parts.options);
     // Editors that have nothing to edit in this scenario.
-    if (nworkload <= 0) XtSetSensitive(mdlmodify_widgets[MDL_WORKLOAD_MIX], False);
-    if (!cur_list || !cur_list->sservers) XtSetSensitive(mdlmodify_widgets[MDL_SERVER_LOAD], False);
+    if (nworkload <= 0) PlSetEditorRowSensitive(mdlmodify_widgets[MDL_WORKLOAD_MIX], false);
+    if (!cur_list || !cur_list->sservers) PlSetEditorRowSensitive(mdlmodify_widgets[MDL_SERVER_LOAD], false);
     XtAddCallback(parts.close, XmNactivateCallback, mdlWhatIfToggleCb, mdl_value(MDL_WHATIF_CLOSE));
     mdlmodify_widgets[MDL_WHATIF_CLOSE] = parts.close;
     mdlmodify_widgets[MDL_WHATIF_HELP] = XtNameToWidget(parts.dialog, "*Help");
@@ -336,4 +336,11 @@ Widget PlEditorRow(Widget options, int number, const char *label, XtCallbackProc
         XtAddCallback(button, XmNactivateCallback, table, client);
     }
     return toggle;
+}
+
+void PlSetEditorRowSensitive(Widget toggle, bool sensitive) {
+    if (!toggle) return;
+    XtSetSensitive(toggle, sensitive ? True : False);
+    if (Widget table = XtParent(toggle) ? XtNameToWidget(XtParent(toggle), "table_button") : nullptr)
+        XtSetSensitive(table, sensitive ? True : False);
 }

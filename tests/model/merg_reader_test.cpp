@@ -58,6 +58,8 @@ TEST_F(MergReaderTest, TheSampleLoads) {
     EXPECT_EQ(node->process_count, 12);
     EXPECT_EQ(nprocrecs, 12);
     EXPECT_EQ(node->os_type, 10);   // the analyzer writes Solaris nodes as SunOS
+    // The release is kept as the file gives it, not cut to its first nine characters.
+    EXPECT_STREQ(node->os_version, "5.10 Generic_147");
     // The time the sample's intervals cover (14100 s of the four hours).
     EXPECT_DOUBLE_EQ(node->elapsed_time, 14100.0 * 1000.0);
     EXPECT_EQ(LibCount(node->disks), 3);

@@ -22,6 +22,7 @@
 #include "cs_model.h"
 #include "cs_session.h"
 #include "lib_memory.h"
+#include "lib_root.h"
 #include "lib_settings.h"
 #include "pl_reports.h"
 #include "planner_fixture.h"
@@ -154,6 +155,12 @@ TEST_F(PlannerReportWindow, TheModelSummaryForGlobalShowsTheSolvedCpuFigure) {
     const std::regex row("saturn[^\\n]*" + std::regex_replace(std::string(figure), std::regex("\\."), "\\."));
     EXPECT_TRUE(std::regex_search(text, row)) << figure << "\n" << text.substr(0, 3000);
     EXPECT_EQ(mxtest::ShellTitle(component[7].shell), "Tezo Capacity Planner - Tabular Report: Model Report");
+    // Its pages are parted by a blank line, not a form feed the text would
+    // draw as a box, and their headers name the product and its version apart.
+    EXPECT_EQ(text.find('\f'), std::string::npos);
+    EXPECT_EQ(text.rfind(pr_report_name, 0), 0u) << text.substr(0, 400);
+    EXPECT_NE(text.find("\n\n" + pr_report_name), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find(std::string(sw_short_name) + " " + sw_version), std::string::npos) << text.substr(0, 400);
     EXPECT_EQ(view_report, 1);
     mxtest::Snap(rpt_win_widgets[0], "planner_report_window_model_summary");
 }
@@ -385,6 +392,36 @@ TEST_F(PlannerReportWindow, ASeparateWindowIsTitledWithTheTypeAndThePressedLabel
     ASSERT_TRUE(mxtest::PumpUntil([] { return !mxtest::IsShown(component[7].shell); }));
     Open();
     EXPECT_TRUE(XtIsManaged(rpt_win_widgets[0]));
+}
+
+// A model changed since its run has no figures to show: the separate
+// window says what is missing instead of opening empty, and one showing an
+// earlier report does not stay up emptied.
+TEST_F(PlannerReportWindow, ASeparateWindowOnAModelNotSolvedSaysSoAndStaysShut) {
+    Load(true);
+    Open();
+    Choose(RPT_SLOT_NODE_MENU, "Global");
+    auto shown = [] {
+        Widget w = rpt_win_widgets[RPT_MODEL_SUMMARY];
+        Widget shell = w ? MxFindTopLevelWidget(w) : nullptr;
+        return shell && mxtest::IsShown(shell);
+    };
+    report_model_ok = 0;
+    Press(Named("rpt_show_apart"));
+    EXPECT_TRUE(pltest::Reported("RUN_MODEL"));
+    EXPECT_FALSE(shown());
+
+    report_model_ok = 1;
+    Press(Named("rpt_show_apart"));
+    ASSERT_TRUE(mxtest::PumpUntil(shown));
+    EXPECT_NE(Text(RPT_MODEL_SUMMARY).find("Model Summary"), std::string::npos);
+
+    report_model_ok = 0;
+    pltest::Messages().clear();
+    Press(Named("rpt_show_apart"));
+    EXPECT_TRUE(pltest::Reported("RUN_MODEL"));
+    EXPECT_TRUE(mxtest::PumpUntil([&] { return !shown(); }));
+    report_model_ok = 1;
 }
 
 TEST_F(PlannerReportWindow, CodesAndLabelsOutsideTheTablesAreRefused) {

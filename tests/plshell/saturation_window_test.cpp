@@ -236,7 +236,9 @@ TEST_F(PlannerSaturation, ARunToSaturationReportsItsStepsAndReturnsOrKeepsTheLoa
     int code = RPT_SATURATION;
     RptDisplayCb(rpt_win_widgets[0], &code, nullptr);
     char *shown = XmTextGetString(rpt_buf_widgets[0]);
-    EXPECT_EQ(std::string(shown ? shown : ""), report);
+    // The file's page break (a form feed before the first page) is no box in the window.
+    ASSERT_EQ(report.rfind("\fSaturation Analysis", 0), 0u);
+    EXPECT_EQ(std::string(shown ? shown : ""), report.substr(1));
     XtFree(shown);
 
     // Kept: the next run empties the list first and leaves the last step's load.

@@ -52,6 +52,9 @@ TEST_F(PlannerSaveOnExit, YesWritesAConfigurationThatReadsBackIntoTheSameScenari
     EXPECT_TRUE(vtest::FileExists(work_.file(MemoryName())));
     const std::string cfg = work_.file("current.cfg");
     ASSERT_TRUE(vtest::FileExists(cfg));
+    // Where the user left the node's icon in the network view is kept.
+    ASSERT_NE(run.out.find("moved saturn to 412,236"), std::string::npos) << run.out;
+    EXPECT_NE(vtest::ReadFile(cfg).find("WIN=1:X=412:Y=236:"), std::string::npos) << vtest::ReadFile(cfg);
 
     // The same scenario here: reading the file back adds nothing.
     ASSERT_TRUE(pltest::LoadSample(false));

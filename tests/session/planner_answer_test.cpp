@@ -656,7 +656,7 @@ TEST_F(PlannerAnswer, ClosedClassesDoNotDependOnTheirArrivalRate) {
         std::istringstream in(report);
         for (std::string line; std::getline(in, line);)
             if (line.find("Page") == std::string::npos && line.find("FILE:") == std::string::npos &&
-                line.find("VantrelV") == std::string::npos)
+                line.find("Vantrel V") == std::string::npos)
                 kept += line + "\n";
         return kept;
     };

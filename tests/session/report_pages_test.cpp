@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lib_memory.h"
+#include "lib_root.h"
 #include "lib_settings.h"
 #include "session_fixture.h"
 
@@ -54,6 +55,9 @@ TEST_F(PlanReportPages, SectionFitsOrStartsAPage) {
     const std::string date = second.substr(second.size() - 24);
     EXPECT_EQ(date[13], ':') << date;
     EXPECT_EQ(date[16], ':') << date;
+    // The product's name and version stand apart, and the line keeps its width.
+    EXPECT_EQ(second.rfind(std::string(sw_short_name) + " " + sw_version + " ", 0), 0u) << second;
+    EXPECT_EQ(second.size(), 79u) << second;
 
     view_report = 1;
     line_no = 10;

@@ -8,6 +8,7 @@
 #include "cs_classify.h"
 #include "di_refdb.h"
 #include "lib_codes.h"
+#include "lib_message.h"
 #include "lib_root.h"
 #include "sample_files.h"
 #include "session_fixture.h"
@@ -66,7 +67,31 @@ TEST_F(PlanSession, BaseModelIsBuiltOnce) {
     std::filesystem::current_path(cwd);
     ASSERT_EQ(loaded, 1) << (stest::Messages().empty() ? "" : stest::Messages().back().text);
 
-    EXPECT_EQ(CsBaseModel(), 1);
+    // The build's message waits for the user's OK for half a minute: its
+    // time is no part of the build's.
+    struct Waiting {
+        static double Clock() { return Now(); }
+        static double &Now() {
+            static double now = 1000.0;
+            return now;
+        }
+        static LibMessageRouter &Next() {
+            static LibMessageRouter next = nullptr;
+            return next;
+        }
+        static int Route(void *parent, char *text, const char *key, LibMessageSeverity severity) {
+            if (key && std::string(key) == "BLDING_BASE") Now() += 30.0;
+            return Next() ? Next()(parent, text, key, severity) : 1;
+        }
+    };
+    const LibMessageClock clock = LibSetMessageClock(Waiting::Clock);
+    Waiting::Next() = LibSetMessageRouter(Waiting::Route);
+    const int built = CsBaseModel();
+    LibSetMessageRouter(Waiting::Next());
+    LibSetMessageClock(clock);
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(stest::Reported("BLDING_BASE"));
+    EXPECT_TRUE(stest::Reported("BASE_MODEL_BLT", "Base model built in 0 seconds"));
     EXPECT_STREQ(global_list->name, "MODELED");
     EXPECT_EQ(cur_list, global_list);
     EXPECT_EQ(report_model_ok, 1);

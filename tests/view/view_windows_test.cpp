@@ -17,6 +17,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -397,6 +398,11 @@ TEST_F(ViewWindowsTest, TheClientServerViewWantsServersAndNodes) {
     EXPECT_STREQ(XtName(Shell(VW_CLIENT_SERVER_VIEW)), "ClientServer");
     EXPECT_TRUE(Mapped(Shell(VW_CLIENT_SERVER_VIEW)));
     EXPECT_EQ(Title(VW_CLIENT_SERVER_VIEW), "Client Server");
+    // The window is named for what it shows, and its help is its window's.
+    EXPECT_EQ(mxtest::ShellTitle(Shell(VW_CLIENT_SERVER_VIEW)), "Client Server");
+    char help_name[256];
+    MxHelpWindowNameOf(Shell(VW_CLIENT_SERVER_VIEW), help_name, sizeof help_name);
+    EXPECT_STREQ(help_name, "ClientServer");
     EXPECT_EQ(DrawLib[VW_CLIENT_SERVER_VIEW].scope, 0);
     VwObject *db = FindRecord("db1", View(VW_CLIENT_SERVER_VIEW));
     ASSERT_NE(db, nullptr);
@@ -456,6 +462,11 @@ TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
     EXPECT_STREQ(XtName(Shell(VW_SYSTEM_VIEW)), "SystemWindow");
     EXPECT_TRUE(Mapped(Shell(VW_SYSTEM_VIEW)));
     EXPECT_EQ(Title(VW_SYSTEM_VIEW), "System Configuration");
+    // The window is named after the node, as the I/O views are.
+    EXPECT_EQ(mxtest::ShellTitle(Shell(VW_SYSTEM_VIEW)), "System Configuration - saturn");
+    char help_name[256];
+    MxHelpWindowNameOf(Shell(VW_SYSTEM_VIEW), help_name, sizeof help_name);
+    EXPECT_STREQ(help_name, "SystemWindow");
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].scope, VW_SCOPE_SYSTEMS);
     EXPECT_EQ(DrawLib[VW_SYSTEM_VIEW].zoomed_object, saturn);
     EXPECT_EQ(data.mode, 0);
@@ -508,6 +519,27 @@ TEST_F(ViewWindowsTest, ZoomingIntoSaturnOpensItsSystemAndIoViews) {
     EXPECT_TRUE(AlreadyConnected(adapter, bus));
     EXPECT_TRUE(AlreadyConnected(adapter, FindRecord("saturn$IBUS", View(VW_IO_VIEW))));
     mxtest::Snap(Shell(VW_IO_VIEW), "view_io_saturn");
+    // The icon libraries open beside their views, covering none of them.
+    for (int view : {VW_SYSTEM_VIEW, VW_IO_VIEW}) {
+        SCOPED_TRACE(view);
+        Press(Shell(view), view == VW_SYSTEM_VIEW ? "SystemWindow_lib" : "IoWindow_lib");
+        Widget library = view_widgets[static_cast<std::size_t>(8 * (view - 1) + 5)];
+        ASSERT_NE(library, nullptr);
+        ASSERT_TRUE(mxtest::PumpUntil([library] { return mxtest::IsShown(library); }));
+        auto rect = [](Widget w) {
+            XWindowAttributes a{};
+            Window child = 0;
+            int x = 0, y = 0;
+            XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+            XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), 0, 0, &x, &y, &child);
+            return std::array<int, 4>{x, y, x + a.width, y + a.height};
+        };
+        const auto v = rect(Shell(view)), l = rect(library);
+        const bool apart = l[0] >= v[2] || l[2] <= v[0] || l[1] >= v[3] || l[3] <= v[1];
+        EXPECT_TRUE(apart) << "view " << v[0] << "," << v[1] << "-" << v[2] << "," << v[3] << " library " << l[0] << ","
+                           << l[1] << "-" << l[2] << "," << l[3];
+        Press(library, view == VW_SYSTEM_VIEW ? "SystemLibrary_close" : "IoLibrary_close");
+    }
 
     // Closing the system view closes the I/O view too; only the system
     // view's coordinates are saved.
@@ -1196,6 +1228,57 @@ TEST_F(ViewEditingTest, BarsAndRingsAreSnappedAndSized) {
         // A placed channel shows its statistics at once.
         EXPECT_EQ(statistics_opened, c.kind == VW_CHANNEL ? 1 : 0) << c.what;
     }
+}
+
+// A disk dragged to another cell leaves nothing of its old connector: the
+// line to the bus is drawn from its new place only.
+TEST_F(ViewEditingTest, AMovedDiskLeavesNoStubOfItsOldConnector) {
+    VwObject *disk = FindRecord("saturn_sd0", Io());
+    ASSERT_NE(disk, nullptr);
+    ASSERT_NE(disk->connections, nullptr);
+    const VwConnectionObj before = *disk->connections->connection;
+    // Points of the old line, a third and two thirds along it.
+    std::vector<std::pair<int, int>> points;
+    for (int k : {1, 2})
+        points.emplace_back(before.x + (before.x2 - before.x) * k / 3, before.y + (before.y2 - before.y) * k / 3);
+    Pixel blank = 0;
+    XtVaGetValues(IoArea(), XmNbackground, &blank, nullptr);
+    auto ink = [&](int x, int y) {
+        XImage *image = XGetImage(XtDisplay(IoArea()), XtWindow(IoArea()), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const bool inked = XGetPixel(image, 0, 0) != blank;
+        XDestroyImage(image);
+        return inked;
+    };
+    auto all_inked = [&] {
+        for (const auto &[x, y] : points)
+            if (!ink(x, y)) return false;
+        return true;
+    };
+    ASSERT_TRUE(mxtest::PumpUntil(all_inked, 5000)) << "the connector is not drawn";
+
+    // Two free columns to the right, on the disk's row.
+    int shift = 0;
+    for (int c = 1; c < 8 && !shift; ++c)
+        if (!VwFindGridmap(disk->row, disk->column + c, Io()) && !VwFindGridmap(disk->row, disk->column + c + 1, Io()))
+            shift = c + 1;
+    ASSERT_GT(shift, 0);
+    const int old_x = disk->x;
+    Drag(disk->icon, 10, 10, 10 + shift * VW_COLUMN_PITCH, 10);
+    ASSERT_EQ(disk->x, old_x + shift * VW_COLUMN_PITCH);
+    const VwConnectionObj after = *disk->connections->connection;
+    ASSERT_NE(after.x, before.x);
+    auto on_new_line = [&](int x, int y) {
+        const long cross = static_cast<long>(after.x2 - after.x) * (y - after.y) -
+                           static_cast<long>(after.y2 - after.y) * (x - after.x);
+        return std::abs(cross) <= 3L * (std::abs(after.x2 - after.x) + std::abs(after.y2 - after.y));
+    };
+    for (const auto &[x, y] : points) {
+        if (on_new_line(x, y)) continue;
+        EXPECT_TRUE(mxtest::PumpUntil([&, x = x, y = y] { return !ink(x, y); }, 5000))
+            << "ink left at " << x << "," << y;
+    }
+    mxtest::Snap(Shell(VW_IO_VIEW), "view_io_disk_moved");
 }
 
 TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
@@ -2136,6 +2219,21 @@ TEST_F(ViewWindowsTest, AttributeLabelsOfAllClassesOfOneAndNone) {
             ++labelled;
         }
     EXPECT_GT(labelled, 3);
+    // No label lies over another object's icon (the disks stand side by side).
+    for (int r = 1; r <= VW_LAST_ROW; ++r)
+        for (const VwObject *o = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (!o->metric_label || !XtIsManaged(o->metric_label)) continue;
+            Position lx = 0, ly = 0;
+            Dimension lw = 0, lh = 0;
+            XtVaGetValues(o->metric_label, XmNx, &lx, XmNy, &ly, XmNwidth, &lw, XmNheight, &lh, nullptr);
+            for (int r2 = 1; r2 <= VW_LAST_ROW; ++r2)
+                for (const VwObject *other = View(VW_IO_VIEW)->rows[static_cast<std::size_t>(r2)]; other;
+                     other = other->next) {
+                    if (other == o || !other->icon || VwObjMode(other->kind) == VW_MODE_BUS) continue;
+                    const bool apart = lx + lw <= other->x || other->x2 <= lx || ly + lh <= other->y || other->y2 <= ly;
+                    EXPECT_TRUE(apart) << o->Name() << "'s label over " << other->Name();
+                }
+        }
     VwObject *disk = FindRecord("saturn_sd0", View(VW_IO_VIEW));
     ASSERT_TRUE(disk && disk->Device());
     EXPECT_EQ(VwMetricLabelText(disk), VwAttributeLabelText(disk->Device()->stats, 1, ""));
@@ -2860,6 +2958,20 @@ TEST_F(CustomizeTest, HotDevicesListsWhatIsOverItsThreshold) {
             EXPECT_EQ(row.type, model ? model : "");
         }
     EXPECT_TRUE(listed);
+    // A hot disk's row names its disk model, as Device Statistics does.
+    CpVdiskThreshold = 0;
+    int disks = 0;
+    for (const VwHotDevice &row : VwHotDevices()) {
+        CsDisk *record = CsFind(cur_list->disks, row.name.c_str());
+        if (!record || !record->Disk()) continue;
+        ++disks;
+        const char *type = LibGetDiskType(record->Disk()->disk_type);
+        ASSERT_NE(type, nullptr) << row.name;
+        EXPECT_FALSE(row.type.empty()) << row.name;
+        EXPECT_EQ(row.type, type) << row.name;
+    }
+    EXPECT_GT(disks, 0);
+    CpVdiskThreshold = 100000;
     Customize(13);
     Widget dialog = XtNameToWidget(MxTraceParent(IoArea()), "*HotDevice");
     ASSERT_NE(dialog, nullptr);

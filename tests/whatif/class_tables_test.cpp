@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cs_measured.h"
@@ -181,6 +182,30 @@ TEST_F(ClassTablesWindow, ClassProfileTypingMovesTheRowAndOkApplies) {
 // A cell takes one finite number in its column's range, typed whole: a
 // refusal names the cell and the row and the model stay as they were; the
 // change log of an accepted value reaches the session console, no box.
+// A long row title ("class:subclass") is shown whole, not cut to a data
+// column's width.
+TEST_F(ClassTablesWindow, ClassProfileTitleColumnHoldsTheLongestRowTitle) {
+    Load(false);
+    const std::string longest = "daemons:Editors_and_Tools";
+    CsClass *renamed = node->classes;
+    ASSERT_NE(renamed, nullptr);
+    // Renamed in place: the name is shared with the class's definition.
+    ASSERT_LT(longest.size(), static_cast<std::size_t>(CS_LIST_NAME_ROOM));
+    std::memcpy(renamed->name, longest.c_str(), longest.size() + 1);
+    ASSERT_EQ(PlOpenTableWindow(WQH_TABLE_WINDOW, node, nullptr), 1);
+    Widget table = wqh_widgets[2];
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && CellText(table, 0, 1) == longest; }));
+    int width = 0;
+    ASSERT_TRUE(TableGetColumnWidth(table, 0, &width));
+    EXPECT_GT(width, TableTextWidth(table, longest, True));
+    // The data columns keep their width.
+    int data_width = 0;
+    ASSERT_TRUE(TableGetColumnWidth(table, 1, &data_width));
+    EXPECT_LT(data_width, width);
+    mxtest::Snap(XtParent(wqh_widgets[0]), "planner_class_profile_long_titles");
+}
+
 TEST_F(ClassTablesWindow, ClassProfileRefusesWhatIsNotANumberInRange) {
     Load(false);
     CsClass *oracle = CsFind(node->classes, "Oracle");

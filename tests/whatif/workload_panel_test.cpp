@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cs_classify.h"
@@ -515,15 +516,27 @@ TEST_F(WcEditingTest, TableButtonsOpenTheTableWindowsOfTheNode) {
 TEST_F(WcEditingTest, TableButtonsOpenTheLoadWindowsAndCloseHidesThem) {
     ASSERT_TRUE(pltest::LoadSample());
     OpenPanel();
-    // Nothing to show yet: no subclass definitions, no software servers.
+    // Nothing to show yet (no subclass definitions, no software servers):
+    // each button is greyed with its toggle.
+    auto sensitive = [](int row) {
+        Widget button = XtNameToWidget(WcModifyPanel(), ("*row" + std::to_string(row) + ".table_button").c_str());
+        Widget toggle = WcModifyToggle(row);
+        EXPECT_NE(button, nullptr) << row;
+        return std::pair{toggle && XtIsSensitive(toggle), button && XtIsSensitive(button)};
+    };
+    for (int row : {3, 4}) EXPECT_EQ(sensitive(row), std::pair(false, false)) << row;
+    for (int row : {1, 2}) EXPECT_EQ(sensitive(row), std::pair(true, true)) << row;
     mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row3.table_button"));
-    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("NO_SUBCLASS"); }));
-    mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row4.table_button"));
-    ASSERT_TRUE(mxtest::PumpUntil([] { return Reported("SSERVERS_FIRST"); }));
+    mxtest::PumpPending();
+    EXPECT_FALSE(Reported("NO_SUBCLASS"));
 
     LibAdd(&cur_list, nullptr, nullptr, nullptr, SUBCLASSDEF_RECORD, "query", 0, 0, nullptr);
     nworkload = 1;
     vtest::AddSserverEverywhere("saturn$DB");
+    // Shown again, the panel takes the new definitions in.
+    Press("workload_modify_button");
+    for (int row : {3, 4})
+        EXPECT_TRUE(mxtest::PumpUntil([&] { return sensitive(row) == std::pair(true, true); })) << row;
     mxtest::Click(XtNameToWidget(WcModifyPanel(), "*row3.table_button"));
     ASSERT_TRUE(mxtest::PumpUntil([] { return wm_widgets[1] && mxtest::IsShown(wm_widgets[1]); }));
     EXPECT_NE(wm_node, nullptr);

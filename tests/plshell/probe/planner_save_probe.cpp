@@ -4,7 +4,9 @@
 // "said <KEY>: <text>"; the test reads that, the exit status and the files.
 //
 //   no           No: the memory file, status 0.
-//   yes-config   Yes on a changed scenario without a model: "current.cfg".
+//   yes-config   Yes on a changed scenario without a model: "current.cfg";
+//                saturn's icon in the network view is moved first and
+//                its place printed as "moved saturn to X,Y".
 //   yes-locked   Yes where "current.cfg" cannot be made (the folder is
 //                read-only to the probe); prints "still up" and ends with
 //                status 3 while the question is still there.
@@ -15,6 +17,7 @@
 //   yes-close    As yes-model, left with the dialog's Close instead.
 #include <gtest/gtest.h>
 
+#include <X11/IntrinsicP.h>
 #include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
@@ -30,6 +33,7 @@
 #include "cs_session.h"
 #include "lib_message.h"
 #include "pl_dialogs.h"
+#include "pl_view.h"
 #include "planner_fixture.h"
 #include "test_support.h"
 
@@ -112,6 +116,24 @@ void ProbeStillUp() {
                       });
 }
 
+// Moves the node's icon of the network view as a drag leaves it: the
+// widget and the object's corners.
+void ProbeMoveNode(const char *name, int x, int y) {
+    const VwRowTable *table = DrawLib[VW_NETWORK_VIEW].rows.get();
+    for (int r = 1; table && r <= VW_LAST_ROW; ++r)
+        for (VwObject *o = table->rows[static_cast<std::size_t>(r)]; o; o = o->next) {
+            if (!o->Node() || std::strcmp(o->Name(), name) != 0) continue;
+            if (o->icon) XtMoveWidget(o->icon, static_cast<Position>(x), static_cast<Position>(y));
+            o->x = x;
+            o->y = y;
+            o->x2 = x + o->width;
+            o->y2 = y + o->height;
+            std::printf("moved %s to %d,%d\n", name, x, y);
+            std::fflush(stdout);
+            return;
+        }
+}
+
 void ProbeAnswer() {
     Widget q = Question();
     std::printf("asked title=%s flag=%d\n", mxtest::ShellTitle(q).c_str(), save_config_flag);
@@ -132,6 +154,7 @@ void ProbeAnswer() {
 int main(int argc, char **argv) {
     ::alarm(90);  // a window that never shows must not hang the test
     probe_mode = argc > 1 ? argv[1] : "";
+    VwRegisterUidProcs();   // the views, as the program has them
     std::string error;
     if (!pltest::OpenPlanner(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -145,6 +168,7 @@ int main(int argc, char **argv) {
     }
     // As the workload panel leaves it after building the base model.
     if (model) model_built = 1;
+    if (probe_mode == "yes-config") ProbeMoveNode("saturn", 412, 236);
     SetConfigModified(1);
     mxtest::WhenReady([] { return Question() && mxtest::IsShown(XtParent(Question())); }, ProbeAnswer);
     CpQuit(0);

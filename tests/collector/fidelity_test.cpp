@@ -650,7 +650,11 @@ void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &
         const double bytes = static_cast<double>(account->second.usage.pr_rbytes);
         const double counted = static_cast<double>(account->second.pr_blkio);
         waits += counted;
-        EXPECT_NEAR(at->second.bytes, bytes, 0.005 * bytes) << shown;
+        // A process that also paged in from the disk has its transfers
+        // there sized at the disk's mean transfer of the interval, so its
+        // bytes follow that size (a few per cent off 64 KiB on this disk);
+        // counting at the page size would be 16 times off.
+        EXPECT_NEAR(at->second.bytes, bytes, 0.05 * bytes) << shown;
         const double reads = at->second.reads;
         EXPECT_TRUE((counted > 0 && std::abs(reads - counted) <= 1.0) || std::abs(reads - bytes / 65536.0) <= 1.0)
             << "the model holds " << reads << " reads; the kernel counted " << counted << " waits for " << bytes
@@ -797,10 +801,12 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     // no process accounts for (interrupts, processes whose exit accounts
     // were lost). On a quiet machine that comes within 2 % of what the load
     // used (+0.2 to +1.9 % in 20 runs, bench/README.md), beside a storm of
-    // short processes up to 3.4 %. The test holds 5 % so that it stays
-    // steady on a loaded machine; the faults it guards against were a third
-    // of the CPU.
-    EXPECT_NEAR(whole.cpu, cpu_used, 0.05 * cpu_used);
+    // short processes up to 3.4 %; on two cores beside a two-core load of
+    // other work -4 to +5.2 % (the busy time sampled by ticks falls short of
+    // or beyond the processes' own seconds). The test holds 8 % so that it
+    // stays steady on a loaded machine; the faults it guards against were a
+    // third of the CPU.
+    EXPECT_NEAR(whole.cpu, cpu_used, 0.08 * cpu_used);
 
     // Each class's reads and their size. The long ones' come from the
     // scans, which read their calls exactly.

@@ -198,9 +198,9 @@ TEST(InstalledHelp, NoTopicIsEmptyOrACopyOfAnother) {
     }
 }
 
-// Every message key the windowed programs can raise as an error or a
-// warning has a topic, which the message box's Help shows. The daemons'
-// sources are left out: their messages go to logs, never to a window.
+// Every message key the programs can raise as an error or a warning has a
+// topic: the windowed programs' message boxes show it under Help, and the
+// daemons' and tools' messages are explained in the same help file.
 TEST(InstalledHelp, EveryErrorAndWarningKeyHasATopic) {
     std::istringstream catalogue(vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/db/vantrel_messages.msg"));
     std::set<std::string> keys, all;
@@ -217,7 +217,7 @@ TEST(InstalledHelp, EveryErrorAndWarningKeyHasATopic) {
     const std::regex quoted("\"([A-Z][A-Z0-9_]+)\"");
     std::set<std::string> raised;
     for (const char *folder : {"analyzer_gui", "disrc", "planner", "platform", "graph", "export", "lib_h", "motif_h",
-                               "di_h", "h"}) {
+                               "di_h", "h", "nevusrc", "nevuperfsrc", "ruzidoz", "rta_sun", "configure"}) {
         for (const auto &entry : fs::recursive_directory_iterator(source / folder)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cs_session.h"
 #include "di_refdb.h"
@@ -16,25 +19,103 @@ namespace rpt {
 
 namespace {
 
-// One conversion formatted with its own printf specification.
+// One conversion formatted by printf with its own specification, appended.
 template <typename Value>
-std::string print_one(const std::string &spec, Value value) {
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
-    return text;
+void print_one(std::string &out, const char *spec, Value value) {
+    char room[128];
+    const int size = std::snprintf(room, sizeof room, spec, value);
+    if (size <= 0) return;
+    if (static_cast<std::size_t>(size) < sizeof room) {
+        out.append(room, static_cast<std::size_t>(size));
+        return;
+    }
+    std::vector<char> big(static_cast<std::size_t>(size) + 1);
+    std::snprintf(big.data(), big.size(), spec, value);
+    out.append(big.data(), static_cast<std::size_t>(size));
 }
 
-// A fixed-point number in its field: when the field cannot hold it with its
-// decimals, it gives up decimals (down to none) rather than push the
-// columns after it to the right.
-std::string print_fitted(const std::string &flags, int width, int precision, char conversion, double value) {
-    std::string text;
-    for (int p = precision; p >= 0; --p) {
-        text = print_one("%" + flags + std::to_string(width) + "." + std::to_string(p) + conversion, value);
-        if (static_cast<int>(text.size()) <= width) break;
+// One parsed conversion: its flags, width and precision (-1 when not
+// given), length modifier and conversion letter.
+struct PrintSpec {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    std::string length;
+    char conversion = '\0';
+    // No flag but '-': what the formatting done here covers; any other
+    // flag goes to printf.
+    bool plain() const { return flags.find_first_not_of('-') == std::string::npos; }
+    bool left() const { return !flags.empty(); }
+    // The printf specification, with the precision `p` in place of its own
+    // when p >= 0 and without the length modifier unless `with_length`.
+    std::string Printf(int p, bool with_length) const {
+        std::string spec = "%" + flags;
+        if (width >= 0) spec += std::to_string(width);
+        const int shown = p >= 0 ? p : precision;
+        if (shown >= 0) spec += "." + std::to_string(shown);
+        if (with_length) spec += length;
+        spec += conversion;
+        return spec;
     }
-    return text;
+};
+
+// `text` in the conversion's field: blanks before it, or after it with '-'.
+void print_field(std::string &out, const PrintSpec &s, const char *text, std::size_t n) {
+    const std::size_t pad = s.width > 0 && static_cast<std::size_t>(s.width) > n ? s.width - n : 0;
+    if (!s.left()) out.append(pad, ' ');
+    out.append(text, n);
+    if (s.left()) out.append(pad, ' ');
+}
+
+// A fixed-point conversion. With a width and a precision, a number its
+// field cannot hold gives up decimals (down to none) rather than push the
+// columns after it to the right. A finite value with no flag but '-' is
+// written by std::to_chars, which rounds the binary value exactly as
+// printf's %.<precision>f does; anything else by printf itself.
+void print_fixed(std::string &out, const PrintSpec &s, double value) {
+    const bool fitted = s.width > 0 && s.precision > 0;
+    const int from = s.precision >= 0 ? s.precision : 6;
+    if (s.plain() && std::isfinite(value) && from <= 60) {
+        char room[400];   // room for any double with 60 decimals
+        for (int p = from; p >= 0; --p) {
+            const auto made = std::to_chars(room, room + sizeof room, value, std::chars_format::fixed, p);
+            if (made.ec != std::errc()) break;
+            const auto n = static_cast<std::size_t>(made.ptr - room);
+            if (fitted && n > static_cast<std::size_t>(s.width) && p > 0) continue;
+            print_field(out, s, room, n);
+            return;
+        }
+    }
+    for (int p = fitted ? s.precision : -1;; --p) {
+        const std::size_t at = out.size();
+        print_one(out, s.Printf(p, false).c_str(), value);
+        if (!fitted || p == 0 || out.size() - at <= static_cast<std::size_t>(s.width)) return;
+        out.resize(at);
+    }
+}
+
+// A signed integer, `narrow` when it came as an int (h and hh ones go to
+// printf, which narrows them further).
+void print_integer(std::string &out, const PrintSpec &s, long long value, bool narrow) {
+    if (!s.plain() || s.precision >= 0 || s.length == "h" || s.length == "hh") {
+        if (narrow)
+            print_one(out, s.Printf(-1, true).c_str(), static_cast<int>(value));
+        else
+            print_one(out, s.Printf(-1, true).c_str(), value);
+        return;
+    }
+    char room[32];
+    const auto made = std::to_chars(room, room + sizeof room, value);
+    print_field(out, s, room, static_cast<std::size_t>(made.ptr - room));
+}
+
+void print_text(std::string &out, const PrintSpec &s, const char *text) {
+    if (!text || !s.plain()) {
+        print_one(out, s.Printf(-1, true).c_str(), text);
+        return;
+    }
+    const std::size_t n = s.precision >= 0 ? strnlen(text, static_cast<std::size_t>(s.precision)) : std::strlen(text);
+    print_field(out, s, text, n);
 }
 
 // printf over the format, each fixed-point conversion with a width and a
@@ -43,7 +124,10 @@ std::string print_format(const char *format, va_list args) {
     std::string out;
     for (const char *c = format; *c; ++c) {
         if (*c != '%') {
-            out += *c;
+            const char *end = std::strchr(c, '%');
+            const std::size_t n = end ? static_cast<std::size_t>(end - c) : std::strlen(c);
+            out.append(c, n);
+            c += n - 1;
             continue;
         }
         if (c[1] == '%') {
@@ -52,68 +136,70 @@ std::string print_format(const char *format, va_list args) {
             continue;
         }
         ++c;
-        std::string flags;
-        while (*c && std::strchr("-+ #0", *c)) flags += *c++;
-        int width = -1, precision = -1;
+        PrintSpec s;
+        while (*c && std::strchr("-+ #0", *c)) s.flags += *c++;
         if (*c == '*') {
-            width = va_arg(args, int);
+            s.width = va_arg(args, int);
             ++c;
-            if (width < 0) {
-                flags += '-';
-                width = -width;
+            if (s.width < 0) {
+                s.flags += '-';
+                s.width = -s.width;
             }
         } else {
-            while (std::isdigit(static_cast<unsigned char>(*c))) width = std::max(width, 0) * 10 + (*c++ - '0');
+            while (std::isdigit(static_cast<unsigned char>(*c))) s.width = std::max(s.width, 0) * 10 + (*c++ - '0');
         }
         if (*c == '.') {
             ++c;
             if (*c == '*') {
-                precision = va_arg(args, int);
+                s.precision = std::max(va_arg(args, int), -1);
                 ++c;
             } else {
-                precision = 0;
-                while (std::isdigit(static_cast<unsigned char>(*c))) precision = precision * 10 + (*c++ - '0');
+                s.precision = 0;
+                while (std::isdigit(static_cast<unsigned char>(*c))) s.precision = s.precision * 10 + (*c++ - '0');
             }
         }
-        std::string length;
-        while (*c && std::strchr("hlLzjt", *c)) length += *c++;
+        while (*c && std::strchr("hlLzjt", *c)) s.length += *c++;
         if (!*c) break;
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
-        spec += length + *c;
+        s.conversion = *c;
+        const bool narrow = s.length.empty() || s.length == "h" || s.length == "hh";
         switch (*c) {
         case 'd':
         case 'i':
-            out += length.empty() || length == "h" || length == "hh" ? print_one(spec, va_arg(args, int))
-                   : length == "z"                                   ? print_one(spec, va_arg(args, std::size_t))
-                                                                     : print_one(spec, va_arg(args, long long));
+            if (narrow)
+                print_integer(out, s, va_arg(args, int), true);
+            else if (s.length == "z")
+                print_integer(out, s, static_cast<long long>(va_arg(args, std::size_t)), false);
+            else
+                print_integer(out, s, va_arg(args, long long), false);
             break;
         case 'u':
         case 'x':
         case 'X':
         case 'o':
         case 'c':
-            out += length.empty() || length == "h" || length == "hh" ? print_one(spec, va_arg(args, unsigned))
-                   : length == "z"                                   ? print_one(spec, va_arg(args, std::size_t))
-                                                                     : print_one(spec, va_arg(args, unsigned long long));
+            if (narrow)
+                print_one(out, s.Printf(-1, true).c_str(), va_arg(args, unsigned));
+            else if (s.length == "z")
+                print_one(out, s.Printf(-1, true).c_str(), va_arg(args, std::size_t));
+            else
+                print_one(out, s.Printf(-1, true).c_str(), va_arg(args, unsigned long long));
             break;
-        case 's': out += print_one(spec, va_arg(args, const char *)); break;
-        case 'p': out += print_one(spec, va_arg(args, void *)); break;
+        case 's': print_text(out, s, va_arg(args, const char *)); break;
+        case 'p': print_one(out, s.Printf(-1, true).c_str(), va_arg(args, void *)); break;
         case 'f':
         case 'F':
         case 'e':
         case 'E':
         case 'g':
         case 'G': {
-            const double value = length == "L" ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
-            if ((*c == 'f' || *c == 'F') && width > 0 && precision > 0)
-                out += print_fitted(flags, width, precision, *c, value);
+            const double value = s.length == "L" ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
+            if (*c == 'f' || *c == 'F')
+                print_fixed(out, s, value);
             else
-                out += print_one(length == "L" ? spec.substr(0, spec.size() - 2) + *c : spec, value);
+                print_one(out, s.Printf(-1, s.length != "L").c_str(), value);
             break;
         }
-        default: out += spec; break;
+        default: out += s.Printf(-1, true); break;
         }
     }
     return out;

@@ -1,9 +1,13 @@
 // The model and class reports on a small hand-filled model: section order
 // and masks, page headers, device tables, device statistics.
 #include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -313,6 +317,77 @@ TEST(PlanReportNumbers, AFigureItsFieldCannotHoldGivesUpDecimals) {
     for (const Case &c : cases) EXPECT_EQ(rpt::Text(c.format, c.value), c.text) << c.format << " " << c.value;
     EXPECT_EQ(rpt::Text("%-*s|%3d|%-8.8s|%%", 6, "ab", 7, "abcdefghij"), "ab    |  7|abcdefgh|%");
     EXPECT_EQ(rpt::Text("%ld|%zu|%c|%Lf|%5.1Lf", -5L, std::size_t{3}, 'x', 1.5L, 12345.25L), "-5|3|x|1.500000|12345");
+}
+
+// printf's own text: the report formatter writes common conversions itself
+// and must round and pad exactly as printf does (halfway cases, negative
+// zero, tiny and huge values, every precision), and hand the rest (other
+// flags, h and hh sizes, non-finite values) on.
+std::string PrintfText(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string PrintfText(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    std::string text(static_cast<std::size_t>(std::vsnprintf(nullptr, 0, format, args)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    va_end(args);
+    return text;
+}
+
+// A fixed-point figure in its field as printf writes it with the most
+// decimals up to `precision` that a field of `width` holds.
+std::string FittedText(const std::string &flags, int width, int precision, double v) {
+    const std::string format = "%" + flags + "*.*f";
+    std::string text;
+    for (int p = precision; p >= 0; --p) {
+        text = PrintfText(format.c_str(), width, p, v);
+        if (static_cast<int>(text.size()) <= width) break;
+    }
+    return text;
+}
+
+TEST(PlanReportNumbers, FiguresAreWrittenAsPrintfWritesThem) {
+    std::mt19937_64 draw(7);
+    std::vector<double> values = {0.0,     -0.0,    0.0005,   0.0015,  0.125,    2.5,     -2.5,    1e-300,
+                                  5e-324,  1e300,   -1e15,    999.9995, 0.9995,  1.0 / 3, 4503599627370497.0,
+                                  12345.6785};
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 4000; ++i) {
+        values.push_back(unit(draw) * std::pow(10.0, static_cast<int>(draw() % 14) - 6));
+        // Halfway at three decimals in decimal, not quite in binary.
+        values.push_back(static_cast<double>(static_cast<int>(draw() % 2000001) - 1000000) / 1000.0 + 0.0005);
+        // Exactly halfway in binary.
+        values.push_back(static_cast<double>(static_cast<int>(draw() % 200001) - 100000) / 64.0);
+    }
+    for (double v : values) {
+        for (int p = 0; p <= 9; ++p) {
+            ASSERT_EQ(rpt::Text("%.*f", p, v), PrintfText("%.*f", p, v)) << v << " " << p;
+            ASSERT_EQ(rpt::Text("%*.*f", 8, p, v), FittedText("", 8, p, v)) << v << " " << p;
+            ASSERT_EQ(rpt::Text("%-*.*f", 12, p, v), FittedText("-", 12, p, v)) << v << " " << p;
+        }
+        for (const char *flags : {"+", " ", "0", "-+"})
+            ASSERT_EQ(rpt::Text((std::string("%") + flags + "*.*f").c_str(), 9, 3, v), FittedText(flags, 9, 3, v))
+                << flags << " " << v;
+        ASSERT_EQ(rpt::Text("%f|%.0f|%+.3f|% .2f|%#.0f|%e|%12.4g|%-14F", v, v, v, v, v, v, v, v),
+                  PrintfText("%f|%.0f|%+.3f|% .2f|%#.0f|%e|%12.4g|%-14F", v, v, v, v, v, v, v, v))
+            << v;
+    }
+    for (double v : {HUGE_VAL, -HUGE_VAL, std::nan("")})
+        EXPECT_EQ(rpt::Text("%8.3f|%-6.1f|%f", v, v, v), PrintfText("%8.3f|%-6.1f|%f", v, v, v)) << v;
+    for (int v : {0, 7, -7, 12345, -2147483647 - 1, 2147483647, 70000})
+        EXPECT_EQ(rpt::Text("%d|%5d|%-5d|%05d|%+d|%.3d|%hd|%hhd|%i", v, v, v, v, v, v, v, v, v),
+                  PrintfText("%d|%5d|%-5d|%05d|%+d|%.3d|%hd|%hhd|%i", v, v, v, v, v, v, static_cast<short>(v),
+                             static_cast<signed char>(v), v))
+            << v;
+    EXPECT_EQ(rpt::Text("%ld|%lld|%zd|%12ld", -9000000000L, 9000000000LL, std::size_t{5}, 42L),
+              "-9000000000|9000000000|5|          42");
+    const char *null_text = nullptr;
+    EXPECT_EQ(rpt::Text("%s|%-7s|%7s|%.2s|%-9.3s|", "abc", "abc", "abc", "abc", "abcdef"),
+              "abc|abc    |    abc|ab|abc      |");
+    EXPECT_EQ(rpt::Text("[%s]", null_text), PrintfText("[%s]", "(null)"));
+    EXPECT_EQ(rpt::Text("plain text, no conversion"), "plain text, no conversion");
 }
 
 TEST_F(PlanModelReports, WideFiguresAndTextsKeepTheColumns) {

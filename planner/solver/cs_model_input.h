@@ -11,6 +11,7 @@
 // message sizes in kilobytes (blocks x 0.512).
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,6 +55,16 @@ int CsCentreBrouter(int b);
 
 // Position (from 1) of a record in a chain, 0 when it is not there.
 int CsPositionOf(const LibStorageRecord *first, const LibStorageRecord *record);
+// The positions of a chain's records, found once: Of(record) is
+// CsPositionOf(first, record) as long as the chain stays as it was.
+class CsChainPositions {
+  public:
+    explicit CsChainPositions(const LibStorageRecord *first);
+    int Of(const LibStorageRecord *record) const;
+
+  private:
+    std::unordered_map<const LibStorageRecord *, int> at_;
+};
 
 // ---------------------------------------------------------------------------
 // Device submodels. `svc`, `vis` and `ser` are the three cells of one model

@@ -311,6 +311,16 @@ int CsPositionOf(const LibStorageRecord *first, const LibStorageRecord *record) 
     return 0;
 }
 
+CsChainPositions::CsChainPositions(const LibStorageRecord *first) {
+    int i = 0;
+    for (const LibStorageRecord *r = first; r; r = r->next) at_.emplace(r, ++i);
+}
+
+int CsChainPositions::Of(const LibStorageRecord *record) const {
+    const auto found = record ? at_.find(record) : at_.end();
+    return found == at_.end() ? 0 : found->second;
+}
+
 CsCells CsCellsAt(int c, int m) {
     if (c < 1 || c > ncenter || m < 1 || m > nmodelclass || c >= cl_visits.rows() || m >= cl_visits.cols())
         return {};
@@ -399,25 +409,35 @@ bool input_host_based_or_stripe(int type) {
     return type == 1 || type == 3 || type == 4 || type == 6 || type == 8 || type == 10 || type == 12;
 }
 
-// What the disk path asks of every entry, found once per build: each disk's
-// position and the members of controller-based sets.
+// What the disk path asks of every entry, found once per build: the
+// positions of disks and disk servers, the members of controller-based
+// sets, the list's nets by name and, as they are asked for, each node's disk
+// entries by name. Nothing of these changes while the build runs.
 struct InputDiskIndex {
-    std::unordered_map<const CsDisk *, int> position;
+    CsChainPositions disks;
+    CsChainPositions servers;
+    LibNameIndex nets;
     std::unordered_set<const LibStorageRecord *> in_controller_set;
-    explicit InputDiskIndex(const CsScenarioList *list) {
-        int i = 0;
+    mutable std::unordered_map<const CsNode *, LibNameIndex> node_disks;
+    explicit InputDiskIndex(const CsScenarioList *list)
+        : disks(list->disks), servers(list->servers), nets(list->nets) {
         for (const CsDisk *d = list->disks; d; d = d->Next()) {
-            position.emplace(d, ++i);
             if (!d->Disk() || !input_controller_based(d->Disk()->diskset_type)) continue;
             for (const CsDeviceRecord *cell = CsDiskMembers(d); cell; cell = cell->Next())
                 in_controller_set.insert(cell->link);
         }
     }
+    // CsFind(node->disks, name).
+    CsNodeDisk *NodeDisk(const CsNode *node, const char *name) const {
+        auto at = node_disks.find(node);
+        if (at == node_disks.end()) at = node_disks.emplace(node, LibNameIndex(node->disks)).first;
+        return static_cast<CsNodeDisk *>(at->second.Find(name));
+    }
+    // The list's net of the record's name.
+    CsNet *Net(const LibStorageRecord *net) const {
+        return net && net->name ? static_cast<CsNet *>(nets.Find(net->name)) : nullptr;
+    }
 };
-
-CsNet *input_list_net(const CsScenarioList *list, const LibStorageRecord *net) {
-    return net && net->name ? CsFind(list->nets, net->name) : nullptr;
-}
 
 // Messages and their mean size for a bus: the I/O itself on SCSI and FC,
 // packets of the SCS protocol on the others.
@@ -529,8 +549,7 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
         double y = e->Io()->serial;
         if (v <= 0.0) continue;
         const int set_type = d->Disk()->diskset_type;
-        const auto at = index.position.find(d);
-        const CsCells disk_cells = CsCellsAt(CsCentreDisk(at == index.position.end() ? 0 : at->second), m);
+        const CsCells disk_cells = CsCellsAt(CsCentreDisk(index.disks.Of(d)), m);
         CsNodeDisk *carrier = e;
         if (set_type == 0) {
             if (disk_cells.valid()) {
@@ -541,7 +560,7 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
             const auto *controller = static_cast<CsDeviceRecord *>(d->owner);
             const int port = d->Disk()->channel;
             if (controller && controller->device_code == CS_DEV_SERVER && port >= 0 && port < CS_CHANNEL_PORTS) {
-                const int s = CsPositionOf(list->servers, controller);
+                const int s = index.servers.Of(controller);
                 const int c = s >= 1 && s < channel_index.rows() ? channel_index[s][port] : 0;
                 if (c > 0)
                     input_add(CsCentreChannel(c), m,
@@ -559,7 +578,7 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
             }
         }
         CsDisk *carried = CsDiskOf(carrier, list->disks);
-        const CsNodeDisk *node_entry = CsFind(node->disks, carrier->name);
+        const CsNodeDisk *node_entry = index.NodeDisk(node, carrier->name);
         LibStorageRecord *controller = carried ? carried->owner : nullptr;
         const LibStorageRecord *link = node_entry && node_entry->owner ? node_entry->owner : controller;
         const InputStream s{list, node, m, v, z, y, locks, w.read_share};
@@ -567,11 +586,11 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
         if (const auto *ctl = static_cast<CsDeviceRecord *>(controller)) {
             if (ctl->device_code == CS_DEV_SERVER) {
                 auto *server = static_cast<CsServer *>(controller);
-                input_add(CsCentreDiskServer(CsPositionOf(list->servers, server)), m, CsModelServer(server, z) * v, v,
+                input_add(CsCentreDiskServer(index.servers.Of(server)), m, CsModelServer(server, z) * v, v,
                           y * v);
-                bus = input_list_net(list, server->attach);
+                bus = index.Net(server->attach);
             } else if (ctl->device_code == CS_DEV_NET) {
-                bus = input_list_net(list, controller);
+                bus = index.Net(controller);
             }
         }
         double messages = 0.0, size = 0.0;

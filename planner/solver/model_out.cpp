@@ -71,10 +71,18 @@ void out_clear_record(R *r) {
     out_clear_entries(r->disks);
 }
 
+// The positions of the list-level records the class entries stand for,
+// found once for a mapping (no record is added or deleted meanwhile).
+struct OutPositions {
+    CsChainPositions servers, sservers, disks;
+    explicit OutPositions(const CsScenarioList *list)
+        : servers(list->servers), sservers(list->sservers), disks(list->disks) {}
+};
+
 // The position of a list-level record in its list; 0 when it is not there
 // or lies beyond the model's count of such records.
-int out_position(const LibStorageRecord *first, const LibStorageRecord *record, int count) {
-    const int at = record ? CsPositionOf(first, record) : 0;
+int out_position(const CsChainPositions &positions, const LibStorageRecord *record, int count) {
+    const int at = positions.Of(record);
     return at <= count ? at : 0;
 }
 
@@ -109,6 +117,7 @@ double out_software_delay(const CsNode *node, const CsClass *cls, const CsWorklo
 // What the walk of one class record works with.
 struct OutClassWalk {
     CsScenarioList *list;
+    const OutPositions *positions;
     CsNode *node;
     int h;
     int j;               // the class's position
@@ -259,7 +268,7 @@ void out_whole_class(OutClassWalk &cw) {
 
     for (CsNodeServer *e = cls->servers; e; e = e->Next()) {
         CsServer *server = out_device(e, CS_DEV_SERVER);
-        const int at = out_position(cw.list->servers, server, max_clu_server);
+        const int at = out_position(cw.positions->servers, server, max_clu_server);
         if (at == 0) continue;
         const OutCell o = out_cell(CsCentreDiskServer(at), k);
         CsDeviceRecord *parent = out_parent(e);
@@ -274,7 +283,7 @@ void out_whole_class(OutClassWalk &cw) {
     }
     for (CsNodeSserver *e = cls->sservers; e; e = e->Next()) {
         CsSserver *server = out_device(e, CS_DEV_SSERVER);
-        const int at = out_position(cw.list->sservers, server, nsservers);
+        const int at = out_position(cw.positions->sservers, server, nsservers);
         if (at == 0) continue;
         const int c = CsCentreSserver(at);
         const OutCell o = out_cell(c, k);
@@ -287,7 +296,7 @@ void out_whole_class(OutClassWalk &cw) {
     }
     for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
         CsDisk *disk = out_device(e, CS_DEV_DISK);
-        const int at = out_position(cw.list->disks, disk, max_clu_drives);
+        const int at = out_position(cw.positions->disks, disk, max_clu_drives);
         if (at == 0 || out_is_disk_set(disk)) continue;
         const OutCell o = out_cell(CsCentreDisk(at), k);
         CsDeviceRecord *parent = out_parent(e);
@@ -361,7 +370,7 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
     CsNodeServer *ce = cls->servers;
     for (CsNodeServer *e = sub->servers; e && ce; e = e->Next(), ce = ce->Next()) {
         CsServer *server = out_device(e, CS_DEV_SERVER);
-        const int at = out_position(cw.list->servers, server, max_clu_server);
+        const int at = out_position(cw.positions->servers, server, max_clu_server);
         if (at == 0) continue;
         const OutCell o = out_cell(CsCentreDiskServer(at), k);
         CsNodeServer *tsrv = CsFind(cw.node->servers, e->name);
@@ -382,7 +391,7 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
     }
     for (CsNodeDisk *e = sub->disks; e; e = e->Next()) {
         CsDisk *disk = out_device(e, CS_DEV_DISK);
-        const int at = out_position(cw.list->disks, disk, max_clu_drives);
+        const int at = out_position(cw.positions->disks, disk, max_clu_drives);
         if (at == 0) continue;
         const OutCell o = out_cell(CsCentreDisk(at), k);
         CsNodeDisk *nd = CsFind(cw.node->disks, e->name);
@@ -430,7 +439,7 @@ void out_clear_totals(CsScenarioList *list, CsNode *total) {
     }
 }
 
-void out_node(CsScenarioList *list, CsNode *node, int h, std::set<int> &by_subclass) {
+void out_node(CsScenarioList *list, const OutPositions &positions, CsNode *node, int h, std::set<int> &by_subclass) {
     CsNode *total = list->total_node_record;
     out_clear_node_block(node);
     node->io_util = node->node_io_rate = node->paging_io_rate = node->soft_fault_rate = 0.0;
@@ -455,7 +464,7 @@ void out_node(CsScenarioList *list, CsNode *node, int h, std::set<int> &by_subcl
         out_clear_record(cls);
         if (!any_sub && CsModelClass(h, c, 0) == 0) continue;
 
-        OutClassWalk cw{list, node, h, c, cls, tnc, tc};
+        OutClassWalk cw{list, &positions, node, h, c, cls, tnc, tc};
         if (!any_sub) {
             out_whole_class(cw);
             continue;
@@ -656,8 +665,10 @@ void CsModelOut(CsScenarioList *list) {
     out_clear_totals(list, total);
 
     std::set<int> by_subclass;
+    const OutPositions positions(list);
     int h = 1;
-    for (CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h) out_node(list, node, h, by_subclass);
+    for (CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h)
+        out_node(list, positions, node, h, by_subclass);
     out_total_subclass_disks(total, by_subclass);
 
     // Totals.

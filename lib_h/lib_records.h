@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // The head every chained record begins with. A record kind adds its own
 // fields after it; records are allocated zeroed with the kind's full size.
@@ -51,7 +52,9 @@ LibStorageRecord *LibFindRecord(LibStorageRecord *first, int kind, int value);
 
 // The name lookups (LIB_FIND_NAME) of one chain, through an index made once:
 // Find(text) is LibFindRecord(first, LIB_FIND_NAME, text) as long as the
-// chain's records and names stay as they were when the index was made.
+// chain's records and names stay as they were when the index was made. The
+// index holds the records themselves (an open-addressed table hashed on the
+// upper-cased names), so making it copies no name.
 class LibNameIndex {
   public:
     explicit LibNameIndex(LibStorageRecord *first);
@@ -59,7 +62,8 @@ class LibNameIndex {
 
   private:
     bool searchable_ = false;
-    std::unordered_map<std::string, LibStorageRecord *> first_named_;
+    std::size_t mask_ = 0;
+    std::vector<LibStorageRecord *> slots_;   // null: an empty slot
 };
 
 // Appends a zeroed record of `size` bytes (at least a head) after the last

@@ -26,16 +26,25 @@ struct RecordUpperName {
 
 char record_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Whether a name equals an upper-cased one (`upper`, at most
-// kRecordNameRoom characters), both cut to kRecordNameRoom characters and
-// compared as upper case, without copying the name.
-bool record_name_is(const char *name, const char *upper) {
+// Whether two names are equal ignoring case, both cut to kRecordNameRoom
+// characters.
+bool record_names_equal(const char *a, const char *b) {
     for (std::size_t i = 0; i < kRecordNameRoom; ++i) {
-        const char a = record_upper(name[i]);
-        if (a != upper[i]) return false;
-        if (a == '\0') return true;
+        const char ua = record_upper(a[i]);
+        if (ua != record_upper(b[i])) return false;
+        if (ua == '\0') return true;
     }
-    return upper[kRecordNameRoom] == '\0';
+    return true;
+}
+
+// A hash of a name's first kRecordNameRoom characters, upper-cased (FNV-1a).
+std::size_t record_name_hash(const char *name) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < kRecordNameRoom && name[i]; ++i) {
+        h ^= static_cast<unsigned char>(record_upper(name[i]));
+        h *= 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 bool record_equal_ignoring_case(const char *a, const char *b) {
@@ -56,22 +65,36 @@ LibStorageRecord *GetNullRecord(LibStorageRecord *, const LibRecordKey &) { retu
 
 LibStorageRecord *GetStringRecord(LibStorageRecord *first, const LibRecordKey &key) {
     if (!first || !first->name || !key.text) return nullptr;
-    const RecordUpperName wanted(key.text);
     for (LibStorageRecord *r = first; r; r = r->next)
-        if (r->name && record_name_is(r->name, wanted.buffer)) return r;
+        if (r->name && record_names_equal(r->name, key.text)) return r;
     return nullptr;
 }
 
 LibNameIndex::LibNameIndex(LibStorageRecord *first) : searchable_(first && first->name) {
     if (!searchable_) return;
-    for (LibStorageRecord *r = first; r; r = r->next)
-        if (r->name) first_named_.emplace(RecordUpperName(r->name).buffer, r);   // the first of a name stays
+    std::size_t named = 0;
+    for (LibStorageRecord *r = first; r; r = r->next) named += r->name != nullptr;
+    std::size_t size = 8;
+    while (size < 2 * named) size *= 2;
+    slots_.assign(size, nullptr);
+    mask_ = size - 1;
+    for (LibStorageRecord *r = first; r; r = r->next) {
+        if (!r->name) continue;
+        for (std::size_t i = record_name_hash(r->name) & mask_;; i = (i + 1) & mask_) {
+            if (!slots_[i]) {
+                slots_[i] = r;
+                break;
+            }
+            if (record_names_equal(slots_[i]->name, r->name)) break;   // the first of a name stays
+        }
+    }
 }
 
 LibStorageRecord *LibNameIndex::Find(const char *text) const {
     if (!searchable_ || !text) return nullptr;
-    const auto found = first_named_.find(RecordUpperName(text).buffer);
-    return found == first_named_.end() ? nullptr : found->second;
+    for (std::size_t i = record_name_hash(text) & mask_; slots_[i]; i = (i + 1) & mask_)
+        if (record_names_equal(slots_[i]->name, text)) return slots_[i];
+    return nullptr;
 }
 
 LibStorageRecord *GetSubStringRecord(LibStorageRecord *first, const LibRecordKey &key) {

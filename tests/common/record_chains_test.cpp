@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib_memory.h"
 #include "lib_records.h"
@@ -151,6 +152,28 @@ TEST(Records, NamesCompareOnTheirFirst1023Characters) {
     EXPECT_EQ(LibFindRecord(unnamed_first.first(), LIB_FIND_NAME, "d1"), nullptr);
     EXPECT_EQ(LibNameIndex(unnamed_first.first()).Find("d1"), nullptr);
     EXPECT_EQ(LibNameIndex(nullptr).Find("d1"), nullptr);
+}
+
+// A name index of a long chain (many names sharing a stem, names in both
+// cases, names given twice, nameless records between) finds for every key
+// what the walk along the chain finds.
+TEST(Records, NameIndexOfALongChainFindsWhatTheChainWalkFinds) {
+    Chain chain;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 700; ++i) {
+        const std::string name = (i % 3 ? "node" : "NODE") + std::to_string(i % 10) + "_sd" + std::to_string(i);
+        chain.add(name.c_str());
+        if (i % 7 == 0) chain.add(nullptr);
+        if (i % 50 == 0) chain.add(("Node" + std::to_string(i % 10) + "_SD" + std::to_string(i)).c_str());
+        keys.push_back(name);
+        keys.push_back(name + "x");
+        keys.push_back(name.substr(0, name.size() - 1));
+    }
+    for (const char *other : {"", "NODE0_SD", "node0_sd0", "nOdE9_Sd699", "node9_sd700"}) keys.push_back(other);
+    const LibNameIndex index(chain.first());
+    for (const std::string &key : keys)
+        ASSERT_EQ(index.Find(key.c_str()), LibFindRecord(chain.first(), LIB_FIND_NAME, key.c_str())) << key;
+    EXPECT_NE(index.Find("NODE9_SD699"), nullptr);
 }
 
 TEST(Records, AppendLinksBothWays) {

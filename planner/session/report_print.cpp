@@ -118,10 +118,9 @@ void print_text(std::string &out, const PrintSpec &s, const char *text) {
     print_field(out, s, text, n);
 }
 
-// printf over the format, each fixed-point conversion with a width and a
-// precision kept to its width where decimals allow.
-std::string print_format(const char *format, va_list args) {
-    std::string out;
+// printf over the format added to `out`, each fixed-point conversion with a
+// width and a precision kept to its width where decimals allow.
+void print_format(std::string &out, const char *format, va_list args) {
     for (const char *c = format; *c; ++c) {
         if (*c != '%') {
             const char *end = std::strchr(c, '%');
@@ -202,17 +201,24 @@ std::string print_format(const char *format, va_list args) {
         default: out += s.Printf(-1, true); break;
         }
     }
-    return out;
 }
 
 }  // namespace
 
 std::string Text(const char *format, ...) {
+    std::string text;
     va_list args;
     va_start(args, format);
-    std::string text = print_format(format, args);
+    print_format(text, format, args);
     va_end(args);
     return text;
+}
+
+void Append(std::string &out, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    print_format(out, format, args);
+    va_end(args);
 }
 
 std::string Response(const char *format, double value, bool saturated) {
@@ -225,9 +231,10 @@ std::string Response(const char *format, double value, bool saturated) {
 }
 
 void Out(FILE *file, const char *format, ...) {
+    std::string text;
     va_list args;
     va_start(args, format);
-    const std::string text = print_format(format, args);
+    print_format(text, format, args);
     va_end(args);
     WriteOutBuffer(file, 0, text.c_str());
 }

@@ -226,9 +226,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
             for (int d : numbers) sum += t.T(k, d);
             if (!page_check()) return 0;
             if (sum > 0) {
-                Out(file, " %3d  %-12s  ", k, rpt::Cut(rpt::ClassName(c), 12).c_str());
-                for (int d : numbers) Out(file, "%8.3f  ", t.T(k, d));
-                Out(file, "\n");
+                std::string row = rpt::Text(" %3d  %-12s  ", k, rpt::Cut(rpt::ClassName(c), 12).c_str());
+                for (int d : numbers) rpt::Append(row, "%8.3f  ", t.T(k, d));
+                row += '\n';
+                Out(file, "%s", row.c_str());
                 ++line_no;
                 printed = true;
             }
@@ -239,9 +240,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 for (int d : numbers) subsum += t.S(k, s, d);
                 if (subsum <= 0) continue;
                 if (!page_check()) return 0;
-                Out(file, "       %-12s ", sub->name ? sub->name : "");
-                for (int d : numbers) Out(file, "%8.3f  ", t.S(k, s, d));
-                Out(file, "\n");
+                std::string row = rpt::Text("       %-12s ", sub->name ? sub->name : "");
+                for (int d : numbers) rpt::Append(row, "%8.3f  ", t.S(k, s, d));
+                row += '\n';
+                Out(file, "%s", row.c_str());
                 ++line_no;
                 printed = true;
             }
@@ -251,9 +253,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
             ++line_no;
         }
         if (code != 9) {
-            Out(file, "     T O T A L      ");
-            for (int d : numbers) Out(file, "%8.3f  ", t.T(0, d));
-            Out(file, "\n");
+            std::string row = "     T O T A L      ";
+            for (int d : numbers) rpt::Append(row, "%8.3f  ", t.T(0, d));
+            row += '\n';
+            Out(file, "%s", row.c_str());
             line_no += 2;
             full[5] = '-';
         }

@@ -52,16 +52,22 @@ LibStorageRecord *LibFindRecord(LibStorageRecord *first, int kind, int value);
 
 // The name lookups (LIB_FIND_NAME) of one chain, through an index made once:
 // Find(text) is LibFindRecord(first, LIB_FIND_NAME, text) as long as the
-// chain's records and names stay as they were when the index was made. The
-// index holds the records themselves (an open-addressed table hashed on the
-// upper-cased names), so making it copies no name.
+// chain's records and names stay as they were when the index was made, or
+// the chain grows only at its end and each record appended, its name set,
+// is handed to Add. The index holds the records themselves (an
+// open-addressed table hashed on the upper-cased names), so making it copies
+// no name.
 class LibNameIndex {
   public:
     explicit LibNameIndex(LibStorageRecord *first);
     LibStorageRecord *Find(const char *text) const;
+    void Add(LibStorageRecord *record);
 
   private:
+    void Insert(LibStorageRecord *record);
+    bool empty_chain_ = true;
     bool searchable_ = false;
+    std::size_t named_ = 0;
     std::size_t mask_ = 0;
     std::vector<LibStorageRecord *> slots_;   // null: an empty slot
 };

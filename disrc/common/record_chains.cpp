@@ -70,24 +70,43 @@ LibStorageRecord *GetStringRecord(LibStorageRecord *first, const LibRecordKey &k
     return nullptr;
 }
 
-LibNameIndex::LibNameIndex(LibStorageRecord *first) : searchable_(first && first->name) {
-    if (!searchable_) return;
+LibNameIndex::LibNameIndex(LibStorageRecord *first) : empty_chain_(first == nullptr), searchable_(first && first->name) {
     std::size_t named = 0;
     for (LibStorageRecord *r = first; r; r = r->next) named += r->name != nullptr;
     std::size_t size = 8;
     while (size < 2 * named) size *= 2;
     slots_.assign(size, nullptr);
     mask_ = size - 1;
-    for (LibStorageRecord *r = first; r; r = r->next) {
-        if (!r->name) continue;
-        for (std::size_t i = record_name_hash(r->name) & mask_;; i = (i + 1) & mask_) {
-            if (!slots_[i]) {
-                slots_[i] = r;
-                break;
-            }
-            if (record_names_equal(slots_[i]->name, r->name)) break;   // the first of a name stays
+    for (LibStorageRecord *r = first; r; r = r->next) Insert(r);
+}
+
+// A named record into the table unless a record of its name is there
+// already (the first of a name stays).
+void LibNameIndex::Insert(LibStorageRecord *record) {
+    if (!record->name) return;
+    for (std::size_t i = record_name_hash(record->name) & mask_;; i = (i + 1) & mask_) {
+        if (!slots_[i]) {
+            slots_[i] = record;
+            ++named_;
+            return;
         }
+        if (record_names_equal(slots_[i]->name, record->name)) return;
     }
+}
+
+void LibNameIndex::Add(LibStorageRecord *record) {
+    if (!record) return;
+    if (empty_chain_) searchable_ = record->name != nullptr;
+    empty_chain_ = false;
+    if (2 * (named_ + 1) > slots_.size()) {
+        std::vector<LibStorageRecord *> old(2 * slots_.size(), nullptr);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        named_ = 0;
+        for (LibStorageRecord *r : old)
+            if (r) Insert(r);
+    }
+    Insert(record);
 }
 
 LibStorageRecord *LibNameIndex::Find(const char *text) const {

@@ -9,20 +9,30 @@
 
 namespace {
 
+// Every named source entry gets a copy in the target chain unless one of its
+// name is there: the copies are appended in the source's order, numbered on
+// from the chain's highest number. The target's names are looked up in an
+// index kept as copies are appended, the chain's end and highest number
+// carried along.
 template <typename E>
 void copies_equalize(E **target, E *source, int kind, int owner_flag) {
+    LibStorageRecord **head = CsHead(target);
+    LibNameIndex names(*head);
+    LibStorageRecord *last = *head;
+    while (last && last->next) last = last->next;
+    int top_number = LibGetMaxId(*head);
     for (E *entry = source; entry; entry = entry->Next()) {
-        if (!entry->name) continue;
-        int made = 0;
-        auto *copy = static_cast<CsDeviceRecord *>(
-            LibFindAndAllocate(CsHead(target), entry->name, LIB_FIND_NAME, kind, 0, 0, &made));
-        if (!made && copy->name) continue;
+        if (!entry->name || names.Find(entry->name)) continue;
+        // Appended after `last`, as to the end of the whole chain.
+        auto *copy = static_cast<CsDeviceRecord *>(LibAllocStorage(last ? &last : head, kind, 0, 0));
+        last = copy;
         const LibStorageRecord *top = entry->link ? entry->link : entry;
         copy->name = top->name;
-        copy->number = LibGetMaxId(*target) + 1;
+        copy->number = ++top_number;
         copy->device_code = entry->device_code;
         copy->link = entry->link ? entry->link : entry;
         if (owner_flag) copy->owner = entry;
+        names.Add(copy);
     }
 }
 

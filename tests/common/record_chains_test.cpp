@@ -176,6 +176,27 @@ TEST(Records, NameIndexOfALongChainFindsWhatTheChainWalkFinds) {
     EXPECT_NE(index.Find("NODE9_SD699"), nullptr);
 }
 
+// An index kept as the chain grows at its end answers as the walk along the
+// grown chain does, from an empty chain on, through the table's growth, and
+// for a chain whose first record came without a name.
+TEST(Records, NameIndexGrownWithTheChainFindsWhatTheChainWalkFinds) {
+    Chain chain;
+    LibNameIndex index(chain.first());
+    EXPECT_EQ(index.Find("d0"), nullptr);
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = (i % 2 ? "d" : "D") + std::to_string(i % 120);
+        LibStorageRecord *added = &chain.add(i % 17 == 5 ? nullptr : name.c_str())->head;
+        index.Add(added);
+        for (const std::string &key : {name, "d" + std::to_string(i / 3), std::string("d999")})
+            ASSERT_EQ(index.Find(key.c_str()), LibFindRecord(chain.first(), LIB_FIND_NAME, key.c_str())) << i;
+    }
+    Chain unnamed_first;
+    LibNameIndex unnamed(unnamed_first.first());
+    unnamed.Add(&unnamed_first.add(nullptr)->head);
+    unnamed.Add(&unnamed_first.add("d1")->head);
+    EXPECT_EQ(unnamed.Find("d1"), nullptr);
+}
+
 TEST(Records, AppendLinksBothWays) {
     Chain chain;
     Item *one = chain.add("one");

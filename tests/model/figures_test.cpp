@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "di_refdb.h"
 #include "lib_memory.h"
@@ -170,6 +171,38 @@ TEST_F(ModelTest, AggregatingAListWithoutNodesClearsTheTotals) {
     ASSERT_NE(bare->total_node_record, nullptr);
     EXPECT_NE(bare->total_node_record->total_class, nullptr);
     LibFreeStorage(CsHead(&bare), LIST_RECORD);
+}
+
+// Equalising into a chain that has entries already: one copy per name not
+// there yet (names compared ignoring case), appended in the source's order,
+// linked both ways and numbered on from the chain's highest number.
+TEST_F(ModelTest, EqualisingAppendsTheMissingNamesNumberedOn) {
+    CsNode *a = Node("alpha");
+    for (int i = 0; i < 40; ++i) DiskOn(a, ("d" + std::to_string(i)).c_str());
+    CsNodeDisk *target = nullptr;
+    CsEqualizeDisks(&target, a->disks->Next()->Next(), 0, 1);   // d2 on
+    for (CsNodeDisk *e = target; e; e = e->Next()) e->number = 3;
+    target->Next()->number = 50;
+    char upper_d0[] = "D0";
+    CsNodeDisk *kept = static_cast<CsNodeDisk *>(LibAllocStorage(CsHead(&target), NODE_DISK_RECORD, 0, 0));
+    kept->name = upper_d0;   // d0's entry, by another case
+    CsEqualizeDisks(&target, a->disks, 0, 0);
+    ASSERT_EQ(LibCount(target), 40);
+    std::vector<std::string> names;
+    const CsNodeDisk *previous = nullptr;
+    for (const CsNodeDisk *e = target; e; previous = e, e = e->Next()) {
+        names.emplace_back(e->name);
+        EXPECT_EQ(static_cast<const void *>(e->prev), static_cast<const void *>(previous)) << e->name;
+    }
+    EXPECT_EQ(names[38], "D0");
+    EXPECT_EQ(names[39], "d1");   // the one name missing, added last
+    const CsNodeDisk *added = CsFind(target, "d1");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->number, 51);
+    EXPECT_EQ(added->owner, nullptr);
+    EXPECT_EQ(added->link, CsFind(a->disks, "d1")->link);
+    kept->name = nullptr;
+    LibFreeStorage(CsHead(&target), NODE_DISK_RECORD);
 }
 
 TEST_F(ModelTest, EqualisingAndCopies) {

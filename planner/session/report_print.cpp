@@ -52,7 +52,10 @@ struct PrintSpec {
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
         const int shown = p >= 0 ? p : precision;
-        if (shown >= 0) spec += "." + std::to_string(shown);
+        if (shown >= 0) {
+            spec += '.';
+            spec += std::to_string(shown);
+        }
         if (with_length) spec += length;
         spec += conversion;
         return spec;
@@ -214,12 +217,14 @@ std::string Text(const char *format, ...) {
     return text;
 }
 
-void Append(std::string &out, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    print_format(out, format, args);
-    va_end(args);
+void AppendFixed(std::string &out, int width, int precision, double value) {
+    PrintSpec s;
+    s.width = width;
+    s.precision = precision;
+    s.conversion = 'f';
+    print_fixed(out, s, value);
 }
+
 
 std::string Response(const char *format, double value, bool saturated) {
     std::string text = Text(format, value);

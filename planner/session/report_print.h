@@ -20,9 +20,9 @@ namespace rpt {
 void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The same formatting into a string.
 std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// The same formatting added to the end of `out` (a line built piece by piece
-// and handed to Out whole).
-void Append(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Text("%<width>.<precision>f", value) added to the end of `out` (a line
+// built piece by piece and handed to Out whole), no format read.
+void AppendFixed(std::string &out, int width, int precision, double value);
 // A response time as `format` (one fixed-point conversion, "%9.3f") prints
 // it; "SAT", right-aligned in the same width, for a workload that has none
 // (its demand passes what a device can do: no steady state).

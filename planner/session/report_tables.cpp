@@ -227,7 +227,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
             if (!page_check()) return 0;
             if (sum > 0) {
                 std::string row = rpt::Text(" %3d  %-12s  ", k, rpt::Cut(rpt::ClassName(c), 12).c_str());
-                for (int d : numbers) rpt::Append(row, "%8.3f  ", t.T(k, d));
+                for (int d : numbers) {
+                    rpt::AppendFixed(row, 8, 3, t.T(k, d));
+                    row.append(2, ' ');
+                }
                 row += '\n';
                 Out(file, "%s", row.c_str());
                 ++line_no;
@@ -241,7 +244,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 if (subsum <= 0) continue;
                 if (!page_check()) return 0;
                 std::string row = rpt::Text("       %-12s ", sub->name ? sub->name : "");
-                for (int d : numbers) rpt::Append(row, "%8.3f  ", t.S(k, s, d));
+                for (int d : numbers) {
+                    rpt::AppendFixed(row, 8, 3, t.S(k, s, d));
+                    row.append(2, ' ');
+                }
                 row += '\n';
                 Out(file, "%s", row.c_str());
                 ++line_no;
@@ -254,7 +260,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
         }
         if (code != 9) {
             std::string row = "     T O T A L      ";
-            for (int d : numbers) rpt::Append(row, "%8.3f  ", t.T(0, d));
+            for (int d : numbers) {
+                rpt::AppendFixed(row, 8, 3, t.T(0, d));
+                row.append(2, ' ');
+            }
             row += '\n';
             Out(file, "%s", row.c_str());
             line_no += 2;

@@ -117,9 +117,13 @@ class CsDiskIndexScope {
     ~CsDiskIndexScope();
     CsDiskIndexScope(const CsDiskIndexScope &) = delete;
     CsDiskIndexScope &operator=(const CsDiskIndexScope &) = delete;
+    // Whether the record is one of the lists' disks.
+    bool Has(const void *record) const;
 
   private:
-    std::unordered_set<const void *> disks_;
+    void Insert(const void *record);
+    std::vector<const void *> slots_;   // open-addressed; null: an empty slot
+    std::size_t mask_ = 0;
 };
 
 double CsGetXferSize(CsDeviceRecord *record, CsScenarioList *list);

@@ -14,6 +14,7 @@
 // again, so an older model gives the figures it always gave.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <unordered_set>
 
@@ -51,7 +52,7 @@ bool disk_in_chain(const CsDisk *first, const LibStorageRecord *record) {
 
 // Every scenario list's disks while a model build or a calibration runs
 // (none of them adds or deletes a disk); otherwise the chains are walked.
-const std::unordered_set<const void *> *disk_index = nullptr;
+const CsDiskIndexScope *disk_index = nullptr;
 
 bool disk_in_lists(const LibStorageRecord *record) {
     for (const CsScenarioList *list = global_list; list; list = list->Next())
@@ -342,19 +343,53 @@ void disk_add_entry_members(CsScenarioList *list, CsDeviceRecord *entry, CsDevic
 
 CsDiskIndexScope::CsDiskIndexScope() {
     if (disk_index) return;
+    std::size_t count = 0;
     for (const CsScenarioList *list = global_list; list; list = list->Next())
-        for (const CsDisk *d = list->disks; d; d = d->Next()) disks_.insert(d);
-    disk_index = &disks_;
+        for (const CsDisk *d = list->disks; d; d = d->Next()) ++count;
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    slots_.assign(size, nullptr);
+    mask_ = size - 1;
+    for (const CsScenarioList *list = global_list; list; list = list->Next())
+        for (const CsDisk *d = list->disks; d; d = d->Next()) Insert(d);
+    disk_index = this;
 }
 
 CsDiskIndexScope::~CsDiskIndexScope() {
-    if (disk_index == &disks_) disk_index = nullptr;
+    if (disk_index == this) disk_index = nullptr;
+}
+
+namespace {
+
+// A pointer's first slot: its address scrambled (Fibonacci hashing).
+std::size_t disk_slot(const void *record, std::size_t mask) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(record);
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+}
+
+}  // namespace
+
+void CsDiskIndexScope::Insert(const void *record) {
+    for (std::size_t i = disk_slot(record, mask_);; i = (i + 1) & mask_) {
+        if (slots_[i] == record) return;
+        if (!slots_[i]) {
+            slots_[i] = record;
+            return;
+        }
+    }
+}
+
+bool CsDiskIndexScope::Has(const void *record) const {
+    if (!record || slots_.empty()) return false;
+    for (std::size_t i = disk_slot(record, mask_); slots_[i]; i = (i + 1) & mask_)
+        if (slots_[i] == record) return true;
+    return false;
 }
 
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks) {
     if (!record) return nullptr;
     auto is_disk = [&](const LibStorageRecord *r) {
-        if (disk_index) return disk_index->count(r) != 0;
+        if (disk_index) return disk_index->Has(r);
         return (disks && disk_in_chain(disks, r)) || disk_in_lists(r);
     };
     if (is_disk(record)) return record;

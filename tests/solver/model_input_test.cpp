@@ -105,6 +105,31 @@ TEST_F(InputTest, DiskTypeFiftyEightIsFixed) {
     EXPECT_DOUBLE_EQ(CsGetDiskServ(CsFind(node->disks, "d1"), cur_list->disks), 0.00001);
 }
 
+// While a disk index lives, CsDiskOf finds every list's disks (many of
+// them) and, through its link, an entry's disk; a record that is no disk
+// and has no disk link finds none, as without the index.
+TEST_F(InputTest, DiskIndexFindsWhatTheListsHold) {
+    CsNode *node = Node("alpha", 11);
+    for (int i = 0; i < 300; ++i) DiskOn(node, ("d" + std::to_string(i)).c_str());
+    CsNodeDisk *entry = CsFind(node->disks, "d7");
+    ASSERT_NE(entry, nullptr);
+    CsDeviceRecord stray{};
+    const auto answers = [&] {
+        std::vector<const CsDisk *> found;
+        for (CsDisk *d = cur_list->disks; d; d = d->Next()) found.push_back(CsDiskOf(d));
+        found.push_back(CsDiskOf(entry));
+        found.push_back(CsDiskOf(&stray));
+        return found;
+    };
+    const std::vector<const CsDisk *> without = answers();
+    ASSERT_EQ(without.size(), 302u);
+    EXPECT_EQ(without[7], ListDisk("d7"));
+    EXPECT_EQ(without[300], ListDisk("d7"));
+    EXPECT_EQ(without[301], nullptr);
+    const CsDiskIndexScope index;
+    EXPECT_EQ(answers(), without);
+}
+
 // A service time internalised comes back. A disk the database has no model
 // for (its UNKNOWN entry, or a type it does not hold) gives it back at any
 // transfer size, however long it is: it is served at what was measured. A

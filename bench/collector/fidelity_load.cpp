@@ -6,8 +6,10 @@
 // place of its own. The load keeps its own accounts and prints them per
 // class: transactions, their rate, their mean lifetime (from the fork to
 // the reaping, as the machine made and ended them), the CPU seconds and the
-// reads they used, and the mean life of the process itself (from its first
-// step to its last, without the user's fork and reaping around it).
+// reads they used, and the mean life of the process itself, as the kernel
+// times it: from its creation (the fork's return to its user, or its own
+// first step if that came first) to its last step, without the user's
+// making and reaping of it.
 //
 //   fidelity_load SECONDS FILE CPU_USERS CPU_MS IO_USERS IO_READS [NAME]
 //
@@ -109,6 +111,7 @@ struct Totals {
         const pid_t child = fork();
         if (child == 0)
             Transaction(argv, name + (reads > 0 ? "i" : "c"), cpu_seconds, reads, file, seed * 7919u, life);
+        const double forked = Clock(CLOCK_MONOTONIC);
         if (child < 0) break;
         int status = 0;
         rusage used{};
@@ -120,7 +123,7 @@ struct Totals {
         }
         ++t.transactions;
         t.lived += ended - began;
-        const double own = life->last - life->first;
+        const double own = life->last - std::min(forked, life->first);
         t.own += own;
         if (log)
             std::fprintf(log, "%s %.3f %.6f %.6f\n", reads > 0 ? "io" : "cpu", Clock(CLOCK_REALTIME) * 1000.0,

@@ -14,10 +14,10 @@
 #   /proc/diskstats over the recorded intervals; within 2 points), each
 #   class's throughput (the load's own transactions a second, those reaped
 #   within the recorded intervals; within 5 %) and response time (the mean
-#   life of its processes, from each one's first step to its last, as the
-#   load timed them; within 15 %). The user's fork and reaping around each
-#   process are printed beside it ("fork to reap"): a process record cannot
-#   hold its parent's work;
+#   life of its processes as the kernel times one, from its fork's return to
+#   its last step, as the load timed them; within 15 %). The user's whole
+#   fork and reaping around each process are printed beside it ("fork to
+#   reap"): a process record cannot hold its parent's work;
 #   each class doubled: the utilisations (within 10 %) and each class's
 #   response time (the busiest class's within 15 %).
 #

@@ -41,7 +41,9 @@ TEST_F(UserWalk, ANewUsersSessionNeedsOneClickPerActionAndEndsCleanly) {
     const std::string all = run.out + run.err;
     EXPECT_EQ(run.status, 0) << all;
     EXPECT_TRUE(Lines(run.out, "FAIL").empty()) << all;
-    for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+    // No sanitizer report, and no toolkit warning (an action or resource
+    // the windows name but nobody registered).
+    for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "Warning:"})
         EXPECT_EQ(run.err.find(report), std::string::npos) << report << "\n" << run.err;
 
     // Every step was walked, each with the boxes it called for and no more.
@@ -58,6 +60,8 @@ TEST_F(UserWalk, ANewUsersSessionNeedsOneClickPerActionAndEndsCleanly) {
         "step class profile: a bad value: boxes=1",
         "step server load: a bad value: boxes=1",
         "step user growth: a bad value: boxes=1",
+        "step saturation parameters: a bad value: boxes=1",
+        "step disk load table: a bad value: boxes=1",
     };
     EXPECT_EQ(Lines(run.out, "step "), steps) << all;
     EXPECT_NE(run.out.find("failures=0"), std::string::npos) << all;

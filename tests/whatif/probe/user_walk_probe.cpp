@@ -40,6 +40,7 @@
 #include "lib_message.h"
 #include "lib_settings.h"
 #include "pl_class_tables.h"
+#include "pl_dialogs.h"
 #include "pl_reports.h"
 #include "pl_tables.h"
 #include "pl_view.h"
@@ -430,6 +431,54 @@ int main(int argc, char **argv) {
     EndStep({"Growth Value of "});
     Check(cur_list->class_defs && cur_list->class_defs->growth == class_growth, "the class's growth kept");
     CloseByWindowManager("*eugTable");
+
+    Step("saturation parameters: a bad value");
+    PressShown(XtNameToWidget(model_components[MDL_COMPONENT_PARAMS], "*Saturation"), "Saturation");
+    Await([] { return ParamsWindow().dialog && mxtest::IsShown(XtParent(ParamsWindow().dialog)); },
+          "the saturation parameters");
+    const int disk_threshold = CpVdiskThreshold;
+    Widget threshold = nullptr;
+    {
+        ParamWindowList *list = ParamsWindowList();
+        for (auto at = list->items.begin(); at != list->items.end(); ++at)
+            if (at->kind == PARAM_LABEL && mxtest::LabelOf(at->first) == "DiskThreshold" &&
+                std::next(at) != list->items.end())
+                threshold = std::next(at)->first;
+    }
+    Await([threshold] { return threshold != nullptr; }, "the disk threshold's field");
+    XmTextSetString(threshold, const_cast<char *>("-5"));
+    PressShown(XtNameToWidget(ParamsWindow().buttons, "OK"), "OK");
+    EndStep({"Invalid value for DiskThreshold"});
+    Check(CpVdiskThreshold == disk_threshold, "the disk threshold kept");
+    Check(ParamsWindow().dialog != nullptr, "the parameters window stays");
+    if (ParamsWindow().dialog) {
+        Widget shell = XtParent(ParamsWindow().dialog);
+        mxtest::SendWmDelete(XtDisplay(shell), XtWindow(shell));
+        Await([] { return ParamsWindow().dialog == nullptr; }, "the parameters window closed");
+    }
+
+    Step("disk load table: a bad value");
+    {
+        const mxtest::LeaksIgnored xbae;
+        PressShown(mdlmodify_widgets[MDL_DISK_LOAD], "Disk Load");
+        Await([] { return Anywhere("*BDiskDialog_shell") && mxtest::IsShown(Anywhere("*BDiskDialog_shell")); },
+              "Disk Load Balancing");
+        // The window's menu entry "Table".
+        XtCallCallbacks(XtNameToWidget(Anywhere("*BDiskDialog_shell"), "*ViewTable_button"), XmNactivateCallback,
+                        nullptr);
+        Await([] { return Anywhere("*bDiskTable") && mxtest::IsShown(Anywhere("*bDiskTable")); }, "its table");
+    }
+    table = Anywhere("*bDiskTable");
+    const std::string load_before = XrtTblCellText(table, 0, 0);
+    EnterBadValue(table, 0, 0, "abc");
+    EndStep({""});
+    Check(XrtTblCellText(table, 0, 0) == load_before, "the disk's load kept");
+    {
+        Widget shell = Anywhere("*BDiskDialog_shell");
+        mxtest::SendWmDelete(XtDisplay(shell), XtWindow(shell));
+        Await([] { return Anywhere("*BDiskDialog_shell") == nullptr || !mxtest::IsShown(Anywhere("*BDiskDialog_shell")); },
+              "Disk Load Balancing closed");
+    }
 
     // Quit: the question about the unsaved scenario, answered No, and the
     // program ends with status 0.

@@ -62,6 +62,7 @@ TEST_F(UserWalk, ANewUsersSessionNeedsOneClickPerActionAndEndsCleanly) {
         "step user growth: a bad value: boxes=1",
         "step saturation parameters: a bad value: boxes=1",
         "step disk load table: a bad value: boxes=1",
+        "step user load table: a bad value: boxes=1",
     };
     EXPECT_EQ(Lines(run.out, "step "), steps) << all;
     EXPECT_NE(run.out.find("failures=0"), std::string::npos) << all;

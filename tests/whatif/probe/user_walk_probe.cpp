@@ -39,6 +39,7 @@
 #include "cs_session.h"
 #include "lib_message.h"
 #include "lib_settings.h"
+#include "pl_balance.h"
 #include "pl_class_tables.h"
 #include "pl_dialogs.h"
 #include "pl_reports.h"
@@ -211,9 +212,9 @@ bool Editing(Widget table, int row, int column) {
 // Types the text into cell (row, column) of an editor's table and presses
 // Return; the refusal's box is answered by the watch.
 void EnterBadValue(Widget table, int row, int column, const std::string &text) {
+    // Xbae keeps the rendition it gives the cell editor each time it edits.
+    const mxtest::LeaksIgnored xbae;
     {
-        // Xbae keeps the rendition it gives the cell editor.
-        const mxtest::LeaksIgnored xbae;
         XbaeMatrixMakeCellVisible(table, row, column);
         mxtest::PumpPending();
         int x = 0, y = 0;
@@ -479,6 +480,25 @@ int main(int argc, char **argv) {
         Await([] { return Anywhere("*BDiskDialog_shell") == nullptr || !mxtest::IsShown(Anywhere("*BDiskDialog_shell")); },
               "Disk Load Balancing closed");
     }
+
+    Step("user load table: a bad value");
+    BalUserView users{};
+    {
+        const mxtest::LeaksIgnored xbae;
+        PressShown(mdlmodify_widgets[MDL_USER_LOAD], "User Load");
+        Await([&] { return buserDescribe(&users) && users.view_table && mxtest::IsShown(users.view_table); },
+              "User Load Balancing");
+        PressShown(users.view_table, "View Table");
+        Await([&] { return buserDescribe(&users) && users.table && mxtest::IsShown(users.table); }, "its table");
+    }
+    table = users.table;
+    const std::string users_before = XrtTblCellText(table, 0, 0);
+    EnterBadValue(table, 0, 0, "abc");
+    EndStep({"Enter a float value."});
+    Check(XrtTblCellText(table, 0, 0) == users_before, "the class's users kept");
+    Check(buserDescribe(&users) && users.actions == 0, "no change pending");
+    mxtest::SendWmDelete(XtDisplay(users.shell), XtWindow(users.shell));
+    Await([&] { return !buserDescribe(&users); }, "User Load Balancing closed");
 
     // Quit: the question about the unsaved scenario, answered No, and the
     // program ends with status 0.

@@ -308,7 +308,18 @@ int main(int argc, char **argv) {
     Step("device statistics");
     VwObject *disk = FindRecord("saturn_sd0", DrawLib[VW_IO_VIEW].rows.get());
     Await([disk] { return disk != nullptr; }, "saturn_sd0 in the I/O view");
-    VwDisplayObjectInfo(disk, disk->model, disk->kind);
+    // A double click on the disk's icon; the two clicks count as one double
+    // click however slowly the walk runs.
+    LibPutResource("Main", "ClickInterval", 600000);
+    XRaiseWindow(XtDisplay(disk->icon), XtWindow(XtParent(view_widgets[8 * (VW_IO_VIEW - 1) + 4])));
+    for (int click = 0; click < 2; ++click) {
+        mxtest::PointerAt(disk->icon, disk->width / 2, disk->height / 2);
+        for (const bool down : {true, false}) {
+            XTestFakeButtonEvent(XtDisplay(disk->icon), 1, down, CurrentTime);
+            XSync(XtDisplay(disk->icon), False);
+            mxtest::PumpPending();
+        }
+    }
     Await([] { return sys_stats_widgets[12] && mxtest::IsShown(sys_stats_widgets[12]); }, "Device Statistics");
     EndStep();
 

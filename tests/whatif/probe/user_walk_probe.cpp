@@ -246,11 +246,9 @@ void CloseByWindowManager(const char *table_name) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main() {
     const char *bound = std::getenv("WALK_ALARM");
     ::alarm(bound ? static_cast<unsigned>(std::atoi(bound)) : 600U);  // a hang ends the walk
-    (void)argc;
-    (void)argv;
     VwRegisterUidProcs();
     std::string error;
     if (!pltest::OpenPlanner(&error)) {
@@ -311,7 +309,11 @@ int main(int argc, char **argv) {
     // A double click on the disk's icon; the two clicks count as one double
     // click however slowly the walk runs.
     LibPutResource("Main", "ClickInterval", 600000);
-    XRaiseWindow(XtDisplay(disk->icon), XtWindow(XtParent(view_widgets[8 * (VW_IO_VIEW - 1) + 4])));
+    {
+        Widget shell = disk->icon;
+        while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+        if (shell) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    }
     for (int click = 0; click < 2; ++click) {
         mxtest::PointerAt(disk->icon, disk->width / 2, disk->height / 2);
         for (const bool down : {true, false}) {
@@ -326,9 +328,14 @@ int main(int argc, char **argv) {
     Step("device statistics: a bad value");
     CsDisk *disk_record = CsFind(cur_list->disks, "saturn_sd0");
     const double service = CsGetDiskServ(disk_record, cur_list->disks);
-    for (VwStatsItem &item : stats_obj.items)
-        if (item.attribute == 42 && item.widget && item.item_type == VW_ITEM_TEXT)
-            XmTextFieldSetString(item.widget, const_cast<char *>("lots"));
+    // A good service time beside a transfer size that is no number: neither
+    // is applied.
+    const std::string doubled = std::to_string(2 * service);
+    for (VwStatsItem &item : stats_obj.items) {
+        if (!item.widget || item.item_type != VW_ITEM_TEXT) continue;
+        if (item.attribute == 45) XmTextFieldSetString(item.widget, const_cast<char *>(doubled.c_str()));
+        if (item.attribute == 42) XmTextFieldSetString(item.widget, const_cast<char *>("lots"));
+    }
     PressShown(sys_stats_widgets[14], "Apply");
     Await([] { return !walk_boxes.empty(); }, "the refusal");
     EndStep({"saturn_sd0"});

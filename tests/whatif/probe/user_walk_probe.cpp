@@ -149,11 +149,16 @@ int WalkSay(void *parent, char *text, const char *key, LibMessageSeverity severi
 }
 
 // Starts a step: no box raised in it yet.
+std::size_t walk_counted = 0;   // boxes of the step before that its end counted
+
 void Step(const char *name) {
-    // Boxes still on their way from the step before belong to it.
+    // A box still on its way from the step before was one too many there.
     mxtest::PumpPending();
+    for (std::size_t i = walk_counted; i < walk_boxes.size(); ++i)
+        Fail("a box after the step's end: " + walk_boxes[i].text);
     walk_step = name;
     walk_boxes.clear();
+    walk_counted = 0;
 }
 
 // Ends a step: it raised exactly the boxes whose texts are expected (the
@@ -162,6 +167,7 @@ void EndStep(const std::vector<std::string> &expected = {}) {
     // A box raised by the last event of the step shows within the pump.
     mxtest::PumpUntil([&] { return walk_boxes.size() >= expected.size(); }, 5000);
     for (int i = 0; i < 10; ++i) mxtest::PumpPending();
+    walk_counted = walk_boxes.size();
     std::printf("step %s: boxes=%zu\n", walk_step.c_str(), walk_boxes.size());
     std::fflush(stdout);
     if (walk_boxes.size() != expected.size()) {

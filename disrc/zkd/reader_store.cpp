@@ -195,6 +195,15 @@ struct ZkdStoreRun {
     unsigned char *base;
     double rate;   // what rates divide by
     bool nanos;    // the file keeps times in nanoseconds
+    // The field a special row's routine is handed, made once a record: each
+    // special op sets what differs from one field to the next.
+    prm_info special = SpecialField();
+
+    static prm_info SpecialField() {
+        prm_info field = ZkdPrm(0, 0);
+        field.present = 1;
+        return field;
+    }
 
     template <ZkdByteOrder Order, std::uint32_t Width>
     static std::int64_t Load(const unsigned char *p) {
@@ -239,7 +248,8 @@ struct ZkdStoreRun {
         const std::size_t n = p[0];
         char *buffer;
         std::memcpy(&buffer, run.base + f.offset, sizeof buffer);
-        zkdCopyCtxText(buffer, reinterpret_cast<const char *>(p + 1), n);
+        // A length byte holds at most ZKD_TEXT_MAX.
+        if (buffer) zkdCopyCtxTextShort(buffer, reinterpret_cast<const char *>(p + 1), n);
         return p + 1 + n;
     }
 
@@ -251,10 +261,11 @@ struct ZkdStoreRun {
     // row's routine.
     template <ZkdByteOrder Order, std::uint32_t Width>
     static const unsigned char *Special(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
-        prm_info field = ZkdPrm(f.id, static_cast<std::int32_t>(Width));
+        prm_info &field = run.special;
+        field.id = f.id;
+        field.elementSize = static_cast<std::int32_t>(Width);
         field.scale = f.scale;
         field.length = static_cast<std::int32_t>(Width);
-        field.present = 1;
         field.value = Load<Order, Width>(p);
         f.special(run.env, run.base, field);
         return p + Width;

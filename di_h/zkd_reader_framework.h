@@ -257,7 +257,8 @@ class ZkdReader {
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
     // Reads the record at `start`, where the file stands.
     int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
-    int ProcessRecord(int type, const unsigned char *body, std::size_t length);
+    // `row` is the type's row in the table set (RowOf).
+    int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -346,7 +347,15 @@ class ZkdReader {
         std::vector<std::int32_t> mapIds;
         std::vector<StoreStep> plan;
     };
-    TypeIndex &IndexOf(int row, int type);
+    // The type's index, made again when the table set, the field table or
+    // the lists changed; the check for the type of the last record is inline.
+    TypeIndex &IndexOf(int row, int type) {
+        if (lastIndex_ && lastIndexType_ == type && lastIndex_->set == set_ && lastIndex_->fields == set_[row].prm &&
+            lastIndex_->generation == zkdListGeneration())
+            return *lastIndex_;
+        return MakeIndex(row, type);
+    }
+    TypeIndex &MakeIndex(int row, int type);
     int KeepValue(int type, prm_info &field, std::int32_t scale);
     int KeepInterval(const prm_info &field);
     // The spacing of the last two interval records (the configured interval

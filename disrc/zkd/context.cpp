@@ -151,9 +151,11 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     void *record = nullptr;
     if (kind == ZKD_KIND_PROC) record = context_take(procs);
     else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
-    if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !record && !pool.empty()) {
-        record = pool.back();
-        pool.pop_back();
+    if (!record) {
+        if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !pool.empty()) {
+            record = pool.back();
+            pool.pop_back();
+        }
     }
     if (record) std::memset(record, 0, context_block_size(*k));
     else record = LibValloc(context_block_size(*k));

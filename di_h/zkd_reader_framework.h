@@ -306,7 +306,7 @@ class ZkdReader {
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
-            std::vector<Fast> fast;   // ops in the same order
+            std::vector<Fast> fast;   // ops in the same order, then one that ends the store
         };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;

@@ -193,8 +193,9 @@ struct ZkdStoreRun {
     ZkdStoreEnv &env;
     const Plan &plan;
     unsigned char *base;
-    double rate;   // what rates divide by
-    bool nanos;    // the file keeps times in nanoseconds
+    double rate;          // what rates divide by
+    bool nanos;           // the file keeps times in nanoseconds
+    std::size_t order;    // the routines of the file's byte order (Fast::run)
     // The field a special row's routine is handed, made once a record: each
     // special op sets what differs from one field to the next.
     prm_info special = SpecialField();
@@ -211,6 +212,16 @@ struct ZkdStoreRun {
         else return static_cast<std::int64_t>(ZkdLoad64(p, Order));
     }
 
+    // Every routine ends by going on to the next op of the plan (the last is
+    // End): a jump from one routine to the next instead of a return to a
+    // loop and a call from it.
+    static const unsigned char *Next(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        const Fast &next = (&f)[1];
+        return next.run[run.order](next, p + next.skip, run);
+    }
+
+    static const unsigned char *End(const Fast &, const unsigned char *p, ZkdStoreRun &) { return p; }
+
     // A number stored as a real: an int32 read signed, an int64 unsigned.
     template <ZkdByteOrder Order, std::uint32_t Width, std::uint8_t Flags>
     static const unsigned char *Real(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
@@ -225,7 +236,7 @@ struct ZkdStoreRun {
             if (v < 0) v = 0;
         if constexpr ((Flags & kRealFloat) != 0) store_put(run.base + f.offset, static_cast<float>(v));
         else store_put(run.base + f.offset, v);
-        return p + Width;
+        return Next(f, p + Width, run);
     }
 
     template <ZkdByteOrder Order, bool Scaled>
@@ -233,7 +244,7 @@ struct ZkdStoreRun {
         auto v = static_cast<std::int32_t>(Load<Order, 4>(p));
         if constexpr (Scaled) v /= f.scale;
         store_put(run.base + f.offset, v);
-        return p + 4;
+        return Next(f, p + 4, run);
     }
 
     template <ZkdByteOrder Order, std::uint32_t Width, bool Scaled>
@@ -241,7 +252,7 @@ struct ZkdStoreRun {
         auto v = static_cast<std::uint64_t>(Load<Order, Width>(p));
         if constexpr (Scaled) v /= static_cast<std::uint64_t>(f.scale);
         store_put(run.base + f.offset, v);
-        return p + Width;
+        return Next(f, p + Width, run);
     }
 
     static const unsigned char *Text(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
@@ -250,11 +261,11 @@ struct ZkdStoreRun {
         std::memcpy(&buffer, run.base + f.offset, sizeof buffer);
         // A length byte holds at most ZKD_TEXT_MAX.
         if (buffer) zkdCopyCtxTextShort(buffer, reinterpret_cast<const char *>(p + 1), n);
-        return p + 1 + n;
+        return Next(f, p + 1 + n, run);
     }
 
-    static const unsigned char *SkipText(const Fast &, const unsigned char *p, ZkdStoreRun &) {
-        return p + 1 + std::size_t{p[0]};
+    static const unsigned char *SkipText(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        return Next(f, p + 1 + std::size_t{p[0]}, run);
     }
 
     // A special row's number: the field as decoding gives it, handed to the
@@ -268,7 +279,7 @@ struct ZkdStoreRun {
         field.length = static_cast<std::int32_t>(Width);
         field.value = Load<Order, Width>(p);
         f.special(run.env, run.base, field);
-        return p + Width;
+        return Next(f, p + Width, run);
     }
 
     // A special row of a text, or a pair of width and target without a
@@ -289,7 +300,7 @@ struct ZkdStoreRun {
         }
         if (op.code == kStoreGeneric) {
             store_value(run.base, op.step, v, run.rate, run.nanos);
-            return p;
+            return Next(f, p, run);
         }
         prm_info field = ZkdPrm(run.reader.inPlace_.fields[op.slot.row].id, v.elementSize);
         field.scale = v.scale;
@@ -299,7 +310,7 @@ struct ZkdStoreRun {
         field.text = v.text;
         field.textLength = static_cast<std::int32_t>(v.textLength);
         op.step.special(run.env, run.base, field);
-        return p;
+        return Next(f, p, run);
     }
 
     template <ZkdByteOrder Order, std::uint32_t Width, std::size_t... Flags>
@@ -381,15 +392,19 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         fast.id = index.fields[op.slot.row].id;
         plan.fast.push_back(fast);
     }
+    TypeIndex::InPlacePlan::Fast end{};
+    end.run[ZKD_BIG_ENDIAN] = end.run[ZKD_LITTLE_ENDIAN] = &ZkdStoreRun::End;
+    plan.fast.push_back(end);
     index.plans.push_back(std::move(plan));
     return index.plans.back();
 }
 
 void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
-    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes()};
     const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
-    const unsigned char *p = inPlace_.body;
-    for (const TypeIndex::InPlacePlan::Fast &f : plan.fast) p = f.run[order](f, p + f.skip, run);
+    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes(), order};
+    // The ops run one after the other, down to the plan's End.
+    const TypeIndex::InPlacePlan::Fast &first = plan.fast.front();
+    first.run[order](first, inPlace_.body + first.skip, run);
 }
 
 bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,

@@ -334,6 +334,10 @@ class ZkdReader {
     // from the record.
     static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
+    // StoreInPlace by a plan other than the type's first (made if need be),
+    // or decoding the record when no plan can store it.
+    [[gnu::noinline]] bool StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                                const ZkdFieldMap *map, int *kept);
     void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
     friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
@@ -381,8 +385,10 @@ class ZkdReader {
     // The head records of a file come before its first interval record.
     // Records of a kind come in runs: a run is one entry.
     void NoteDumpKind(int type) {
-        if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
+        if (sawInterval_ && !DumpKindNoted(type)) dumpKinds_.push_back(type);
     }
+    // Whether NoteDumpKind(type) would note nothing, the kind being the last noted.
+    bool DumpKindNoted(int type) const { return sawInterval_ && !dumpKinds_.empty() && dumpKinds_.back() == type; }
     // What a window read changes in the reader before it reaches its
     // records' store: kept at its start, so that the window can be read
     // again up to a place (the cut last dump) as if for the first time.

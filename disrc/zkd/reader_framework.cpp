@@ -512,8 +512,10 @@ int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     else
         take = type == traits_.intervalType || basic_.recordTime <= 0 ||
                (basic_.windowStart <= basic_.recordTime && basic_.recordTime <= basic_.windowEnd);
-    if (basic_.basicMode != 1 && type != traits_.intervalType && type != traits_.configType && type != ZKD_VERSION_RECORD &&
-        row != ZKD_NOT_FOUND && set_[row].kind != 1 && set_[row].prm)
+    // (A record of the kind noted last adds nothing: records come in runs
+    // of a kind.)
+    if (!DumpKindNoted(type) && basic_.basicMode != 1 && type != traits_.intervalType && type != traits_.configType &&
+        type != ZKD_VERSION_RECORD && row != ZKD_NOT_FOUND && set_[row].kind != 1 && set_[row].prm)
         NoteDumpKind(type);
     if (!take) return ZKD_OK;
     // The record is decoded in place, in the file's block.

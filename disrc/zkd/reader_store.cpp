@@ -412,9 +412,17 @@ bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fie
     if (!inPlace_.index) return false;
     // A kind of record is mostly stored through one map: its first plan.
     const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
-    const TypeIndex::InPlacePlan *plan = nullptr;
-    if (fields == inPlace_.fields)
-        plan = !plans.empty() && plans.front().map == map ? &plans.front() : &PlanOf(*inPlace_.index, map);
+    if (fields == inPlace_.fields && !plans.empty() && plans.front().map == map && plans.front().usable) {
+        StoreFromRecord(env, record, plans.front());
+        *kept = plans.front().kept;
+        return true;
+    }
+    return StoreInPlaceByPlanOf(env, record, fields, map, kept);
+}
+
+bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
+                                     int *kept) {
+    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.
@@ -428,10 +436,11 @@ bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fie
     return true;
 }
 
-int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
-    if (!record || !fields) return 0;
+namespace {
+
+// Stores the fields of a record decoded into its field table.
+[[gnu::noinline]] int store_decoded(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     int kept = 0;
-    if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
     const double rate = env.reader.RateInterval();
     const bool nanos = env.reader.NanosecondTimes();
     for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
@@ -446,4 +455,13 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
         }
     }
     return kept;
+}
+
+}  // namespace
+
+int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
+    if (!record || !fields) return 0;
+    int kept = 0;
+    if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
+    return store_decoded(env, record, fields, map);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 inline constexpr int ZKD_CTX_TEXT_SIZE = 257;    // every text field's buffer
 inline constexpr int ZKD_CTX_NODE_SIZE = 257;    // ZkdDataContext::nodeName
@@ -576,3 +577,25 @@ int zkdStoreDataContextDskName(ZkdDataContext *ctx, ZkdCtxDsk *disk);
 // Copies at most 255 characters of a text of the given
 // length into a record's text buffer and ends it.
 void zkdCopyCtxText(char *buffer, const char *text, std::size_t length);
+
+// Copies n characters (n at most ZKD_TEXT_MAX, text not null) into a text
+// buffer and ends it: the copy zkdCopyCtxText makes, for callers whose
+// length comes from the record (unknown to the compiler, so no `rep movs`).
+// Up to 32 characters are two overlapping moves of a fixed width.
+inline void zkdCopyCtxTextShort(char *buffer, const char *text, std::size_t n) {
+    const auto two = [&](auto width) {
+        constexpr std::size_t w = decltype(width)::value;
+        std::memcpy(buffer, text, w);
+        std::memcpy(buffer + n - w, text + n - w, w);
+    };
+    if (n > 32) std::memcpy(buffer, text, n);
+    else if (n >= 16) two(std::integral_constant<std::size_t, 16>{});
+    else if (n >= 8) two(std::integral_constant<std::size_t, 8>{});
+    else if (n >= 4) two(std::integral_constant<std::size_t, 4>{});
+    else if (n > 0) {
+        buffer[0] = text[0];
+        buffer[n / 2] = text[n / 2];
+        buffer[n - 1] = text[n - 1];
+    }
+    buffer[n] = '\0';
+}

@@ -257,7 +257,8 @@ class ZkdReader {
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
     // Reads the record at `start`, where the file stands.
     int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
-    int ProcessRecord(int type, const unsigned char *body, std::size_t length);
+    // `row` is the type's row in the table set (RowOf).
+    int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -305,7 +306,7 @@ class ZkdReader {
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
-            std::vector<Fast> fast;   // ops in the same order
+            std::vector<Fast> fast;   // ops in the same order, then one that ends the store
         };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;
@@ -333,6 +334,10 @@ class ZkdReader {
     // from the record.
     static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
+    // StoreInPlace by a plan other than the type's first (made if need be),
+    // or decoding the record when no plan can store it.
+    [[gnu::noinline]] bool StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                                const ZkdFieldMap *map, int *kept);
     void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
     friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
@@ -346,7 +351,15 @@ class ZkdReader {
         std::vector<std::int32_t> mapIds;
         std::vector<StoreStep> plan;
     };
-    TypeIndex &IndexOf(int row, int type);
+    // The type's index, made again when the table set, the field table or
+    // the lists changed; the check for the type of the last record is inline.
+    TypeIndex &IndexOf(int row, int type) {
+        if (lastIndex_ && lastIndexType_ == type && lastIndex_->set == set_ && lastIndex_->fields == set_[row].prm &&
+            lastIndex_->generation == zkdListGeneration())
+            return *lastIndex_;
+        return MakeIndex(row, type);
+    }
+    TypeIndex &MakeIndex(int row, int type);
     int KeepValue(int type, prm_info &field, std::int32_t scale);
     int KeepInterval(const prm_info &field);
     // The spacing of the last two interval records (the configured interval
@@ -372,8 +385,10 @@ class ZkdReader {
     // The head records of a file come before its first interval record.
     // Records of a kind come in runs: a run is one entry.
     void NoteDumpKind(int type) {
-        if (sawInterval_ && (dumpKinds_.empty() || dumpKinds_.back() != type)) dumpKinds_.push_back(type);
+        if (sawInterval_ && !DumpKindNoted(type)) dumpKinds_.push_back(type);
     }
+    // Whether NoteDumpKind(type) would note nothing, the kind being the last noted.
+    bool DumpKindNoted(int type) const { return sawInterval_ && !dumpKinds_.empty() && dumpKinds_.back() == type; }
     // What a window read changes in the reader before it reaches its
     // records' store: kept at its start, so that the window can be read
     // again up to a place (the cut last dump) as if for the first time.

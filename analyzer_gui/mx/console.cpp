@@ -182,8 +182,12 @@ const char *MxConsoleMessage(const char *text, int severity, const char *key) {
         return text;
     }
     XmTextSetEditable(mx_console_text, True);
-    XmTextInsert(mx_console_text, XmTextGetLastPosition(mx_console_text), const_cast<char *>(text));
-    XmTextInsert(mx_console_text, XmTextGetLastPosition(mx_console_text), const_cast<char *>("\n"));
+    // The line and its end in one insertion: Motif's text widget reads past
+    // its line table when a line's end is inserted apart from the line once
+    // the text holds more lines than the table had room for.
+    std::string line(text);
+    line += '\n';
+    XmTextInsert(mx_console_text, XmTextGetLastPosition(mx_console_text), line.data());
     Widget scroll = nullptr;
     XtVaGetValues(XtParent(mx_console_text), XmNverticalScrollBar, &scroll, nullptr);
     if (scroll) {

@@ -6,13 +6,22 @@
 // place of its own. The load keeps its own accounts and prints them per
 // class: transactions, their rate, their mean lifetime (from the fork to
 // the reaping, as the machine made and ended them), the CPU seconds and the
-// reads they used.
+// reads they used, and the mean life of the process itself, as the kernel
+// times it: from its creation (the fork's return to its user, or its own
+// first step if that came first) to its last step, without the user's
+// making and reaping of it.
 //
 //   fidelity_load SECONDS FILE CPU_USERS CPU_MS IO_USERS IO_READS [NAME]
+//
+// With FIDELITY_LOG=PREFIX each user also writes every transaction to
+// PREFIX.PID, a line each: the class ("cpu" or "io"), the time it was reaped
+// (CLOCK_REALTIME, milliseconds), its lifetime from the fork to the reaping
+// and the process's own life (seconds): the accounts of any window of the run.
 //
 // The transactions run under the names NAMEc (CPU class) and NAMEi (I/O
 // class), the users under NAMEu; NAME is "vtf" unless given.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,8 +58,15 @@ void Rename(char **argv, const std::string &name) {
     prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
 }
 
+// The process's first and last steps (CLOCK_MONOTONIC), in a page shared
+// with its user.
+struct Life {
+    double first = 0, last = 0;
+};
+
 [[noreturn]] void Transaction(char **argv, const std::string &name, double cpu_seconds, int reads,
-                              const std::string &file, unsigned seed) {
+                              const std::string &file, unsigned seed, Life *life) {
+    life->first = Clock(CLOCK_MONOTONIC);
     Rename(argv, name);
     volatile double sink = 0;
     while (Clock(CLOCK_PROCESS_CPUTIME_ID) < cpu_seconds)
@@ -67,12 +83,13 @@ void Rename(char **argv, const std::string &name) {
             if (pread(fd, buffer, kReadSize, at) != static_cast<ssize_t>(kReadSize)) _exit(3);
         }
     }
+    life->last = Clock(CLOCK_MONOTONIC);
     _exit(0);
 }
 
 struct Totals {
     long transactions = 0, failed = 0;
-    double lived = 0, cpu = 0, reads = 0;
+    double lived = 0, cpu = 0, reads = 0, own = 0;
 };
 
 // One user: transactions back to back until `until` (monotonic); its totals
@@ -81,11 +98,20 @@ struct Totals {
                        const std::string &file, int out, unsigned seed) {
     Rename(argv, name + "u");
     Totals t;
+    void *page = mmap(nullptr, sizeof(Life), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) _exit(1);
+    auto *life = static_cast<Life *>(page);
+    FILE *log = nullptr;
+    if (const char *prefix = std::getenv("FIDELITY_LOG"))
+        log = std::fopen((std::string(prefix) + "." + std::to_string(getpid())).c_str(), "w");
     while (Clock(CLOCK_MONOTONIC) < until) {
         const double began = Clock(CLOCK_MONOTONIC);
         ++seed;
+        *life = Life{};
         const pid_t child = fork();
-        if (child == 0) Transaction(argv, name + (reads > 0 ? "i" : "c"), cpu_seconds, reads, file, seed * 7919u);
+        if (child == 0)
+            Transaction(argv, name + (reads > 0 ? "i" : "c"), cpu_seconds, reads, file, seed * 7919u, life);
+        const double forked = Clock(CLOCK_MONOTONIC);
         if (child < 0) break;
         int status = 0;
         rusage used{};
@@ -97,10 +123,16 @@ struct Totals {
         }
         ++t.transactions;
         t.lived += ended - began;
+        const double own = life->last - std::min(forked, life->first);
+        t.own += own;
+        if (log)
+            std::fprintf(log, "%s %.3f %.6f %.6f\n", reads > 0 ? "io" : "cpu", Clock(CLOCK_REALTIME) * 1000.0,
+                         ended - began, own);
         t.cpu += static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                  static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
         t.reads += reads;
     }
+    if (log && std::fclose(log) != 0) _exit(1);
     const ssize_t written = write(out, &t, sizeof t);
     _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
 }
@@ -150,16 +182,17 @@ int main(int argc, char **argv) {
             sum.lived += t.lived;
             sum.cpu += t.cpu;
             sum.reads += t.reads;
+            sum.own += t.own;
         }
         close(c.pipe[0]);
         if (sum.failed > 0) status = 1;
         const double elapsed = Clock(CLOCK_MONOTONIC) - began;
         std::printf("class %s users %d transactions %ld failed %ld seconds %.3f throughput %.4f lifetime %.5f "
-                    "cpu %.3f reads %.0f\n",
+                    "cpu %.3f reads %.0f own %.5f\n",
                     c.what, c.users, sum.transactions, sum.failed, elapsed,
                     elapsed > 0 ? static_cast<double>(sum.transactions) / elapsed : 0.0,
                     sum.transactions > 0 ? sum.lived / static_cast<double>(sum.transactions) : 0.0, sum.cpu,
-                    sum.reads);
+                    sum.reads, sum.transactions > 0 ? sum.own / static_cast<double>(sum.transactions) : 0.0);
     }
     return status;
 }

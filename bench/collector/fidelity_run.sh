@@ -12,9 +12,12 @@
 #
 #   baseline: the machine's CPU and disk utilisation (from /proc/stat and
 #   /proc/diskstats over the recorded intervals; within 2 points), each
-#   class's throughput (the load's own transactions a second; within 5 %)
-#   and response time (the load's own mean lifetime of a transaction, from
-#   the fork to the reaping; within 15 %);
+#   class's throughput (the load's own transactions a second, those reaped
+#   within the recorded intervals; within 5 %) and response time (the mean
+#   life of its processes as the kernel times one, from its fork's return to
+#   its last step, as the load timed them; within 15 %). The user's whole
+#   fork and reaping around each process are printed beside it ("fork to
+#   reap"): a process record cannot hold its parent's work;
 #   each class doubled: the utilisations (within 10 %) and each class's
 #   response time (the busiest class's within 15 %).
 #
@@ -22,6 +25,9 @@
 #
 # SECONDS of each run (default 120) are whole dumps of DUMP seconds (10).
 # KEEP=1 keeps the working folder (the MERG files, base model, step reports).
+# WORK=FOLDER REMODEL=1 builds the models again from a kept folder's
+# measurements (its MERG files and the load's accounts), without a new load:
+# a change to the model is then compared on the same measured day.
 # CPU_USERS (3), CPU_MS (150), IO_USERS (2) and IO_READS (30) shape the load.
 # The programs are the release build's (build/rel), or those of BUILD. Runs
 # as root (the collector's exit accounting asks for it; the kernel's delay
@@ -57,12 +63,19 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-if [ -n "$delay_was" ]; then echo 1 >"$delayacct"; fi
+if [ -n "${REMODEL:-}" ]; then
+    [ -n "${WORK:-}" ] && [ -s "$work/base.merg" ] || { echo "REMODEL needs WORK, a kept folder" >&2; exit 2; }
+    KEEP=1
+elif [ -n "$delay_was" ]; then
+    echo 1 >"$delayacct"
+fi
 
 # The file the I/O class reads, and the whole disk it lies on.
 iofile=$work/iofile
-head -c $((256 * 1024 * 1024)) /dev/urandom >"$iofile"
-sync
+if [ -z "${REMODEL:-}" ]; then
+    head -c $((256 * 1024 * 1024)) /dev/urandom >"$iofile"
+    sync
+fi
 part=$(basename "$(df --output=source "$work" | tail -1)")
 disk=$part
 [ -e "/sys/class/block/$part/partition" ] && disk=$(basename "$(readlink -f "/sys/class/block/$part/..")")
@@ -81,9 +94,10 @@ snapshot() {
 # processor and disk utilisation (percent).
 run() {
     name=$1
+    [ -n "${REMODEL:-}" ] && return 0
     root=$work/$name
     mkdir -p "$root/data" "$root/logs" "$root/tmp" "$root/settings" "$root/bin"
-    "$build/bench/collector/fidelity_load" $((seconds + 3 * dump + 10)) "$iofile" "$2" "$cpu_ms" "$3" "$io_reads" \
+    FIDELITY_LOG="$work/$name.tx" "$build/bench/collector/fidelity_load" $((seconds + 3 * dump + 10)) "$iofile" "$2" "$cpu_ms" "$3" "$io_reads" \
         >"$work/$name.load" &
     load=$!
     pids="$pids $load"
@@ -104,6 +118,7 @@ run() {
     wait "$load" || echo "the load of $name reported failed transactions" >&2
     echo "$first $last" | awk '{ printf "%.2f %.2f\n", 100 * ($5 - $1) / ($6 - $2), 100 * ($7 - $3) / ($8 - $4) }' \
         >"$work/$name.util"
+    echo "$first $last" | awk '{ print $4, $8 }' >"$work/$name.window"
     begin=$(date -u -d '-2 hours' +%d-%b-%Y:%H:%M)
     end=$(date -u -d '+1 hour' +%d-%b-%Y:%H:%M)
     "$build/disrc/tezo_rivovav" -zkdunix "$(ls "$root"/data/*.zkd-1)" -begin "$begin" -end "$end" \
@@ -130,7 +145,20 @@ model_disk() {
 # A class's response time (seconds) and throughput at a growth step.
 model_class() { awk -F, -v c="$2" -v s="$3" '$3 == c && $4 + 0 == s { printf "%.4f %.4f\n", $5 / 1000, $7 }' "$1"; }
 # The load's own throughput and mean lifetime of a class.
-measured_class() { awk -v c="$2" '$1 == "class" && $2 == c { print $12, $14 }' "$1"; }
+# The load's own throughput of a class, the mean life of its processes and
+# the mean from fork to reaping: of the transactions reaped within the
+# recorded intervals where the load logged them, else of its whole run.
+measured_class() {
+    name=${1%.load}
+    if [ -s "$name.window" ] && ls "$name".tx.* >/dev/null 2>&1; then
+        read -r from to <"$name.window"
+        cat "$name".tx.* | awk -v c="$2" -v from="$from" -v to="$to" '
+            $1 == c && $2 >= from && $2 < to { n++; lived += $3; own += $4 }
+            END { if (n) printf "%.4f %.5f %.5f\n", n / ((to - from) / 1000), own / n, lived / n; else print 0, 0, 0 }'
+    else
+        awk -v c="$2" '$1 == "class" && $2 == c { print $12, ($20 == "" ? $14 : $20), $14 }' "$1"
+    fi
+}
 
 line() { printf '  %-34s %10s %10s   %s\n' "$1" "$2" "$3" "$4"; }
 diff_points() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.2f points", a - b }'; }
@@ -166,6 +194,7 @@ for class in cpu io; do
     set -- $(measured_class "$work/base.load" "$class") 0 0
     line "$class throughput /s" "$model_x" "$1" "$(diff_share "$model_x" "$1") (within 5 %)"
     line "$class response (lifetime) s" "$model_r" "$2" "$(diff_share "$model_r" "$2") (within 15 %)"
+    line "  fork to reap s" "" "$3" ""
 done
 for class in cpu io; do
     read -r cpu_measured disk_measured <"$work/double_$class.util"
@@ -181,6 +210,7 @@ for class in cpu io; do
         model_r=$1
         set -- $(measured_class "$work/double_$class.load" "$each") 0 0
         line "$each response (lifetime) s" "$model_r" "$2" "$(diff_share "$model_r" "$2") (busiest: within 15 %)"
+        line "  fork to reap s" "" "$3" ""
     done
 done
 echo

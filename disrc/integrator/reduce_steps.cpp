@@ -246,18 +246,19 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
 
 std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
     // Ids that only rise or only fall along the list (as the collector lists
-    // processes) cannot repeat: no sort is needed to tell.
-    std::size_t count = 0;
+    // processes) cannot repeat: no sort is needed to tell. (One walk down
+    // the list: each step waits for the record before it.)
     bool rising = true, falling = true;
-    for (const ZkdCtxProc *r = list, *before = nullptr; r; before = r, r = r->next, ++count) {
-        if (before) {
-            rising = rising && r->pid > before->pid;
-            falling = falling && r->pid < before->pid;
-        }
-    }
     std::vector<const ZkdCtxProc *> records;
-    records.reserve(count);
-    for (const ZkdCtxProc *r = list; r; r = r->next) records.push_back(r);
+    records.reserve(256);
+    for (const ZkdCtxProc *r = list; r; r = r->next) {
+        if (!records.empty()) {
+            rising = rising && r->pid > records.back()->pid;
+            falling = falling && r->pid < records.back()->pid;
+        }
+        records.push_back(r);
+    }
+    const std::size_t count = records.size();
     if (rising || falling) return records;
     std::vector<std::int32_t> pids;
     pids.reserve(count);

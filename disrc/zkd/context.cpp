@@ -151,9 +151,11 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     void *record = nullptr;
     if (kind == ZKD_KIND_PROC) record = context_take(procs);
     else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
-    if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !record && !pool.empty()) {
-        record = pool.back();
-        pool.pop_back();
+    if (!record) {
+        if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !pool.empty()) {
+            record = pool.back();
+            pool.pop_back();
+        }
     }
     if (record) std::memset(record, 0, context_block_size(*k));
     else record = LibValloc(context_block_size(*k));
@@ -289,31 +291,13 @@ int zkdStoreDataContextDskName(ZkdDataContext *ctx, ZkdCtxDsk *disk) {
     return 0;
 }
 
-namespace {
-
-// Copies n bytes (up to 32) as two overlapping moves of a fixed width: no
-// call and no loop for the short texts records carry.
-template <std::size_t Width>
-void context_copy_two(char *to, const char *from, std::size_t n) {
-    std::memcpy(to, from, Width);
-    std::memcpy(to + n - Width, from + n - Width, Width);
-}
-
-}  // namespace
-
 // Kept out of line: inlined where a text's length is known to be short,
 // g++ copies it with `rep movs`, whose start-up costs more than the copy.
 [[gnu::noinline]] void zkdCopyCtxText(char *buffer, const char *text, std::size_t length) {
     if (!buffer) return;
-    const std::size_t n = text ? (length > ZKD_TEXT_MAX ? ZKD_TEXT_MAX : length) : 0;
-    if (n > 32) std::memcpy(buffer, text, n);
-    else if (n >= 16) context_copy_two<16>(buffer, text, n);
-    else if (n >= 8) context_copy_two<8>(buffer, text, n);
-    else if (n >= 4) context_copy_two<4>(buffer, text, n);
-    else if (n > 0) {
-        buffer[0] = text[0];
-        buffer[n / 2] = text[n / 2];
-        buffer[n - 1] = text[n - 1];
+    if (!text) {
+        buffer[0] = '\0';
+        return;
     }
-    buffer[n] = '\0';
+    zkdCopyCtxTextShort(buffer, text, length > ZKD_TEXT_MAX ? ZKD_TEXT_MAX : length);
 }

@@ -512,21 +512,22 @@ int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     else
         take = type == traits_.intervalType || basic_.recordTime <= 0 ||
                (basic_.windowStart <= basic_.recordTime && basic_.recordTime <= basic_.windowEnd);
-    if (basic_.basicMode != 1 && type != traits_.intervalType && type != traits_.configType && type != ZKD_VERSION_RECORD &&
-        row != ZKD_NOT_FOUND && set_[row].kind != 1 && set_[row].prm)
+    // (A record of the kind noted last adds nothing: records come in runs
+    // of a kind.)
+    if (!DumpKindNoted(type) && basic_.basicMode != 1 && type != traits_.intervalType && type != traits_.configType &&
+        type != ZKD_VERSION_RECORD && row != ZKD_NOT_FOUND && set_[row].kind != 1 && set_[row].prm)
         NoteDumpKind(type);
     if (!take) return ZKD_OK;
     // The record is decoded in place, in the file's block.
     const unsigned char *body = nullptr;
     if (file.At(start + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength) return TornTail(file, start, done);
-    const int answer = ProcessRecord(type, body, bodyLength);
+    const int answer = ProcessRecord(type, row, body, bodyLength);
     if (basic_.status == 0) basic_.status = ZKD_OK;
     if (answer < 1 || (basic_.basicMode == 1 && CheckBasic(false) == ZKD_OK)) *done = true;
     return answer;
 }
 
-int ZkdReader::ProcessRecord(int type, const unsigned char *body, std::size_t length) {
-    const int row = RowOf(type);
+int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body, std::size_t length) {
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
     TypeIndex &index = IndexOf(row, type);
@@ -666,7 +667,7 @@ int ZkdReader::DecodeFields(int row, int type, const unsigned char *body, std::s
     return basic_.status == ZKD_OK ? sum : basic_.status;
 }
 
-ZkdReader::TypeIndex &ZkdReader::IndexOf(int row, int type) {
+ZkdReader::TypeIndex &ZkdReader::MakeIndex(int row, int type) {
     if (!lastIndex_ || lastIndexType_ != type) {
         lastIndex_ = &typeIndex_[type];
         lastIndexType_ = type;

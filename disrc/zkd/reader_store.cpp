@@ -193,14 +193,34 @@ struct ZkdStoreRun {
     ZkdStoreEnv &env;
     const Plan &plan;
     unsigned char *base;
-    double rate;   // what rates divide by
-    bool nanos;    // the file keeps times in nanoseconds
+    double rate;          // what rates divide by
+    bool nanos;           // the file keeps times in nanoseconds
+    std::size_t order;    // the routines of the file's byte order (Fast::run)
+    // The field a special row's routine is handed, made once a record: each
+    // special op sets what differs from one field to the next.
+    prm_info special = SpecialField();
+
+    static prm_info SpecialField() {
+        prm_info field = ZkdPrm(0, 0);
+        field.present = 1;
+        return field;
+    }
 
     template <ZkdByteOrder Order, std::uint32_t Width>
     static std::int64_t Load(const unsigned char *p) {
         if constexpr (Width == 4) return static_cast<std::int32_t>(ZkdLoad32(p, Order));
         else return static_cast<std::int64_t>(ZkdLoad64(p, Order));
     }
+
+    // Every routine ends by going on to the next op of the plan (the last is
+    // End): a jump from one routine to the next instead of a return to a
+    // loop and a call from it.
+    static const unsigned char *Next(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        const Fast &next = (&f)[1];
+        return next.run[run.order](next, p + next.skip, run);
+    }
+
+    static const unsigned char *End(const Fast &, const unsigned char *p, ZkdStoreRun &) { return p; }
 
     // A number stored as a real: an int32 read signed, an int64 unsigned.
     template <ZkdByteOrder Order, std::uint32_t Width, std::uint8_t Flags>
@@ -216,7 +236,7 @@ struct ZkdStoreRun {
             if (v < 0) v = 0;
         if constexpr ((Flags & kRealFloat) != 0) store_put(run.base + f.offset, static_cast<float>(v));
         else store_put(run.base + f.offset, v);
-        return p + Width;
+        return Next(f, p + Width, run);
     }
 
     template <ZkdByteOrder Order, bool Scaled>
@@ -224,7 +244,7 @@ struct ZkdStoreRun {
         auto v = static_cast<std::int32_t>(Load<Order, 4>(p));
         if constexpr (Scaled) v /= f.scale;
         store_put(run.base + f.offset, v);
-        return p + 4;
+        return Next(f, p + 4, run);
     }
 
     template <ZkdByteOrder Order, std::uint32_t Width, bool Scaled>
@@ -232,32 +252,34 @@ struct ZkdStoreRun {
         auto v = static_cast<std::uint64_t>(Load<Order, Width>(p));
         if constexpr (Scaled) v /= static_cast<std::uint64_t>(f.scale);
         store_put(run.base + f.offset, v);
-        return p + Width;
+        return Next(f, p + Width, run);
     }
 
     static const unsigned char *Text(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
         const std::size_t n = p[0];
         char *buffer;
         std::memcpy(&buffer, run.base + f.offset, sizeof buffer);
-        zkdCopyCtxText(buffer, reinterpret_cast<const char *>(p + 1), n);
-        return p + 1 + n;
+        // A length byte holds at most ZKD_TEXT_MAX.
+        if (buffer) zkdCopyCtxTextShort(buffer, reinterpret_cast<const char *>(p + 1), n);
+        return Next(f, p + 1 + n, run);
     }
 
-    static const unsigned char *SkipText(const Fast &, const unsigned char *p, ZkdStoreRun &) {
-        return p + 1 + std::size_t{p[0]};
+    static const unsigned char *SkipText(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+        return Next(f, p + 1 + std::size_t{p[0]}, run);
     }
 
     // A special row's number: the field as decoding gives it, handed to the
     // row's routine.
     template <ZkdByteOrder Order, std::uint32_t Width>
     static const unsigned char *Special(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
-        prm_info field = ZkdPrm(f.id, static_cast<std::int32_t>(Width));
+        prm_info &field = run.special;
+        field.id = f.id;
+        field.elementSize = static_cast<std::int32_t>(Width);
         field.scale = f.scale;
         field.length = static_cast<std::int32_t>(Width);
-        field.present = 1;
         field.value = Load<Order, Width>(p);
         f.special(run.env, run.base, field);
-        return p + Width;
+        return Next(f, p + Width, run);
     }
 
     // A special row of a text, or a pair of width and target without a
@@ -278,7 +300,7 @@ struct ZkdStoreRun {
         }
         if (op.code == kStoreGeneric) {
             store_value(run.base, op.step, v, run.rate, run.nanos);
-            return p;
+            return Next(f, p, run);
         }
         prm_info field = ZkdPrm(run.reader.inPlace_.fields[op.slot.row].id, v.elementSize);
         field.scale = v.scale;
@@ -288,7 +310,7 @@ struct ZkdStoreRun {
         field.text = v.text;
         field.textLength = static_cast<std::int32_t>(v.textLength);
         op.step.special(run.env, run.base, field);
-        return p;
+        return Next(f, p, run);
     }
 
     template <ZkdByteOrder Order, std::uint32_t Width, std::size_t... Flags>
@@ -370,15 +392,19 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         fast.id = index.fields[op.slot.row].id;
         plan.fast.push_back(fast);
     }
+    TypeIndex::InPlacePlan::Fast end{};
+    end.run[ZKD_BIG_ENDIAN] = end.run[ZKD_LITTLE_ENDIAN] = &ZkdStoreRun::End;
+    plan.fast.push_back(end);
     index.plans.push_back(std::move(plan));
     return index.plans.back();
 }
 
 void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
-    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes()};
     const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
-    const unsigned char *p = inPlace_.body;
-    for (const TypeIndex::InPlacePlan::Fast &f : plan.fast) p = f.run[order](f, p + f.skip, run);
+    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes(), order};
+    // The ops run one after the other, down to the plan's End.
+    const TypeIndex::InPlacePlan::Fast &first = plan.fast.front();
+    first.run[order](first, inPlace_.body + first.skip, run);
 }
 
 bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
@@ -386,9 +412,17 @@ bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fie
     if (!inPlace_.index) return false;
     // A kind of record is mostly stored through one map: its first plan.
     const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
-    const TypeIndex::InPlacePlan *plan = nullptr;
-    if (fields == inPlace_.fields)
-        plan = !plans.empty() && plans.front().map == map ? &plans.front() : &PlanOf(*inPlace_.index, map);
+    if (fields == inPlace_.fields && !plans.empty() && plans.front().map == map && plans.front().usable) {
+        StoreFromRecord(env, record, plans.front());
+        *kept = plans.front().kept;
+        return true;
+    }
+    return StoreInPlaceByPlanOf(env, record, fields, map, kept);
+}
+
+bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
+                                     int *kept) {
+    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.
@@ -402,10 +436,11 @@ bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fie
     return true;
 }
 
-int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
-    if (!record || !fields) return 0;
+namespace {
+
+// Stores the fields of a record decoded into its field table.
+[[gnu::noinline]] int store_decoded(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     int kept = 0;
-    if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
     const double rate = env.reader.RateInterval();
     const bool nanos = env.reader.NanosecondTimes();
     for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
@@ -420,4 +455,13 @@ int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, con
         }
     }
     return kept;
+}
+
+}  // namespace
+
+int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
+    if (!record || !fields) return 0;
+    int kept = 0;
+    if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
+    return store_decoded(env, record, fields, map);
 }

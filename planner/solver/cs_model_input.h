@@ -84,6 +84,11 @@ CsCells CsCellsAt(int c, int m);
 double CsModelChannel(CsServer *server, int port, double xfer, double visits, double factor);
 // The disk server's time per I/O of a transfer size.
 double CsModelServer(CsServer *server, double xfer);
+// A disk served at its measured time per I/O: of a type without a model of
+// its own, and not read from an older model file that served it otherwise.
+// That time holds the whole path from its node (controller, channel, bus):
+// the path counts the disk's transfers but adds no time of its own.
+bool CsDiskServedAsMeasured(const CsDiskBlock &b);
 // M messages of size S with serial fraction Y (ratio g of I/O to messages
 // for point-to-point nets) on the net: its first centre and, for Ethernet
 // and point-to-point nets, its delay centre. Writes default SPEED and

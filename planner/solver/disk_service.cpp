@@ -72,10 +72,6 @@ void disk_set_rate(CsDeviceRecord *r, double rate) {
 
 int disk_type_of(const CsDisk *d) { return d && d->Disk() ? d->Disk()->disk_type : -1; }
 
-// A disk served at its measured time per I/O: of a type without a model of
-// its own, and not read from an older model file that served it otherwise.
-bool disk_as_measured(const CsDiskBlock &b) { return CsDiskUnmodelled(b.disk_type) && !b.default_mechanics; }
-
 // The seek divisor of a type, 1 where it has none.
 double disk_seek_divisor(int type) {
     const double k = LibGetDiskSeek(type);
@@ -422,7 +418,7 @@ double disk_service(CsDeviceRecord *record, CsDisk *disks, double size) {
     if (!d || !d->Disk()) return 0.0;
     const int type = d->Disk()->disk_type;
     if (type == CS_DISK_FIXED_TYPE) return DISK_FIXED_TIME;
-    if (disk_as_measured(*d->Disk())) {
+    if (CsDiskServedAsMeasured(*d->Disk())) {
         const double time = d->Disk()->io.seek_time / disk_seek_divisor(type) * (1.0 - d->Disk()->io.hda_cache);
         return time < 0.0 ? 0.0 : time;
     }
@@ -710,3 +706,5 @@ void CsCalcDiskServVzt(CsScenarioList *list) {
     for (CsNode *node = list->nodes; node; node = node->Next()) disk_walk_entry_lists(node, each);
     disk_mark_typed_members(list, 0);
 }
+
+bool CsDiskServedAsMeasured(const CsDiskBlock &b) { return CsDiskUnmodelled(b.disk_type) && !b.default_mechanics; }

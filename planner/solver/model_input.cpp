@@ -459,6 +459,13 @@ void input_bus(const InputStream &s, CsNet *bus, double messages, double size) {
     CsModelBus(bus, messages, size, s.y, g, CsCellsAt(CsCentreNetFirst(k), s.m), CsCellsAt(CsCentreNetDelay(k), s.m));
 }
 
+// A bus that carries a disk's transfers but adds no time to them. It keeps
+// its type's speed, as one that is charged for them would.
+void input_bus_transfers(const InputStream &s, CsNet *bus, double messages) {
+    if (bus->Net()->speed <= 0.0) bus->Net()->speed = CsDefaultNetSpeed(bus->Net()->net_type);
+    input_add(CsCentreNetFirst(CsPositionOf(s.list->nets, bus)), s.m, 0.0, messages, messages * s.y);
+}
+
 void input_adapter(const InputStream &s, CsNodeAdapter *entry, double messages, double size, int direction) {
     if (!entry) return;
     const int a = CsPositionOf(s.list->adapters, entry->link);
@@ -549,6 +556,9 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
         double y = e->Io()->serial;
         if (v <= 0.0) continue;
         const int set_type = d->Disk()->diskset_type;
+        // Served at its measured busy time per I/O, the disk's own figure
+        // already holds its local path.
+        const bool as_measured = CsDiskServedAsMeasured(*d->Disk());
         const CsCells disk_cells = CsCellsAt(CsCentreDisk(index.disks.Of(d)), m);
         CsNodeDisk *carrier = e;
         if (set_type == 0) {
@@ -564,7 +574,8 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
                 const int c = s >= 1 && s < channel_index.rows() ? channel_index[s][port] : 0;
                 if (c > 0)
                     input_add(CsCentreChannel(c), m,
-                              CsModelChannel(static_cast<CsServer *>(d->owner), port, z, v, 1.0), v, v * y);
+                              as_measured ? 0.0 : CsModelChannel(static_cast<CsServer *>(d->owner), port, z, v, 1.0),
+                              v, v * y);
             }
             if (index.in_controller_set.count(d)) continue;
         } else {
@@ -582,12 +593,14 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
         LibStorageRecord *controller = carried ? carried->owner : nullptr;
         const LibStorageRecord *link = node_entry && node_entry->owner ? node_entry->owner : controller;
         const InputStream s{list, node, m, v, z, y, locks, w.read_share};
+        const bool local_time =
+            !(as_measured && (!carried || !carried->Disk() || CsDiskServedAsMeasured(*carried->Disk())));
         CsNet *bus = nullptr;
         if (const auto *ctl = static_cast<CsDeviceRecord *>(controller)) {
             if (ctl->device_code == CS_DEV_SERVER) {
                 auto *server = static_cast<CsServer *>(controller);
-                input_add(CsCentreDiskServer(index.servers.Of(server)), m, CsModelServer(server, z) * v, v,
-                          y * v);
+                input_add(CsCentreDiskServer(index.servers.Of(server)), m,
+                          local_time ? CsModelServer(server, z) * v : 0.0, v, y * v);
                 bus = index.Net(server->attach);
             } else if (ctl->device_code == CS_DEV_NET) {
                 bus = index.Net(controller);
@@ -600,8 +613,10 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
                 CsNode *far = input_node_named(list, controller);
                 if (!far && controller) far = input_node_named(list, static_cast<CsDeviceRecord *>(controller)->owner);
                 if (far) input_network(s, node, far);
-            } else {
+            } else if (local_time) {
                 input_bus(s, bus, messages, size);
+            } else {
+                input_bus_transfers(s, bus, messages);
             }
         }
         if (link && !CsSameName(link->name, node->name))

@@ -269,10 +269,17 @@ GraphMenu *graphHelpMenu() {
 
 void graphRegisterActions(Widget w) {
     static XtActionsRec actions[] = {{const_cast<char *>("graphDataStyleEditor"), graphDataStyleEditor}};
-    XtAppAddActions(XtWidgetToApplicationContext(w), actions, XtNumber(actions));
+    static XtAppContext registered = nullptr;
+    const XtAppContext context = XtWidgetToApplicationContext(w);
+    if (context == registered) return;
+    registered = context;
+    XtAppAddActions(context, actions, XtNumber(actions));
 }
 
 Widget graphCreateChart(Widget parent, const char *name) {
+    // Every chart's translations name the action: it is known before the
+    // first of them is parsed, whichever window makes it.
+    graphRegisterActions(parent);
     Widget graph =
         XtVaCreateManagedWidget(name, xtXrtGraphWidgetClass, parent, XmNwidth, 640, XmNheight, 480, nullptr);
     gwin_records()[graph] = std::make_unique<GraphWindowData>();

@@ -119,7 +119,12 @@ void mdl_run_model(Widget w) {
         LibMessage("NO_DATA");
         return;
     }
-    const int result = CsRunAnalyticalModel();
+    int result = 0;
+    {
+        // The run's progress and its end are said in the session console.
+        const PlConsoleMessages to_console;
+        result = CsRunAnalyticalModel();
+    }
     VwDisplayStatsWindow(w);
     VwDisplayConfiguration(cur_list);
     if (disk_dialog && result == 1 && (disk_dialog = mdl_disk_dialog()))

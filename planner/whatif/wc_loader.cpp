@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,9 +232,9 @@ void wcWriteFile(Widget box, MxFileSelectData *record, XtPointer) {
         return;
     }
     if (static_cast<int>(names.size()) < WC_BACKGROUND_FILES) {
-        // Several files: what each read says goes to the session console.
-        std::optional<PlConsoleMessages> to_console;
-        if (names.size() > 1) to_console.emplace();
+        // What each read says goes to the session console: no box waits
+        // for OK after every step of a read. Errors still stop in a box.
+        const PlConsoleMessages to_console;
         for (const std::string &path : names) {
             config_desc_exists = 0;
             wc_set_selection(record, path);

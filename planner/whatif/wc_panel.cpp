@@ -83,7 +83,12 @@ void wc_enable_main_buttons() {
 }
 
 void wc_build_model(Widget w) {
-    if (CsBaseModel() != 1) return;
+    {
+        // The build's steps are said in the session console: no box waits
+        // for OK once the model is there. An error still stops in its box.
+        const PlConsoleMessages to_console;
+        if (CsBaseModel() != 1) return;
+    }
     model_built = 1;
     SetConfigModified(1);
     VwDisplayStatsWindow(w);

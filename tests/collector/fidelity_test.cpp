@@ -676,9 +676,12 @@ void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &
                 waits, reads_heard, share.reads, share.transfers, share.transfers > 0 ? share.bytes / share.transfers : 0.0,
                 reads_done);
     if (waits >= 0.98 * reads_heard) {
+        // The bytes are the load's; the reads and transfers its count, short
+        // by what the kernel left uncounted (up to 2 %), so their mean size
+        // is not held closer than that.
         EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << shown;
-        ASSERT_GT(share.transfers, 0);
-        EXPECT_NEAR(share.bytes / share.transfers, 65536.0, 0.02 * 65536.0) << shown;
+        EXPECT_NEAR(share.transfers, reads_done, 0.02 * reads_done) << shown;
+        EXPECT_NEAR(share.bytes, reads_done * 65536.0, 0.02 * reads_done * 65536.0) << shown;
     } else {
         std::printf("%.0f reads were done before their process waited for them, which the kernel does not count\n",
                     reads_heard - waits);

@@ -30,12 +30,7 @@ const std::set<std::string> kWindows = {
     "Data Style", "Graph Properties", "Session Messages", "Help Widget", "File Selection", "Version",
 };
 
-struct Step {
-    const char *what;
-    std::function<Widget()> open;
-    const char *heading;
-    std::set<std::string> data = {};
-};
+using helpwalk::Step;
 
 void Walk(const std::vector<Step> &steps) {
     for (const Step &step : steps) {

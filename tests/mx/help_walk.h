@@ -44,6 +44,17 @@ struct Target {
     std::set<std::string> data;
 };
 
+// One window of a program's walk: how to open it (answering the window,
+// or null for the window it shows last) and what its help must show.
+struct Step {
+    const char *what;
+    std::function<Widget()> open;
+    const char *heading;
+    std::set<std::string> data = {};
+    // How to ask for its help when not as Target's default does.
+    std::function<void()> ask = nullptr;
+};
+
 // The window's Help > On Window entry, else its Help button, else null.
 Widget HelpOf(Widget window);
 

@@ -553,6 +553,9 @@ TEST_F(PlannerAnswer, UnknownDiskIsServedAtWhatWasMeasured) {
         {"64 KiB transfers, 19.5 % busy at 39 a second", 1.0, 0.1954, 65536},
         {"256 KiB transfers, 40 % busy at 3 a second", 0.0787, 0.40, 262144},
         {"1 MiB transfers, 45 % busy at one a second", 0.0262, 0.45, 1048576},
+        // More than the bus's type could carry (500 MB/s): the disk's busy
+        // time holds its whole path, and its bus adds nothing to it.
+        {"64 KiB transfers, 50 % busy at 7,600 a second", 195.0, 0.50, 65536},
     };
     auto disk_util = [&](const std::string &report) {
         const std::vector<std::string> w = Words(report, "Disk Statistics", "saturn_sd1");

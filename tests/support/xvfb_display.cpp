@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ XvfbDisplay::XvfbDisplay(const XvfbOptions &options) : set_display_(options.set_
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         error_ = "fork failed";
@@ -70,6 +72,10 @@ XvfbDisplay::XvfbDisplay(const XvfbOptions &options) : set_display_(options.set_
         return;
     }
     if (pid == 0) {
+        // A test program that ends without its destructors (killed, or its
+        // hang bound's alarm) takes its server with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
         ::close(fds[0]);
         // Xvfb's own chatter would only clutter the test log.
         const int null_fd = ::open("/dev/null", O_RDWR);

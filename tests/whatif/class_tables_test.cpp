@@ -199,9 +199,10 @@ TEST_F(ClassTablesWindow, ClassProfileTitleColumnHoldsTheLongestRowTitle) {
     int width = 0;
     ASSERT_TRUE(TableGetColumnWidth(table, 0, &width));
     EXPECT_GT(width, TableTextWidth(table, longest, True));
-    // The data columns keep their width.
+    // The data columns keep their width (they may be filled after the
+    // titles on a busy machine).
     int data_width = 0;
-    ASSERT_TRUE(TableGetColumnWidth(table, 1, &data_width));
+    ASSERT_TRUE(mxtest::PumpUntil([&] { return TableGetColumnWidth(table, 1, &data_width); }));
     EXPECT_LT(data_width, width);
     mxtest::Snap(XtParent(wqh_widgets[0]), "planner_class_profile_long_titles");
 }

@@ -68,15 +68,7 @@ const std::set<std::string> kWindows = {
     "Read Multiple .merg Files", "Save Data", "Add Percentage", "Add Value", "Subtract Percentage", "Subtract Value",
 };
 
-// One window of the walk: how to open it (answering the window, or null
-// for the window it shows last) and what its help must show.
-struct Step {
-    const char *what;
-    std::function<Widget()> open;
-    const char *heading;
-    std::set<std::string> data = {};
-    std::function<void()> ask = nullptr;
-};
+using helpwalk::Step;
 
 class HelpWalk : public pltest::PlannerWindowTest {
   protected:

@@ -196,7 +196,10 @@ void ZkduLoadDeadlines() {
 void Scanner(int) {
     // Process scan.
     if (ZkduMonotonicNow() >= scan_due) {
+        // The last scan before a dump reads every process whole.
+        scan_before_scan = dump_due >= loop_next(scan_due, loop_period(scan_intvl), ZkduMonotonicNow());
         if (ZkduScan scan = ZkduProcessScan()) scan();
+        scan_before_scan = false;
         scan_due = loop_next(scan_due, loop_period(scan_intvl), ZkduMonotonicNow());
         if (scan_rate_altered == 1) {
             dc_update_lockfile(cmdline.lockfile);

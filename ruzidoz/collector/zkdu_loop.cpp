@@ -72,18 +72,30 @@ bool loop_authorised(const dc_cmdline &cmd) {
     return false;
 }
 
-// After the accounts of ended processes were taken, the wait goes on this
-// long before they are looked at again: a machine that starts thousands of
-// processes a second wakes the collector fifty times a second at most.
+// Accounts of ended processes that come within this long of the last
+// taking wait until then and are taken together: a machine that ends
+// processes all the time wakes the collector fifty times a second at most,
+// and an account is taken (and stamped) at most this late.
 constexpr long kLoopAccountsPauseUs = 20000;
+
+long loop_clock_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long>(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
+}
+
+// When the accounts were last taken (monotonic microseconds).
+long loop_accounts_taken_us = 0;
 
 // Sleeps up to `microseconds`, returning at once when a stop is requested.
 // The stop signals are held from the flag's test until ppoll lets them in
 // with the sleep itself: one that came in between would otherwise find the
 // collector asleep for the rest of the wait. The loop can then sleep to its
 // next deadline instead of waking every tick to look at the flag. The
-// accounts of processes that end are taken as they come (then the sleep
-// pauses a moment and returns; the caller sleeps again to its deadline).
+// accounts of processes that end are taken as they come, and the sleep goes
+// on: an account that comes alone wakes the collector once; one that comes
+// within the pause of the last taking waits for the pause's end, and with it
+// those that follow.
 void loop_sleep(long microseconds) {
     sigset_t stops{};
     sigset_t before{};
@@ -93,21 +105,26 @@ void loop_sleep(long microseconds) {
     sigset_t waiting = before;
     for (int sig : kLoopStopSignals) sigdelset(&waiting, sig);
     auto span = [](long us) { return timespec{us / 1000000, (us % 1000000) * 1000}; };
-    auto clock_us = [] {
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return static_cast<long>(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
-    };
-    const long began = clock_us();
-    timespec left = span(microseconds);
+    const long until = loop_clock_us() + microseconds;
     pollfd accounts{ZkduExitAccountsFd(), POLLIN, 0};
-    const bool watch = accounts.fd >= 0;
-    if (!loop_stop_requested && ppoll(watch ? &accounts : nullptr, watch ? 1 : 0, &left, &waiting) > 0 &&
-        (accounts.revents & (POLLIN | POLLERR)) != 0) {
+    bool watch = accounts.fd >= 0;
+    for (long now = loop_clock_us(); !loop_stop_requested && now < until; now = loop_clock_us()) {
+        timespec left = span(until - now);
+        accounts.revents = 0;
+        if (ppoll(watch ? &accounts : nullptr, watch ? 1 : 0, &left, &waiting) <= 0) continue;   // time up, or a signal
+        if ((accounts.revents & (POLLIN | POLLERR)) == 0) {
+            watch = false;   // the descriptor is closed: no more accounts come
+            continue;
+        }
+        now = loop_clock_us();
+        const long pause = std::min(loop_accounts_taken_us + kLoopAccountsPauseUs, until) - now;
+        if (pause > 0) {
+            timespec rest = span(pause);
+            ppoll(nullptr, 0, &rest, &waiting);
+            if (loop_stop_requested) break;
+        }
         ZkduTakeExitAccounts();
-        const long rest = std::min(microseconds - (clock_us() - began), kLoopAccountsPauseUs);
-        timespec pause = span(rest);
-        if (rest > 0 && !loop_stop_requested) ppoll(nullptr, 0, &pause, &waiting);
+        loop_accounts_taken_us = loop_clock_us();
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -72,10 +72,10 @@ bool loop_authorised(const dc_cmdline &cmd) {
     return false;
 }
 
-// Accounts of ended processes that come within this long of the last
-// taking wait until then and are taken together: a machine that ends
-// processes all the time wakes the collector fifty times a second at most,
-// and an account is taken (and stamped) at most this late.
+// Accounts of ended processes that come one after the other, each within
+// this long of the last taking, are taken together this often: a machine
+// that ends processes all the time wakes the collector fifty times a second
+// at most, and an account is taken (and stamped) at most this late.
 constexpr long kLoopAccountsPauseUs = 20000;
 
 long loop_clock_us() {
@@ -93,9 +93,11 @@ long loop_accounts_taken_us = 0;
 // collector asleep for the rest of the wait. The loop can then sleep to its
 // next deadline instead of waking every tick to look at the flag. The
 // accounts of processes that end are taken as they come, and the sleep goes
-// on: an account that comes alone wakes the collector once; one that comes
-// within the pause of the last taking waits for the pause's end, and with it
-// those that follow.
+// on: an account that comes alone is taken at once and wakes the collector
+// once; while they come one after the other (within the pause of the last
+// taking, or during the pause), the collector sleeps the pause out after
+// each taking and takes what came meanwhile without sleeping again, one
+// wake-up a pause.
 void loop_sleep(long microseconds) {
     sigset_t stops{};
     sigset_t before{};
@@ -108,7 +110,24 @@ void loop_sleep(long microseconds) {
     const long until = loop_clock_us() + microseconds;
     pollfd accounts{ZkduExitAccountsFd(), POLLIN, 0};
     bool watch = accounts.fd >= 0;
+    bool pausing = false;   // accounts come one after the other: sleep the pause out first
+    auto take = [&pausing](bool stream) {
+        pausing = stream;
+        ZkduTakeExitAccounts();
+        loop_accounts_taken_us = loop_clock_us();
+    };
     for (long now = loop_clock_us(); !loop_stop_requested && now < until; now = loop_clock_us()) {
+        if (pausing) {
+            timespec rest = span(std::min(loop_accounts_taken_us + kLoopAccountsPauseUs, until) - now);
+            if (rest.tv_sec > 0 || rest.tv_nsec > 0) ppoll(nullptr, 0, &rest, &waiting);
+            pausing = false;
+            // Accounts that came meanwhile: taken without sleeping again, and
+            // the pause goes on.
+            accounts.revents = 0;
+            if (!loop_stop_requested && watch && poll(&accounts, 1, 0) > 0 && (accounts.revents & (POLLIN | POLLERR)) != 0)
+                take(true);
+            continue;
+        }
         timespec left = span(until - now);
         accounts.revents = 0;
         if (ppoll(watch ? &accounts : nullptr, watch ? 1 : 0, &left, &waiting) <= 0) continue;   // time up, or a signal
@@ -116,15 +135,7 @@ void loop_sleep(long microseconds) {
             watch = false;   // the descriptor is closed: no more accounts come
             continue;
         }
-        now = loop_clock_us();
-        const long pause = std::min(loop_accounts_taken_us + kLoopAccountsPauseUs, until) - now;
-        if (pause > 0) {
-            timespec rest = span(pause);
-            ppoll(nullptr, 0, &rest, &waiting);
-            if (loop_stop_requested) break;
-        }
-        ZkduTakeExitAccounts();
-        loop_accounts_taken_us = loop_clock_us();
+        take(loop_clock_us() - loop_accounts_taken_us < kLoopAccountsPauseUs);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -28,12 +28,14 @@ int WalkChain() {
 
 // Processes whose figures were read inside the bounds of one scan, as the
 // collector's process class reads the processes it knows (information and
-// usage without the ids and the argument list).
-int ScanProcesses() {
+// usage without the ids and the argument list); with `reuse_idle`, as its
+// scans between dumps read them (a process that has not run since the
+// previous scan answered from that scan's reading).
+int ScanProcessesWith(bool reuse_idle) {
     std::vector<pid_t> pids;
     if (sol_list_pids(pids) != 0) return -1;
     int read = 0;
-    SolProcScanBegin();
+    SolProcScanBegin(reuse_idle);
     for (const pid_t pid : pids) {
         psinfo_t info{};
         prusage_t usage{};
@@ -42,6 +44,9 @@ int ScanProcesses() {
     SolProcScanEnd();
     return read;
 }
+
+int ScanProcesses() { return ScanProcessesWith(false); }
+int ScanIdleFromLast() { return ScanProcessesWith(true); }
 
 // CPU seconds (user and system) this process has used.
 double CpuSeconds() {
@@ -67,10 +72,18 @@ int main(int argc, char **argv) {
     int entries = 0, processes = 0;
     const double walk = MillisecondsPerRun(WalkChain, runs, entries);
     const int scans = smoke ? 1 : 50;
+    // Back to back, so that most processes have not run since the scan
+    // before: the least a scan between dumps costs.
+    int reused = 0;
+    const double idle_cpu0 = CpuSeconds();
+    const double idle_scan = MillisecondsPerRun(ScanIdleFromLast, scans, reused);
+    const double idle_cpu = (CpuSeconds() - idle_cpu0) / scans;
     const double cpu0 = CpuSeconds();
     const double scan = MillisecondsPerRun(ScanProcesses, scans, processes);
     const double cpu = (CpuSeconds() - cpu0) / scans;
     std::printf("chain walk: %d entries, %.3f ms\n", entries, walk);
+    std::printf("process scan, idle processes from the scan before: %d processes, %.3f ms, %.3f ms of CPU\n", reused,
+                idle_scan, idle_cpu * 1e3);
     std::printf("process scan: %d processes, %.3f ms, %.3f ms of CPU (%.2f %% of a core at a 2-second scan)\n",
                 processes, scan, cpu * 1e3, cpu / 2.0 * 100.0);
     return entries > 0 && processes > 0 ? 0 : 1;

@@ -6,7 +6,7 @@
 # beside sadc and pidstat for the same samples, with the machine brought to
 # `processes` processes (300 unless given; idle ones started for the run and
 # ended after it), and the CPU each used a scan is printed (the collector's
-# from its second scan on, start-up left out).
+# from its second scan on, start-up left out, with the times it woke).
 #
 #   bench/platform/scan_vs_sysstat.sh [samples [processes]]   (2-second interval)
 #
@@ -60,36 +60,38 @@ top_up
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), processes: $(processes) with $n idle ones started"
 sa=$(cpu "$sadc" -S XALL 2 "$samples" "$work/sa")
 pid=$(cpu pidstat -u -r -d -p ALL 2 "$samples")
-"$bench_bin" | tail -1
+"$bench_bin" | tail -2
 awk -v s="$sa" -v p="$pid" -v n="$samples" 'BEGIN {
     printf "sadc -S XALL: %.2f ms of CPU a sample; pidstat -u -r -d -p ALL: %.2f ms a sample; together %.2f ms\n",
            s / n * 1000, p / n * 1000, (s + p) / n * 1000 }'
 
 # The whole collector beside sadc and pidstat.
 top_up
-# ticks PID: user + system clock ticks the process has used.
-ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-hz=$(getconf CLK_TCK)
+# ran PID: nanoseconds the process has run and the times it was put on a
+# processor (its wake-ups, near enough), from its schedstat.
+ran() { cat "/proc/$1/schedstat"; }
 user=$(id -un)
 root="$work/root"
 mkdir -p "$root/data" "$root/logs" "$root/tmp" "$root/settings" "$root/bin"
 "$collector_bin" -rootdir "$root" -nofork -user "$user" -retain 0 >"$work/collector.out" 2>&1 &
 collector=$!
 sleep 3
-first=$(ticks "$collector")
+first=$(ran "$collector")
 /usr/bin/time -f '%U %S' -o "$work/sa2" "$sadc" -S XALL 2 "$samples" "$work/sa.2" >/dev/null 2>&1 &
 sadc_job=$!
 at_start=$(processes)
 /usr/bin/time -f '%U %S' -o "$work/pid2" pidstat -u -r -d -p ALL 2 "$samples" >/dev/null 2>&1 &
 pid_job=$!
 wait "$sadc_job" "$pid_job" || true
-last=$(ticks "$collector")
+last=$(ran "$collector")
 "$collector_bin" -rootdir "$root" -silent -stop -user "$user" >/dev/null 2>&1 || kill "$collector"
 wait "$collector" 2>/dev/null || true
 echo "side by side, $at_start processes at the start and $(processes) at the end, $n idle ones started, load average $(cut -d' ' -f1-3 /proc/loadavg):"
-awk -v a="$first" -v b="$last" -v hz="$hz" -v n="$samples" \
+awk -v a="$first" -v b="$last" -v n="$samples" \
     -v s="$(awk '{ print $1 + $2 }' "$work/sa2")" -v p="$(awk '{ print $1 + $2 }' "$work/pid2")" 'BEGIN {
-    c = (b - a) / hz / n * 1000
-    printf "collector, every class: %.2f ms of CPU a scan (%.2f %% of a core at its 2-second scan)\n", c, c / 20
+    split(a, x, " "); split(b, y, " ")
+    c = (y[1] - x[1]) / 1e6 / n
+    printf "collector, every class: %.2f ms of CPU a scan (%.2f %% of a core at its 2-second scan), %.1f wake-ups a second\n",
+           c, c / 20, (y[3] - x[3]) / (2 * n)
     printf "sadc -S XALL + pidstat -u -r -d -p ALL: %.2f ms a sample; collector / sysstat %.2f\n",
            (s + p) / n * 1000, c / ((s + p) / n * 1000) }'

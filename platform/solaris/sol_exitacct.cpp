@@ -360,13 +360,25 @@ int exit_count_lost(ExitState &s, int overflows) {
 constexpr std::size_t kExitPendingMost = 1 << 18;
 
 // Takes the accounts the socket holds into s.pending, each stamped with when
-// it was taken.
+// it was taken: as many messages a call as there are rooms, so that the
+// few a wait brings are one call.
+constexpr unsigned kExitRooms = 16;
+constexpr std::size_t kExitRoomBytes = 16384;   // an account is some 600 bytes, a thread group's 1,200
+
 int exit_drain_netlink(ExitState &s) {
-    alignas(nlmsghdr) static char buffer[65536];
-    std::vector<prexit_t> taken;
+    alignas(nlmsghdr) static char rooms[kExitRooms][kExitRoomBytes];
+    static iovec parts[kExitRooms];
+    static mmsghdr messages[kExitRooms];
+    static std::vector<prexit_t> taken;
     for (;;) {
-        const ssize_t n = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0) {
+        for (unsigned i = 0; i < kExitRooms; ++i) {
+            parts[i] = {rooms[i], sizeof rooms[i]};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int got = recvmmsg(s.fd, messages, kExitRooms, MSG_DONTWAIT, nullptr);
+        if (got < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             if (errno == ENOBUFS) {
@@ -378,27 +390,33 @@ int exit_drain_netlink(ExitState &s) {
         timestruc_t arrived{};
         sol_process_clock(&arrived);
         taken.clear();
-        ssize_t left = n;
-        for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, static_cast<unsigned>(left));
-             h = NLMSG_NEXT(h, left)) {
-            if (h->nlmsg_type != s.family || h->nlmsg_len < NLMSG_LENGTH(GENL_HDRLEN)) continue;
-            const auto *g = static_cast<const genlmsghdr *>(NLMSG_DATA(h));
-            if (g->cmd != TASKSTATS_CMD_NEW) continue;
-            const char *at = static_cast<const char *>(NLMSG_DATA(h)) + GENL_HDRLEN;
-            int length = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(GENL_HDRLEN));
-            while (length >= static_cast<int>(NLA_HDRLEN)) {
-                const auto *a = reinterpret_cast<const nlattr *>(at);
-                if (a->nla_len < NLA_HDRLEN || a->nla_len > length) break;
-                if (a->nla_type == TASKSTATS_TYPE_AGGR_PID)
-                    exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, arrived, taken);
-                length -= NLA_ALIGN(a->nla_len);
-                at += NLA_ALIGN(a->nla_len);
+        for (int m = 0; m < got; ++m) {
+            char *buffer = rooms[m];
+            ssize_t left = static_cast<ssize_t>(messages[m].msg_len);
+            for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, static_cast<unsigned>(left));
+                 h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_type != s.family || h->nlmsg_len < NLMSG_LENGTH(GENL_HDRLEN)) continue;
+                const auto *g = static_cast<const genlmsghdr *>(NLMSG_DATA(h));
+                if (g->cmd != TASKSTATS_CMD_NEW) continue;
+                const char *at = static_cast<const char *>(NLMSG_DATA(h)) + GENL_HDRLEN;
+                int length = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(GENL_HDRLEN));
+                while (length >= static_cast<int>(NLA_HDRLEN)) {
+                    const auto *a = reinterpret_cast<const nlattr *>(at);
+                    if (a->nla_len < NLA_HDRLEN || a->nla_len > length) break;
+                    if (a->nla_type == TASKSTATS_TYPE_AGGR_PID)
+                        exit_take_aggregate(s, at + NLA_HDRLEN, a->nla_len - NLA_HDRLEN, arrived, taken);
+                    length -= NLA_ALIGN(a->nla_len);
+                    at += NLA_ALIGN(a->nla_len);
+                }
             }
         }
         for (const prexit_t &account : taken) {
             if (s.pending.size() < kExitPendingMost) s.pending.push_back(account);
             else ++s.pending_lost;
         }
+        // Fewer than the rooms: the socket is empty (or holds an error, which
+        // the next call answers; the wait wakes for it).
+        if (static_cast<unsigned>(got) < kExitRooms) return 0;
     }
 }
 

@@ -175,7 +175,13 @@ int sol_list_pids(std::vector<pid_t> &pids);
 // next scans, up to a cap well below the limit on open files (raised
 // towards its hard limit by the first scan); a scan's end closes those of
 // the processes it did not meet.
-void SolProcScanBegin();
+// With `reuse_idle`, sol_read_figures may answer for a process of one thread
+// that has not been on a processor since the last scan read it whole (its
+// schedstat, read first through a descriptor kept beside its stat, is as it
+// was then) with that reading: such a process's counters, sizes and state
+// are as they were, but for pages the system took from it meanwhile, so a
+// scan whose figures are written (the last before a dump) reads whole.
+void SolProcScanBegin(bool reuse_idle = false);
 void SolProcScanEnd();
 
 // ---- Exit accounting -----------------------------------------------------

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -140,6 +141,7 @@ unsigned long long procfs_key(std::string_view text, std::string_view key, std::
 // read last are kept for the same process id.
 struct ProcfsScan {
     bool active = false;
+    bool reuse = false;   // a process that has not run since its last whole reading is answered from it
     pid_t pid = -1;
     bool have_stat = false, have_status = false, have_uptime = false;
     bool parsed = false;
@@ -183,11 +185,30 @@ struct ProcfsThreadFile {
     int fd = -1;                    // task/<tid>/io; -1 when not kept
 };
 
+// How much a process had run (its schedstat: nanoseconds on a processor and
+// times it was put on one). The kernel moves both on whenever it puts the
+// process on a processor and takes it off again.
+struct ProcfsRun {
+    unsigned long long ns = 0, runs = 0;
+    bool operator==(const ProcfsRun &) const = default;
+};
+
+// A process's figures as its last whole reading found them, with what it
+// had run as that reading began and the I/O of its ended threads it added.
+struct ProcfsFigures {
+    ProcfsRun run;
+    psinfo_t info{};
+    prusage_t usage{};
+    solsrc::ThreadIo ended;
+};
+
 struct ProcfsKept {
     int stat = -1;
     int statm = -1;
+    int schedstat = -1;                 // kept for a process of one thread
     std::vector<ProcfsThreadFile> io;   // the threads of the last listing, in its order
     unsigned long long scan = 0;        // the last scan that read it
+    std::unique_ptr<ProcfsFigures> last;   // its last whole reading, where a later one may answer with it
 };
 
 constexpr std::size_t kProcfsKeptMost = 4096;    // each holds a page of the kernel's
@@ -215,8 +236,10 @@ struct ProcfsKeptTable {
     void Close(ProcfsKept &files) {
         Close(files.stat);
         Close(files.statm);
+        Close(files.schedstat);
         for (ProcfsThreadFile &thread : files.io) Close(thread.fd);
         files.io.clear();
+        files.last.reset();
     }
     void Forget(pid_t pid) {
         const auto at = processes.find(pid);
@@ -664,13 +687,14 @@ void procfs_usage_from_stat(const ProcfsStat &stat, prusage_t &record) {
     record.pr_majf = stat.ufield(12);
 }
 
-// The usage record's I/O: the threads' own, and what its ended threads did.
-// False when the process is gone.
-bool procfs_usage_io(pid_t pid, const std::string &dir, prusage_t &record) {
+// The usage record's I/O: the threads' own, and what its ended threads did
+// (also into *ended_io where asked). False when the process is gone.
+bool procfs_usage_io(pid_t pid, const std::string &dir, prusage_t &record, solsrc::ThreadIo *ended_io = nullptr) {
     solsrc::ThreadIo io;
     if (!procfs_own_io(pid, dir, record.pr_count, io)) return false;
     solsrc::ThreadIo ended;
     if (solsrc::EndedThreadsIo(pid, ended)) io += ended;
+    if (ended_io) *ended_io = ended;
     record.pr_rchar = io.rchar;
     record.pr_wchar = io.wchar;
     record.pr_syscr = io.syscr;
@@ -682,6 +706,90 @@ bool procfs_usage_io(pid_t pid, const std::string &dir, prusage_t &record) {
     record.pr_inblk = io.rbytes / 512;
     record.pr_oublk = io.wbytes / 512;
     return true;
+}
+
+// A scan's reading of how much a process has run, through a descriptor
+// kept beside its stat.
+enum class ProcfsRunRead {
+    read,      // read; its figures are read whole (it ran, or no reading may answer for it)
+    opened,    // read through a descriptor opened now by its path
+    idle,      // it has not run since its last whole reading, which answers
+    unknown,   // not read: no descriptor is kept for it, or it has threads
+};
+
+bool procfs_parse_run(const std::string &text, ProcfsRun &run) {
+    char *end = nullptr;
+    run.ns = std::strtoull(text.c_str(), &end, 10);
+    if (end == text.c_str()) return false;
+    const char *at = end;
+    std::strtoull(at, &end, 10);   // its waits for a processor
+    if (end == at) return false;
+    at = end;
+    run.runs = std::strtoull(at, &end, 10);
+    // A kernel that keeps no such figures gives zeros.
+    return end != at && (run.ns > 0 || run.runs > 0);
+}
+
+// Whether the last whole reading of a process may stand for it while the
+// process has not run: one thread (the schedstat of the process is that of
+// its first thread) that was off the processors (the times of one that is
+// on a processor move on when it is taken off; stat's are made afresh) and
+// the same I/O of its ended threads.
+bool procfs_may_stand(pid_t pid, const ProcfsFigures &last) {
+    if (last.info.pr_nlwp != 1 || last.info.pr_lwp.pr_state == SRUN) return false;
+    solsrc::ThreadIo ended;
+    solsrc::EndedThreadsIo(pid, ended);
+    return ended == last.ended;
+}
+
+ProcfsRunRead procfs_run_of(pid_t pid, ProcfsRun &run, ProcfsKept *&files) {
+    ProcfsKeptTable &kept = procfs_kept;
+    files = procfs_scan.active ? kept.Find(pid) : nullptr;
+    if (!files) return ProcfsRunRead::unknown;
+    thread_local std::string text;
+    if (files->schedstat >= 0) {
+        if (!procfs_pread(files->schedstat, text)) {
+            // Its process is gone: the id may be a new process's, read whole.
+            if (errno == ESRCH) kept.Forget(pid);
+            files = nullptr;
+            return ProcfsRunRead::unknown;
+        }
+        if (!procfs_parse_run(text, run)) return ProcfsRunRead::unknown;
+        if (procfs_scan.reuse && files->last && files->last->run == run && procfs_may_stand(pid, *files->last)) {
+            files->scan = kept.scan;
+            return ProcfsRunRead::idle;
+        }
+        return ProcfsRunRead::read;
+    }
+    // Opened for a process of one thread at its last reading, where there is
+    // room; it is the kept process's when its stat still reads after the
+    // opening (which the whole reading that follows does).
+    if (!files->last || files->last->info.pr_nlwp != 1 || !kept.Room()) return ProcfsRunRead::unknown;
+    const int fd = ::open((SolPath("/proc/") + std::to_string(pid) + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ProcfsRunRead::unknown;
+    if (!procfs_pread(fd, text) || !procfs_parse_run(text, run)) {
+        ::close(fd);
+        return ProcfsRunRead::unknown;
+    }
+    files->schedstat = fd;
+    ++kept.open;
+    return ProcfsRunRead::opened;
+}
+
+// Keeps a whole reading of a process whose files are kept, with what it had
+// run as the reading began (not known: a reading of its own, so that the
+// next one reads how much it ran first).
+void procfs_remember(pid_t pid, const ProcfsRun &run, const psinfo_t &info, const prusage_t &usage,
+                     const solsrc::ThreadIo &ended) {
+    ProcfsKept *files = procfs_scan.active ? procfs_kept.Find(pid) : nullptr;
+    if (!files) return;
+    if (info.pr_nlwp != 1) procfs_kept.Close(files->schedstat);
+    if (!files->last) files->last = std::make_unique<ProcfsFigures>();
+    ProcfsFigures &last = *files->last;
+    last.run = run;
+    last.info = info;
+    last.usage = usage;
+    last.ended = ended;
 }
 
 }  // namespace
@@ -800,6 +908,19 @@ int sol_read_figures(pid_t pid, psinfo_t *info, prusage_t *usage) {
         errno = EINVAL;
         return -1;
     }
+    // What the process had run is read before its figures: whatever it does
+    // after this shows in the next reading's run.
+    ProcfsRun run;
+    ProcfsKept *files = nullptr;
+    switch (procfs_run_of(pid, run, files)) {
+    case ProcfsRunRead::idle:
+        *info = files->last->info;
+        *usage = files->last->usage;
+        return 0;
+    case ProcfsRunRead::read:
+    case ProcfsRunRead::opened:
+    case ProcfsRunRead::unknown: break;
+    }
     const std::string dir = SolPath("/proc/") + std::to_string(pid);
     const ProcfsStat *read = nullptr;
     if (procfs_process_stat(pid, dir, read) != 0) return -1;
@@ -820,10 +941,12 @@ int sol_read_figures(pid_t pid, psinfo_t *info, prusage_t *usage) {
             figures.pr_rssize = procfs_key(*status, "VmRSS", 0, figures.pr_rssize);
         }
     }
-    if (!procfs_usage_io(pid, dir, used)) {
+    solsrc::ThreadIo ended;
+    if (!procfs_usage_io(pid, dir, used, &ended)) {
         errno = ENOENT;
         return -1;
     }
+    procfs_remember(pid, run, figures, used, ended);
     *info = figures;
     *usage = used;
     return 0;
@@ -859,9 +982,10 @@ int sol_process_clock(timestruc_t *now) {
     return 0;
 }
 
-void SolProcScanBegin() {
+void SolProcScanBegin(bool reuse_idle) {
     procfs_scan = ProcfsScan{};
     procfs_scan.active = true;
+    procfs_scan.reuse = reuse_idle;
     procfs_kept_begin();
 }
 

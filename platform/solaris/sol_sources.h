@@ -72,6 +72,7 @@ bool ReadMib(const std::string &group, NamedList &stats);
 // What threads read and wrote: characters, calls, bytes of storage.
 struct ThreadIo {
     uint64_t rchar = 0, wchar = 0, syscr = 0, syscw = 0, rbytes = 0, wbytes = 0;
+    bool operator==(const ThreadIo &) const = default;
     ThreadIo &operator+=(const ThreadIo &io) {
         rchar += io.rchar;
         wchar += io.wchar;

@@ -347,9 +347,10 @@ void proc_take_accounts() {
     for (const prexit_t &account : ended) proc_take_account(account, now);
 }
 
-// Each process's files read once while the object lives.
+// Each process's files read once while the object lives (with
+// `reuse_idle`, not at all for a process that has not run since).
 struct ProcScan {
-    ProcScan() { SolProcScanBegin(); }
+    explicit ProcScan(bool reuse_idle = false) { SolProcScanBegin(reuse_idle); }
     ~ProcScan() { SolProcScanEnd(); }
     ProcScan(const ProcScan &) = delete;
     ProcScan &operator=(const ProcScan &) = delete;
@@ -417,7 +418,7 @@ void ScanProcesses() {
     }
     std::int64_t count = 0;
     const double now = keep ? proc_clock() : 0;
-    const ProcScan scan;
+    const ProcScan scan(scan_before_scan);
     for (const pid_t pid : pids) {
         psinfo_t info{};
         prusage_t usage{};

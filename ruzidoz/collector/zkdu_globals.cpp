@@ -20,6 +20,7 @@ std::int32_t FirstPass = 1;
 std::int32_t scan_intvl = 20;
 std::int32_t peak_intvl = 20;
 std::int32_t dump_intvl = 1200;
+bool scan_before_scan = false;
 std::int32_t scan_rate_altered = 0;
 std::int32_t verbose_flag = 0;
 std::int32_t maxCpu = 101;

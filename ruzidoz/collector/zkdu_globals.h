@@ -26,6 +26,10 @@ extern std::int32_t scan_intvl;  // process scan interval, ticks
 extern std::int32_t peak_intvl;  // peak scan interval, ticks; 0 no peak scans
 extern std::int32_t dump_intvl;  // dump interval, ticks
 extern std::int32_t scan_rate_altered;
+// Set by the loop for a process scan after which the next scan comes before
+// the next dump: that scan may take an idle process's figures from its last
+// whole reading (its figures are not written before a later scan reads them).
+extern bool scan_before_scan;
 extern std::int32_t verbose_flag;
 extern std::int32_t maxCpu;
 extern std::int32_t lock_db;

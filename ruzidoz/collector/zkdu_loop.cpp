@@ -72,18 +72,32 @@ bool loop_authorised(const dc_cmdline &cmd) {
     return false;
 }
 
-// After the accounts of ended processes were taken, the wait goes on this
-// long before they are looked at again: a machine that starts thousands of
-// processes a second wakes the collector fifty times a second at most.
+// Accounts of ended processes that come one after the other, each within
+// this long of the last taking, are taken together this often: a machine
+// that ends processes all the time wakes the collector fifty times a second
+// at most, and an account is taken (and stamped) at most this late.
 constexpr long kLoopAccountsPauseUs = 20000;
+
+long loop_clock_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long>(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
+}
+
+// When the accounts were last taken (monotonic microseconds).
+long loop_accounts_taken_us = 0;
 
 // Sleeps up to `microseconds`, returning at once when a stop is requested.
 // The stop signals are held from the flag's test until ppoll lets them in
 // with the sleep itself: one that came in between would otherwise find the
 // collector asleep for the rest of the wait. The loop can then sleep to its
 // next deadline instead of waking every tick to look at the flag. The
-// accounts of processes that end are taken as they come (then the sleep
-// pauses a moment and returns; the caller sleeps again to its deadline).
+// accounts of processes that end are taken as they come, and the sleep goes
+// on: an account that comes alone is taken at once and wakes the collector
+// once; while they come one after the other (within the pause of the last
+// taking, or during the pause), the collector sleeps the pause out after
+// each taking and takes what came meanwhile without sleeping again, one
+// wake-up a pause.
 void loop_sleep(long microseconds) {
     sigset_t stops{};
     sigset_t before{};
@@ -93,21 +107,35 @@ void loop_sleep(long microseconds) {
     sigset_t waiting = before;
     for (int sig : kLoopStopSignals) sigdelset(&waiting, sig);
     auto span = [](long us) { return timespec{us / 1000000, (us % 1000000) * 1000}; };
-    auto clock_us = [] {
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return static_cast<long>(t.tv_sec) * 1000000L + t.tv_nsec / 1000;
-    };
-    const long began = clock_us();
-    timespec left = span(microseconds);
+    const long until = loop_clock_us() + microseconds;
     pollfd accounts{ZkduExitAccountsFd(), POLLIN, 0};
-    const bool watch = accounts.fd >= 0;
-    if (!loop_stop_requested && ppoll(watch ? &accounts : nullptr, watch ? 1 : 0, &left, &waiting) > 0 &&
-        (accounts.revents & (POLLIN | POLLERR)) != 0) {
+    bool watch = accounts.fd >= 0;
+    bool pausing = false;   // accounts come one after the other: sleep the pause out first
+    auto take = [&pausing](bool stream) {
+        pausing = stream;
         ZkduTakeExitAccounts();
-        const long rest = std::min(microseconds - (clock_us() - began), kLoopAccountsPauseUs);
-        timespec pause = span(rest);
-        if (rest > 0 && !loop_stop_requested) ppoll(nullptr, 0, &pause, &waiting);
+        loop_accounts_taken_us = loop_clock_us();
+    };
+    for (long now = loop_clock_us(); !loop_stop_requested && now < until; now = loop_clock_us()) {
+        if (pausing) {
+            timespec rest = span(std::min(loop_accounts_taken_us + kLoopAccountsPauseUs, until) - now);
+            if (rest.tv_sec > 0 || rest.tv_nsec > 0) ppoll(nullptr, 0, &rest, &waiting);
+            pausing = false;
+            // Accounts that came meanwhile: taken without sleeping again, and
+            // the pause goes on.
+            accounts.revents = 0;
+            if (!loop_stop_requested && watch && poll(&accounts, 1, 0) > 0 && (accounts.revents & (POLLIN | POLLERR)) != 0)
+                take(true);
+            continue;
+        }
+        timespec left = span(until - now);
+        accounts.revents = 0;
+        if (ppoll(watch ? &accounts : nullptr, watch ? 1 : 0, &left, &waiting) <= 0) continue;   // time up, or a signal
+        if ((accounts.revents & (POLLIN | POLLERR)) == 0) {
+            watch = false;   // the descriptor is closed: no more accounts come
+            continue;
+        }
+        take(loop_clock_us() - loop_accounts_taken_us < kLoopAccountsPauseUs);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
@@ -196,7 +224,10 @@ void ZkduLoadDeadlines() {
 void Scanner(int) {
     // Process scan.
     if (ZkduMonotonicNow() >= scan_due) {
+        // The last scan before a dump reads every process whole.
+        scan_before_scan = dump_due >= loop_next(scan_due, loop_period(scan_intvl), ZkduMonotonicNow());
         if (ZkduScan scan = ZkduProcessScan()) scan();
+        scan_before_scan = false;
         scan_due = loop_next(scan_due, loop_period(scan_intvl), ZkduMonotonicNow());
         if (scan_rate_altered == 1) {
             dc_update_lockfile(cmdline.lockfile);

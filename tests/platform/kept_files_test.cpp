@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/sched.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -31,7 +32,9 @@ namespace {
 class Child {
   public:
     // At process id `at` where the system lets the test choose it (0: any).
-    Child(const char *name, pid_t at = 0) {
+    // With `threaded`, a second thread makes the writes while the first
+    // waits for it.
+    Child(const char *name, pid_t at = 0, bool threaded = false) : threaded_(threaded) {
         if (pipe(to_) != 0 || pipe(from_) != 0) return;
         pid_ = at > 0 ? CloneAt(at) : -1;
         if (pid_ < 0) pid_ = fork();
@@ -72,15 +75,26 @@ class Child {
     }
     [[noreturn]] void Run(const char *name) {
         prctl(PR_SET_NAME, name, 0, 0, 0);
+        if (threaded_) {
+            pthread_t worker{};
+            if (pthread_create(&worker, nullptr, &Child::Serve, this) != 0) _exit(1);
+            pthread_join(worker, nullptr);
+        } else {
+            Serve(this);
+        }
+        _exit(0);
+    }
+    static void *Serve(void *self) {
+        const Child &child = *static_cast<const Child *>(self);
         static char block[4096];
         const char ready = 'r';
-        if (write(from_[1], &ready, 1) != 1) _exit(1);
+        if (write(child.from_[1], &ready, 1) != 1) _exit(1);
         char order = 0;
-        while (read(to_[0], &order, 1) == 1) {
+        while (read(child.to_[0], &order, 1) == 1) {
             const int null = open("/dev/null", O_WRONLY);
             if (null < 0 || write(null, block, sizeof block) != static_cast<ssize_t>(sizeof block)) _exit(1);
             close(null);
-            if (write(from_[1], &ready, 1) != 1) _exit(1);
+            if (write(child.from_[1], &ready, 1) != 1) _exit(1);
         }
         _exit(0);
     }
@@ -88,6 +102,7 @@ class Child {
         char ready = 0;
         ASSERT_EQ(read(from_[0], &ready, 1), 1);
     }
+    bool threaded_ = false;
     int to_[2] = {-1, -1}, from_[2] = {-1, -1};
     pid_t pid_ = 0;
 };
@@ -111,10 +126,11 @@ struct Figures {
     prusage_t usage{};
 };
 
-// One scan that reads one process's figures.
-Figures Scan(pid_t pid) {
+// One scan that reads one process's figures (with `reuse_idle`, as a scan
+// between dumps reads them).
+Figures Scan(pid_t pid, bool reuse_idle = false) {
     Figures f;
-    SolProcScanBegin();
+    SolProcScanBegin(reuse_idle);
     f.read = sol_read_figures(pid, &f.info, &f.usage);
     f.error = errno;
     SolProcScanEnd();
@@ -198,6 +214,63 @@ TEST(KeptProcessFiles, AnEndedProcessAndANewOneOfItsId) {
         EXPECT_EQ(Scan(pid).read, -1);
         EXPECT_EQ(DescriptorsOn(pid), 0);
     }
+}
+
+// Scans between dumps may take a process that has not run since the scan
+// before from that scan's reading: whatever a process did since must still
+// show, done by its only thread or by one of several (the first of which
+// waits meanwhile), and a new process given an ended one's id is read as
+// itself.
+TEST(KeptProcessFiles, ScansBetweenDumpsMissNothingAProcessDid) {
+    SolSetRoot("");
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "two threads" : "one thread");
+        Child child("vt_kept_idle", 0, threaded);
+        ASSERT_GT(child.pid(), 0);
+        // Whole scans first, as the first scans of a collector are.
+        Figures last = Scan(child.pid());
+        ASSERT_EQ(last.read, 0) << std::strerror(last.error);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            // Idle: the same figures.
+            const Figures idle = Scan(child.pid(), true);
+            ASSERT_EQ(idle.read, 0) << std::strerror(idle.error);
+            EXPECT_EQ(idle.usage.pr_wchar, last.usage.pr_wchar);
+            EXPECT_EQ(idle.usage.pr_syscw, last.usage.pr_syscw);
+            EXPECT_EQ(Seconds(idle.info.pr_start), Seconds(last.info.pr_start));
+            // At work between two scans: each write shows.
+            child.Write();
+            const Figures worked = Scan(child.pid(), true);
+            ASSERT_EQ(worked.read, 0) << std::strerror(worked.error);
+            EXPECT_EQ(worked.usage.pr_wchar - last.usage.pr_wchar, 4097u);
+            EXPECT_EQ(worked.usage.pr_syscw - last.usage.pr_syscw, 2u);
+            EXPECT_GE(worked.usage.pr_minf, last.usage.pr_minf);
+            last = worked;
+        }
+        // The same figures as a whole reading.
+        const Figures whole = Scan(child.pid());
+        EXPECT_EQ(whole.usage.pr_wchar, last.usage.pr_wchar);
+        EXPECT_EQ(whole.usage.pr_syscw, last.usage.pr_syscw);
+    }
+
+    // An ended process's id given again between two such scans.
+    auto old = std::make_unique<Child>("vt_kept_old");
+    const pid_t pid = old->pid();
+    ASSERT_GT(pid, 0);
+    old->Write();
+    for (const bool reuse : {false, false, true}) ASSERT_EQ(Scan(pid, reuse).read, 0);
+    old->End();
+    Child fresh("vt_kept_new", pid);
+    ASSERT_GT(fresh.pid(), 0);
+    if (fresh.pid() != pid) std::printf("the id could not be chosen here: the new process is %d\n", fresh.pid());
+    const Figures now = Scan(fresh.pid(), true);
+    ASSERT_EQ(now.read, 0) << std::strerror(now.error);
+    EXPECT_STREQ(now.info.pr_fname, "vt_kept_new");
+    EXPECT_EQ(now.usage.pr_syscw, 1u);   // its own write alone
+    EXPECT_EQ(now.usage.pr_wchar, 1u);
+    fresh.End();
+    EXPECT_EQ(Scan(pid, true).read, -1);
+    EXPECT_EQ(DescriptorsOn(pid), 0);
 }
 
 // How many descriptors this process has open.

@@ -39,6 +39,22 @@ function(vantrel_test name)
     list(APPEND srcs ${s})
   endforeach()
   add_executable(${name} ${srcs})
+  # With VANTREL_TEST_UNITY a test program's files are compiled in batches:
+  # much of what a file instantiates is the same in every file of a program.
+  # A file whose local names meet another's is listed in
+  # VANTREL_TEST_UNITY_APART and compiled on its own.
+  if(VANTREL_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+    foreach(f ${srcs})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+      if(rel IN_LIST VANTREL_TEST_UNITY_APART)
+        set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantrel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   add_dependencies(${name} vantrel_stage)
   # GoogleTest's headers are half of a test file's compile time: with

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -240,31 +241,73 @@ bool WaitForFirstDump(const FidelityRoot &r, int seconds) {
 
 // Turns the kernel's delay accounting on for the object's lifetime (and
 // back off after, when it was off).
+//
+// It is one switch for the whole machine, and the
+// tests of another installation on it may need it at the same time. Every
+// holder keeps a shared lock on a file of the machine's (which also keeps the
+// switch's value from before the first holder turned it on) for as long as
+// it needs the switch; only the last to let go, the one that can take that
+// lock whole, puts the value back. A second lock makes each holder's coming
+// and going one step.
 class DelayAccounting {
   public:
     DelayAccounting() {
         if (!vtest::FileExists(kPath)) return;
+        const std::string folder = vtest::FileExists("/run/lock") ? "/run/lock" : "/tmp";
+        step_ = open((folder + "/vantrel_delayacct.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        holders_ = open((folder + "/vantrel_delayacct.was").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (step_ < 0 || holders_ < 0 || flock(step_, LOCK_EX) != 0 || flock(holders_, LOCK_SH) != 0) {
+            Close();   // no lock to share: this process alone
+        }
         try {
-            was_ = vtest::ReadFile(kPath);
-            if (was_.rfind("1", 0) != 0) vtest::WriteFile(kPath, "1\n");
+            const std::string now = vtest::ReadFile(kPath);
+            if (now.rfind("1", 0) != 0) {
+                vtest::WriteFile(kPath, "1\n");
+                was_ = now;
+                // Kept in place for the last holder: the holders' locks are on this file.
+                if (holders_ >= 0 &&
+                    (ftruncate(holders_, 0) != 0 || pwrite(holders_, now.data(), now.size(), 0) < 0))
+                    Close();
+            }
             on_ = vtest::ReadFile(kPath).rfind("1", 0) == 0;
         } catch (const std::exception &) {
             on_ = false;   // not ours to change here
         }
+        if (step_ >= 0) flock(step_, LOCK_UN);
     }
     ~DelayAccounting() {
         try {
-            if (on_ && was_.rfind("1", 0) != 0) vtest::WriteFile(kPath, was_);
+            if (holders_ >= 0) {
+                flock(step_, LOCK_EX);
+                // The last holder: no other keeps a shared lock.
+                if (flock(holders_, LOCK_EX | LOCK_NB) == 0) {
+                    char value[16] = {};
+                    const ssize_t got = pread(holders_, value, sizeof value - 1, 0);
+                    if (got > 0) vtest::WriteFile(kPath, std::string(value, static_cast<std::size_t>(got)));
+                    if (ftruncate(holders_, 0) != 0) std::perror("the delay accounting's holders");
+                }
+            } else if (on_ && !was_.empty()) {
+                vtest::WriteFile(kPath, was_);
+            }
         } catch (const std::exception &) {
         }
+        Close();
     }
     DelayAccounting(const DelayAccounting &) = delete;
     DelayAccounting &operator=(const DelayAccounting &) = delete;
     bool on() const { return on_; }
 
   private:
+    void Close() {
+        for (int *fd : {&holders_, &step_})
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
+    }
     static constexpr const char *kPath = "/proc/sys/kernel/task_delayacct";
-    std::string was_;
+    std::string was_;   // the value before, when no lock could be shared
+    int step_ = -1, holders_ = -1;
     bool on_ = false;
 };
 

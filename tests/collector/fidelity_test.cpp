@@ -666,6 +666,36 @@ class ChildAccounts {
     std::map<std::pair<pid_t, std::string>, prexit_t> taken_;
 };
 
+// The disks' mean read size (bytes a read, all disks together) of the dump
+// that last wrote each process of a data file, by id; none for a process of
+// a dump without disk records. A process whose account counted no wait for
+// the disk has its bytes taken at that size, which is the machine's: beside
+// other work on the disk it is not the load's 64 KiB.
+std::map<pid_t, double> DumpDiskReadSizes(const std::string &path) {
+    std::map<pid_t, double> sizes;
+    std::vector<pid_t> pids;
+    double reads = 0, bytes = 0;
+    auto end_dump = [&] {
+        for (const pid_t pid : pids)
+            if (reads > 0 && bytes > 0) sizes[pid] = bytes / reads;
+            else sizes.erase(pid);
+        pids.clear();
+        reads = bytes = 0;
+    };
+    for (const ZkdRawRecord &r : ReadZkdRecords(path)) {
+        if (r.type == 7) end_dump();
+        if (r.type == 2) {
+            const DiskFields disk = ParseDisk(r);
+            reads += static_cast<double>(static_cast<std::uint32_t>(disk.reads));
+            bytes += static_cast<double>(disk.bytes_read);
+        } else if (r.type == 4) {
+            pids.push_back(ParseProcess(r).pid);
+        }
+    }
+    end_dump();
+    return sizes;
+}
+
 // The reads of short processes of 64 KiB reads as the model holds them,
 // beside the kernel's accounts of the processes: each one's bytes, and its
 // reads its account's waits for the disk (a process the collector knows from
@@ -676,10 +706,12 @@ class ChildAccounts {
 // with other work a read may be done before its process waits for it and
 // go uncounted. Where the accounts counted every read, the model holds the
 // load's reads of 64 KiB; otherwise the shortfall is said, as the kernel's.
+// A process whose account counted no wait has its bytes at the disks' mean
+// read size of its dump (`disk_sizes`, from the data file).
 void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &model,
                      const std::map<std::pair<pid_t, std::string>, LoadReport> &reports,
                      const std::map<std::pair<pid_t, std::string>, prexit_t> &accounts, int lost,
-                     const std::string &shown) {
+                     const std::map<pid_t, double> &disk_sizes, const std::string &shown) {
     double reads_done = 0, reads_heard = 0, waits = 0, heard = 0;
     for (const auto &[key, report] : reports) {
         SCOPED_TRACE(key.second + " " + std::to_string(key.first));
@@ -699,9 +731,14 @@ void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &
         // counting at the page size would be 16 times off.
         EXPECT_NEAR(at->second.bytes, bytes, 0.05 * bytes) << shown;
         const double reads = at->second.reads;
-        EXPECT_TRUE((counted > 0 && std::abs(reads - counted) <= 1.0) || std::abs(reads - bytes / 65536.0) <= 1.0)
+        // Uncounted, at the disks' size (within a tenth: the collector takes
+        // the disks a moment apart from their records).
+        const auto disk_size = disk_sizes.find(key.first);
+        const double at_disk_size = disk_size != disk_sizes.end() ? std::ceil(bytes / disk_size->second) : -10;
+        EXPECT_TRUE((counted > 0 && std::abs(reads - counted) <= 1.0) || std::abs(reads - bytes / 65536.0) <= 1.0 ||
+                    (counted == 0 && std::abs(reads - at_disk_size) <= std::max(1.0, 0.1 * at_disk_size)))
             << "the model holds " << reads << " reads; the kernel counted " << counted << " waits for " << bytes
-            << " bytes\n"
+            << " bytes (at the disks' mean read size of its dump " << at_disk_size << ")\n"
             << shown;
     }
     if (heard < static_cast<double>(reports.size()))
@@ -882,7 +919,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     std::map<std::pair<pid_t, std::string>, LoadReport> short_ones;
     for (const auto &[key, report] : reports)
         if (key.second != load_name + "l") short_ones.emplace(key, report);
-    CheckShortReads(processes, short_ones, accounts, lost,
+    CheckShortReads(processes, short_ones, accounts, lost, DumpDiskReadSizes(r.DataFile()),
                     LoadRecordsText(r.DataFile(), r.Log(), load_name, reports));
 }
 
@@ -930,7 +967,7 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     const auto processes =
         ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; });
     EXPECT_EQ(Sum(processes).processes, 10) << shown;
-    CheckShortReads(processes, reports, accounts, lost, shown);
+    CheckShortReads(processes, reports, accounts, lost, DumpDiskReadSizes(r.DataFile()), shown);
 }
 
 // A process burns 0.3 s and ends; the next process made, of another name,

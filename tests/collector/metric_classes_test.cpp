@@ -319,27 +319,6 @@ TEST_F(MetricClassFixture, AProcessorTheMachineDoesNotHaveTakesNoSlot) {
 
 namespace {
 
-// The disk name and the counters of a disk record.
-struct DiskFields {
-    std::string name;
-    std::int64_t bytes_read = 0, bytes_written = 0, run_time = 0;
-    std::int32_t reads = 0, writes = 0, run_count = 0;
-};
-
-DiskFields ParseDisk(const ZkdRawRecord &r) {
-    DiskFields f;
-    const auto n = static_cast<unsigned char>(r.payload[0]);
-    f.name = r.payload.substr(1, n);
-    const std::size_t at = 1 + n;
-    f.bytes_read = r.Int64(at);
-    f.bytes_written = r.Int64(at + 8);
-    f.reads = r.Int(at + 16);
-    f.writes = r.Int(at + 20);
-    f.run_time = r.Int64(at + 24 + 24);
-    f.run_count = r.Int(at + 24 + 48 + 4);
-    return f;
-}
-
 TEST_F(MetricClassFixture, DiskRecordsNamedByTheirDevicesAndAFreshStartOnACountChange) {
     cmdline.map_disknames = 1;
     machine.disks = {{"sda"}, {"sdb", "sd", false}};

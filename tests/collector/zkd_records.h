@@ -58,6 +58,27 @@ inline std::vector<int> ZkdConfigRates(const ZkdRawRecord &config) {
     return {config.Int(n - 12), config.Int(n - 8), config.Int(n - 4)};
 }
 
+// The disk name and the counters of a disk record (type 2).
+struct DiskFields {
+    std::string name;
+    std::int64_t bytes_read = 0, bytes_written = 0, run_time = 0;
+    std::int32_t reads = 0, writes = 0, run_count = 0;
+};
+
+inline DiskFields ParseDisk(const ZkdRawRecord &r) {
+    DiskFields f;
+    const auto n = static_cast<unsigned char>(r.payload[0]);
+    f.name = r.payload.substr(1, n);
+    const std::size_t at = 1 + n;
+    f.bytes_read = r.Int64(at);
+    f.bytes_written = r.Int64(at + 8);
+    f.reads = r.Int(at + 16);
+    f.writes = r.Int(at + 20);
+    f.run_time = r.Int64(at + 24 + 24);
+    f.run_count = r.Int(at + 24 + 48 + 4);
+    return f;
+}
+
 // The fields of a process record (type 4) the tests look at.
 struct ProcFields {
     std::string user, command;

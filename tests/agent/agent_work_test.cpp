@@ -52,8 +52,14 @@ try:
             dump = int(line.split("~")[1])
 except OSError:
     pass
+# Like the real daemons, the starting process returns once the daemon is
+# there: here, once its lock file is written.
+ready_r, ready_w = os.pipe()
 if os.fork() > 0:
+    os.close(ready_w)
+    os.read(ready_r, 1)
     sys.exit(0)
+os.close(ready_r)
 os.setsid()
 data = "%s/data/wqhsx_%s_fake.zkd-1" % (root, host)
 text = "PID~%d\n" % os.getpid()
@@ -64,6 +70,8 @@ if collector:
 with open(lock + ".new", "w") as f:
     f.write(text)
 os.rename(lock + ".new", lock)
+os.write(ready_w, b"x")
+os.close(ready_w)
 def stop(*unused):
     try:
         os.unlink(lock)

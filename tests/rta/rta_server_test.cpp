@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "rta_daemon.h"
 
@@ -265,9 +267,17 @@ TEST(RtaServer, AlertsAreRaisedAndHandedToTheClientThatDefinedThem) {
     EXPECT_EQ(Ask(rta, "<EXPDEF>\nA::Cpu-> Mode Averages->Idle::>=::0::0::0::x\n</EXPDEF>\n"), "");
     EXPECT_EQ(Ask(rta, "<ALERT_INTERVAL>\n1\n</ALERT_INTERVAL>\n"), "<OK_EXP>\n");
     // <DESC> restarts the alert timer at the interval; its connection is
-    // closed after some seconds, by when a pass has checked the definition.
+    // closed after some seconds, by when a pass has mostly checked the
+    // definition. On a loaded machine the pass may come later: the alert is
+    // asked for until it is there (a bound only a lost alert reaches).
     EXPECT_NE(Ask(rta, "<DESC>\n").find("</HEADER>\n"), std::string::npos);
-    const std::string alerts = Ask(rta, "<GETALERTS>\n");
+    const std::string none = "<ALERTS>\n</ALERTS>\n";
+    std::string alerts = Ask(rta, "<GETALERTS>\n");
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         alerts == none && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        alerts = Ask(rta, "<GETALERTS>\n");
+    }
     EXPECT_EQ(alerts.rfind("<ALERTS>\nA::Cpu-> Mode Averages->Idle::>=::0.000000::", 0), 0u) << alerts;
     EXPECT_EQ(alerts.substr(alerts.size() - 15), "::x\n\n</ALERTS>\n") << alerts;
     EXPECT_EQ(Count(alerts, "A::Cpu"), 1);

@@ -252,6 +252,9 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
     t.served.assign(static_cast<std::size_t>(nch) + 1, 1.0);
     t.centre_full.assign(static_cast<std::size_t>(ncen) + 1, 0);
     t.centre_level.assign(static_cast<std::size_t>(ncen) + 1, 0);
+    // Away from priority the open load a chain shares a centre with is the
+    // same for every chain there: summed once, at the first that visits it.
+    std::vector<double> shared_level(static_cast<std::size_t>(ncen) + 1, -1.0);
     for (int c = ncl + 1; c <= nch; ++c) {
         double share = 1.0;
         for (int j = 2; j <= ncen; ++j) {
@@ -262,10 +265,16 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
             // saturated centre's down to what it serves).
             auto offered = [&](int o) { return ch_arr_rate[o] * ch_visits[j][o] * ch_services[j][o] / servers; };
             double above = 0.0, level = 0.0;
-            for (int l = 1; l <= nch; ++l) {
-                const bool open = l > ncl;
-                if (priority && ch_pri[l] > ch_pri[c]) above += open ? offered(l) : ch_util[j][l];
-                else if (open && (!priority || ch_pri[l] == ch_pri[c])) level += offered(l);
+            double &shared = shared_level[static_cast<std::size_t>(j)];
+            if (!priority && shared >= 0.0) {
+                level = shared;
+            } else {
+                for (int l = 1; l <= nch; ++l) {
+                    const bool open = l > ncl;
+                    if (priority && ch_pri[l] > ch_pri[c]) above += open ? offered(l) : ch_util[j][l];
+                    else if (open && (!priority || ch_pri[l] == ch_pri[c])) level += offered(l);
+                }
+                if (!priority && level >= 0.0) shared = level;
             }
             const double room = std::max(1.0 - above, 0.0);
             if (level < room || !(level > 0.0)) continue;

@@ -187,7 +187,21 @@ void transform_clear(int nmc, int nch, int ncen) {
     for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial, &ch_util, &ch_tpt, &ch_qlen, &ch_wait})
         t->Fill(ncen, nch, 0.0);
     for (int m = 0; m <= nmc; ++m) cl_rt[m] = 0.0;
-    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}) t->Fill(ncen, nmc, 0.0);
+    // The class results: transform_unfold sets every cell of centres 2 on
+    // for a class of a chain, whatever it held, and adds into column 0; only
+    // the cells it does not set are cleared here (nothing reads these tables
+    // in between).
+    std::vector<int> unset{0};   // column 0, and the classes of no chain
+    for (int m = 1; m <= nmc; ++m)
+        if (ch_mem[m] < 1 || ch_mem[m] > nch) unset.push_back(m);
+    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}) {
+        t->Fill(std::min(ncen, 1), nmc, 0.0);
+        for (int u = 2; u <= ncen && u < t->rows(); ++u) {
+            double *row = (*t)[u];
+            for (int m : unset)
+                if (m < t->cols()) row[m] = 0.0;
+        }
+    }
 }
 
 // Chain sums of the model classes: population, rate, priority, type, and per

@@ -243,7 +243,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                     row.append(2, ' ');
                 }
                 row += '\n';
-                Out(file, "%s", row.c_str());
+                rpt::Put(file, row);
                 ++line_no;
                 printed = true;
             }
@@ -260,7 +260,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                     row.append(2, ' ');
                 }
                 row += '\n';
-                Out(file, "%s", row.c_str());
+                rpt::Put(file, row);
                 ++line_no;
                 printed = true;
             }
@@ -276,7 +276,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 row.append(2, ' ');
             }
             row += '\n';
-            Out(file, "%s", row.c_str());
+            rpt::Put(file, row);
             line_no += 2;
             full[5] = '-';
         }

@@ -2,6 +2,7 @@
 // structure the files do not carry, and the totals.
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "di_refdb.h"
 #include "lib_codes.h"
@@ -290,6 +291,14 @@ void addLocalStats(CsScenarioList *list) {
     }
     if (total_node_rec)
         for (CsClass *tc = total_node_rec->classes; tc; tc = tc->Next()) reader_per_transaction(tc);
+    // Each total class's disks by name, made at the first look-up: no
+    // record is added or renamed below.
+    std::unordered_map<const CsClass *, LibNameIndex> total_disks;
+    auto total_disk = [&](CsClass *tc, const char *name) {
+        auto at = total_disks.find(tc);
+        if (at == total_disks.end()) at = total_disks.emplace(tc, LibNameIndex(tc->disks)).first;
+        return static_cast<CsNodeDisk *>(at->second.Find(name));
+    };
     for (CsNode *node = list->nodes; node; node = node->Next()) {
         CsClass *tc = total_node_rec ? total_node_rec->classes : nullptr;
         for (CsClass *cls = node->classes; cls && tc; cls = cls->Next(), tc = tc->Next()) {
@@ -300,7 +309,7 @@ void addLocalStats(CsScenarioList *list) {
             for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
                 addDiskDemand(static_cast<CsDisk *>(e->link), e, t);
                 addDiskDemand(static_cast<CsNodeDisk *>(e->owner), e, t);
-                addDiskDemand(CsFind(tc->disks, e->name), e, t);
+                addDiskDemand(total_disk(tc, e->name), e, t);
             }
         }
         const double rate = node->total_class ? node->total_class->arrival_rate : 0.0;

@@ -1,6 +1,9 @@
 // The cluster totals: TOTAL_NODE's configuration sums, its class records and
 // TOTAL_CLASS, and every list-level disk's demand, rebuilt from the nodes.
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cs_model.h"
@@ -44,6 +47,63 @@ void totals_clear_node(CsNode *total) {
     total->process_count = 0;
     if (total->memory_block) std::fill(total->memory_block, total->memory_block + CS_MEMORY_BLOCK, 0.0);
 }
+
+// The disk entries of the total classes by name: Find(place, name) is
+// CsFind(the place-th class's disks, name). The classes' disk lists are
+// most often the same names in the same order (each entry shares its
+// disk's name): those are looked up in one index, at the same position
+// along each list; a list that differs in any name gets an index of its
+// own.
+class TotalsDiskIndex {
+  public:
+    explicit TotalsDiskIndex(CsClass *classes) {
+        CsNodeDisk *pattern = classes ? classes->disks : nullptr;
+        for (CsClass *tc = classes; tc; tc = tc->Next()) {
+            List &list = lists_.emplace_back();
+            if (totals_same_names(tc->disks, pattern)) {
+                for (CsNodeDisk *d = tc->disks; d; d = d->Next()) list.entries.push_back(d);
+            } else {
+                list.own.emplace(tc->disks);
+            }
+        }
+        if (pattern) {
+            shared_.emplace(pattern);
+            std::size_t i = 0;
+            for (CsNodeDisk *d = pattern; d; d = d->Next()) at_.emplace_back(d, i++);
+            std::sort(at_.begin(), at_.end(), totals_by_address);
+        }
+    }
+    CsNodeDisk *Find(std::size_t place, const char *name) const {
+        if (place >= lists_.size()) return nullptr;
+        const List &list = lists_[place];
+        if (list.own) return static_cast<CsNodeDisk *>(list.own->Find(name));
+        const LibStorageRecord *found = shared_ ? shared_->Find(name) : nullptr;
+        if (!found) return nullptr;
+        const auto at =
+            std::lower_bound(at_.begin(), at_.end(), std::make_pair(found, std::size_t{0}), totals_by_address);
+        return list.entries[at->second];
+    }
+
+  private:
+    // Whether two lists hold the same name texts, by address, in the same
+    // order.
+    static bool totals_same_names(const CsNodeDisk *a, const CsNodeDisk *b) {
+        for (; a && b; a = a->Next(), b = b->Next())
+            if (a->name != b->name) return false;
+        return !a && !b;
+    }
+    using At = std::pair<const LibStorageRecord *, std::size_t>;
+    static bool totals_by_address(const At &a, const At &b) {
+        return std::less<const LibStorageRecord *>()(a.first, b.first);
+    }
+    struct List {
+        std::optional<LibNameIndex> own;
+        std::vector<CsNodeDisk *> entries;
+    };
+    std::vector<List> lists_;
+    std::optional<LibNameIndex> shared_;
+    std::vector<At> at_;   // the shared list's entries by address, with their position
+};
 
 }  // namespace
 
@@ -106,8 +166,7 @@ int CsAggregate(CsScenarioList *list) {
 
     // The total classes' disks by name, looked up for every class of every
     // node.
-    std::vector<LibNameIndex> total_disks;
-    for (CsClass *tc = total->classes; tc; tc = tc->Next()) total_disks.emplace_back(tc->disks);
+    const TotalsDiskIndex total_disks(total->classes);
 
     double s = 0.0;
     for (CsNode *node = list->nodes; node; node = node->Next()) {
@@ -126,7 +185,7 @@ int CsAggregate(CsScenarioList *list) {
             addClassFigures(total->total_class, cls);
             addClassFigures(tc, cls);
             for (CsNodeDisk *d = cls->disks; d; d = d->Next())
-                if (auto *target = static_cast<CsNodeDisk *>(total_disks[place].Find(d->name)))
+                if (auto *target = total_disks.Find(place, d->name))
                     addDiskDemand(target, d, cls->w.transactions);
         }
         for (CsNodeDisk *d = node->disks; d; d = d->Next())

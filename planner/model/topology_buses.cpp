@@ -1,6 +1,8 @@
 // Nets, adapters, bus attachment and bridges/routers of the current list.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "cs_model.h"
@@ -120,6 +122,52 @@ CsNodeDisk *buses_disk_entry(CsNode *node, const char *name, bool *made) {
     }
     return entry;
 }
+
+// The name look-ups of a bus's disks (step 2 of LibAddAllDevicesOnBus), made
+// once a call instead of along the chains for every disk: an entry the node
+// already has, with its disk in the current list, is what LibAdd would find
+// and only link again. Anything else goes to LibAdd, which appends what it
+// makes to the end of its chain; the index of that chain takes it (Add).
+class BusesDiskLookups {
+  public:
+    explicit BusesDiskLookups(CsNode *node) : node_(node) {}
+    // buses_disk_entry(node, name, made).
+    CsNodeDisk *Entry(const char *name, bool *made) {
+        if (!cur_list || !name || std::strchr(name, '=')) {
+            node_disks_.reset();
+            list_disks_.reset();
+            return buses_disk_entry(node_, name, made);
+        }
+        if (!node_disks_) node_disks_.emplace(node_->disks);
+        if (!list_disks_) list_disks_.emplace(cur_list->disks);
+        auto *entry = static_cast<CsNodeDisk *>(node_disks_->Find(name));
+        auto *disk = static_cast<CsDisk *>(list_disks_->Find(name));
+        if (entry && disk) {
+            // What LibAdd does with a disk and an entry that it finds.
+            disk->device_code = CS_DEV_DISK;
+            entry->link = disk;
+            CsSyncAliases(cur_list);
+            *made = false;
+            return entry;
+        }
+        CsNodeDisk *added = buses_disk_entry(node_, name, made);
+        if (!disk) {
+            auto *appended = added ? static_cast<CsDisk *>(added->link) : nullptr;
+            if (appended && !appended->next && appended->name) list_disks_->Add(appended);
+            else list_disks_.reset();
+        }
+        if (!entry) {
+            if (added && *made && !added->next && added->name) node_disks_->Add(added);
+            else node_disks_.reset();
+        }
+        return added;
+    }
+
+  private:
+    CsNode *node_;
+    std::optional<LibNameIndex> node_disks_;
+    std::optional<LibNameIndex> list_disks_;
+};
 
 bool buses_is_cpu_controller(const CsDeviceRecord *path) {
     if (!path || path->device_code != CS_DEV_SERVER) return false;
@@ -358,6 +406,7 @@ int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *nod
         added |= made;
     }
     // 2. Disks on the bus, or behind a disk server on it.
+    BusesDiskLookups lookups(node);
     for (CsDisk *disk = list->disks; disk; disk = disk->Next()) {
         const auto *owner = static_cast<const CsDeviceRecord *>(disk->owner);
         if (!owner) continue;
@@ -369,7 +418,7 @@ int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *nod
         else
             continue;
         bool made = false;
-        CsNodeDisk *entry = buses_disk_entry(node, disk->name, &made);
+        CsNodeDisk *entry = lookups.Entry(disk->name, &made);
         if (made || !entry->owner) entry->owner = path;
         added |= made;
     }

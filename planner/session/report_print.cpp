@@ -244,6 +244,8 @@ void Out(FILE *file, const char *format, ...) {
     WriteOutBuffer(file, 0, text.c_str());
 }
 
+void Put(FILE *file, const std::string &text) { WriteOutBuffer(file, 0, text.c_str()); }
+
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length) {
     std::string rule = base ? base : "";
     if (rule.size() < length) rule.resize(length, '-');

@@ -18,6 +18,8 @@ namespace rpt {
 // a number too wide without decimals widens its field. Figures are never cut
 // or starred out.
 void Out(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Out(file, "%s", text.c_str()), the text not formatted again.
+void Put(FILE *file, const std::string &text);
 // The same formatting into a string.
 std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Text("%<width>.<precision>f", value) added to the end of `out` (a line

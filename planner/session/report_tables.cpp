@@ -66,44 +66,55 @@ bool tables_member_disk(const CsDeviceRecord *entry) {
     return disk && disk->device_code == CS_DEV_DISK && disk->Disk() && disk->Disk()->diskset_size == -1;
 }
 
+// One entry's value as tables_fill finds it: the class row (1 on), the
+// subclass (0: the class's own entry) and the device position.
+struct TableEntryValue {
+    int k, s, d;
+    double v;
+};
+
 // Fills the tables for the summary (every node from `first`) or one node;
-// answers the number of device positions.
+// answers the number of device positions. The entries are walked once: their
+// values are kept in walk order until the tables' size is known, and added
+// in that order.
 int tables_fill(TableValues &t, CsNode *first, CsScenarioList *list, bool summary, int code, bool disks) {
     const double list_elapsed = clu_ave_elapse;
     int devices = LibGetMaxId(disks ? static_cast<LibStorageRecord *>(list->disks) : list->servers);
     int classes = 0, subclasses = 0;
-    for (CsNode *n = first; n; n = summary ? n->Next() : nullptr) {
-        classes = std::max(classes, LibCount(n->classes));
-        for (const CsClass *c = n->classes; c; c = c->Next()) {
-            subclasses = std::max(subclasses, LibCount(c->subclasses));
-            for (const CsDeviceRecord *e = disks ? c->disks : c->servers; e; e = e->Next())
-                devices = std::max(devices, tables_device_number(e));
-        }
-    }
-    t.Size(devices, classes, subclasses);
+    static std::vector<TableEntryValue> values;   // its room kept for the next table
+    values.clear();
     for (CsNode *n = first; n; n = summary ? n->Next() : nullptr) {
         const double elapsed = summary ? list_elapsed : n->elapsed_time;
+        classes = std::max(classes, LibCount(n->classes));
         int k = 0;
         for (const CsClass *c = n->classes; c; c = c->Next()) {
             ++k;
+            subclasses = std::max(subclasses, LibCount(c->subclasses));
             for (const CsDeviceRecord *e = disks ? c->disks : c->servers; e; e = e->Next()) {
-                if (disks && tables_member_disk(e)) continue;
                 const int d = tables_device_number(e);
-                if (d < 0 || d > devices) continue;
-                const double v = tables_round(tables_value(e, code, c->w.transactions, elapsed));
-                t.T(k, d) += v;
-                t.T(0, d) += v;
+                devices = std::max(devices, d);
+                if (disks && tables_member_disk(e)) continue;
+                values.push_back({k, 0, d, tables_round(tables_value(e, code, c->w.transactions, elapsed))});
             }
             int s = 0;
             for (const CsSubclass *sub = c->subclasses; sub; sub = sub->Next()) {
                 ++s;
                 for (const CsDeviceRecord *e = disks ? sub->disks : sub->servers; e; e = e->Next()) {
                     if (disks && tables_member_disk(e)) continue;
-                    const int d = tables_device_number(e);
-                    if (d < 0 || d > devices) continue;
-                    t.S(k, s, d) += tables_round(tables_value(e, code, sub->w.transactions, elapsed));
+                    values.push_back({k, s, tables_device_number(e),
+                                      tables_round(tables_value(e, code, sub->w.transactions, elapsed))});
                 }
             }
+        }
+    }
+    t.Size(devices, classes, subclasses);
+    for (const TableEntryValue &e : values) {
+        if (e.d < 0 || e.d > devices) continue;
+        if (e.s == 0) {
+            t.T(e.k, e.d) += e.v;
+            t.T(0, e.d) += e.v;
+        } else {
+            t.S(e.k, e.s, e.d) += e.v;
         }
     }
     if (summary) return disks ? LibCount(list->disks) : LibCount(list->servers);
@@ -232,7 +243,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                     row.append(2, ' ');
                 }
                 row += '\n';
-                Out(file, "%s", row.c_str());
+                rpt::Put(file, row);
                 ++line_no;
                 printed = true;
             }
@@ -249,7 +260,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                     row.append(2, ' ');
                 }
                 row += '\n';
-                Out(file, "%s", row.c_str());
+                rpt::Put(file, row);
                 ++line_no;
                 printed = true;
             }
@@ -265,7 +276,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 row.append(2, ' ');
             }
             row += '\n';
-            Out(file, "%s", row.c_str());
+            rpt::Put(file, row);
             line_no += 2;
             full[5] = '-';
         }

@@ -60,6 +60,14 @@ bool disk_in_lists(const LibStorageRecord *record) {
     return false;
 }
 
+// Whether a disk of any scenario list is a set with members.
+bool disk_sets_in_lists() {
+    for (const CsScenarioList *list = global_list; list; list = list->Next())
+        for (const CsDisk *d = list->disks; d; d = d->Next())
+            if (CsDiskMembers(d)) return true;
+    return false;
+}
+
 // Utilisation (percent), queue length and I/O rate (per second) of a disk
 // record or entry.
 double &disk_busy(CsDeviceRecord *r) { return r->stats[0]; }
@@ -675,12 +683,16 @@ void CsCalcDiskServVzt(CsScenarioList *list) {
             DiskSeen seen;
             disk_clear_members(d, seen);
         }
-    // The cluster total's entries too: they are spread again below.
+    // The cluster total's entries too: they are spread again below. An
+    // entry's disk is one of the lists' disks (CsDiskOf): when none of them
+    // is a set with members, there is nothing to clear.
     auto clear = [](CsDeviceRecord *e, CsDeviceRecord *siblings, int) {
         if (CsDiskMembers(CsDiskOf(e))) disk_clear_member_entries(e, siblings);
     };
-    for (CsNode *node = list->nodes; node; node = node->Next()) disk_walk_entry_lists(node, clear);
-    if (list->total_node_record) disk_walk_entry_lists(list->total_node_record, clear);
+    if (disk_sets_in_lists()) {
+        for (CsNode *node = list->nodes; node; node = node->Next()) disk_walk_entry_lists(node, clear);
+        if (list->total_node_record) disk_walk_entry_lists(list->total_node_record, clear);
+    }
     disk_mark_typed_members(list, -1);
     for (CsDisk *d = list->disks; d; d = d->Next()) {
         if (disk_marked(d)) continue;

@@ -187,7 +187,21 @@ void transform_clear(int nmc, int nch, int ncen) {
     for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial, &ch_util, &ch_tpt, &ch_qlen, &ch_wait})
         t->Fill(ncen, nch, 0.0);
     for (int m = 0; m <= nmc; ++m) cl_rt[m] = 0.0;
-    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}) t->Fill(ncen, nmc, 0.0);
+    // The class results: transform_unfold sets every cell of centres 2 on
+    // for a class of a chain, whatever it held, and adds into column 0; only
+    // the cells it does not set are cleared here (nothing reads these tables
+    // in between).
+    std::vector<int> unset{0};   // column 0, and the classes of no chain
+    for (int m = 1; m <= nmc; ++m)
+        if (ch_mem[m] < 1 || ch_mem[m] > nch) unset.push_back(m);
+    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}) {
+        t->Fill(std::min(ncen, 1), nmc, 0.0);
+        for (int u = 2; u <= ncen && u < t->rows(); ++u) {
+            double *row = (*t)[u];
+            for (int m : unset)
+                if (m < t->cols()) row[m] = 0.0;
+        }
+    }
 }
 
 // Chain sums of the model classes: population, rate, priority, type, and per
@@ -252,6 +266,9 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
     t.served.assign(static_cast<std::size_t>(nch) + 1, 1.0);
     t.centre_full.assign(static_cast<std::size_t>(ncen) + 1, 0);
     t.centre_level.assign(static_cast<std::size_t>(ncen) + 1, 0);
+    // Away from priority the open load a chain shares a centre with is the
+    // same for every chain there: summed once, at the first that visits it.
+    std::vector<double> shared_level(static_cast<std::size_t>(ncen) + 1, -1.0);
     for (int c = ncl + 1; c <= nch; ++c) {
         double share = 1.0;
         for (int j = 2; j <= ncen; ++j) {
@@ -262,10 +279,16 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
             // saturated centre's down to what it serves).
             auto offered = [&](int o) { return ch_arr_rate[o] * ch_visits[j][o] * ch_services[j][o] / servers; };
             double above = 0.0, level = 0.0;
-            for (int l = 1; l <= nch; ++l) {
-                const bool open = l > ncl;
-                if (priority && ch_pri[l] > ch_pri[c]) above += open ? offered(l) : ch_util[j][l];
-                else if (open && (!priority || ch_pri[l] == ch_pri[c])) level += offered(l);
+            double &shared = shared_level[static_cast<std::size_t>(j)];
+            if (!priority && shared >= 0.0) {
+                level = shared;
+            } else {
+                for (int l = 1; l <= nch; ++l) {
+                    const bool open = l > ncl;
+                    if (priority && ch_pri[l] > ch_pri[c]) above += open ? offered(l) : ch_util[j][l];
+                    else if (open && (!priority || ch_pri[l] == ch_pri[c])) level += offered(l);
+                }
+                if (!priority && level >= 0.0) shared = level;
             }
             const double room = std::max(1.0 - above, 0.0);
             if (level < room || !(level > 0.0)) continue;

@@ -427,12 +427,21 @@ struct InputDiskIndex {
                 in_controller_set.insert(cell->link);
         }
     }
-    // CsFind(node->disks, name).
+    InputDiskIndex(const InputDiskIndex &) = delete;
+    InputDiskIndex &operator=(const InputDiskIndex &) = delete;
+    // CsFind(node->disks, name). The entries of one class ask for the same
+    // node one after the other: its index is kept at hand.
     CsNodeDisk *NodeDisk(const CsNode *node, const char *name) const {
-        auto at = node_disks.find(node);
-        if (at == node_disks.end()) at = node_disks.emplace(node, LibNameIndex(node->disks)).first;
-        return static_cast<CsNodeDisk *>(at->second.Find(name));
+        if (node != last_node || !last_disks) {
+            auto at = node_disks.find(node);
+            if (at == node_disks.end()) at = node_disks.emplace(node, LibNameIndex(node->disks)).first;
+            last_node = node;
+            last_disks = &at->second;
+        }
+        return static_cast<CsNodeDisk *>(last_disks->Find(name));
     }
+    mutable const CsNode *last_node = nullptr;
+    mutable const LibNameIndex *last_disks = nullptr;   // stays where it is: the map's values do not move
     // The list's net of the record's name.
     CsNet *Net(const LibStorageRecord *net) const {
         return net && net->name ? static_cast<CsNet *>(nets.Find(net->name)) : nullptr;

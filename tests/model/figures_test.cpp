@@ -158,6 +158,61 @@ TEST_F(ModelTest, AggregationWeightsDiskDemandByTransactions) {
     EXPECT_DOUBLE_EQ(CsFind(tc->disks, "d")->Io()->io_visits, 1.0);
 }
 
+TEST_F(ModelTest, AggregationAddsEachClassToItsOwnTotalEntries) {
+    CsNode *a = Node("alpha");
+    ClassDef("Online");
+    ClassDef("Batch");
+    ClassOn(a, "Online");
+    ClassOn(a, "Batch");
+    DiskOn(a, "d1");
+    DiskOn(a, "d2");
+    CsClass *online = CsFind(a->classes, "Online");
+    CsClass *batch = CsFind(a->classes, "Batch");
+    ASSERT_NE(online, nullptr);
+    ASSERT_NE(batch, nullptr);
+    online->w.transactions = 10;
+    batch->w.transactions = 20;
+    CsFind(online->disks, "d1")->Io()->io_visits = 1;
+    CsFind(online->disks, "d2")->Io()->io_visits = 2;
+    CsFind(batch->disks, "d1")->Io()->io_visits = 3;
+    CsFind(batch->disks, "d2")->Io()->io_visits = 4;
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    CsNode *total = cur_list->total_node_record;
+    CsClass *t_online = CsFind(total->classes, "Online");
+    CsClass *t_batch = CsFind(total->classes, "Batch");
+    ASSERT_NE(t_online, nullptr);
+    ASSERT_NE(t_batch, nullptr);
+    ASSERT_EQ(LibCount(t_online->disks), 2);
+    ASSERT_EQ(LibCount(t_batch->disks), 2);
+    auto expect = [&](const char *when) {
+        EXPECT_DOUBLE_EQ(CsFind(t_online->disks, "d1")->Io()->io_visits, 1.0) << when;
+        EXPECT_DOUBLE_EQ(CsFind(t_online->disks, "d2")->Io()->io_visits, 2.0) << when;
+        EXPECT_DOUBLE_EQ(CsFind(t_batch->disks, "d1")->Io()->io_visits, 3.0) << when;
+        EXPECT_DOUBLE_EQ(CsFind(t_batch->disks, "d2")->Io()->io_visits, 4.0) << when;
+    };
+    expect("the same disks in the same order");
+
+    // Batch's total entries in the other order: still found by name.
+    CsNodeDisk *first = t_batch->disks;
+    CsNodeDisk *second = first->Next();
+    ASSERT_NE(second, nullptr);
+    second->prev = nullptr;
+    second->next = first;
+    first->prev = second;
+    first->next = nullptr;
+    t_batch->disks = second;
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    expect("Batch's entries in the other order");
+
+    // Online's first entry with a name of its own, of other case.
+    std::string own = "D1";
+    char *shared = t_online->disks->name;
+    t_online->disks->name = own.data();
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    t_online->disks->name = shared;
+    expect("an entry's name of its own");
+}
+
 TEST_F(ModelTest, AggregatingAListWithoutNodesClearsTheTotals) {
     CsDisk *disk = static_cast<CsDisk *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, DISK_RECORD, "d", 0, 0, nullptr));
     disk->Io()->io_visits = 7;

@@ -111,6 +111,11 @@ TEST(ModelFileKeys, AbbreviationsAndCase) {
     EXPECT_EQ(LibEncodeWorkloadRecordKey("SSERVE"), 34);
     EXPECT_EQ(LibEncodeCpuRecordKey("BUFFER_CACHE"), 27);
     EXPECT_EQ(LibEncodeNetRecordKey("LENG"), 7);
+    // Longer than the key, or than any key may be: no key.
+    EXPECT_EQ(LibEncodeDiskRecordKey("SEEKS"), 0);
+    EXPECT_EQ(LibEncodeBasefileKey("DISKSETS"), 0);
+    EXPECT_EQ(LibEncodeDiskRecordKey(std::string(65, 'S').c_str()), 0);
+    EXPECT_EQ(LibEncodeDiskRecordKey(""), 0);
 }
 
 TEST_F(BaseFileTest, HeaderVersions) {

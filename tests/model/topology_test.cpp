@@ -157,6 +157,68 @@ TEST_F(TopologyTest, ClusterNodesOnOneBusServeEachOther) {
     EXPECT_EQ(LibCanDeleteBus(nullptr, "ci0"), 0);
 }
 
+TEST_F(TopologyTest, BusAttachmentMakesEachEntryOnceAndLinksThoseThereAgain) {
+    CsNode *a = Node("saturn", 11);
+    ClassDef("ONLINE");
+    ClassDef("BATCH");
+    for (const char *name : {"ONLINE", "BATCH"}) ASSERT_NE(ClassOn(a, name), nullptr);
+    ASSERT_EQ(LibAddAdapter(a, "saturn_scsi", nullptr, "scsi0", LIB_NET_SCSI), 1);
+    CsNet *bus = CsFind(cur_list->nets, "scsi0");
+    CsNodeNet *att = CsFind(a->nets, "scsi0");
+    ASSERT_NE(bus, nullptr);
+    ASSERT_NE(att, nullptr);
+    auto list_disk = [](const char *name, CsNet *on) {
+        auto *d = static_cast<CsDisk *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, DISK_RECORD, name, 0, 0, nullptr));
+        d->owner = on;
+        return d;
+    };
+    // The node's entries are made in the list's order, each once, its
+    // classes following: sd0 and sd2 first, then sd1 and sd3 between and
+    // after them.
+    CsDisk *sd0 = list_disk("sd0", bus);
+    CsDisk *sd1 = list_disk("sd1", nullptr);
+    CsDisk *sd2 = list_disk("sd2", bus);
+    ASSERT_EQ(LibAddAllDevicesOnBus(cur_list, att, a), 1);
+    ASSERT_EQ(LibCount(a->disks), 2);
+    sd1->owner = bus;
+    CsDisk *sd3 = list_disk("sd3", bus);
+    const int counted = a->disk_entry_count;
+    ASSERT_EQ(LibAddAllDevicesOnBus(cur_list, att, a), 1);
+    EXPECT_EQ(LibCount(a->disks), 4);
+    EXPECT_EQ(a->disk_entry_count, counted + 2);
+    const char *order[] = {"sd0", "sd2", "sd1", "sd3"};
+    int i = 0;
+    for (CsNodeDisk *e = a->disks; e; e = e->Next(), ++i) {
+        ASSERT_LT(i, 4);
+        EXPECT_STREQ(e->name, order[i]);
+        EXPECT_EQ(e->link, CsFind(cur_list->disks, order[i]));
+        EXPECT_EQ(e->owner, att);
+    }
+    for (CsClass *cls = a->classes; cls; cls = cls->Next()) EXPECT_EQ(LibCount(cls->disks), 4) << cls->name;
+
+    // An entry already there is linked to its disk again, gets the bus as
+    // its path only when it has none, and the disk is a disk again; nothing
+    // is made.
+    CsNodeDisk *e0 = CsFind(a->disks, "sd0");
+    CsNodeDisk *e3 = CsFind(a->disks, "SD3");
+    CsNodeDisk *e2 = CsFind(a->disks, "sd2");
+    e0->link = nullptr;
+    e0->owner = nullptr;
+    e3->link = sd0;
+    e2->owner = e3;
+    sd2->device_code = CS_DEV_SERVER;
+    ASSERT_EQ(LibAddAllDevicesOnBus(cur_list, att, a), 1);
+    EXPECT_EQ(LibCount(a->disks), 4);
+    EXPECT_EQ(a->disk_entry_count, counted + 2);
+    EXPECT_EQ(e0->link, sd0);
+    EXPECT_EQ(e0->owner, att);
+    EXPECT_EQ(e3->link, sd3);
+    EXPECT_EQ(e2->owner, e3);
+    EXPECT_EQ(sd2->device_code, CS_DEV_DISK);
+    EXPECT_EQ(CsFind(a->disks, "sd1")->link, sd1);
+    EXPECT_EQ(a->total_class->disks, a->disks);
+}
+
 TEST_F(TopologyTest, NetTypesAndTheLanBetweenTwoNodes) {
     CsNode *a = Node("alpha", 11);
     CsNode *b = Node("beta", 11);

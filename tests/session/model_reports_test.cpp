@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cs_model_input.h"
@@ -152,6 +153,41 @@ TEST_F(PlanModelReports, LateClassesAndDisksStayInsideTheTables) {
     EXPECT_NE(text.find("\n     T O T A L        10.000    20.000  \n"), std::string::npos) << text;
     const std::string detail =
         Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsDisk(f, "Disk Utilization (%)", cur_list, b, 7, nullptr), 1); });
+    EXPECT_NE(detail.find("\n     T O T A L        20.000  \n"), std::string::npos) << detail;
+}
+
+TEST_F(PlanModelReports, SubclassRowsSitUnderTheirClassAndStayOutOfTheTotals) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    ClassDef("ONLINE");
+    CsClass *on_a = ClassOn(a, "ONLINE");
+    CsClass *on_b = CsFind(b->classes, "ONLINE");
+    ASSERT_NE(on_b, nullptr);
+    DiskOn(a, "d1");
+    DiskOn(b, "d2");
+    DiskFigures(a, on_a, "d1", 10, 1);
+    DiskFigures(b, on_b, "d2", 20, 2);
+    // Each node's subclass "query" with an entry of its node's disk.
+    for (auto [node, cls, disk, u] : {std::tuple{a, on_a, "d1", 4.0}, std::tuple{b, on_b, "d2", 6.0}}) {
+        CsSubclass *sub = vtest::AddSubclassOn(cls, "query");
+        ASSERT_NE(sub, nullptr);
+        CsNode *owner = node;
+        auto *entry = static_cast<CsDeviceRecord *>(LibAdd(&cur_list, &owner, CsHead(&sub->disks), nullptr,
+                                                           NODE_DISK_RECORD, disk, 0, node->os_type, nullptr));
+        ASSERT_NE(entry, nullptr);
+        entry->stats[0] = u;
+    }
+    const std::string query = std::string(7, ' ') + "query" + std::string(8, ' ');
+    const std::string text =
+        Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsDisk(f, "Disk Utilization (%)", cur_list, nullptr, 7, nullptr), 1); });
+    EXPECT_NE(text.find("\n   1  ONLINE          10.000    20.000  \n" + query + "   4.000     6.000  \n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n     T O T A L        10.000    20.000  \n"), std::string::npos) << text;
+    const std::string detail =
+        Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsDisk(f, "Disk Utilization (%)", cur_list, b, 7, nullptr), 1); });
+    EXPECT_NE(detail.find("\n   1  ONLINE          20.000  \n" + query + "   6.000  \n"), std::string::npos)
+        << detail;
     EXPECT_NE(detail.find("\n     T O T A L        20.000  \n"), std::string::npos) << detail;
 }
 

@@ -103,6 +103,33 @@ TEST_P(LadderTest, WideVectorsGiveTheSameBits) {
         ASSERT_EQ(std::memcmp(&wide.figures[i], &narrow.figures[i], sizeof(double)), 0) << "figure " << i;
 }
 
+// Every class figure of a solution is its own: whatever the class tables
+// held before (here a value no solution gives), the same network gives the
+// same bits in every cell.
+TEST_P(LadderTest, ClassFiguresDoNotDependOnWhatTheTablesHeld) {
+    auto solve = [](const std::string &stem, bool soiled) {
+        std::vector<double> figures;
+        if (!LoadNetwork(stem)) return figures;
+        if (soiled)
+            for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
+                for (int r = 0; r < t->rows(); ++r)
+                    for (int c = 0; c < t->cols(); ++c) (*t)[r][c] = -7.25;
+        CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+        for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
+            for (int u = 0; u <= ncenter; ++u)
+                for (int m = 0; m <= nmodelclass; ++m) figures.push_back((*t)[u][m]);
+        for (int m = 0; m <= nmodelclass; ++m) figures.push_back(cl_rt[m]);
+        return figures;
+    };
+    const std::string stem = LadderStem(GetParam());
+    const std::vector<double> clean = solve(stem, false);
+    const std::vector<double> soiled = solve(stem, true);
+    ASSERT_FALSE(clean.empty());
+    ASSERT_EQ(soiled.size(), clean.size());
+    for (std::size_t i = 0; i < clean.size(); ++i)
+        ASSERT_EQ(std::memcmp(&soiled[i], &clean[i], sizeof(double)), 0) << "figure " << i;
+}
+
 // The larger networks (200 per class) are the benchmark's; these solve in
 // well under a second even in a sanitizer build. The sparse ladder's classes
 // visit about a fifth of the queues each.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // A null-terminated array of separately allocated strings; a null pointer is
 // the empty list. Functions that grow or free a list take its address.
@@ -23,6 +24,8 @@ int LibStrRemoveTrailBlanks(char *text);
 // longer than `keyword`, and equal to the keyword's first characters
 // (case-sensitive). "inter" matches "interactive" with minimum 5.
 int LibMatch(const char *text, const char *keyword, int min_len);
+// The same for a text that need not end with a NUL.
+int LibMatch(std::string_view text, const char *keyword, int min_len);
 
 // Matches `text` against the regular expression `pattern`: 1 match, 0 no
 // match, -1 for an anchored pattern whose matching failed.

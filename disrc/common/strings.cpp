@@ -61,10 +61,14 @@ int LibStrRemoveTrailBlanks(char *text) {
 }
 
 int LibMatch(const char *text, const char *keyword, int min_len) {
-    if (!text || !keyword) return 0;
-    const std::string_view t(text), k(keyword);
-    if (static_cast<long long>(t.size()) < min_len || t.size() > k.size()) return 0;
-    return k.substr(0, t.size()) == t ? 1 : 0;
+    return text ? LibMatch(std::string_view(text), keyword, min_len) : 0;
+}
+
+int LibMatch(std::string_view text, const char *keyword, int min_len) {
+    if (!keyword) return 0;
+    const std::string_view k(keyword);
+    if (static_cast<long long>(text.size()) < min_len || text.size() > k.size()) return 0;
+    return k.substr(0, text.size()) == text ? 1 : 0;
 }
 
 int lib_filter_buffer(char *text, const char *chars, char replacement) {

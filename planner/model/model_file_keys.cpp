@@ -120,17 +120,13 @@ constexpr MfKey keys_workload[] = {
     {43, "TX_SIZE", 4, true},      {46, "RX_PACKETS", 4, true},   {45, "RX_SIZE", 4, true},
 };
 
-// The first key of which the text is a beginning of at least the key's
-// least length, as LibMatch compares them (the text up to a NUL); no copy
-// of the text is made.
+// The first key of which the text (up to a NUL) is a beginning of at least
+// the key's least length; no copy of the text is made.
 const MfKey *keys_match(std::span<const MfKey> table, std::string_view text) {
     if (text.empty() || text.size() > 64) return nullptr;
     const std::string_view t = text.substr(0, text.find('\0'));
-    for (const MfKey &key : table) {
-        const std::string_view k(key.key);
-        if (static_cast<long long>(t.size()) >= key.min && t.size() <= k.size() && k.substr(0, t.size()) == t)
-            return &key;
-    }
+    for (const MfKey &key : table)
+        if (LibMatch(t, key.key, key.min)) return &key;
     return nullptr;
 }
 

@@ -24,6 +24,19 @@ function(vantrel_library name)
   endif()
 endfunction()
 
+# vantrel_test_sanitizers(TARGET)
+#   Under VANTREL_SANITIZE the programs' code is checked by both sanitizers;
+#   a test program's own files by the address sanitizer only. The checks for
+#   undefined behaviour at every pointer use and reference are two fifths of
+#   a test file's compile time, and what they would find in a test's own
+#   code is not what the tests are for; the libraries the tests call keep
+#   them, and the runtime is linked into every test program.
+function(vantrel_test_sanitizers target)
+  if(VANTREL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # vantrel_test(NAME [DIRS dir...] [LIBS lib...] [PROPERTIES prop value...])
 #   One GoogleTest program from every .cpp in the given folders, run by CTest
 #   with VANTREL_LIBRARY pointing at the staged install root and TZ fixed.
@@ -56,6 +69,7 @@ function(vantrel_test name)
     endforeach()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantrel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  vantrel_test_sanitizers(${name})
   add_dependencies(${name} vantrel_stage)
   # GoogleTest's headers are half of a test file's compile time: with
   # VANTREL_TEST_PCH they are compiled once, with the test support library.

@@ -12,7 +12,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 src=$(cd "$(dirname "$0")/.." && pwd)
 build="$src/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_FUZZ_COVERAGE=ON \
     -DVANTREL_BUILD_TESTS=OFF >/dev/null
 # The analyzer too: the seed writer takes the MERG file it writes of the sample.
 cmake --build "$build" -j "$(nproc)" --target vantrel_fuzz_all vantrel_stage tezo_rivovav >/dev/null

@@ -4,24 +4,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 #include "mwa_convert.h"
 
 // One whole line without its end (LF, CR LF); false at the end of the file.
 // Bytes are kept as read: a NUL byte stays in the line (MwaLineHasNul).
+// getdelim takes the stream's lock once a line, not once a byte.
 inline bool MwaReadLine(FILE *file, std::string &line) {
     line.clear();
-    int c = 0;
-    bool any = false;
-    while ((c = std::getc(file)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
-    }
-    if (!any) return false;
-    while (!line.empty() && line.back() == '\r') line.pop_back();
+    char *raw = nullptr;
+    std::size_t room = 0;
+    const ssize_t got = ::getdelim(&raw, &room, '\n', file);
+    const std::unique_ptr<char, void (*)(void *)> hold(raw, std::free);
+    if (got <= 0) return false;
+    std::size_t length = static_cast<std::size_t>(got);
+    if (raw[length - 1] == '\n') --length;
+    while (length > 0 && raw[length - 1] == '\r') --length;
+    line.assign(raw, length);
     return true;
 }
 

@@ -25,15 +25,18 @@ function(vantrel_library name)
 endfunction()
 
 # vantrel_test_sanitizers(TARGET)
-#   Under VANTREL_SANITIZE the programs' code is checked by both sanitizers;
-#   a test program's own files by the address sanitizer only. The checks for
-#   undefined behaviour at every pointer use and reference are two fifths of
-#   a test file's compile time, and what they would find in a test's own
-#   code is not what the tests are for; the libraries the tests call keep
-#   them, and the runtime is linked into every test program.
+#   Under VANTREL_SANITIZE the programs' code is compiled with both
+#   sanitizers' checks, a test program's own files without them: the checks
+#   are more than half of a test file's compile time, and what they would find
+#   in a test's own code is not what the tests are for. The runtime is linked
+#   into every test program, so the code the tests call is checked as it
+#   runs, and so are the memory and string functions the tests call, every
+#   heap block (its bounds, its use after free) and leaks. A test file asks
+#   VANTREL_SANITIZED, not the compiler's own macros, whether it runs so.
 function(vantrel_test_sanitizers target)
   if(VANTREL_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_compile_definitions(${target} PRIVATE VANTREL_SANITIZED=1)
   endif()
 endfunction()
 

@@ -136,7 +136,7 @@ TEST_F(Regex, StarsBacktrackWithinBounds) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(_re_exec(text.c_str()), 0);
     const auto spent = std::chrono::steady_clock::now() - start;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VANTREL_SANITIZED)
     const auto bound = std::chrono::milliseconds(20);   // instrumented build
 #else
     const auto bound = std::chrono::milliseconds(1);

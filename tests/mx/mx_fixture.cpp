@@ -8,7 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VANTREL_SANITIZED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -119,7 +119,7 @@ bool StartMotif(std::string *error) {
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VANTREL_SANITIZED)
 LeaksIgnored::LeaksIgnored() { __lsan_disable(); }
 LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
 #else

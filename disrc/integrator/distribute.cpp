@@ -151,14 +151,12 @@ struct MergPpdFigures {
 
     // Asks for the arrays ahead of the walk that meets them: a process's
     // figures were last met an interval ago, and the walk over the
-    // processes would wait for each one's.
+    // processes would wait for each one's. (The arrays are one stretch.)
     void prefetch() const {
         constexpr std::size_t line = 64;
-        const auto bytes = static_cast<std::size_t>(taken) * sizeof(double);
-        for (std::size_t f = 0; f < kFigures; ++f) {
-            const char *at = reinterpret_cast<const char *>(of(static_cast<Figure>(f)));
-            for (std::size_t b = 0; b < bytes; b += line) __builtin_prefetch(at + b, 1);
-        }
+        const char *at = reinterpret_cast<const char *>(values.data());
+        const std::size_t bytes = values.size() * sizeof(double);
+        for (std::size_t b = 0; b < bytes; b += line) __builtin_prefetch(at + b, 1);
     }
 
     void put_back(std::size_t i, MergPpdRec &ppd) const {

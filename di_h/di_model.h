@@ -240,6 +240,21 @@ struct MergProcRec {
     struct MergPpdFigures *ppd_figures;
     // The list of busy disks (its number) the process last met in full.
     std::int64_t ppd_met;
+    // Where the collector measured what the process moved to and from
+    // storage (measured_io 1): the bytes over the period. Its transfers are
+    // then its own, not a share of the disks' (distributeIntervalToPPD),
+    // and its transfer size is its bytes over its transfers.
+    double storage_bytes;
+    std::int32_t measured_io;
+    // Which process of its id the record is (Unix reductions): when it
+    // started where its collector said (seconds since the epoch, 0 not
+    // said), whether the record of its end was met, and whether a later
+    // process of its id has a record of its own. (With the figures above:
+    // the interval's walks and the record handlers read these for every
+    // process every interval.)
+    double start_time;
+    std::int32_t ended;
+    std::int32_t superseded;
     double weight;
     double proc_rate_a;
     double proc_rate_b;
@@ -278,19 +293,6 @@ struct MergProcRec {
     std::int32_t ppd_slots;
     std::int32_t ppd_indexed;
     struct MergPpdRec **ppd_by_disk;
-    // Where the collector measured what the process moved to and from
-    // storage (measured_io 1): the bytes over the period. Its transfers are
-    // then its own, not a share of the disks' (distributeIntervalToPPD),
-    // and its transfer size is its bytes over its transfers.
-    double storage_bytes;
-    std::int32_t measured_io;
-    // Which process of its id the record is (Unix reductions): when it
-    // started where its collector said (seconds since the epoch, 0 not
-    // said), whether the record of its end was met, and whether a later
-    // process of its id has a record of its own.
-    double start_time;
-    std::int32_t ended;
-    std::int32_t superseded;
 };
 
 struct MergPpdRec {

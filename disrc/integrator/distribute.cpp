@@ -110,12 +110,17 @@ struct DistProcessInterval {
 // The figures every interval's walk adds to a process's per-disk records,
 // one array per figure, entry i for the i-th record in the order of the
 // process's blocks: the walk runs through 48 bytes a record instead of the
-// record's 88, and through each array in order. `taken` records are in the
-// arrays; records made since are taken up at the next interval.
+// record's 88, and through each array in order. The five arrays lie one
+// after the other in one allocation (`room` entries each), so that the walk
+// meets a process's figures in one stretch of memory. `taken` records are
+// in the arrays; records made since are taken up at the next interval.
 struct MergPpdFigures {
+    enum Figure : std::size_t { kPfIo, kReads, kWrites, kIntReads, kXferSize, kFigures };
+
     std::int32_t taken = 0;
+    std::size_t room = 0;
+    std::vector<double> values;   // kFigures arrays of `room` entries
     std::vector<MergDiskRec *> disk;
-    std::vector<double> pf_io, reads, writes, int_reads, xfer_size;
     // Each record's column of the interval's disk table (-1: its disk has
     // none), for the table numbered `columns_of`; `in_columns`: record i is
     // on column i for every i.
@@ -123,23 +128,53 @@ struct MergPpdFigures {
     std::int64_t columns_of = 0;
     bool in_columns = false;
 
+    double *of(Figure figure) { return values.data() + figure * room; }
+    const double *of(Figure figure) const { return values.data() + figure * room; }
+
     void take(const MergPpdRec &ppd) {
+        const auto i = static_cast<std::size_t>(taken);
+        if (i == room) grow(room ? 2 * room : 8);
         disk.push_back(ppd.disk);
-        pf_io.push_back(ppd.pf_io);
-        reads.push_back(ppd.reads);
-        writes.push_back(ppd.writes);
-        int_reads.push_back(ppd.int_reads);
-        xfer_size.push_back(ppd.xfer_size);
+        of(kPfIo)[i] = ppd.pf_io;
+        of(kReads)[i] = ppd.reads;
+        of(kWrites)[i] = ppd.writes;
+        of(kIntReads)[i] = ppd.int_reads;
+        of(kXferSize)[i] = ppd.xfer_size;
         columns_of = 0;
         ++taken;
     }
 
+    // Room for `entries` records in each array.
+    void reserve(std::size_t entries) {
+        if (entries > room) grow(entries);
+    }
+
+    // Asks for the arrays ahead of the walk that meets them: a process's
+    // figures were last met an interval ago, and the walk over the
+    // processes would wait for each one's. (The arrays are one stretch.)
+    void prefetch() const {
+        constexpr std::size_t line = 64;
+        const char *at = reinterpret_cast<const char *>(values.data());
+        const std::size_t bytes = values.size() * sizeof(double);
+        for (std::size_t b = 0; b < bytes; b += line) __builtin_prefetch(at + b, 1);
+    }
+
     void put_back(std::size_t i, MergPpdRec &ppd) const {
-        ppd.pf_io = pf_io[i];
-        ppd.reads = reads[i];
-        ppd.writes = writes[i];
-        ppd.int_reads = int_reads[i];
-        ppd.xfer_size = xfer_size[i];
+        ppd.pf_io = of(kPfIo)[i];
+        ppd.reads = of(kReads)[i];
+        ppd.writes = of(kWrites)[i];
+        ppd.int_reads = of(kIntReads)[i];
+        ppd.xfer_size = of(kXferSize)[i];
+    }
+
+  private:
+    // The arrays laid out again with `entries` entries each.
+    void grow(std::size_t entries) {
+        std::vector<double> wider(kFigures * entries);
+        for (std::size_t f = 0; f < kFigures; ++f)
+            std::copy_n(values.data() + f * room, taken, wider.data() + f * entries);
+        values.swap(wider);
+        room = entries;
     }
 };
 
@@ -150,6 +185,11 @@ namespace {
 MergPpdFigures &dist_figures_of(MergProcRec *process) {
     if (!process->ppd_figures) process->ppd_figures = new MergPpdFigures;
     MergPpdFigures &figures = *process->ppd_figures;
+    std::size_t records = 0;
+    for (const MergPpdBlock *block = process->ppd_blocks; block; block = block->next)
+        records += static_cast<std::size_t>(block->used);
+    if (records <= static_cast<std::size_t>(figures.taken)) return figures;
+    figures.reserve(records);
     std::int32_t before = 0;   // records in the blocks before `block`
     for (MergPpdBlock *block = process->ppd_blocks; block; block = block->next) {
         for (std::int32_t i = figures.taken - before; i < block->used; ++i) figures.take(*block->record(i));
@@ -235,11 +275,11 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
     const std::size_t n = figures.disk.size();
     MergDiskRec *const *disks = figures.disk.data();
     const std::int32_t *column = columns ? figures.column.data() : nullptr;
-    double *const pf_ios = figures.pf_io.data();
-    double *const reads = figures.reads.data();
-    double *const writes = figures.writes.data();
-    double *const int_reads = figures.int_reads.data();
-    double *const xfer_sizes = figures.xfer_size.data();
+    double *const pf_ios = figures.of(MergPpdFigures::kPfIo);
+    double *const reads = figures.of(MergPpdFigures::kReads);
+    double *const writes = figures.of(MergPpdFigures::kWrites);
+    double *const int_reads = figures.of(MergPpdFigures::kIntReads);
+    double *const xfer_sizes = figures.of(MergPpdFigures::kXferSize);
     for (std::size_t i = 0; i < n; ++i) {
         MergDiskRec *disk = disks[i];
         if (!disk) continue;
@@ -278,10 +318,11 @@ void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
         return;
     }
     DistDiskColumns &c = *columns;
-    const DistColumnArrays arrays{c.io_fraction.data(),    c.read_fraction.data(), c.write_fraction.data(),
-                                  c.xfer_size.data(),      c.pf_io.data(),         kept.pf_io.data(),
-                                  kept.xfer_size.data(),   kept.int_reads.data(),  kept.reads.data(),
-                                  kept.writes.data()};
+    using F = MergPpdFigures;
+    const DistColumnArrays arrays{c.io_fraction.data(), c.read_fraction.data(), c.write_fraction.data(),
+                                  c.xfer_size.data(),   c.pf_io.data(),         kept.of(F::kPfIo),
+                                  kept.of(F::kXferSize), kept.of(F::kIntReads), kept.of(F::kReads),
+                                  kept.of(F::kWrites)};
     dist_column_share()(figures.pf, figures.reads, figures.writes, kept.disk.size(), arrays);
 }
 
@@ -631,7 +672,12 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     dist_make_columns(dist_columns);
     DistDiskColumns *columns = &dist_columns;
     Tnode node{};
-    for (MergProcRec *p : processes) {
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        MergProcRec *p = processes[i];
+        // The next process's figures are asked for while this one's are
+        // shared out.
+        if (i + 1 < processes.size())
+            if (const MergPpdFigures *next = processes[i + 1]->ppd_figures) next->prefetch();
         dist_share_transfers(p, t, columns);
         if (share_cpu) {
             node.data = p;

@@ -1,6 +1,7 @@
 // The reductions on fixture series, with expectations computed by hand, and
 // the distribution of one interval's transfers and page-ins.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -767,23 +768,41 @@ struct ReduceDistSnapshot {
     }
 };
 
-constexpr int reduce_dist_disks = 5;
 constexpr int reduce_dist_processes = 6;
-constexpr int reduce_dist_intervals = 7;
 
 // Disk names whose tree order ("ad", "ba", "cc", "zz", "ma") is not the
 // order of their numbers; a process records a disk ahead of the others
 // ("zz" made by hand before the walk), so its records lie out of that order.
-const char *const reduce_dist_names[reduce_dist_disks] = {"zz", "ba", "ma", "ad", "cc"};
+// Disks past these five are "d05", "d06", ...
+const char *const reduce_dist_names[] = {"zz", "ba", "ma", "ad", "cc"};
 
-// The interval's figures: one disk busy at first, all of them after that
-// (the processes there from the start meet them out of the tree's order, the
+// A run of the distribution: its disks and intervals, and how its disks come
+// busy: the first at once, then all of them from the second interval
+// (`coming` 0), or `coming` more with every interval, so that the processes'
+// per-disk records grow interval after interval.
+struct ReduceDistScenario {
+    int disks = 5;
+    int intervals = 7;
+    int coming = 0;
+
+    std::string Name(int d) const {
+        if (d < 5) return reduce_dist_names[d];
+        char name[16];
+        std::snprintf(name, sizeof name, "d%02d", d);
+        return name;
+    }
+    bool Busy(int d, int k) const { return d == 0 || (coming == 0 ? k >= 1 : d < 1 + coming * k); }
+};
+
+// The interval's figures: disks come busy as the scenario says (the
+// processes there from the start meet them out of the tree's order, the
 // later ones in it); processes arrive late and one stays idle for an
 // interval; page-ins at times exceed the disks' reads.
-void ReduceDistInterval(int k, MergDiskRec *const *disks, std::vector<MergProcRec *> &processes) {
-    for (int d = 0; d < reduce_dist_disks; ++d) {
-        MergDiskRec *disk = disks[d];
-        const bool busy = d == 0 || k >= 1;
+void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<MergDiskRec *> &disks,
+                        std::vector<MergProcRec *> &processes) {
+    for (int d = 0; d < run.disks; ++d) {
+        MergDiskRec *disk = disks[static_cast<std::size_t>(d)];
+        const bool busy = run.Busy(d, k);
         disk->int_io = busy ? 10.0 + 3.7 * d + 1.3 * k : 0;
         disk->int_reads = busy ? 4.0 + 1.1 * d + 0.7 * (k % 3) : 0;
         disk->io_total += disk->int_io;
@@ -813,19 +832,21 @@ void ReduceDistInterval(int k, MergDiskRec *const *disks, std::vector<MergProcRe
     }
 }
 
-ReduceDistSnapshot ReduceDistRun(bool walk) {
-    MergDiskRec *disks[reduce_dist_disks] = {};
-    for (int d = 0; d < reduce_dist_disks; ++d) {
-        EXPECT_EQ(FindDisk(reduce_dist_names[d], &disks[d], 1), LIB_TREE_CREATED);
-        std::snprintf(disks[d]->disk_name, sizeof disks[d]->disk_name, "%s", reduce_dist_names[d]);
+ReduceDistSnapshot ReduceDistRun(bool walk, const ReduceDistScenario &run = {}) {
+    std::vector<MergDiskRec *> disks(static_cast<std::size_t>(run.disks));
+    for (int d = 0; d < run.disks; ++d) {
+        MergDiskRec *&disk = disks[static_cast<std::size_t>(d)];
+        const std::string name = run.Name(d);
+        EXPECT_EQ(FindDisk(name.c_str(), &disk, 1), LIB_TREE_CREATED);
+        std::snprintf(disk->disk_name, sizeof disk->disk_name, "%s", name.c_str());
     }
     std::vector<MergProcRec *> processes;
     DiProcessOrder order;
     DiIntervalTotals t{};
     t.int_sys_cpu = 30;
     t.int_user_cpu = 90;
-    for (int k = 0; k < reduce_dist_intervals; ++k) {
-        ReduceDistInterval(k, disks, processes);
+    for (int k = 0; k < run.intervals; ++k) {
+        ReduceDistInterval(run, k, disks, processes);
         if (walk) {
             DiDistributeInterval(&t, true, order);
             continue;
@@ -843,10 +864,10 @@ ReduceDistSnapshot ReduceDistRun(bool walk) {
     for (MergDiskRec *disk : disks) snapshot.Add(disk->disk_name, {disk->pf_io});
     for (MergProcRec *p : processes) {
         snapshot.Add(std::to_string(p->pid), {p->io_total, p->reads, p->pf_total, p->cpu_time, p->int_io});
-        for (const char *name : reduce_dist_names) {
+        for (int d = 0; d < run.disks; ++d) {
             MergPpdRec *ppd = nullptr;
-            if (FindDestDisk(p, name, &ppd, 0) != LIB_TREE_OK || !ppd) continue;
-            snapshot.Add(std::to_string(p->pid) + "/" + name,
+            if (FindDestDisk(p, run.Name(d).c_str(), &ppd, 0) != LIB_TREE_OK || !ppd) continue;
+            snapshot.Add(std::to_string(p->pid) + "/" + run.Name(d),
                          {ppd->pf_io, ppd->reads, ppd->writes, ppd->int_reads, ppd->xfer_size});
         }
         EXPECT_EQ(p->ppd_figures, nullptr);   // all put back
@@ -881,5 +902,42 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeave) {
             EXPECT_GT(walked.values[v + 2], 0) << key;
         }
         v += disk ? 1 : 5;
+    }
+}
+
+// The walk keeps a process's per-disk figures in arrays that grow as the
+// process meets more disks: when its disks come busy a few at a time over
+// the intervals, well past the arrays' first room, what it leaves is still
+// what the steps leave, to the last bit.
+TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
+    for (const ReduceDistScenario run : {ReduceDistScenario{20, 8, 3}, ReduceDistScenario{40, 9, 5}}) {
+        SCOPED_TRACE(run.disks);
+        initInfoDI(1);
+        initDI();
+        const ReduceDistSnapshot walked = ReduceDistRun(true, run);
+        initInfoDI(1);
+        initDI();
+        const ReduceDistSnapshot stepped = ReduceDistRun(false, run);
+        ASSERT_EQ(walked.keys, stepped.keys);
+        ASSERT_EQ(walked.values.size(), stepped.values.size());
+        EXPECT_EQ(std::memcmp(walked.values.data(), stepped.values.data(), walked.values.size() * sizeof(double)), 0);
+        // Every process there from the first interval met every disk, and
+        // the page-ins the disks took are those their processes' records
+        // took (both paths keep the records' figures alike, so this is what
+        // tells figures lost as the arrays grew).
+        std::size_t met = 0;
+        double disks_pf = 0, records_pf = 0;
+        for (std::size_t i = 0, v = 0; i < walked.keys.size(); ++i) {
+            const std::string &key = walked.keys[i];
+            const bool ppd = key.find('/') != std::string::npos;
+            const bool disk = !ppd && !std::isdigit(static_cast<unsigned char>(key[0]));
+            if (ppd) records_pf += walked.values[v];
+            if (disk) disks_pf += walked.values[v];
+            if (key.compare(0, 4, "100/") == 0) ++met;
+            v += disk ? 1 : 5;
+        }
+        EXPECT_EQ(met, static_cast<std::size_t>(run.disks));
+        EXPECT_GT(disks_pf, 0);
+        EXPECT_NEAR(records_pf, disks_pf, 1e-9 * disks_pf);
     }
 }

@@ -104,6 +104,86 @@ TEST_F(PlanModelReports, DeviceNameHeadings) {
                     "        Subclass               DKA100    disk     \n");
 }
 
+// Each heading part as LibParseDevname splits the name: before the first of
+// "$:_" above (with "$" when the name holds one, else "_", where more
+// follows), the rest below; both cut to nine characters.
+TEST_F(PlanModelReports, DeviceNameHeadingsOfEveryShape) {
+    struct Case {
+        const char *name, *top, *bottom;
+    };
+    const Case cases[] = {
+        {"DKA100", "DKA100   ", nullptr},
+        {"node01_sd3", "node01_  ", "sd3      "},
+        {"abc:", "abc      ", nullptr},
+        {"averyverylongname", "averyvery", nullptr},
+        {"a_b$c", "a$       ", "b$c      "},
+        {"longheadname_longtailname", "longheadn", "longtailn"},
+        {"x$", "x        ", nullptr},
+    };
+    CsNode *saturn = Node("saturn", 11);
+    std::string top = "\n  No   Class        ", bottom = "\n        Subclass    ";
+    std::vector<int> numbers;
+    for (const Case &c : cases) {
+        DiskOn(saturn, c.name);
+        numbers.push_back(CsFind(cur_list->disks, c.name)->number);
+        top += std::string(" ") + c.top;
+        bottom += c.bottom ? std::string(" ") + c.bottom : std::string(10, ' ');
+    }
+    const int m = static_cast<int>(numbers.size());
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintTopDeviceName(f, cur_list->disks, m, numbers.data(), nullptr); }), top);
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintBottomDeviceName(f, cur_list->disks, m, numbers.data(), nullptr); }),
+              bottom + "\n");
+}
+
+// The disk tables printed together from one walk of the class entries are
+// the tables each prints alone: groups, class and subclass rows (names past
+// their columns' width), totals and page headings.
+TEST_F(PlanModelReports, DiskTablesTogetherAreTheTablesAlone) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    ClassDef("ONLINE");
+    ClassDef("A_CLASS_NAME_OF_MANY_LETTERS");
+    CsClass *online = ClassOn(a, "ONLINE");
+    CsClass *other = ClassOn(a, "A_CLASS_NAME_OF_MANY_LETTERS");
+    CsClass *online_b = CsFind(b->classes, "ONLINE");
+    ASSERT_NE(online_b, nullptr);
+    for (int i = 1; i <= 8; ++i) {
+        CsNode *node = i % 2 ? a : b;
+        CsClass *cls = i % 2 ? (i % 3 ? online : other) : online_b;
+        const std::string name = std::string(node->name) + "_d" + std::to_string(i);
+        DiskOn(node, name.c_str());
+        DiskFigures(node, cls, name.c_str(), 7.5 * i, 1.25 * i);
+        CsFind(cls->disks, name.c_str())->stats[4] = 3.5 * i;
+    }
+    CsSubclass *sub = vtest::AddSubclassOn(online, "a_subclass_of_long_name");
+    ASSERT_NE(sub, nullptr);
+    CsNode *owner = a;
+    auto *entry = static_cast<CsDeviceRecord *>(
+        LibAdd(&cur_list, &owner, CsHead(&sub->disks), nullptr, NODE_DISK_RECORD, "a_d1", 0, a->os_type, nullptr));
+    ASSERT_NE(entry, nullptr);
+    entry->stats[0] = 2.5;
+    entry->stats[2] = 0.5;
+    entry->stats[4] = 1.5;
+    const std::regex date("[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
+    const char *titles[] = {"Disk Utilization (%)", "Disk Throughput (I/O/sec)", "Disk Wait Time Per Trans (msec)"};
+    for (CsNode *node : {static_cast<CsNode *>(nullptr), a, b}) {
+        SCOPED_TRACE(node ? node->name : "summary");
+        page_no = 0;
+        std::string alone;
+        for (int code : {7, 8, 9})
+            alone += Capture([&](FILE *f) { CsPrintClsDisk(f, titles[code - 7], cur_list, node, code, nullptr); });
+        page_no = 0;
+        const std::vector<CsClsTable> tables{{titles[0], 7}, {titles[1], 8}, {titles[2], 9}};
+        const std::string together =
+            Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsTables(f, cur_list, node, nullptr, true, tables), 1); });
+        if (node != b) {
+            EXPECT_NE(alone.find("A_CLASS_NAME "), std::string::npos) << alone;
+            EXPECT_NE(alone.find("a_subclass_of_long_name "), std::string::npos) << alone;
+        }
+        EXPECT_EQ(std::regex_replace(together, date, "DATE"), std::regex_replace(alone, date, "DATE"));
+    }
+}
+
 TEST_F(PlanModelReports, DiskTablesComeInGroupsOfSix) {
     CsNode *saturn = Node("saturn", 11);
     ClassDef("ONLINE");

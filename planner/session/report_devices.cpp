@@ -3,6 +3,7 @@
 // devices.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,16 @@ int CsPrintDiskStats(FILE *file, CsScenarioList *list, CsNode *node, int data_ki
         const CsDiskBlock *block = devices_block(devices_disk_of(r));
         if (block && block->diskset_size >= 0) ++logical;
     }
+    // Each disk's service time finds its list-level disk among every list's
+    // disks: in an index while the section prints, when the list is one of
+    // those lists (nothing here adds or deletes a disk), so the lookups give
+    // what walking the chains gives.
+    std::optional<CsDiskIndexScope> disk_index;
+    for (const CsScenarioList *l = global_list; l; l = l->Next())
+        if (l == list) {
+            disk_index.emplace();
+            break;
+        }
     std::string rule = rpt::Rule(HOR_LINE, {0, 5, 21, 31, 40, 49, 58, 68, 78}, 79);
     double su = 0, sq = 0, st = 0, ss = 0, sx = 0, sr = 0;
     {

@@ -506,6 +506,40 @@ TEST(PlanReportNumbers, FiguresAreWrittenAsPrintfWritesThem) {
     EXPECT_EQ(rpt::Text("plain text, no conversion"), "plain text, no conversion");
 }
 
+// Figures at or near a whole number of units of their last decimal (those
+// rounded before they are printed, their sums, and ones a quarter of a unit
+// off either way, where the digits are taken from that number or left to
+// the general conversion) are written as printf writes them, in a field
+// and alone, and by AppendFixed as by Text.
+TEST(PlanReportNumbers, FiguresNearTheirLastDecimalAreWrittenAsPrintfWritesThem) {
+    std::mt19937_64 draw(11);
+    std::vector<double> values = {0.0005 - 1e-18, 0.00025, -0.00025, 0.00075, 99999.9995, 1099511627775.0, 1e12,
+                                  -1e12, 0x1p40, -0x1p40, 0.001, -0.001, -0.0004};
+    for (int i = 0; i < 3000; ++i) {
+        const auto n = static_cast<long long>(draw() % 20000001) - 10000000;
+        const int p = static_cast<int>(draw() % 10);
+        const double unit = std::pow(10.0, -p);
+        const double figure = static_cast<double>(n) * unit;
+        values.push_back(figure);
+        values.push_back(std::floor(figure * 1000.0 + 0.5) / 1000.0);
+        for (double off : {0.2499, 0.25, 0.2501, 0.49})
+            for (double sign : {-1.0, 1.0}) values.push_back(figure + sign * off * unit);
+        double sum = 0.0;
+        for (int k = 0; k < 20; ++k) sum += std::floor(figure * (k + 1) * 1000.0 + 0.5) / 1000.0;
+        values.push_back(sum);
+    }
+    for (double v : values) {
+        for (int p = 0; p <= 9; ++p) {
+            ASSERT_EQ(rpt::Text("%.*f", p, v), PrintfText("%.*f", p, v)) << v << " " << p;
+            ASSERT_EQ(rpt::Text("%*.*f", 8, p, v), FittedText("", 8, p, v)) << v << " " << p;
+            ASSERT_EQ(rpt::Text("%-*.*f", 12, p, v), FittedText("-", 12, p, v)) << v << " " << p;
+            std::string appended = "x";
+            rpt::AppendFixed(appended, 8, p, v);
+            ASSERT_EQ(appended.substr(1), FittedText("", 8, p, v)) << v << " " << p;
+        }
+    }
+}
+
 TEST_F(PlanModelReports, WideFiguresAndTextsKeepTheColumns) {
     CsNode *saturn = Node("saturn", 11);
     std::snprintf(saturn->os_version, sizeof saturn->os_version, "%s", "5.10 Gene");

@@ -387,11 +387,13 @@ void devices_top_header(FILE *file, const std::string &rule, void *viewer) {
 }
 
 // Highest utilisation first, by the exchange scheme the report has always
-// used (so equal values keep its order).
+// used (so equal values keep its order), for the first `places` places: a
+// pass settles its own place and moves nothing before it, so those places
+// hold what the whole sort puts there.
 template <typename Record, typename Util>
-void devices_sort(std::vector<Record *> &items, Util util) {
+void devices_sort(std::vector<Record *> &items, Util util, std::size_t places) {
     const std::size_t m = items.size();
-    for (std::size_t j = 0; j + 1 < m; ++j)
+    for (std::size_t j = 0; j + 1 < m && j < places; ++j)
         for (std::size_t k = j + 1; k < m; ++k)
             if (util(items[j]) < util(items[k])) std::swap(items[j], items[k]);
 }
@@ -415,12 +417,14 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list) {
     std::vector<CsDeviceRecord *> adapters = devices_collect(list->adapters, max_clu_adapter);
     std::vector<CsDeviceRecord *> nets = devices_collect(list->nets, max_clu_net);
     std::vector<CsDeviceRecord *> servers = devices_collect(list->servers, max_clu_server);
-    devices_sort(nodes, [](const CsNode *n) { return n->cpu_util; });
+    // Each kind shows its four busiest.
+    constexpr std::size_t top = 4;
+    devices_sort(nodes, [](const CsNode *n) { return n->cpu_util; }, top);
     const auto device_util = [](const CsDeviceRecord *d) { return d->stats[0]; };
-    devices_sort(disks, device_util);
-    devices_sort(adapters, device_util);
-    devices_sort(nets, device_util);
-    devices_sort(servers, device_util);
+    devices_sort(disks, device_util, top);
+    devices_sort(adapters, device_util, top);
+    devices_sort(nets, device_util, top);
+    devices_sort(servers, device_util, top);
 
     const std::string rule = rpt::Rule(std::string(78, '-').c_str(), {19, 20, 46, 47, 48, 54, 55, 56, 69}, 78);
     const int limit = UiGetHeight() - 5;
@@ -436,7 +440,6 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list) {
             static_cast<double>(threshold), word);
         return true;
     };
-    constexpr std::size_t top = 4;
     const int cpu_threshold = devices_threshold("CpuThreshold", 95);
     for (std::size_t i = 0; i < nodes.size() && i < top; ++i) {
         const CsNode *n = nodes[i];

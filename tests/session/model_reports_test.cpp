@@ -296,6 +296,29 @@ TEST_F(PlanModelReports, TopUtilisationsShowTheFourBusiestDisks) {
     EXPECT_NE(text.find("  90.00     80.00      Disk      \n"), std::string::npos) << text;
 }
 
+// Equal utilisations come in the order the exchange scheme leaves them,
+// which is not the list's: of two disks at 20 % after one at 10 % and
+// before one at 30 %, the later comes first.
+TEST_F(PlanModelReports, TopUtilisationsOfEqualDisksInTheExchangeOrder) {
+    CsNode *saturn = Node("saturn", 11);
+    saturn->cpu_util = 50;
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    const double utils[] = {10, 20, 20, 30, 5, 1, 2};
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = std::string("disk_") + static_cast<char>('a' + i);
+        DiskOn(saturn, name.c_str());
+        DiskFigures(saturn, cls, name.c_str(), utils[i], 1);
+    }
+    const std::string text = Capture([&](FILE *f) { CsPrintTopUtilDevice(f, nullptr, cur_list); });
+    const auto at = [&](const char *name) { return text.find(std::string("\n") + name + " "); };
+    ASSERT_NE(at("disk_a"), std::string::npos) << text;
+    EXPECT_LT(at("disk_d"), at("disk_c"));
+    EXPECT_LT(at("disk_c"), at("disk_b"));
+    EXPECT_LT(at("disk_b"), at("disk_a"));
+    for (const char *left_out : {"disk_e", "disk_f", "disk_g"}) EXPECT_EQ(at(left_out), std::string::npos) << text;
+}
+
 TEST_F(PlanModelReports, DetailServerWaitOnlyForOpenVms) {
     for (int os : {11, 4}) {
         CsClass *cls = FreshNodeWithClass(os);

@@ -7,8 +7,6 @@
 // deviations D). Multi-server centres are solved within the core's
 // iterations (mva_core.cpp, multiserver.cpp).
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -191,37 +189,29 @@ void transform_clear(int nmc, int nch, int ncen) {
     // time; only centre 0 is cleared here.
     for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial}) t->Fill(std::min(ncen, 0), nch, 0.0);
     for (int m = 0; m <= nmc; ++m) cl_rt[m] = 0.0;
-    // The class results: transform_unfold clears every class's cells of
-    // centres 2 on and adds into column 0; only centres 0 and 1 and that
-    // column are cleared here (nothing reads these tables in between).
+    // The class results: transform_unfold sets every cell of centres 2 on
+    // for a class of a chain, whatever it held, and adds into column 0; only
+    // the cells it does not set are cleared here (nothing reads these tables
+    // in between).
+    std::vector<int> unset{0};   // column 0, and the classes of no chain
+    for (int m = 1; m <= nmc; ++m)
+        if (ch_mem[m] < 1 || ch_mem[m] > nch) unset.push_back(m);
     for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}) {
         t->Fill(std::min(ncen, 1), nmc, 0.0);
-        for (int u = 2; u <= ncen && u < t->rows(); ++u) (*t)[u][0] = 0.0;
+        for (int u = 2; u <= ncen && u < t->rows(); ++u) {
+            double *row = (*t)[u];
+            for (int m : unset)
+                if (m < t->cols()) row[m] = 0.0;
+        }
     }
 }
-
-// Whether a cell holds anything but +0.0 (its bits: -0.0 and NaN hold
-// something).
-bool transform_held(double x) { return std::bit_cast<std::uint64_t>(x) != 0; }
-
-// The centres from 2 on where each chained model class's demand, visits or
-// serial weight hold anything (transform_held), in centre order, as
-// transform_fold finds them.
-struct TransformClassCentres {
-    std::vector<std::vector<int>> centres;   // by model class
-    void Reset(int nmc) {
-        centres.resize(static_cast<std::size_t>(std::max(nmc, 0)) + 1);
-        for (std::vector<int> &c : centres) c.clear();
-    }
-};
 
 // Chain sums of the model classes: population, rate, priority, type, and per
 // centre the demand, visits and serial weight (demand becomes per visit).
 // Each sum adds its classes in class order; the tables are walked centre by
 // centre, along their rows, each chain row cleared, summed and divided while
 // it is at hand.
-void transform_fold(int nmc, int nch, int ncen, TransformClassCentres &held) {
-    held.Reset(nmc);
+void transform_fold(int nmc, int nch, int ncen) {
     for (int m = 1; m <= nmc; ++m) {
         const int c = ch_mem[m];
         if (c < 1 || c > nch) continue;
@@ -242,8 +232,6 @@ void transform_fold(int nmc, int nch, int ncen, TransformClassCentres &held) {
             chain_services[c] += services[m] * visits[m] * tfreq[m];
             chain_visits[c] += visits[m] * tfreq[m];
             chain_serial[c] += serial[m] * tfreq[m];
-            if (k >= 2 && (transform_held(services[m]) || transform_held(visits[m]) || transform_held(serial[m])))
-                held.centres[static_cast<std::size_t>(m)].push_back(k);
         }
         for (int c = 1; c <= nch; ++c)
             chain_services[c] = chain_visits[c] > 0.0 ? chain_services[c] / chain_visits[c] : 0.0;
@@ -403,43 +391,26 @@ void transform_without_saturated(FILE *trace, int nch, int ncl, int ncen, const 
 // served the share that its chain is (`served`: of its arrivals for an
 // open class, nothing for a closed one) and named saturated where its chain
 // is (cl_sat).
-//
-// A class cell whose own demand, visits and serial weight are +0.0, at a
-// centre where its chain's visits and time per visit are +0.0 too, comes
-// out +0.0 in all four tables and adds nothing (+0.0) to its centre's
-// totals or its response time: each centre's rows are cleared, and only
-// the other cells (those `held` names, those of the chains that visit the
-// centre) are worked out.
-void transform_unfold(int nmc, int nch, int ncen, const TransformSaturation &t, const TransformClassCentres &held) {
+void transform_unfold(int nmc, int nch, int ncen, const TransformSaturation &t) {
     // Centre by centre along the tables' rows; each class's response time
     // still adds its centres in centre order, each centre's totals its
     // classes in class order.
-    std::vector<std::size_t> next(static_cast<std::size_t>(nmc) + 1, 0);   // each class's next held centre
     for (int u = 2; u <= ncen; ++u) {
-        double *tpt_row = cl_tpt[u], *util_row = cl_util[u], *qlen_row = cl_qlen[u], *wait_row = cl_wait[u];
-        for (CsTable<double> *t : {&cl_tpt, &cl_util, &cl_qlen, &cl_wait})
-            std::fill_n((*t)[u] + 1, std::min(nmc, t->cols() - 1), 0.0);
-        const double *chain_visits = ch_visits[u], *chain_services = ch_services[u];
         for (int m = 1; m <= nmc; ++m) {
             const int c = ch_mem[m];
             if (c < 1 || c > nch) continue;
-            const std::vector<int> &own = held.centres[static_cast<std::size_t>(m)];
-            std::size_t &at = next[static_cast<std::size_t>(m)];
-            const bool here = at < own.size() && own[at] == u;
-            if (here) ++at;
-            if (!here && !transform_held(chain_visits[c]) && !transform_held(chain_services[c])) continue;
             const double v = cl_visits[u][m];
             const double s = cl_services[u][m];
-            double &tpt = tpt_row[m];
-            tpt = chain_visits[c] > 0.0 ? ch_tpt[u][c] * tfreq[m] * v / chain_visits[c] : 0.0;
-            tpt_row[0] += tpt;
-            util_row[m] = nproc[u] > 0 ? tpt * s / nproc[u] : 0.0;
-            util_row[0] += util_row[m];
-            const double demand = chain_services[c] * chain_visits[c];
-            qlen_row[m] = demand > 0.0 ? ch_qlen[u][c] * tfreq[m] * v * s / demand : 0.0;
-            qlen_row[0] += qlen_row[m];
-            wait_row[m] = tpt > 0.0 ? qlen_row[m] / tpt : 0.0;
-            cl_rt[m] += cl_serial[u][m] * wait_row[m] * v;
+            double &tpt = cl_tpt[u][m];
+            tpt = ch_visits[u][c] > 0.0 ? ch_tpt[u][c] * tfreq[m] * v / ch_visits[u][c] : 0.0;
+            cl_tpt[u][0] += tpt;
+            cl_util[u][m] = nproc[u] > 0 ? tpt * s / nproc[u] : 0.0;
+            cl_util[u][0] += cl_util[u][m];
+            const double demand = ch_services[u][c] * ch_visits[u][c];
+            cl_qlen[u][m] = demand > 0.0 ? ch_qlen[u][c] * tfreq[m] * v * s / demand : 0.0;
+            cl_qlen[u][0] += cl_qlen[u][m];
+            cl_wait[u][m] = tpt > 0.0 ? cl_qlen[u][m] / tpt : 0.0;
+            cl_rt[m] += cl_serial[u][m] * cl_wait[u][m] * v;
         }
     }
     for (int m = 1; m <= nmc; ++m) {
@@ -450,15 +421,6 @@ void transform_unfold(int nmc, int nch, int ncen, const TransformSaturation &t, 
         cl_sat[m] = chain ? t.centre[static_cast<std::size_t>(c)] : 0;
         if (cl_type[m] == CS_OPEN) {
             system = cl_sat[m] ? cl_arr_rate[m] * t.served[static_cast<std::size_t>(c)] : cl_arr_rate[m];
-        } else if (chain) {
-            // The first centre the class visits with a demand: where its own
-            // cells hold nothing, visits times demand is 0.
-            for (int u : held.centres[static_cast<std::size_t>(m)]) {
-                if (cl_visits[u][m] * cl_services[u][m] > 0.0) {
-                    system = cl_tpt[u][m] / cl_visits[u][m];
-                    break;
-                }
-            }
         } else {
             for (int u = 2; u <= ncen; ++u) {
                 if (cl_visits[u][m] * cl_services[u][m] > 0.0) {
@@ -482,8 +444,7 @@ void transform_unfold(int nmc, int nch, int ncen, const TransformSaturation &t, 
 CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     assert(cl_mpl.size() > nmc && ch_mem.size() > nmc && ch_mpl.size() > nch && center_type.size() > ncen);
     transform_clear(nmc, nch, ncen);
-    TransformClassCentres held;
-    transform_fold(nmc, nch, ncen, held);
+    transform_fold(nmc, nch, ncen);
 
     bool repeat = false;
     for (int c = 1; c <= nch; ++c) {
@@ -566,6 +527,6 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
     transform_apply_limits(nch, ncl, ncen, saturation);
     for (int c = 1; c <= nch; ++c)
         if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;
-    transform_unfold(nmc, nch, ncen, saturation, held);
+    transform_unfold(nmc, nch, ncen, saturation);
     return done;
 }

@@ -77,7 +77,7 @@ void print_field(std::string &out, const PrintSpec &s, const char *text, std::si
 // product value * 10^p is off the exact one by far less than the quarter
 // left to the nearest tie. False (nothing written) for any other value, or
 // when a fitted field cannot hold it at `p` decimals.
-bool print_fixed_near(std::string &out, const PrintSpec &s, double value, int p, bool fitted) {
+bool print_fixed_near(std::string &out, int width, bool left, double value, int p, bool fitted) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (p < 0 || p > 9) return false;
     const double scaled = value * kScale[p];
@@ -98,8 +98,11 @@ bool print_fixed_near(std::string &out, const PrintSpec &s, double value, int p,
         if (i == units) room[n++] = '.';
         room[n++] = i < zeros ? '0' : digits[i - zeros];
     }
-    if (fitted && n > static_cast<std::size_t>(s.width) && p > 0) return false;
-    print_field(out, s, room, n);
+    if (fitted && n > static_cast<std::size_t>(width) && p > 0) return false;
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
+    if (!left) out.append(pad, ' ');
+    out.append(room, n);
+    if (left) out.append(pad, ' ');
     return true;
 }
 
@@ -112,7 +115,7 @@ void print_fixed(std::string &out, const PrintSpec &s, double value) {
     const bool fitted = s.width > 0 && s.precision > 0;
     const int from = s.precision >= 0 ? s.precision : 6;
     if (s.plain() && std::isfinite(value) && from <= 60) {
-        if (print_fixed_near(out, s, value, from, fitted)) return;
+        if (print_fixed_near(out, s.width, s.left(), value, from, fitted)) return;
         char room[400];   // room for any double with 60 decimals
         for (int p = from; p >= 0; --p) {
             const auto made = std::to_chars(room, room + sizeof room, value, std::chars_format::fixed, p);
@@ -252,6 +255,8 @@ std::string Text(const char *format, ...) {
 }
 
 void AppendFixed(std::string &out, int width, int precision, double value) {
+    if (std::isfinite(value) && print_fixed_near(out, width, false, value, precision, width > 0 && precision > 0))
+        return;
     PrintSpec s;
     s.width = width;
     s.precision = precision;

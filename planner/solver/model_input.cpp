@@ -445,10 +445,19 @@ struct InputDiskIndex {
     mutable const CsNode *last_node = nullptr;
     mutable const LibNameIndex *last_disks = nullptr;   // stays where it is: the map's values do not move
     mutable std::size_t last_cursor = 0;
-    // The list's net of the record's name.
+    // The list's net of the record's name. The entries of a node ask for
+    // the same record one after the other: the last answer is kept.
     CsNet *Net(const LibStorageRecord *net) const {
-        return net && net->name ? static_cast<CsNet *>(nets.Find(net->name)) : nullptr;
+        if (net != last_net_asked || !net_asked) {
+            last_net_found = net && net->name ? static_cast<CsNet *>(nets.Find(net->name)) : nullptr;
+            last_net_asked = net;
+            net_asked = true;
+        }
+        return last_net_found;
     }
+    mutable const LibStorageRecord *last_net_asked = nullptr;
+    mutable CsNet *last_net_found = nullptr;
+    mutable bool net_asked = false;
 };
 
 // Messages and their mean size for a bus: the I/O itself on SCSI and FC,

@@ -61,15 +61,30 @@ class LibNameIndex {
   public:
     explicit LibNameIndex(LibStorageRecord *first);
     LibStorageRecord *Find(const char *text) const;
+    // Find(text), the record at chain position *cursor (from 0) tried first
+    // when no two of the chain's names are alike (that record, when its name
+    // is the text's, is then the only one); *cursor is left just after the
+    // record found, as it stands in the chain, and unchanged when none is.
+    // A walk that asks for the names in the chain's order finds each at
+    // the first try.
+    LibStorageRecord *FindFrom(const char *text, std::size_t *cursor) const;
     void Add(LibStorageRecord *record);
 
   private:
-    void Insert(LibStorageRecord *record);
+    struct Slot {
+        LibStorageRecord *record = nullptr;   // null: an empty slot
+        std::size_t position = 0;             // the record's place in the chain, from 0
+    };
+    // False when a record of its name is there already.
+    bool Insert(LibStorageRecord *record, std::size_t position);
+    const Slot *Lookup(const char *text) const;
     bool empty_chain_ = true;
     bool searchable_ = false;
+    bool unique_ = true;   // no two named records alike
     std::size_t named_ = 0;
     std::size_t mask_ = 0;
-    std::vector<LibStorageRecord *> slots_;   // null: an empty slot
+    std::vector<Slot> slots_;
+    std::vector<LibStorageRecord *> order_;   // every record of the chain, in order
 };
 
 // Appends a zeroed record of `size` bytes (at least a head) after the last

@@ -72,25 +72,29 @@ LibStorageRecord *GetStringRecord(LibStorageRecord *first, const LibRecordKey &k
 
 LibNameIndex::LibNameIndex(LibStorageRecord *first) : empty_chain_(first == nullptr), searchable_(first && first->name) {
     std::size_t named = 0;
-    for (LibStorageRecord *r = first; r; r = r->next) named += r->name != nullptr;
+    for (LibStorageRecord *r = first; r; r = r->next) {
+        named += r->name != nullptr;
+        order_.push_back(r);
+    }
     std::size_t size = 8;
     while (size < 2 * named) size *= 2;
-    slots_.assign(size, nullptr);
+    slots_.assign(size, Slot{});
     mask_ = size - 1;
-    for (LibStorageRecord *r = first; r; r = r->next) Insert(r);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (!Insert(order_[i], i)) unique_ = false;
 }
 
 // A named record into the table unless a record of its name is there
 // already (the first of a name stays).
-void LibNameIndex::Insert(LibStorageRecord *record) {
-    if (!record->name) return;
+bool LibNameIndex::Insert(LibStorageRecord *record, std::size_t position) {
+    if (!record->name) return true;
     for (std::size_t i = record_name_hash(record->name) & mask_;; i = (i + 1) & mask_) {
-        if (!slots_[i]) {
-            slots_[i] = record;
+        if (!slots_[i].record) {
+            slots_[i] = Slot{record, position};
             ++named_;
-            return;
+            return true;
         }
-        if (record_names_equal(slots_[i]->name, record->name)) return;
+        if (record_names_equal(slots_[i].record->name, record->name)) return false;
     }
 }
 
@@ -99,21 +103,42 @@ void LibNameIndex::Add(LibStorageRecord *record) {
     if (empty_chain_) searchable_ = record->name != nullptr;
     empty_chain_ = false;
     if (2 * (named_ + 1) > slots_.size()) {
-        std::vector<LibStorageRecord *> old(2 * slots_.size(), nullptr);
+        std::vector<Slot> old(2 * slots_.size(), Slot{});
         old.swap(slots_);
         mask_ = slots_.size() - 1;
         named_ = 0;
-        for (LibStorageRecord *r : old)
-            if (r) Insert(r);
+        for (const Slot &slot : old)
+            if (slot.record) Insert(slot.record, slot.position);
     }
-    Insert(record);
+    order_.push_back(record);
+    if (!Insert(record, order_.size() - 1)) unique_ = false;
+}
+
+const LibNameIndex::Slot *LibNameIndex::Lookup(const char *text) const {
+    if (!searchable_ || !text) return nullptr;
+    for (std::size_t i = record_name_hash(text) & mask_; slots_[i].record; i = (i + 1) & mask_)
+        if (record_names_equal(slots_[i].record->name, text)) return &slots_[i];
+    return nullptr;
 }
 
 LibStorageRecord *LibNameIndex::Find(const char *text) const {
+    const Slot *slot = Lookup(text);
+    return slot ? slot->record : nullptr;
+}
+
+LibStorageRecord *LibNameIndex::FindFrom(const char *text, std::size_t *cursor) const {
     if (!searchable_ || !text) return nullptr;
-    for (std::size_t i = record_name_hash(text) & mask_; slots_[i]; i = (i + 1) & mask_)
-        if (record_names_equal(slots_[i]->name, text)) return slots_[i];
-    return nullptr;
+    if (unique_ && *cursor < order_.size()) {
+        LibStorageRecord *r = order_[*cursor];
+        if (r->name && (r->name == text || record_names_equal(r->name, text))) {
+            ++*cursor;
+            return r;
+        }
+    }
+    const Slot *slot = Lookup(text);
+    if (!slot) return nullptr;
+    *cursor = slot->position + 1;
+    return slot->record;
 }
 
 LibStorageRecord *GetSubStringRecord(LibStorageRecord *first, const LibRecordKey &key) {

@@ -66,22 +66,17 @@ class TotalsDiskIndex {
                 list.own.emplace(tc->disks);
             }
         }
-        if (pattern) {
-            shared_.emplace(pattern);
-            std::size_t i = 0;
-            for (CsNodeDisk *d = pattern; d; d = d->Next()) at_.emplace_back(d, i++);
-            std::sort(at_.begin(), at_.end(), totals_by_address);
-        }
+        if (pattern) shared_.emplace(pattern);
     }
+    // The walk asks for each node's classes' entries in turn, most often in
+    // the order they stand in the shared list: where the last was found is
+    // kept for the next.
     CsNodeDisk *Find(std::size_t place, const char *name) const {
         if (place >= lists_.size()) return nullptr;
         const List &list = lists_[place];
         if (list.own) return static_cast<CsNodeDisk *>(list.own->Find(name));
-        const LibStorageRecord *found = shared_ ? shared_->Find(name) : nullptr;
-        if (!found) return nullptr;
-        const auto at =
-            std::lower_bound(at_.begin(), at_.end(), std::make_pair(found, std::size_t{0}), totals_by_address);
-        return list.entries[at->second];
+        if (!shared_ || !shared_->FindFrom(name, &cursor_)) return nullptr;
+        return list.entries[cursor_ - 1];
     }
 
   private:
@@ -92,17 +87,13 @@ class TotalsDiskIndex {
             if (a->name != b->name) return false;
         return !a && !b;
     }
-    using At = std::pair<const LibStorageRecord *, std::size_t>;
-    static bool totals_by_address(const At &a, const At &b) {
-        return std::less<const LibStorageRecord *>()(a.first, b.first);
-    }
     struct List {
         std::optional<LibNameIndex> own;
         std::vector<CsNodeDisk *> entries;
     };
     std::vector<List> lists_;
     std::optional<LibNameIndex> shared_;
-    std::vector<At> at_;   // the shared list's entries by address, with their position
+    mutable std::size_t cursor_ = 0;   // just after the shared list's entry found last
 };
 
 }  // namespace

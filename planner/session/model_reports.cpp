@@ -24,11 +24,16 @@ void reports_device_sections(FILE *f, CsScenarioList *list, CsNode *node, void *
     auto on = [&](int index) { return !rpt::Masked(mask, index); };
     if (on(11) && list->disks) CsPrintDiskConfig(f, node, list->disks, viewer);
     if (on(12) && list->disks) CsPrintDiskSetConfig(f, node, list->disks, viewer);
-    if (on(13)) CsPrintClsDisk(f, "Disk Utilization (%)", list, node, 7, viewer);
-    if (on(14)) CsPrintClsDisk(f, "Disk Throughput (I/O/sec)", list, node, 8, viewer);
-    if (on(15)) CsPrintClsDisk(f, "Disk Wait Time Per Trans (msec)", list, node, 9, viewer);
-    if (on(16)) CsPrintClsServer(f, "Server Utilization (%)", list, node, 10, viewer);
-    if (on(17)) CsPrintClsServer(f, "Server Throughput (I/O/sec)", list, node, 11, viewer);
+    // The three disk tables (and the two server tables) walk the class
+    // entries once; those the mask leaves out are not filled.
+    std::vector<CsClsTable> disks, servers;
+    if (on(13)) disks.push_back({"Disk Utilization (%)", 7});
+    if (on(14)) disks.push_back({"Disk Throughput (I/O/sec)", 8});
+    if (on(15)) disks.push_back({"Disk Wait Time Per Trans (msec)", 9});
+    if (on(16)) servers.push_back({"Server Utilization (%)", 10});
+    if (on(17)) servers.push_back({"Server Throughput (I/O/sec)", 11});
+    if (!disks.empty()) CsPrintClsTables(f, list, node, viewer, true, disks);
+    if (!servers.empty()) CsPrintClsTables(f, list, node, viewer, false, servers);
 }
 
 void reports_model_summary(FILE *f, CsScenarioList *list, void *viewer, int mask) {

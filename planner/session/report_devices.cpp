@@ -3,6 +3,7 @@
 // devices.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,16 @@ int CsPrintDiskStats(FILE *file, CsScenarioList *list, CsNode *node, int data_ki
         const CsDiskBlock *block = devices_block(devices_disk_of(r));
         if (block && block->diskset_size >= 0) ++logical;
     }
+    // Each disk's service time finds its list-level disk among every list's
+    // disks: in an index while the section prints, when the list is one of
+    // those lists (nothing here adds or deletes a disk), so the lookups give
+    // what walking the chains gives.
+    std::optional<CsDiskIndexScope> disk_index;
+    for (const CsScenarioList *l = global_list; l; l = l->Next())
+        if (l == list) {
+            disk_index.emplace();
+            break;
+        }
     std::string rule = rpt::Rule(HOR_LINE, {0, 5, 21, 31, 40, 49, 58, 68, 78}, 79);
     double su = 0, sq = 0, st = 0, ss = 0, sx = 0, sr = 0;
     {
@@ -376,11 +387,13 @@ void devices_top_header(FILE *file, const std::string &rule, void *viewer) {
 }
 
 // Highest utilisation first, by the exchange scheme the report has always
-// used (so equal values keep its order).
+// used (so equal values keep its order), for the first `places` places: a
+// pass settles its own place and moves nothing before it, so those places
+// hold what the whole sort puts there.
 template <typename Record, typename Util>
-void devices_sort(std::vector<Record *> &items, Util util) {
+void devices_sort(std::vector<Record *> &items, Util util, std::size_t places) {
     const std::size_t m = items.size();
-    for (std::size_t j = 0; j + 1 < m; ++j)
+    for (std::size_t j = 0; j + 1 < m && j < places; ++j)
         for (std::size_t k = j + 1; k < m; ++k)
             if (util(items[j]) < util(items[k])) std::swap(items[j], items[k]);
 }
@@ -404,12 +417,14 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list) {
     std::vector<CsDeviceRecord *> adapters = devices_collect(list->adapters, max_clu_adapter);
     std::vector<CsDeviceRecord *> nets = devices_collect(list->nets, max_clu_net);
     std::vector<CsDeviceRecord *> servers = devices_collect(list->servers, max_clu_server);
-    devices_sort(nodes, [](const CsNode *n) { return n->cpu_util; });
+    // Each kind shows its four busiest.
+    constexpr std::size_t top = 4;
+    devices_sort(nodes, [](const CsNode *n) { return n->cpu_util; }, top);
     const auto device_util = [](const CsDeviceRecord *d) { return d->stats[0]; };
-    devices_sort(disks, device_util);
-    devices_sort(adapters, device_util);
-    devices_sort(nets, device_util);
-    devices_sort(servers, device_util);
+    devices_sort(disks, device_util, top);
+    devices_sort(adapters, device_util, top);
+    devices_sort(nets, device_util, top);
+    devices_sort(servers, device_util, top);
 
     const std::string rule = rpt::Rule(std::string(78, '-').c_str(), {19, 20, 46, 47, 48, 54, 55, 56, 69}, 78);
     const int limit = UiGetHeight() - 5;
@@ -425,7 +440,6 @@ int CsPrintTopUtilDevice(FILE *file, void *viewer, CsScenarioList *list) {
             static_cast<double>(threshold), word);
         return true;
     };
-    constexpr std::size_t top = 4;
     const int cpu_threshold = devices_threshold("CpuThreshold", 95);
     for (std::size_t i = 0; i < nodes.size() && i < top; ++i) {
         const CsNode *n = nodes[i];

@@ -70,6 +70,42 @@ void print_field(std::string &out, const PrintSpec &s, const char *text, std::si
     if (s.left()) out.append(pad, ' ');
 }
 
+// `value` at `p` decimals when it lies within a quarter of a unit of its
+// last decimal of a whole number of such units, as nearly every figure does
+// (most are rounded to their decimals before they are printed): the digits
+// of that number, which is what rounding the binary value gives, since the
+// product value * 10^p is off the exact one by far less than the quarter
+// left to the nearest tie. False (nothing written) for any other value, or
+// when a fitted field cannot hold it at `p` decimals.
+bool print_fixed_near(std::string &out, int width, bool left, double value, int p, bool fitted) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (p < 0 || p > 9) return false;
+    const double scaled = value * kScale[p];
+    if (!(std::fabs(scaled) < 0x1p40)) return false;
+    const double whole = std::nearbyint(scaled);
+    if (!(std::fabs(scaled - whole) <= 0.25)) return false;
+    char digits[32];
+    const auto made = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(std::fabs(whole)));
+    const auto count = static_cast<std::size_t>(made.ptr - digits);
+    const auto decimals = static_cast<std::size_t>(p);
+    // The digits with as many zeros before them as put one before the point.
+    const std::size_t zeros = count <= decimals ? decimals + 1 - count : 0;
+    char room[48];
+    std::size_t n = 0;
+    if (std::signbit(value)) room[n++] = '-';
+    const std::size_t units = zeros + count - decimals;   // digits before the point
+    for (std::size_t i = 0; i < zeros + count; ++i) {
+        if (i == units) room[n++] = '.';
+        room[n++] = i < zeros ? '0' : digits[i - zeros];
+    }
+    if (fitted && n > static_cast<std::size_t>(width) && p > 0) return false;
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
+    if (!left) out.append(pad, ' ');
+    out.append(room, n);
+    if (left) out.append(pad, ' ');
+    return true;
+}
+
 // A fixed-point conversion. With a width and a precision, a number its
 // field cannot hold gives up decimals (down to none) rather than push the
 // columns after it to the right. A finite value with no flag but '-' is
@@ -79,6 +115,7 @@ void print_fixed(std::string &out, const PrintSpec &s, double value) {
     const bool fitted = s.width > 0 && s.precision > 0;
     const int from = s.precision >= 0 ? s.precision : 6;
     if (s.plain() && std::isfinite(value) && from <= 60) {
+        if (print_fixed_near(out, s.width, s.left(), value, from, fitted)) return;
         char room[400];   // room for any double with 60 decimals
         for (int p = from; p >= 0; --p) {
             const auto made = std::to_chars(room, room + sizeof room, value, std::chars_format::fixed, p);
@@ -218,6 +255,8 @@ std::string Text(const char *format, ...) {
 }
 
 void AppendFixed(std::string &out, int width, int precision, double value) {
+    if (std::isfinite(value) && print_fixed_near(out, width, false, value, precision, width > 0 && precision > 0))
+        return;
     PrintSpec s;
     s.width = width;
     s.precision = precision;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "cs_model.h"
@@ -89,6 +90,15 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer);
 // Per-class device tables.
 int CsPrintClsDisk(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer);
 int CsPrintClsServer(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer);
+// Several per-class tables of disks (or servers) in turn, as CsPrintClsDisk
+// (CsPrintClsServer) prints each, their values taken from one walk of the
+// class entries; answers what the last table's print did.
+struct CsClsTable {
+    const char *title;
+    int code;
+};
+int CsPrintClsTables(FILE *file, CsScenarioList *list, CsNode *node, void *viewer, bool disks,
+                     std::span<const CsClsTable> tables);
 void CsPrintTableHeader(FILE *file, const char *title, void *viewer, int m, const std::string &rule,
                         CsDeviceRecord *first, const int *numbers);
 void CsPrintTopDeviceName(FILE *file, CsDeviceRecord *first, int m, const int *numbers, void *viewer);

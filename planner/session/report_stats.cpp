@@ -2,6 +2,7 @@
 // statistics of a node, one figure of every class on every node, working
 // sets and the response-time breakdown.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -333,11 +334,19 @@ int CsPrintWorkingSet(FILE *file, CsNode *node, void *viewer) {
 namespace {
 
 template <typename Entry>
-double stats_entry_sum(const Entry *first, int field) {
-    double sum = 0;
-    for (const Entry *e = first; e; e = e->Next()) sum += e->stats[field];
-    return sum;
+std::array<double, 2> stats_entry_sums(const Entry *first) {
+    std::array<double, 2> sums{0.0, 0.0};   // residence (field 3), wait (field 4)
+    for (const Entry *e = first; e; e = e->Next()) {
+        sums[0] += e->stats[3];
+        sums[1] += e->stats[4];
+    }
+    return sums;
 }
+
+// A class's entries' residences and waits, by kind of entry.
+struct StatsEntrySums {
+    std::array<double, 2> disks, servers, sservers;
+};
 
 }  // namespace
 
@@ -367,6 +376,14 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
         Out(file, "  %-15s  ", "Class");
         for (const CsClass *g : group) Out(file, " %-12s  ", rpt::ClassName(g));
         Out(file, "\n%s", rule.c_str());
+        // Each class's disk, server and software-server residences and
+        // waits, each pair summed in one walk of its entries.
+        std::vector<StatsEntrySums> sums;
+        for (const CsClass *g : group)
+            sums.push_back({stats_entry_sums(g->disks), stats_entry_sums(g->servers), stats_entry_sums(g->sservers)});
+        const auto sums_of = [&](const CsClass *g) -> const StatsEntrySums & {
+            return sums[static_cast<std::size_t>(std::find(group.begin(), group.end(), g) - group.begin())];
+        };
         // The response times and waits of a class without a steady state
         // show SAT; its fixed software delay stays a figure.
         auto row = [&](const char *label, auto value, bool response = true) {
@@ -383,16 +400,16 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
              [](const CsClass *g) { return g->stat5; });
         pair("CPU RT", "CPU WT", [](const CsClass *g) { return g->breakdown[CS_RT_CPU]; },
              [](const CsClass *g) { return g->breakdown[CS_RT_CPU_WAIT]; });
-        pair("Disk RT", "Disk WT", [](const CsClass *g) { return stats_entry_sum(g->disks, 3); },
-             [](const CsClass *g) { return stats_entry_sum(g->disks, 4); });
-        pair("Server RT", "Server WT", [](const CsClass *g) { return stats_entry_sum(g->servers, 3); },
-             [](const CsClass *g) { return stats_entry_sum(g->servers, 4); });
+        pair("Disk RT", "Disk WT", [&](const CsClass *g) { return sums_of(g).disks[0]; },
+             [&](const CsClass *g) { return sums_of(g).disks[1]; });
+        pair("Server RT", "Server WT", [&](const CsClass *g) { return sums_of(g).servers[0]; },
+             [&](const CsClass *g) { return sums_of(g).servers[1]; });
         pair("Adapter RT", "Adapter WT", [](const CsClass *g) { return g->breakdown[CS_RT_ADAPTER]; },
              [](const CsClass *g) { return g->breakdown[CS_RT_ADAPTER_WAIT]; });
         pair("Network RT", "Network WT", [](const CsClass *g) { return g->breakdown[CS_RT_NET]; },
              [](const CsClass *g) { return g->breakdown[CS_RT_NET_WAIT]; });
-        pair("C/S RT", "C/S WT", [](const CsClass *g) { return stats_entry_sum(g->sservers, 3); },
-             [](const CsClass *g) { return stats_entry_sum(g->sservers, 4); });
+        pair("C/S RT", "C/S WT", [&](const CsClass *g) { return sums_of(g).sservers[0]; },
+             [&](const CsClass *g) { return sums_of(g).sservers[1]; });
         // The delay the model run charged the class (its system load over its
         // locks, its subclasses' included), as the response time holds it.
         row("Software Delay", [](const CsClass *g) { return g->breakdown[CS_RT_SOFTWARE_DELAY]; }, false);

@@ -2,9 +2,11 @@
 // indented under them) and per disk or disk server (columns in groups),
 // with a totals line closing each group.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cs_session.h"
@@ -32,7 +34,15 @@ struct TableValues {
     double &S(int k, int n, int d) {
         return sub[(static_cast<std::size_t>(k) * (subclasses + 1) + n) * (devices + 1) + d];
     }
+    double T(int k, int d) const { return cls[static_cast<std::size_t>(k) * (devices + 1) + d]; }
+    double S(int k, int n, int d) const {
+        return sub[(static_cast<std::size_t>(k) * (subclasses + 1) + n) * (devices + 1) + d];
+    }
 };
+
+// The most codes one walk of the entries fills tables for (a node's three
+// disk tables).
+constexpr int kTableCodes = 3;
 
 double tables_round(double value) { return std::floor(value * 1000.0 + 0.5) / 1000.0; }
 
@@ -66,23 +76,33 @@ bool tables_member_disk(const CsDeviceRecord *entry) {
     return disk && disk->device_code == CS_DEV_DISK && disk->Disk() && disk->Disk()->diskset_size == -1;
 }
 
-// One entry's value as tables_fill finds it: the class row (1 on), the
-// subclass (0: the class's own entry) and the device position.
+// One entry's values as tables_fill finds them: the class row (1 on), the
+// subclass (0: the class's own entry), the device position and a value for
+// each code of the walk.
 struct TableEntryValue {
     int k, s, d;
-    double v;
+    double v[kTableCodes];
 };
 
-// Fills the tables for the summary (every node from `first`) or one node;
-// answers the number of device positions. The entries are walked once: their
-// values are kept in walk order until the tables' size is known, and added
-// in that order.
-int tables_fill(TableValues &t, CsNode *first, CsScenarioList *list, bool summary, int code, bool disks) {
+// Fills a table for each of the codes (at most kTableCodes, `t` one for
+// each) for the summary (every node from `first`) or one node; answers the
+// number of device positions. The entries are walked once for all the
+// codes: their values are kept in walk order until the tables' size is
+// known, and each table adds its own in that order.
+int tables_fill(TableValues *t, const int *codes, int count, CsNode *first, CsScenarioList *list, bool summary,
+                bool disks) {
     const double list_elapsed = clu_ave_elapse;
     int devices = LibGetMaxId(disks ? static_cast<LibStorageRecord *>(list->disks) : list->servers);
     int classes = 0, subclasses = 0;
     static std::vector<TableEntryValue> values;   // its room kept for the next table
     values.clear();
+    auto value_of = [&](int k, int s, int d, const CsDeviceRecord *e, double transactions, double elapsed) {
+        TableEntryValue &v = values.emplace_back();
+        v.k = k;
+        v.s = s;
+        v.d = d;
+        for (int i = 0; i < count; ++i) v.v[i] = tables_round(tables_value(e, codes[i], transactions, elapsed));
+    };
     for (CsNode *n = first; n; n = summary ? n->Next() : nullptr) {
         const double elapsed = summary ? list_elapsed : n->elapsed_time;
         classes = std::max(classes, LibCount(n->classes));
@@ -94,27 +114,29 @@ int tables_fill(TableValues &t, CsNode *first, CsScenarioList *list, bool summar
                 const int d = tables_device_number(e);
                 devices = std::max(devices, d);
                 if (disks && tables_member_disk(e)) continue;
-                values.push_back({k, 0, d, tables_round(tables_value(e, code, c->w.transactions, elapsed))});
+                value_of(k, 0, d, e, c->w.transactions, elapsed);
             }
             int s = 0;
             for (const CsSubclass *sub = c->subclasses; sub; sub = sub->Next()) {
                 ++s;
                 for (const CsDeviceRecord *e = disks ? sub->disks : sub->servers; e; e = e->Next()) {
                     if (disks && tables_member_disk(e)) continue;
-                    values.push_back({k, s, tables_device_number(e),
-                                      tables_round(tables_value(e, code, sub->w.transactions, elapsed))});
+                    value_of(k, s, tables_device_number(e), e, sub->w.transactions, elapsed);
                 }
             }
         }
     }
-    t.Size(devices, classes, subclasses);
-    for (const TableEntryValue &e : values) {
-        if (e.d < 0 || e.d > devices) continue;
-        if (e.s == 0) {
-            t.T(e.k, e.d) += e.v;
-            t.T(0, e.d) += e.v;
-        } else {
-            t.S(e.k, e.s, e.d) += e.v;
+    for (int i = 0; i < count; ++i) {
+        TableValues &table = t[i];
+        table.Size(devices, classes, subclasses);
+        for (const TableEntryValue &e : values) {
+            if (e.d < 0 || e.d > devices) continue;
+            if (e.s == 0) {
+                table.T(e.k, e.d) += e.v[i];
+                table.T(0, e.d) += e.v[i];
+            } else {
+                table.S(e.k, e.s, e.d) += e.v[i];
+            }
         }
     }
     if (summary) return disks ? LibCount(list->disks) : LibCount(list->servers);
@@ -128,74 +150,95 @@ const char *tables_name_at(CsDeviceRecord *&cursor, int number) {
     return cursor && cursor->name ? cursor->name : nullptr;
 }
 
-void tables_split(const char *name, std::string &head, std::string &tail) {
-    std::vector<char> a(std::strlen(name) + 1), b(std::strlen(name) + 1);
-    LibParseDevname(name, a.data(), b.data());
-    head = a.data();
-    tail = b.data();
+// `text` cut to `width` characters and padded with blanks to it after a
+// blank: " %-<width>s" of the text cut so.
+void tables_cell(std::string &line, std::string_view text, std::size_t width) {
+    if (text.size() > width) text = text.substr(0, width);
+    line += ' ';
+    line.append(text);
+    line.append(width - text.size(), ' ');
 }
 
-}  // namespace
-
-namespace {
-
-// Calls `print` with the heading parts of each column's device until the
-// devices run out.
-template <typename Print>
-void tables_each_name(CsDeviceRecord *first, int m, const int *numbers, Print print) {
+// The two heading parts of each column's device until the devices run out,
+// as LibParseDevname splits its name: what comes before the first of "$:_"
+// (with "$" or "_" after it when more follows) above, the rest below.
+void tables_heading(std::string *top, std::string *bottom, CsDeviceRecord *first, int m, const int *numbers) {
     CsDeviceRecord *cursor = first;
     for (int i = 0; i < m; ++i) {
         const char *name = tables_name_at(cursor, numbers[i]);
         if (!name) break;
-        std::string head, tail;
-        tables_split(name, head, tail);
-        print(name, head, tail);
+        const std::string_view whole(name);
+        const std::size_t cut = whole.find_first_of("$:_");
+        const std::string_view head = whole.substr(0, cut);
+        const std::string_view tail = cut == std::string_view::npos ? std::string_view() : whole.substr(cut + 1);
+        if (top) {
+            if (tail.empty()) {
+                tables_cell(*top, head, 9);
+            } else {
+                std::string marked(head);
+                marked += whole.find('$') != std::string_view::npos ? '$' : '_';
+                tables_cell(*top, marked, 9);
+            }
+        }
+        if (bottom) {
+            if (tail.empty())
+                bottom->append(10, ' ');   // "  %-6s  " of " "
+            else
+                tables_cell(*bottom, tail, 9);
+        }
     }
 }
 
 }  // namespace
 
 void CsPrintTopDeviceName(FILE *file, CsDeviceRecord *first, int m, const int *numbers, void * /*viewer*/) {
-    Out(file, "\n");
-    Out(file, "  No   Class        ");
-    tables_each_name(first, m, numbers, [file](const char *name, std::string &head, const std::string &tail) {
-        if (!tail.empty()) head += std::strchr(name, '$') ? "$" : "_";
-        Out(file, " %-9s", rpt::Cut(head.c_str(), 9).c_str());
-    });
+    std::string line = "\n  No   Class        ";
+    tables_heading(&line, nullptr, first, m, numbers);
+    rpt::Put(file, line);
 }
 
 void CsPrintBottomDeviceName(FILE *file, CsDeviceRecord *first, int m, const int *numbers, void * /*viewer*/) {
-    Out(file, "\n");
-    Out(file, "        Subclass    ");
-    tables_each_name(first, m, numbers, [file](const char *, std::string &, const std::string &tail) {
-        if (tail.empty())
-            Out(file, "  %-6s  ", " ");
-        else
-            Out(file, " %-9s", rpt::Cut(tail.c_str(), 9).c_str());
-    });
-    Out(file, "\n");
+    std::string line = "\n        Subclass    ";
+    tables_heading(nullptr, &line, first, m, numbers);
+    line += '\n';
+    rpt::Put(file, line);
 }
 
 void CsPrintTableHeader(FILE *file, const char *title, void *viewer, int m, const std::string &rule,
                         CsDeviceRecord *first, const int *numbers) {
     line_no = 0;
     LibPageTitle(file, title, 100, viewer);
-    CsPrintTopDeviceName(file, first, m, numbers, viewer);
-    CsPrintBottomDeviceName(file, first, m, numbers, viewer);
-    Out(file, "%s\n", rule.c_str());
+    std::string top = "\n  No   Class        ", bottom = "\n        Subclass    ";
+    tables_heading(&top, &bottom, first, m, numbers);
+    top += bottom;
+    top += '\n';
+    top += rule;
+    top += '\n';
+    rpt::Put(file, top);
 }
 
 namespace {
 
+// The row's number and name: " %3d  %-12s  " of k and the name cut to 12.
+void tables_row_head(std::string &row, int k, const char *name) {
+    char digits[16];
+    const auto made = std::to_chars(digits, digits + sizeof digits, k);
+    const auto n = static_cast<std::size_t>(made.ptr - digits);
+    row += ' ';
+    if (n < 3) row.append(3 - n, ' ');
+    row.append(digits, n);
+    row.append(1, ' ');
+    tables_cell(row, name, 12);
+    row.append(2, ' ');
+}
+
+// Prints the table of `code`, its values filled by tables_fill (with the
+// number of device positions it answered).
 int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer,
-                 bool disks) {
+                 bool disks, const TableValues &t, int positions) {
     const int columns = rpt::Columns(10, 6);
     const int rows = rpt::RowsPerPage(5, 55);
     const bool summary = node == nullptr;
-    CsNode *first = summary ? list->nodes : node;
-    if (!first) return 1;
-    TableValues t;
-    const int positions = tables_fill(t, first, list, summary, code, disks);
     std::string full(1024, '-');
     full[0] = full[5] = ' ';
     for (int p = 19; p <= 19 + 10 * columns; p += 10) full[p] = ' ';
@@ -237,7 +280,8 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
             for (int d : numbers) sum += t.T(k, d);
             if (!page_check()) return 0;
             if (sum > 0) {
-                std::string row = rpt::Text(" %3d  %-12s  ", k, rpt::Cut(rpt::ClassName(c), 12).c_str());
+                std::string row;
+                tables_row_head(row, k, rpt::ClassName(c));
                 for (int d : numbers) {
                     rpt::AppendFixed(row, 8, 3, t.T(k, d));
                     row.append(2, ' ');
@@ -254,7 +298,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 for (int d : numbers) subsum += t.S(k, s, d);
                 if (subsum <= 0) continue;
                 if (!page_check()) return 0;
-                std::string row = rpt::Text("       %-12s ", sub->name ? sub->name : "");
+                std::string row(6, ' ');
+                const std::string_view name(sub->name ? sub->name : "");
+                tables_cell(row, name, std::max<std::size_t>(name.size(), 12));
+                row += ' ';
                 for (int d : numbers) {
                     rpt::AppendFixed(row, 8, 3, t.S(k, s, d));
                     row.append(2, ' ');
@@ -286,12 +333,40 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
     return 1;
 }
 
+// The tables of each code (at most kTableCodes) from one walk of the entries.
+int tables_print_codes(FILE *file, const char *const *titles, const int *codes, int count, CsScenarioList *list,
+                       CsNode *node, void *viewer, bool disks) {
+    CsNode *first = node ? node : list->nodes;
+    if (!first) return 1;
+    TableValues t[kTableCodes];
+    const int positions = tables_fill(t, codes, count, first, list, node == nullptr, disks);
+    int done = 1;
+    for (int i = 0; i < count; ++i) done = tables_print(file, titles[i], list, node, codes[i], viewer, disks, t[i], positions);
+    return done;
+}
+
 }  // namespace
 
+int CsPrintClsTables(FILE *file, CsScenarioList *list, CsNode *node, void *viewer, bool disks,
+                     std::span<const CsClsTable> tables) {
+    const char *titles[kTableCodes];
+    int codes[kTableCodes];
+    int count = 0, done = 1;
+    for (const CsClsTable &table : tables) {
+        titles[count] = table.title;
+        codes[count] = table.code;
+        if (++count < kTableCodes) continue;
+        done = tables_print_codes(file, titles, codes, count, list, node, viewer, disks);
+        count = 0;
+    }
+    if (count > 0) done = tables_print_codes(file, titles, codes, count, list, node, viewer, disks);
+    return done;
+}
+
 int CsPrintClsDisk(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer) {
-    return tables_print(file, title, list, node, code, viewer, true);
+    return tables_print_codes(file, &title, &code, 1, list, node, viewer, true);
 }
 
 int CsPrintClsServer(FILE *file, const char *title, CsScenarioList *list, CsNode *node, int code, void *viewer) {
-    return tables_print(file, title, list, node, code, viewer, false);
+    return tables_print_codes(file, &title, &code, 1, list, node, viewer, false);
 }

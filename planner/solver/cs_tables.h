@@ -8,6 +8,7 @@
 // LibValloc, so a shortage ends the program with the memory message.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -122,10 +123,9 @@ class CsTable {
     }
     // Sets rows 0 to last_row, columns 0 to last_col, to `value`.
     void Fill(int last_row, int last_col, const T &value) {
-        for (int r = 0; r <= last_row && r < rows_; ++r) {
-            T *row = (*this)[r];
-            for (int c = 0; c <= last_col && c < cols_; ++c) row[c] = value;
-        }
+        const int count = std::min(last_col + 1, cols_);
+        if (count <= 0) return;
+        for (int r = 0; r <= last_row && r < rows_; ++r) std::fill_n((*this)[r], count, value);
     }
     void Release() {
         LibVfree(&data_);

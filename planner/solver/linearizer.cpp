@@ -184,8 +184,10 @@ void transform_clear(int nmc, int nch, int ncen) {
         ch_mpl[c] = ch_arr_rate[c] = ch_rt[c] = 0.0;
         ch_pri[c] = 0;
     }
-    for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial, &ch_util, &ch_tpt, &ch_qlen, &ch_wait})
-        t->Fill(ncen, nch, 0.0);
+    for (CsTable<double> *t : {&ch_util, &ch_tpt, &ch_qlen, &ch_wait}) t->Fill(ncen, nch, 0.0);
+    // The chain demands: transform_fold sets centres 1 on whole, a row at a
+    // time; only centre 0 is cleared here.
+    for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial}) t->Fill(std::min(ncen, 0), nch, 0.0);
     for (int m = 0; m <= nmc; ++m) cl_rt[m] = 0.0;
     // The class results: transform_unfold sets every cell of centres 2 on
     // for a class of a chain, whatever it held, and adds into column 0; only
@@ -207,7 +209,8 @@ void transform_clear(int nmc, int nch, int ncen) {
 // Chain sums of the model classes: population, rate, priority, type, and per
 // centre the demand, visits and serial weight (demand becomes per visit).
 // Each sum adds its classes in class order; the tables are walked centre by
-// centre, along their rows.
+// centre, along their rows, each chain row cleared, summed and divided while
+// it is at hand.
 void transform_fold(int nmc, int nch, int ncen) {
     for (int m = 1; m <= nmc; ++m) {
         const int c = ch_mem[m];
@@ -220,6 +223,9 @@ void transform_fold(int nmc, int nch, int ncen) {
     for (int k = 1; k <= ncen; ++k) {
         const double *services = cl_services[k], *visits = cl_visits[k], *serial = cl_serial[k];
         double *chain_services = ch_services[k], *chain_visits = ch_visits[k], *chain_serial = ch_serial[k];
+        std::fill_n(chain_services, nch + 1, 0.0);
+        std::fill_n(chain_visits, nch + 1, 0.0);
+        std::fill_n(chain_serial, nch + 1, 0.0);
         for (int m = 1; m <= nmc; ++m) {
             const int c = ch_mem[m];
             if (c < 1 || c > nch) continue;
@@ -227,10 +233,9 @@ void transform_fold(int nmc, int nch, int ncen) {
             chain_visits[c] += visits[m] * tfreq[m];
             chain_serial[c] += serial[m] * tfreq[m];
         }
-    }
-    for (int k = 1; k <= ncen; ++k)
         for (int c = 1; c <= nch; ++c)
-            ch_services[k][c] = ch_visits[k][c] > 0.0 ? ch_services[k][c] / ch_visits[k][c] : 0.0;
+            chain_services[c] = chain_visits[c] > 0.0 ? chain_services[c] / chain_visits[c] : 0.0;
+    }
 }
 
 // What takes away the steady state of a solution: per chain the centre
@@ -269,10 +274,19 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
     // Away from priority the open load a chain shares a centre with is the
     // same for every chain there: summed once, at the first that visits it.
     std::vector<double> shared_level(static_cast<std::size_t>(ncen) + 1, -1.0);
+    // The centres that serve each open chain (no delay, visits and service
+    // time above 0), in centre order: found in one pass along the tables'
+    // rows instead of down a column for every chain.
+    std::vector<std::vector<int>> serving(static_cast<std::size_t>(std::max(nch - ncl, 0)) + 1);
+    for (int j = 2; j <= ncen; ++j) {
+        if (center_type[j] == CS_DELAY) continue;
+        const double *visits = ch_visits[j], *services = ch_services[j];
+        for (int c = ncl + 1; c <= nch; ++c)
+            if (visits[c] > 0.0 && services[c] > 0.0) serving[static_cast<std::size_t>(c - ncl)].push_back(j);
+    }
     for (int c = ncl + 1; c <= nch; ++c) {
         double share = 1.0;
-        for (int j = 2; j <= ncen; ++j) {
-            if (center_type[j] == CS_DELAY || !(ch_visits[j][c] > 0.0) || !(ch_services[j][c] > 0.0)) continue;
+        for (int j : serving[static_cast<std::size_t>(c - ncl)]) {
             const bool priority = qdisc[j] == CS_PRIORITY;
             const double servers = center_type[j] == CS_MS ? std::max(nproc[j], 1) : 1;
             // The open loads are those offered (the Linearizer scales a

@@ -430,22 +430,34 @@ struct InputDiskIndex {
     InputDiskIndex(const InputDiskIndex &) = delete;
     InputDiskIndex &operator=(const InputDiskIndex &) = delete;
     // CsFind(node->disks, name). The entries of one class ask for the same
-    // node one after the other: its index is kept at hand.
+    // node one after the other, most often in the order of the node's own
+    // entries: its index is kept at hand, with where the last name was found.
     CsNodeDisk *NodeDisk(const CsNode *node, const char *name) const {
         if (node != last_node || !last_disks) {
             auto at = node_disks.find(node);
             if (at == node_disks.end()) at = node_disks.emplace(node, LibNameIndex(node->disks)).first;
             last_node = node;
             last_disks = &at->second;
+            last_cursor = 0;
         }
-        return static_cast<CsNodeDisk *>(last_disks->Find(name));
+        return static_cast<CsNodeDisk *>(last_disks->FindFrom(name, &last_cursor));
     }
     mutable const CsNode *last_node = nullptr;
     mutable const LibNameIndex *last_disks = nullptr;   // stays where it is: the map's values do not move
-    // The list's net of the record's name.
+    mutable std::size_t last_cursor = 0;
+    // The list's net of the record's name. The entries of a node ask for
+    // the same record one after the other: the last answer is kept.
     CsNet *Net(const LibStorageRecord *net) const {
-        return net && net->name ? static_cast<CsNet *>(nets.Find(net->name)) : nullptr;
+        if (net != last_net_asked || !net_asked) {
+            last_net_found = net && net->name ? static_cast<CsNet *>(nets.Find(net->name)) : nullptr;
+            last_net_asked = net;
+            net_asked = true;
+        }
+        return last_net_found;
     }
+    mutable const LibStorageRecord *last_net_asked = nullptr;
+    mutable CsNet *last_net_found = nullptr;
+    mutable bool net_asked = false;
 };
 
 // Messages and their mean size for a bus: the I/O itself on SCSI and FC,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,71 @@ TEST(Records, NameIndexGrownWithTheChainFindsWhatTheChainWalkFinds) {
     unnamed.Add(&unnamed_first.add(nullptr)->head);
     unnamed.Add(&unnamed_first.add("d1")->head);
     EXPECT_EQ(unnamed.Find("d1"), nullptr);
+}
+
+// FindFrom finds what Find finds, from any cursor, and leaves the cursor
+// just after the record found, as it stands in the chain: over a chain of
+// names that are all unlike (the cursor's record tried first), one with a
+// name given twice in another case, and one with nameless records between,
+// asked in the chain's order, backwards and at random, and as the chain
+// grows at its end.
+TEST(Records, NameIndexFromACursorFindsWhatFindFinds) {
+    struct Shape {
+        const char *what;
+        int alike_every;     // a name given again in upper case after every n-th (0: none)
+        int nameless_every;  // a nameless record after every n-th (0: none)
+    };
+    for (const Shape &shape : {Shape{"unlike names", 0, 0}, Shape{"names given twice", 9, 0},
+                               Shape{"nameless records between", 0, 4}}) {
+        SCOPED_TRACE(shape.what);
+        Chain chain;
+        std::vector<std::string> keys;
+        for (int i = 0; i < 200; ++i) {
+            const std::string name = "node" + std::to_string(i % 10) + "_sd" + std::to_string(i);
+            chain.add(name.c_str());
+            if (shape.alike_every && i % shape.alike_every == 0) {
+                std::string upper = name;
+                for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                chain.add(upper.c_str());
+            }
+            if (shape.nameless_every && i % shape.nameless_every == 0) chain.add(nullptr);
+            keys.push_back(name);
+        }
+        keys.push_back("node0_sd999");
+        std::vector<LibStorageRecord *> order;
+        for (LibStorageRecord *r = chain.first(); r; r = r->next) order.push_back(r);
+        const LibNameIndex index(chain.first());
+        auto check = [&](const std::vector<std::string> &asked) {
+            std::size_t cursor = 0;
+            for (const std::string &key : asked) {
+                const std::size_t before = cursor;
+                LibStorageRecord *found = index.FindFrom(key.c_str(), &cursor);
+                ASSERT_EQ(found, index.Find(key.c_str())) << key << " from " << before;
+                if (!found) {
+                    EXPECT_EQ(cursor, before) << key;
+                    continue;
+                }
+                ASSERT_GE(cursor, 1u);
+                ASSERT_LE(cursor, order.size());
+                EXPECT_EQ(order[cursor - 1], found) << key;
+            }
+        };
+        check(keys);
+        check(std::vector<std::string>(keys.rbegin(), keys.rend()));
+        std::vector<std::string> shuffled = keys;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+        check(shuffled);
+    }
+    // Grown at its end, with a name given again after the table grew.
+    Chain chain;
+    LibNameIndex index(chain.first());
+    std::size_t cursor = 0;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = i == 70 ? "D3" : "d" + std::to_string(i);
+        index.Add(&chain.add(name.c_str())->head);
+        for (const std::string &key : {name, std::string("d3"), "d" + std::to_string(i + 1)})
+            ASSERT_EQ(index.FindFrom(key.c_str(), &cursor), index.Find(key.c_str())) << i << " " << key;
+    }
 }
 
 TEST(Records, AppendLinksBothWays) {

@@ -104,6 +104,86 @@ TEST_F(PlanModelReports, DeviceNameHeadings) {
                     "        Subclass               DKA100    disk     \n");
 }
 
+// Each heading part as LibParseDevname splits the name: before the first of
+// "$:_" above (with "$" when the name holds one, else "_", where more
+// follows), the rest below; both cut to nine characters.
+TEST_F(PlanModelReports, DeviceNameHeadingsOfEveryShape) {
+    struct Case {
+        const char *name, *top, *bottom;
+    };
+    const Case cases[] = {
+        {"DKA100", "DKA100   ", nullptr},
+        {"node01_sd3", "node01_  ", "sd3      "},
+        {"abc:", "abc      ", nullptr},
+        {"averyverylongname", "averyvery", nullptr},
+        {"a_b$c", "a$       ", "b$c      "},
+        {"longheadname_longtailname", "longheadn", "longtailn"},
+        {"x$", "x        ", nullptr},
+    };
+    CsNode *saturn = Node("saturn", 11);
+    std::string top = "\n  No   Class        ", bottom = "\n        Subclass    ";
+    std::vector<int> numbers;
+    for (const Case &c : cases) {
+        DiskOn(saturn, c.name);
+        numbers.push_back(CsFind(cur_list->disks, c.name)->number);
+        top += std::string(" ") + c.top;
+        bottom += c.bottom ? std::string(" ") + c.bottom : std::string(10, ' ');
+    }
+    const int m = static_cast<int>(numbers.size());
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintTopDeviceName(f, cur_list->disks, m, numbers.data(), nullptr); }), top);
+    EXPECT_EQ(Capture([&](FILE *f) { CsPrintBottomDeviceName(f, cur_list->disks, m, numbers.data(), nullptr); }),
+              bottom + "\n");
+}
+
+// The disk tables printed together from one walk of the class entries are
+// the tables each prints alone: groups, class and subclass rows (names past
+// their columns' width), totals and page headings.
+TEST_F(PlanModelReports, DiskTablesTogetherAreTheTablesAlone) {
+    CsNode *a = Node("a", 11);
+    CsNode *b = Node("b", 11);
+    ClassDef("ONLINE");
+    ClassDef("A_CLASS_NAME_OF_MANY_LETTERS");
+    CsClass *online = ClassOn(a, "ONLINE");
+    CsClass *other = ClassOn(a, "A_CLASS_NAME_OF_MANY_LETTERS");
+    CsClass *online_b = CsFind(b->classes, "ONLINE");
+    ASSERT_NE(online_b, nullptr);
+    for (int i = 1; i <= 8; ++i) {
+        CsNode *node = i % 2 ? a : b;
+        CsClass *cls = i % 2 ? (i % 3 ? online : other) : online_b;
+        const std::string name = std::string(node->name) + "_d" + std::to_string(i);
+        DiskOn(node, name.c_str());
+        DiskFigures(node, cls, name.c_str(), 7.5 * i, 1.25 * i);
+        CsFind(cls->disks, name.c_str())->stats[4] = 3.5 * i;
+    }
+    CsSubclass *sub = vtest::AddSubclassOn(online, "a_subclass_of_long_name");
+    ASSERT_NE(sub, nullptr);
+    CsNode *owner = a;
+    auto *entry = static_cast<CsDeviceRecord *>(
+        LibAdd(&cur_list, &owner, CsHead(&sub->disks), nullptr, NODE_DISK_RECORD, "a_d1", 0, a->os_type, nullptr));
+    ASSERT_NE(entry, nullptr);
+    entry->stats[0] = 2.5;
+    entry->stats[2] = 0.5;
+    entry->stats[4] = 1.5;
+    const std::regex date("[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
+    const char *titles[] = {"Disk Utilization (%)", "Disk Throughput (I/O/sec)", "Disk Wait Time Per Trans (msec)"};
+    for (CsNode *node : {static_cast<CsNode *>(nullptr), a, b}) {
+        SCOPED_TRACE(node ? node->name : "summary");
+        page_no = 0;
+        std::string alone;
+        for (int code : {7, 8, 9})
+            alone += Capture([&](FILE *f) { CsPrintClsDisk(f, titles[code - 7], cur_list, node, code, nullptr); });
+        page_no = 0;
+        const std::vector<CsClsTable> tables{{titles[0], 7}, {titles[1], 8}, {titles[2], 9}};
+        const std::string together =
+            Capture([&](FILE *f) { EXPECT_EQ(CsPrintClsTables(f, cur_list, node, nullptr, true, tables), 1); });
+        if (node != b) {
+            EXPECT_NE(alone.find("A_CLASS_NAME "), std::string::npos) << alone;
+            EXPECT_NE(alone.find("a_subclass_of_long_name "), std::string::npos) << alone;
+        }
+        EXPECT_EQ(std::regex_replace(together, date, "DATE"), std::regex_replace(alone, date, "DATE"));
+    }
+}
+
 TEST_F(PlanModelReports, DiskTablesComeInGroupsOfSix) {
     CsNode *saturn = Node("saturn", 11);
     ClassDef("ONLINE");
@@ -214,6 +294,29 @@ TEST_F(PlanModelReports, TopUtilisationsShowTheFourBusiestDisks) {
     EXPECT_EQ(at("disk1"), std::string::npos) << text;
     EXPECT_EQ(at("disk3"), std::string::npos) << text;
     EXPECT_NE(text.find("  90.00     80.00      Disk      \n"), std::string::npos) << text;
+}
+
+// Equal utilisations come in the order the exchange scheme leaves them,
+// which is not the list's: of two disks at 20 % after one at 10 % and
+// before one at 30 %, the later comes first.
+TEST_F(PlanModelReports, TopUtilisationsOfEqualDisksInTheExchangeOrder) {
+    CsNode *saturn = Node("saturn", 11);
+    saturn->cpu_util = 50;
+    ClassDef("ONLINE");
+    CsClass *cls = ClassOn(saturn, "ONLINE");
+    const double utils[] = {10, 20, 20, 30, 5, 1, 2};
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = std::string("disk_") + static_cast<char>('a' + i);
+        DiskOn(saturn, name.c_str());
+        DiskFigures(saturn, cls, name.c_str(), utils[i], 1);
+    }
+    const std::string text = Capture([&](FILE *f) { CsPrintTopUtilDevice(f, nullptr, cur_list); });
+    const auto at = [&](const char *name) { return text.find(std::string("\n") + name + " "); };
+    ASSERT_NE(at("disk_a"), std::string::npos) << text;
+    EXPECT_LT(at("disk_d"), at("disk_c"));
+    EXPECT_LT(at("disk_c"), at("disk_b"));
+    EXPECT_LT(at("disk_b"), at("disk_a"));
+    for (const char *left_out : {"disk_e", "disk_f", "disk_g"}) EXPECT_EQ(at(left_out), std::string::npos) << text;
 }
 
 TEST_F(PlanModelReports, DetailServerWaitOnlyForOpenVms) {
@@ -424,6 +527,40 @@ TEST(PlanReportNumbers, FiguresAreWrittenAsPrintfWritesThem) {
               "abc|abc    |    abc|ab|abc      |");
     EXPECT_EQ(rpt::Text("[%s]", null_text), PrintfText("[%s]", "(null)"));
     EXPECT_EQ(rpt::Text("plain text, no conversion"), "plain text, no conversion");
+}
+
+// Figures at or near a whole number of units of their last decimal (those
+// rounded before they are printed, their sums, and ones a quarter of a unit
+// off either way, where the digits are taken from that number or left to
+// the general conversion) are written as printf writes them, in a field
+// and alone, and by AppendFixed as by Text.
+TEST(PlanReportNumbers, FiguresNearTheirLastDecimalAreWrittenAsPrintfWritesThem) {
+    std::mt19937_64 draw(11);
+    std::vector<double> values = {0.0005 - 1e-18, 0.00025, -0.00025, 0.00075, 99999.9995, 1099511627775.0, 1e12,
+                                  -1e12, 0x1p40, -0x1p40, 0.001, -0.001, -0.0004};
+    for (int i = 0; i < 3000; ++i) {
+        const auto n = static_cast<long long>(draw() % 20000001) - 10000000;
+        const int p = static_cast<int>(draw() % 10);
+        const double unit = std::pow(10.0, -p);
+        const double figure = static_cast<double>(n) * unit;
+        values.push_back(figure);
+        values.push_back(std::floor(figure * 1000.0 + 0.5) / 1000.0);
+        for (double off : {0.2499, 0.25, 0.2501, 0.49})
+            for (double sign : {-1.0, 1.0}) values.push_back(figure + sign * off * unit);
+        double sum = 0.0;
+        for (int k = 0; k < 20; ++k) sum += std::floor(figure * (k + 1) * 1000.0 + 0.5) / 1000.0;
+        values.push_back(sum);
+    }
+    for (double v : values) {
+        for (int p = 0; p <= 9; ++p) {
+            ASSERT_EQ(rpt::Text("%.*f", p, v), PrintfText("%.*f", p, v)) << v << " " << p;
+            ASSERT_EQ(rpt::Text("%*.*f", 8, p, v), FittedText("", 8, p, v)) << v << " " << p;
+            ASSERT_EQ(rpt::Text("%-*.*f", 12, p, v), FittedText("-", 12, p, v)) << v << " " << p;
+            std::string appended = "x";
+            rpt::AppendFixed(appended, 8, p, v);
+            ASSERT_EQ(appended.substr(1), FittedText("", 8, p, v)) << v << " " << p;
+        }
+    }
 }
 
 TEST_F(PlanModelReports, WideFiguresAndTextsKeepTheColumns) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -103,31 +104,50 @@ TEST_P(LadderTest, WideVectorsGiveTheSameBits) {
         ASSERT_EQ(std::memcmp(&wide.figures[i], &narrow.figures[i], sizeof(double)), 0) << "figure " << i;
 }
 
-// Every class figure of a solution is its own: whatever the class tables
-// held before (here a value no solution gives), the same network gives the
-// same bits in every cell.
-TEST_P(LadderTest, ClassFiguresDoNotDependOnWhatTheTablesHeld) {
-    auto solve = [](const std::string &stem, bool soiled) {
-        std::vector<double> figures;
-        if (!LoadNetwork(stem)) return figures;
-        if (soiled)
-            for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
-                for (int r = 0; r < t->rows(); ++r)
-                    for (int c = 0; c < t->cols(); ++c) (*t)[r][c] = -7.25;
-        CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
-        for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
-            for (int u = 0; u <= ncenter; ++u)
-                for (int m = 0; m <= nmodelclass; ++m) figures.push_back((*t)[u][m]);
-        for (int m = 0; m <= nmodelclass; ++m) figures.push_back(cl_rt[m]);
-        return figures;
-    };
-    const std::string stem = LadderStem(GetParam());
-    const std::vector<double> clean = solve(stem, false);
-    const std::vector<double> soiled = solve(stem, true);
+// Every class and chain figure of a solution of the network (none when it
+// cannot be read), each cell of the tables in `soiled` set first to a value
+// no solution gives.
+std::vector<double> FiguresOverSoiledTables(const std::string &stem, std::initializer_list<CsTable<double> *> soiled) {
+    std::vector<double> figures;
+    if (!LoadNetwork(stem)) return figures;
+    for (CsTable<double> *t : soiled)
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->cols(); ++c) (*t)[r][c] = -7.25;
+    CsTransform(nullptr, nmodelclass, nchain, nclosed, ncenter);
+    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
+        for (int u = 0; u <= ncenter; ++u)
+            for (int m = 0; m <= nmodelclass; ++m) figures.push_back((*t)[u][m]);
+    for (int m = 0; m <= nmodelclass; ++m) figures.push_back(cl_rt[m]);
+    for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial, &ch_util, &ch_tpt, &ch_qlen, &ch_wait})
+        for (int j = 0; j <= ncenter; ++j)
+            for (int k = 0; k <= nchain; ++k) figures.push_back((*t)[j][k]);
+    return figures;
+}
+
+void ExpectSameBits(const std::vector<double> &clean, const std::vector<double> &soiled) {
     ASSERT_FALSE(clean.empty());
     ASSERT_EQ(soiled.size(), clean.size());
     for (std::size_t i = 0; i < clean.size(); ++i)
         ASSERT_EQ(std::memcmp(&soiled[i], &clean[i], sizeof(double)), 0) << "figure " << i;
+}
+
+// Every class figure of a solution is its own: whatever the class tables
+// held before (here a value no solution gives), the same network gives the
+// same bits in every cell.
+TEST_P(LadderTest, ClassFiguresDoNotDependOnWhatTheTablesHeld) {
+    const std::string stem = LadderStem(GetParam());
+    const std::vector<double> clean = FiguresOverSoiledTables(stem, {});
+    ExpectSameBits(clean, FiguresOverSoiledTables(stem, {&cl_util, &cl_tpt, &cl_qlen, &cl_wait}));
+}
+
+// The chain demands are summed from the class tables alone: whatever the
+// chain tables held before, the same network gives the same bits in every
+// chain cell and every class figure.
+TEST_P(LadderTest, ChainDemandsDoNotDependOnWhatTheChainTablesHeld) {
+    const std::string stem = LadderStem(GetParam());
+    const std::vector<double> clean = FiguresOverSoiledTables(stem, {});
+    ExpectSameBits(clean, FiguresOverSoiledTables(stem, {&ch_services, &ch_visits, &ch_serial, &ch_util, &ch_tpt,
+                                                         &ch_qlen, &ch_wait}));
 }
 
 // The larger networks (200 per class) are the benchmark's; these solve in

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -324,19 +325,26 @@ TEST_F(SolverTest, ClassWithoutVisitsHasNoThroughput) {
     EXPECT_DOUBLE_EQ(cl_tpt[0][3], 0.01);
 }
 
+// Solver arrays for `classes` model classes in `chains` closed chains
+// (their members and figures still to be set) at a terminal delay and
+// centres 2 to `centres`, single servers.
+void SizeClosedNetwork(int centres, int classes, int chains) {
+    CsSolverReset();
+    ncenter = centres;
+    nmodelclass = classes;
+    nchain = nclosed = chains;
+    CsModelAlloc(centres, classes, chains, 0, 0, 0);
+    CsRaiseHighWaterMarks();
+    ch_mem.Grow(classes + 1);
+    center_type[1] = CS_DELAY;
+    for (int j = 2; j <= centres; ++j) center_type[j] = CS_LI;
+    for (int j = 1; j <= centres; ++j) nproc[j] = 1;
+}
+
 TEST_F(SolverTest, ModelClassesShareTheirChainsResults) {
     // Two model classes of one chain (60 % and 40 % of its transactions)
     // solve as the chain, and their shares add up to it.
-    CsSolverReset();
-    ncenter = 3;
-    nmodelclass = 2;
-    nchain = nclosed = 1;
-    CsModelAlloc(3, 2, 1, 0, 0, 0);
-    CsRaiseHighWaterMarks();
-    ch_mem.Grow(3);
-    center_type[1] = CS_DELAY;
-    center_type[2] = center_type[3] = CS_LI;
-    nproc[1] = nproc[2] = nproc[3] = 1;
+    SizeClosedNetwork(3, 2, 1);
     const double share[3] = {0, 0.6, 0.4};
     const double sv[3][4] = {{}, {0, 20, 2.0, 1.0}, {0, 20, 1.0, 3.0}};
     for (int m = 1; m <= 2; ++m) {
@@ -358,6 +366,75 @@ TEST_F(SolverTest, ModelClassesShareTheirChainsResults) {
         EXPECT_NEAR(cl_qlen[j][1] + cl_qlen[j][2], ch_qlen[j][1], 1e-12);
         EXPECT_NEAR(cl_tpt[j][1] / cl_tpt[j][2], 1.5, 1e-12);
     }
+}
+
+// A class's cells at a centre its chain visits but it does not, at one it
+// holds only a serial weight at, and those of a class of no chain: whatever
+// the class tables held before, these come out +0.0, every other cell
+// shares out its chain's figures, and each class's response time and
+// system throughput follow from its own cells.
+TEST_F(SolverTest, ClassCellsOfCentresAClassDoesNotVisitComeOutZero) {
+    SizeClosedNetwork(4, 5, 2);
+    struct Class {
+        int chain;
+        double population, share;
+        double visits[5], services[5], serial[5];
+    };
+    const Class classes[] = {
+        {1, 2.0, 0.5, {0, 1, 1, 1, 0}, {0, 20, 2.0, 1.0, 0}, {0, 1, 1, 1, 0}},
+        {1, 1.0, 0.3, {0, 1, 1, 0, 0}, {0, 20, 3.0, 0, 0}, {0, 1, 1, 0, 0}},   // not at centre 3
+        {1, 1.0, 0.2, {0, 1, 0, 1, 0}, {0, 20, 0, 2.0, 0}, {0, 1, 0, 1, 0.5}},  // a serial weight alone at 4
+        {2, 3.0, 1.0, {0, 1, 0, 0, 1}, {0, 10, 0, 0, 4.0}, {0, 1, 0, 0, 1}},
+        {0, 1.0, 1.0, {0, 1, 1, 1, 1}, {0, 10, 1.0, 1.0, 1.0}, {0, 1, 1, 1, 1}},  // of no chain
+    };
+    for (int m = 1; m <= 5; ++m) {
+        const Class &c = classes[m - 1];
+        ch_mem[m] = c.chain;
+        cl_type[m] = CS_CLOSED;
+        cl_mpl[m] = c.population;
+        tfreq[m] = c.share;
+        for (int j = 1; j <= 4; ++j) {
+            cl_visits[j][m] = c.visits[j];
+            cl_services[j][m] = c.services[j];
+            cl_serial[j][m] = c.serial[j];
+        }
+    }
+    for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->cols(); ++c) (*t)[r][c] = -7.25;
+    Solve();
+    const double zero = 0.0;
+    auto is_zero = [&](double x) { return std::memcmp(&x, &zero, sizeof x) == 0; };
+    for (int j = 2; j <= 4; ++j)
+        for (int m = 1; m <= 5; ++m) {
+            const bool visits = classes[m - 1].chain > 0 && classes[m - 1].visits[j] > 0.0;
+            for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
+                EXPECT_EQ(is_zero((*t)[j][m]), !visits) << "centre " << j << " class " << m << ": " << (*t)[j][m];
+        }
+    for (int j = 2; j <= 4; ++j)
+        for (int chain = 1; chain <= 2; ++chain) {
+            double tpt = 0.0, qlen = 0.0;
+            for (int m = 1; m <= 5; ++m)
+                if (classes[m - 1].chain == chain) {
+                    tpt += cl_tpt[j][m];
+                    qlen += cl_qlen[j][m];
+                }
+            EXPECT_NEAR(tpt, ch_tpt[j][chain], 1e-12 * ch_tpt[j][chain]) << "centre " << j << " chain " << chain;
+            EXPECT_NEAR(qlen, ch_qlen[j][chain], 1e-12 * ch_qlen[j][chain]) << "centre " << j << " chain " << chain;
+        }
+    for (int m = 1; m <= 4; ++m) {
+        double rt = 0.0;
+        for (int j = 2; j <= 4; ++j) rt += cl_serial[j][m] * cl_wait[j][m] * cl_visits[j][m];
+        EXPECT_DOUBLE_EQ(cl_rt[m], rt) << "class " << m;
+        EXPECT_GT(cl_rt[m], 0.0) << "class " << m;
+    }
+    // The first centre with a demand gives the system throughput: centre 3
+    // for the class that does not visit centre 2.
+    EXPECT_DOUBLE_EQ(cl_tpt[0][3], cl_tpt[3][3] / cl_visits[3][3]);
+    EXPECT_GT(cl_tpt[0][3], 0.0);
+    EXPECT_DOUBLE_EQ(cl_tpt[0][4], cl_tpt[4][4] / cl_visits[4][4]);
+    EXPECT_EQ(cl_tpt[0][5], 0.0);
+    EXPECT_EQ(cl_rt[5], 0.0);
 }
 
 TEST_F(SolverTest, TraceTellsThePassesAndIterations) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lib_message.h"
@@ -30,7 +31,10 @@ namespace {
 struct Interaction {
     int pressed_x = 0, pressed_y = 0;
     unsigned pressed_button = 0;
-    Time last_click_time = 0;
+    // The time of a click that a second one would make a double click; none
+    // after a double click or a forgotten press. The server's times count
+    // from its host's start, so no value of them can stand for "none".
+    std::optional<Time> last_click_time;
     int move_ready = 1;
     int resize_ready = 1;
     GC move_gc = nullptr;
@@ -600,7 +604,7 @@ void pointer_click(Widget w, VwObject *o, const XButtonEvent &release) {
         VwSelectionOneCb(parent, o, nullptr);
     int interval = 0;
     LibGetResource("Main", "ClickInterval", &interval);
-    if (release.time - ix.last_click_time > static_cast<Time>(std::max(interval, 0))) {
+    if (!ix.last_click_time || release.time - *ix.last_click_time > static_cast<Time>(std::max(interval, 0))) {
         ix.last_click_time = release.time;
     } else {
         // On a node's edge the adapter of the connection there.
@@ -608,12 +612,12 @@ void pointer_click(Widget w, VwObject *o, const XButtonEvent &release) {
             DisplayAdapterStatistics(w, o, adapter);
         else
             VwDisplayObjectInfo(o, o->model, o->kind);
-        ix.last_click_time = 0;
+        ix.last_click_time.reset();
     }
 }
 
 void pointer_forget_press() {
-    ix.last_click_time = 0;
+    ix.last_click_time.reset();
     data.active_object = nullptr;
     ix.pressed_button = 0;
 }

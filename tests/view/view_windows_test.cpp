@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -1282,7 +1283,10 @@ TEST_F(ViewEditingTest, AMovedDiskLeavesNoStubOfItsOldConnector) {
 }
 
 TEST_F(ViewEditingTest, ClicksMovesAndThePopupMenu) {
-    CpVclickInterval = 600000;   // every second click in a test is a double click
+    // Every second click in the test is a double click; the first is not,
+    // however soon after the server's host started (its click times count
+    // from there).
+    CpVclickInterval = std::numeric_limits<int>::max();
     auto [x, y] = FreeSpot();
     Pick("disk");
     Drag(IoArea(), x, y, x + 1, y + 1);

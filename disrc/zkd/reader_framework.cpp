@@ -447,7 +447,10 @@ void ZkdReader::CloseDump() {
     dumpKinds_.clear();
 }
 
-int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
+// ReadRecord, ProcessRecord and FitsInPlace run for every record and are
+// called from one place each: they are put in line there (out of line, each
+// call saved and restored the registers of the one around it).
+[[gnu::always_inline]] inline int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     const unsigned char *head = nullptr;
     recordAt_ = start;
     std::size_t got = file.At(start, ZKD_RECORD_HEAD, &head);
@@ -527,7 +530,8 @@ int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     return answer;
 }
 
-int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body, std::size_t length) {
+[[gnu::always_inline]] inline int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body,
+                                                           std::size_t length) {
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
     TypeIndex &index = IndexOf(row, type);
@@ -564,7 +568,8 @@ int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body, std::
     return answer;
 }
 
-int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length) {
+[[gnu::always_inline]] inline int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body,
+                                                         std::size_t length) {
     // Every field is at least a byte wide, so the fields all fit when the
     // last ends within the record; a text's length byte is read only
     // where it lies within.

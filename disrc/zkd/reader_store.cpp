@@ -399,7 +399,11 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     return index.plans.back();
 }
 
-void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
+// StoreInPlace (called by ZkdApplyFieldMap alone) and the StoreFromRecord
+// it calls run for every record stored straight from the file: both are put
+// in line (out of line, each call saved and restored the caller's registers).
+[[gnu::always_inline]] inline void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record,
+                                                              const TypeIndex::InPlacePlan &plan) {
     const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
     ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes(), order};
     // The ops run one after the other, down to the plan's End.
@@ -407,8 +411,8 @@ void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex:
     first.run[order](first, inPlace_.body + first.skip, run);
 }
 
-bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
-                             int *kept) {
+[[gnu::always_inline]] inline bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                                           const ZkdFieldMap *map, int *kept) {
     if (!inPlace_.index) return false;
     // A kind of record is mostly stored through one map: its first plan.
     const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;

@@ -6,6 +6,7 @@
 // window reads, interval stepping, result codes and messages.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -289,12 +290,12 @@ class ZkdReader {
                 StoreStep step;
             };
             // An op as the store runs it: a routine made for its code,
-            // width and conversions, one for each byte order, and what it
-            // reads of the op. Special and generic stores are handed the
-            // op itself (ops[op]).
+            // width, conversions and byte order, and what it reads of the
+            // op. Special and generic stores are handed the op itself
+            // (ops[op]).
             struct Fast {
                 using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, ZkdStoreRun &run);
-                Run run[2];           // by ZkdByteOrder
+                Run run;
                 std::uint32_t skip;
                 std::uint32_t offset;
                 std::int32_t scale;
@@ -306,7 +307,10 @@ class ZkdReader {
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
-            std::vector<Fast> fast;   // ops in the same order, then one that ends the store
+            // The ops in the same order, then one that ends the store, for
+            // each byte order (by ZkdByteOrder): each op goes on to the next
+            // of its own order's list.
+            std::array<std::vector<Fast>, 2> fast;
         };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;

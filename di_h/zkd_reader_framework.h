@@ -205,11 +205,9 @@ class ZkdReader {
     // spacing of its interval record from the one before, or the configured
     // interval when that spacing is within 1 % of it (a collector's dumps
     // drift, the rates and counts follow the dump times).
-    double Interval() const {
-        const double spacing = StepInterval();
-        if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
-        return spacing;
-    }
+    // (Worked out whenever the spacing or the configured interval changes:
+    // it is asked for twice for every record stored.)
+    double Interval() const { return interval_; }
     // What per-second rates divide by: the configured interval of the file
     // read last in basic mode where the traits say so, else Interval().
     double RateInterval() const {
@@ -372,6 +370,13 @@ class ZkdReader {
         if (basic_.interval > 0) return basic_.interval;
         return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
     }
+    // Interval() worked out again; called wherever basic_.interval,
+    // defaultInterval_ or dumpInterval_ change.
+    void NoteInterval() {
+        const double spacing = StepInterval();
+        interval_ = dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_ ? dumpInterval_
+                                                                                                   : spacing;
+    }
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
     // The first version rule that matches the text; null when none does.
@@ -435,6 +440,7 @@ class ZkdReader {
     bool changedVersion_ = false;
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
+    double interval_ = ZKD_FALLBACK_INTERVAL;   // Interval(), from the three above
     // The lengths (RateInterval) of the dumps a read takes: those whose
     // interval records lie in its window, and the one whose interval record
     // ended the read before (its records come first in the next read).

@@ -246,7 +246,10 @@ class ZkdReader {
     // when it is held undecoded for `fields` (a map-only store rule); answers
     // whether it did, with the count of fields kept in *kept. Otherwise the
     // record is decoded into its field table first, and false answered.
-    bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map, int *kept);
+    // (Defined in line in reader_store.cpp, for ZkdApplyFieldMap, which
+    // other files call.)
+    inline bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
+                             int *kept);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -254,10 +257,12 @@ class ZkdReader {
   private:
     int ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end);
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
-    // Reads the record at `start`, where the file stands.
-    int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
+    // Reads the record at `start`, where the file stands. (ReadRecord,
+    // ProcessRecord and FitsInPlace are defined in line in
+    // reader_framework.cpp, where they are called.)
+    inline int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
     // `row` is the type's row in the table set (RowOf).
-    int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
+    inline int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -334,13 +339,14 @@ class ZkdReader {
     // The count of fields of a plain data record when every field of its
     // layout lies whole within it (0 otherwise): it can be stored straight
     // from the record.
-    static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    static inline int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
     // StoreInPlace by a plan other than the type's first (made if need be),
     // or decoding the record when no plan can store it.
     [[gnu::noinline]] bool StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields,
                                                 const ZkdFieldMap *map, int *kept);
-    void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
+    // (In line in reader_store.cpp.)
+    inline void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
     friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under

@@ -255,6 +255,10 @@ struct MergProcRec {
     double start_time;
     std::int32_t ended;
     std::int32_t superseded;
+    // The command the process ran last: the record handler compares it with
+    // every record's, so its start shares a cache line with the figures
+    // above (its first characters are all the comparison reads of most).
+    char command_full[256];
     double weight;
     double proc_rate_a;
     double proc_rate_b;
@@ -269,7 +273,6 @@ struct MergProcRec {
     std::int32_t ppid;
     char user_name[32];
     char group_name[32];
-    char command_full[256];
     char terminal[16];
     double proc_rate_c;
     double proc_rates[6];

@@ -6,6 +6,7 @@
 // window reads, interval stepping, result codes and messages.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -204,11 +205,9 @@ class ZkdReader {
     // spacing of its interval record from the one before, or the configured
     // interval when that spacing is within 1 % of it (a collector's dumps
     // drift, the rates and counts follow the dump times).
-    double Interval() const {
-        const double spacing = StepInterval();
-        if (dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_) return dumpInterval_;
-        return spacing;
-    }
+    // (Worked out whenever the spacing or the configured interval changes:
+    // it is asked for twice for every record stored.)
+    double Interval() const { return interval_; }
     // What per-second rates divide by: the configured interval of the file
     // read last in basic mode where the traits say so, else Interval().
     double RateInterval() const {
@@ -247,7 +246,10 @@ class ZkdReader {
     // when it is held undecoded for `fields` (a map-only store rule); answers
     // whether it did, with the count of fields kept in *kept. Otherwise the
     // record is decoded into its field table first, and false answered.
-    bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map, int *kept);
+    // (Defined in line in reader_store.cpp, for ZkdApplyFieldMap, which
+    // other files call.)
+    inline bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
+                             int *kept);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -255,10 +257,12 @@ class ZkdReader {
   private:
     int ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end);
     void InitBasic(const char *path, int mode, std::time_t start, std::time_t end);
-    // Reads the record at `start`, where the file stands.
-    int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
+    // Reads the record at `start`, where the file stands. (ReadRecord,
+    // ProcessRecord and FitsInPlace are defined in line in
+    // reader_framework.cpp, where they are called.)
+    inline int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
     // `row` is the type's row in the table set (RowOf).
-    int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
+    inline int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -289,12 +293,12 @@ class ZkdReader {
                 StoreStep step;
             };
             // An op as the store runs it: a routine made for its code,
-            // width and conversions, one for each byte order, and what it
-            // reads of the op. Special and generic stores are handed the
-            // op itself (ops[op]).
+            // width, conversions and byte order, and what it reads of the
+            // op. Special and generic stores are handed the op itself
+            // (ops[op]).
             struct Fast {
                 using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, ZkdStoreRun &run);
-                Run run[2];           // by ZkdByteOrder
+                Run run;
                 std::uint32_t skip;
                 std::uint32_t offset;
                 std::int32_t scale;
@@ -306,7 +310,10 @@ class ZkdReader {
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
-            std::vector<Fast> fast;   // ops in the same order, then one that ends the store
+            // The ops in the same order, then one that ends the store, for
+            // each byte order (by ZkdByteOrder): each op goes on to the next
+            // of its own order's list.
+            std::array<std::vector<Fast>, 2> fast;
         };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;
@@ -332,13 +339,14 @@ class ZkdReader {
     // The count of fields of a plain data record when every field of its
     // layout lies whole within it (0 otherwise): it can be stored straight
     // from the record.
-    static int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    static inline int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
     // StoreInPlace by a plan other than the type's first (made if need be),
     // or decoding the record when no plan can store it.
     [[gnu::noinline]] bool StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields,
                                                 const ZkdFieldMap *map, int *kept);
-    void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
+    // (In line in reader_store.cpp.)
+    inline void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
     friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
@@ -367,6 +375,13 @@ class ZkdReader {
     double StepInterval() const {
         if (basic_.interval > 0) return basic_.interval;
         return defaultInterval_ > 0 ? defaultInterval_ : ZKD_FALLBACK_INTERVAL;
+    }
+    // Interval() worked out again; called wherever basic_.interval,
+    // defaultInterval_ or dumpInterval_ change.
+    void NoteInterval() {
+        const double spacing = StepInterval();
+        interval_ = dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_ ? dumpInterval_
+                                                                                                   : spacing;
     }
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
@@ -431,6 +446,7 @@ class ZkdReader {
     bool changedVersion_ = false;
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
+    double interval_ = ZKD_FALLBACK_INTERVAL;   // Interval(), from the three above
     // The lengths (RateInterval) of the dumps a read takes: those whose
     // interval records lie in its window, and the one whose interval record
     // ended the read before (its records come first in the next read).

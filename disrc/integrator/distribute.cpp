@@ -155,8 +155,13 @@ struct MergPpdFigures {
     void prefetch() const {
         constexpr std::size_t line = 64;
         const char *at = reinterpret_cast<const char *>(values.data());
-        const std::size_t bytes = values.size() * sizeof(double);
-        for (std::size_t b = 0; b < bytes; b += line) __builtin_prefetch(at + b, 1);
+        const char *const end = at + values.size() * sizeof(double);
+        // Two lines a step: the loop's own steps are half the prefetches'.
+        for (; at + line < end; at += 2 * line) {
+            __builtin_prefetch(at, 1);
+            __builtin_prefetch(at + line, 1);
+        }
+        if (at < end) __builtin_prefetch(at, 1);
     }
 
     void put_back(std::size_t i, MergPpdRec &ppd) const {
@@ -430,19 +435,44 @@ int computeDiskFractions(Tnode *node, void *arg) {
 
 namespace {
 
-// distributeIntervalToPPD, with the interval's disk table (may be null).
-void dist_share_transfers(MergProcRec *p, DiIntervalTotals *t, DistDiskColumns *columns) {
-    double share = 0;
-    if (t->int_proc_sys_cpu > 0) share = p->int_sys_cpu / t->int_proc_sys_cpu;
-    else if (t->int_proc_user_cpu > 0) share = p->int_user_cpu / t->int_proc_user_cpu;
+// What the share-out of an interval reads of its totals, taken once an
+// interval (the walk writes none of them), with what follows from them
+// alone; and the transfers it assigns, added up as the walk goes.
+struct DistIntervalShares {
+    double proc_sys_cpu, proc_user_cpu, sys_cpu, user_cpu;
+    double proc_io, proc_reads, disk_io, disk_reads;
+    double pf_taken;      // the processes' page-ins the disks' reads allow
+    double pf_ratio;      // what each process's page-ins are scaled by
+    double disk_writes;   // the disks' writes, never below 0
+    double assigned_io, assigned_reads;
 
-    // The processes' page-ins cannot exceed the disks' reads.
-    double d = t->int_proc_pf;
-    double r = 1;
-    if (t->int_proc_pf > t->int_disk_reads) {
-        d = t->int_disk_reads;
-        r = t->int_disk_reads / t->int_proc_pf;
+    explicit DistIntervalShares(const DiIntervalTotals &t)
+        : proc_sys_cpu(t.int_proc_sys_cpu), proc_user_cpu(t.int_proc_user_cpu), sys_cpu(t.int_sys_cpu),
+          user_cpu(t.int_user_cpu), proc_io(t.int_proc_io), proc_reads(t.int_proc_reads), disk_io(t.int_disk_io),
+          disk_reads(t.int_disk_reads), pf_taken(t.int_proc_pf), pf_ratio(1),
+          disk_writes(t.int_disk_io - t.int_disk_reads > 0 ? t.int_disk_io - t.int_disk_reads : 0),
+          assigned_io(t.int_assigned_io), assigned_reads(t.int_assigned_reads) {
+        // The processes' page-ins cannot exceed the disks' reads.
+        if (t.int_proc_pf > t.int_disk_reads) {
+            pf_taken = t.int_disk_reads;
+            pf_ratio = t.int_disk_reads / t.int_proc_pf;
+        }
     }
+
+    void put_back(DiIntervalTotals &t) const {
+        t.int_assigned_io = assigned_io;
+        t.int_assigned_reads = assigned_reads;
+    }
+};
+
+// distributeIntervalToPPD, with the interval's disk table (may be null).
+void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns *columns) {
+    double share = 0;
+    if (t.proc_sys_cpu > 0) share = p->int_sys_cpu / t.proc_sys_cpu;
+    else if (t.proc_user_cpu > 0) share = p->int_user_cpu / t.proc_user_cpu;
+
+    const double d = t.pf_taken;
+    const double r = t.pf_ratio;
     dist_move_total(p->pf_total, (r - 1) * p->int_pf);
     p->int_pf *= r;
 
@@ -455,28 +485,27 @@ void dist_share_transfers(MergProcRec *p, DiIntervalTotals *t, DistDiskColumns *
         return;
     }
 
-    const double disk_writes = t->int_disk_io - t->int_disk_reads > 0 ? t->int_disk_io - t->int_disk_reads : 0;
-    if (t->int_proc_io == 0) {
-        p->int_reads = (t->int_disk_reads - d) * share;
-        double w = (t->int_disk_io - t->int_disk_reads) * share;
+    if (t.proc_io == 0) {
+        p->int_reads = (t.disk_reads - d) * share;
+        double w = (t.disk_io - t.disk_reads) * share;
         if (w < 0) w = 0;
         p->int_io = p->int_reads + w;
-        t->int_assigned_io += p->int_io;
-        t->int_assigned_reads += p->int_reads;
+        t.assigned_io += p->int_io;
+        t.assigned_reads += p->int_reads;
         p->reads += p->int_reads;
         p->io_total += p->int_io;
         p->io_count = p->io_total;
     } else {
         const double io0 = p->int_io;
         const double rd0 = p->int_reads;
-        const double reads = t->int_proc_reads <= 0 ? (t->int_disk_reads - d) * io0 / t->int_proc_io
-                                                    : rd0 * (t->int_disk_reads - d) / t->int_proc_reads;
-        const double pw = t->int_proc_io - t->int_proc_reads;
-        const double w = pw <= 0 ? disk_writes * io0 / t->int_proc_io : (io0 - rd0) * disk_writes / pw;
+        const double reads = t.proc_reads <= 0 ? (t.disk_reads - d) * io0 / t.proc_io
+                                               : rd0 * (t.disk_reads - d) / t.proc_reads;
+        const double pw = t.proc_io - t.proc_reads;
+        const double w = pw <= 0 ? t.disk_writes * io0 / t.proc_io : (io0 - rd0) * t.disk_writes / pw;
         p->int_reads = reads;
         p->int_io = p->int_reads + w;
-        t->int_assigned_io += p->int_io - io0;
-        t->int_assigned_reads += p->int_reads - rd0;
+        t.assigned_io += p->int_io - io0;
+        t.assigned_reads += p->int_reads - rd0;
         dist_move_total(p->io_total, p->int_io - io0);
         dist_move_total(p->reads, p->int_reads - rd0);
         p->io_count = p->io_total;
@@ -484,31 +513,38 @@ void dist_share_transfers(MergProcRec *p, DiIntervalTotals *t, DistDiskColumns *
     dist_share_to_disks(p, columns);
 }
 
+// redistCpu's share of the machine's measured CPU seconds.
+void dist_share_cpu(MergProcRec *p, const DistIntervalShares &t) {
+    if (t.proc_sys_cpu > 0) {
+        const double c = t.sys_cpu * p->int_sys_cpu / t.proc_sys_cpu;
+        p->cpu_time += c;
+        p->cpu_seconds += c;
+        p->sys_cpu += c;
+    }
+    if (t.proc_user_cpu > 0) {
+        const double c = t.user_cpu * p->int_user_cpu / t.proc_user_cpu;
+        p->cpu_time += c;
+        p->cpu_seconds += c;
+        p->user_cpu += c;
+    }
+}
+
 }  // namespace
 
 int distributeIntervalToPPD(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (p && t) dist_share_transfers(p, t, nullptr);
+    if (!p || !t) return 1;
+    DistIntervalShares shares(*t);
+    dist_share_transfers(p, shares, nullptr);
+    shares.put_back(*t);
     return 1;
 }
 
 int redistCpu(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (!p || !t) return 1;
-    if (t->int_proc_sys_cpu > 0) {
-        const double c = t->int_sys_cpu * p->int_sys_cpu / t->int_proc_sys_cpu;
-        p->cpu_time += c;
-        p->cpu_seconds += c;
-        p->sys_cpu += c;
-    }
-    if (t->int_proc_user_cpu > 0) {
-        const double c = t->int_user_cpu * p->int_user_cpu / t->int_proc_user_cpu;
-        p->cpu_time += c;
-        p->cpu_seconds += c;
-        p->user_cpu += c;
-    }
+    if (p && t) dist_share_cpu(p, DistIntervalShares(*t));
     return 1;
 }
 
@@ -671,19 +707,19 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     // then the CPU seconds shared out (redistCpu), process by process.
     dist_make_columns(dist_columns);
     DistDiskColumns *columns = &dist_columns;
-    Tnode node{};
+    // (The totals it reads are taken once: stored to the processes'
+    // doubles, they would be read again for every process.)
+    DistIntervalShares shares(*t);
     for (std::size_t i = 0; i < processes.size(); ++i) {
         MergProcRec *p = processes[i];
         // The next process's figures are asked for while this one's are
         // shared out.
         if (i + 1 < processes.size())
             if (const MergPpdFigures *next = processes[i + 1]->ppd_figures) next->prefetch();
-        dist_share_transfers(p, t, columns);
-        if (share_cpu) {
-            node.data = p;
-            redistCpu(&node, t);
-        }
+        dist_share_transfers(p, shares, columns);
+        if (share_cpu) dist_share_cpu(p, shares);
     }
+    shares.put_back(*t);
     dist_return_columns(*columns);
 }
 

@@ -93,6 +93,22 @@ void context_link_texts(void *record, const ContextKind &k) {
     for (int i = 0; i < k.textCount; ++i, text += ZKD_CTX_TEXT_SIZE) context_set_text_at(record, k.texts[i], text);
 }
 
+// The place of a kind in kContextKinds.
+constexpr std::size_t context_kind_at(int kind) {
+    std::size_t at = 0;
+    while (kContextKinds[at].kind != kind) ++at;
+    return at;
+}
+
+// context_link_texts for the kind at `At`, its offsets known to the compiler:
+// a process record's texts are linked for every process of every dump.
+template <std::size_t At>
+void context_link_texts_of(void *record) {
+    constexpr const ContextKind &k = kContextKinds[At];
+    char *text = static_cast<char *>(record) + k.size;
+    for (int i = 0; i < k.textCount; ++i, text += ZKD_CTX_TEXT_SIZE) context_set_text_at(record, k.texts[i], text);
+}
+
 template <typename R>
 R *context_take(ZkdFreeList<R> *list) {
     if (!list) return nullptr;
@@ -159,7 +175,8 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     }
     if (record) std::memset(record, 0, context_block_size(*k));
     else record = LibValloc(context_block_size(*k));
-    context_link_texts(record, *k);
+    if (kind == ZKD_KIND_PROC) context_link_texts_of<context_kind_at(ZKD_KIND_PROC)>(record);
+    else context_link_texts(record, *k);
     return record;
 }
 

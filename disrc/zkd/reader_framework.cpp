@@ -231,6 +231,7 @@ void ZkdReader::Reset() {
     changedVersion_ = false;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
     dumpInterval_ = 0;
+    NoteInterval();
     takenSeconds_ = pendingSeconds_ = 0;
     takenDumps_ = 0;
     ctx_ = nullptr;
@@ -321,6 +322,7 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     tag_ = traits_.initialTag;
     is64_ = 0;
     defaultInterval_ = traits_.fallbackInterval > 0 ? traits_.fallbackInterval : ZKD_FALLBACK_INTERVAL;
+    NoteInterval();
 }
 
 int ZkdReader::Damaged(const std::string &detail) {
@@ -401,6 +403,7 @@ int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time
         // meets alone.
         if (takenBeforeDump_ > 0 && dumpAt_ > entry.position && ctx_) {
             basic_ = entry.basic;
+            NoteInterval();
             pendingSeconds_ = entry.pendingSeconds;
             stampTime_ = entry.stampTime;
             dumpKinds_ = entry.dumpKinds;
@@ -447,7 +450,10 @@ void ZkdReader::CloseDump() {
     dumpKinds_.clear();
 }
 
-int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
+// ReadRecord, ProcessRecord and FitsInPlace run for every record and are
+// called from one place each: they are put in line there (out of line, each
+// call saved and restored the registers of the one around it).
+[[gnu::always_inline]] inline int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     const unsigned char *head = nullptr;
     recordAt_ = start;
     std::size_t got = file.At(start, ZKD_RECORD_HEAD, &head);
@@ -527,7 +533,8 @@ int ZkdReader::ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done) {
     return answer;
 }
 
-int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body, std::size_t length) {
+[[gnu::always_inline]] inline int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body,
+                                                           std::size_t length) {
     if (row == ZKD_NOT_FOUND || !set_[row].prm) return 0;
     if (set_[row].kind == 1) return DecodeList(row, body, length);
     TypeIndex &index = IndexOf(row, type);
@@ -564,7 +571,8 @@ int ZkdReader::ProcessRecord(int type, int row, const unsigned char *body, std::
     return answer;
 }
 
-int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length) {
+[[gnu::always_inline]] inline int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body,
+                                                         std::size_t length) {
     // Every field is at least a byte wide, so the fields all fit when the
     // last ends within the record; a text's length byte is read only
     // where it lies within.
@@ -730,6 +738,7 @@ int ZkdReader::KeepInterval(const prm_info &field) {
     if (basic_.prevRawTime != 0) {
         const std::time_t spacing = raw - basic_.prevRawTime;
         basic_.interval = spacing > 0 ? static_cast<int>(std::min<std::time_t>(spacing, 0x7fffffff)) : defaultInterval_;
+        NoteInterval();
     }
     basic_.prevRawTime = raw;
     CloseDump();
@@ -787,6 +796,7 @@ int ZkdReader::BasicField(int type, const prm_info &field) {
             basic_.interval = v32 > 0 ? v32 : defaultInterval_;
             dumpInterval_ = v32 > 0 ? v32 : 0;
             if (v32 > 0 && traits_.configIntervalIsFallback) defaultInterval_ = v32;
+            NoteInterval();
             break;
         case ZKD_BASIC_PEAK: basic_.peakInterval = traits_.peakDivisor > 0 ? v32 / traits_.peakDivisor : v32; break;
         case ZKD_BASIC_CPUS: basic_.cpuCount = v32; break;

@@ -195,7 +195,6 @@ struct ZkdStoreRun {
     unsigned char *base;
     double rate;          // what rates divide by
     bool nanos;           // the file keeps times in nanoseconds
-    std::size_t order;    // the routines of the file's byte order (Fast::run)
     // The field a special row's routine is handed, made once a record: each
     // special op sets what differs from one field to the next.
     prm_info special = SpecialField();
@@ -217,7 +216,7 @@ struct ZkdStoreRun {
     // loop and a call from it.
     static const unsigned char *Next(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
         const Fast &next = (&f)[1];
-        return next.run[run.order](next, p + next.skip, run);
+        return next.run(next, p + next.skip, run);
     }
 
     static const unsigned char *End(const Fast &, const unsigned char *p, ZkdStoreRun &) { return p; }
@@ -382,33 +381,38 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     for (std::size_t i = 0; i < plan.ops.size(); ++i) {
         const TypeIndex::InPlacePlan::Op &op = plan.ops[i];
         TypeIndex::InPlacePlan::Fast fast{};
-        fast.run[ZKD_BIG_ENDIAN] = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op);
-        fast.run[ZKD_LITTLE_ENDIAN] = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op);
         fast.skip = op.skip;
         fast.offset = op.step.offset;
         fast.scale = op.slot.scale;
         fast.op = static_cast<std::uint32_t>(i);
         fast.special = op.step.special;
         fast.id = index.fields[op.slot.row].id;
-        plan.fast.push_back(fast);
+        fast.run = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op);
+        plan.fast[ZKD_BIG_ENDIAN].push_back(fast);
+        fast.run = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op);
+        plan.fast[ZKD_LITTLE_ENDIAN].push_back(fast);
     }
     TypeIndex::InPlacePlan::Fast end{};
-    end.run[ZKD_BIG_ENDIAN] = end.run[ZKD_LITTLE_ENDIAN] = &ZkdStoreRun::End;
-    plan.fast.push_back(end);
+    end.run = &ZkdStoreRun::End;
+    for (std::vector<TypeIndex::InPlacePlan::Fast> &ops : plan.fast) ops.push_back(end);
     index.plans.push_back(std::move(plan));
     return index.plans.back();
 }
 
-void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
+// StoreInPlace (called by ZkdApplyFieldMap alone) and the StoreFromRecord
+// it calls run for every record stored straight from the file: both are put
+// in line (out of line, each call saved and restored the caller's registers).
+[[gnu::always_inline]] inline void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record,
+                                                              const TypeIndex::InPlacePlan &plan) {
     const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
-    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes(), order};
+    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes()};
     // The ops run one after the other, down to the plan's End.
-    const TypeIndex::InPlacePlan::Fast &first = plan.fast.front();
-    first.run[order](first, inPlace_.body + first.skip, run);
+    const TypeIndex::InPlacePlan::Fast &first = plan.fast[order].front();
+    first.run(first, inPlace_.body + first.skip, run);
 }
 
-bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
-                             int *kept) {
+[[gnu::always_inline]] inline bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                                           const ZkdFieldMap *map, int *kept) {
     if (!inPlace_.index) return false;
     // A kind of record is mostly stored through one map: its first plan.
     const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;

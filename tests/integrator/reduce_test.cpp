@@ -761,6 +761,9 @@ namespace {
 struct ReduceDistSnapshot {
     std::vector<std::string> keys;
     std::vector<double> values;
+    // The transfers each interval assigned to the processes (reads, then
+    // all), as the interval totals keep them.
+    std::vector<double> assigned;
 
     void Add(const std::string &key, std::initializer_list<double> figures) {
         keys.push_back(key);
@@ -781,9 +784,15 @@ const char *const reduce_dist_names[] = {"zz", "ba", "ma", "ad", "cc"};
 // (`coming` 0), or `coming` more with every interval, so that the processes'
 // per-disk records grow interval after interval.
 struct ReduceDistScenario {
+    // What the processes report of their transfers: reads and writes; none
+    // (the disks' are shared by CPU); writes only; reads only; or, as the
+    // first, with one process's transfers measured by its collector.
+    enum Reports { kReadsAndWrites, kNone, kNoReads, kNoWrites, kOneMeasured };
+
     int disks = 5;
     int intervals = 7;
     int coming = 0;
+    Reports reports = kReadsAndWrites;
 
     std::string Name(int d) const {
         if (d < 5) return reduce_dist_names[d];
@@ -824,8 +833,14 @@ void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<
         MergProcRec *p = processes[i];
         p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
         if (i == 3 && k == 4) continue;   // idle this interval
-        p->int_io = i % 3 == 0 ? 0 : 2.0 + 0.9 * i + 0.3 * k;
-        p->int_reads = p->int_io / 3;
+        p->int_io = i % 3 == 0 || run.reports == ReduceDistScenario::kNone ? 0 : 2.0 + 0.9 * i + 0.3 * k;
+        p->int_reads = run.reports == ReduceDistScenario::kNoReads    ? 0
+                       : run.reports == ReduceDistScenario::kNoWrites ? p->int_io
+                                                                      : p->int_io / 3;
+        if (run.reports == ReduceDistScenario::kOneMeasured && i == 2) {
+            p->measured_io = 1;
+            p->io_total += p->int_io;   // what the record handler adds
+        }
         p->int_pf = 0.5 + 1.7 * i + (k == 2 ? 40.0 : 0);
         p->int_sys_cpu = 0.2 + 0.05 * i * k;
         p->int_user_cpu = 1.0 + 0.1 * i;
@@ -845,22 +860,26 @@ ReduceDistSnapshot ReduceDistRun(bool walk, const ReduceDistScenario &run = {}) 
     DiIntervalTotals t{};
     t.int_sys_cpu = 30;
     t.int_user_cpu = 90;
+    std::vector<double> assigned;
     for (int k = 0; k < run.intervals; ++k) {
         ReduceDistInterval(run, k, disks, processes);
         if (walk) {
             DiDistributeInterval(&t, true, order);
-            continue;
+        } else {
+            t.int_disk_io = t.int_disk_reads = t.int_proc_io = t.int_proc_reads = t.int_proc_pf = 0;
+            t.int_proc_user_cpu = t.int_proc_sys_cpu = t.int_assigned_io = t.int_assigned_reads = 0;
+            for (int (*step)(Tnode *, void *) : {equalizeProcessDisk, getProcessIntTotals})
+                BtreeTraverse(&root, step, &t);
+            for (int (*step)(Tnode *, void *) : {getDiskIntTotals, computeDiskFractions})
+                BtreeTraverse(&disk_root, step, &t);
+            for (int (*step)(Tnode *, void *) : {distributeIntervalToPPD, redistCpu}) BtreeTraverse(&root, step, &t);
         }
-        t.int_disk_io = t.int_disk_reads = t.int_proc_io = t.int_proc_reads = t.int_proc_pf = 0;
-        t.int_proc_user_cpu = t.int_proc_sys_cpu = t.int_assigned_io = t.int_assigned_reads = 0;
-        for (int (*step)(Tnode *, void *) : {equalizeProcessDisk, getProcessIntTotals})
-            BtreeTraverse(&root, step, &t);
-        for (int (*step)(Tnode *, void *) : {getDiskIntTotals, computeDiskFractions})
-            BtreeTraverse(&disk_root, step, &t);
-        for (int (*step)(Tnode *, void *) : {distributeIntervalToPPD, redistCpu}) BtreeTraverse(&root, step, &t);
+        assigned.push_back(t.int_assigned_reads);
+        assigned.push_back(t.int_assigned_io);
     }
     DiSettlePerDiskFigures();
     ReduceDistSnapshot snapshot;
+    snapshot.assigned = assigned;
     for (MergDiskRec *disk : disks) snapshot.Add(disk->disk_name, {disk->pf_io});
     for (MergProcRec *p : processes) {
         snapshot.Add(std::to_string(p->pid), {p->io_total, p->reads, p->pf_total, p->cpu_time, p->int_io});
@@ -873,6 +892,27 @@ ReduceDistSnapshot ReduceDistRun(bool walk, const ReduceDistScenario &run = {}) 
         EXPECT_EQ(p->ppd_figures, nullptr);   // all put back
     }
     return snapshot;
+}
+
+// The same figures, bit for bit (a comparison of doubles would take -0 for 0).
+void ReduceDistExpectSame(const std::vector<double> &walked, const std::vector<double> &stepped) {
+    ASSERT_EQ(walked.size(), stepped.size());
+    EXPECT_EQ(std::memcmp(walked.data(), stepped.data(), walked.size() * sizeof(double)), 0);
+}
+
+// Runs the distribution both ways from a fresh model, the walk and the steps
+// one by one, and checks that they leave the same; what the walk left.
+ReduceDistSnapshot ReduceDistBothWays(const ReduceDistScenario &run) {
+    initInfoDI(1);
+    initDI();
+    ReduceDistSnapshot walked = ReduceDistRun(true, run);
+    initInfoDI(1);
+    initDI();
+    const ReduceDistSnapshot stepped = ReduceDistRun(false, run);
+    EXPECT_EQ(walked.keys, stepped.keys);
+    ReduceDistExpectSame(walked.values, stepped.values);
+    ReduceDistExpectSame(walked.assigned, stepped.assigned);
+    return walked;
 }
 
 }  // namespace
@@ -912,15 +952,7 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeave) {
 TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
     for (const ReduceDistScenario run : {ReduceDistScenario{20, 8, 3}, ReduceDistScenario{40, 9, 5}}) {
         SCOPED_TRACE(run.disks);
-        initInfoDI(1);
-        initDI();
-        const ReduceDistSnapshot walked = ReduceDistRun(true, run);
-        initInfoDI(1);
-        initDI();
-        const ReduceDistSnapshot stepped = ReduceDistRun(false, run);
-        ASSERT_EQ(walked.keys, stepped.keys);
-        ASSERT_EQ(walked.values.size(), stepped.values.size());
-        EXPECT_EQ(std::memcmp(walked.values.data(), stepped.values.data(), walked.values.size() * sizeof(double)), 0);
+        const ReduceDistSnapshot walked = ReduceDistBothWays(run);
         // Every process there from the first interval met every disk, and
         // the page-ins the disks took are those their processes' records
         // took (both paths keep the records' figures alike, so this is what
@@ -939,5 +971,33 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
         EXPECT_EQ(met, static_cast<std::size_t>(run.disks));
         EXPECT_GT(disks_pf, 0);
         EXPECT_NEAR(records_pf, disks_pf, 1e-9 * disks_pf);
+    }
+}
+
+// The walk takes the interval totals it shares by once an interval, and adds
+// up the transfers it assigns as it goes; the steps read and write the
+// totals process by process. Whatever the processes report of their
+// transfers (each report takes its own way through the share-out), both
+// leave the same figures and assign the same transfers, to the last bit.
+TEST_F(ReduceTest, TheIntervalWalkSharesAsTheStepsWhateverTheProcessesReport) {
+    using R = ReduceDistScenario;
+    for (const R::Reports reports : {R::kReadsAndWrites, R::kNone, R::kNoReads, R::kNoWrites, R::kOneMeasured}) {
+        SCOPED_TRACE(static_cast<int>(reports));
+        R run;
+        run.reports = reports;
+        const ReduceDistSnapshot walked = ReduceDistBothWays(run);
+        // Some transfers were assigned in every interval after the first.
+        for (std::size_t k = 1; 2 * k + 1 < walked.assigned.size(); ++k) EXPECT_NE(walked.assigned[2 * k + 1], 0) << k;
+        // A process whose transfers were measured keeps what it reported:
+        // 2.0 + 1.8 + 0.3 k in interval k, from the second (its first).
+        if (reports == R::kOneMeasured) {
+            const auto at = std::find(walked.keys.begin(), walked.keys.end(), "102");
+            ASSERT_NE(at, walked.keys.end());
+            std::size_t v = 0;
+            for (auto key = walked.keys.begin(); key != at; ++key) v += key->size() == 2 ? 1 : 5;
+            double reported = 0;
+            for (int k = 1; k < run.intervals; ++k) reported += 2.0 + 0.9 * 2 + 0.3 * k;
+            EXPECT_DOUBLE_EQ(walked.values[v], reported);
+        }
     }
 }

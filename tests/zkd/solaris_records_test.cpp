@@ -217,6 +217,37 @@ TEST_F(SolarisRecordsTest, RecycledProcessesCarryNothingOfTheirLastInterval) {
     EXPECT_EQ(ctx_.processList->priority, 0);
 }
 
+// A dump is as long as its spacing from the one before, or the configured
+// interval where the spacing keeps within 1 % of it: the rates of each dump's
+// records, and their interval, follow the spacing from dump to dump.
+TEST_F(SolarisRecordsTest, EachDumpsRecordsTakeTheIntervalOfItsSpacing) {
+    ZkdFileBuilder f(ZKD_BIG_ENDIAN);
+    vtest::SolarisHead(f, {.interval = 300});
+    f.Data(SolarisLayout(7), {{701, At(10, 0, 30)}});
+    // 0.7 % long, 0.7 % short, 3.3 % long, even: each dump in a window of its own.
+    const int spacings[] = {302, 298, 310, 300};
+    std::time_t at = At(10, 0, 30);
+    for (const int spacing : spacings) {
+        at += spacing;
+        f.Data(SolarisLayout(7), {{701, at}});
+        f.Data(SolarisLayout(4), {{402, spacing}, {413, 600}});
+    }
+    f.Data(SolarisLayout(7), {{701, at + 300}});
+    f.Save(Path());
+    ASSERT_EQ(Read(), 1);
+    for (const int spacing : spacings) {
+        SCOPED_TRACE(spacing);
+        ASSERT_NE(ctx_.processList, nullptr);
+        EXPECT_EQ(ctx_.processList->pid, spacing);
+        const float interval = spacing == 310 ? 310 : 300;
+        EXPECT_FLOAT_EQ(ctx_.processList->intervalSeconds, interval);
+        EXPECT_FLOAT_EQ(ctx_.processList->blockReadRate, static_cast<float>(600.0 / interval));
+        if (spacing != spacings[3]) {
+            ASSERT_EQ(zkdsolReadDataContext(&ctx_), 1);
+        }
+    }
+}
+
 TEST_F(SolarisRecordsTest, AHeaderRecordOfTheTwinReplacesTheFieldOrder) {
     ZkdFileBuilder f(ZKD_BIG_ENDIAN);
     vtest::SolarisHead(f);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -514,7 +513,9 @@ void input_mscp(const InputStream &s, CsNode *server) {
 void input_served_path(const InputStream &s, const LibStorageRecord *link, const LibStorageRecord *controller,
                        CsNet *bus, const char *disk_name, double messages, double size) {
     CsNode *p = s.node;
-    std::set<const CsNode *> walked{p};
+    // The serving nodes passed through, the class's own node not among them
+    // (most paths end at the node's own adapter and make no entry here).
+    std::vector<const CsNode *> walked;
     while (link) {
         if (controller && CsSameName(link->name, controller->name)) {
             if (!bus) return;
@@ -534,7 +535,8 @@ void input_served_path(const InputStream &s, const LibStorageRecord *link, const
             return;
         }
         CsNode *server = input_node_named(s.list, link);
-        if (!server || !walked.insert(server).second) return;
+        if (!server || server == s.node || std::find(walked.begin(), walked.end(), server) != walked.end()) return;
+        walked.push_back(server);
         input_mscp(s, server);
         CsNet *via = LibFindInterconnect(s.list, server, p);
         const int type = via && via->Net() ? via->Net()->net_type : 0;

@@ -100,6 +100,14 @@ bool print_fixed_near(std::string &out, int width, bool left, double value, int 
     }
     if (fitted && n > static_cast<std::size_t>(width) && p > 0) return false;
     const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
+    char field[64];   // the blanks and the figure, added in one piece when they fit
+    if (pad + n <= sizeof field) {
+        const std::size_t at = left ? 0 : pad;
+        std::memcpy(field + at, room, n);
+        std::memset(field + (left ? n : 0), ' ', pad);
+        out.append(field, pad + n);
+        return true;
+    }
     if (!left) out.append(pad, ' ');
     out.append(room, n);
     if (left) out.append(pad, ' ');

@@ -611,7 +611,7 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
                 if (y == 0.0) y = 1.0;
             }
         }
-        CsDisk *carried = CsDiskOf(carrier, list->disks);
+        CsDisk *carried = carrier == e ? d : CsDiskOf(carrier, list->disks);
         const CsNodeDisk *node_entry = index.NodeDisk(node, carrier->name);
         LibStorageRecord *controller = carried ? carried->owner : nullptr;
         const LibStorageRecord *link = node_entry && node_entry->owner ? node_entry->owner : controller;

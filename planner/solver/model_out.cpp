@@ -671,8 +671,9 @@ void CsModelOut(CsScenarioList *list) {
         out_node(list, positions, node, h, by_subclass);
     out_total_subclass_disks(total, by_subclass);
 
-    // Totals.
-    out_disk_set_masters(list);
+    // Totals. An entry's disk is one of the lists' disks: when none of them
+    // is a set with members, no entry is a master.
+    if (CsDiskSetsIn(list)) out_disk_set_masters(list);
     h = 1;
     for (CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h) {
         out_node_disks(list, node);

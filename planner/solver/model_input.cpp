@@ -362,8 +362,7 @@ int CsModelIn(CsScenarioList *list) {
                                 max_brouters};
     };
     const std::vector<int> sized = counts();
-    for (CsNode *node = list->nodes; node; node = node->Next())
-        for (CsNodeNet *net = node->nets; net; net = net->Next()) LibAddAllDevicesOnBus(list, net, node);
+    LibAddAllDevicesOnNodeBuses(list);
     // Devices the attachment added (a serving node's controller) move the
     // centre numbering: number the network again.
     if (counts() != sized) CsModelDecompose(list);

@@ -456,6 +456,21 @@ struct InputDiskIndex {
     mutable const LibStorageRecord *last_net_asked = nullptr;
     mutable CsNet *last_net_found = nullptr;
     mutable bool net_asked = false;
+    // LibFindAdapter(node, bus). The entries of a class ask for the same
+    // node and bus one after the other: the last answer is kept.
+    CsNodeAdapter *Adapter(CsNode *node, const CsDeviceRecord *bus) const {
+        if (node != last_adapter_node || bus != last_adapter_bus || !adapter_asked) {
+            last_adapter_found = LibFindAdapter(node, bus);
+            last_adapter_node = node;
+            last_adapter_bus = bus;
+            adapter_asked = true;
+        }
+        return last_adapter_found;
+    }
+    mutable const CsNode *last_adapter_node = nullptr;
+    mutable const CsDeviceRecord *last_adapter_bus = nullptr;
+    mutable CsNodeAdapter *last_adapter_found = nullptr;
+    mutable bool adapter_asked = false;
 };
 
 // Messages and their mean size for a bus: the I/O itself on SCSI and FC,
@@ -518,7 +533,8 @@ void input_served_path(const InputStream &s, const LibStorageRecord *link, const
     while (link) {
         if (controller && CsSameName(link->name, controller->name)) {
             if (!bus) return;
-            if (CsNodeAdapter *own = LibFindAdapter(p, bus)) {
+            const bool indexed = input_disk_index && input_disk_index_list == s.list;
+            if (CsNodeAdapter *own = indexed ? input_disk_index->Adapter(p, bus) : LibFindAdapter(p, bus)) {
                 input_adapter(s, own, messages, size, 1);
                 return;
             }

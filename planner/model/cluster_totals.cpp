@@ -54,15 +54,26 @@ void totals_clear_node(CsNode *total) {
 // disk's name): those are looked up in one index, at the same position
 // along each list; a list that differs in any name gets an index of its
 // own.
+//
+// The walk that makes it also clears each entry's figures (initDisk), so
+// the totals walk the classes' entries once before they add into them.
 class TotalsDiskIndex {
   public:
     explicit TotalsDiskIndex(CsClass *classes) {
         CsNodeDisk *pattern = classes ? classes->disks : nullptr;
         for (CsClass *tc = classes; tc; tc = tc->Next()) {
             List &list = lists_.emplace_back();
-            if (totals_same_names(tc->disks, pattern)) {
-                for (CsNodeDisk *d = tc->disks; d; d = d->Next()) list.entries.push_back(d);
-            } else {
+            // The same names by address, in the same order, as the first list.
+            bool same = true;
+            const CsNodeDisk *p = pattern;
+            for (CsNodeDisk *d = tc->disks; d; d = d->Next()) {
+                initDisk(d, NODE_DISK_RECORD);
+                same = same && p && d->name == p->name;
+                if (p) p = p->Next();
+                list.entries.push_back(d);
+            }
+            if (!same || p) {
+                list.entries.clear();
                 list.own.emplace(tc->disks);
             }
         }
@@ -80,13 +91,6 @@ class TotalsDiskIndex {
     }
 
   private:
-    // Whether two lists hold the same name texts, by address, in the same
-    // order.
-    static bool totals_same_names(const CsNodeDisk *a, const CsNodeDisk *b) {
-        for (; a && b; a = a->Next(), b = b->Next())
-            if (a->name != b->name) return false;
-        return !a && !b;
-    }
     struct List {
         std::optional<LibNameIndex> own;
         std::vector<CsNodeDisk *> entries;
@@ -149,14 +153,11 @@ int CsAggregate(CsScenarioList *list) {
     for (CsDisk *disk = list->disks; disk; disk = disk->Next()) initDisk(disk, DISK_RECORD);
     for (CsClassDef *def = list->class_defs; def; def = def->Next()) def->user_total = 0.0;
     clearClassFigures(total->total_class);
-    for (CsClass *cls = total->classes; cls; cls = cls->Next()) {
-        clearClassFigures(cls);
-        for (CsNodeDisk *d = cls->disks; d; d = d->Next()) initDisk(d, NODE_DISK_RECORD);
-    }
+    for (CsClass *cls = total->classes; cls; cls = cls->Next()) clearClassFigures(cls);
     totals_clear_node(total);
 
     // The total classes' disks by name, looked up for every class of every
-    // node.
+    // node, their figures cleared.
     const TotalsDiskIndex total_disks(total->classes);
 
     double s = 0.0;

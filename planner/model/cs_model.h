@@ -582,6 +582,9 @@ int LibGetDefaultAdapterType(int os_type, int cpu_model, int net_type);
 int LibChangeBusType(CsNet *net, int net_type);
 int IsHscOnBus(const CsServer *server, const CsDeviceRecord *net);
 int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *node);
+// LibAddAllDevicesOnBus for every net of every node of the list, in that
+// order; the calls share one index of the current list's disks.
+void LibAddAllDevicesOnNodeBuses(CsScenarioList *list);
 int LibRemoveAllDevicesFromBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *node);
 int LibDeleteBus(CsNode *node, const char *net);
 int LibDeleteBridge(const char *brouter);

@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "cs_model_files.h"
 #include "cs_model_internal.h"
@@ -20,27 +24,63 @@ namespace {
 // of the record, times in seconds. A workload without a steady state
 // (saturated) has no response time and no waits: those columns are "SAT";
 // its service columns keep its demand and its software delay stays.
+// "%f" of a value: to_chars rounds the binary value exactly as printf does;
+// anything not finite goes to printf itself.
+void dtr_figure(std::string &row, double value) {
+    char text[400];   // room for any double with 6 decimals
+    if (std::isfinite(value)) {
+        const auto made = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+        if (made.ec == std::errc()) {
+            row.append(text, static_cast<std::size_t>(made.ptr - text));
+            return;
+        }
+    }
+    const int n = std::snprintf(text, sizeof text, "%f", value);
+    if (n > 0) row.append(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
+}
+
+// "%s" of a text, as printf writes a null one.
+void dtr_text(std::string &row, const char *text) { row += text ? text : "(null)"; }
+
 void dtr_row(FILE *file, const char *scenario, const char *node, const std::string &name, double step, double resp,
              bool saturated, double util, double throughput, const double *b) {
     auto sec = [](double ms) { return static_cast<double>(static_cast<float>(ms / 1000.0)); };
-    auto figure = [](double value) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", value);
-        return std::string(text);
+    std::string row;
+    row.reserve(256);
+    auto field = [&](double value) {
+        row += ',';
+        dtr_figure(row, value);
     };
-    auto wait = [&](double ms) { return saturated ? std::string("SAT") : figure(sec(ms)); };
-    auto serv = [&](int residence, int waiting) { return figure(sec(b[residence] - b[waiting])); };
-    const std::string response = saturated ? "SAT" : figure(static_cast<double>(static_cast<float>(resp)));
-    std::fprintf(file, "%s,%s,%s,%f,%s,%f,%f,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", scenario, node,
-                 name.c_str(), step, response.c_str(), util, throughput,
-                 serv(CS_RT_CPU, CS_RT_CPU_WAIT).c_str(), wait(b[CS_RT_CPU_WAIT]).c_str(),
-                 serv(CS_RT_DISK, CS_RT_DISK_WAIT).c_str(), wait(b[CS_RT_DISK_WAIT]).c_str(),
-                 serv(CS_RT_SERVER, CS_RT_SERVER_WAIT).c_str(), wait(b[CS_RT_SERVER_WAIT]).c_str(),
-                 serv(CS_RT_CHANNEL, CS_RT_CHANNEL_WAIT).c_str(), wait(b[CS_RT_CHANNEL_WAIT]).c_str(),
-                 serv(CS_RT_ADAPTER, CS_RT_ADAPTER_WAIT).c_str(), wait(b[CS_RT_ADAPTER_WAIT]).c_str(),
-                 serv(CS_RT_NET, CS_RT_NET_WAIT).c_str(), wait(b[CS_RT_NET_WAIT]).c_str(),
-                 serv(CS_RT_SSERVER, CS_RT_SSERVER_WAIT).c_str(), wait(b[CS_RT_SSERVER_WAIT]).c_str(),
-                 figure(sec(b[CS_RT_SOFTWARE_DELAY])).c_str(), wait(b[CS_RT_SERVING_DELAY]).c_str());
+    auto wait = [&](double ms) {
+        if (saturated)
+            row += ",SAT";
+        else
+            field(sec(ms));
+    };
+    auto serv = [&](int residence, int waiting) { field(sec(b[residence] - b[waiting])); };
+    dtr_text(row, scenario);
+    row += ',';
+    dtr_text(row, node);
+    row += ',';
+    dtr_text(row, name.c_str());
+    field(step);
+    if (saturated)
+        row += ",SAT";
+    else
+        field(static_cast<double>(static_cast<float>(resp)));
+    field(util);
+    field(throughput);
+    for (const auto &[residence, waiting] : {std::pair{CS_RT_CPU, CS_RT_CPU_WAIT}, {CS_RT_DISK, CS_RT_DISK_WAIT},
+                                             {CS_RT_SERVER, CS_RT_SERVER_WAIT}, {CS_RT_CHANNEL, CS_RT_CHANNEL_WAIT},
+                                             {CS_RT_ADAPTER, CS_RT_ADAPTER_WAIT}, {CS_RT_NET, CS_RT_NET_WAIT},
+                                             {CS_RT_SSERVER, CS_RT_SSERVER_WAIT}}) {
+        serv(residence, waiting);
+        wait(b[waiting]);
+    }
+    field(sec(b[CS_RT_SOFTWARE_DELAY]));
+    wait(b[CS_RT_SERVING_DELAY]);
+    row += '\n';
+    std::fputs(row.c_str(), file);
 }
 
 // Interactive transactions per second of a node: a class with subclasses

@@ -125,8 +125,11 @@ constexpr MfKey keys_workload[] = {
 const MfKey *keys_match(std::span<const MfKey> table, std::string_view text) {
     if (text.empty() || text.size() > 64) return nullptr;
     const std::string_view t = text.substr(0, text.find('\0'));
+    // A key whose first letter is not the text's cannot begin with it: the
+    // tables hold a few dozen keys, most of them passed over so.
+    const char first = t.empty() ? '\0' : t.front();
     for (const MfKey &key : table)
-        if (LibMatch(t, key.key, key.min)) return &key;
+        if ((!first || (key.key && key.key[0] == first)) && LibMatch(t, key.key, key.min)) return &key;
     return nullptr;
 }
 

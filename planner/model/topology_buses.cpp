@@ -128,9 +128,12 @@ CsNodeDisk *buses_disk_entry(CsNode *node, const char *name, bool *made) {
 // already has, with its disk in the current list, is what LibAdd would find
 // and only link again. Anything else goes to LibAdd, which appends what it
 // makes to the end of its chain; the index of that chain takes it (Add).
+//
+// The index of the list's disks may outlive the call (`list_disks`): the
+// calls for every bus of every node share it while nothing else adds disks.
 class BusesDiskLookups {
   public:
-    explicit BusesDiskLookups(CsNode *node) : node_(node) {}
+    BusesDiskLookups(CsNode *node, std::optional<LibNameIndex> &list_disks) : node_(node), list_disks_(list_disks) {}
     // buses_disk_entry(node, name, made).
     CsNodeDisk *Entry(const char *name, bool *made) {
         if (!cur_list || !name || std::strchr(name, '=')) {
@@ -166,7 +169,7 @@ class BusesDiskLookups {
   private:
     CsNode *node_;
     std::optional<LibNameIndex> node_disks_;
-    std::optional<LibNameIndex> list_disks_;
+    std::optional<LibNameIndex> &list_disks_;
 };
 
 bool buses_is_cpu_controller(const CsDeviceRecord *path) {
@@ -380,7 +383,14 @@ int IsHscOnBus(const CsServer *server, const CsDeviceRecord *net) {
     return server && net && server->attach == net ? 1 : 0;
 }
 
-int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *node) {
+namespace {
+
+// LibAddAllDevicesOnBus with the index of the list's disks given;
+// `untracked` tells whether the call may have added disks the index did not
+// take (the classes made equal to the node, a cluster's served disks).
+int buses_attach(CsScenarioList *list, CsDeviceRecord *net, CsNode *node, std::optional<LibNameIndex> &list_disks,
+                 bool *untracked) {
+    *untracked = false;
     if (!list || !net || !node) return 0;
     const std::string bus = CsNameOf(net);
     CsNodeNet *att = CsFind(node->nets, bus.c_str());
@@ -406,7 +416,7 @@ int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *nod
         added |= made;
     }
     // 2. Disks on the bus, or behind a disk server on it.
-    BusesDiskLookups lookups(node);
+    BusesDiskLookups lookups(node, list_disks);
     for (CsDisk *disk = list->disks; disk; disk = disk->Next()) {
         const auto *owner = static_cast<const CsDeviceRecord *>(disk->owner);
         if (!owner) continue;
@@ -438,6 +448,7 @@ int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *nod
             }
         }
     // 4, 5. Classes follow the node's devices.
+    *untracked = cluster || added;
     if (added) buses_equalize_node(list, node);
     CsSyncAliases(list);
     // 6. The node serves its disks to every cluster node on the bus.
@@ -456,6 +467,25 @@ int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *nod
             if (gained) buses_equalize_node(list, other);
         }
     return 1;
+}
+
+}  // namespace
+
+int LibAddAllDevicesOnBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *node) {
+    std::optional<LibNameIndex> list_disks;
+    bool untracked = false;
+    return buses_attach(list, net, node, list_disks, &untracked);
+}
+
+void LibAddAllDevicesOnNodeBuses(CsScenarioList *list) {
+    if (!list) return;
+    std::optional<LibNameIndex> list_disks;
+    for (CsNode *node = list->nodes; node; node = node->Next())
+        for (CsNodeNet *net = node->nets; net; net = net->Next()) {
+            bool untracked = false;
+            buses_attach(list, net, node, list_disks, &untracked);
+            if (untracked) list_disks.reset();
+        }
 }
 
 int LibRemoveAllDevicesFromBus(CsScenarioList *list, CsDeviceRecord *net, CsNode *node) {

@@ -2,10 +2,12 @@
 #include "report_print.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +102,14 @@ bool print_fixed_near(std::string &out, int width, bool left, double value, int 
     }
     if (fitted && n > static_cast<std::size_t>(width) && p > 0) return false;
     const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
+    char field[64];   // the blanks and the figure, added in one piece when they fit
+    if (pad + n <= sizeof field) {
+        const std::size_t at = left ? 0 : pad;
+        std::memcpy(field + at, room, n);
+        std::memset(field + (left ? n : 0), ' ', pad);
+        out.append(field, pad + n);
+        return true;
+    }
     if (!left) out.append(pad, ' ');
     out.append(room, n);
     if (left) out.append(pad, ' ');
@@ -255,13 +265,40 @@ std::string Text(const char *format, ...) {
 }
 
 void AppendFixed(std::string &out, int width, int precision, double value) {
-    if (std::isfinite(value) && print_fixed_near(out, width, false, value, precision, width > 0 && precision > 0))
+    // A table's row holds the same figure column after column: the text of
+    // the last finite figure is kept and added again for the same bits, width
+    // and precision (what to_chars writes of it does not depend on the locale,
+    // as printf's would).
+    struct Last {
+        std::uint64_t bits = 0;
+        int width = 0, precision = 0;
+        std::size_t size = 0;
+        bool held = false;
+        char text[64];
+    };
+    thread_local Last last;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (last.held && last.bits == bits && last.width == width && last.precision == precision) {
+        out.append(last.text, last.size);
         return;
-    PrintSpec s;
-    s.width = width;
-    s.precision = precision;
-    s.conversion = 'f';
-    print_fixed(out, s, value);
+    }
+    const std::size_t at = out.size();
+    if (!std::isfinite(value) ||
+        !print_fixed_near(out, width, false, value, precision, width > 0 && precision > 0)) {
+        PrintSpec s;
+        s.width = width;
+        s.precision = precision;
+        s.conversion = 'f';
+        print_fixed(out, s, value);
+    }
+    const std::size_t n = out.size() - at;
+    last.held = std::isfinite(value) && precision >= 0 && precision <= 60 && n <= sizeof last.text;
+    if (!last.held) return;
+    std::memcpy(last.text, out.data() + at, n);
+    last.size = n;
+    last.bits = bits;
+    last.width = width;
+    last.precision = precision;
 }
 
 
@@ -275,7 +312,21 @@ std::string Response(const char *format, double value, bool saturated) {
 }
 
 void Out(FILE *file, const char *format, ...) {
-    std::string text;
+    // The lines are made in one buffer that keeps its room from line to
+    // line; an Out called while one is being written (by an output hook)
+    // makes its own.
+    thread_local std::string kept;
+    thread_local bool kept_busy = false;
+    struct Hold {
+        bool held = !kept_busy;
+        Hold() { kept_busy = true; }
+        ~Hold() {
+            if (held) kept_busy = false;
+        }
+    } hold;
+    std::string own;
+    std::string &text = hold.held ? kept : own;
+    text.clear();
     va_list args;
     va_start(args, format);
     print_format(text, format, args);

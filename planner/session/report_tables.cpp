@@ -261,6 +261,8 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
         first_group = false;
         const int m = static_cast<int>(numbers.size());
         const std::string rule = full.substr(0, 20 + 10 * m);
+        // A row: its number and name, ten characters a column, the newline.
+        const std::size_t row_room = 24 + 10 * static_cast<std::size_t>(m);
         CsPrintTableHeader(file, title, viewer, m, rule, group_start, numbers.data());
         line_no += 5;
         bool printed = false;
@@ -281,6 +283,7 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
             if (!page_check()) return 0;
             if (sum > 0) {
                 std::string row;
+                row.reserve(row_room);
                 tables_row_head(row, k, rpt::ClassName(c));
                 for (int d : numbers) {
                     rpt::AppendFixed(row, 8, 3, t.T(k, d));
@@ -298,8 +301,10 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 for (int d : numbers) subsum += t.S(k, s, d);
                 if (subsum <= 0) continue;
                 if (!page_check()) return 0;
-                std::string row(6, ' ');
                 const std::string_view name(sub->name ? sub->name : "");
+                std::string row;
+                row.reserve(row_room + name.size());
+                row.append(6, ' ');
                 tables_cell(row, name, std::max<std::size_t>(name.size(), 12));
                 row += ' ';
                 for (int d : numbers) {
@@ -317,7 +322,9 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
             ++line_no;
         }
         if (code != 9) {
-            std::string row = "     T O T A L      ";
+            std::string row;
+            row.reserve(row_room);
+            row += "     T O T A L      ";
             for (int d : numbers) {
                 rpt::AppendFixed(row, 8, 3, t.T(0, d));
                 row.append(2, ' ');

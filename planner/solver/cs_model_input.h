@@ -113,6 +113,8 @@ void CsSplitFrames(double M, double S, double F, double *frames, double *mean);
 // of `disks` (or, with none, of a scenario list's disks), else the disk its
 // entry links to.
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks = nullptr);
+// Whether a disk of `list` or of any scenario list is a set with members.
+bool CsDiskSetsIn(const CsScenarioList *list);
 // While one lives, CsDiskOf looks disks up in an index of every list's
 // disks made when the first scope began; no disk may be added or deleted
 // meanwhile.

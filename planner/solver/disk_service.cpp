@@ -390,6 +390,13 @@ bool CsDiskIndexScope::Has(const void *record) const {
     return false;
 }
 
+bool CsDiskSetsIn(const CsScenarioList *list) {
+    if (list)
+        for (const CsDisk *d = list->disks; d; d = d->Next())
+            if (CsDiskMembers(d)) return true;
+    return disk_sets_in_lists();
+}
+
 CsDisk *CsDiskOf(CsDeviceRecord *record, CsDisk *disks) {
     if (!record) return nullptr;
     auto is_disk = [&](const LibStorageRecord *r) {

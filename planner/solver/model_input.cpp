@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -363,8 +362,7 @@ int CsModelIn(CsScenarioList *list) {
                                 max_brouters};
     };
     const std::vector<int> sized = counts();
-    for (CsNode *node = list->nodes; node; node = node->Next())
-        for (CsNodeNet *net = node->nets; net; net = net->Next()) LibAddAllDevicesOnBus(list, net, node);
+    LibAddAllDevicesOnNodeBuses(list);
     // Devices the attachment added (a serving node's controller) move the
     // centre numbering: number the network again.
     if (counts() != sized) CsModelDecompose(list);
@@ -458,6 +456,21 @@ struct InputDiskIndex {
     mutable const LibStorageRecord *last_net_asked = nullptr;
     mutable CsNet *last_net_found = nullptr;
     mutable bool net_asked = false;
+    // LibFindAdapter(node, bus). The entries of a class ask for the same
+    // node and bus one after the other: the last answer is kept.
+    CsNodeAdapter *Adapter(CsNode *node, const CsDeviceRecord *bus) const {
+        if (node != last_adapter_node || bus != last_adapter_bus || !adapter_asked) {
+            last_adapter_found = LibFindAdapter(node, bus);
+            last_adapter_node = node;
+            last_adapter_bus = bus;
+            adapter_asked = true;
+        }
+        return last_adapter_found;
+    }
+    mutable const CsNode *last_adapter_node = nullptr;
+    mutable const CsDeviceRecord *last_adapter_bus = nullptr;
+    mutable CsNodeAdapter *last_adapter_found = nullptr;
+    mutable bool adapter_asked = false;
 };
 
 // Messages and their mean size for a bus: the I/O itself on SCSI and FC,
@@ -514,11 +527,14 @@ void input_mscp(const InputStream &s, CsNode *server) {
 void input_served_path(const InputStream &s, const LibStorageRecord *link, const LibStorageRecord *controller,
                        CsNet *bus, const char *disk_name, double messages, double size) {
     CsNode *p = s.node;
-    std::set<const CsNode *> walked{p};
+    // The serving nodes passed through, the class's own node not among them
+    // (most paths end at the node's own adapter and make no entry here).
+    std::vector<const CsNode *> walked;
     while (link) {
         if (controller && CsSameName(link->name, controller->name)) {
             if (!bus) return;
-            if (CsNodeAdapter *own = LibFindAdapter(p, bus)) {
+            const bool indexed = input_disk_index && input_disk_index_list == s.list;
+            if (CsNodeAdapter *own = indexed ? input_disk_index->Adapter(p, bus) : LibFindAdapter(p, bus)) {
                 input_adapter(s, own, messages, size, 1);
                 return;
             }
@@ -534,7 +550,8 @@ void input_served_path(const InputStream &s, const LibStorageRecord *link, const
             return;
         }
         CsNode *server = input_node_named(s.list, link);
-        if (!server || !walked.insert(server).second) return;
+        if (!server || server == s.node || std::find(walked.begin(), walked.end(), server) != walked.end()) return;
+        walked.push_back(server);
         input_mscp(s, server);
         CsNet *via = LibFindInterconnect(s.list, server, p);
         const int type = via && via->Net() ? via->Net()->net_type : 0;
@@ -609,7 +626,7 @@ void CsModelInDisks(CsScenarioList *list, CsNode *node, CsClass *cls, CsSubclass
                 if (y == 0.0) y = 1.0;
             }
         }
-        CsDisk *carried = CsDiskOf(carrier, list->disks);
+        CsDisk *carried = carrier == e ? d : CsDiskOf(carrier, list->disks);
         const CsNodeDisk *node_entry = index.NodeDisk(node, carrier->name);
         LibStorageRecord *controller = carried ? carried->owner : nullptr;
         const LibStorageRecord *link = node_entry && node_entry->owner ? node_entry->owner : controller;

@@ -414,8 +414,11 @@ void out_subclass(OutClassWalk &cw, int s, CsSubclass *sub, CsSubclass *tsub) {
 }
 
 // The TOTAL_NODE classes' subclasses get the class's server and disk
-// entries where they have none; all their results start from 0.
-void out_clear_totals(CsScenarioList *list, CsNode *total) {
+// entries where they have none; all their results start from 0. The
+// classes' own disk entries are cleared and summed again by the aggregate
+// at the end of the mapping: nothing reads them before it unless a disk set
+// master takes its members' figures from them (`sets`).
+void out_clear_totals(CsScenarioList *list, CsNode *total, bool sets) {
     out_clear_node_block(total);
     total->io_util = total->node_io_rate = total->paging_io_rate = total->soft_fault_rate = total->memory_util = 0.0;
     if (CsClass *ttc = total->total_class) ttc->cpu_util = ttc->rate2 = ttc->arrival_rate = ttc->response_time = 0.0;
@@ -428,7 +431,13 @@ void out_clear_totals(CsScenarioList *list, CsNode *total) {
     out_clear_entries(list->nets);
     out_clear_entries(list->brouters);
     for (CsClass *cls = total->classes; cls; cls = cls->Next()) {
-        out_clear_record(cls);
+        if (sets) {
+            out_clear_record(cls);
+        } else {
+            out_clear_block(cls);
+            std::fill(std::begin(cls->breakdown), std::end(cls->breakdown), 0.0);
+            out_clear_entries(cls->servers);
+        }
         for (CsSubclass *sub = cls->subclasses; sub; sub = sub->Next()) {
             if (!sub->disks) {
                 CsEqualizeServers(&sub->servers, cls->servers, 1);
@@ -662,7 +671,8 @@ void CsModelOut(CsScenarioList *list) {
               nsservers + max_brouters + 2;
     if (!list->total_node_record) CsAggregate(list);
     CsNode *total = list->total_node_record;
-    out_clear_totals(list, total);
+    const bool sets = CsDiskSetsIn(list);
+    out_clear_totals(list, total, sets);
 
     std::set<int> by_subclass;
     const OutPositions positions(list);
@@ -671,8 +681,9 @@ void CsModelOut(CsScenarioList *list) {
         out_node(list, positions, node, h, by_subclass);
     out_total_subclass_disks(total, by_subclass);
 
-    // Totals.
-    out_disk_set_masters(list);
+    // Totals. An entry's disk is one of the lists' disks: when none of them
+    // is a set with members, no entry is a master.
+    if (sets) out_disk_set_masters(list);
     h = 1;
     for (CsNode *node = list->nodes; node && h <= nhosts; node = node->Next(), ++h) {
         out_node_disks(list, node);

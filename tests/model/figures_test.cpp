@@ -158,6 +158,63 @@ TEST_F(ModelTest, AggregationWeightsDiskDemandByTransactions) {
     EXPECT_DOUBLE_EQ(CsFind(tc->disks, "d")->Io()->io_visits, 1.0);
 }
 
+// A list of two entries put in the other order.
+void FiguresSwapTwo(CsNodeDisk **head) {
+    CsNodeDisk *first = *head;
+    ASSERT_TRUE(first && first->Next() && !first->Next()->Next());
+    CsNodeDisk *second = first->Next();
+    second->prev = nullptr;
+    second->next = first;
+    first->prev = second;
+    first->next = nullptr;
+    *head = second;
+}
+
+// Every total class entry starts again from 0 on each call, whether its
+// class's list shares the first one's names or is looked up on its own: the
+// figures and demand of a second call are those of the first.
+TEST_F(ModelTest, AggregationStartsEveryTotalEntryAgain) {
+    CsNode *a = Node("alpha");
+    for (const char *name : {"Online", "Batch"}) {
+        ClassDef(name);
+        ClassOn(a, name);
+    }
+    DiskOn(a, "d1");
+    DiskOn(a, "d2");
+    int k = 0;
+    for (CsClass *cls = a->classes; cls; cls = cls->Next()) {
+        cls->w.transactions = 10.0 * ++k;
+        for (CsNodeDisk *d = cls->disks; d; d = d->Next()) {
+            d->Io()->io_visits = k;
+            d->stats[0] = 5.0 * k;
+        }
+    }
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    CsNode *total = cur_list->total_node_record;
+    CsClass *t_batch = CsFind(total->classes, "Batch");
+    ASSERT_NE(t_batch, nullptr);
+    ASSERT_EQ(LibCount(t_batch->disks), 2);
+    const auto figures = [&] {
+        std::vector<double> out;
+        for (CsClass *tc = total->classes; tc; tc = tc->Next())
+            for (const char *name : {"d1", "d2"}) {
+                const CsNodeDisk *d = CsFind(tc->disks, name);
+                out.push_back(d ? d->Io()->io_visits : -1.0);
+                out.push_back(d ? d->stats[0] : -1.0);
+            }
+        return out;
+    };
+    const std::vector<double> first = figures();
+    EXPECT_EQ(first, (std::vector<double>{1.0, 5.0, 1.0, 5.0, 2.0, 10.0, 2.0, 10.0}));
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    EXPECT_EQ(figures(), first) << "the same names in the same order";
+    // Batch's total entries in the other order: a list of its own.
+    FiguresSwapTwo(&t_batch->disks);
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    ASSERT_EQ(CsAggregate(cur_list), 1);
+    EXPECT_EQ(figures(), first) << "a list of its own";
+}
+
 TEST_F(ModelTest, AggregationAddsEachClassToItsOwnTotalEntries) {
     CsNode *a = Node("alpha");
     ClassDef("Online");
@@ -193,14 +250,7 @@ TEST_F(ModelTest, AggregationAddsEachClassToItsOwnTotalEntries) {
     expect("the same disks in the same order");
 
     // Batch's total entries in the other order: still found by name.
-    CsNodeDisk *first = t_batch->disks;
-    CsNodeDisk *second = first->Next();
-    ASSERT_NE(second, nullptr);
-    second->prev = nullptr;
-    second->next = first;
-    first->prev = second;
-    first->next = nullptr;
-    t_batch->disks = second;
+    FiguresSwapTwo(&t_batch->disks);
     ASSERT_EQ(CsAggregate(cur_list), 1);
     expect("Batch's entries in the other order");
 

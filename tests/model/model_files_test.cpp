@@ -4,12 +4,15 @@
 // nothing. The configuration file: read back it changes nothing; it adds
 // nodes, disks and disk-set members.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cs_classify.h"
@@ -687,6 +690,49 @@ TEST_F(DtrFileTest, TheFirstCallWritesTheHeadAndEachCallOneBlock) {
     EXPECT_EQ(lines[7].rfind("base,n1,C,0.000000,0.000000,0.000000,7.000000,", 0), 0u) << lines[7];
     EXPECT_EQ(lines[8].rfind("step1,n1,Total,10.000000,", 0), 0u) << lines[8];
     EXPECT_STREQ(std::getenv("WQH_DTR_FILE"), path.c_str());
+}
+
+TEST_F(DtrFileTest, FiguresOfEveryKindAreWrittenAsPrintfWritesThem) {
+    vtest::ScopedEnv env("WQH_DTR_FILE", nullptr);
+    const std::string path = dir_.file("figures.dtr");
+    LibPutResource("Model", "DTRFile", path.c_str());
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0,     -0.0,    1e-7,        5e-7,  -5e-7, 0.0000015, 2.5, -2.5,     123456.789,
+                             1e300,   -1e300,  3.0000005,   1e-320, nan,   -nan,     inf, -inf,     4096.0 / 3.0};
+    CsClass *a = CsFind(node_->classes, "A");
+    auto f = [](double v) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%f", v);
+        return std::string(text);
+    };
+    auto sec = [](double ms) { return static_cast<double>(static_cast<float>(ms / 1000.0)); };
+    std::vector<std::string> expected;
+    int i = 0;
+    for (const double v : values) {
+        for (const bool saturated : {false, true}) {
+            a->response_time = v;
+            a->cpu_util = -v;
+            a->arrival_rate = v * 7.0;
+            for (int k = 0; k < CS_RT_COUNT; ++k) a->breakdown[k] = v * (k + 1);
+            a->saturated = saturated ? 1 : 0;
+            const std::string run = "r" + std::to_string(i++);
+            ASSERT_EQ(CmdWriteDTR(cur_list, run.c_str(), v, "t", "Step"), 1);
+            const double *b = a->breakdown;
+            auto wait = [&](double ms) { return saturated ? std::string("SAT") : f(sec(ms)); };
+            std::string row = run + ",n1,A," + f(v) + "," + (saturated ? "SAT" : f(static_cast<float>(v))) + "," +
+                              f(-v) + "," + f(v * 7.0);
+            for (const auto &[r, w] : {std::pair{CS_RT_CPU, CS_RT_CPU_WAIT}, {CS_RT_DISK, CS_RT_DISK_WAIT},
+                                       {CS_RT_SERVER, CS_RT_SERVER_WAIT}, {CS_RT_CHANNEL, CS_RT_CHANNEL_WAIT},
+                                       {CS_RT_ADAPTER, CS_RT_ADAPTER_WAIT}, {CS_RT_NET, CS_RT_NET_WAIT},
+                                       {CS_RT_SSERVER, CS_RT_SSERVER_WAIT}})
+                row += "," + f(sec(b[r] - b[w])) + "," + wait(b[w]);
+            row += "," + f(sec(b[CS_RT_SOFTWARE_DELAY])) + "," + wait(b[CS_RT_SERVING_DELAY]);
+            expected.push_back(row);
+        }
+    }
+    const std::vector<std::string> lines = Lines(vtest::ReadFile(path));
+    ASSERT_EQ(lines.size(), 2u + 6u * expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(lines[2 + 6 * k + 1], expected[k]) << k;
 }
 
 TEST_F(DtrFileTest, TheFileIsNamedAfterTheRun) {

@@ -157,6 +157,73 @@ TEST_F(TopologyTest, ClusterNodesOnOneBusServeEachOther) {
     EXPECT_EQ(LibCanDeleteBus(nullptr, "ci0"), 0);
 }
 
+// Every node's buses attached in one call, the list's disk index shared,
+// leave the records as the calls made bus by bus leave them: nodes of a
+// cluster system that serve each other's disks over a shared bus (whose
+// additions the shared index does not follow), a node of another system
+// with a bus of its own, disks added between two rounds, and an entry of a
+// name of other case.
+TEST_F(TopologyTest, EveryNodesBusesTogetherAsBusByBus) {
+    const auto build = [&] {
+        CsNode *vms1 = Node("vms1", 1);
+        CsNode *vms2 = Node("vms2", 1);
+        CsNode *sun = Node("sun", 11);
+        ClassDef("ONLINE");
+        for (CsNode *n : {vms1, vms2, sun}) ClassOn(n, "ONLINE");
+        LibAddAdapter(vms1, "vms1_ci", nullptr, "ci0", LIB_NET_SCSI);
+        LibAddAdapter(vms2, "vms2_ci", nullptr, "ci0", LIB_NET_SCSI);
+        LibAddAdapter(sun, "sun_scsi", nullptr, "scsi9", LIB_NET_SCSI);
+        auto list_disk = [](const char *name, const char *on) {
+            auto *d =
+                static_cast<CsDisk *>(LibAdd(&cur_list, nullptr, nullptr, nullptr, DISK_RECORD, name, 0, 0, nullptr));
+            d->owner = CsFind(cur_list->nets, on);
+            return d;
+        };
+        for (const char *name : {"dka0", "dka1", "dka2"}) list_disk(name, "ci0");
+        for (const char *name : {"sd0", "sd1"}) list_disk(name, "scsi9");
+        list_disk("loose", nullptr);
+        CsNodeDisk *mixed = DiskOn(sun, "SD1");
+        if (mixed) mixed->owner = nullptr;
+        return list_disk;
+    };
+    const auto shape = [] {
+        std::string text;
+        for (CsDisk *d = cur_list->disks; d; d = d->Next()) text += std::string("disk ") + d->name + "\n";
+        for (CsNode *n = cur_list->nodes; n; n = n->Next()) {
+            for (CsNodeDisk *e = n->disks; e; e = e->Next())
+                text += std::string(n->name) + " " + e->name + " -> " + (e->link ? e->link->name : "-") + " by " +
+                        (e->owner ? e->owner->name : "-") + "\n";
+            for (CsNodeServer *e = n->servers; e; e = e->Next())
+                text += std::string(n->name) + " server " + e->name + "\n";
+            for (CsClass *c = n->classes; c; c = c->Next())
+                text += std::string(n->name) + " " + c->name + " " + std::to_string(LibCount(c->disks)) + "\n";
+        }
+        return text;
+    };
+    std::string apart, together;
+    for (const bool shared : {false, true}) {
+        TearDown();
+        SetUp();
+        const auto list_disk = build();
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                list_disk("dka3", "ci0");
+                list_disk("sd2", "scsi9");
+            }
+            if (shared) {
+                LibAddAllDevicesOnNodeBuses(cur_list);
+            } else {
+                for (CsNode *node = cur_list->nodes; node; node = node->Next())
+                    for (CsNodeNet *net = node->nets; net; net = net->Next()) LibAddAllDevicesOnBus(cur_list, net, node);
+            }
+            (shared ? together : apart) += shape() + "--\n";
+        }
+    }
+    EXPECT_EQ(together, apart);
+    EXPECT_NE(apart.find("vms2 dka0"), std::string::npos) << apart;
+    EXPECT_NE(apart.find("sun sd2 -> sd2"), std::string::npos) << apart;
+}
+
 TEST_F(TopologyTest, BusAttachmentMakesEachEntryOnceAndLinksThoseThereAgain) {
     CsNode *a = Node("saturn", 11);
     ClassDef("ONLINE");

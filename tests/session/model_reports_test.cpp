@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -560,6 +561,32 @@ TEST(PlanReportNumbers, FiguresNearTheirLastDecimalAreWrittenAsPrintfWritesThem)
             rpt::AppendFixed(appended, 8, p, v);
             ASSERT_EQ(appended.substr(1), FittedText("", 8, p, v)) << v << " " << p;
         }
+    }
+}
+
+// A row of figures added one after another, where the same value comes
+// again with another width or precision, the same bits again after another
+// value, zero after its negative, and values that are not finite: each is
+// what it would be alone.
+TEST(PlanReportNumbers, FiguresAppendedInTurnAreEachWhatItIsAlone) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int width, precision;
+        double value;
+    };
+    const Case cases[] = {
+        {8, 3, 0.075},  {8, 3, 0.075},    {8, 2, 0.075},  {9, 2, 0.075},   {8, 3, 0.075},  {8, 3, 0.0751},
+        {8, 3, 0.075},  {8, 3, 0.0},      {8, 3, -0.0},   {8, 3, -0.0},    {8, 3, 0.0},    {9, 3, 0.0},
+        {8, 3, nan},    {8, 3, nan},      {8, 3, -nan},   {8, 3, inf},     {8, 3, -inf},   {8, 3, -inf},
+        {8, 3, 1e300},  {8, 3, 1e300},    {80, 3, 1e300}, {8, 3, 12345.678}, {8, 0, 12345.678}, {8, 3, 12345.678},
+        {8, 61, 0.5},   {8, 61, 0.5},     {8, 9, 0.5},    {3, 9, 0.5},     {8, 3, 99999.9995}, {8, 3, 99999.9995},
+    };
+    std::string row = "x";
+    std::string expected = "x";
+    for (const Case &c : cases) {
+        rpt::AppendFixed(row, c.width, c.precision, c.value);
+        expected += FittedText("", c.width, c.precision, c.value);
+        ASSERT_EQ(row, expected) << c.width << " " << c.precision << " " << c.value;
     }
 }
 

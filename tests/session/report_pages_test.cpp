@@ -1,12 +1,14 @@
 // The report pages and the entry points' refusals.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "lib_memory.h"
 #include "lib_root.h"
 #include "lib_settings.h"
 #include "session_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -88,6 +90,92 @@ TEST_F(PlanReportPages, StudyNameIsCentredAndNeverOverflows) {
         EXPECT_EQ(line, std::string(c.blanks, ' ') + c.name.substr(0, c.shown)) << c.name.size();
         EXPECT_LE(line.size(), 81u);
     }
+}
+
+// ctime's text of a second without the newline, in the zone of the moment.
+std::string PagesCtime(std::time_t t) {
+    std::string text = std::ctime(&t);
+    text.pop_back();
+    return text;
+}
+
+// The date of a heading is ctime's of some second from `from` to `to`.
+bool PagesDateBetween(const std::string &date, std::time_t from, std::time_t to) {
+    for (std::time_t t = from; t <= to; ++t)
+        if (date == PagesCtime(t)) return true;
+    return false;
+}
+
+TEST_F(PlanReportPages, PageHeadingsAreWhatTheirPrintfFormatsWrite) {
+    struct Case {
+        std::string report, saved, study;
+        const char *title;
+        int page;   // the page number before the heading
+        int viewer;
+    };
+    const Case cases[] = {
+        {"Model Summary", "m.pred", "A study", "Five", 3, 0},
+        {"", "", "", "", 0, 0},
+        {std::string(25, 'r'), "a%sb.rpt", std::string(79, 's'), "100% of %d", 98, 0},
+        {std::string(40, 'R'), std::string(90, 'f'), std::string(81, 'x'), "Title", 999, 0},
+        {"Node Report", "n.rpt", "s", "T", -5, 1},
+        {"x", "y", "z", "Viewer", 12345, 1},
+    };
+    for (const Case &c : cases) {
+        pr_report_name = c.report;
+        rpt_save_fname = c.saved;
+        Study(c.study);
+        view_report = c.viewer;
+        page_no = c.page;
+        line_no = 0;
+        const std::time_t before = std::time(nullptr);
+        const std::string page = Title(c.title, 100);
+        const std::time_t after = std::time(nullptr);
+        // Line 2 ends in the date, which the formats take as they find it.
+        const std::size_t first_end = page.find('\n');
+        const std::size_t second_end = page.find('\n', first_end + 1);
+        ASSERT_NE(second_end, std::string::npos) << c.report;
+        const std::string date = page.substr(second_end - 24, 24);
+        EXPECT_TRUE(PagesDateBetween(date, before, after)) << date;
+
+        char line[512];
+        std::string expected;
+        std::snprintf(line, sizeof line, "\f%-25s %44s Page %3d \n", c.report.c_str(), " ", c.page + 1);
+        expected += line;
+        std::string lead = std::string(sw_short_name) + " " + sw_version;
+        if (lead.size() < 54) lead.append(54 - lead.size(), ' ');
+        std::snprintf(line, sizeof line, "%s %24s\n", lead.c_str(), date.c_str());
+        expected += line;
+        if (c.viewer == 0) {
+            std::snprintf(line, sizeof line, "%s\n", ("FILE: " + c.saved).c_str());
+            expected += line;
+        }
+        const std::string study = c.study.substr(0, 80);
+        std::snprintf(line, sizeof line, "%*s%s\n", static_cast<int>((80 - study.size()) / 2), " ", study.c_str());
+        expected += line;
+        std::snprintf(line, sizeof line, "\n\n%s\n\n", c.title);
+        expected += line;
+        EXPECT_EQ(page, expected) << c.report << " / " << c.title;
+        EXPECT_EQ(page_no, c.page + 1);
+    }
+    view_report = 0;
+}
+
+TEST_F(PlanReportPages, EveryHeadingsDateIsOfTheZoneInForce) {
+    // Two headings within the same second in zones five hours apart: the
+    // second's date is its own zone's, not the text the first one made.
+    for (const char *zone : {"UTC0", "XYZ-5", "UTC0"}) {
+        vtest::ScopedEnv tz("TZ", zone);
+        tzset();
+        line_no = 0;
+        const std::time_t before = std::time(nullptr);
+        const std::string page = Title("T", 100);
+        const std::time_t after = std::time(nullptr);
+        const std::size_t second_end = page.find('\n', page.find('\n') + 1);
+        ASSERT_NE(second_end, std::string::npos);
+        EXPECT_TRUE(PagesDateBetween(page.substr(second_end - 24, 24), before, after)) << zone << "\n" << page;
+    }
+    tzset();
 }
 
 TEST(PlanParseDevname, SplitsAtTheFirstSeparator) {

@@ -224,6 +224,23 @@ TEST_F(InputTest, MirrorSpreadsAndSumsBack) {
     EXPECT_NEAR(master->stats[1], 2.6, 1e-9);
 }
 
+// The result mapping takes the disk-set masters' walk only when a disk of
+// the list or of a scenario list is a set with members.
+TEST_F(InputTest, DiskSetsAreSeenWhileASetHasMembers) {
+    CsNode *node = Node("alpha", 11);
+    for (const char *name : {"m", "a", "b"}) DiskOn(node, name);
+    EXPECT_FALSE(CsDiskSetsIn(cur_list));
+    EXPECT_FALSE(CsDiskSetsIn(nullptr));
+    CsDisk *master = ListDisk("m");
+    master->Disk()->diskset_type = 1;   // a type alone is no set with members
+    EXPECT_FALSE(CsDiskSetsIn(cur_list));
+    ASSERT_EQ(LibDisksetAdd(master, ListDisk("a")), 1);
+    EXPECT_TRUE(CsDiskSetsIn(cur_list));
+    EXPECT_TRUE(CsDiskSetsIn(nullptr));
+    ASSERT_EQ(LibDisksetDelete(master, ListDisk("a")), 1);
+    EXPECT_FALSE(CsDiskSetsIn(cur_list));
+}
+
 // A set whose members are sets, one of which names the first: every walk
 // ends.
 TEST_F(InputTest, SetsOfSetsEndOnACycle) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cs_model_internal.h"
 #include "di_refdb.h"
@@ -96,6 +97,60 @@ TEST_F(ModelOut, ServerEntryQueueLengthsAndDiskShares) {
     // The node's true I/O rate and mean disk utilisation over one disk.
     EXPECT_DOUBLE_EQ(n->node_io_rate, 4.0);
     EXPECT_DOUBLE_EQ(n->io_util, 30.0 / max_clu_disk);
+}
+
+// The TOTAL_NODE classes' disk entries are their classes' sums after every
+// mapping, the same from one mapping to the next, with no disk set (the
+// entries are cleared only by the aggregate) and with a set whose master
+// takes its members' figures before the aggregate.
+TEST_F(ModelOut, TotalClassDiskEntriesAreTheirClassesSumsAtEveryMapping) {
+    for (const bool with_set : {false, true}) {
+        SCOPED_TRACE(with_set ? "a disk set" : "no disk set");
+        TearDown();
+        SetUp();
+        CsNode *n = Node("N1", 2);
+        CsClass *a = Busy(n, "A");
+        CsClass *b = Busy(n, "B");
+        for (const char *name : {"D1", "D2", "S"}) DiskOn(n, name);
+        if (with_set) {
+            CsDisk *set = CsFind(cur_list->disks, "S");
+            ASSERT_EQ(LibDisksetAdd(set, CsFind(cur_list->disks, "D1")), 1);
+            ASSERT_EQ(LibDisksetAdd(set, CsFind(cur_list->disks, "D2")), 1);
+        }
+        CsEqualizeClasses(n);
+        Decompose();
+        const int ka = CsModelClass(1, a->number, 0), kb = CsModelClass(1, b->number, 0);
+        cl_tpt[0][ka] = cl_tpt[0][kb] = 0.001;
+        for (const char *name : {"D1", "D2"}) {
+            const int c = CsCentreDisk(CsFind(cur_list->disks, name)->number);
+            Cell(c, ka, 0.2, 0.25, 12.0, 10.0, 3.0);
+            Cell(c, kb, 0.1, 0.125, 12.0, 10.0, 1.0);
+        }
+        std::vector<double> first;
+        for (int mapping = 0; mapping < 2; ++mapping) {
+            CsModelOut(cur_list);
+            CsNode *total = cur_list->total_node_record;
+            ASSERT_NE(total, nullptr);
+            std::vector<double> figures;
+            for (CsClass *cls : {a, b}) {
+                CsClass *tc = CsFind(total->classes, cls->name);
+                ASSERT_NE(tc, nullptr);
+                for (CsNodeDisk *e = cls->disks; e; e = e->Next()) {
+                    const CsNodeDisk *te = CsFind(tc->disks, e->name);
+                    ASSERT_NE(te, nullptr) << e->name;
+                    for (int f = 0; f < 5; ++f) {
+                        EXPECT_DOUBLE_EQ(te->stats[f], e->stats[f]) << cls->name << " " << e->name << " " << f;
+                        figures.push_back(te->stats[f]);
+                    }
+                }
+            }
+            if (mapping == 0)
+                first = figures;
+            else
+                EXPECT_EQ(figures, first);
+        }
+        EXPECT_GT(CsFind(a->disks, "D1")->stats[0], 0.0);
+    }
 }
 
 TEST_F(ModelOut, NetworksTakeTheirLoadAndRaiseThresholdMessages) {

@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "cs_solver.h"
+#include "mva_core_lanes.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ struct MsWork {
     std::vector<double> excess;       // per chain: E[(A − (m − 1))⁺] of its arrivals
     std::vector<int> same;            // per chain: an earlier chain alike, or −1
     std::vector<double> poly, spare;  // the polynomial's coefficients, and room to make the next
+    std::vector<double> padded;       // the polynomial with zeros on either side, to take a group's taps
     std::vector<double> taps;         // a chain's binomial chances
     std::vector<double> up, down;     // poly[j] / poly[j − 1] and its inverse
     std::vector<double> rate;         // A(j + 1) / A(j)
@@ -256,6 +258,7 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
     for (std::vector<double> *t : {&w.poly, &w.spare, &w.taps, &w.up, &w.down, &w.phi, &w.phi_found, &w.shift,
                                    &w.shift_found})
         ms_fit(*t, size);
+    ms_fit(w.padded, 2 * size);
     double *poly = w.poly.data(), *next = w.spare.data(), *taps = w.taps.data();
     poly[0] = 1.0;
     int top = 0;
@@ -315,13 +318,26 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
             taps[0] *= 1.0 - f;
         }
         const int reach = std::min(top + width, cut);
-        std::fill(next, next + reach + 1, 0.0);
-        for (int k = 0; k <= width; ++k) {
-            const double t = taps[k];
-            double *__restrict out = next + k;
-            const double *__restrict in = poly;
-            const int n = std::min(top, reach - k);
-            for (int j = 0; j <= n; ++j) out[j] += t * in[j];
+        bool finite = true;
+        for (int k = 0; k <= width; ++k) finite &= std::isfinite(taps[k]);
+        if (finite) {
+            // The polynomial between zeros, so that every coefficient takes
+            // every tap: a tap times a zero adds +0, which leaves a sum of
+            // terms of one sign as it is.
+            double *in = w.padded.data() + width;
+            std::fill(in - width, in, 0.0);
+            std::copy(poly, poly + top + 1, in);
+            std::fill(in + top + 1, in + reach + 1, 0.0);
+            CoreLanesConvolve(taps, width, in, reach, next);
+        } else {
+            std::fill(next, next + reach + 1, 0.0);
+            for (int k = 0; k <= width; ++k) {
+                const double t = taps[k];
+                double *__restrict out = next + k;
+                const double *__restrict in = poly;
+                const int n = std::min(top, reach - k);
+                for (int j = 0; j <= n; ++j) out[j] += t * in[j];
+            }
         }
         std::swap(poly, next);
         top = reach;

@@ -117,7 +117,7 @@ using CoreLanesBase = CoreLanes1;
 constexpr int kCoreGroup = 8;
 constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
                                                CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
-                                               CoreLanesBase::kLanes};
+                                               CoreLanesBase::kLanes, CoreConvolve<CoreLanesBase>};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -1194,6 +1194,10 @@ const int *CsCoreDeviationReaders(int j, int *count) {
 }
 
 double *CsCoreDeviationRow(int j, int c) { return core_deviation_row(j, c); }
+
+void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out) {
+    core_lanes().convolve(taps, width, in, last, out);
+}
 
 namespace {
 

@@ -44,7 +44,7 @@ struct CoreLanes4 {
 constexpr int kAvx2Group = 16;
 constexpr CoreLaneKernels avx2_kernels = {CoreUpdateDense<CoreLanes4>, CoreFlows<CoreLanes4>,
                                           CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group,
-                                          CoreLanes4::kLanes};
+                                          CoreLanes4::kLanes, CoreConvolve<CoreLanes4>};
 
 }  // namespace
 

@@ -75,10 +75,16 @@ struct CoreLaneKernels {
     void (*response)(const CoreGroupRows &rows, bool residences, int ncen, double *r);
     int group;
     int lanes;   // centres (and chains) to a register: a group's rows are read in steps of this
+    // out[i] = Σ taps[k]·in[i − k] over k = 0 to width in order, each sum
+    // from +0, for i = 0 to last; `in` is read from −width to last.
+    void (*convolve)(const double *taps, int width, const double *in, int last, double *out);
 };
 
 // The AVX2 loops, or nullptr when they are not built (not x86-64).
 const CoreLaneKernels *CoreAvx2Kernels();
+
+// The convolution of the widest loops the core uses (CoreLaneKernels::convolve).
+void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out);
 
 namespace {
 
@@ -261,6 +267,35 @@ void CoreResponseGroup(const CoreGroupRows &rows, bool residences, int ncen, dou
         CoreResponseRows<L, kGroup, true>(rows, ncen, r);
     else
         CoreResponseRows<L, kGroup, false>(rows, ncen, r);
+}
+
+// CoreLaneKernels::convolve: four registers of sums along i, each tap taken
+// to every lane at once; the same products added in the same order as one
+// sum after another.
+template <typename L>
+void CoreConvolve(const double *taps, int width, const double *in, int last, double *out) {
+    constexpr int kStep = 4 * L::kLanes;
+    int i = 0;
+    for (; i + kStep - 1 <= last; i += kStep) {
+        typename L::V a0 = L::Set1(0.0), a1 = a0, a2 = a0, a3 = a0;
+        for (int k = 0; k <= width; ++k) {
+            const typename L::V t = L::Set1(taps[k]);
+            const double *from = in + i - k;
+            a0 = L::Add(a0, L::Mul(t, L::Load(from)));
+            a1 = L::Add(a1, L::Mul(t, L::Load(from + L::kLanes)));
+            a2 = L::Add(a2, L::Mul(t, L::Load(from + 2 * L::kLanes)));
+            a3 = L::Add(a3, L::Mul(t, L::Load(from + 3 * L::kLanes)));
+        }
+        L::Store(out + i, a0);
+        L::Store(out + i + L::kLanes, a1);
+        L::Store(out + i + 2 * L::kLanes, a2);
+        L::Store(out + i + 3 * L::kLanes, a3);
+    }
+    for (; i <= last; ++i) {
+        double a = 0.0;
+        for (int k = 0; k <= width; ++k) a += taps[k] * in[i - k];
+        out[i] = a;
+    }
 }
 
 }  // namespace

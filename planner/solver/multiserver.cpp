@@ -258,7 +258,7 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
     for (std::vector<double> *t : {&w.poly, &w.spare, &w.taps, &w.up, &w.down, &w.phi, &w.phi_found, &w.shift,
                                    &w.shift_found})
         ms_fit(*t, size);
-    ms_fit(w.padded, 2 * size);
+    ms_fit(w.padded, 2 * size + 4);
     double *poly = w.poly.data(), *next = w.spare.data(), *taps = w.taps.data();
     poly[0] = 1.0;
     int top = 0;
@@ -327,7 +327,7 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
             double *in = w.padded.data() + width;
             std::fill(in - width, in, 0.0);
             std::copy(poly, poly + top + 1, in);
-            std::fill(in + top + 1, in + reach + 1, 0.0);
+            std::fill(in + top + 1, in + reach + 4, 0.0);
             CoreLanesConvolve(taps, width, in, reach, next);
         } else {
             std::fill(next, next + reach + 1, 0.0);

@@ -76,7 +76,8 @@ struct CoreLaneKernels {
     int group;
     int lanes;   // centres (and chains) to a register: a group's rows are read in steps of this
     // out[i] = Σ taps[k]·in[i − k] over k = 0 to width in order, each sum
-    // from +0, for i = 0 to last; `in` is read from −width to last.
+    // from +0, for i = 0 to last; `in` is read from −width to last + 3
+    // (whole registers).
     void (*convolve)(const double *taps, int width, const double *in, int last, double *out);
 };
 
@@ -291,10 +292,17 @@ void CoreConvolve(const double *taps, int width, const double *in, int last, dou
         L::Store(out + i + 2 * L::kLanes, a2);
         L::Store(out + i + 3 * L::kLanes, a3);
     }
-    for (; i <= last; ++i) {
-        double a = 0.0;
-        for (int k = 0; k <= width; ++k) a += taps[k] * in[i - k];
-        out[i] = a;
+    // Then a register at a time; the last one's lanes past `last` are left.
+    for (; i <= last; i += L::kLanes) {
+        typename L::V a = L::Set1(0.0);
+        for (int k = 0; k <= width; ++k) a = L::Add(a, L::Mul(L::Set1(taps[k]), L::Load(in + i - k)));
+        if (i + L::kLanes - 1 <= last) {
+            L::Store(out + i, a);
+            continue;
+        }
+        double lanes[L::kLanes];
+        L::Store(lanes, a);
+        for (int l = 0; i + l <= last; ++l) out[i + l] = lanes[l];
     }
 }
 

@@ -442,7 +442,7 @@ TEST(MultiServerCentre, PolynomialProductIsTheTapByTapProductBitForBit) {
         for (int k = 0; k <= width; ++k)
             for (int j = 0; j <= std::min(top, reach - k); ++j)
                 expected[static_cast<std::size_t>(j + k)] += taps[static_cast<std::size_t>(k)] * poly[static_cast<std::size_t>(j)];
-        std::vector<double> padded(static_cast<std::size_t>(width + reach) + 1, 0.0);
+        std::vector<double> padded(static_cast<std::size_t>(width + reach) + 4, 0.0);
         std::copy(poly.begin(), poly.end(), padded.begin() + width);
         for (bool wide : {false, true}) {
             if (wide && !wide_here) continue;

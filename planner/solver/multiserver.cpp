@@ -404,7 +404,7 @@ struct MsLane {
     double value = 0.0, norm = 0.0, found = 0.0;
 };
 
-constexpr int kMsLanes = 4;
+constexpr int kMsLanes = kCoreArrivalLanes;
 
 // What the lanes' arrivals find beyond m − 1 servers' worth, E[(A − (m −
 // 1))⁺], into w.excess.
@@ -440,8 +440,24 @@ void ms_lanes(int m, bool whole, int lo, int hi, MsWork &w, MsLane *lane, int la
         x.norm += phi[j] * x.value;
         x.found += phi_found[j] * x.value;
     };
-    for (int j = lo; j < common; ++j)
-        for (int l = 0; l < lanes; ++l) forward(lane[l], j);
+    if (lo < common) {
+        // The lanes' common stretch on the core's vector loops.
+        CoreArrivalLanes together{};
+        for (int l = 0; l < lanes; ++l) {
+            forward(lane[l], lo);
+            together.inv_q[l] = lane[l].inv_q;
+            together.odds[l] = lane[l].odds;
+            together.value[l] = lane[l].value;
+            together.norm[l] = lane[l].norm;
+            together.found[l] = lane[l].found;
+        }
+        CoreLanesArrivals(together, down, phi, phi_found, lo + 1, common);
+        for (int l = 0; l < lanes; ++l) {
+            lane[l].value = together.value[l];
+            lane[l].norm = together.norm[l];
+            lane[l].found = together.found[l];
+        }
+    }
     for (int l = 0; l < lanes; ++l)
         for (int j = std::max(common, lo); j < lane[l].turn; ++j) forward(lane[l], j);
     // Backward from hi − 1, all lanes together down to the last turn, then

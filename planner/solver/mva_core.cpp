@@ -102,6 +102,8 @@ struct CoreLanes2 {
     static bool All(M m) { return _mm_movemask_pd(m) == 3; }
     static M LoadMask(const double *p) { return _mm_loadu_pd(p); }
     static V Select(M m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    // max(+0, a) is +0 where +0 > a, else a (a NaN, −0 included).
+    static V AtLeastZero(V a) { return _mm_max_pd(_mm_setzero_pd(), a); }
     static void Transpose(V (&a)[2]) {
         const V first = _mm_unpacklo_pd(a[0], a[1]);
         a[1] = _mm_unpackhi_pd(a[0], a[1]);
@@ -117,7 +119,8 @@ using CoreLanesBase = CoreLanes1;
 constexpr int kCoreGroup = 8;
 constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
                                                CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
-                                               CoreLanesBase::kLanes, CoreConvolve<CoreLanesBase>};
+                                               CoreLanesBase::kLanes, CoreConvolve<CoreLanesBase>,
+                                               CoreArrivals<CoreLanesBase>};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -1197,6 +1200,11 @@ double *CsCoreDeviationRow(int j, int c) { return core_deviation_row(j, c); }
 
 void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out) {
     core_lanes().convolve(taps, width, in, last, out);
+}
+
+void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
+                       int from, int to) {
+    core_lanes().arrivals(lanes, down, phi, phi_found, from, to);
 }
 
 namespace {

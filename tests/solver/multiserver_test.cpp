@@ -457,4 +457,51 @@ TEST(MultiServerCentre, PolynomialProductIsTheTapByTapProductBitForBit) {
     CsCoreUseWideVectors(true);
 }
 
+// The forward pass of a level's arrivals on the loops of both vector
+// widths, against the same recurrence one lane after another: the same
+// bits in every lane, for one to four lanes (the rest zeros), ratios that
+// the recurrence cuts to 0 and some that it keeps, and runs shorter and
+// longer than a register.
+TEST(MultiServerCentre, ArrivalLanesTogetherAreEachLaneAloneBitForBit) {
+    std::mt19937 rng(1980);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const bool wide_here = CsCoreUseWideVectors(true);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int used = 1 + trial % kCoreArrivalLanes;
+        const int to = 1 + (trial * 5) % 70;
+        std::vector<double> down(static_cast<std::size_t>(to)), phi(down.size()), phi_found(down.size());
+        for (int j = 0; j < to; ++j) {
+            down[static_cast<std::size_t>(j)] = std::ldexp(unit(rng), static_cast<int>(unit(rng) * 40.0) - 20);
+            phi[static_cast<std::size_t>(j)] = std::ldexp(unit(rng), -static_cast<int>(unit(rng) * 600.0));
+            phi_found[static_cast<std::size_t>(j)] = phi[static_cast<std::size_t>(j)] * unit(rng) * 30.0;
+        }
+        CoreArrivalLanes start{};
+        for (int l = 0; l < used; ++l) {
+            const double p = trial % 9 == 0 && l == 0 ? 1e-300 : unit(rng);
+            start.inv_q[l] = 1.0 / (1.0 - p);
+            start.odds[l] = p / (1.0 - p);
+            start.value[l] = start.inv_q[l];
+            start.norm[l] = unit(rng);
+            start.found[l] = unit(rng) * 3.0;
+        }
+        CoreArrivalLanes expected = start;
+        for (int l = 0; l < kCoreArrivalLanes; ++l)
+            for (int j = 1; j < to; ++j) {
+                double &v = expected.value[l];
+                v = std::max(expected.inv_q[l] - expected.odds[l] * down[static_cast<std::size_t>(j)] * v, 0.0);
+                expected.norm[l] += phi[static_cast<std::size_t>(j)] * v;
+                expected.found[l] += phi_found[static_cast<std::size_t>(j)] * v;
+            }
+        for (bool wide : {false, true}) {
+            if (wide && !wide_here) continue;
+            CsCoreUseWideVectors(wide);
+            CoreArrivalLanes got = start;
+            CoreLanesArrivals(got, down.data(), phi.data(), phi_found.data(), 1, to);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "trial " << trial << ", " << used << " lanes to " << to << (wide ? ", AVX2" : ", SSE2");
+        }
+    }
+    CsCoreUseWideVectors(true);
+}
+
 }  // namespace

@@ -185,6 +185,9 @@ struct CoreScratch {
     CsVector<long> packed_offset;
     long packed_size = 0;
     CsTable<long> visitor_slot;
+    // Per closed chain and centre it visits: its place among the centre's
+    // visitors (set only where it visits).
+    CsTable<int> visitor_place;
     CsVector<int> slot_fill;
     CsVector<long> dev_offset;
     std::vector<double> dev;
@@ -321,15 +324,12 @@ double core_fixed_sum(int k, int j, int ncl) {
     if (s.deviations == CsDeviationSpread::kZero) return 0.0;
     if (s.deviations == CsDeviationSpread::kVisited) {
         // The visitors' deviations; its own, unless it is one of the zeros
-        // that are not kept.
+        // that are not kept (a chain is one of the visitors where it
+        // visited when the network was prepared).
         const int *chains = s.visitors[j];
         const int n = s.visitor_count[j];
         const double *row = core_deviation_row(j, k);
-        double own = 0.0;
-        if (ch_visits[j][k] != 0.0) {
-            const int *at = std::lower_bound(chains, chains + n, k);
-            if (at != chains + n && *at == k) own = row[at - chains];
-        }
+        const double own = ch_visits[j][k] != 0.0 && s.v[k][j] != 0.0 ? row[s.visitor_place[k][j]] : 0.0;
         return core_fixed_terms(
             k, j, n, [chains](int i) { return chains[i]; }, [row](int i) { return row[i]; }, own);
     }
@@ -379,7 +379,9 @@ void core_prepare_compact(int ncl, int ncen) {
             const int j = span.list ? span.list[i] : i + 1;
             // Chains are taken in order, so each centre's visitors fill
             // their places in the order of its list of visitors.
-            if (v[j] != 0.0) s.visitor_slot[j][s.slot_fill[j]++] = offset + i;
+            if (v[j] == 0.0) continue;
+            s.visitor_place[k][j] = s.slot_fill[j];
+            s.visitor_slot[j][s.slot_fill[j]++] = offset + i;
         }
         offset += span.count;
     }
@@ -1089,6 +1091,7 @@ void CsCoreReserve(int centers, int chains) {
     s.visitor_count.Grow(centers);
     s.packed_offset.Grow(chains);
     s.visitor_slot.Grow(centers, chains);
+    s.visitor_place.Grow(chains, centers);
     s.slot_fill.Grow(centers);
     s.dev_offset.Grow(centers);
     s.prefix_a.Grow(chains + 1);
@@ -1135,6 +1138,7 @@ void CsCoreRelease() {
     s.visitor_count.Release();
     s.packed_offset.Release();
     s.visitor_slot.Release();
+    s.visitor_place.Release();
     s.slot_fill.Release();
     s.dev_offset.Release();
     std::vector<double>().swap(s.dev);

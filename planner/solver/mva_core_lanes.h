@@ -99,8 +99,8 @@ struct CoreLaneKernels {
 // The AVX2 loops, or nullptr when they are not built (not x86-64).
 const CoreLaneKernels *CoreAvx2Kernels();
 
-// The convolution and the arrivals' forward pass of the widest loops the
-// core uses (CoreLaneKernels::convolve, ::arrivals).
+// The convolution and the arrivals' forward pass on the loops the core
+// uses (CoreLaneKernels::convolve, ::arrivals; CsCoreUseWideVectors).
 void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out);
 void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                        int from, int to);

@@ -64,6 +64,7 @@ void linearizer_open_saturation(int nch, int ncl, int ncen) {
 // complete call also makes each chain's residences off its list, every row
 // but at delays (which no call reads).
 void linearizer_renew_deviations(int ncl, int ncen, bool every_row) {
+    std::vector<double> fractions;   // per visitor of the centre: its full population's fraction there
     for (int j = 1; j <= ncen; ++j) {
         const double *q = ch_qlen[j];
         int visitors = 0;
@@ -73,13 +74,18 @@ void linearizer_renew_deviations(int ncl, int ncen, bool every_row) {
         int readers = 0;
         const int *reading = CsCoreDeviationReaders(j, &readers);
         const int rows = every_row ? ncl : readers;
+        fractions.resize(static_cast<std::size_t>(visitors));
+        for (int i = 0; i < visitors; ++i) {
+            const int m = chains[i];
+            fractions[static_cast<std::size_t>(i)] = ch_mpl[m] > 0.0 ? q[m] / ch_mpl[m] : 0.0;
+        }
         for (int r = 0; r < rows; ++r) {
             const int c = every_row ? r + 1 : reading[r];
             const double *qc = lnzr_Lej[c];
             double *d = CsCoreDeviationRow(j, c);
             for (int i = 0; i < visitors; ++i) {
                 const int m = chains[i];
-                const double frac = ch_mpl[m] > 0.0 ? q[m] / ch_mpl[m] : 0.0;
+                const double frac = fractions[static_cast<std::size_t>(i)];
                 const double reduced = c == m ? ch_mpl[m] - 1.0 : ch_mpl[m];
                 d[i] = (reduced > 0.0 ? qc[slots[i]] / reduced : 0.0) - frac;
             }

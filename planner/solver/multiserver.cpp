@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "cs_solver.h"
+#include "mva_core_lanes.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ struct MsWork {
     std::vector<double> excess;       // per chain: E[(A − (m − 1))⁺] of its arrivals
     std::vector<int> same;            // per chain: an earlier chain alike, or −1
     std::vector<double> poly, spare;  // the polynomial's coefficients, and room to make the next
+    std::vector<double> padded;       // the polynomial with zeros on either side, to take a group's taps
     std::vector<double> taps;         // a chain's binomial chances
     std::vector<double> up, down;     // poly[j] / poly[j − 1] and its inverse
     std::vector<double> rate;         // A(j + 1) / A(j)
@@ -256,6 +258,7 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
     for (std::vector<double> *t : {&w.poly, &w.spare, &w.taps, &w.up, &w.down, &w.phi, &w.phi_found, &w.shift,
                                    &w.shift_found})
         ms_fit(*t, size);
+    ms_fit(w.padded, 2 * size + 4);
     double *poly = w.poly.data(), *next = w.spare.data(), *taps = w.taps.data();
     poly[0] = 1.0;
     int top = 0;
@@ -315,13 +318,26 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
             taps[0] *= 1.0 - f;
         }
         const int reach = std::min(top + width, cut);
-        std::fill(next, next + reach + 1, 0.0);
-        for (int k = 0; k <= width; ++k) {
-            const double t = taps[k];
-            double *__restrict out = next + k;
-            const double *__restrict in = poly;
-            const int n = std::min(top, reach - k);
-            for (int j = 0; j <= n; ++j) out[j] += t * in[j];
+        bool finite = true;
+        for (int k = 0; k <= width; ++k) finite &= std::isfinite(taps[k]);
+        if (finite) {
+            // The polynomial between zeros, so that every coefficient takes
+            // every tap: a tap times a zero adds +0, which leaves a sum of
+            // terms of one sign as it is.
+            double *in = w.padded.data() + width;
+            std::fill(in - width, in, 0.0);
+            std::copy(poly, poly + top + 1, in);
+            std::fill(in + top + 1, in + reach + 4, 0.0);
+            CoreLanesConvolve(taps, width, in, reach, next);
+        } else {
+            std::fill(next, next + reach + 1, 0.0);
+            for (int k = 0; k <= width; ++k) {
+                const double t = taps[k];
+                double *__restrict out = next + k;
+                const double *__restrict in = poly;
+                const int n = std::min(top, reach - k);
+                for (int j = 0; j <= n; ++j) out[j] += t * in[j];
+            }
         }
         std::swap(poly, next);
         top = reach;
@@ -388,7 +404,7 @@ struct MsLane {
     double value = 0.0, norm = 0.0, found = 0.0;
 };
 
-constexpr int kMsLanes = 4;
+constexpr int kMsLanes = kCoreArrivalLanes;
 
 // What the lanes' arrivals find beyond m − 1 servers' worth, E[(A − (m −
 // 1))⁺], into w.excess.
@@ -424,8 +440,24 @@ void ms_lanes(int m, bool whole, int lo, int hi, MsWork &w, MsLane *lane, int la
         x.norm += phi[j] * x.value;
         x.found += phi_found[j] * x.value;
     };
-    for (int j = lo; j < common; ++j)
-        for (int l = 0; l < lanes; ++l) forward(lane[l], j);
+    if (lo < common) {
+        // The lanes' common stretch on the core's vector loops.
+        CoreArrivalLanes together{};
+        for (int l = 0; l < lanes; ++l) {
+            forward(lane[l], lo);
+            together.inv_q[l] = lane[l].inv_q;
+            together.odds[l] = lane[l].odds;
+            together.value[l] = lane[l].value;
+            together.norm[l] = lane[l].norm;
+            together.found[l] = lane[l].found;
+        }
+        CoreLanesArrivals(together, down, phi, phi_found, lo + 1, common);
+        for (int l = 0; l < lanes; ++l) {
+            lane[l].value = together.value[l];
+            lane[l].norm = together.norm[l];
+            lane[l].found = together.found[l];
+        }
+    }
     for (int l = 0; l < lanes; ++l)
         for (int j = std::max(common, lo); j < lane[l].turn; ++j) forward(lane[l], j);
     // Backward from hi − 1, all lanes together down to the last turn, then

@@ -102,6 +102,8 @@ struct CoreLanes2 {
     static bool All(M m) { return _mm_movemask_pd(m) == 3; }
     static M LoadMask(const double *p) { return _mm_loadu_pd(p); }
     static V Select(M m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    // max(+0, a) is +0 where +0 > a, else a (a NaN, −0 included).
+    static V AtLeastZero(V a) { return _mm_max_pd(_mm_setzero_pd(), a); }
     static void Transpose(V (&a)[2]) {
         const V first = _mm_unpacklo_pd(a[0], a[1]);
         a[1] = _mm_unpackhi_pd(a[0], a[1]);
@@ -117,7 +119,8 @@ using CoreLanesBase = CoreLanes1;
 constexpr int kCoreGroup = 8;
 constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
                                                CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
-                                               CoreLanesBase::kLanes};
+                                               CoreLanesBase::kLanes, CoreConvolve<CoreLanesBase>,
+                                               CoreArrivals<CoreLanesBase>};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -182,6 +185,9 @@ struct CoreScratch {
     CsVector<long> packed_offset;
     long packed_size = 0;
     CsTable<long> visitor_slot;
+    // Per closed chain and centre it visits: its place among the centre's
+    // visitors (set only where it visits).
+    CsTable<int> visitor_place;
     CsVector<int> slot_fill;
     CsVector<long> dev_offset;
     std::vector<double> dev;
@@ -318,15 +324,12 @@ double core_fixed_sum(int k, int j, int ncl) {
     if (s.deviations == CsDeviationSpread::kZero) return 0.0;
     if (s.deviations == CsDeviationSpread::kVisited) {
         // The visitors' deviations; its own, unless it is one of the zeros
-        // that are not kept.
+        // that are not kept (a chain is one of the visitors where it
+        // visited when the network was prepared).
         const int *chains = s.visitors[j];
         const int n = s.visitor_count[j];
         const double *row = core_deviation_row(j, k);
-        double own = 0.0;
-        if (ch_visits[j][k] != 0.0) {
-            const int *at = std::lower_bound(chains, chains + n, k);
-            if (at != chains + n && *at == k) own = row[at - chains];
-        }
+        const double own = ch_visits[j][k] != 0.0 && s.v[k][j] != 0.0 ? row[s.visitor_place[k][j]] : 0.0;
         return core_fixed_terms(
             k, j, n, [chains](int i) { return chains[i]; }, [row](int i) { return row[i]; }, own);
     }
@@ -376,7 +379,9 @@ void core_prepare_compact(int ncl, int ncen) {
             const int j = span.list ? span.list[i] : i + 1;
             // Chains are taken in order, so each centre's visitors fill
             // their places in the order of its list of visitors.
-            if (v[j] != 0.0) s.visitor_slot[j][s.slot_fill[j]++] = offset + i;
+            if (v[j] == 0.0) continue;
+            s.visitor_place[k][j] = s.slot_fill[j];
+            s.visitor_slot[j][s.slot_fill[j]++] = offset + i;
         }
         offset += span.count;
     }
@@ -1086,6 +1091,7 @@ void CsCoreReserve(int centers, int chains) {
     s.visitor_count.Grow(centers);
     s.packed_offset.Grow(chains);
     s.visitor_slot.Grow(centers, chains);
+    s.visitor_place.Grow(chains, centers);
     s.slot_fill.Grow(centers);
     s.dev_offset.Grow(centers);
     s.prefix_a.Grow(chains + 1);
@@ -1132,6 +1138,7 @@ void CsCoreRelease() {
     s.visitor_count.Release();
     s.packed_offset.Release();
     s.visitor_slot.Release();
+    s.visitor_place.Release();
     s.slot_fill.Release();
     s.dev_offset.Release();
     std::vector<double>().swap(s.dev);
@@ -1194,6 +1201,15 @@ const int *CsCoreDeviationReaders(int j, int *count) {
 }
 
 double *CsCoreDeviationRow(int j, int c) { return core_deviation_row(j, c); }
+
+void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out) {
+    core_lanes().convolve(taps, width, in, last, out);
+}
+
+void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
+                       int from, int to) {
+    core_lanes().arrivals(lanes, down, phi, phi_found, from, to);
+}
 
 namespace {
 

@@ -27,6 +27,8 @@ struct CoreLanes4 {
     static bool All(M m) { return _mm256_movemask_pd(m) == 0xf; }
     static M LoadMask(const double *p) { return _mm256_loadu_pd(p); }
     static V Select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
+    // max(+0, a) is +0 where +0 > a, else a (a NaN, −0 included).
+    static V AtLeastZero(V a) { return _mm256_max_pd(_mm256_setzero_pd(), a); }
     // a[i][c] (row i, lane c) to a[c][i].
     static void Transpose(V (&a)[4]) {
         const V t0 = _mm256_unpacklo_pd(a[0], a[1]);   // a00 a10 a02 a12
@@ -44,7 +46,8 @@ struct CoreLanes4 {
 constexpr int kAvx2Group = 16;
 constexpr CoreLaneKernels avx2_kernels = {CoreUpdateDense<CoreLanes4>, CoreFlows<CoreLanes4>,
                                           CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group,
-                                          CoreLanes4::kLanes};
+                                          CoreLanes4::kLanes, CoreConvolve<CoreLanes4>,
+                                          CoreArrivals<CoreLanes4>};
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 //   M Or(M, M); bool Any(M), All(M)
 //   M LoadMask(const double *)  a mask kept in memory: all bits set, or +0
 //   V Select(M, V a, V b)     per lane a where the mask is set, else b
+//   V AtLeastZero(V a)        per lane a < 0 ? +0 : a, as std::max(a, 0.0)
 //   void Transpose(V (&)[kLanes])  rows of lanes to columns
 #pragma once
 
@@ -41,6 +42,16 @@ struct CoreUpdateRows {
 
 // The most chains whose response sums are taken side by side.
 constexpr int kCoreMaxGroup = 16;
+
+// Up to four chains' arrivals at a level of a multi-server centre, worked
+// through side by side (multiserver.cpp): per lane the reciprocal of the
+// chance that the customer it takes out is away, the odds of that chance,
+// and the running ratio, weight and found sums. Unused lanes hold zeros.
+constexpr int kCoreArrivalLanes = 4;
+struct CoreArrivalLanes {
+    double inv_q[kCoreArrivalLanes], odds[kCoreArrivalLanes], value[kCoreArrivalLanes];
+    double norm[kCoreArrivalLanes], found[kCoreArrivalLanes];
+};
 
 // The rows of a group of chains whose response sums are taken together,
 // each row from centre 1 on. Past the group's `n` chains, up to a whole
@@ -75,10 +86,24 @@ struct CoreLaneKernels {
     void (*response)(const CoreGroupRows &rows, bool residences, int ncen, double *r);
     int group;
     int lanes;   // centres (and chains) to a register: a group's rows are read in steps of this
+    // out[i] = Σ taps[k]·in[i − k] over k = 0 to width in order, each sum
+    // from +0, for i = 0 to last; `in` is read from −width to last + 3
+    // (whole registers).
+    void (*convolve)(const double *taps, int width, const double *in, int last, double *out);
+    // For j = from to to − 1, in every lane: value = max(inv_q − odds·down[j]·value,
+    // 0), then norm += phi[j]·value and found += phi_found[j]·value.
+    void (*arrivals)(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
+                     int from, int to);
 };
 
 // The AVX2 loops, or nullptr when they are not built (not x86-64).
 const CoreLaneKernels *CoreAvx2Kernels();
+
+// The convolution and the arrivals' forward pass on the loops the core
+// uses (CoreLaneKernels::convolve, ::arrivals; CsCoreUseWideVectors).
+void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out);
+void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
+                       int from, int to);
 
 namespace {
 
@@ -101,6 +126,7 @@ struct CoreLanes1 {
     static bool All(M m) { return m; }
     static M LoadMask(const double *p) { return *p != 0.0; }   // all bits set is a NaN, not 0
     static V Select(M m, V a, V b) { return m ? a : b; }
+    static V AtLeastZero(V a) { return a < 0.0 ? 0.0 : a; }
     static void Transpose(V (&)[1]) {}
 };
 
@@ -261,6 +287,71 @@ void CoreResponseGroup(const CoreGroupRows &rows, bool residences, int ncen, dou
         CoreResponseRows<L, kGroup, true>(rows, ncen, r);
     else
         CoreResponseRows<L, kGroup, false>(rows, ncen, r);
+}
+
+// CoreLaneKernels::convolve: four registers of sums along i, each tap taken
+// to every lane at once; the same products added in the same order as one
+// sum after another.
+template <typename L>
+void CoreConvolve(const double *taps, int width, const double *in, int last, double *out) {
+    constexpr int kStep = 4 * L::kLanes;
+    int i = 0;
+    for (; i + kStep - 1 <= last; i += kStep) {
+        typename L::V a0 = L::Set1(0.0), a1 = a0, a2 = a0, a3 = a0;
+        for (int k = 0; k <= width; ++k) {
+            const typename L::V t = L::Set1(taps[k]);
+            const double *from = in + i - k;
+            a0 = L::Add(a0, L::Mul(t, L::Load(from)));
+            a1 = L::Add(a1, L::Mul(t, L::Load(from + L::kLanes)));
+            a2 = L::Add(a2, L::Mul(t, L::Load(from + 2 * L::kLanes)));
+            a3 = L::Add(a3, L::Mul(t, L::Load(from + 3 * L::kLanes)));
+        }
+        L::Store(out + i, a0);
+        L::Store(out + i + L::kLanes, a1);
+        L::Store(out + i + 2 * L::kLanes, a2);
+        L::Store(out + i + 3 * L::kLanes, a3);
+    }
+    // Then a register at a time; the last one's lanes past `last` are left.
+    for (; i <= last; i += L::kLanes) {
+        typename L::V a = L::Set1(0.0);
+        for (int k = 0; k <= width; ++k) a = L::Add(a, L::Mul(L::Set1(taps[k]), L::Load(in + i - k)));
+        if (i + L::kLanes - 1 <= last) {
+            L::Store(out + i, a);
+            continue;
+        }
+        double lanes[L::kLanes];
+        L::Store(lanes, a);
+        for (int l = 0; i + l <= last; ++l) out[i + l] = lanes[l];
+    }
+}
+
+// CoreLaneKernels::arrivals: the lanes kCoreArrivalLanes / L::kLanes
+// registers at a time.
+template <typename L>
+void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, const double *phi_found, int from,
+                  int to) {
+    constexpr int kRegisters = kCoreArrivalLanes / L::kLanes;
+    typename L::V inv_q[kRegisters], odds[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) {
+        inv_q[r] = L::Load(x.inv_q + r * L::kLanes);
+        odds[r] = L::Load(x.odds + r * L::kLanes);
+        value[r] = L::Load(x.value + r * L::kLanes);
+        norm[r] = L::Load(x.norm + r * L::kLanes);
+        found[r] = L::Load(x.found + r * L::kLanes);
+    }
+    for (int j = from; j < to; ++j) {
+        const typename L::V d = L::Set1(down[j]), p = L::Set1(phi[j]), pf = L::Set1(phi_found[j]);
+        for (int r = 0; r < kRegisters; ++r) {
+            value[r] = L::AtLeastZero(L::Sub(inv_q[r], L::Mul(L::Mul(odds[r], d), value[r])));
+            norm[r] = L::Add(norm[r], L::Mul(p, value[r]));
+            found[r] = L::Add(found[r], L::Mul(pf, value[r]));
+        }
+    }
+    for (int r = 0; r < kRegisters; ++r) {
+        L::Store(x.value + r * L::kLanes, value[r]);
+        L::Store(x.norm + r * L::kLanes, norm[r]);
+        L::Store(x.found + r * L::kLanes, found[r]);
+    }
 }
 
 }  // namespace

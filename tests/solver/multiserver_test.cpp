@@ -2,8 +2,10 @@
 // whole solution against exact MVA with load-dependent servers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "cs_solver.h"
 #include "multiserver_grid.h"
+#include "mva_core_lanes.h"
 #include "solver_fixture.h"
 
 namespace {
@@ -414,6 +417,91 @@ TEST_F(SolverTest, PriorityMultiServerCentreFavoursTheUrgentClass) {
     EXPECT_LT(cl_wait[2][1], cl_wait[2][2]);
     EXPECT_GT(cl_tpt[0][1], cl_tpt[0][2]);
     EXPECT_LE(cl_util[2][0], 1.0 + 1e-12);
+}
+
+// The level's polynomial times a group's binomial taps, as the loops of
+// both vector widths take it (every output one sum over the taps, the
+// polynomial between zeros), against the product taken a tap at a time
+// into a cleared row: the same bits at every coefficient, for groups of 1
+// to 19 taps, polynomials shorter and longer than a register's worth and
+// coefficients spread over many orders of magnitude, subnormal and zero.
+TEST(MultiServerCentre, PolynomialProductIsTheTapByTapProductBitForBit) {
+    std::mt19937 rng(2026);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const bool wide_here = CsCoreUseWideVectors(true);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int width = trial % 19;
+        const int top = (trial * 7) % 45;
+        const int reach = std::min(top + width, top + (trial % 5 == 0 ? width / 2 : width));
+        std::vector<double> taps(static_cast<std::size_t>(width) + 1), poly(static_cast<std::size_t>(top) + 1);
+        for (double &t : taps) t = unit(rng);
+        for (double &c : poly) c = std::ldexp(unit(rng), -static_cast<int>(unit(rng) * 1100.0));
+        if (trial % 3 == 0) poly[static_cast<std::size_t>(top / 2)] = 0.0;
+        if (trial % 7 == 0) taps[static_cast<std::size_t>(width / 2)] = 0.0;
+        std::vector<double> expected(static_cast<std::size_t>(reach) + 1, 0.0);
+        for (int k = 0; k <= width; ++k)
+            for (int j = 0; j <= std::min(top, reach - k); ++j)
+                expected[static_cast<std::size_t>(j + k)] += taps[static_cast<std::size_t>(k)] * poly[static_cast<std::size_t>(j)];
+        std::vector<double> padded(static_cast<std::size_t>(width + reach) + 4, 0.0);
+        std::copy(poly.begin(), poly.end(), padded.begin() + width);
+        for (bool wide : {false, true}) {
+            if (wide && !wide_here) continue;
+            CsCoreUseWideVectors(wide);
+            std::vector<double> got(static_cast<std::size_t>(reach) + 1, -1.0);
+            CoreLanesConvolve(taps.data(), width, padded.data() + width, reach, got.data());
+            EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0)
+                << "trial " << trial << ", " << width + 1 << " taps, degree " << top << ", up to " << reach
+                << (wide ? ", AVX2" : ", SSE2");
+        }
+    }
+    CsCoreUseWideVectors(true);
+}
+
+// The forward pass of a level's arrivals on the loops of both vector
+// widths, against the same recurrence one lane after another: the same
+// bits in every lane, for one to four lanes (the rest zeros), ratios that
+// the recurrence cuts to 0 and some that it keeps, and runs shorter and
+// longer than a register.
+TEST(MultiServerCentre, ArrivalLanesTogetherAreEachLaneAloneBitForBit) {
+    std::mt19937 rng(1980);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const bool wide_here = CsCoreUseWideVectors(true);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int used = 1 + trial % kCoreArrivalLanes;
+        const int to = 1 + (trial * 5) % 70;
+        std::vector<double> down(static_cast<std::size_t>(to)), phi(down.size()), phi_found(down.size());
+        for (int j = 0; j < to; ++j) {
+            down[static_cast<std::size_t>(j)] = std::ldexp(unit(rng), static_cast<int>(unit(rng) * 40.0) - 20);
+            phi[static_cast<std::size_t>(j)] = std::ldexp(unit(rng), -static_cast<int>(unit(rng) * 600.0));
+            phi_found[static_cast<std::size_t>(j)] = phi[static_cast<std::size_t>(j)] * unit(rng) * 30.0;
+        }
+        CoreArrivalLanes start{};
+        for (int l = 0; l < used; ++l) {
+            const double p = trial % 9 == 0 && l == 0 ? 1e-300 : unit(rng);
+            start.inv_q[l] = 1.0 / (1.0 - p);
+            start.odds[l] = p / (1.0 - p);
+            start.value[l] = start.inv_q[l];
+            start.norm[l] = unit(rng);
+            start.found[l] = unit(rng) * 3.0;
+        }
+        CoreArrivalLanes expected = start;
+        for (int l = 0; l < kCoreArrivalLanes; ++l)
+            for (int j = 1; j < to; ++j) {
+                double &v = expected.value[l];
+                v = std::max(expected.inv_q[l] - expected.odds[l] * down[static_cast<std::size_t>(j)] * v, 0.0);
+                expected.norm[l] += phi[static_cast<std::size_t>(j)] * v;
+                expected.found[l] += phi_found[static_cast<std::size_t>(j)] * v;
+            }
+        for (bool wide : {false, true}) {
+            if (wide && !wide_here) continue;
+            CsCoreUseWideVectors(wide);
+            CoreArrivalLanes got = start;
+            CoreLanesArrivals(got, down.data(), phi.data(), phi_found.data(), 1, to);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "trial " << trial << ", " << used << " lanes to " << to << (wide ? ", AVX2" : ", SSE2");
+        }
+    }
+    CsCoreUseWideVectors(true);
 }
 
 }  // namespace

@@ -263,6 +263,15 @@ class ZkdReader {
     inline int ReadRecord(ZkdBlockFile &file, std::int64_t start, bool *done);
     // `row` is the type's row in the table set (RowOf).
     inline int ProcessRecord(int type, int row, const unsigned char *body, std::size_t length);
+    // The records from `at` on that are of the kind ProcessRecord stored
+    // last straight from the file (run_), each stored as ReadRecord and
+    // ProcessRecord store it, without their steps for records of other
+    // kinds; answers where the first record it leaves to ReadRecord begins
+    // (`at` when none was stored). It stops before the file's end and the
+    // read's limit, and before any record that is not plainly one more of
+    // the run (another kind, a length to check, outside the window, one
+    // that would be decoded).
+    inline std::int64_t StoreRun(ZkdBlockFile &file, std::int64_t at);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -497,6 +506,15 @@ class ZkdReader {
     int lastIndexType_ = 0;
     TypeIndex *lastIndex_ = nullptr;
     InPlace inPlace_;
+    // The kind of record ProcessRecord stored last straight from the file,
+    // with its row and the table set it was read under (no type: none since
+    // the read began).
+    struct Run {
+        int type = 0;
+        int row = 0;
+        const rec_info *set = nullptr;
+    };
+    Run run_;
     // The field table cleared for records stored straight from the record,
     // while no record was decoded into a field table since.
     const prm_info *clearedFields_ = nullptr;

@@ -159,14 +159,26 @@ struct ContextPool {
 
 thread_local ContextPool context_pool;
 
-}  // namespace
+// A process record of the reader's free list, as zkdNewCtxRecord makes it:
+// how the records of every interval but the first are made, one for each
+// process of each dump. (The size is hidden from the compiler: knowing it,
+// g++ clears the block with `rep stos`, whose start-up costs more than the
+// call.)
+[[gnu::noinline]] ZkdCtxProc *context_recycled_process(ZkdProcFreeList *procs) {
+    ZkdCtxProc *record = context_take(procs);
+    constexpr std::size_t at = context_kind_at(ZKD_KIND_PROC);
+    std::size_t size = context_block_size(kContextKinds[at]);
+    asm("" : "+r"(size));
+    std::memset(record, 0, size);
+    context_link_texts_of<at>(record);
+    return record;
+}
 
-void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
+[[gnu::noinline]] void *context_new_record(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
     const ContextKind *k = context_kind(kind);
     if (!k) return nullptr;
     void *record = nullptr;
-    if (kind == ZKD_KIND_PROC) record = context_take(procs);
-    else if (kind == ZKD_KIND_GUEST) record = context_take(guests);
+    if (kind == ZKD_KIND_GUEST) record = context_take(guests);
     if (!record) {
         if (std::vector<void *> &pool = context_pool.blocks[static_cast<std::size_t>(kind)]; !pool.empty()) {
             record = pool.back();
@@ -178,6 +190,13 @@ void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests
     if (kind == ZKD_KIND_PROC) context_link_texts_of<context_kind_at(ZKD_KIND_PROC)>(record);
     else context_link_texts(record, *k);
     return record;
+}
+
+}  // namespace
+
+void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
+    if (kind == ZKD_KIND_PROC && procs && procs->head) return context_recycled_process(procs);
+    return context_new_record(kind, procs, guests);
 }
 
 void zkdDeleteCtxRecord(void *record, int kind) {

@@ -248,6 +248,7 @@ void ZkdReader::Reset() {
     versionRecord_.clear();
     typeIndex_.clear();
     lastIndex_ = nullptr;
+    run_ = Run{};
     clearedFields_ = nullptr;
     mapIndex_.clear();
     lastMapIndex_ = nullptr;
@@ -300,6 +301,7 @@ void ZkdReader::InitBasic(const char *path, int mode, std::time_t start, std::ti
     basic_.status = ZKD_OK;
     dataTaken_ = 0;
     damage_.clear();
+    run_ = Run{};
     if (mode != 1) {
         dumpAt_ = -1;
         takenBeforeDump_ = 0;
@@ -375,6 +377,13 @@ int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time
         }
         bool done = false;
         file.position = at;
+        if (run_.type != 0) {
+            const std::int64_t after = StoreRun(file, at);
+            if (after != at) {
+                at = after;
+                continue;
+            }
+        }
         result = ReadRecord(file, at, &done);
         if (done) {
             atEnd = result == ZKD_END;
@@ -566,9 +575,59 @@ void ZkdReader::CloseDump() {
             }
             rule->store(*this, ctx_, storeRow);
             inPlace_ = InPlace{};
+            // The records of its kind that follow go by StoreRun.
+            if (inPlace && type != traits_.configType && type != ZKD_VERSION_RECORD) run_ = Run{type, row, set_};
         }
     }
     return answer;
+}
+
+[[gnu::always_inline]] inline std::int64_t ZkdReader::StoreRun(ZkdBlockFile &file, std::int64_t at) {
+    const int type = run_.type;
+    const int row = run_.row;
+    // What ReadRecord and ProcessRecord found true of the run's first
+    // record and no record of the run changes: a plain data record of the
+    // table set in force (neither an interval, a configuration nor a
+    // version record), read for a window into the context.
+    if (run_.set != set_ || !ctx_) return at;
+    // (A file's first record may follow its "P720": ReadRecord's.)
+    while (at > 0 && at < cachedSize_ && (readLimit_ < 0 || at < readLimit_) && basic_.status == ZKD_OK &&
+           !changedVersion_) {
+        const unsigned char *head = nullptr;
+        if (file.At(at, ZKD_RECORD_HEAD, &head) != ZKD_RECORD_HEAD) break;
+        if (static_cast<std::int32_t>(ZkdLoad32(head + 4, order_)) != type) break;
+        const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, order_));
+        // A record with a field, within the file as last measured; any
+        // other length ReadRecord judges.
+        if (length <= ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT ||
+            length - ZKD_RECORD_HEAD > cachedSize_ - at - ZKD_RECORD_HEAD)
+            break;
+        // Taken by the window (ReadRecord notes the kind of one it passes).
+        if (basic_.recordTime > 0 && (basic_.windowStart > basic_.recordTime || basic_.recordTime > basic_.windowEnd))
+            break;
+        const auto bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
+        const unsigned char *body = nullptr;
+        if (file.At(at + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength) break;
+        TypeIndex &index = IndexOf(row, type);
+        const ZkdStoreRule *rule = index.rule;
+        if (!rule || !rule->mapOnly || !rule->store || FitsInPlace(index, body, bodyLength) < 1) break;
+        // From here on as ReadRecord and ProcessRecord.
+        recordAt_ = at;
+        nextAt_ = at + length;
+        file.position = nextAt_;
+        NoteDumpKind(type);
+        ++dataTaken_;
+        if (clearedFields_ != set_[row].prm) {
+            for (prm_info *f = set_[row].prm; f->id != ZKD_TABLE_END; ++f) f->present = 0;
+            clearedFields_ = set_[row].prm;
+        }
+        inPlace_ = InPlace{set_[row].prm, &index, body, bodyLength, row, type};
+        rule->store(*this, ctx_, row);
+        inPlace_ = InPlace{};
+        if (basic_.status == 0) basic_.status = ZKD_OK;
+        at = nextAt_;
+    }
+    return at;
 }
 
 [[gnu::always_inline]] inline int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body,

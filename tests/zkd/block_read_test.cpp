@@ -3,10 +3,12 @@
 // with the torn-tail warning, as a small file does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zkd_reader_fixture.h"
+#include "zkd_reader_framework.h"
 
 namespace {
 
@@ -28,18 +30,28 @@ std::string BlockCommand(int dump, int k) {
 
 class BlockReadTest : public vtest::ZkdReaderTest<kBlockApi> {
   protected:
+    // What stands in place of the third process record of one dump.
+    using Replace = std::function<void(ZkdFileBuilder &, int dump)>;
+
+    static void Process(ZkdFileBuilder &f, int dump, int k) {
+        f.Data(SolarisLayout(4), {{402, 1000 * dump + k}, {415, BlockCommand(dump, k)}, {421, "root"}});
+    }
+
     // `dumps` one-minute dumps from 00:30:30: a CPU record whose user time
     // is 60 x (dump + 1) and four process records; the offset of each
-    // dump's CPU record goes to `cpuAt`.
-    static ZkdFileBuilder Day(int dumps, std::vector<std::size_t> *cpuAt) {
+    // dump's CPU record goes to `cpuAt`. The third process record of dump
+    // `odd` is what `replace` writes.
+    static ZkdFileBuilder Day(int dumps, std::vector<std::size_t> *cpuAt, int odd = -1, const Replace &replace = {}) {
         ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
         vtest::SolarisHead(f);
         for (int i = 0; i < dumps; ++i) {
             f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(At(0, 30 + i, 30))}});
             cpuAt->push_back(f.size());
             f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}});
-            for (int k = 0; k < kBlockProcs; ++k)
-                f.Data(SolarisLayout(4), {{402, 1000 * i + k}, {415, BlockCommand(i, k)}, {421, "root"}});
+            for (int k = 0; k < kBlockProcs; ++k) {
+                if (i == odd && k == 2) replace(f, i);
+                else Process(f, i, k);
+            }
         }
         return f;
     }
@@ -59,6 +71,24 @@ class BlockReadTest : public vtest::ZkdReaderTest<kBlockApi> {
             got.push_back(d);
         });
         return got;
+    }
+
+    // ReadDay of `f` saved as Path(), with what the reader printed as errors.
+    std::vector<Dump> ReadSaved(const ZkdFileBuilder &f, int *last, std::string *err) {
+        f.Save(Path());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::vector<Dump> got = ReadDay(last);
+        testing::internal::GetCapturedStdout();
+        *err = testing::internal::GetCapturedStderr();
+        return got;
+    }
+
+    // The first dump whose CPU record lies past `at`.
+    static int DumpPast(const std::vector<std::size_t> &cpuAt, std::size_t at) {
+        int dump = 0;
+        while (cpuAt[static_cast<std::size_t>(dump)] < at) ++dump;
+        return dump;
     }
 };
 
@@ -90,17 +120,12 @@ TEST_F(BlockReadTest, RecordsOverBlockEndsAreReadWhole) {
 TEST_F(BlockReadTest, ACutInALaterBlockIsATornTail) {
     std::vector<std::size_t> cpuAt;
     ZkdFileBuilder f = Day(1200, &cpuAt);
-    int cutDump = 0;
-    while (cpuAt[static_cast<std::size_t>(cutDump)] < 2 * kBlock + 1000) ++cutDump;
+    const int cutDump = DumpPast(cpuAt, 2 * kBlock + 1000);
     const std::size_t torn = cpuAt[static_cast<std::size_t>(cutDump)];
     f.Truncate(torn + 10);
-    f.Save(Path());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     int last = 0;
-    const std::vector<Dump> got = ReadDay(&last);
-    testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    const std::vector<Dump> got = ReadSaved(f, &last, &err);
     EXPECT_EQ(last, ZKD_END);
     // Dumps 1 to cutDump - 1 are whole; the cut one is left out.
     ASSERT_EQ(got.size(), static_cast<std::size_t>(cutDump - 1));
@@ -108,6 +133,84 @@ TEST_F(BlockReadTest, ACutInALaterBlockIsATornTail) {
     EXPECT_EQ(got.back().commands.back(), BlockCommand(cutDump - 1, kBlockProcs - 1));
     EXPECT_NE(err.find("ends inside its last record (offset " + std::to_string(torn) + ")"), std::string::npos) << err;
     EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;
+}
+
+// The process records of a dump come one after the other, and all but the
+// first are stored as a run, without the steps the reader takes for a record
+// of another kind. What breaks a run in a later block is judged as a record
+// anywhere else: a record of another kind between two of the run, a length
+// no record has, a text running past its record, the file cut inside one.
+TEST_F(BlockReadTest, WhatBreaksARunOfProcessRecordsIsJudgedAsAnywhere) {
+    struct Case {
+        const char *name;
+        Replace replace;
+        int last;                 // the series' last answer
+        const char *message;      // in what the reader prints, with the record's offset after it
+        int delivered;            // the intervals delivered, less the broken dump's number
+        bool cut = false;         // the file ends 20 bytes into the record
+    };
+    const std::vector<Case> cases = {
+        {"another kind inside the run",
+         [](ZkdFileBuilder &f, int dump) {
+             f.Data(SolarisLayout(3), {});
+             Process(f, dump, 2);
+         },
+         ZKD_END, nullptr, 19},
+        {"a length below the head", [](ZkdFileBuilder &f, int) { f.RecordWithLength(4, 4, ""); }, ZKD_ERR_DAMAGED,
+         "states a length of 4 bytes", -1},
+        {"a length past the longest record",
+         [](ZkdFileBuilder &f, int) { f.RecordWithLength(ZKD_RECORD_LIMIT + 1, 4, std::string(64, '\0')); },
+         ZKD_ERR_DAMAGED, "states a length of", -1},
+        {"a text past its record",
+         [](ZkdFileBuilder &f, int dump) {
+             std::string body = f.Payload(SolarisLayout(4), {{402, 1000 * dump + 2}, {415, BlockCommand(dump, 2)}});
+             const std::size_t text = body.find("cmd-");
+             body[text - 1] = static_cast<char>(250);
+             f.Record(4, body.substr(0, text + 40));
+         },
+         ZKD_ERR_DAMAGED, "field 415 of a record of type 4 states a text of 250 characters", -1},
+        // (The cut last dump holds every kind of record the file's dumps
+        // hold: it is delivered with the two process records before the cut.)
+        {"the file cut inside it", [](ZkdFileBuilder &f, int dump) { Process(f, dump, 2); }, ZKD_END,
+         "ends inside its last record", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kBlockApi.reset();
+        zkdResetAllDataCtx();
+        // The dump whose run is broken lies in the third block.
+        std::vector<std::size_t> cpuAt;
+        Day(1200, &cpuAt);
+        const int odd = DumpPast(cpuAt, 2 * kBlock + 1000);
+        cpuAt.clear();
+        std::size_t oddAt = 0;
+        ZkdFileBuilder f = Day(odd + 20, &cpuAt, odd, [&](ZkdFileBuilder &b, int dump) {
+            oddAt = b.size();
+            c.replace(b, dump);
+        });
+        if (c.cut) f.Truncate(oddAt + 20);
+        int last = 0;
+        std::string err;
+        const std::vector<Dump> got = ReadSaved(f, &last, &err);
+        EXPECT_EQ(last, c.last);
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            EXPECT_NE(err.find("offset " + std::to_string(oddAt)), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        // The dumps before the broken one are delivered whole; with them,
+        // when nothing is wrong, the broken one and those after it.
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(odd + c.delivered));
+        for (std::size_t n = 0; n < got.size(); ++n) {
+            const int i = static_cast<int>(n) + 1;
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(got[n].user, i + 1);
+            std::vector<std::string> commands;
+            for (int k = 0; k < (c.cut && i == odd ? 2 : kBlockProcs); ++k) commands.push_back(BlockCommand(i, k));
+            ASSERT_EQ(got[n].commands, commands);
+        }
+    }
 }
 
 }  // namespace

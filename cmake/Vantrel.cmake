@@ -24,7 +24,8 @@ function(vantrel_library name)
   endif()
 endfunction()
 
-# vantrel_test_sanitizers(TARGET)
+# vantrel_test_code(TARGET)
+#   How a test program's own files are compiled.
 #   Under VANTREL_SANITIZE the programs' code is compiled with both
 #   sanitizers' checks, a test program's own files without them: the checks
 #   are more than half of a test file's compile time, and what they would find
@@ -33,10 +34,17 @@ endfunction()
 #   runs, and so are the memory and string functions the tests call, every
 #   heap block (its bounds, its use after free) and leaks. A test file asks
 #   VANTREL_SANITIZED, not the compiler's own macros, whether it runs so.
-function(vantrel_test_sanitizers target)
+#   g++ 12, optimising, takes a literal put before a temporary string
+#   ("d" + std::to_string(n), all through the tests) for an overlapping copy
+#   (-Wrestrict, in libstdc++'s own code); the tests' files go without that
+#   warning there, the libraries' and programs' keep it.
+function(vantrel_test_code target)
   if(VANTREL_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=all)
     target_compile_definitions(${target} PRIVATE VANTREL_SANITIZED=1)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
 endfunction()
 
@@ -72,7 +80,7 @@ function(vantrel_test name)
     endforeach()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantrel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  vantrel_test_sanitizers(${name})
+  vantrel_test_code(${name})
   add_dependencies(${name} vantrel_stage)
   # GoogleTest's headers are half of a test file's compile time: with
   # VANTREL_TEST_PCH they are compiled once, with the test support library.

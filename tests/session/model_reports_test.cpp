@@ -523,7 +523,9 @@ TEST(PlanReportNumbers, FiguresAreWrittenAsPrintfWritesThem) {
             << v;
     EXPECT_EQ(rpt::Text("%ld|%lld|%zd|%12ld", -9000000000L, 9000000000LL, std::size_t{5}, 42L),
               "-9000000000|9000000000|5|          42");
-    const char *null_text = nullptr;
+    // Read from a volatile, so that the optimiser does not see the null
+    // the test means to pass (-Wformat-overflow).
+    const char *volatile null_text = nullptr;
     EXPECT_EQ(rpt::Text("%s|%-7s|%7s|%.2s|%-9.3s|", "abc", "abc", "abc", "abc", "abcdef"),
               "abc|abc    |    abc|ab|abc      |");
     EXPECT_EQ(rpt::Text("[%s]", null_text), PrintfText("[%s]", "(null)"));

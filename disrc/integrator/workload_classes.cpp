@@ -1,5 +1,6 @@
 // Workload classes from the workload memory file, the built-in Unix
 // classes, and the pattern matching that assigns a process to a class.
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,35 @@ UserClassDef *other_class = nullptr;
 
 namespace {
 
-// Lists replaced by a later read stay allocated (callers may still hold
-// their classes); they are kept here.
+// A class's pattern lists, each a block of its own.
+std::array<char **, 11> classes_lists_of(UserClassDef *c) {
+    return {&c->user, &c->account, &c->image, &c->uic, &c->procname, &c->protocol,
+            &c->uid,  &c->gid,     &c->command, &c->node, &c->volume};
+}
+
+// Lists replaced by a later read stay allocated while the program runs
+// (callers may still hold their classes); they are kept here, and freed as
+// the program ends, when nobody reads a class any more.
+struct RetiredClassLists {
+    std::vector<UserClassDef *> lists;
+    RetiredClassLists() = default;
+    RetiredClassLists(const RetiredClassLists &) = delete;
+    RetiredClassLists &operator=(const RetiredClassLists &) = delete;
+    ~RetiredClassLists() {
+        for (UserClassDef *c : lists) {
+            while (c) {
+                UserClassDef *next = c->next;
+                for (char **list : classes_lists_of(c)) LibVfree(list);
+                LibVfree(&c);
+                c = next;
+            }
+        }
+    }
+};
+
 std::vector<UserClassDef *> &classes_retired() {
-    static std::vector<UserClassDef *> lists;
-    return lists;
+    static RetiredClassLists retired;
+    return retired.lists;
 }
 
 char *classes_empty_list() { return static_cast<char *>(LibValloc(1024)); }
@@ -205,9 +230,7 @@ int EncodeType(const char *text) {
 UserClassDef *CreateNewClass(const char *name) {
     auto *c = static_cast<UserClassDef *>(LibValloc(sizeof(UserClassDef)));
     if (name) std::snprintf(c->name, sizeof c->name, "%s", name);
-    for (char **list : {&c->user, &c->account, &c->image, &c->uic, &c->procname, &c->protocol, &c->uid, &c->gid,
-                        &c->command, &c->node, &c->volume})
-        *list = classes_empty_list();
+    for (char **list : classes_lists_of(c)) *list = classes_empty_list();
     return c;
 }
 

@@ -168,8 +168,7 @@ struct CoreScratch {
     CsTable<int> readers;
     CsVector<int> reader_count;
     // The work of the fixed sums: all of them, and per closed chain those
-    // its population enters (the centres it visits, each with a check of
-    // every chain and the sums there).
+    // its population enters (the sums at the centres it visits).
     long fixed_cost = 0;
     CsVector<long> refresh_cost;
     // Per centre: the closed chains that visit it, in chain order.
@@ -530,7 +529,7 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         long cost = 0;
         for (int j = 1; j <= ncen; ++j) {
             if (s.v[l][j] == 0.0 || center_type[j] == CS_DELAY) continue;
-            cost += ncl + static_cast<long>(s.reader_count[j]) * (1 + s.visitor_count[j]);
+            cost += static_cast<long>(s.reader_count[j]) * (1 + s.visitor_count[j]);
         }
         s.refresh_cost[l] = cost;
     }

@@ -120,7 +120,7 @@ constexpr int kCoreGroup = 8;
 constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
                                                CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
                                                CoreLanesBase::kLanes, CoreConvolve<CoreLanesBase>,
-                                               CoreArrivals<CoreLanesBase>};
+                                               CoreArrivals<CoreLanesBase>, CoreArrivalsBack<CoreLanesBase>};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -1330,6 +1330,11 @@ void CoreLanesConvolve(const double *taps, int width, const double *in, int last
 void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                        int from, int to) {
     core_lanes().arrivals(lanes, down, phi, phi_found, from, to);
+}
+
+void CoreLanesArrivalsBack(CoreArrivalLanes &lanes, const double *up, const double *shift, const double *shift_found,
+                           int from, int to) {
+    core_lanes().arrivals_back(lanes, up, shift, shift_found, from, to);
 }
 
 namespace {

@@ -44,13 +44,15 @@ struct CoreUpdateRows {
 constexpr int kCoreMaxGroup = 16;
 
 // Up to four chains' arrivals at a level of a multi-server centre, worked
-// through side by side (multiserver.cpp): per lane the reciprocal of the
-// chance that the customer it takes out is away, the odds of that chance,
-// and the running ratio, weight and found sums. Unused lanes hold zeros.
+// through side by side (multiserver.cpp): per lane the reciprocals of the
+// chances that the customer it takes out is away (inv_q) and there
+// (inv_p), the odds of that chance and their reciprocal, and the running
+// ratio, weight and found sums. Unused lanes hold zeros.
 constexpr int kCoreArrivalLanes = 4;
 struct CoreArrivalLanes {
     double inv_q[kCoreArrivalLanes], odds[kCoreArrivalLanes], value[kCoreArrivalLanes];
     double norm[kCoreArrivalLanes], found[kCoreArrivalLanes];
+    double inv_p[kCoreArrivalLanes], inv_odds[kCoreArrivalLanes];
 };
 
 // The rows of a group of chains whose response sums are taken together,
@@ -94,6 +96,10 @@ struct CoreLaneKernels {
     // 0), then norm += phi[j]·value and found += phi_found[j]·value.
     void (*arrivals)(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                      int from, int to);
+    // For t = from down to to, in every lane: value = max(inv_p − up[t + 2]·inv_odds·value,
+    // 0), then norm += shift[t]·value and found += shift_found[t]·value.
+    void (*arrivals_back)(CoreArrivalLanes &lanes, const double *up, const double *shift, const double *shift_found,
+                          int from, int to);
 };
 
 // The AVX2 loops, or nullptr when they are not built (not x86-64).
@@ -104,6 +110,8 @@ const CoreLaneKernels *CoreAvx2Kernels();
 void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out);
 void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                        int from, int to);
+void CoreLanesArrivalsBack(CoreArrivalLanes &lanes, const double *up, const double *shift, const double *shift_found,
+                           int from, int to);
 
 namespace {
 
@@ -345,6 +353,35 @@ void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, co
             value[r] = L::AtLeastZero(L::Sub(inv_q[r], L::Mul(L::Mul(odds[r], d), value[r])));
             norm[r] = L::Add(norm[r], L::Mul(p, value[r]));
             found[r] = L::Add(found[r], L::Mul(pf, value[r]));
+        }
+    }
+    for (int r = 0; r < kRegisters; ++r) {
+        L::Store(x.value + r * L::kLanes, value[r]);
+        L::Store(x.norm + r * L::kLanes, norm[r]);
+        L::Store(x.found + r * L::kLanes, found[r]);
+    }
+}
+
+// CoreLaneKernels::arrivals_back: the lanes kCoreArrivalLanes / L::kLanes
+// registers at a time, downward.
+template <typename L>
+void CoreArrivalsBack(CoreArrivalLanes &x, const double *up, const double *shift, const double *shift_found,
+                      int from, int to) {
+    constexpr int kRegisters = kCoreArrivalLanes / L::kLanes;
+    typename L::V inv_p[kRegisters], inv_odds[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) {
+        inv_p[r] = L::Load(x.inv_p + r * L::kLanes);
+        inv_odds[r] = L::Load(x.inv_odds + r * L::kLanes);
+        value[r] = L::Load(x.value + r * L::kLanes);
+        norm[r] = L::Load(x.norm + r * L::kLanes);
+        found[r] = L::Load(x.found + r * L::kLanes);
+    }
+    for (int t = from; t >= to; --t) {
+        const typename L::V u = L::Set1(up[t + 2]), sh = L::Set1(shift[t]), sf = L::Set1(shift_found[t]);
+        for (int r = 0; r < kRegisters; ++r) {
+            value[r] = L::AtLeastZero(L::Sub(inv_p[r], L::Mul(L::Mul(u, inv_odds[r]), value[r])));
+            norm[r] = L::Add(norm[r], L::Mul(sh, value[r]));
+            found[r] = L::Add(found[r], L::Mul(sf, value[r]));
         }
     }
     for (int r = 0; r < kRegisters; ++r) {

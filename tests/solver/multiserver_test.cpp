@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -499,6 +500,57 @@ TEST(MultiServerCentre, ArrivalLanesTogetherAreEachLaneAloneBitForBit) {
             CoreLanesArrivals(got, down.data(), phi.data(), phi_found.data(), 1, to);
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
                 << "trial " << trial << ", " << used << " lanes to " << to << (wide ? ", AVX2" : ", SSE2");
+        }
+    }
+    CsCoreUseWideVectors(true);
+}
+
+// The arrivals' backward pass, four lanes side by side, against the
+// recurrence lane by lane: ratios the pass cuts to 0 and ratios it keeps,
+// reciprocals of chances near 0 (odds of infinity), both widths.
+TEST(MultiServerCentre, BackwardArrivalLanesTogetherAreEachLaneAloneBitForBit) {
+    std::mt19937 rng(1981);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const bool wide_here = CsCoreUseWideVectors(true);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int used = 1 + trial % kCoreArrivalLanes;
+        const int top = 2 + (trial * 7) % 70;   // up, shift and shift_found to top + 1
+        std::vector<double> up(static_cast<std::size_t>(top) + 2), shift(up.size()), shift_found(up.size());
+        for (std::size_t t = 0; t < up.size(); ++t) {
+            up[t] = std::ldexp(unit(rng), static_cast<int>(unit(rng) * 40.0) - 20);
+            shift[t] = std::ldexp(unit(rng), -static_cast<int>(unit(rng) * 600.0));
+            shift_found[t] = shift[t] * unit(rng) * 30.0;
+        }
+        CoreArrivalLanes start{};
+        for (int l = 0; l < used; ++l) {
+            const double p = trial % 9 == 0 && l == 0 ? 0.0 : trial % 11 == 0 && l == 1 ? 1e-300 : unit(rng);
+            start.inv_p[l] = p > 0.0 ? 1.0 / p : 0.0;
+            start.inv_odds[l] = p > 0.0 ? (1.0 - p) / p : HUGE_VAL;
+            start.value[l] = start.inv_p[l];
+            start.norm[l] = unit(rng);
+            start.found[l] = unit(rng) * 3.0;
+        }
+        const int from = top - 1, to = trial % 3 == 0 ? 0 : (trial * 3) % top;
+        CoreArrivalLanes expected = start;
+        for (int l = 0; l < used; ++l)
+            for (int t = from; t >= to; --t) {
+                double &v = expected.value[l];
+                v = std::max(expected.inv_p[l] - up[static_cast<std::size_t>(t) + 2] * expected.inv_odds[l] * v, 0.0);
+                expected.norm[l] += shift[static_cast<std::size_t>(t)] * v;
+                expected.found[l] += shift_found[static_cast<std::size_t>(t)] * v;
+            }
+        for (bool wide : {false, true}) {
+            if (wide && !wide_here) continue;
+            CsCoreUseWideVectors(wide);
+            CoreArrivalLanes got = start;
+            CoreLanesArrivalsBack(got, up.data(), shift.data(), shift_found.data(), from, to);
+            for (int l = 0; l < used; ++l)
+                for (const auto &[name, a, b] :
+                     {std::tuple{"value", got.value[l], expected.value[l]}, std::tuple{"norm", got.norm[l], expected.norm[l]},
+                      std::tuple{"found", got.found[l], expected.found[l]}})
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                        << name << " of lane " << l << ", trial " << trial << ", from " << from << " to " << to
+                        << (wide ? ", AVX2" : ", SSE2");
         }
     }
     CsCoreUseWideVectors(true);

@@ -333,24 +333,26 @@ void CoreConvolve(const double *taps, int width, const double *in, int last, dou
     }
 }
 
-// CoreLaneKernels::arrivals: the lanes kCoreArrivalLanes / L::kLanes
-// registers at a time.
+// The arrivals' pass of the lanes from `from` by `dir` up to `to` (not
+// taken), kCoreArrivalLanes / L::kLanes registers at a time: in every lane
+// value = max(first − ratio·step[j]·value, 0), then norm += weight[j]·value
+// and found += weight_found[j]·value.
 template <typename L>
-void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, const double *phi_found, int from,
-                  int to) {
+void CoreArrivalPass(CoreArrivalLanes &x, const double *first_of, const double *ratio_of, const double *step,
+                     const double *weight, const double *weight_found, int from, int to, int dir) {
     constexpr int kRegisters = kCoreArrivalLanes / L::kLanes;
-    typename L::V inv_q[kRegisters], odds[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
+    typename L::V first[kRegisters], ratio[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
     for (int r = 0; r < kRegisters; ++r) {
-        inv_q[r] = L::Load(x.inv_q + r * L::kLanes);
-        odds[r] = L::Load(x.odds + r * L::kLanes);
+        first[r] = L::Load(first_of + r * L::kLanes);
+        ratio[r] = L::Load(ratio_of + r * L::kLanes);
         value[r] = L::Load(x.value + r * L::kLanes);
         norm[r] = L::Load(x.norm + r * L::kLanes);
         found[r] = L::Load(x.found + r * L::kLanes);
     }
-    for (int j = from; j < to; ++j) {
-        const typename L::V d = L::Set1(down[j]), p = L::Set1(phi[j]), pf = L::Set1(phi_found[j]);
+    for (int j = from; j != to; j += dir) {
+        const typename L::V d = L::Set1(step[j]), p = L::Set1(weight[j]), pf = L::Set1(weight_found[j]);
         for (int r = 0; r < kRegisters; ++r) {
-            value[r] = L::AtLeastZero(L::Sub(inv_q[r], L::Mul(L::Mul(odds[r], d), value[r])));
+            value[r] = L::AtLeastZero(L::Sub(first[r], L::Mul(L::Mul(ratio[r], d), value[r])));
             norm[r] = L::Add(norm[r], L::Mul(p, value[r]));
             found[r] = L::Add(found[r], L::Mul(pf, value[r]));
         }
@@ -362,33 +364,18 @@ void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, co
     }
 }
 
-// CoreLaneKernels::arrivals_back: the lanes kCoreArrivalLanes / L::kLanes
-// registers at a time, downward.
+// CoreLaneKernels::arrivals.
+template <typename L>
+void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, const double *phi_found, int from,
+                  int to) {
+    if (from < to) CoreArrivalPass<L>(x, x.inv_q, x.odds, down, phi, phi_found, from, to, 1);
+}
+
+// CoreLaneKernels::arrivals_back (up[t + 2]·inv_odds is inv_odds·up[t + 2]).
 template <typename L>
 void CoreArrivalsBack(CoreArrivalLanes &x, const double *up, const double *shift, const double *shift_found,
                       int from, int to) {
-    constexpr int kRegisters = kCoreArrivalLanes / L::kLanes;
-    typename L::V inv_p[kRegisters], inv_odds[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
-    for (int r = 0; r < kRegisters; ++r) {
-        inv_p[r] = L::Load(x.inv_p + r * L::kLanes);
-        inv_odds[r] = L::Load(x.inv_odds + r * L::kLanes);
-        value[r] = L::Load(x.value + r * L::kLanes);
-        norm[r] = L::Load(x.norm + r * L::kLanes);
-        found[r] = L::Load(x.found + r * L::kLanes);
-    }
-    for (int t = from; t >= to; --t) {
-        const typename L::V u = L::Set1(up[t + 2]), sh = L::Set1(shift[t]), sf = L::Set1(shift_found[t]);
-        for (int r = 0; r < kRegisters; ++r) {
-            value[r] = L::AtLeastZero(L::Sub(inv_p[r], L::Mul(L::Mul(u, inv_odds[r]), value[r])));
-            norm[r] = L::Add(norm[r], L::Mul(sh, value[r]));
-            found[r] = L::Add(found[r], L::Mul(sf, value[r]));
-        }
-    }
-    for (int r = 0; r < kRegisters; ++r) {
-        L::Store(x.value + r * L::kLanes, value[r]);
-        L::Store(x.norm + r * L::kLanes, norm[r]);
-        L::Store(x.found + r * L::kLanes, found[r]);
-    }
+    if (from >= to) CoreArrivalPass<L>(x, x.inv_p, x.inv_odds, up + 2, shift, shift_found, from, to - 1, -1);
 }
 
 }  // namespace

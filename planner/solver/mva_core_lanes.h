@@ -297,6 +297,29 @@ void CoreResponseGroup(const CoreGroupRows &rows, bool residences, int ncen, dou
         CoreResponseRows<L, kGroup, false>(rows, ncen, r);
 }
 
+// The last `kRegisters` registers of sums of CoreConvolve from i, each
+// tap taken to every lane at once; the last register's lanes past `last`
+// are left.
+template <typename L, int kRegisters>
+void CoreConvolveRest(const double *taps, int width, const double *in, int i, int last, double *out) {
+    typename L::V a[kRegisters];
+    for (typename L::V &sum : a) sum = L::Set1(0.0);
+    for (int k = 0; k <= width; ++k) {
+        const typename L::V t = L::Set1(taps[k]);
+        const double *from = in + i - k;
+        for (int r = 0; r < kRegisters; ++r) a[r] = L::Add(a[r], L::Mul(t, L::Load(from + r * L::kLanes)));
+    }
+    for (int r = 0; r < kRegisters; ++r, i += L::kLanes) {
+        if (i + L::kLanes - 1 <= last) {
+            L::Store(out + i, a[r]);
+            continue;
+        }
+        double lanes[L::kLanes];
+        L::Store(lanes, a[r]);
+        for (int l = 0; i + l <= last; ++l) out[i + l] = lanes[l];
+    }
+}
+
 // CoreLaneKernels::convolve: four registers of sums along i, each tap taken
 // to every lane at once; the same products added in the same order as one
 // sum after another.
@@ -319,17 +342,13 @@ void CoreConvolve(const double *taps, int width, const double *in, int last, dou
         L::Store(out + i + 2 * L::kLanes, a2);
         L::Store(out + i + 3 * L::kLanes, a3);
     }
-    // Then a register at a time; the last one's lanes past `last` are left.
-    for (; i <= last; i += L::kLanes) {
-        typename L::V a = L::Set1(0.0);
-        for (int k = 0; k <= width; ++k) a = L::Add(a, L::Mul(L::Set1(taps[k]), L::Load(in + i - k)));
-        if (i + L::kLanes - 1 <= last) {
-            L::Store(out + i, a);
-            continue;
-        }
-        double lanes[L::kLanes];
-        L::Store(lanes, a);
-        for (int l = 0; i + l <= last; ++l) out[i + l] = lanes[l];
+    // Then the registers left (at most four, the last one in part), together.
+    switch ((last - i + L::kLanes) / L::kLanes) {
+    case 1: CoreConvolveRest<L, 1>(taps, width, in, i, last, out); break;
+    case 2: CoreConvolveRest<L, 2>(taps, width, in, i, last, out); break;
+    case 3: CoreConvolveRest<L, 3>(taps, width, in, i, last, out); break;
+    case 4: CoreConvolveRest<L, 4>(taps, width, in, i, last, out); break;
+    default: break;
     }
 }
 

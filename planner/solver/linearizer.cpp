@@ -226,13 +226,33 @@ void transform_fold(int nmc, int nch, int ncen) {
         ch_pri[c] = std::max(ch_pri[c], cl_pri[m]);
         ch_type[c] = cl_type[m];
     }
+    // Each class its own chain, of its own number (as a growth run's
+    // classes are): each chain sum is its one class's term added to +0,
+    // taken along the rows at once.
+    bool own_chains = nmc <= nch;
+    for (int m = 1; m <= nmc && own_chains; ++m) own_chains = ch_mem[m] == m;
     for (int k = 1; k <= ncen; ++k) {
         const double *services = cl_services[k], *visits = cl_visits[k], *serial = cl_serial[k];
         double *chain_services = ch_services[k], *chain_visits = ch_visits[k], *chain_serial = ch_serial[k];
-        std::fill_n(chain_services, nch + 1, 0.0);
-        std::fill_n(chain_visits, nch + 1, 0.0);
-        std::fill_n(chain_serial, nch + 1, 0.0);
-        for (int m = 1; m <= nmc; ++m) {
+        if (own_chains) {
+            const double *__restrict t = tfreq.data();
+            double *__restrict to_services = chain_services, *__restrict to_visits = chain_visits,
+                               *__restrict to_serial = chain_serial;
+            for (int m = 1; m <= nmc; ++m) {
+                to_services[m] = 0.0 + services[m] * visits[m] * t[m];
+                to_visits[m] = 0.0 + visits[m] * t[m];
+                to_serial[m] = 0.0 + serial[m] * t[m];
+            }
+            for (double *row : {chain_services, chain_visits, chain_serial}) {
+                row[0] = 0.0;
+                std::fill(row + nmc + 1, row + nch + 1, 0.0);
+            }
+        } else {
+            std::fill_n(chain_services, nch + 1, 0.0);
+            std::fill_n(chain_visits, nch + 1, 0.0);
+            std::fill_n(chain_serial, nch + 1, 0.0);
+        }
+        for (int m = 1; m <= nmc && !own_chains; ++m) {
             const int c = ch_mem[m];
             if (c < 1 || c > nch) continue;
             chain_services[c] += services[m] * visits[m] * tfreq[m];

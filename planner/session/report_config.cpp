@@ -234,6 +234,7 @@ int CsPrintDiskConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) {
     config_disk_header(file, node != nullptr, rule, viewer);
     CsDeviceRecord *first = node ? node->disks : disks;
     if (node && !first) return 0;
+    std::string line;
     for (CsDeviceRecord *row = first; row; row = row->Next()) {
         if (++line_no > 48) {
             Out(file, "%s\n", rule.c_str());
@@ -253,10 +254,21 @@ int CsPrintDiskConfig(FILE *file, CsNode *node, CsDisk *disks, void *viewer) {
             mscp = config_serving_node(row);
         }
         const char *vendor = block_disk ? block_disk->Disk()->vendor : "";
-        Out(file, " %3d   %-15s  %-7s  %-14s  %-14s  %-14s  %-14s \n", row->number, row->name ? row->name : "",
-            rpt::Cut(rpt::DiskTypeName(block_disk ? block_disk->Disk()->disk_type : -1).c_str(), 7).c_str(),
-            controller && controller->name ? controller->name : "Unknown",
-            bus && bus->name ? bus->name : "NONE", mscp.c_str(), *vendor ? vendor : "Unknown");
+        // " %3d   %-15s  %-7s  %-14s  %-14s  %-14s  %-14s \n", no format read.
+        line.assign(1, ' ');
+        rpt::AppendInt(line, 3, row->number);
+        line += "   ";
+        rpt::AppendLeft(line, row->name ? row->name : "", 15);
+        line += "  ";
+        rpt::AppendLeft(line, rpt::Cut(rpt::DiskTypeName(block_disk ? block_disk->Disk()->disk_type : -1).c_str(), 7),
+                        7);
+        for (const char *text : {controller && controller->name ? controller->name : "Unknown",
+                                 bus && bus->name ? bus->name : "NONE", mscp.c_str(), *vendor ? vendor : "Unknown"}) {
+            line += "  ";
+            rpt::AppendLeft(line, text, 14);
+        }
+        line += " \n";
+        rpt::Put(file, line);
     }
     Out(file, "\n");
     return 1;

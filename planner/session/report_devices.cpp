@@ -114,6 +114,7 @@ int CsPrintDiskStats(FILE *file, CsScenarioList *list, CsNode *node, int data_ki
         }
     std::string rule = rpt::Rule(HOR_LINE, {0, 5, 21, 31, 40, 49, 58, 68, 78}, 79);
     double su = 0, sq = 0, st = 0, ss = 0, sx = 0, sr = 0;
+    std::string figures;
     {
         MemberMarks marks(list->disks);
         devices_disk_header(file, rule, data_kind, node, viewer);
@@ -135,8 +136,27 @@ int CsPrintDiskStats(FILE *file, CsScenarioList *list, CsNode *node, int data_ki
             const double s = CsGetDiskServ(r, list->disks);
             const double x = CsGetXferSize(r, list);
             const double ratio = CsGetReadRatio(r);
-            Out(file, " %3d  %-15s ", ++printed, rpt::Cut(r->name, 16).c_str());
-            Out(file, "%7.2f%%  %7.2f  %7.2f  %7.2f  %8.2f  %8.2f  \n", u, t, q, s, x, ratio * 100.0);
+            // " %3d  %-15s " of the number and name, then "%7.2f%%  %7.2f  %7.2f
+            // %7.2f  %8.2f  %8.2f  \n" of the figures, no format read.
+            figures.assign(1, ' ');
+            rpt::AppendInt(figures, 3, ++printed);
+            figures += "  ";
+            rpt::AppendLeft(figures, rpt::Cut(r->name, 16), 15);
+            figures += ' ';
+            rpt::Put(file, figures);
+            figures.clear();
+            rpt::AppendFixed(figures, 7, 2, u);
+            figures += "%  ";
+            for (const double value : {t, q, s}) {
+                rpt::AppendFixed(figures, 7, 2, value);
+                figures += "  ";
+            }
+            for (const double value : {x, ratio * 100.0}) {
+                rpt::AppendFixed(figures, 8, 2, value);
+                figures += "  ";
+            }
+            figures += '\n';
+            rpt::Put(file, figures);
             ++line_no;
             su += u;
             sq += q;

@@ -302,13 +302,42 @@ void AppendFixed(std::string &out, int width, int precision, double value) {
 }
 
 
+namespace {
+
+// The figure from `from` on, "SAT" right-aligned in its width instead.
+void print_saturated(std::string &text, std::size_t from) {
+    const std::size_t width = std::max<std::size_t>(text.size() - from, 3);
+    text.resize(from);
+    text.append(width - 3, ' ');
+    text.append("SAT");
+}
+
+}  // namespace
+
+void AppendLeft(std::string &out, std::string_view text, int width) {
+    out.append(text);
+    if (width > 0 && text.size() < static_cast<std::size_t>(width))
+        out.append(static_cast<std::size_t>(width) - text.size(), ' ');
+}
+
+void AppendInt(std::string &out, int width, int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto size = static_cast<std::size_t>(end - digits);
+    if (width > 0 && size < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - size, ' ');
+    out.append(digits, size);
+}
+
 std::string Response(const char *format, double value, bool saturated) {
     std::string text = Text(format, value);
-    if (!saturated) return text;
-    const std::size_t width = std::max<std::size_t>(text.size(), 3);
-    text.assign(width - 3, ' ');
-    text.append("SAT");
+    if (saturated) print_saturated(text, 0);
     return text;
+}
+
+void AppendResponse(std::string &out, int width, int precision, double value, bool saturated) {
+    const std::size_t from = out.size();
+    AppendFixed(out, width, precision, value);
+    if (saturated) print_saturated(out, from);
 }
 
 void Out(FILE *file, const char *format, ...) {

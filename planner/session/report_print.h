@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cs_model.h"
 #include "lib_wholefile.h"
@@ -26,10 +27,17 @@ std::string Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Text("%<width>.<precision>f", value) added to the end of `out` (a line
 // built piece by piece and handed to Out whole), no format read.
 void AppendFixed(std::string &out, int width, int precision, double value);
+// Text("%-<width>s", text) and Text("%<width>d", value) added to the end
+// of `out`, no format read.
+void AppendLeft(std::string &out, std::string_view text, int width);
+void AppendInt(std::string &out, int width, int value);
 // A response time as `format` (one fixed-point conversion, "%9.3f") prints
 // it; "SAT", right-aligned in the same width, for a workload that has none
 // (its demand passes what a device can do: no steady state).
 std::string Response(const char *format, double value, bool saturated);
+// Response("%<width>.<precision>f", value, saturated) added to the end of
+// `out`, no format read.
+void AppendResponse(std::string &out, int width, int precision, double value, bool saturated);
 // A rule line: `base` (HOR_LINE, or hyphens when null) padded with hyphens,
 // blanks at the positions, cut after `length` characters.
 std::string Rule(const char *base, std::initializer_list<int> blanks, std::size_t length);

@@ -386,10 +386,17 @@ int CsPrintNodeRtBreakdown(CsNode *node, FILE *file, void *viewer) {
         };
         // The response times and waits of a class without a steady state
         // show SAT; its fixed software delay stays a figure.
+        // Each cell is Out(" %s  ") of Response("%12.3f"), made without a
+        // format read.
+        std::string cell;
         auto row = [&](const char *label, auto value, bool response = true) {
             Out(file, "\n  %-15s  ", label);
-            for (const CsClass *g : group)
-                Out(file, " %s  ", rpt::Response("%12.3f", value(g) / 1000.0, response && g->saturated).c_str());
+            for (const CsClass *g : group) {
+                cell.assign(1, ' ');
+                rpt::AppendResponse(cell, 12, 3, value(g) / 1000.0, response && g->saturated);
+                cell += "  ";
+                rpt::Put(file, cell);
+            }
         };
         auto pair = [&](const char *rt, const char *wt, auto first, auto second) {
             row(rt, first);

@@ -226,13 +226,33 @@ void transform_fold(int nmc, int nch, int ncen) {
         ch_pri[c] = std::max(ch_pri[c], cl_pri[m]);
         ch_type[c] = cl_type[m];
     }
+    // Each class its own chain, of its own number (as a growth run's
+    // classes are): each chain sum is its one class's term added to +0,
+    // taken along the rows at once.
+    bool own_chains = nmc <= nch;
+    for (int m = 1; m <= nmc && own_chains; ++m) own_chains = ch_mem[m] == m;
     for (int k = 1; k <= ncen; ++k) {
         const double *services = cl_services[k], *visits = cl_visits[k], *serial = cl_serial[k];
         double *chain_services = ch_services[k], *chain_visits = ch_visits[k], *chain_serial = ch_serial[k];
-        std::fill_n(chain_services, nch + 1, 0.0);
-        std::fill_n(chain_visits, nch + 1, 0.0);
-        std::fill_n(chain_serial, nch + 1, 0.0);
-        for (int m = 1; m <= nmc; ++m) {
+        if (own_chains) {
+            const double *__restrict t = tfreq.data();
+            double *__restrict to_services = chain_services, *__restrict to_visits = chain_visits,
+                               *__restrict to_serial = chain_serial;
+            for (int m = 1; m <= nmc; ++m) {
+                to_services[m] = 0.0 + services[m] * visits[m] * t[m];
+                to_visits[m] = 0.0 + visits[m] * t[m];
+                to_serial[m] = 0.0 + serial[m] * t[m];
+            }
+            for (double *row : {chain_services, chain_visits, chain_serial}) {
+                row[0] = 0.0;
+                std::fill(row + nmc + 1, row + nch + 1, 0.0);
+            }
+        } else {
+            std::fill_n(chain_services, nch + 1, 0.0);
+            std::fill_n(chain_visits, nch + 1, 0.0);
+            std::fill_n(chain_serial, nch + 1, 0.0);
+        }
+        for (int m = 1; m <= nmc && !own_chains; ++m) {
             const int c = ch_mem[m];
             if (c < 1 || c > nch) continue;
             chain_services[c] += services[m] * visits[m] * tfreq[m];
@@ -401,22 +421,51 @@ void transform_unfold(int nmc, int nch, int ncen, const TransformSaturation &t) 
     // Centre by centre along the tables' rows; each class's response time
     // still adds its centres in centre order, each centre's totals its
     // classes in class order.
+    //
+    // Where the chain does not visit the centre (its visits there 0), its
+    // throughput is 0, its demand there 0 (or not a number) and so its
+    // queue length and wait there 0 too: the class's throughput, queue
+    // length and wait there are +0 and its utilisation 0·s / servers. Added
+    // to a total that began at +0 (which no sum of such terms turns into
+    // −0), a zero of either sign leaves it as it is: only a term that is not
+    // a number (of a service time or serial weight that is not finite) is
+    // added.
     for (int u = 2; u <= ncen; ++u) {
+        const double *chain_visits = ch_visits[u], *chain_tpt = ch_tpt[u], *chain_services = ch_services[u],
+                     *chain_qlen = ch_qlen[u];
+        const double *visits = cl_visits[u], *services = cl_services[u], *serial = cl_serial[u];
+        double *tpt_row = cl_tpt[u], *util_row = cl_util[u], *qlen_row = cl_qlen[u], *wait_row = cl_wait[u];
+        const bool served = nproc[u] > 0;
+        const double servers = nproc[u];
         for (int m = 1; m <= nmc; ++m) {
             const int c = ch_mem[m];
             if (c < 1 || c > nch) continue;
-            const double v = cl_visits[u][m];
-            const double s = cl_services[u][m];
-            double &tpt = cl_tpt[u][m];
-            tpt = ch_visits[u][c] > 0.0 ? ch_tpt[u][c] * tfreq[m] * v / ch_visits[u][c] : 0.0;
-            cl_tpt[u][0] += tpt;
-            cl_util[u][m] = nproc[u] > 0 ? tpt * s / nproc[u] : 0.0;
-            cl_util[u][0] += cl_util[u][m];
-            const double demand = ch_services[u][c] * ch_visits[u][c];
-            cl_qlen[u][m] = demand > 0.0 ? ch_qlen[u][c] * tfreq[m] * v * s / demand : 0.0;
-            cl_qlen[u][0] += cl_qlen[u][m];
-            cl_wait[u][m] = tpt > 0.0 ? cl_qlen[u][m] / tpt : 0.0;
-            cl_rt[m] += cl_serial[u][m] * cl_wait[u][m] * v;
+            const double v = visits[m];
+            const double s = services[m];
+            if (chain_visits[c] == 0.0) {
+                tpt_row[m] = 0.0;
+                const double util = served ? 0.0 * s / servers : 0.0;
+                util_row[m] = util;
+                if (util != 0.0) util_row[0] += util;
+                qlen_row[m] = 0.0;
+                wait_row[m] = 0.0;
+                const double residence = serial[m] * 0.0 * v;
+                if (residence != 0.0) cl_rt[m] += residence;
+                continue;
+            }
+            const double tpt = chain_visits[c] > 0.0 ? chain_tpt[c] * tfreq[m] * v / chain_visits[c] : 0.0;
+            tpt_row[m] = tpt;
+            tpt_row[0] += tpt;
+            const double util = served ? tpt * s / servers : 0.0;
+            util_row[m] = util;
+            util_row[0] += util;
+            const double demand = chain_services[c] * chain_visits[c];
+            const double qlen = demand > 0.0 ? chain_qlen[c] * tfreq[m] * v * s / demand : 0.0;
+            qlen_row[m] = qlen;
+            qlen_row[0] += qlen;
+            const double wait = tpt > 0.0 ? qlen / tpt : 0.0;
+            wait_row[m] = wait;
+            cl_rt[m] += serial[m] * wait * v;
         }
     }
     for (int m = 1; m <= nmc; ++m) {

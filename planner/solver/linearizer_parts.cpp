@@ -92,10 +92,27 @@ struct Part {
     long used = 0;   // the series' solution that last used it
 };
 
+// The groups of chains linked through the queueing centres they visit
+// (parts_find), in the order of their first chains: each a list of chains
+// in order and of centres (centre 1 first).
+struct PartsFound {
+    std::vector<int> chains, centres;
+};
+
+// What the groups are found from: per centre whether it is a delay and
+// per centre and chain whether the chain visits it (its visits not 0).
+struct PartsPattern {
+    int nch = -1, ncen = -1;
+    std::vector<unsigned char> cells;
+};
+
 struct PartsSeries {
     bool open = false;
     long solution = 0;
     std::unordered_map<int, std::unique_ptr<Part>> parts;   // by the part's first chain
+    // The groups of the last solution, and the pattern they were found from.
+    std::vector<PartsFound> found;
+    PartsPattern pattern;
 };
 PartsSeries parts_series;
 
@@ -121,12 +138,34 @@ int parts_root(std::vector<int> &parent, int k) {
     return k;
 }
 
-// The groups of chains linked through the queueing centres they visit, in
-// the order of their first chains: each a list of chains in order and of
-// centres (centre 1 first).
-struct PartsFound {
-    std::vector<int> chains, centres;
-};
+// Takes the network's pattern (see PartsPattern) into `pattern`; answers
+// whether it is the one held before.
+bool parts_same_pattern(PartsPattern &pattern, int nch, int ncen) {
+    const std::size_t size = static_cast<std::size_t>(ncen) * (static_cast<std::size_t>(nch) + 1);
+    bool same = pattern.nch == nch && pattern.ncen == ncen && pattern.cells.size() == size;
+    if (!same) {
+        pattern.nch = nch;
+        pattern.ncen = ncen;
+        pattern.cells.assign(size, 0);
+    }
+    unsigned char *cell = pattern.cells.data();
+    for (int j = 1; j <= ncen; ++j) {
+        const unsigned char delay = center_type[j] == CS_DELAY ? 1 : 0;
+        same = same && cell[0] == delay;
+        cell[0] = delay;
+        const double *v = ch_visits[j];
+        unsigned char differ = 0;
+        for (int k = 1; k <= nch; ++k) {
+            const unsigned char visits = v[k] != 0.0 ? 1 : 0;
+            differ |= cell[k] ^ visits;
+            cell[k] = visits;
+        }
+        same = same && differ == 0;
+        cell += nch + 1;
+    }
+    return same;
+}
+
 std::vector<PartsFound> parts_find(int nch, int ncen) {
     std::vector<int> parent(static_cast<std::size_t>(nch) + 1);
     std::iota(parent.begin(), parent.end(), 0);
@@ -280,12 +319,16 @@ bool parts_open_saturated(const Part &p) {
 
 void CsSolutionSeriesBegin() {
     parts_series.parts.clear();
+    parts_series.found.clear();
+    parts_series.pattern = PartsPattern{};
     parts_series.solution = 0;
     parts_series.open = true;
 }
 
 void CsSolutionSeriesEnd() {
     parts_series.parts.clear();
+    parts_series.found.clear();
+    parts_series.pattern = PartsPattern{};
     parts_series.solution = 0;
     parts_series.open = false;
 }
@@ -299,7 +342,9 @@ CsConvergence CsLinearizerByParts(FILE *trace, int nch, int ncl, int ncen) {
     // parts) is 0, as a solution of the whole network leaves it.
     F.Fill(ncen, nch, 0.0);
     CsConvergence done;
-    const std::vector<PartsFound> found = parts_find(nch, ncen);
+    // The groups are found again only when what they follow from changed.
+    if (!parts_same_pattern(series.pattern, nch, ncen)) series.found = parts_find(nch, ncen);
+    const std::vector<PartsFound> &found = series.found;
     int number = 0;
     for (const PartsFound &f : found) {
         ++number;

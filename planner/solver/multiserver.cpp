@@ -299,7 +299,8 @@ void ms_level_distribution(int m, double a, double sigma, int cut, MsWork &w, in
                 }
                 most = std::max(most, taps[k + 1]);
             }
-            for (int k = 0; k <= width; ++k) taps[k] /= most;
+            if (most != 1.0)   // x / 1 is x
+                for (int k = 0; k <= width; ++k) taps[k] /= most;
         } else {
             // Every customer of the group surely there.
             std::fill(taps, taps + width + 1, 0.0);
@@ -475,9 +476,29 @@ void ms_lanes(int m, bool whole, int lo, int hi, MsWork &w, MsLane *lane, int la
         x.norm += shift[t] * x.value;
         x.found += shift_found[t] * x.value;
     };
-    for (int t = hi - 1; t >= highest && t >= 0; --t)
+    const int bottom = std::max(highest, 0);
+    if (hi - 1 >= bottom) {
         for (int l = 0; l < lanes; ++l)
-            if (lane[l].turn <= hi) backward(lane[l], t);
+            if (lane[l].turn <= hi) backward(lane[l], hi - 1);
+        if (hi - 2 >= bottom) {
+            // The lanes' common stretch on the core's vector loops.
+            CoreArrivalLanes together{};
+            for (int l = 0; l < lanes; ++l) {
+                together.inv_p[l] = lane[l].inv_p;
+                together.inv_odds[l] = lane[l].inv_odds;
+                together.value[l] = lane[l].value;
+                together.norm[l] = lane[l].norm;
+                together.found[l] = lane[l].found;
+            }
+            CoreLanesArrivalsBack(together, up, shift, shift_found, hi - 2, bottom);
+            for (int l = 0; l < lanes; ++l) {
+                if (lane[l].turn > hi) continue;
+                lane[l].value = together.value[l];
+                lane[l].norm = together.norm[l];
+                lane[l].found = together.found[l];
+            }
+        }
+    }
     for (int l = 0; l < lanes; ++l) {
         MsLane &x = lane[l];
         if (x.turn > hi) continue;

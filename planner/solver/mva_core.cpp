@@ -120,7 +120,7 @@ constexpr int kCoreGroup = 8;
 constexpr CoreLaneKernels core_base_kernels = {CoreUpdateDense<CoreLanesBase>, CoreFlows<CoreLanesBase>,
                                                CoreResponseGroup<CoreLanesBase, kCoreGroup>, kCoreGroup,
                                                CoreLanesBase::kLanes, CoreConvolve<CoreLanesBase>,
-                                               CoreArrivals<CoreLanesBase>};
+                                               CoreArrivals<CoreLanesBase>, CoreArrivalsBack<CoreLanesBase>};
 
 // The widest loops this processor runs.
 const CoreLaneKernels *core_widest_kernels() {
@@ -168,8 +168,7 @@ struct CoreScratch {
     CsTable<int> readers;
     CsVector<int> reader_count;
     // The work of the fixed sums: all of them, and per closed chain those
-    // its population enters (the centres it visits, each with a check of
-    // every chain and the sums there).
+    // its population enters (the sums at the centres it visits).
     long fixed_cost = 0;
     CsVector<long> refresh_cost;
     // Per centre: the closed chains that visit it, in chain order.
@@ -193,12 +192,22 @@ struct CoreScratch {
     std::vector<double> dev;
     CsDeviationSpread deviations = CsDeviationSpread::kAny;
     int prepared_chains = -1, prepared_closed = -1, prepared_centres = -1;
-    // The fixed sums stand for the populations in fixed_mpl (and the
+    // The fixed sums stand for the populations in ch_mpl (and the
     // deviations as they are) while fixed_valid; the closed chains'
     // utilisations on their lists are the last call's unless
     // util_from_tables.
-    CsVector<double> fixed_mpl;
     bool fixed_valid = false;
+    // With the visitors' deviations: the fixed sums as the last call that
+    // took them all left them (fixed_base, at the populations base_mpl,
+    // while base_valid), and the centres whose sums stand apart from those
+    // (fixed_moved; centre_moved 1 there, 0 elsewhere, 2 while a call
+    // marks them). visitor_mpl: a centre's visitors' populations.
+    CsTable<double> fixed_base;
+    CsVector<double> base_mpl;
+    bool base_valid = false;
+    std::vector<int> fixed_moved;
+    CsVector<char> centre_moved;
+    CsVector<double> visitor_mpl;
     bool util_from_tables = true;
 
     // Per call.
@@ -520,19 +529,95 @@ void core_prepare_network(int nch, int ncl, int ncen) {
         long cost = 0;
         for (int j = 1; j <= ncen; ++j) {
             if (s.v[l][j] == 0.0 || center_type[j] == CS_DELAY) continue;
-            cost += ncl + static_cast<long>(s.reader_count[j]) * (1 + s.visitor_count[j]);
+            cost += static_cast<long>(s.reader_count[j]) * (1 + s.visitor_count[j]);
         }
         s.refresh_cost[l] = cost;
     }
     core_prepare_multiserver(nch, ncl, multi);
+    for (const int j : s.fixed_moved) s.centre_moved[j] = 0;
+    s.fixed_moved.clear();
+    s.base_valid = false;
     s.prepared_chains = nch;
     s.prepared_closed = ncl;
     s.prepared_centres = ncen;
 }
 
-// The fixed sums of every closed chain on its list.
+// The fixed sums at centre j of every closed chain with j on its list (its
+// readers there), each as core_fixed_sum takes it; where only the
+// visitors' deviations are kept and j is neither a priority nor a
+// multi-server priority centre, four readers at a time along the visitors'
+// populations, each sum added in the visitors' order from +0. With `base`
+// the sums are also kept as the base ones.
+void core_fixed_at(int j, int ncl, bool base) {
+    CoreScratch &s = core_scratch;
+    const int *readers = s.readers[j];   // none at a delay
+    const int count = s.reader_count[j];
+    const bool plain = s.deviations == CsDeviationSpread::kVisited && !s.is_priority[j] &&
+                       !(s.ms_place[j] >= 0 && qdisc[j] == CS_PRIORITY);
+    if (!plain) {
+        for (int r = 0; r < count; ++r) {
+            const int k = readers[r];
+            const double sum = core_fixed_sum(k, j, ncl);
+            s.fixed[k][j] = sum;
+            if (base) s.fixed_base[k][j] = sum;
+        }
+        return;
+    }
+    const int *chains = s.visitors[j];
+    const int n = s.visitor_count[j];
+    double *mpl = s.visitor_mpl.data();
+    for (int i = 0; i < n; ++i) mpl[i] = ch_mpl[chains[i]];
+    const double *visits = ch_visits[j];
+    // Its own deviation, unless it is one of the zeros that are not kept.
+    auto own = [&](int k, const double *row) {
+        return visits[k] != 0.0 && s.v[k][j] != 0.0 ? row[s.visitor_place[k][j]] : 0.0;
+    };
+    auto store = [&](int k, double sum) {
+        s.fixed[k][j] = sum;
+        if (base) s.fixed_base[k][j] = sum;
+    };
+    int r = 0;
+    for (; r + 3 < count; r += 4) {
+        const int k0 = readers[r], k1 = readers[r + 1], k2 = readers[r + 2], k3 = readers[r + 3];
+        const double *d0 = core_deviation_row(j, k0), *d1 = core_deviation_row(j, k1);
+        const double *d2 = core_deviation_row(j, k2), *d3 = core_deviation_row(j, k3);
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double m = mpl[i];
+            s0 += m * d0[i];
+            s1 += m * d1[i];
+            s2 += m * d2[i];
+            s3 += m * d3[i];
+        }
+        store(k0, s0 - own(k0, d0));
+        store(k1, s1 - own(k1, d1));
+        store(k2, s2 - own(k2, d2));
+        store(k3, s3 - own(k3, d3));
+    }
+    for (; r < count; ++r) {
+        const int k = readers[r];
+        const double *d = core_deviation_row(j, k);
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) sum += mpl[i] * d[i];
+        store(k, sum - own(k, d));
+    }
+}
+
+// The fixed sums of every closed chain on its list; where the visitors'
+// deviations are kept, they become the base sums, at the populations in
+// ch_mpl.
 void core_fixed_all(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
+    if (s.deviations == CsDeviationSpread::kVisited) {
+        for (int j = 1; j <= ncen; ++j)
+            if (center_type[j] != CS_DELAY) core_fixed_at(j, ncl, true);
+        for (int l = 1; l <= ncl; ++l) s.base_mpl[l] = ch_mpl[l];
+        for (const int j : s.fixed_moved) s.centre_moved[j] = 0;
+        s.fixed_moved.clear();
+        s.base_valid = true;
+        return;
+    }
+    s.base_valid = false;
     for (int k = 1; k <= ncl; ++k) {
         double *fixed = s.fixed[k];
         const CoreSpan span = core_span(k, ncen);
@@ -544,35 +629,62 @@ void core_fixed_all(int ncl, int ncen) {
 }
 
 // The fixed sums at the populations in ch_mpl. A population enters them
-// only at the centres where its chain's deviations are kept, so when a few
-// populations changed since the sums were taken (the Linearizer's calls
-// with one customer less), only the sums at those centres are taken again,
-// each whole and in its order.
+// only at the centres its chain visits (where its deviations are kept), so
+// when a few populations differ from those of the base sums (the
+// Linearizer's calls with one customer less, each after the full
+// population's call of its pass), only the sums at those centres are taken
+// again, each whole and in its order, and every other centre whose sums an
+// earlier call took again gets its base sums back: the sums there are what
+// they were at the base populations.
 void core_fixed_update(int ncl, int ncen) {
     CoreScratch &s = core_scratch;
-    // Sums to take again: at each centre a changed chain visits, those of
-    // every chain that has the centre on its list; against all of them.
+    if (s.deviations == CsDeviationSpread::kZero) {
+        if (!s.fixed_valid) core_fixed_all(ncl, ncen);
+        s.fixed_valid = true;
+        return;
+    }
+    if (!s.fixed_valid || !s.base_valid || s.deviations != CsDeviationSpread::kVisited) {
+        core_fixed_all(ncl, ncen);
+        s.fixed_valid = true;
+        return;
+    }
+    // Sums to take again: at each centre a chain visits whose population is
+    // not the base one, those of every chain that has the centre on its
+    // list; against all of them.
     long again = 0;
     for (int l = 1; l <= ncl; ++l)
-        if (!(ch_mpl[l] == s.fixed_mpl[l])) again += s.refresh_cost[l];
-    const bool few = s.deviations == CsDeviationSpread::kZero ||
-                     (s.deviations == CsDeviationSpread::kVisited && again < s.fixed_cost);
-    if (!s.fixed_valid || !few) {
+        if (!(ch_mpl[l] == s.base_mpl[l])) again += s.refresh_cost[l];
+    if (again >= s.fixed_cost) {
         core_fixed_all(ncl, ncen);
-    } else if (again > 0 && s.deviations == CsDeviationSpread::kVisited) {
-        for (int l = 1; l <= ncl; ++l) {
-            if (ch_mpl[l] == s.fixed_mpl[l]) continue;
-            const CoreSpan span = core_span(l, ncen);
-            for (int i = 0; i < span.count; ++i) {
-                const int j = span.list ? span.list[i] : i + 1;
-                if (s.v[l][j] == 0.0) continue;
-                const int *readers = s.readers[j];   // none at a delay
-                for (int r = 0; r < s.reader_count[j]; ++r) s.fixed[readers[r]][j] = core_fixed_sum(readers[r], j, ncl);
-            }
+        return;
+    }
+    // The centres whose sums stand apart from the base ones from now on.
+    const std::size_t before = s.fixed_moved.size();
+    for (int l = 1; l <= ncl; ++l) {
+        if (ch_mpl[l] == s.base_mpl[l]) continue;
+        const CoreSpan span = core_span(l, ncen);
+        for (int i = 0; i < span.count; ++i) {
+            const int j = span.list ? span.list[i] : i + 1;
+            if (s.v[l][j] == 0.0 || s.centre_moved[j] == 2) continue;
+            if (s.centre_moved[j] == 0) s.fixed_moved.push_back(j);
+            s.centre_moved[j] = 2;
         }
     }
-    for (int l = 1; l <= ncl; ++l) s.fixed_mpl[l] = ch_mpl[l];
-    s.fixed_valid = true;
+    // Those of the earlier calls that stand apart no more: the base sums.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.fixed_moved.size(); ++i) {
+        const int j = s.fixed_moved[i];
+        if (i < before && s.centre_moved[j] != 2) {
+            const int *readers = s.readers[j];
+            for (int r = 0; r < s.reader_count[j]; ++r) s.fixed[readers[r]][j] = s.fixed_base[readers[r]][j];
+            s.centre_moved[j] = 0;
+            continue;
+        }
+        core_fixed_at(j, ncl, false);
+        s.centre_moved[j] = 1;
+        s.fixed_moved[kept++] = j;
+    }
+    s.fixed_moved.resize(kept);
 }
 
 // Where a call reads its estimate and leaves its closed queue lengths: the
@@ -1102,10 +1214,15 @@ void CsCoreReserve(int centers, int chains) {
     s.seen_all.Grow(centers);
     s.seen_next.Grow(centers);
     s.closed_q.Grow(centers);
-    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed})
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed, &s.fixed_base})
         t->Grow(chains, centers);
     s.start.Grow(chains);
-    s.fixed_mpl.Grow(chains);
+    s.base_mpl.Grow(chains);
+    s.visitor_mpl.Grow(chains);
+    s.centre_moved.Grow(centers);
+    s.centre_moved.Fill(0);
+    s.fixed_moved.clear();
+    s.base_valid = false;
     s.zero_row.Grow(centers);
     s.sink_row.Grow(centers);
     s.fcfs_mask.Grow(centers);
@@ -1151,10 +1268,14 @@ void CsCoreRelease() {
     s.seen_all.Release();
     s.seen_next.Release();
     s.closed_q.Release();
-    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed})
+    for (CsTable<double> *t : {&s.sv, &s.v, &s.gv, &s.q, &s.f, &s.f_next, &s.w, &s.x, &s.u, &s.fixed, &s.fixed_base})
         t->Release();
     s.start.Release();
-    s.fixed_mpl.Release();
+    s.base_mpl.Release();
+    s.visitor_mpl.Release();
+    s.centre_moved.Release();
+    s.fixed_moved.clear();
+    s.base_valid = false;
     s.zero_row.Release();
     s.sink_row.Release();
     s.fcfs_mask.Release();
@@ -1209,6 +1330,11 @@ void CoreLanesConvolve(const double *taps, int width, const double *in, int last
 void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                        int from, int to) {
     core_lanes().arrivals(lanes, down, phi, phi_found, from, to);
+}
+
+void CoreLanesArrivalsBack(CoreArrivalLanes &lanes, const double *up, const double *shift, const double *shift_found,
+                           int from, int to) {
+    core_lanes().arrivals_back(lanes, up, shift, shift_found, from, to);
 }
 
 namespace {

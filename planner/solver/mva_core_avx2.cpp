@@ -47,7 +47,7 @@ constexpr int kAvx2Group = 16;
 constexpr CoreLaneKernels avx2_kernels = {CoreUpdateDense<CoreLanes4>, CoreFlows<CoreLanes4>,
                                           CoreResponseGroup<CoreLanes4, kAvx2Group>, kAvx2Group,
                                           CoreLanes4::kLanes, CoreConvolve<CoreLanes4>,
-                                          CoreArrivals<CoreLanes4>};
+                                          CoreArrivals<CoreLanes4>, CoreArrivalsBack<CoreLanes4>};
 
 }  // namespace
 

@@ -44,13 +44,15 @@ struct CoreUpdateRows {
 constexpr int kCoreMaxGroup = 16;
 
 // Up to four chains' arrivals at a level of a multi-server centre, worked
-// through side by side (multiserver.cpp): per lane the reciprocal of the
-// chance that the customer it takes out is away, the odds of that chance,
-// and the running ratio, weight and found sums. Unused lanes hold zeros.
+// through side by side (multiserver.cpp): per lane the reciprocals of the
+// chances that the customer it takes out is away (inv_q) and there
+// (inv_p), the odds of that chance and their reciprocal, and the running
+// ratio, weight and found sums. Unused lanes hold zeros.
 constexpr int kCoreArrivalLanes = 4;
 struct CoreArrivalLanes {
     double inv_q[kCoreArrivalLanes], odds[kCoreArrivalLanes], value[kCoreArrivalLanes];
     double norm[kCoreArrivalLanes], found[kCoreArrivalLanes];
+    double inv_p[kCoreArrivalLanes], inv_odds[kCoreArrivalLanes];
 };
 
 // The rows of a group of chains whose response sums are taken together,
@@ -94,6 +96,10 @@ struct CoreLaneKernels {
     // 0), then norm += phi[j]·value and found += phi_found[j]·value.
     void (*arrivals)(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                      int from, int to);
+    // For t = from down to to, in every lane: value = max(inv_p − up[t + 2]·inv_odds·value,
+    // 0), then norm += shift[t]·value and found += shift_found[t]·value.
+    void (*arrivals_back)(CoreArrivalLanes &lanes, const double *up, const double *shift, const double *shift_found,
+                          int from, int to);
 };
 
 // The AVX2 loops, or nullptr when they are not built (not x86-64).
@@ -104,6 +110,8 @@ const CoreLaneKernels *CoreAvx2Kernels();
 void CoreLanesConvolve(const double *taps, int width, const double *in, int last, double *out);
 void CoreLanesArrivals(CoreArrivalLanes &lanes, const double *down, const double *phi, const double *phi_found,
                        int from, int to);
+void CoreLanesArrivalsBack(CoreArrivalLanes &lanes, const double *up, const double *shift, const double *shift_found,
+                           int from, int to);
 
 namespace {
 
@@ -289,6 +297,29 @@ void CoreResponseGroup(const CoreGroupRows &rows, bool residences, int ncen, dou
         CoreResponseRows<L, kGroup, false>(rows, ncen, r);
 }
 
+// The last `kRegisters` registers of sums of CoreConvolve from i, each
+// tap taken to every lane at once; the last register's lanes past `last`
+// are left.
+template <typename L, int kRegisters>
+void CoreConvolveRest(const double *taps, int width, const double *in, int i, int last, double *out) {
+    typename L::V a[kRegisters];
+    for (typename L::V &sum : a) sum = L::Set1(0.0);
+    for (int k = 0; k <= width; ++k) {
+        const typename L::V t = L::Set1(taps[k]);
+        const double *from = in + i - k;
+        for (int r = 0; r < kRegisters; ++r) a[r] = L::Add(a[r], L::Mul(t, L::Load(from + r * L::kLanes)));
+    }
+    for (int r = 0; r < kRegisters; ++r, i += L::kLanes) {
+        if (i + L::kLanes - 1 <= last) {
+            L::Store(out + i, a[r]);
+            continue;
+        }
+        double lanes[L::kLanes];
+        L::Store(lanes, a[r]);
+        for (int l = 0; i + l <= last; ++l) out[i + l] = lanes[l];
+    }
+}
+
 // CoreLaneKernels::convolve: four registers of sums along i, each tap taken
 // to every lane at once; the same products added in the same order as one
 // sum after another.
@@ -311,38 +342,36 @@ void CoreConvolve(const double *taps, int width, const double *in, int last, dou
         L::Store(out + i + 2 * L::kLanes, a2);
         L::Store(out + i + 3 * L::kLanes, a3);
     }
-    // Then a register at a time; the last one's lanes past `last` are left.
-    for (; i <= last; i += L::kLanes) {
-        typename L::V a = L::Set1(0.0);
-        for (int k = 0; k <= width; ++k) a = L::Add(a, L::Mul(L::Set1(taps[k]), L::Load(in + i - k)));
-        if (i + L::kLanes - 1 <= last) {
-            L::Store(out + i, a);
-            continue;
-        }
-        double lanes[L::kLanes];
-        L::Store(lanes, a);
-        for (int l = 0; i + l <= last; ++l) out[i + l] = lanes[l];
+    // Then the registers left (at most four, the last one in part), together.
+    switch ((last - i + L::kLanes) / L::kLanes) {
+    case 1: CoreConvolveRest<L, 1>(taps, width, in, i, last, out); break;
+    case 2: CoreConvolveRest<L, 2>(taps, width, in, i, last, out); break;
+    case 3: CoreConvolveRest<L, 3>(taps, width, in, i, last, out); break;
+    case 4: CoreConvolveRest<L, 4>(taps, width, in, i, last, out); break;
+    default: break;
     }
 }
 
-// CoreLaneKernels::arrivals: the lanes kCoreArrivalLanes / L::kLanes
-// registers at a time.
+// The arrivals' pass of the lanes from `from` by `dir` up to `to` (not
+// taken), kCoreArrivalLanes / L::kLanes registers at a time: in every lane
+// value = max(first − ratio·step[j]·value, 0), then norm += weight[j]·value
+// and found += weight_found[j]·value.
 template <typename L>
-void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, const double *phi_found, int from,
-                  int to) {
+void CoreArrivalPass(CoreArrivalLanes &x, const double *first_of, const double *ratio_of, const double *step,
+                     const double *weight, const double *weight_found, int from, int to, int dir) {
     constexpr int kRegisters = kCoreArrivalLanes / L::kLanes;
-    typename L::V inv_q[kRegisters], odds[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
+    typename L::V first[kRegisters], ratio[kRegisters], value[kRegisters], norm[kRegisters], found[kRegisters];
     for (int r = 0; r < kRegisters; ++r) {
-        inv_q[r] = L::Load(x.inv_q + r * L::kLanes);
-        odds[r] = L::Load(x.odds + r * L::kLanes);
+        first[r] = L::Load(first_of + r * L::kLanes);
+        ratio[r] = L::Load(ratio_of + r * L::kLanes);
         value[r] = L::Load(x.value + r * L::kLanes);
         norm[r] = L::Load(x.norm + r * L::kLanes);
         found[r] = L::Load(x.found + r * L::kLanes);
     }
-    for (int j = from; j < to; ++j) {
-        const typename L::V d = L::Set1(down[j]), p = L::Set1(phi[j]), pf = L::Set1(phi_found[j]);
+    for (int j = from; j != to; j += dir) {
+        const typename L::V d = L::Set1(step[j]), p = L::Set1(weight[j]), pf = L::Set1(weight_found[j]);
         for (int r = 0; r < kRegisters; ++r) {
-            value[r] = L::AtLeastZero(L::Sub(inv_q[r], L::Mul(L::Mul(odds[r], d), value[r])));
+            value[r] = L::AtLeastZero(L::Sub(first[r], L::Mul(L::Mul(ratio[r], d), value[r])));
             norm[r] = L::Add(norm[r], L::Mul(p, value[r]));
             found[r] = L::Add(found[r], L::Mul(pf, value[r]));
         }
@@ -352,6 +381,20 @@ void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, co
         L::Store(x.norm + r * L::kLanes, norm[r]);
         L::Store(x.found + r * L::kLanes, found[r]);
     }
+}
+
+// CoreLaneKernels::arrivals.
+template <typename L>
+void CoreArrivals(CoreArrivalLanes &x, const double *down, const double *phi, const double *phi_found, int from,
+                  int to) {
+    if (from < to) CoreArrivalPass<L>(x, x.inv_q, x.odds, down, phi, phi_found, from, to, 1);
+}
+
+// CoreLaneKernels::arrivals_back (up[t + 2]·inv_odds is inv_odds·up[t + 2]).
+template <typename L>
+void CoreArrivalsBack(CoreArrivalLanes &x, const double *up, const double *shift, const double *shift_found,
+                      int from, int to) {
+    if (from >= to) CoreArrivalPass<L>(x, x.inv_p, x.inv_odds, up + 2, shift, shift_found, from, to - 1, -1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The model and class reports on a small hand-filled model: section order
 // and masks, page headers, device tables, device statistics.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -589,6 +590,48 @@ TEST(PlanReportNumbers, FiguresAppendedInTurnAreEachWhatItIsAlone) {
         rpt::AppendFixed(row, c.width, c.precision, c.value);
         expected += FittedText("", c.width, c.precision, c.value);
         ASSERT_EQ(row, expected) << c.width << " " << c.precision << " " << c.value;
+    }
+}
+
+// A response appended to a row is what Response of the same conversion
+// gives, saturated or not: figures that fit, that give up decimals, that
+// are wider than the field and wider than "SAT", and not finite.
+TEST(PlanReportNumbers, ResponsesAppendedAreWhatResponseGives) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 0.0625, 12.3456, -3.2, 99999.9995, 123456789.5, 1e300, nan, inf, -inf};
+    const int fields[][2] = {{12, 3}, {9, 3}, {2, 1}, {1, 0}, {0, 2}};
+    std::string row = "ab";
+    std::string expected = "ab";
+    for (const double value : values)
+        for (const auto &field : fields)
+            for (const bool saturated : {false, true}) {
+                const std::string format = "%" + std::to_string(field[0]) + "." + std::to_string(field[1]) + "f";
+                rpt::AppendResponse(row, field[0], field[1], value, saturated);
+                expected += rpt::Response(format.c_str(), value, saturated);
+                ASSERT_EQ(row, expected) << format << " " << value << (saturated ? " saturated" : "");
+            }
+}
+
+// Texts and counts appended to a row are what "%-<width>s" and "%<width>d"
+// write: shorter, as long as and longer than the field, empty, no field,
+// negative counts and the ends of the range.
+TEST(PlanReportNumbers, TextsAndCountsAppendedAreWhatTheirFormatsWrite) {
+    const char *texts[] = {"", "a", "sd17", "exactly15chars.", "a name longer than its field", "with %d in it"};
+    const int counts[] = {0, 7, -7, 999, 1000, -99, 123456, INT_MAX, INT_MIN};
+    const int widths[] = {0, 1, 3, 7, 15};
+    std::string row = "|";
+    std::string expected = "|";
+    for (const int width : widths) {
+        for (const char *text : texts) {
+            rpt::AppendLeft(row, text, width);
+            expected += rpt::Text("%-*s", width, text);
+            ASSERT_EQ(row, expected) << "\"" << text << "\" in " << width;
+        }
+        for (const int count : counts) {
+            rpt::AppendInt(row, width, count);
+            expected += rpt::Text("%*d", width, count);
+            ASSERT_EQ(row, expected) << count << " in " << width;
+        }
     }
 }
 

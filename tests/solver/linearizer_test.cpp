@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cs_solver.h"
 #include "solver_fixture.h"
@@ -368,6 +369,61 @@ TEST_F(SolverTest, ModelClassesShareTheirChainsResults) {
     }
 }
 
+// A closed model class of the small networks below: its chain, its
+// population, its share of the chain's transactions, and at centres 1 to 4
+// its visits, service times and serial weights.
+struct ClosedClass {
+    int chain;
+    double population, share;
+    double visits[5], services[5], serial[5];
+};
+void SetClosedClass(int m, const ClosedClass &c, int chain) {
+    ch_mem[m] = chain;
+    cl_type[m] = CS_CLOSED;
+    cl_mpl[m] = c.population;
+    tfreq[m] = c.share;
+    for (int j = 1; j <= 4; ++j) {
+        cl_visits[j][m] = c.visits[j];
+        cl_services[j][m] = c.services[j];
+        cl_serial[j][m] = c.serial[j];
+    }
+}
+
+// Classes each their own chain: numbered as their chains (each chain's sums
+// its one class's terms added to +0, along the rows at once) and numbered
+// otherwise (the sums class by class), the chain demands are the same bits
+// for each class's chain, zeros of either sign and the chain tables' cells
+// soiled beforehand included.
+TEST_F(SolverTest, ChainDemandsOfClassesOfTheirOwnChainsWhateverTheirNumbers) {
+    const ClosedClass classes[] = {
+        {0, 2.0, 1.0, {0, 1, 1, 0, 2}, {0, 20, 2.0, -0.0, 1.5}, {0, 1, 1, 0.5, 1}},
+        {0, 1.0, 0.7, {0, 1, 0, 1, 1}, {0, 10, 0.0, 3.0, 0.25}, {0, 1, -0.0, 1, 1}},
+        {0, 3.0, 0.3, {0, 1, 2, 1, -0.0}, {0, 30, 1.0, 2.0, 4.0}, {0, 1, 1, 1, 0}},
+    };
+    const int numbered[][3] = {{1, 2, 3}, {3, 1, 2}, {2, 3, 1}};
+    std::vector<std::vector<double>> demands;
+    for (const auto &chains : numbered) {
+        SizeClosedNetwork(4, 3, 3);
+        for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial})
+            for (int r = 0; r < t->rows(); ++r)
+                for (int c = 0; c < t->cols(); ++c) (*t)[r][c] = -7.25;
+        for (int m = 1; m <= 3; ++m) SetClosedClass(m, classes[m - 1], chains[m - 1]);
+        Solve();
+        std::vector<double> d;
+        for (int m = 1; m <= 3; ++m)
+            for (int j = 0; j <= 4; ++j)
+                for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial}) d.push_back((*t)[j][chains[m - 1]]);
+        for (int j = 0; j <= 4; ++j)
+            for (CsTable<double> *t : {&ch_services, &ch_visits, &ch_serial}) d.push_back((*t)[j][0]);
+        demands.push_back(d);
+    }
+    for (std::size_t n = 1; n < demands.size(); ++n) {
+        ASSERT_EQ(demands[n].size(), demands[0].size());
+        EXPECT_EQ(std::memcmp(demands[n].data(), demands[0].data(), demands[0].size() * sizeof(double)), 0)
+            << "numbering " << n;
+    }
+}
+
 // A class's cells at a centre its chain visits but it does not, at one it
 // holds only a serial weight at, and those of a class of no chain: whatever
 // the class tables held before, these come out +0.0, every other cell
@@ -375,30 +431,14 @@ TEST_F(SolverTest, ModelClassesShareTheirChainsResults) {
 // system throughput follow from its own cells.
 TEST_F(SolverTest, ClassCellsOfCentresAClassDoesNotVisitComeOutZero) {
     SizeClosedNetwork(4, 5, 2);
-    struct Class {
-        int chain;
-        double population, share;
-        double visits[5], services[5], serial[5];
-    };
-    const Class classes[] = {
+    const ClosedClass classes[] = {
         {1, 2.0, 0.5, {0, 1, 1, 1, 0}, {0, 20, 2.0, 1.0, 0}, {0, 1, 1, 1, 0}},
         {1, 1.0, 0.3, {0, 1, 1, 0, 0}, {0, 20, 3.0, 0, 0}, {0, 1, 1, 0, 0}},   // not at centre 3
         {1, 1.0, 0.2, {0, 1, 0, 1, 0}, {0, 20, 0, 2.0, 0}, {0, 1, 0, 1, 0.5}},  // a serial weight alone at 4
         {2, 3.0, 1.0, {0, 1, 0, 0, 1}, {0, 10, 0, 0, 4.0}, {0, 1, 0, 0, 1}},
         {0, 1.0, 1.0, {0, 1, 1, 1, 1}, {0, 10, 1.0, 1.0, 1.0}, {0, 1, 1, 1, 1}},  // of no chain
     };
-    for (int m = 1; m <= 5; ++m) {
-        const Class &c = classes[m - 1];
-        ch_mem[m] = c.chain;
-        cl_type[m] = CS_CLOSED;
-        cl_mpl[m] = c.population;
-        tfreq[m] = c.share;
-        for (int j = 1; j <= 4; ++j) {
-            cl_visits[j][m] = c.visits[j];
-            cl_services[j][m] = c.services[j];
-            cl_serial[j][m] = c.serial[j];
-        }
-    }
+    for (int m = 1; m <= 5; ++m) SetClosedClass(m, classes[m - 1], classes[m - 1].chain);
     for (CsTable<double> *t : {&cl_util, &cl_tpt, &cl_qlen, &cl_wait})
         for (int r = 0; r < t->rows(); ++r)
             for (int c = 0; c < t->cols(); ++c) (*t)[r][c] = -7.25;

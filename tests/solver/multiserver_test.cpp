@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -419,6 +420,19 @@ TEST_F(SolverTest, PriorityMultiServerCentreFavoursTheUrgentClass) {
     EXPECT_LE(cl_util[2][0], 1.0 + 1e-12);
 }
 
+// Calls f(wide) on the core's loops of each vector width this processor
+// runs (SSE2, and AVX2 where it has it), the widest chosen again after.
+template <typename F>
+void EachVectorWidth(F &&f) {
+    const bool wide_here = CsCoreUseWideVectors(true);
+    for (const bool wide : {false, true}) {
+        if (wide && !wide_here) continue;
+        CsCoreUseWideVectors(wide);
+        f(wide);
+    }
+    CsCoreUseWideVectors(true);
+}
+
 // The level's polynomial times a group's binomial taps, as the loops of
 // both vector widths take it (every output one sum over the taps, the
 // polynomial between zeros), against the product taken a tap at a time
@@ -428,7 +442,6 @@ TEST_F(SolverTest, PriorityMultiServerCentreFavoursTheUrgentClass) {
 TEST(MultiServerCentre, PolynomialProductIsTheTapByTapProductBitForBit) {
     std::mt19937 rng(2026);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const bool wide_here = CsCoreUseWideVectors(true);
     for (int trial = 0; trial < 400; ++trial) {
         const int width = trial % 19;
         const int top = (trial * 7) % 45;
@@ -444,17 +457,14 @@ TEST(MultiServerCentre, PolynomialProductIsTheTapByTapProductBitForBit) {
                 expected[static_cast<std::size_t>(j + k)] += taps[static_cast<std::size_t>(k)] * poly[static_cast<std::size_t>(j)];
         std::vector<double> padded(static_cast<std::size_t>(width + reach) + 4, 0.0);
         std::copy(poly.begin(), poly.end(), padded.begin() + width);
-        for (bool wide : {false, true}) {
-            if (wide && !wide_here) continue;
-            CsCoreUseWideVectors(wide);
+        EachVectorWidth([&](bool wide) {
             std::vector<double> got(static_cast<std::size_t>(reach) + 1, -1.0);
             CoreLanesConvolve(taps.data(), width, padded.data() + width, reach, got.data());
             EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0)
                 << "trial " << trial << ", " << width + 1 << " taps, degree " << top << ", up to " << reach
                 << (wide ? ", AVX2" : ", SSE2");
-        }
+        });
     }
-    CsCoreUseWideVectors(true);
 }
 
 // The forward pass of a level's arrivals on the loops of both vector
@@ -465,7 +475,6 @@ TEST(MultiServerCentre, PolynomialProductIsTheTapByTapProductBitForBit) {
 TEST(MultiServerCentre, ArrivalLanesTogetherAreEachLaneAloneBitForBit) {
     std::mt19937 rng(1980);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const bool wide_here = CsCoreUseWideVectors(true);
     for (int trial = 0; trial < 200; ++trial) {
         const int used = 1 + trial % kCoreArrivalLanes;
         const int to = 1 + (trial * 5) % 70;
@@ -492,16 +501,60 @@ TEST(MultiServerCentre, ArrivalLanesTogetherAreEachLaneAloneBitForBit) {
                 expected.norm[l] += phi[static_cast<std::size_t>(j)] * v;
                 expected.found[l] += phi_found[static_cast<std::size_t>(j)] * v;
             }
-        for (bool wide : {false, true}) {
-            if (wide && !wide_here) continue;
-            CsCoreUseWideVectors(wide);
+        EachVectorWidth([&](bool wide) {
             CoreArrivalLanes got = start;
             CoreLanesArrivals(got, down.data(), phi.data(), phi_found.data(), 1, to);
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
                 << "trial " << trial << ", " << used << " lanes to " << to << (wide ? ", AVX2" : ", SSE2");
-        }
+        });
     }
-    CsCoreUseWideVectors(true);
+}
+
+// The arrivals' backward pass, four lanes side by side, against the
+// recurrence lane by lane: ratios the pass cuts to 0 and ratios it keeps,
+// reciprocals of chances near 0 (odds of infinity), both widths.
+TEST(MultiServerCentre, BackwardArrivalLanesTogetherAreEachLaneAloneBitForBit) {
+    std::mt19937 rng(1981);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int used = 1 + trial % kCoreArrivalLanes;
+        const int top = 2 + (trial * 7) % 70;   // up, shift and shift_found to top + 1
+        std::vector<double> up(static_cast<std::size_t>(top) + 2), shift(up.size()), shift_found(up.size());
+        for (std::size_t t = 0; t < up.size(); ++t) {
+            up[t] = std::ldexp(unit(rng), static_cast<int>(unit(rng) * 40.0) - 20);
+            shift[t] = std::ldexp(unit(rng), -static_cast<int>(unit(rng) * 600.0));
+            shift_found[t] = shift[t] * unit(rng) * 30.0;
+        }
+        CoreArrivalLanes start{};
+        for (int l = 0; l < used; ++l) {
+            const double p = trial % 9 == 0 && l == 0 ? 0.0 : trial % 11 == 0 && l == 1 ? 1e-300 : unit(rng);
+            start.inv_p[l] = p > 0.0 ? 1.0 / p : 0.0;
+            start.inv_odds[l] = p > 0.0 ? (1.0 - p) / p : HUGE_VAL;
+            start.value[l] = start.inv_p[l];
+            start.norm[l] = unit(rng);
+            start.found[l] = unit(rng) * 3.0;
+        }
+        const int from = top - 1, to = trial % 3 == 0 ? 0 : (trial * 3) % top;
+        CoreArrivalLanes expected = start;
+        for (int l = 0; l < used; ++l)
+            for (int t = from; t >= to; --t) {
+                double &v = expected.value[l];
+                v = std::max(expected.inv_p[l] - up[static_cast<std::size_t>(t) + 2] * expected.inv_odds[l] * v, 0.0);
+                expected.norm[l] += shift[static_cast<std::size_t>(t)] * v;
+                expected.found[l] += shift_found[static_cast<std::size_t>(t)] * v;
+            }
+        EachVectorWidth([&](bool wide) {
+            CoreArrivalLanes got = start;
+            CoreLanesArrivalsBack(got, up.data(), shift.data(), shift_found.data(), from, to);
+            for (int l = 0; l < used; ++l)
+                for (const auto &[name, a, b] :
+                     {std::tuple{"value", got.value[l], expected.value[l]}, std::tuple{"norm", got.norm[l], expected.norm[l]},
+                      std::tuple{"found", got.found[l], expected.found[l]}})
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                        << name << " of lane " << l << ", trial " << trial << ", from " << from << " to " << to
+                        << (wide ? ", AVX2" : ", SSE2");
+        });
+    }
 }
 
 }  // namespace

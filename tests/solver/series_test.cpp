@@ -161,6 +161,34 @@ TEST_F(SolverTest, SeriesKeepsAnUnchangedPartAndStartsAChangedOneFromItsLast) {
     EXPECT_LT(warm_iterations, (cs_solver_stats.core_iterations - cold_start) / 2);
 }
 
+TEST_F(SolverTest, SeriesPartsTheNetworkAgainWhenWhatTheChainsVisitChanges) {
+    // Two nodes, two parts; then a closed class of node 1 also visits node
+    // 2's disk (centre 6), which joins the parts: solved in the same series,
+    // the figures are those of a fresh series of the joined network, bit
+    // for bit (both solve the one part from the usual start).
+    const Net net = Nodes({1.0, 1.3});
+    Load(net);
+    CsSolutionSeriesBegin();
+    ASSERT_TRUE(Solve().converged);
+    const Figures apart = FiguresOf({1, 2, 3, 4, 5, 6});
+    auto join = [] {
+        cl_visits[6][1] = 2.0;
+        cl_services[6][1] = 7.0;
+    };
+    join();
+    ASSERT_TRUE(Solve().converged);
+    const Figures joined = FiguresOf({1, 2, 3, 4, 5, 6});
+    EXPECT_NE(joined.values, apart.values);
+
+    CsSolutionSeriesEnd();
+    Load(net);
+    join();
+    CsSolutionSeriesBegin();
+    ASSERT_TRUE(Solve().converged);
+    EXPECT_EQ(FiguresOf({1, 2, 3, 4, 5, 6}).values, joined.values);
+    CsSolutionSeriesEnd();
+}
+
 TEST_F(SolverTest, SeriesEndsWithTheSolverState) {
     Load(Nodes({1.0, 1.2}));
     CsSolutionSeriesBegin();

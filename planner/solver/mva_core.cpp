@@ -324,6 +324,15 @@ double *core_deviation_row(int j, int c) {
     return s.dev.data() + s.dev_offset[j] + static_cast<long>(c - 1) * s.visitor_count[j];
 }
 
+// Chain k's own deviation at centre j, read from its row of the visitors'
+// deviations there, unless it is one of the zeros that are not kept (a
+// chain is one of the visitors where it visited when the network was
+// prepared).
+inline double core_own_deviation(int k, int j, const double *row) {
+    const CoreScratch &s = core_scratch;
+    return ch_visits[j][k] != 0.0 && s.v[k][j] != 0.0 ? row[s.visitor_place[k][j]] : 0.0;
+}
+
 // The deviation part of what a closed chain k sees at centre j, Σ N(l)·D(j,k,l)
 // over the chains l in their order less its own D(j,k,k) (at a priority centre
 // over the chains of equal or higher priority, each weighted by its service
@@ -332,13 +341,11 @@ double core_fixed_sum(int k, int j, int ncl) {
     const CoreScratch &s = core_scratch;
     if (s.deviations == CsDeviationSpread::kZero) return 0.0;
     if (s.deviations == CsDeviationSpread::kVisited) {
-        // The visitors' deviations; its own, unless it is one of the zeros
-        // that are not kept (a chain is one of the visitors where it
-        // visited when the network was prepared).
+        // The visitors' deviations, less its own.
         const int *chains = s.visitors[j];
         const int n = s.visitor_count[j];
         const double *row = core_deviation_row(j, k);
-        const double own = ch_visits[j][k] != 0.0 && s.v[k][j] != 0.0 ? row[s.visitor_place[k][j]] : 0.0;
+        const double own = core_own_deviation(k, j, row);
         return core_fixed_terms(
             k, j, n, [chains](int i) { return chains[i]; }, [row](int i) { return row[i]; }, own);
     }
@@ -567,11 +574,6 @@ void core_fixed_at(int j, int ncl, bool base) {
     const int n = s.visitor_count[j];
     double *mpl = s.visitor_mpl.data();
     for (int i = 0; i < n; ++i) mpl[i] = ch_mpl[chains[i]];
-    const double *visits = ch_visits[j];
-    // Its own deviation, unless it is one of the zeros that are not kept.
-    auto own = [&](int k, const double *row) {
-        return visits[k] != 0.0 && s.v[k][j] != 0.0 ? row[s.visitor_place[k][j]] : 0.0;
-    };
     auto store = [&](int k, double sum) {
         s.fixed[k][j] = sum;
         if (base) s.fixed_base[k][j] = sum;
@@ -589,17 +591,17 @@ void core_fixed_at(int j, int ncl, bool base) {
             s2 += m * d2[i];
             s3 += m * d3[i];
         }
-        store(k0, s0 - own(k0, d0));
-        store(k1, s1 - own(k1, d1));
-        store(k2, s2 - own(k2, d2));
-        store(k3, s3 - own(k3, d3));
+        store(k0, s0 - core_own_deviation(k0, j, d0));
+        store(k1, s1 - core_own_deviation(k1, j, d1));
+        store(k2, s2 - core_own_deviation(k2, j, d2));
+        store(k3, s3 - core_own_deviation(k3, j, d3));
     }
     for (; r < count; ++r) {
         const int k = readers[r];
         const double *d = core_deviation_row(j, k);
         double sum = 0.0;
         for (int i = 0; i < n; ++i) sum += mpl[i] * d[i];
-        store(k, sum - own(k, d));
+        store(k, sum - core_own_deviation(k, j, d));
     }
 }
 

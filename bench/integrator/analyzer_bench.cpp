@@ -1,14 +1,17 @@
 // analyzer_bench: times the analyzer's reduction of one collector file into
-// a MERG file, beside its yardstick from the same run: reading the same file
-// from the page cache in 256 KiB blocks. Both are timed in CPU seconds (user
-// and system) as well as on the wall clock, since on a shared, loaded
-// machine the wall clock counts the time spent waiting for a processor.
+// a MERG file, beside two yardsticks from the same run: reading the same file
+// from the page cache in 256 KiB blocks within this program, and `cat` of the
+// file to /dev/null, a program started and timed as the analyzer is (its
+// start, its reads and its writes). All are timed in CPU seconds (user and
+// system) as well as on the wall clock, since on a shared, loaded machine
+// the wall clock counts the time spent waiting for a processor.
 //
 //   analyzer_bench <tezo_rivovav> <collector file> <begin> <end> <merg> [runs]
 //
-// Each run reads the file once, then runs tezo_rivovav -zkdunix <file>
-// -begin <begin> -end <end> -merg <merg>. Prints every run, then the best
-// and the mean of each, the file size and the ratio of the best times.
+// Each run reads the file once, runs cat on it, then runs tezo_rivovav
+// -zkdunix <file> -begin <begin> -end <end> -merg <merg>. Prints every run,
+// then the best and the mean of each, the file size and the ratios of the
+// best times.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,8 +59,9 @@ bool ReadFile(const char *path, Times &t) {
     return n == 0;
 }
 
-// Runs the program with its arguments; false unless it exits 0.
-bool RunProgram(const std::vector<std::string> &argv, Times &t) {
+// Runs the program with its arguments (found on PATH when `search`), its
+// output to /dev/null; false unless it exits 0.
+bool RunProgram(const std::vector<std::string> &argv, Times &t, bool search = false) {
     std::vector<char *> args;
     for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
@@ -67,7 +71,8 @@ bool RunProgram(const std::vector<std::string> &argv, Times &t) {
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, STDOUT_FILENO);
-        execv(args[0], args.data());
+        if (search) execvp(args[0], args.data());
+        else execv(args[0], args.data());
         _exit(127);
     }
     int status = 0;
@@ -111,29 +116,38 @@ int main(int argc, char **argv) {
     const double mb = static_cast<double>(st.st_size) / 1e6;
     const std::vector<std::string> run = {argv[1], "-zkdunix", argv[2], "-begin", argv[3], "-end", argv[4],
                                           "-merg", argv[5]};
-    std::vector<Times> reads, reductions;
+    const std::vector<std::string> cat = {"cat", argv[2]};
+    std::vector<Times> reads, cats, reductions;
     Times warm;
     if (!ReadFile(argv[2], warm)) {
         std::fprintf(stderr, "analyzer_bench: cannot read %s\n", argv[2]);
         return 1;
     }
     for (int i = 0; i < count; ++i) {
-        Times r, a;
+        Times r, c, a;
         if (!ReadFile(argv[2], r)) return 1;
+        if (!RunProgram(cat, c, true)) {
+            std::fprintf(stderr, "analyzer_bench: cat %s failed\n", argv[2]);
+            return 1;
+        }
         if (!RunProgram(run, a)) {
             std::fprintf(stderr, "analyzer_bench: %s failed\n", argv[1]);
             return 1;
         }
-        std::printf("run %2d: read cpu %.4f s wall %.4f s   analyzer cpu %.4f s wall %.4f s\n", i + 1, r.cpu, r.wall,
-                    a.cpu, a.wall);
+        std::printf("run %2d: read cpu %.4f s wall %.4f s   cat cpu %.4f s wall %.4f s   analyzer cpu %.4f s wall %.4f s\n",
+                    i + 1, r.cpu, r.wall, c.cpu, c.wall, a.cpu, a.wall);
         reads.push_back(r);
+        cats.push_back(c);
         reductions.push_back(a);
     }
-    Times read_best, run_best;
+    Times read_best, cat_best, run_best;
     Summary("page-cache read", reads, read_best);
+    Summary("cat", cats, cat_best);
     Summary("tezo_rivovav -merg", reductions, run_best);
     std::printf("file %.1f MB: analyzer %.0f MB/s, read %.0f MB/s (best CPU times); analyzer / read %.1f\n", mb,
                 run_best.cpu > 0 ? mb / run_best.cpu : 0.0, read_best.cpu > 0 ? mb / read_best.cpu : 0.0,
                 read_best.cpu > 0 ? run_best.cpu / read_best.cpu : 0.0);
+    std::printf("analyzer / cat %.1f (best CPU times; cat %.4f s)\n", cat_best.cpu > 0 ? run_best.cpu / cat_best.cpu : 0.0,
+                cat_best.cpu);
     return 0;
 }

@@ -1,10 +1,10 @@
 #!/bin/sh
 # Times tezo_rivovav, built for speed, reducing the busy day (written by
 # perf_day --busy: eight processors, 20 disks, 300 processes, 1440 dumps of
-# 60 seconds) into a MERG file, beside a page-cache read of the same file,
-# and checks the MERG file against its stored checksum (busy_day.merg.sha256,
-# taken with the day's folder written as "<folder>"), so that work on speed
-# cannot change a figure unseen.
+# 60 seconds) into a MERG file, beside a page-cache read of the same file
+# and a run of `cat` on it, and checks the MERG file against its stored
+# checksum (busy_day.merg.sha256, taken with the day's folder written as
+# "<folder>"), so that work on speed cannot change a figure unseen.
 #
 #   bench/integrator/analyzer_bench.sh [runs]
 #

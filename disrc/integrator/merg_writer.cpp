@@ -6,16 +6,18 @@
 // The file is written through a temporary file in the same directory that
 // replaces the target only when every byte was written; the text goes to it
 // in pieces of about 64 KiB as it is made.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "di_reduce.h"
 #include "lib_dates.h"
+#include "lib_fixed.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_wholefile.h"
@@ -23,87 +25,103 @@
 
 namespace {
 
+// --- Texts ----------------------------------------------------------------------
+
+// A text is cut at its first line end; '~' and '\\' in it become '^'.
+std::size_t merg_text_length(std::string_view text) {
+    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+char merg_text_char(char c) { return c == '~' || c == '\\' ? '^' : c; }
+
 // --- Output -----------------------------------------------------------------------
 
 class MergOut {
   public:
-    void Add(const char *format, ...) __attribute__((format(printf, 2, 3))) {
-        va_list args;
-        va_start(args, format);
-        char small[1024];
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vsnprintf(small, sizeof small, format, copy);
-        va_end(copy);
-        if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-            text_.append(small, static_cast<std::size_t>(n));
-        } else if (n > 0) {
-            std::string big(static_cast<std::size_t>(n) + 1, '\0');
-            std::vsnprintf(big.data(), big.size(), format, args);
-            text_.append(big.data(), static_cast<std::size_t>(n));
-        }
-        va_end(args);
-    }
-    // A number as "%lld" or "%f" print it (to_chars with a precision is
-    // printf's conversion in the C locale), without a format to parse: a
+    // Numbers as "%lld" and "%f" print them, without a format to parse: a
     // busy day's file holds some hundred thousand of them.
-    void Whole(long long v) { Chars(v); }
-    void Real(double v) { Chars(v, std::chars_format::fixed, 6); }
-    void Raw(const char *text) { text_ += text; }
-    void Raw(const std::string &text) { text_ += text; }
-    const std::string &str() const { return text_; }
+    void Whole(long long v) {
+        char *at = Room(kWidestWhole);
+        used_ = static_cast<std::size_t>(std::to_chars(at, at + kWidestWhole, v).ptr - text_.data());
+    }
+    void Real(double v) {
+        char *at = Room(kWidestReal);
+        used_ = static_cast<std::size_t>(LibToCharsFixed(at, at + kWidestReal, v, 6).ptr - text_.data());
+    }
+    void Put(char c) { *Room(1) = c; ++used_; }
+    void Raw(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    // A text as the file holds it (DiMergText).
+    void Text(std::string_view text) {
+        const std::size_t n = merg_text_length(text);
+        char *at = Room(n);
+        for (std::size_t i = 0; i < n; ++i) at[i] = merg_text_char(text[i]);
+        used_ += n;
+    }
+    std::string_view str() const { return {text_.data(), used_}; }
     // From here on the text goes to `file` (already open) in pieces, as it
     // passes a piece's length at the end of a record.
     void SendTo(LibWholeFile &file) {
         sink_ = &file;
-        text_.reserve(2 * kPiece);
         Spill();
     }
     void Spill() {
-        if (sink_ && text_.size() >= kPiece) Flush();
+        if (sink_ && used_ >= kPiece) Flush();
     }
     // Writes what is held to the file; false when the write failed.
     bool Flush() {
-        const bool ok = !sink_ || sink_->Write(text_);
-        if (sink_) text_.clear();
+        const bool ok = !sink_ || sink_->Write(str());
+        if (sink_) used_ = 0;
         return ok;
     }
 
   private:
-    template <typename... A>
-    void Chars(A... args) {
-        char buffer[400];   // the widest double "%f" prints: 309 digits, the point and 6 decimals
-        const auto made = std::to_chars(buffer, buffer + sizeof buffer, args...);
-        text_.append(buffer, made.ptr);
+    static constexpr std::size_t kWidestWhole = 20;   // "-9223372036854775808"
+    static constexpr std::size_t kWidestReal = 400;   // 309 digits, the point and 6 decimals
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    // Room for n more characters after the text; the text is text_'s first
+    // used_ characters, the rest of it room.
+    char *Room(std::size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n + 2 * kPiece));
+        return text_.data() + used_;
     }
 
-    static constexpr std::size_t kPiece = 64 * 1024;
     std::string text_;
+    std::size_t used_ = 0;
     LibWholeFile *sink_ = nullptr;
 };
 
 void merg_declare(MergOut &out, int type, const std::vector<int> &ids) {
-    out.Add("%d~%d", MERG_DECLARATION_TYPE, type);
+    out.Whole(MERG_DECLARATION_TYPE);
+    out.Put('~');
+    out.Whole(type);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (i == 18 || (i > 18 && (i - 18) % 19 == 0)) out.Raw("\\\n");
-        out.Add("~%d", ids[i]);
+        out.Put('~');
+        out.Whole(ids[i]);
     }
-    out.Raw("\n");
+    out.Put('\n');
 }
 
 // --- Records from the layout tables ---------------------------------------------
 
 // One value as the writer has it before printing: the field's kind says
-// which member counts.
+// which member counts. A text is the model's own, or the `scratch` text its
+// derivation was given.
 struct MergValue {
     long long i = 0;
     double r = 0.0;
-    std::string t;
+    std::string_view t;
 };
 
 // The value of a Derived field: worked out from the record and the writer's
-// context of the moment (the process of a per-disk record, ...).
-using MergDerive = MergValue (*)(int id, const void *record, const void *context);
+// context of the moment (the process of a per-disk record, ...); a text it
+// makes is kept in `scratch`.
+using MergDerive = MergValue (*)(int id, const void *record, const void *context, std::string &scratch);
 
 // The k-th value of a field that the table locates in the model record.
 MergValue merg_model_value(const MergField &f, const void *record, int k) {
@@ -126,7 +144,7 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
     case MergFrom::WordsReal: std::memcpy(&v.r, at, sizeof v.r); break;
     case MergFrom::Text: {
         const auto *text = reinterpret_cast<const char *>(at);
-        v.t.assign(text, strnlen(text, f.stride));
+        v.t = std::string_view(text, strnlen(text, f.stride));
         break;
     }
     case MergFrom::None:
@@ -140,7 +158,7 @@ void merg_put(MergOut &out, MergKind kind, const MergValue &v) {
     switch (kind) {
     case MergKind::Int: out.Whole(v.i); break;
     case MergKind::Real: out.Real(v.r); break;
-    case MergKind::Text: out.Raw(DiMergText(v.t.c_str())); break;
+    case MergKind::Text: out.Text(v.t); break;
     }
 }
 
@@ -148,17 +166,19 @@ void merg_put(MergOut &out, MergKind kind, const MergValue &v) {
 // order, with the line breaks the table gives.
 void merg_record(MergOut &out, const MergLayout &layout, const void *record, MergDerive derive = nullptr,
                  const void *context = nullptr) {
-    out.Add("%d", layout.type);
+    out.Whole(layout.type);
+    std::string scratch;
     for (const MergField &f : layout.fields) {
         for (int k = 0; k < f.count; ++k) {
             const MergBreak b = k == 0 ? f.line_break : MergBreak::None;
-            out.Raw(b == MergBreak::BeforeSeparator ? "\\\n~" : b == MergBreak::AfterSeparator ? "~\\\n" : "~");
-            const MergValue v =
-                f.from == MergFrom::Derived && derive ? derive(f.id, record, context) : merg_model_value(f, record, k);
-            merg_put(out, f.kind, v);
+            if (b == MergBreak::None) out.Put('~');
+            else out.Raw(b == MergBreak::BeforeSeparator ? "\\\n~" : "~\\\n");
+            merg_put(out, f.kind,
+                     f.from == MergFrom::Derived && derive ? derive(f.id, record, context, scratch)
+                                                           : merg_model_value(f, record, k));
         }
     }
-    out.Raw("\n");
+    out.Put('\n');
     out.Spill();
 }
 
@@ -172,23 +192,24 @@ struct MergImageName {
     const char *name;
 };
 
-MergValue merg_image_name_value(int id, const void *record, const void *) {
+MergValue merg_image_name_value(int id, const void *record, const void *, std::string &) {
     const auto &image = *static_cast<const MergImageName *>(record);
     MergValue v;
     if (id == 651) v.i = image.number;
-    else v.t = image.name ? image.name : "";
+    else if (image.name) v.t = image.name;
     return v;
 }
 
 // 305: the server's name, after its second word and '$' for the "EF" and
 // "RF" server types that carry one.
-MergValue merg_server_value(int id, const void *record, const void *) {
+MergValue merg_server_value(int, const void *record, const void *, std::string &scratch) {
     const auto &s = *static_cast<const MergServerRec *>(record);
-    MergValue v;
     const bool prefixed = s.server_word_b != 0 &&
                           (std::strncmp(s.server_type, "EF", 2) == 0 || std::strncmp(s.server_type, "RF", 2) == 0);
-    v.t = DiMergText(s.server_name);
-    if (prefixed) v.t = std::to_string(static_cast<long long>(s.server_word_b)) + "$" + v.t;
+    scratch = DiMergText(s.server_name);
+    if (prefixed) scratch = std::to_string(static_cast<long long>(s.server_word_b)) + "$" + scratch;
+    MergValue v;
+    v.t = scratch;
     return v;
 }
 
@@ -201,7 +222,7 @@ int ascCount(Tnode *node, void *arg) {
 // 405 the count of the per-disk records that follow (the planner checks
 // it), 455 the command, 456 and 457 the user and group numbers standing in
 // for names the record lacks.
-MergValue merg_process_value(int id, const void *record, const void *) {
+MergValue merg_process_value(int id, const void *record, const void *, std::string &) {
     const auto &p = *static_cast<const MergProcRec *>(record);
     MergValue v;
     switch (id) {
@@ -220,7 +241,7 @@ MergValue merg_process_value(int id, const void *record, const void *) {
 }
 
 // 470 and 477 the process's pid and number, 478 the disk's number.
-MergValue merg_per_disk_value(int id, const void *record, const void *context) {
+MergValue merg_per_disk_value(int id, const void *record, const void *context, std::string &) {
     const auto &ppd = *static_cast<const MergPpdRec *>(record);
     const auto &process = *static_cast<const MergProcRec *>(context);
     MergValue v;
@@ -314,17 +335,16 @@ std::string merg_file_part(const char *node) {
 
 std::string DiMergText(const char *text) {
     std::string out = text ? text : "";
-    const auto end = out.find_first_of("\r\n");
-    if (end != std::string::npos) out.resize(end);
-    for (char &c : out)
-        if (c == '~' || c == '\\') c = '^';
+    out.resize(merg_text_length(out));
+    for (char &c : out) c = merg_text_char(c);
     return out;
 }
 
 int ascWriteDescriptorRecord(FILE *file, int type, const int *ids, int count) {
     MergOut out;
     merg_declare(out, type, std::vector<int>(ids, ids + (count > 0 ? count : 0)));
-    return std::fwrite(out.str().data(), 1, out.str().size(), file) == out.str().size() ? 1 : 0;
+    const std::string_view text = out.str();
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 1 : 0;
 }
 
 int WriteAscMerg(DiCmdLine *request) {
@@ -350,9 +370,12 @@ int WriteAscMerg(DiCmdLine *request) {
     const bool opened = file.Open(name);
     MergOut out;
     if (opened) out.SendTo(file);
-    out.Add("%d~%d~%d~", MERG_HEADER_TYPE, MERG_FORMAT_MAJOR, MERG_FORMAT_MINOR);
-    out.Raw(DiMergText(merg_host_rec.node_name));
-    out.Raw("\n");
+    for (const int word : {MERG_HEADER_TYPE, MERG_FORMAT_MAJOR, MERG_FORMAT_MINOR}) {
+        out.Whole(word);
+        out.Put('~');
+    }
+    out.Text(merg_host_rec.node_name);
+    out.Put('\n');
     for (const MergLayout *layout : MergDeclaredLayouts(vms)) merg_declare(out, layout->type, layout->declared_ids());
     merg_record(out, merg_layout(1), &merg_fid_rec);
     merg_record(out, merg_layout(3), &merg_host_rec);

@@ -11,6 +11,7 @@
 // everything else, goes to std::to_chars.
 #include "lib_fixed.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,13 +19,97 @@
 namespace {
 
 constexpr double fixed_scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-constexpr std::uint64_t fixed_unit[] = {1,         10,         100,         1000,
-                                        10000,     100000,     1000000,     10000000,
-                                        100000000, 1000000000};
 constexpr int fixed_most = 9;   // decimals the scale table covers
 // Below it an ulp of the scaled value is at most 1/4 (a half is a double)
 // and its whole part has at most 16 digits.
 constexpr double fixed_limit = 0x1p50;
+
+// "00" to "99".
+constexpr auto fixed_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+constexpr std::uint64_t fixed_powers[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000};
+// The longest text of the fast path: the sign, 16 digits, the point and 9
+// decimals.
+constexpr std::ptrdiff_t fixed_longest = 27;
+
+// Puts the two digits of `pair` (below 100) at `at`.
+void fixed_put_pair(char *at, std::uint32_t pair) { std::memcpy(at, &fixed_pairs[2 * pair], 2); }
+
+// Writes `whole` (below 10^16) in decimal at `at`; answers the end.
+char *fixed_put_whole(char *at, std::uint64_t whole) {
+    if (whole < 10) {
+        *at = static_cast<char>('0' + whole);
+        return at + 1;
+    }
+    int digits = 2;
+    while (digits < 16 && whole >= fixed_powers[digits]) ++digits;
+    char *end = at + digits;
+    for (char *d = end; whole >= 10; whole /= 100) {
+        d -= 2;
+        fixed_put_pair(d, static_cast<std::uint32_t>(whole % 100));
+    }
+    if (digits % 2) *at = static_cast<char>('0' + whole);
+    return end;
+}
+
+// The number of units of 10^-P `scaled` stands for (below 2^50 + 1) with
+// the point before its last P digits, at `at`; answers the end.
+template <int P>
+char *fixed_put_units(char *at, std::uint64_t units) {
+    constexpr std::uint64_t unit = fixed_powers[P];
+    const std::uint64_t whole = units / unit;
+    at = fixed_put_whole(at, whole);
+    if constexpr (P > 0) {
+        *at++ = '.';
+        auto decimals = static_cast<std::uint32_t>(units - whole * unit);
+        char *d = at + P;
+        for (int i = 0; i + 2 <= P; i += 2) {
+            d -= 2;
+            fixed_put_pair(d, decimals % 100);
+            decimals /= 100;
+        }
+        if constexpr (P % 2 == 1) *at = static_cast<char>('0' + decimals);
+        at += P;
+    }
+    return at;
+}
+
+char *fixed_put(char *at, std::uint64_t units, int precision) {
+    switch (precision) {
+    case 0: return fixed_put_units<0>(at, units);
+    case 1: return fixed_put_units<1>(at, units);
+    case 2: return fixed_put_units<2>(at, units);
+    case 3: return fixed_put_units<3>(at, units);
+    case 4: return fixed_put_units<4>(at, units);
+    case 5: return fixed_put_units<5>(at, units);
+    case 6: return fixed_put_units<6>(at, units);
+    case 7: return fixed_put_units<7>(at, units);
+    case 8: return fixed_put_units<8>(at, units);
+    default: return fixed_put_units<9>(at, units);
+    }
+}
 
 }   // namespace
 
@@ -32,30 +117,22 @@ std::to_chars_result LibToCharsFixed(char *first, char *last, double value, int 
     if (precision >= 0 && precision <= fixed_most) {
         const double scaled = std::fabs(value) * fixed_scale[precision];
         if (scaled < fixed_limit) {   // false for NaN and infinities
-            std::uint64_t whole = static_cast<std::uint64_t>(scaled);
+            auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
             // The fraction of a double is exact, and so is taking a half
             // from it (where it is below a quarter, the difference is far
             // from zero anyway).
-            const double past_half = (scaled - static_cast<double>(whole)) - 0.5;
+            const double past_half = (scaled - static_cast<double>(units)) - 0.5;
             if (past_half != 0) {
-                if (past_half > 0) ++whole;
-                char text[32];   // sign, 16 digits, the point and 9 decimals
-                char *at = text;
-                if (std::signbit(value)) *at++ = '-';
-                const std::uint64_t unit = fixed_unit[precision];
-                at = std::to_chars(at, text + sizeof text, whole / unit).ptr;
-                if (precision > 0) {
-                    *at++ = '.';
-                    std::uint64_t decimals = whole % unit;
-                    for (int i = precision - 1; i >= 0; --i) {
-                        at[i] = static_cast<char>('0' + decimals % 10);
-                        decimals /= 10;
-                    }
-                    at += precision;
-                }
-                const auto n = at - text;
+                if (past_half > 0) ++units;
+                char text[fixed_longest];
+                char *at = last - first >= fixed_longest ? first : text;   // the room itself when it is large enough
+                char *end = at;
+                if (std::signbit(value)) *end++ = '-';
+                end = fixed_put(end, units, precision);
+                if (at == first) return {end, std::errc()};
+                const auto n = end - at;
                 if (last - first < n) return {last, std::errc::value_too_large};
-                std::memcpy(first, text, static_cast<std::size_t>(n));
+                std::memcpy(first, at, static_cast<std::size_t>(n));
                 return {first + n, std::errc()};
             }
         }

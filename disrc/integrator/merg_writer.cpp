@@ -37,30 +37,43 @@ char merg_text_char(char c) { return c == '~' || c == '\\' ? '^' : c; }
 
 // --- Output -----------------------------------------------------------------------
 
+// The file's text as it is made. A writer asks for room, writes into it
+// and says where it ended: a record's value takes one check of the room.
 class MergOut {
   public:
+    static constexpr std::size_t kWidestWhole = 20;   // "-9223372036854775808"
+    static constexpr std::size_t kWidestReal = 400;   // 309 digits, the point and 6 decimals
+
     // Numbers as "%lld" and "%f" print them, without a format to parse: a
-    // busy day's file holds some hundred thousand of them.
-    void Whole(long long v) {
-        char *at = Room(kWidestWhole);
-        used_ = static_cast<std::size_t>(std::to_chars(at, at + kWidestWhole, v).ptr - text_.data());
+    // busy day's file holds some hundred thousand of them. Each writes at
+    // `at` and answers the end of what it wrote.
+    static char *PutWhole(char *at, long long v) { return std::to_chars(at, at + kWidestWhole, v).ptr; }
+    static char *PutReal(char *at, double v) { return LibToCharsFixed(at, at + kWidestReal, v, 6).ptr; }
+    // A text as the file holds it (DiMergText): merg_text_length(text)
+    // characters.
+    static char *PutText(char *at, std::string_view text) {
+        const std::size_t n = merg_text_length(text);
+        for (std::size_t i = 0; i < n; ++i) at[i] = merg_text_char(text[i]);
+        return at + n;
     }
-    void Real(double v) {
-        char *at = Room(kWidestReal);
-        used_ = static_cast<std::size_t>(LibToCharsFixed(at, at + kWidestReal, v, 6).ptr - text_.data());
+
+    // Room for n more characters after the text; the text is text_'s first
+    // used_ characters, the rest of it room.
+    char *Room(std::size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n + 2 * kPiece));
+        return text_.data() + used_;
     }
+    // The text now ends at `end`, in the room last given.
+    void Took(const char *end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+
+    void Whole(long long v) { Took(PutWhole(Room(kWidestWhole), v)); }
     void Put(char c) { *Room(1) = c; ++used_; }
     void Raw(std::string_view text) {
         std::memcpy(Room(text.size()), text.data(), text.size());
         used_ += text.size();
     }
-    // A text as the file holds it (DiMergText).
-    void Text(std::string_view text) {
-        const std::size_t n = merg_text_length(text);
-        char *at = Room(n);
-        for (std::size_t i = 0; i < n; ++i) at[i] = merg_text_char(text[i]);
-        used_ += n;
-    }
+    void Text(std::string_view text) { Took(PutText(Room(text.size()), text)); }
+
     std::string_view str() const { return {text_.data(), used_}; }
     // From here on the text goes to `file` (already open) in pieces, as it
     // passes a piece's length at the end of a record.
@@ -79,16 +92,7 @@ class MergOut {
     }
 
   private:
-    static constexpr std::size_t kWidestWhole = 20;   // "-9223372036854775808"
-    static constexpr std::size_t kWidestReal = 400;   // 309 digits, the point and 6 decimals
     static constexpr std::size_t kPiece = 64 * 1024;
-
-    // Room for n more characters after the text; the text is text_'s first
-    // used_ characters, the rest of it room.
-    char *Room(std::size_t n) {
-        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n + 2 * kPiece));
-        return text_.data() + used_;
-    }
 
     std::string text_;
     std::size_t used_ = 0;
@@ -124,7 +128,7 @@ struct MergValue {
 using MergDerive = MergValue (*)(int id, const void *record, const void *context, std::string &scratch);
 
 // The k-th value of a field that the table locates in the model record.
-MergValue merg_model_value(const MergField &f, const void *record, int k) {
+[[gnu::always_inline]] inline MergValue merg_model_value(const MergField &f, const void *record, int k) {
     MergValue v;
     const auto *at = static_cast<const unsigned char *>(record) + f.offset + f.stride * static_cast<std::size_t>(k);
     switch (f.from) {
@@ -154,12 +158,20 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
     return v;
 }
 
-void merg_put(MergOut &out, MergKind kind, const MergValue &v) {
+// A value with the separator before it (and the line break the table
+// gives there), in one piece of room.
+[[gnu::always_inline]] inline void merg_put(MergOut &out, MergBreak line_break, MergKind kind, const MergValue &v) {
+    const std::size_t widest = kind == MergKind::Text ? v.t.size() : MergOut::kWidestReal;
+    char *at = out.Room(3 + widest);
+    if (line_break == MergBreak::BeforeSeparator) *at++ = '\\', *at++ = '\n';
+    *at++ = '~';
+    if (line_break == MergBreak::AfterSeparator) *at++ = '\\', *at++ = '\n';
     switch (kind) {
-    case MergKind::Int: out.Whole(v.i); break;
-    case MergKind::Real: out.Real(v.r); break;
-    case MergKind::Text: out.Text(v.t); break;
+    case MergKind::Int: at = MergOut::PutWhole(at, v.i); break;
+    case MergKind::Real: at = MergOut::PutReal(at, v.r); break;
+    case MergKind::Text: at = MergOut::PutText(at, v.t); break;
     }
+    out.Took(at);
 }
 
 // One data record: its type, then every value of the layout's fields in
@@ -170,10 +182,7 @@ void merg_record(MergOut &out, const MergLayout &layout, const void *record, Mer
     std::string scratch;
     for (const MergField &f : layout.fields) {
         for (int k = 0; k < f.count; ++k) {
-            const MergBreak b = k == 0 ? f.line_break : MergBreak::None;
-            if (b == MergBreak::None) out.Put('~');
-            else out.Raw(b == MergBreak::BeforeSeparator ? "\\\n~" : "~\\\n");
-            merg_put(out, f.kind,
+            merg_put(out, k == 0 ? f.line_break : MergBreak::None, f.kind,
                      f.from == MergFrom::Derived && derive ? derive(f.id, record, context, scratch)
                                                            : merg_model_value(f, record, k));
         }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double fixed_scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-constexpr int fixed_most = 9;   // decimals the scale table covers
+constexpr int fixed_most = 9;   // decimals the fast path covers
 // Below it an ulp of the scaled value is at most 1/4 (a half is a double)
 // and its whole part has at most 16 digits.
 constexpr double fixed_limit = 0x1p50;
@@ -63,7 +63,11 @@ char *fixed_put_whole(char *at, std::uint64_t whole) {
         *at = static_cast<char>('0' + whole);
         return at + 1;
     }
-    int digits = 2;
+    if (whole < 100) {
+        fixed_put_pair(at, static_cast<std::uint32_t>(whole));
+        return at + 2;
+    }
+    int digits = 3;
     while (digits < 16 && whole >= fixed_powers[digits]) ++digits;
     char *end = at + digits;
     for (char *d = end; whole >= 10; whole /= 100) {
@@ -74,68 +78,72 @@ char *fixed_put_whole(char *at, std::uint64_t whole) {
     return end;
 }
 
-// The number of units of 10^-P `scaled` stands for (below 2^50 + 1) with
-// the point before its last P digits, at `at`; answers the end.
+// `value` at P decimals: the fast path, or to_chars. One routine a
+// precision, each reached from LibToCharsFixed by a jump.
 template <int P>
-char *fixed_put_units(char *at, std::uint64_t units) {
+[[gnu::noinline]] std::to_chars_result fixed_write(char *first, char *last, double value) {
+    constexpr double scale = fixed_scale[P];
     constexpr std::uint64_t unit = fixed_powers[P];
-    const std::uint64_t whole = units / unit;
-    at = fixed_put_whole(at, whole);
-    if constexpr (P > 0) {
-        *at++ = '.';
-        auto decimals = static_cast<std::uint32_t>(units - whole * unit);
-        char *d = at + P;
-        for (int i = 0; i + 2 <= P; i += 2) {
-            d -= 2;
-            fixed_put_pair(d, decimals % 100);
-            decimals /= 100;
+    const double scaled = std::fabs(value) * scale;
+    if (scaled < fixed_limit) {   // false for NaN and infinities
+        auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+        // The fraction of a double is exact, and so is taking a half from
+        // it (where it is below a quarter, the difference is far from zero
+        // anyway).
+        const double past_half = (scaled - static_cast<double>(units)) - 0.5;
+        if (past_half != 0) {
+            if (past_half > 0) ++units;
+            char text[fixed_longest];
+            char *const start = last - first >= fixed_longest ? first : text;   // the room itself when large enough
+            char *at = start;
+            if (std::signbit(value)) *at++ = '-';
+            if (units == 0) {   // nearly half the figures of a MERG file
+                *at++ = '0';
+                if constexpr (P > 0) {
+                    *at++ = '.';
+                    std::memcpy(at, "000000000", fixed_most);   // within the room (fixed_longest)
+                    at += P;
+                }
+            } else {
+                const std::uint64_t whole = units / unit;
+                at = fixed_put_whole(at, whole);
+                if constexpr (P > 0) {
+                    *at++ = '.';
+                    auto decimals = static_cast<std::uint32_t>(units - whole * unit);
+                    char *d = at + P;
+                    for (int i = 0; i + 2 <= P; i += 2) {
+                        d -= 2;
+                        fixed_put_pair(d, decimals % 100);
+                        decimals /= 100;
+                    }
+                    if constexpr (P % 2 == 1) *at = static_cast<char>('0' + decimals);
+                    at += P;
+                }
+            }
+            if (start == first) return {at, std::errc()};
+            const auto n = at - start;
+            if (last - first < n) return {last, std::errc::value_too_large};
+            std::memcpy(first, start, static_cast<std::size_t>(n));
+            return {first + n, std::errc()};
         }
-        if constexpr (P % 2 == 1) *at = static_cast<char>('0' + decimals);
-        at += P;
     }
-    return at;
-}
-
-char *fixed_put(char *at, std::uint64_t units, int precision) {
-    switch (precision) {
-    case 0: return fixed_put_units<0>(at, units);
-    case 1: return fixed_put_units<1>(at, units);
-    case 2: return fixed_put_units<2>(at, units);
-    case 3: return fixed_put_units<3>(at, units);
-    case 4: return fixed_put_units<4>(at, units);
-    case 5: return fixed_put_units<5>(at, units);
-    case 6: return fixed_put_units<6>(at, units);
-    case 7: return fixed_put_units<7>(at, units);
-    case 8: return fixed_put_units<8>(at, units);
-    default: return fixed_put_units<9>(at, units);
-    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, P);
 }
 
 }   // namespace
 
 std::to_chars_result LibToCharsFixed(char *first, char *last, double value, int precision) {
-    if (precision >= 0 && precision <= fixed_most) {
-        const double scaled = std::fabs(value) * fixed_scale[precision];
-        if (scaled < fixed_limit) {   // false for NaN and infinities
-            auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
-            // The fraction of a double is exact, and so is taking a half
-            // from it (where it is below a quarter, the difference is far
-            // from zero anyway).
-            const double past_half = (scaled - static_cast<double>(units)) - 0.5;
-            if (past_half != 0) {
-                if (past_half > 0) ++units;
-                char text[fixed_longest];
-                char *at = last - first >= fixed_longest ? first : text;   // the room itself when it is large enough
-                char *end = at;
-                if (std::signbit(value)) *end++ = '-';
-                end = fixed_put(end, units, precision);
-                if (at == first) return {end, std::errc()};
-                const auto n = end - at;
-                if (last - first < n) return {last, std::errc::value_too_large};
-                std::memcpy(first, at, static_cast<std::size_t>(n));
-                return {first + n, std::errc()};
-            }
-        }
+    switch (precision) {
+    case 0: return fixed_write<0>(first, last, value);
+    case 1: return fixed_write<1>(first, last, value);
+    case 2: return fixed_write<2>(first, last, value);
+    case 3: return fixed_write<3>(first, last, value);
+    case 4: return fixed_write<4>(first, last, value);
+    case 5: return fixed_write<5>(first, last, value);
+    case 6: return fixed_write<6>(first, last, value);
+    case 7: return fixed_write<7>(first, last, value);
+    case 8: return fixed_write<8>(first, last, value);
+    case 9: return fixed_write<9>(first, last, value);
+    default: return std::to_chars(first, last, value, std::chars_format::fixed, precision);
     }
-    return std::to_chars(first, last, value, std::chars_format::fixed, precision);
 }

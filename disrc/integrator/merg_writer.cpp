@@ -296,6 +296,7 @@ int ascWriteMergDiskConfig(Tnode *node, void *arg) {
 struct MergProcState {
     MergOut *out;
     const MergProcRec *process;
+    const MergLayout *per_disk;   // the per-disk records' layout (23)
 };
 
 int ascWriteMergPerProcessPerDisk(Tnode *node, void *arg) {
@@ -308,7 +309,7 @@ int ascWriteMergPerProcessPerDisk(Tnode *node, void *arg) {
         LibMessage("FATBUG", what.c_str());
         return 1;
     }
-    merg_record(*state.out, merg_layout(23), ppd, merg_per_disk_value, state.process);
+    merg_record(*state.out, *state.per_disk, ppd, merg_per_disk_value, state.process);
     return 1;
 }
 
@@ -322,7 +323,7 @@ int ascWriteMergPerProcess(Tnode *node, void *arg) {
     if (!p || p->intervals <= 0) return 1;
     const auto &writer = *static_cast<MergProcessWriter *>(arg);
     merg_record(*writer.out, *writer.layout, p, merg_process_value);
-    MergProcState state{writer.out, p};
+    MergProcState state{writer.out, p, &merg_layout(23)};
     BtreeTraverse(&p->ppd_root, ascWriteMergPerProcessPerDisk, &state);
     return 1;
 }

@@ -39,9 +39,11 @@ std::string_view proc_cut(const char *text, std::size_t n) { return std::string_
 
 // One table row, put together as the printf conversion named at each piece
 // writes it (the C locale), and written in one piece: the process tables
-// have three rows a process.
+// have three rows a process. Rows are made in one buffer, line after line.
 class ProcRow {
   public:
+    ProcRow() : line_(proc_row_buffer()) { line_.clear(); }
+
     // "%c"
     ProcRow &Char(char c) {
         line_ += c;
@@ -77,7 +79,12 @@ class ProcRow {
         return *this;
     }
 
-    std::string line_;
+    static std::string &proc_row_buffer() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+
+    std::string &line_;
 };
 
 const char *proc_model_name(const DevModelEntry *table, std::int64_t count, int index) {

@@ -73,12 +73,8 @@ TEST(FixedPoint, HardCasesAsPrintfWritesThem) {
         cases.push_back(Down(cases[i]));
     }
     for (double v : cases) EXPECT_TRUE(SameAsPrintf(v));
-    // printf and to_chars agree on "nan" and "-nan"; the fast path leaves
-    // them to to_chars.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double v : {nan, -nan}) {
-        for (int p : {0, 6}) EXPECT_EQ(Fixed(v, p), ToChars(v, p));
-    }
+    for (double v : {nan, -nan}) EXPECT_TRUE(SameAsPrintf(v));
     EXPECT_EQ(Fixed(-0.0, 6), "-0.000000");
     EXPECT_EQ(Fixed(-1e-9, 6), "-0.000000");
     EXPECT_EQ(Fixed(0.0078125, 6), "0.007812");   // a tie goes to the even digit

@@ -60,7 +60,7 @@ class MergOut {
     // Room for n more characters after the text; the text is text_'s first
     // used_ characters, the rest of it room.
     char *Room(std::size_t n) {
-        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n + 2 * kPiece));
+        if (text_.size() - used_ < n) Grow(n);
         return text_.data() + used_;
     }
     // The text now ends at `end`, in the room last given.
@@ -93,6 +93,12 @@ class MergOut {
 
   private:
     static constexpr std::size_t kPiece = 64 * 1024;
+
+    // A piece and an eighth to begin with (the text goes out once a record
+    // ends past a piece), then twice as much as before, or what is asked.
+    [[gnu::noinline]] void Grow(std::size_t n) {
+        text_.resize(std::max({kPiece + kPiece / 8, 2 * text_.size(), used_ + n}));
+    }
 
     std::string text_;
     std::size_t used_ = 0;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double fixed_scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr int fixed_most = 9;   // decimals the fast path covers
 // Below it an ulp of the scaled value is at most 1/4 (a half is a double)
 // and its whole part has at most 16 digits.
@@ -82,7 +81,7 @@ char *fixed_put_whole(char *at, std::uint64_t whole) {
 // precision, each reached from LibToCharsFixed by a jump.
 template <int P>
 [[gnu::noinline]] std::to_chars_result fixed_write(char *first, char *last, double value) {
-    constexpr double scale = fixed_scale[P];
+    constexpr double scale = static_cast<double>(fixed_powers[P]);   // exact
     constexpr std::uint64_t unit = fixed_powers[P];
     const double scaled = std::fabs(value) * scale;
     if (scaled < fixed_limit) {   // false for NaN and infinities

@@ -6,16 +6,18 @@
 // The file is written through a temporary file in the same directory that
 // replaces the target only when every byte was written; the text goes to it
 // in pieces of about 64 KiB as it is made.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "di_reduce.h"
 #include "lib_dates.h"
+#include "lib_fixed.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_wholefile.h"
@@ -23,90 +25,116 @@
 
 namespace {
 
+// --- Texts ----------------------------------------------------------------------
+
+// A text is cut at its first line end; '~' and '\\' in it become '^'.
+std::size_t merg_text_length(std::string_view text) {
+    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+char merg_text_char(char c) { return c == '~' || c == '\\' ? '^' : c; }
+
 // --- Output -----------------------------------------------------------------------
 
+// The file's text as it is made. A writer asks for room, writes into it
+// and says where it ended: a record's value takes one check of the room.
 class MergOut {
   public:
-    void Add(const char *format, ...) __attribute__((format(printf, 2, 3))) {
-        va_list args;
-        va_start(args, format);
-        char small[1024];
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vsnprintf(small, sizeof small, format, copy);
-        va_end(copy);
-        if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-            text_.append(small, static_cast<std::size_t>(n));
-        } else if (n > 0) {
-            std::string big(static_cast<std::size_t>(n) + 1, '\0');
-            std::vsnprintf(big.data(), big.size(), format, args);
-            text_.append(big.data(), static_cast<std::size_t>(n));
-        }
-        va_end(args);
+    static constexpr std::size_t kWidestWhole = 20;   // "-9223372036854775808"
+    static constexpr std::size_t kWidestReal = 400;   // 309 digits, the point and 6 decimals
+
+    // Numbers as "%lld" and "%f" print them, without a format to parse: a
+    // busy day's file holds some hundred thousand of them. Each writes at
+    // `at` and answers the end of what it wrote.
+    static char *PutWhole(char *at, long long v) { return std::to_chars(at, at + kWidestWhole, v).ptr; }
+    static char *PutReal(char *at, double v) { return LibToCharsFixed(at, at + kWidestReal, v, 6).ptr; }
+    // A text as the file holds it (DiMergText): merg_text_length(text)
+    // characters.
+    static char *PutText(char *at, std::string_view text) {
+        const std::size_t n = merg_text_length(text);
+        for (std::size_t i = 0; i < n; ++i) at[i] = merg_text_char(text[i]);
+        return at + n;
     }
-    // A number as "%lld" or "%f" print it (to_chars with a precision is
-    // printf's conversion in the C locale), without a format to parse: a
-    // busy day's file holds some hundred thousand of them.
-    void Whole(long long v) { Chars(v); }
-    void Real(double v) { Chars(v, std::chars_format::fixed, 6); }
-    void Raw(const char *text) { text_ += text; }
-    void Raw(const std::string &text) { text_ += text; }
-    const std::string &str() const { return text_; }
+
+    // Room for n more characters after the text; the text is text_'s first
+    // used_ characters, the rest of it room.
+    char *Room(std::size_t n) {
+        if (text_.size() - used_ < n) Grow(n);
+        return text_.data() + used_;
+    }
+    // The text now ends at `end`, in the room last given.
+    void Took(const char *end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+
+    void Whole(long long v) { Took(PutWhole(Room(kWidestWhole), v)); }
+    void Put(char c) { *Room(1) = c; ++used_; }
+    void Raw(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    void Text(std::string_view text) { Took(PutText(Room(text.size()), text)); }
+
+    std::string_view str() const { return {text_.data(), used_}; }
     // From here on the text goes to `file` (already open) in pieces, as it
     // passes a piece's length at the end of a record.
     void SendTo(LibWholeFile &file) {
         sink_ = &file;
-        text_.reserve(2 * kPiece);
         Spill();
     }
     void Spill() {
-        if (sink_ && text_.size() >= kPiece) Flush();
+        if (sink_ && used_ >= kPiece) Flush();
     }
     // Writes what is held to the file; false when the write failed.
     bool Flush() {
-        const bool ok = !sink_ || sink_->Write(text_);
-        if (sink_) text_.clear();
+        const bool ok = !sink_ || sink_->Write(str());
+        if (sink_) used_ = 0;
         return ok;
     }
 
   private:
-    template <typename... A>
-    void Chars(A... args) {
-        char buffer[400];   // the widest double "%f" prints: 309 digits, the point and 6 decimals
-        const auto made = std::to_chars(buffer, buffer + sizeof buffer, args...);
-        text_.append(buffer, made.ptr);
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    // A piece and an eighth to begin with (the text goes out once a record
+    // ends past a piece), then twice as much as before, or what is asked.
+    [[gnu::noinline]] void Grow(std::size_t n) {
+        text_.resize(std::max({kPiece + kPiece / 8, 2 * text_.size(), used_ + n}));
     }
 
-    static constexpr std::size_t kPiece = 64 * 1024;
     std::string text_;
+    std::size_t used_ = 0;
     LibWholeFile *sink_ = nullptr;
 };
 
 void merg_declare(MergOut &out, int type, const std::vector<int> &ids) {
-    out.Add("%d~%d", MERG_DECLARATION_TYPE, type);
+    out.Whole(MERG_DECLARATION_TYPE);
+    out.Put('~');
+    out.Whole(type);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (i == 18 || (i > 18 && (i - 18) % 19 == 0)) out.Raw("\\\n");
-        out.Add("~%d", ids[i]);
+        out.Put('~');
+        out.Whole(ids[i]);
     }
-    out.Raw("\n");
+    out.Put('\n');
 }
 
 // --- Records from the layout tables ---------------------------------------------
 
 // One value as the writer has it before printing: the field's kind says
-// which member counts.
+// which member counts. A text is the model's own, or the `scratch` text its
+// derivation was given.
 struct MergValue {
     long long i = 0;
     double r = 0.0;
-    std::string t;
+    std::string_view t;
 };
 
 // The value of a Derived field: worked out from the record and the writer's
-// context of the moment (the process of a per-disk record, ...).
-using MergDerive = MergValue (*)(int id, const void *record, const void *context);
+// context of the moment (the process of a per-disk record, ...); a text it
+// makes is kept in `scratch`.
+using MergDerive = MergValue (*)(int id, const void *record, const void *context, std::string &scratch);
 
 // The k-th value of a field that the table locates in the model record.
-MergValue merg_model_value(const MergField &f, const void *record, int k) {
+[[gnu::always_inline]] inline MergValue merg_model_value(const MergField &f, const void *record, int k) {
     MergValue v;
     const auto *at = static_cast<const unsigned char *>(record) + f.offset + f.stride * static_cast<std::size_t>(k);
     switch (f.from) {
@@ -126,7 +154,7 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
     case MergFrom::WordsReal: std::memcpy(&v.r, at, sizeof v.r); break;
     case MergFrom::Text: {
         const auto *text = reinterpret_cast<const char *>(at);
-        v.t.assign(text, strnlen(text, f.stride));
+        v.t = std::string_view(text, strnlen(text, f.stride));
         break;
     }
     case MergFrom::None:
@@ -136,29 +164,36 @@ MergValue merg_model_value(const MergField &f, const void *record, int k) {
     return v;
 }
 
-void merg_put(MergOut &out, MergKind kind, const MergValue &v) {
+// A value with the separator before it (and the line break the table
+// gives there), in one piece of room.
+[[gnu::always_inline]] inline void merg_put(MergOut &out, MergBreak line_break, MergKind kind, const MergValue &v) {
+    const std::size_t widest = kind == MergKind::Text ? v.t.size() : MergOut::kWidestReal;
+    char *at = out.Room(3 + widest);
+    if (line_break == MergBreak::BeforeSeparator) *at++ = '\\', *at++ = '\n';
+    *at++ = '~';
+    if (line_break == MergBreak::AfterSeparator) *at++ = '\\', *at++ = '\n';
     switch (kind) {
-    case MergKind::Int: out.Whole(v.i); break;
-    case MergKind::Real: out.Real(v.r); break;
-    case MergKind::Text: out.Raw(DiMergText(v.t.c_str())); break;
+    case MergKind::Int: at = MergOut::PutWhole(at, v.i); break;
+    case MergKind::Real: at = MergOut::PutReal(at, v.r); break;
+    case MergKind::Text: at = MergOut::PutText(at, v.t); break;
     }
+    out.Took(at);
 }
 
 // One data record: its type, then every value of the layout's fields in
 // order, with the line breaks the table gives.
 void merg_record(MergOut &out, const MergLayout &layout, const void *record, MergDerive derive = nullptr,
                  const void *context = nullptr) {
-    out.Add("%d", layout.type);
+    out.Whole(layout.type);
+    std::string scratch;
     for (const MergField &f : layout.fields) {
         for (int k = 0; k < f.count; ++k) {
-            const MergBreak b = k == 0 ? f.line_break : MergBreak::None;
-            out.Raw(b == MergBreak::BeforeSeparator ? "\\\n~" : b == MergBreak::AfterSeparator ? "~\\\n" : "~");
-            const MergValue v =
-                f.from == MergFrom::Derived && derive ? derive(f.id, record, context) : merg_model_value(f, record, k);
-            merg_put(out, f.kind, v);
+            merg_put(out, k == 0 ? f.line_break : MergBreak::None, f.kind,
+                     f.from == MergFrom::Derived && derive ? derive(f.id, record, context, scratch)
+                                                           : merg_model_value(f, record, k));
         }
     }
-    out.Raw("\n");
+    out.Put('\n');
     out.Spill();
 }
 
@@ -172,23 +207,24 @@ struct MergImageName {
     const char *name;
 };
 
-MergValue merg_image_name_value(int id, const void *record, const void *) {
+MergValue merg_image_name_value(int id, const void *record, const void *, std::string &) {
     const auto &image = *static_cast<const MergImageName *>(record);
     MergValue v;
     if (id == 651) v.i = image.number;
-    else v.t = image.name ? image.name : "";
+    else if (image.name) v.t = image.name;
     return v;
 }
 
 // 305: the server's name, after its second word and '$' for the "EF" and
 // "RF" server types that carry one.
-MergValue merg_server_value(int id, const void *record, const void *) {
+MergValue merg_server_value(int, const void *record, const void *, std::string &scratch) {
     const auto &s = *static_cast<const MergServerRec *>(record);
-    MergValue v;
     const bool prefixed = s.server_word_b != 0 &&
                           (std::strncmp(s.server_type, "EF", 2) == 0 || std::strncmp(s.server_type, "RF", 2) == 0);
-    v.t = DiMergText(s.server_name);
-    if (prefixed) v.t = std::to_string(static_cast<long long>(s.server_word_b)) + "$" + v.t;
+    scratch = DiMergText(s.server_name);
+    if (prefixed) scratch = std::to_string(static_cast<long long>(s.server_word_b)) + "$" + scratch;
+    MergValue v;
+    v.t = scratch;
     return v;
 }
 
@@ -201,7 +237,7 @@ int ascCount(Tnode *node, void *arg) {
 // 405 the count of the per-disk records that follow (the planner checks
 // it), 455 the command, 456 and 457 the user and group numbers standing in
 // for names the record lacks.
-MergValue merg_process_value(int id, const void *record, const void *) {
+MergValue merg_process_value(int id, const void *record, const void *, std::string &) {
     const auto &p = *static_cast<const MergProcRec *>(record);
     MergValue v;
     switch (id) {
@@ -220,7 +256,7 @@ MergValue merg_process_value(int id, const void *record, const void *) {
 }
 
 // 470 and 477 the process's pid and number, 478 the disk's number.
-MergValue merg_per_disk_value(int id, const void *record, const void *context) {
+MergValue merg_per_disk_value(int id, const void *record, const void *context, std::string &) {
     const auto &ppd = *static_cast<const MergPpdRec *>(record);
     const auto &process = *static_cast<const MergProcRec *>(context);
     MergValue v;
@@ -266,6 +302,7 @@ int ascWriteMergDiskConfig(Tnode *node, void *arg) {
 struct MergProcState {
     MergOut *out;
     const MergProcRec *process;
+    const MergLayout *per_disk;   // the per-disk records' layout (23)
 };
 
 int ascWriteMergPerProcessPerDisk(Tnode *node, void *arg) {
@@ -278,7 +315,7 @@ int ascWriteMergPerProcessPerDisk(Tnode *node, void *arg) {
         LibMessage("FATBUG", what.c_str());
         return 1;
     }
-    merg_record(*state.out, merg_layout(23), ppd, merg_per_disk_value, state.process);
+    merg_record(*state.out, *state.per_disk, ppd, merg_per_disk_value, state.process);
     return 1;
 }
 
@@ -292,7 +329,7 @@ int ascWriteMergPerProcess(Tnode *node, void *arg) {
     if (!p || p->intervals <= 0) return 1;
     const auto &writer = *static_cast<MergProcessWriter *>(arg);
     merg_record(*writer.out, *writer.layout, p, merg_process_value);
-    MergProcState state{writer.out, p};
+    MergProcState state{writer.out, p, &merg_layout(23)};
     BtreeTraverse(&p->ppd_root, ascWriteMergPerProcessPerDisk, &state);
     return 1;
 }
@@ -314,17 +351,16 @@ std::string merg_file_part(const char *node) {
 
 std::string DiMergText(const char *text) {
     std::string out = text ? text : "";
-    const auto end = out.find_first_of("\r\n");
-    if (end != std::string::npos) out.resize(end);
-    for (char &c : out)
-        if (c == '~' || c == '\\') c = '^';
+    out.resize(merg_text_length(out));
+    for (char &c : out) c = merg_text_char(c);
     return out;
 }
 
 int ascWriteDescriptorRecord(FILE *file, int type, const int *ids, int count) {
     MergOut out;
     merg_declare(out, type, std::vector<int>(ids, ids + (count > 0 ? count : 0)));
-    return std::fwrite(out.str().data(), 1, out.str().size(), file) == out.str().size() ? 1 : 0;
+    const std::string_view text = out.str();
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 1 : 0;
 }
 
 int WriteAscMerg(DiCmdLine *request) {
@@ -350,9 +386,12 @@ int WriteAscMerg(DiCmdLine *request) {
     const bool opened = file.Open(name);
     MergOut out;
     if (opened) out.SendTo(file);
-    out.Add("%d~%d~%d~", MERG_HEADER_TYPE, MERG_FORMAT_MAJOR, MERG_FORMAT_MINOR);
-    out.Raw(DiMergText(merg_host_rec.node_name));
-    out.Raw("\n");
+    for (const int word : {MERG_HEADER_TYPE, MERG_FORMAT_MAJOR, MERG_FORMAT_MINOR}) {
+        out.Whole(word);
+        out.Put('~');
+    }
+    out.Text(merg_host_rec.node_name);
+    out.Put('\n');
     for (const MergLayout *layout : MergDeclaredLayouts(vms)) merg_declare(out, layout->type, layout->declared_ids());
     merg_record(out, merg_layout(1), &merg_fid_rec);
     merg_record(out, merg_layout(3), &merg_host_rec);

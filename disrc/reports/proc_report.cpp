@@ -2,10 +2,12 @@
 // period overview, per-processor figures, the configuration tables and the
 // process and disk tables.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "di_driver.h"
 #include "di_model.h"
@@ -13,6 +15,7 @@
 #include "di_reports.h"
 #include "lib_codes.h"
 #include "lib_dates.h"
+#include "lib_fixed.h"
 #include "lib_memory.h"
 #include "lib_message.h"
 #include "lib_wholefile.h"
@@ -32,7 +35,57 @@ std::string proc_ctime(std::int64_t seconds) {
     return s;
 }
 
-std::string proc_cut(const char *text, std::size_t n) { return std::string(text ? text : "").substr(0, n); }
+std::string_view proc_cut(const char *text, std::size_t n) { return std::string_view(text ? text : "").substr(0, n); }
+
+// One table row, put together as the printf conversion named at each piece
+// writes it (the C locale), and written in one piece: the process tables
+// have three rows a process. Rows are made in one buffer, line after line.
+class ProcRow {
+  public:
+    ProcRow() : line_(proc_row_buffer()) { line_.clear(); }
+
+    // "%c"
+    ProcRow &Char(char c) {
+        line_ += c;
+        return *this;
+    }
+    // "%<width>d"
+    ProcRow &Int(long long value, int width) {
+        char digits[24];
+        return Right(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr), width);
+    }
+    // "%<width>.<precision>f"
+    ProcRow &Fixed(double value, int width, int precision) {
+        char digits[400];   // the widest double at up to 9 decimals
+        const auto made = LibToCharsFixed(digits, digits + sizeof digits, value, precision);
+        return Right(std::string_view(digits, made.ptr), width);
+    }
+    // "%-<width>s"
+    ProcRow &Left(std::string_view text, int width) {
+        line_ += text;
+        if (text.size() < static_cast<std::size_t>(width)) line_.append(width - text.size(), ' ');
+        return *this;
+    }
+    // The row and its line end.
+    void WriteTo(std::FILE *file) {
+        line_ += '\n';
+        std::fwrite(line_.data(), 1, line_.size(), file);
+    }
+
+  private:
+    ProcRow &Right(std::string_view text, int width) {
+        if (text.size() < static_cast<std::size_t>(width)) line_.append(width - text.size(), ' ');
+        line_ += text;
+        return *this;
+    }
+
+    static std::string &proc_row_buffer() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+
+    std::string &line_;
+};
 
 const char *proc_model_name(const DevModelEntry *table, std::int64_t count, int index) {
     if (!table || index < 0 || index > count) return "";
@@ -284,9 +337,12 @@ int reportProcessCpuStats(Tnode *node, void *arg) {
     };
     char r_unit = 'K', v_unit = 'K';
     const double r = scale(ReportSizeK(p->rss), &r_unit), v = scale(ReportSizeK(p->vss), &v_unit);
-    std::fprintf(out->file, "|%6d|%4d|%-10s|%9.4f|%9.0f|%9.0f|%9.0f|%6.1f%c|%6.1f%c|\n", p->pid, p->proc_number + 1,
-                 proc_cut(p->user_name, 12).c_str(), p->cpu_time, p->faults, p->page_ins, p->page_outs, r, r_unit, v,
-                 v_unit);
+    // "|%6d|%4d|%-10s|%9.4f|%9.0f|%9.0f|%9.0f|%6.1f%c|%6.1f%c|"
+    ProcRow()
+        .Char('|').Int(p->pid, 6).Char('|').Int(p->proc_number + 1, 4).Char('|').Left(proc_cut(p->user_name, 12), 10)
+        .Char('|').Fixed(p->cpu_time, 9, 4).Char('|').Fixed(p->faults, 9, 0).Char('|').Fixed(p->page_ins, 9, 0)
+        .Char('|').Fixed(p->page_outs, 9, 0).Char('|').Fixed(r, 6, 1).Char(r_unit).Char('|').Fixed(v, 6, 1)
+        .Char(v_unit).Char('|').WriteTo(out->file);
     ++line_no;
     return 1;
 }
@@ -296,8 +352,11 @@ int reportProcessIoStats(Tnode *node, void *arg) {
     if (!p || !arg) return 0;
     auto *out = static_cast<ProcReportOut *>(arg);
     proc_row_break(out, reportProcessIoHeader);
-    std::fprintf(out->file, "|%6d|%4d|%-10s|%7.0f|%8.0f|%10.0f|\n", p->pid, p->proc_number + 1,
-                 proc_cut(p->user_name, 12).c_str(), p->io_count, p->bytes, p->read_hits);
+    // "|%6d|%4d|%-10s|%7.0f|%8.0f|%10.0f|"
+    ProcRow()
+        .Char('|').Int(p->pid, 6).Char('|').Int(p->proc_number + 1, 4).Char('|').Left(proc_cut(p->user_name, 12), 10)
+        .Char('|').Fixed(p->io_count, 7, 0).Char('|').Fixed(p->bytes, 8, 0).Char('|').Fixed(p->read_hits, 10, 0)
+        .Char('|').WriteTo(out->file);
     ++line_no;
     return 1;
 }
@@ -310,9 +369,11 @@ int reportProcessStats(Tnode *node, void *arg) {
     // The Windows NT reduction leaves the mean priority, the others the sum
     // over the process's intervals.
     const double priority = merg_host_rec.os_code == DI_OS_INTNT ? p->priority_sum : p->priority_sum / p->intervals;
-    std::fprintf(out->file, "|%6d|%4d|%-11s|%-10s|%8d|%8.0f|%-24s|\n", p->pid, p->proc_number + 1,
-                 proc_cut(p->group_name, 12).c_str(), proc_cut(p->user_name, 12).c_str(), p->ppid,
-                 priority, p->command[0] ? p->command : p->command_full);
+    // "|%6d|%4d|%-11s|%-10s|%8d|%8.0f|%-24s|"
+    ProcRow()
+        .Char('|').Int(p->pid, 6).Char('|').Int(p->proc_number + 1, 4).Char('|').Left(proc_cut(p->group_name, 12), 11)
+        .Char('|').Left(proc_cut(p->user_name, 12), 10).Char('|').Int(p->ppid, 8).Char('|').Fixed(priority, 8, 0)
+        .Char('|').Left(p->command[0] ? p->command : p->command_full, 24).Char('|').WriteTo(out->file);
     ++line_no;
     return 1;
 }
@@ -326,7 +387,10 @@ int reportDiskStats(Tnode *node, void *arg) {
     // their mean size.
     const double transfers = d.io_total;
     const double average = transfers > 0 ? d.xfer_size : 0;
-    std::fprintf(out->file, "|%-35s|%11.0f|%12.0f|\n", proc_cut(d.disk_name, 12).c_str(), transfers, average);
+    // "|%-35s|%11.0f|%12.0f|"
+    ProcRow()
+        .Char('|').Left(proc_cut(d.disk_name, 12), 35).Char('|').Fixed(transfers, 11, 0).Char('|').Fixed(average, 12, 0)
+        .Char('|').WriteTo(out->file);
     ++line_no;
     return 1;
 }

@@ -1,10 +1,14 @@
 // The ASCII process report against golden files from model fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "di_cmdline.h"
 #include "di_model.h"
@@ -152,6 +156,91 @@ TEST(ProcReport, ProcessSizesInTheirOwnUnits) {
                                                  std::string(c.shown) + "\n"))
             << c.shown;
     }
+    rtest::ClearModel();
+}
+
+}   // namespace
+
+namespace {
+
+std::string Printed(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printed(const char *format, ...) {
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return std::string(line, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+// The process and disk table rows are put together without printf: each
+// row as the printf format it stands for writes it, for figures at and
+// around ties of their last decimal, signed zeros, values too wide for
+// their column (and too large for the fast path), NaN and infinities, and
+// names and numbers wider than their columns.
+TEST(ProcReport, TableRowsAsPrintfWritesThem) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int pid, ppid;
+        const char *user, *group, *command;
+        double cpu, faults, page_ins, page_outs, rss, vss, io, bytes, hits, priority;
+    } cases[] = {
+        {7, -1, "abcdefghijklmnop", "g", "a-command-longer-than-its-column", 0.00005, 0.5, 2.5, -0.0, 999.95, 0.05, 1e17,
+         -1e-9, 123456789012.5, 1.5},
+        {-12345678, 2147483647, "", "staffgroup12345", "", 12345.67895, nan, inf, 1e300, 1023.96, 0, 9.5, 0x1p53 + 2,
+         -inf, -0.5},
+        {3, 1, "u", "", "sh", -2.00005, 3.4999999999999996, 1e15 + 0.5, 4.5e-7, 0.04999999999999999, 1000.05, -9.5,
+         99999999.5, 0.49999999999999994, 4503599627370495.5},
+    };
+    rtest::SolarisModel();
+    std::vector<MergProcRec *> made;
+    for (const Case &c : cases) {
+        MergProcRec *p = rtest::AddProcess(c.pid);
+        ASSERT_NE(nullptr, p);
+        p->intervals = 1;
+        p->ppid = c.ppid;
+        RTEST_SET(p->user_name, c.user);
+        RTEST_SET(p->group_name, c.group);
+        RTEST_SET(p->command, c.command);
+        if (!c.command[0]) RTEST_SET(p->command_full, "/usr/bin/full-command");
+        p->cpu_time = c.cpu;
+        p->faults = c.faults;
+        p->page_ins = c.page_ins;
+        p->page_outs = c.page_outs;
+        p->rss = c.rss;
+        p->vss = c.vss;
+        p->io_count = c.io;
+        p->bytes = c.bytes;
+        p->read_hits = c.hits;
+        p->priority_sum = c.priority;
+        made.push_back(p);
+    }
+    MergDiskRec *d = rtest::AddDisk("a-disk-name-past-twelve");
+    ASSERT_NE(nullptr, d);
+    d->io_total = 0.5;
+    d->xfer_size = 1e20;
+
+    vtest::TempDir dir;
+    ProcRequest request;
+    std::strcpy(request.name, "rows.proc");
+    const std::string report = WriteProc(request, dir.path(), "rows.proc");
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const Case &c = cases[i];
+        const MergProcRec &p = *made[i];
+        const std::string user = std::string(c.user).substr(0, 12), group = std::string(c.group).substr(0, 12);
+        // rss and vss below 1024 K stay in K.
+        const std::string rows[] = {
+            Printed("|%6d|%4d|%-10s|%9.4f|%9.0f|%9.0f|%9.0f|%6.1f%c|%6.1f%c|\n", c.pid, p.proc_number + 1, user.c_str(),
+                    c.cpu < 0 ? 0.0 : c.cpu, c.faults, c.page_ins, c.page_outs, c.rss, 'K', c.vss, 'K'),
+            Printed("|%6d|%4d|%-10s|%7.0f|%8.0f|%10.0f|\n", c.pid, p.proc_number + 1, user.c_str(), c.io, c.bytes,
+                    c.hits),
+            Printed("|%6d|%4d|%-11s|%-10s|%8d|%8.0f|%-24s|\n", c.pid, p.proc_number + 1, group.c_str(), user.c_str(),
+                    c.ppid, c.priority, c.command[0] ? c.command : "/usr/bin/full-command"),
+        };
+        for (const std::string &row : rows) EXPECT_NE(std::string::npos, report.find("\n" + row)) << row;
+    }
+    const std::string disk = Printed("|%-35s|%11.0f|%12.0f|\n", "a-disk-name-", 0.5, 1e20);
+    EXPECT_NE(std::string::npos, report.find("\n" + disk)) << disk;
     rtest::ClearModel();
 }
 

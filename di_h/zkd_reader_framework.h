@@ -162,6 +162,13 @@ class ZkdBlockFile {
         }
         return Refill(offset, n, bytes);
     }
+    // The bytes the block holds from `offset` on, *bytes pointing at them
+    // until the next At(); 0 when it holds none there.
+    std::size_t Held(std::int64_t offset, const unsigned char **bytes) const {
+        if (offset < blockAt_ || static_cast<std::uint64_t>(offset - blockAt_) > blockLength_) return 0;
+        *bytes = block_.data() + (offset - blockAt_);
+        return blockLength_ - static_cast<std::size_t>(offset - blockAt_);
+    }
     // The file's size as the open file has it now; 0 when unknown.
     std::int64_t Size() const;
 
@@ -272,6 +279,8 @@ class ZkdReader {
     // the run (another kind, a length to check, outside the window, one
     // that would be decoded).
     inline std::int64_t StoreRun(ZkdBlockFile &file, std::int64_t at);
+    template <ZkdByteOrder Order>
+    inline std::int64_t StoreRunOf(ZkdBlockFile &file, std::int64_t at);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -349,6 +358,8 @@ class ZkdReader {
     // layout lies whole within it (0 otherwise): it can be stored straight
     // from the record.
     static inline int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    // Whether every field of the layout lies whole within the record.
+    static inline bool LiesWithin(const TypeIndex &index, const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
     // StoreInPlace by a plan other than the type's first (made if need be),
     // or decoding the record when no plan can store it.

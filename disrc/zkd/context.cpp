@@ -178,13 +178,15 @@ template <std::size_t Size, std::size_t... I>
     if constexpr (Size % 32 != 0) context_zero32(at + Size - 32);
 }
 
+}  // namespace
+
 // A process record of the reader's free list, as zkdNewCtxRecord makes it:
 // how the records of every interval but the first are made, one for each
 // process of each dump. Its block is cleared in 32-byte stores where the
 // processor has them, else by `memset` (of a size hidden from the compiler:
 // knowing it, g++ clears the block with `rep stos`, whose start-up costs
 // more than the call).
-[[gnu::noinline]] ZkdCtxProc *context_recycled_process(ZkdProcFreeList *procs) {
+ZkdCtxProc *zkdRecycledProcess(ZkdProcFreeList *procs) {
     ZkdCtxProc *record = context_take(procs);
     constexpr std::size_t at = context_kind_at(ZKD_KIND_PROC);
     constexpr std::size_t block = context_block_size(kContextKinds[at]);
@@ -199,7 +201,7 @@ template <std::size_t Size, std::size_t... I>
     return record;
 }
 
-[[gnu::noinline]] void *context_new_record(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
+void *zkdNewCtxRecordOther(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
     const ContextKind *k = context_kind(kind);
     if (!k) return nullptr;
     void *record = nullptr;
@@ -215,13 +217,6 @@ template <std::size_t Size, std::size_t... I>
     if (kind == ZKD_KIND_PROC) context_link_texts_of<context_kind_at(ZKD_KIND_PROC)>(record);
     else context_link_texts(record, *k);
     return record;
-}
-
-}  // namespace
-
-void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
-    if (kind == ZKD_KIND_PROC && procs && procs->head) return context_recycled_process(procs);
-    return context_new_record(kind, procs, guests);
 }
 
 void zkdDeleteCtxRecord(void *record, int kind) {

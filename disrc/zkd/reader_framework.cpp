@@ -586,8 +586,10 @@ void ZkdReader::CloseDump() {
     return order_ == ZKD_BIG_ENDIAN ? StoreRunOf<ZKD_BIG_ENDIAN>(file, at) : StoreRunOf<ZKD_LITTLE_ENDIAN>(file, at);
 }
 
+// (Out of line: a call per run, and the loop's locals keep to registers
+// instead of ReadAll's stack.)
 template <ZkdByteOrder Order>
-[[gnu::always_inline]] inline std::int64_t ZkdReader::StoreRunOf(ZkdBlockFile &file, std::int64_t at) {
+[[gnu::noinline]] std::int64_t ZkdReader::StoreRunOf(ZkdBlockFile &file, std::int64_t at) {
     const int type = run_.type;
     const int row = run_.row;
     const rec_info *const set = set_;

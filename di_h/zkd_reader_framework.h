@@ -341,7 +341,8 @@ class ZkdReader {
         std::vector<InPlacePlan> plans;       // one for each map met
     };
     // The record being stored when it is held undecoded: its layout, body
-    // and length, and its row and type for decoding it after all.
+    // and length, and its row and type for decoding it after all. A record
+    // is held while `index` is set (the rest may stand from the one before).
     struct InPlace {
         const prm_info *fields = nullptr;
         TypeIndex *index = nullptr;

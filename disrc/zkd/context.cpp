@@ -171,34 +171,45 @@ thread_local ContextPool context_pool;
 // out one by one: a loop of zero stores g++ makes a `memset` again, whose
 // loop of the same stores is twice the instructions.
 template <std::size_t Size, std::size_t... I>
-[[gnu::target("avx2")]] void context_clear_avx2(void *block, std::index_sequence<I...>) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void context_clear_avx2(void *block, std::index_sequence<I...>) {
     static_assert(Size >= 32, "a block of at least one store");
     auto *at = static_cast<unsigned char *>(block);
     (context_zero32(at + 32 * I), ...);
     if constexpr (Size % 32 != 0) context_zero32(at + Size - 32);
 }
 
+constexpr std::size_t kContextProcAt = context_kind_at(ZKD_KIND_PROC);
+constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kContextProcAt]);
+
+// zkdRecycledProcess where the processor has AVX2: the block cleared in
+// 32-byte stores.
+[[gnu::target("avx2"), gnu::noinline]] ZkdCtxProc *context_recycled_process_avx2(ZkdProcFreeList *procs) {
+    ZkdCtxProc *record = context_take(procs);
+    context_clear_avx2<kContextProcBlock>(record, std::make_index_sequence<kContextProcBlock / 32>());
+    context_link_texts_of<kContextProcAt>(record);
+    return record;
+}
+
+// And elsewhere: by `memset`, of a size hidden from the compiler (knowing
+// it, g++ clears the block with `rep stos`, whose start-up costs more than
+// the call).
+[[gnu::noinline]] ZkdCtxProc *context_recycled_process(ZkdProcFreeList *procs) {
+    ZkdCtxProc *record = context_take(procs);
+    std::size_t size = kContextProcBlock;
+    asm("" : "+r"(size));
+    std::memset(record, 0, size);
+    context_link_texts_of<kContextProcAt>(record);
+    return record;
+}
+
 }  // namespace
 
 // A process record of the reader's free list, as zkdNewCtxRecord makes it:
 // how the records of every interval but the first are made, one for each
-// process of each dump. Its block is cleared in 32-byte stores where the
-// processor has them, else by `memset` (of a size hidden from the compiler:
-// knowing it, g++ clears the block with `rep stos`, whose start-up costs
-// more than the call).
+// process of each dump.
 ZkdCtxProc *zkdRecycledProcess(ZkdProcFreeList *procs) {
-    ZkdCtxProc *record = context_take(procs);
-    constexpr std::size_t at = context_kind_at(ZKD_KIND_PROC);
-    constexpr std::size_t block = context_block_size(kContextKinds[at]);
-    if (__builtin_cpu_supports("avx2")) {
-        context_clear_avx2<block>(record, std::make_index_sequence<block / 32>());
-    } else {
-        std::size_t size = block;
-        asm("" : "+r"(size));
-        std::memset(record, 0, size);
-    }
-    context_link_texts_of<at>(record);
-    return record;
+    if (__builtin_cpu_supports("avx2")) return context_recycled_process_avx2(procs);
+    return context_recycled_process(procs);
 }
 
 void *zkdNewCtxRecordOther(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {

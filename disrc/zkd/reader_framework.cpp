@@ -610,6 +610,10 @@ template <ZkdByteOrder Order>
     const ZkdStoreFn store = rule->store;
     prm_info *const fields = set[row].prm;
     const std::uint64_t generation = index.generation;
+    // Where the layout's texts lie (LiesWithin), kept while the index is.
+    const std::size_t *const fixedFirst = index.fixedBeforeText.data();
+    const std::size_t *const fixedLast = fixedFirst + index.fixedBeforeText.size();
+    const std::size_t fixedAfter = index.fixedAfterTexts;
     // Within the file as last measured and before the read's limit.
     const std::int64_t size = cachedSize_;
     const std::int64_t end = readLimit_ >= 0 && readLimit_ < size ? readLimit_ : size;
@@ -619,6 +623,7 @@ template <ZkdByteOrder Order>
     const std::size_t heldLength = file.Held(at, &held);
     std::size_t off = 0;   // from `at`
     bool noted = false;
+    inPlace_ = InPlace{fields, nullptr, nullptr, 0, row, type};
     while (at + static_cast<std::int64_t>(off) < end && heldLength - off >= ZKD_RECORD_HEAD) {
         const std::int64_t here = at + static_cast<std::int64_t>(off);
         const unsigned char *head = held + off;
@@ -631,7 +636,15 @@ template <ZkdByteOrder Order>
         if (static_cast<std::size_t>(length) > heldLength - off) break;
         const auto bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
         const unsigned char *body = head + ZKD_RECORD_HEAD;
-        if (!LiesWithin(index, body, bodyLength)) break;
+        // (LiesWithin, with the layout's places at hand.)
+        std::size_t place = 0;
+        bool within = true;
+        for (const std::size_t *fixed = fixedFirst; fixed != fixedLast && within; ++fixed) {
+            place += *fixed;
+            within = place < bodyLength;
+            if (within) place += 1 + std::size_t{body[place]};
+        }
+        if (!within || place + fixedAfter > bodyLength) break;
         // From here on as ReadRecord and ProcessRecord (the file is left at
         // the next record below).
         recordAt_ = here;
@@ -646,17 +659,24 @@ template <ZkdByteOrder Order>
             for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
             clearedFields_ = fields;
         }
-        inPlace_ = InPlace{fields, &index, body, bodyLength, row, type};
+        // (The record's table, row and type stay for the run: a store leaves
+        // them, and the record held is told by its index.)
+        inPlace_.index = &index;
+        inPlace_.body = body;
+        inPlace_.length = bodyLength;
         store(*this, ctx_, row);
         inPlace_.index = nullptr;
-        if (basic_.status == 0) basic_.status = ZKD_OK;
         off += static_cast<std::size_t>(length);
+        if (const int status = basic_.status; status != ZKD_OK) {
+            if (status != 0) break;
+            basic_.status = ZKD_OK;
+        }
         // What a store could change of the above, for all this loop knows
         // (the index stays while the table set and the lists do).
-        if (basic_.status != ZKD_OK || changedVersion_ || set_ != set || zkdListGeneration() != generation) break;
+        if (changedVersion_ || set_ != set || zkdListGeneration() != generation) break;
     }
-    if (off == 0) return at;
     inPlace_ = InPlace{};
+    if (off == 0) return at;
     nextAt_ = at + static_cast<std::int64_t>(off);
     file.position = nextAt_;
     return nextAt_;

@@ -428,8 +428,10 @@ bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_i
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.
+        // (Its index taken away says no record is held: the rest stays for
+        // the next record of a run.)
         const InPlace held = inPlace_;
-        inPlace_ = InPlace{};
+        inPlace_.index = nullptr;
         DecodeData(held.row, held.type, held.body, held.length);
         return false;
     }

@@ -355,8 +355,11 @@ class ZkdReader {
     // layout lies whole within it (0 otherwise): it can be stored straight
     // from the record.
     static inline int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
-    // Whether every field of the layout lies whole within the record.
-    static inline bool LiesWithin(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    // Whether every field of a layout lies whole within the record: the
+    // bytes of fixed width before each of its texts (TypeIndex::
+    // fixedBeforeText, from `fixedFirst` to `fixedLast`), and after the last.
+    static inline bool LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast, std::size_t fixedAfter,
+                                  const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
     // Stores the record held undecoded by a plan other than the type's first
     // (made if need be), or decodes it when no plan can store it; answers

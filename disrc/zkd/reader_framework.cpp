@@ -610,7 +610,7 @@ template <ZkdByteOrder Order>
     const ZkdStoreFn store = rule->store;
     prm_info *const fields = set[row].prm;
     const std::uint64_t generation = index.generation;
-    // Where the layout's texts lie (LiesWithin), kept while the index is.
+    // Where the layout's texts lie, kept while the index is.
     const std::size_t *const fixedFirst = index.fixedBeforeText.data();
     const std::size_t *const fixedLast = fixedFirst + index.fixedBeforeText.size();
     const std::size_t fixedAfter = index.fixedAfterTexts;
@@ -636,15 +636,7 @@ template <ZkdByteOrder Order>
         if (static_cast<std::size_t>(length) > heldLength - off) break;
         const auto bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
         const unsigned char *body = head + ZKD_RECORD_HEAD;
-        // (LiesWithin, with the layout's places at hand.)
-        std::size_t place = 0;
-        bool within = true;
-        for (const std::size_t *fixed = fixedFirst; fixed != fixedLast && within; ++fixed) {
-            place += *fixed;
-            within = place < bodyLength;
-            if (within) place += 1 + std::size_t{body[place]};
-        }
-        if (!within || place + fixedAfter > bodyLength) break;
+        if (!LiesWithin(fixedFirst, fixedLast, fixedAfter, body, bodyLength)) break;
         // From here on as ReadRecord and ProcessRecord (the file is left at
         // the next record below).
         recordAt_ = here;
@@ -682,23 +674,27 @@ template <ZkdByteOrder Order>
     return nextAt_;
 }
 
-[[gnu::always_inline]] inline bool ZkdReader::LiesWithin(const TypeIndex &index, const unsigned char *body,
+[[gnu::always_inline]] inline bool ZkdReader::LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast,
+                                                         std::size_t fixedAfter, const unsigned char *body,
                                                          std::size_t length) {
     // Every field is at least a byte wide, so the fields all fit when the
     // last ends within the record; a text's length byte is read only
     // where it lies within.
     std::size_t at = 0;
-    for (const std::size_t fixed : index.fixedBeforeText) {
-        at += fixed;
+    for (const std::size_t *fixed = fixedFirst; fixed != fixedLast; ++fixed) {
+        at += *fixed;
         if (at >= length) return false;
         at += 1 + std::size_t{body[at]};
     }
-    return at + index.fixedAfterTexts <= length;
+    return at + fixedAfter <= length;
 }
 
 [[gnu::always_inline]] inline int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body,
                                                          std::size_t length) {
-    return LiesWithin(index, body, length) ? static_cast<int>(index.slots.size()) : 0;
+    const std::size_t *fixed = index.fixedBeforeText.data();
+    return LiesWithin(fixed, fixed + index.fixedBeforeText.size(), index.fixedAfterTexts, body, length)
+               ? static_cast<int>(index.slots.size())
+               : 0;
 }
 
 // A header or scale record: one int32 list, kept as a list ended by -9999.

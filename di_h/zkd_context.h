@@ -427,7 +427,15 @@ using ZkdGuestFreeList = ZkdFreeList<ZkdCtxGuest>;
 // A new zero-filled record of the kind with its text buffers, or null for a
 // kind that creates nothing. Process and guest records come from the free
 // list when it holds one, zeroed (values and texts of their last use gone).
-void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests);
+// (A process record of the free list, one for each process of each dump
+// but the first interval's, is taken by zkdRecycledProcess; the test for it
+// is in line.)
+void *zkdNewCtxRecordOther(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests);
+ZkdCtxProc *zkdRecycledProcess(ZkdProcFreeList *procs);
+inline void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
+    if (kind == ZKD_KIND_PROC && procs && procs->head) return zkdRecycledProcess(procs);
+    return zkdNewCtxRecordOther(kind, procs, guests);
+}
 // Frees a record of the kind and its text buffers. (A record and its text
 // buffers are one allocation: a text buffer is never freed or replaced on
 // its own.)

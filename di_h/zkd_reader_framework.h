@@ -162,6 +162,13 @@ class ZkdBlockFile {
         }
         return Refill(offset, n, bytes);
     }
+    // The bytes the block holds from `offset` on, *bytes pointing at them
+    // until the next At(); 0 when it holds none there.
+    std::size_t Held(std::int64_t offset, const unsigned char **bytes) const {
+        if (offset < blockAt_ || static_cast<std::uint64_t>(offset - blockAt_) > blockLength_) return 0;
+        *bytes = block_.data() + (offset - blockAt_);
+        return blockLength_ - static_cast<std::size_t>(offset - blockAt_);
+    }
     // The file's size as the open file has it now; 0 when unknown.
     std::int64_t Size() const;
 
@@ -210,10 +217,8 @@ class ZkdReader {
     double Interval() const { return interval_; }
     // What per-second rates divide by: the configured interval of the file
     // read last in basic mode where the traits say so, else Interval().
-    double RateInterval() const {
-        if (traits_.ratesByConfigInterval && dumpInterval_ > 0) return dumpInterval_;
-        return Interval();
-    }
+    // (Worked out with Interval(), and asked for by rate fields' routines.)
+    double RateInterval() const { return rateInterval_; }
     // The field table the reader decodes records of `type` with in a file
     // of the collector version `version` (the table set the version
     // selects; the initial set for a text no rule matches, or for null), and
@@ -242,14 +247,12 @@ class ZkdReader {
     // has a row for, in table order, with their rows. Made when the pair is
     // first met and again when the table set or the lists change.
     const std::vector<StoreStep> &StorePlan(const prm_info *fields, const ZkdFieldMap *map);
-    // Stores the record being stored through `map` straight from the record,
-    // when it is held undecoded for `fields` (a map-only store rule); answers
-    // whether it did, with the count of fields kept in *kept. Otherwise the
-    // record is decoded into its field table first, and false answered.
-    // (Defined in line in reader_store.cpp, for ZkdApplyFieldMap, which
-    // other files call.)
-    inline bool StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
-                             int *kept);
+    // Stores the record being stored through `map` (ZkdApplyFieldMap, which
+    // other files call): straight from the record when it is held undecoded
+    // for `fields` (a map-only store rule), otherwise from its field table
+    // (the record decoded first where it is held); answers the count of
+    // fields kept. (Defined in line in reader_store.cpp.)
+    inline int StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -272,6 +275,8 @@ class ZkdReader {
     // the run (another kind, a length to check, outside the window, one
     // that would be decoded).
     inline std::int64_t StoreRun(ZkdBlockFile &file, std::int64_t at);
+    template <ZkdByteOrder Order>
+    std::int64_t StoreRunOf(ZkdBlockFile &file, std::int64_t at);
     int DecodeList(int row, const unsigned char *body, std::size_t length);
     int DecodeData(int row, int type, const unsigned char *body, std::size_t length);
     template <ZkdByteOrder Order>
@@ -336,7 +341,8 @@ class ZkdReader {
         std::vector<InPlacePlan> plans;       // one for each map met
     };
     // The record being stored when it is held undecoded: its layout, body
-    // and length, and its row and type for decoding it after all.
+    // and length, and its row and type for decoding it after all. A record
+    // is held while `index` is set (the rest may stand from the one before).
     struct InPlace {
         const prm_info *fields = nullptr;
         TypeIndex *index = nullptr;
@@ -349,13 +355,22 @@ class ZkdReader {
     // layout lies whole within it (0 otherwise): it can be stored straight
     // from the record.
     static inline int FitsInPlace(const TypeIndex &index, const unsigned char *body, std::size_t length);
+    // Whether every field of a layout lies whole within the record: the
+    // bytes of fixed width before each of its texts (TypeIndex::
+    // fixedBeforeText, from `fixedFirst` to `fixedLast`), and after the last.
+    static inline bool LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast, std::size_t fixedAfter,
+                                  const unsigned char *body, std::size_t length);
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
-    // StoreInPlace by a plan other than the type's first (made if need be),
-    // or decoding the record when no plan can store it.
+    // Stores the record held undecoded by a plan other than the type's first
+    // (made if need be), or decodes it when no plan can store it; answers
+    // whether it stored it, with the count of fields kept in *kept.
     [[gnu::noinline]] bool StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields,
                                                 const ZkdFieldMap *map, int *kept);
-    // (In line in reader_store.cpp.)
-    inline void StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
+    // StoreThroughMap otherwise than by the type's first plan.
+    [[gnu::noinline]] int StoreOtherwise(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                         const ZkdFieldMap *map);
+    // Stores the record held undecoded by `plan`; answers plan.kept.
+    [[gnu::noinline]] int StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
     friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
@@ -391,6 +406,7 @@ class ZkdReader {
         const double spacing = StepInterval();
         interval_ = dumpInterval_ > 0 && std::abs(spacing - dumpInterval_) <= 0.01 * dumpInterval_ ? dumpInterval_
                                                                                                    : spacing;
+        rateInterval_ = traits_.ratesByConfigInterval && dumpInterval_ > 0 ? dumpInterval_ : interval_;
     }
     int BasicField(int type, const prm_info &field);
     void SelectVersion(const char *text);
@@ -456,6 +472,7 @@ class ZkdReader {
     int defaultInterval_ = ZKD_FALLBACK_INTERVAL;
     int dumpInterval_ = 0;
     double interval_ = ZKD_FALLBACK_INTERVAL;   // Interval(), from the three above
+    double rateInterval_ = ZKD_FALLBACK_INTERVAL;   // RateInterval(), with it
     // The lengths (RateInterval) of the dumps a read takes: those whose
     // interval records lie in its window, and the one whose interval record
     // ended the read before (its records come first in the next read).

@@ -248,15 +248,20 @@ std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
     // Ids that only rise or only fall along the list (as the collector lists
     // processes) cannot repeat: no sort is needed to tell. (One walk down
     // the list: each step waits for the record before it.)
+    // (The id before is kept at hand, and both tests taken without a branch.)
     bool rising = true, falling = true;
     std::vector<const ZkdCtxProc *> records;
-    records.reserve(256);
-    for (const ZkdCtxProc *r = list; r; r = r->next) {
-        if (!records.empty()) {
-            rising = rising && r->pid > records.back()->pid;
-            falling = falling && r->pid < records.back()->pid;
+    records.reserve(512);
+    if (list) {
+        std::int32_t before = list->pid;
+        records.push_back(list);
+        for (const ZkdCtxProc *r = list->next; r; r = r->next) {
+            const std::int32_t pid = r->pid;
+            rising &= pid > before;
+            falling &= pid < before;
+            before = pid;
+            records.push_back(r);
         }
-        records.push_back(r);
     }
     const std::size_t count = records.size();
     if (rising || falling) return records;

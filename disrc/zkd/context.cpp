@@ -1,9 +1,12 @@
 // The data context: creating, listing, recycling and freeing its records.
 #include "zkd_context.h"
 
+#include <immintrin.h>
+
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "lib_memory.h"
@@ -84,7 +87,7 @@ void context_set_text_at(void *record, std::size_t offset, char *text) {
 // A record and its text buffers are one block: the record, then its texts
 // one after the other. A recycled record is cleared with one store run over
 // the block and keeps nothing of its last use.
-std::size_t context_block_size(const ContextKind &k) {
+constexpr std::size_t context_block_size(const ContextKind &k) {
     return k.size + static_cast<std::size_t>(k.textCount) * ZKD_CTX_TEXT_SIZE;
 }
 
@@ -159,22 +162,57 @@ struct ContextPool {
 
 thread_local ContextPool context_pool;
 
-// A process record of the reader's free list, as zkdNewCtxRecord makes it:
-// how the records of every interval but the first are made, one for each
-// process of each dump. (The size is hidden from the compiler: knowing it,
-// g++ clears the block with `rep stos`, whose start-up costs more than the
-// call.)
-[[gnu::noinline]] ZkdCtxProc *context_recycled_process(ZkdProcFreeList *procs) {
+// A zero 32-byte store.
+[[gnu::target("avx2"), gnu::always_inline]] inline void context_zero32(unsigned char *at) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), _mm256_setzero_si256());
+}
+
+// Clears a block of `Size` bytes (at least 32) in 32-byte stores, written
+// out one by one: a loop of zero stores g++ makes a `memset` again, whose
+// loop of the same stores is twice the instructions.
+template <std::size_t Size, std::size_t... I>
+[[gnu::target("avx2"), gnu::always_inline]] inline void context_clear_avx2(void *block, std::index_sequence<I...>) {
+    static_assert(Size >= 32, "a block of at least one store");
+    auto *at = static_cast<unsigned char *>(block);
+    (context_zero32(at + 32 * I), ...);
+    if constexpr (Size % 32 != 0) context_zero32(at + Size - 32);
+}
+
+constexpr std::size_t kContextProcAt = context_kind_at(ZKD_KIND_PROC);
+constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kContextProcAt]);
+
+// zkdRecycledProcess where the processor has AVX2: the block cleared in
+// 32-byte stores.
+[[gnu::target("avx2"), gnu::noinline]] ZkdCtxProc *context_recycled_process_avx2(ZkdProcFreeList *procs) {
     ZkdCtxProc *record = context_take(procs);
-    constexpr std::size_t at = context_kind_at(ZKD_KIND_PROC);
-    std::size_t size = context_block_size(kContextKinds[at]);
-    asm("" : "+r"(size));
-    std::memset(record, 0, size);
-    context_link_texts_of<at>(record);
+    context_clear_avx2<kContextProcBlock>(record, std::make_index_sequence<kContextProcBlock / 32>());
+    context_link_texts_of<kContextProcAt>(record);
     return record;
 }
 
-[[gnu::noinline]] void *context_new_record(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
+// And elsewhere: by `memset`, of a size hidden from the compiler (knowing
+// it, g++ clears the block with `rep stos`, whose start-up costs more than
+// the call).
+[[gnu::noinline]] ZkdCtxProc *context_recycled_process(ZkdProcFreeList *procs) {
+    ZkdCtxProc *record = context_take(procs);
+    std::size_t size = kContextProcBlock;
+    asm("" : "+r"(size));
+    std::memset(record, 0, size);
+    context_link_texts_of<kContextProcAt>(record);
+    return record;
+}
+
+}  // namespace
+
+// A process record of the reader's free list, as zkdNewCtxRecord makes it:
+// how the records of every interval but the first are made, one for each
+// process of each dump.
+ZkdCtxProc *zkdRecycledProcess(ZkdProcFreeList *procs) {
+    if (__builtin_cpu_supports("avx2")) return context_recycled_process_avx2(procs);
+    return context_recycled_process(procs);
+}
+
+void *zkdNewCtxRecordOther(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
     const ContextKind *k = context_kind(kind);
     if (!k) return nullptr;
     void *record = nullptr;
@@ -190,13 +228,6 @@ thread_local ContextPool context_pool;
     if (kind == ZKD_KIND_PROC) context_link_texts_of<context_kind_at(ZKD_KIND_PROC)>(record);
     else context_link_texts(record, *k);
     return record;
-}
-
-}  // namespace
-
-void *zkdNewCtxRecord(int kind, ZkdProcFreeList *procs, ZkdGuestFreeList *guests) {
-    if (kind == ZKD_KIND_PROC && procs && procs->head) return context_recycled_process(procs);
-    return context_new_record(kind, procs, guests);
 }
 
 void zkdDeleteCtxRecord(void *record, int kind) {

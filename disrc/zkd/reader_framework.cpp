@@ -583,66 +583,118 @@ void ZkdReader::CloseDump() {
 }
 
 [[gnu::always_inline]] inline std::int64_t ZkdReader::StoreRun(ZkdBlockFile &file, std::int64_t at) {
+    return order_ == ZKD_BIG_ENDIAN ? StoreRunOf<ZKD_BIG_ENDIAN>(file, at) : StoreRunOf<ZKD_LITTLE_ENDIAN>(file, at);
+}
+
+// (Out of line: a call per run, and the loop's locals keep to registers
+// instead of ReadAll's stack.)
+template <ZkdByteOrder Order>
+[[gnu::noinline]] std::int64_t ZkdReader::StoreRunOf(ZkdBlockFile &file, std::int64_t at) {
     const int type = run_.type;
     const int row = run_.row;
+    const rec_info *const set = set_;
     // What ReadRecord and ProcessRecord found true of the run's first
     // record and no record of the run changes: a plain data record of the
     // table set in force (neither an interval, a configuration nor a
-    // version record), read for a window into the context.
-    if (run_.set != set_ || !ctx_) return at;
-    // (A file's first record may follow its "P720": ReadRecord's.)
-    while (at > 0 && at < cachedSize_ && (readLimit_ < 0 || at < readLimit_) && basic_.status == ZKD_OK &&
-           !changedVersion_) {
-        const unsigned char *head = nullptr;
-        if (file.At(at, ZKD_RECORD_HEAD, &head) != ZKD_RECORD_HEAD) break;
-        if (static_cast<std::int32_t>(ZkdLoad32(head + 4, order_)) != type) break;
-        const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, order_));
+    // version record), read for a window into the context. (A file's first
+    // record may follow its "P720": ReadRecord's.)
+    if (run_.set != set || !ctx_ || at <= 0 || basic_.status != ZKD_OK || changedVersion_) return at;
+    // Taken by the window (ReadRecord notes the kind of one it passes): the
+    // window and the dump's time change at interval records only.
+    if (basic_.recordTime > 0 && (basic_.windowStart > basic_.recordTime || basic_.recordTime > basic_.windowEnd))
+        return at;
+    TypeIndex &index = IndexOf(row, type);
+    const ZkdStoreRule *rule = index.rule;
+    // (FitsInPlace of a layout without a field answers 0.)
+    if (!rule || !rule->mapOnly || !rule->store || index.slots.empty()) return at;
+    const ZkdStoreFn store = rule->store;
+    prm_info *const fields = set[row].prm;
+    const std::uint64_t generation = index.generation;
+    // Where the layout's texts lie, kept while the index is.
+    const std::size_t *const fixedFirst = index.fixedBeforeText.data();
+    const std::size_t *const fixedLast = fixedFirst + index.fixedBeforeText.size();
+    const std::size_t fixedAfter = index.fixedAfterTexts;
+    // Within the file as last measured and before the read's limit.
+    const std::int64_t size = cachedSize_;
+    const std::int64_t end = readLimit_ >= 0 && readLimit_ < size ? readLimit_ : size;
+    // The records are looked at where the file's block holds them; the one
+    // that runs past the block goes to ReadRecord, which reads on.
+    const unsigned char *held = nullptr;
+    const std::size_t heldLength = file.Held(at, &held);
+    std::size_t off = 0;   // from `at`
+    bool noted = false;
+    inPlace_ = InPlace{fields, nullptr, nullptr, 0, row, type};
+    while (at + static_cast<std::int64_t>(off) < end && heldLength - off >= ZKD_RECORD_HEAD) {
+        const std::int64_t here = at + static_cast<std::int64_t>(off);
+        const unsigned char *head = held + off;
+        if (static_cast<std::int32_t>(ZkdLoad32(head + 4, Order)) != type) break;
+        const std::int64_t length = static_cast<std::int32_t>(ZkdLoad32(head, Order));
         // A record with a field, within the file as last measured; any
         // other length ReadRecord judges.
-        if (length <= ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT ||
-            length - ZKD_RECORD_HEAD > cachedSize_ - at - ZKD_RECORD_HEAD)
+        if (length <= ZKD_RECORD_HEAD || length > ZKD_RECORD_LIMIT || length - ZKD_RECORD_HEAD > size - here - ZKD_RECORD_HEAD)
             break;
-        // Taken by the window (ReadRecord notes the kind of one it passes).
-        if (basic_.recordTime > 0 && (basic_.windowStart > basic_.recordTime || basic_.recordTime > basic_.windowEnd))
-            break;
+        if (static_cast<std::size_t>(length) > heldLength - off) break;
         const auto bodyLength = static_cast<std::size_t>(length - ZKD_RECORD_HEAD);
-        const unsigned char *body = nullptr;
-        if (file.At(at + ZKD_RECORD_HEAD, bodyLength, &body) != bodyLength) break;
-        TypeIndex &index = IndexOf(row, type);
-        const ZkdStoreRule *rule = index.rule;
-        if (!rule || !rule->mapOnly || !rule->store || FitsInPlace(index, body, bodyLength) < 1) break;
-        // From here on as ReadRecord and ProcessRecord.
-        recordAt_ = at;
-        nextAt_ = at + length;
-        file.position = nextAt_;
-        NoteDumpKind(type);
-        ++dataTaken_;
-        if (clearedFields_ != set_[row].prm) {
-            for (prm_info *f = set_[row].prm; f->id != ZKD_TABLE_END; ++f) f->present = 0;
-            clearedFields_ = set_[row].prm;
+        const unsigned char *body = head + ZKD_RECORD_HEAD;
+        if (!LiesWithin(fixedFirst, fixedLast, fixedAfter, body, bodyLength)) break;
+        // From here on as ReadRecord and ProcessRecord (the file is left at
+        // the next record below).
+        recordAt_ = here;
+        if (!noted) {
+            NoteDumpKind(type);
+            noted = true;
         }
-        inPlace_ = InPlace{set_[row].prm, &index, body, bodyLength, row, type};
-        rule->store(*this, ctx_, row);
-        inPlace_ = InPlace{};
-        if (basic_.status == 0) basic_.status = ZKD_OK;
-        at = nextAt_;
+        ++dataTaken_;
+        // (A store that decoded its record after all left the field table
+        // to be cleared again.)
+        if (clearedFields_ != fields) {
+            for (prm_info *f = fields; f->id != ZKD_TABLE_END; ++f) f->present = 0;
+            clearedFields_ = fields;
+        }
+        // (The record's table, row and type stay for the run: a store leaves
+        // them, and the record held is told by its index.)
+        inPlace_.index = &index;
+        inPlace_.body = body;
+        inPlace_.length = bodyLength;
+        store(*this, ctx_, row);
+        inPlace_.index = nullptr;
+        off += static_cast<std::size_t>(length);
+        if (const int status = basic_.status; status != ZKD_OK) {
+            if (status != 0) break;
+            basic_.status = ZKD_OK;
+        }
+        // What a store could change of the above, for all this loop knows
+        // (the index stays while the table set and the lists do).
+        if (changedVersion_ || set_ != set || zkdListGeneration() != generation) break;
     }
-    return at;
+    inPlace_ = InPlace{};
+    if (off == 0) return at;
+    nextAt_ = at + static_cast<std::int64_t>(off);
+    file.position = nextAt_;
+    return nextAt_;
 }
 
-[[gnu::always_inline]] inline int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body,
+[[gnu::always_inline]] inline bool ZkdReader::LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast,
+                                                         std::size_t fixedAfter, const unsigned char *body,
                                                          std::size_t length) {
     // Every field is at least a byte wide, so the fields all fit when the
     // last ends within the record; a text's length byte is read only
     // where it lies within.
     std::size_t at = 0;
-    for (const std::size_t fixed : index.fixedBeforeText) {
-        at += fixed;
-        if (at >= length) return 0;
+    for (const std::size_t *fixed = fixedFirst; fixed != fixedLast; ++fixed) {
+        at += *fixed;
+        if (at >= length) return false;
         at += 1 + std::size_t{body[at]};
     }
-    at += index.fixedAfterTexts;
-    return at <= length ? static_cast<int>(index.slots.size()) : 0;
+    return at + fixedAfter <= length;
+}
+
+[[gnu::always_inline]] inline int ZkdReader::FitsInPlace(const TypeIndex &index, const unsigned char *body,
+                                                         std::size_t length) {
+    const std::size_t *fixed = index.fixedBeforeText.data();
+    return LiesWithin(fixed, fixed + index.fixedBeforeText.size(), index.fixedAfterTexts, body, length)
+               ? static_cast<int>(index.slots.size())
+               : 0;
 }
 
 // A header or scale record: one int32 list, kept as a list ended by -9999.

@@ -399,29 +399,27 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     return index.plans.back();
 }
 
-// StoreInPlace (called by ZkdApplyFieldMap alone) and the StoreFromRecord
-// it calls run for every record stored straight from the file: both are put
-// in line (out of line, each call saved and restored the caller's registers).
-[[gnu::always_inline]] inline void ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record,
-                                                              const TypeIndex::InPlacePlan &plan) {
+// The store of every record stored straight from the file: ZkdApplyFieldMap
+// checks that the type's first plan stores it and goes on to
+// StoreFromRecord with a jump; the frame the ops' run needs is made there.
+int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
     const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
     ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes()};
     // The ops run one after the other, down to the plan's End.
     const TypeIndex::InPlacePlan::Fast &first = plan.fast[order].front();
     first.run(first, inPlace_.body + first.skip, run);
+    return plan.kept;
 }
 
-[[gnu::always_inline]] inline bool ZkdReader::StoreInPlace(ZkdStoreEnv &env, void *record, const prm_info *fields,
-                                                           const ZkdFieldMap *map, int *kept) {
-    if (!inPlace_.index) return false;
+[[gnu::always_inline]] inline int ZkdReader::StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                                             const ZkdFieldMap *map) {
     // A kind of record is mostly stored through one map: its first plan.
-    const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
-    if (fields == inPlace_.fields && !plans.empty() && plans.front().map == map && plans.front().usable) {
-        StoreFromRecord(env, record, plans.front());
-        *kept = plans.front().kept;
-        return true;
+    if (inPlace_.index && fields == inPlace_.fields) {
+        const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
+        if (!plans.empty() && plans.front().map == map && plans.front().usable)
+            return StoreFromRecord(env, record, plans.front());
     }
-    return StoreInPlaceByPlanOf(env, record, fields, map, kept);
+    return StoreOtherwise(env, record, fields, map);
 }
 
 bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
@@ -430,13 +428,14 @@ bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_i
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.
+        // (Its index taken away says no record is held: the rest stays for
+        // the next record of a run.)
         const InPlace held = inPlace_;
-        inPlace_ = InPlace{};
+        inPlace_.index = nullptr;
         DecodeData(held.row, held.type, held.body, held.length);
         return false;
     }
-    StoreFromRecord(env, record, *plan);
-    *kept = plan->kept;
+    *kept = StoreFromRecord(env, record, *plan);
     return true;
 }
 
@@ -463,9 +462,13 @@ namespace {
 
 }  // namespace
 
+int ZkdReader::StoreOtherwise(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
+    int kept = 0;
+    if (inPlace_.index && StoreInPlaceByPlanOf(env, record, fields, map, &kept)) return kept;
+    return store_decoded(env, record, fields, map);
+}
+
 int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     if (!record || !fields) return 0;
-    int kept = 0;
-    if (env.reader.StoreInPlace(env, record, fields, map, &kept)) return kept;
-    return store_decoded(env, record, fields, map);
+    return env.reader.StoreThroughMap(env, record, fields, map);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,6 +97,45 @@ TEST_F(ContextFixture, RecycledProcessRecordsComeBackClean) {
     EXPECT_EQ(procs.head, nullptr);
     EXPECT_EQ(procs.tail, nullptr);
     EXPECT_EQ(zkdFreeListGetOne_PROC(&procs), nullptr);
+}
+
+// Every byte of a recycled process record comes back zero, its figures and
+// each of its four texts to their last byte (a clear that stops short of
+// the record's block leaves the tail of its last text), and its texts are
+// buffers of their own.
+TEST_F(ContextFixture, RecycledProcessRecordsComeBackZeroToTheirLastByte) {
+    constexpr std::size_t kFigures = offsetof(ZkdCtxProc, virtualSizeKB);   // after the list and text links
+    constexpr int kRecords = 3;
+    const std::vector<char> zeros(ZKD_CTX_TEXT_SIZE, 0);
+    std::vector<const ZkdCtxProc *> used;
+    for (int i = 0; i < kRecords; ++i) {
+        ZkdCtxProc *p = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+        ASSERT_NE(p, nullptr);
+        std::memset(reinterpret_cast<unsigned char *>(p) + kFigures, 0x5a, sizeof(ZkdCtxProc) - kFigures);
+        for (char *text : {p->command, p->userName, p->projectText, p->ttyName}) std::memset(text, 'x', ZKD_CTX_TEXT_SIZE);
+        used.push_back(p);
+    }
+    ASSERT_EQ(zkdFreeListAdd(&ctx, &procs), 1);
+    for (int i = 0; i < kRecords; ++i) {
+        SCOPED_TRACE(i);
+        ZkdCtxProc *p = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+        ASSERT_NE(std::find(used.begin(), used.end(), p), used.end());
+        const auto *figures = reinterpret_cast<const unsigned char *>(p) + kFigures;
+        EXPECT_TRUE(std::all_of(figures, figures + (sizeof(ZkdCtxProc) - kFigures), [](unsigned char b) { return b == 0; }));
+        std::vector<const char *> texts = {p->command, p->userName, p->projectText, p->ttyName};
+        for (const char *text : texts) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::memcmp(text, zeros.data(), ZKD_CTX_TEXT_SIZE), 0);
+        }
+        // Apart from one another and from the record's figures.
+        texts.push_back(reinterpret_cast<const char *>(p));
+        std::sort(texts.begin(), texts.end());
+        for (std::size_t t = 1; t < texts.size(); ++t) {
+            const auto room = static_cast<std::size_t>(texts[t] - texts[t - 1]);
+            EXPECT_GE(room, texts[t - 1] == reinterpret_cast<const char *>(p) ? sizeof(ZkdCtxProc) : ZKD_CTX_TEXT_SIZE);
+        }
+    }
+    EXPECT_EQ(procs.head, nullptr);
 }
 
 TEST_F(ContextFixture, RecordsOfAFreedListComeBackClean) {

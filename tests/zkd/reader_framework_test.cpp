@@ -47,6 +47,27 @@ int FwStoreCpu(ZkdReader &r, ZkdDataContext *ctx, int row) {
 }
 
 const ZkdStoreRule fw_stores[] = {{1, FwStoreCpu}, {0, nullptr}};
+
+// A CPU record's store that takes its map by the record's place in its dump
+// (the records before it in the interval's list, five a dump): the user
+// seconds alone (the type's first plan), the system seconds alone (a plan
+// of its own) or both (fw_cpu_map, whose plan cannot store a record holding
+// 102 before 101: the record is decoded after all).
+const ZkdFieldMap fw_user_map[] = {fw_cpu_map[0], {}};
+const ZkdFieldMap fw_system_map[] = {fw_cpu_map[1], {}};
+constexpr int kFwRunRecords = 5;
+
+int FwStoreCpuByPlace(ZkdReader &r, ZkdDataContext *ctx, int row) {
+    int place = 0;
+    for (const ZkdCtxCpu *c = ctx->cpuList; c; c = c->next) ++place;
+    const ZkdFieldMap *maps[] = {fw_user_map, fw_system_map, fw_cpu_map};
+    ZkdCtxCpu *cpu = zkdAllocateIntoCtxList(&r.procFree, &r.guestFree, &ctx->cpuList, ZKD_KIND_MAC);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    return ZkdApplyFieldMap(env, cpu, r.set()[row].prm, maps[place % kFwRunRecords % 3]) > 0;
+}
+
+const ZkdStoreRule fw_stores_by_place[] = {{1, FwStoreCpuByPlace}, {0, nullptr}};
+const ZkdStoreRule fw_stores_by_place_map_only[] = {{1, FwStoreCpuByPlace, true}, {0, nullptr}};
 const ZkdBasicField fw_basic[] = {
     {501, ZKD_BASIC_VERSION}, {507, ZKD_BASIC_NODE}, {508, ZKD_BASIC_GMT}, {514, ZKD_BASIC_INTERVAL},
     {0, ZKD_BASIC_VERSION}};
@@ -88,15 +109,22 @@ class ReaderFrameworkTest : public ::testing::Test {
         f.Save(Path(n));
     }
 
+    // The basic read of Path() by `reader` (true when it reads), then the
+    // context opened for the period from `from` to `to`.
+    bool OpenPeriod(ZkdReader &reader, ZkdDataContext *ctx, std::time_t from, std::time_t to) const {
+        const bool read = reader.GetFileDataAll(Path().c_str(), 1, nullptr, nullptr) == 1;
+        ctx->intervalStart = from;
+        ctx->intervalEnd = to;
+        reader.OpenDataContext(ctx);
+        return read;
+    }
+
     // Start and end of every interval delivered, and the last answer.
     std::vector<std::pair<std::time_t, std::time_t>> ReadPeriod(std::time_t from, std::time_t to, int *last) {
         std::vector<std::pair<std::time_t, std::time_t>> got;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(reader_.GetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
         ZkdDataContext ctx{};
-        ctx.intervalStart = from;
-        ctx.intervalEnd = to;
-        reader_.OpenDataContext(&ctx);
+        EXPECT_TRUE(OpenPeriod(reader_, &ctx, from, to));
         while ((*last = reader_.ReadDataContext(&ctx)) == 1 && got.size() < 1000)
             got.emplace_back(ctx.intervalStart, ctx.intervalEnd);
         reader_.CloseDataContext(&ctx);
@@ -185,11 +213,8 @@ TEST_F(ReaderFrameworkTest, ListsSentAgainChangeTheDecodingOfLaterDumps) {
     second.Save(Path(2));
 
     testing::internal::CaptureStdout();
-    ASSERT_EQ(reader_.GetFileDataAll(Path().c_str(), 1, nullptr, nullptr), 1);
     ZkdDataContext ctx{};
-    ctx.intervalStart = At(9, 0);
-    ctx.intervalEnd = At(11, 0);
-    reader_.OpenDataContext(&ctx);
+    ASSERT_TRUE(OpenPeriod(reader_, &ctx, At(9, 0), At(11, 0)));
     // Per group of dumps, the user and system seconds per second seen.
     std::map<int, std::set<std::pair<double, double>>> seen;
     for (int n = 0; reader_.ReadDataContext(&ctx) == 1 && n < 1000; ++n) {
@@ -204,6 +229,58 @@ TEST_F(ReaderFrameworkTest, ListsSentAgainChangeTheDecodingOfLaterDumps) {
     EXPECT_EQ(seen[1], (Rates{{10, 20}}));
     EXPECT_EQ(seen[2], (Rates{{5, 10}}));
     EXPECT_EQ(seen[3], (Rates{{2.5, 5}}));
+}
+
+// A dump's CPU records after its first are stored as a run when the rule is
+// map-only. Within the run a record stored by another plan than the type's
+// first, or decoded after all, leaves the next record of the run to be
+// stored as any: every record holds what decoding it gives, as with a rule
+// that decodes them all.
+TEST_F(ReaderFrameworkTest, ARunsRecordsStoredByOtherPlansOrDecodedHoldWhatDecodingGives) {
+    const vtest::ZkdClassLayout systemFirst{1, {{102, ZkdWidth::I64}, {101, ZkdWidth::I64}}};
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    for (const auto *l : {&kFwCfg, &kFwIntvl, &systemFirst}) f.Describe(*l);
+    f.Data(kFwCfg, {{501, "T100"}, {507, "test"}, {514, 60}});
+    // The record at place k of its dump: 600 (k + 1) user and 1200 (k + 1)
+    // system seconds, 10 (k + 1) and 20 (k + 1) a second.
+    for (int i = 0; i < 6; ++i) {
+        f.Data(kFwIntvl, {{601, At(10, i, 30)}});
+        for (int k = 0; k < kFwRunRecords; ++k) f.Data(systemFirst, {{101, 600 * (k + 1)}, {102, 1200 * (k + 1)}});
+    }
+    f.Save(Path());
+    for (const ZkdStoreRule *stores : {fw_stores_by_place, fw_stores_by_place_map_only}) {
+        SCOPED_TRACE(stores[0].mapOnly ? "map-only" : "decoded");
+        ZkdReaderTraits traits = fw_traits;
+        traits.stores = stores;
+        ZkdReader reader(traits);
+        zkdResetAllDataCtx();
+        testing::internal::CaptureStdout();
+        ZkdDataContext ctx{};
+        ASSERT_TRUE(OpenPeriod(reader, &ctx, At(9, 0), At(11, 0)));
+        // Each interval's user and system seconds a second, in file order.
+        std::vector<std::vector<std::pair<double, double>>> intervals;
+        int last = 0;
+        while ((last = reader.ReadDataContext(&ctx)) == 1 && intervals.size() < 100) {
+            std::vector<std::pair<double, double>> &got = intervals.emplace_back();
+            for (const ZkdCtxCpu *c = ctx.cpuList; c; c = c->next) got.emplace(got.begin(), c->userTime, c->systemTime);
+        }
+        reader.CloseDataContext(&ctx);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(last, ZKD_END);
+        EXPECT_GE(intervals.size(), 4u);
+        for (std::size_t n = 0; n < intervals.size(); ++n) {
+            SCOPED_TRACE(n);
+            const std::vector<std::pair<double, double>> &got = intervals[n];
+            ASSERT_EQ(got.size() % kFwRunRecords, 0u);
+            for (std::size_t place = 0; place < got.size(); ++place) {
+                SCOPED_TRACE(place);
+                const int k = static_cast<int>(place % kFwRunRecords);
+                const double user = 10.0 * (k + 1), system = 20.0 * (k + 1);
+                const std::pair<double, double> want[] = {{user, 0}, {0, system}, {user, system}};
+                EXPECT_EQ(got[place], want[place % kFwRunRecords % 3]);
+            }
+        }
+    }
 }
 
 }  // namespace

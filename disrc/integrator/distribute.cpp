@@ -148,30 +148,6 @@ struct MergPpdFigures {
         if (entries > room) grow(entries);
     }
 
-    // Asks for the arrays ahead of the walk that meets them: a process's
-    // figures were last met an interval ago, and the walk over the
-    // processes would wait for each one's. (The arrays are one stretch.)
-    void prefetch() const {
-        constexpr std::size_t line = 64;
-        const char *at = reinterpret_cast<const char *>(values.data());
-        std::size_t lines = (values.size() * sizeof(double) + line - 1) / line;
-        // Eight lines a step, and the last few (all of a process with few
-        // disks) without a loop: a jump into the run of prefetches.
-        for (; lines > 8; lines -= 8, at += 8 * line)
-            for (std::size_t k = 0; k < 8; ++k) __builtin_prefetch(at + k * line, 1);
-        switch (lines) {
-        case 8: __builtin_prefetch(at + 7 * line, 1); [[fallthrough]];
-        case 7: __builtin_prefetch(at + 6 * line, 1); [[fallthrough]];
-        case 6: __builtin_prefetch(at + 5 * line, 1); [[fallthrough]];
-        case 5: __builtin_prefetch(at + 4 * line, 1); [[fallthrough]];
-        case 4: __builtin_prefetch(at + 3 * line, 1); [[fallthrough]];
-        case 3: __builtin_prefetch(at + 2 * line, 1); [[fallthrough]];
-        case 2: __builtin_prefetch(at + line, 1); [[fallthrough]];
-        case 1: __builtin_prefetch(at, 1); [[fallthrough]];
-        default: break;
-        }
-    }
-
     void put_back(std::size_t i, MergPpdRec &ppd) const {
         ppd.pf_io = of(kDistPfIo)[i];
         ppd.reads = of(kDistReads)[i];
@@ -763,12 +739,11 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     // change the vector, for all the compiler knows.)
     MergProcRec *const *const each = processes.data();
     const std::size_t count = processes.size();
+    // (The next process's figures are not prefetched: with the share-out
+    // called straight from them, a prefetch of some 45 instructions a
+    // process showed in the time no more, or against it.)
     for (std::size_t i = 0; i < count; ++i) {
         MergProcRec *p = each[i];
-        // The next process's figures are asked for while this one's are
-        // shared out.
-        if (i + 1 < count)
-            if (const MergPpdFigures *next = each[i + 1]->ppd_figures) next->prefetch();
         dist_share_transfers(p, shares, columns);
         if (share_cpu) dist_share_cpu(p, shares);
     }

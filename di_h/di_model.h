@@ -246,6 +246,10 @@ struct MergProcRec {
     // and its transfer size is its bytes over its transfers.
     double storage_bytes;
     std::int32_t measured_io;
+    // How many per-disk records FindDestDisk made (the records the blocks of
+    // ppd_blocks hold): the interval's walk compares it with the records its
+    // figures took, so it lies with the figures it reads.
+    std::int32_t ppd_count;
     // Which process of its id the record is (Unix reductions): when it
     // started where its collector said (seconds since the epoch, 0 not
     // said), whether the record of its end was met, and whether a later
@@ -288,11 +292,11 @@ struct MergProcRec {
     // name order, as the MERG writer does); the records themselves lie in
     // blocks the process owns (ppd_blocks, in the order they were made),
     // so that an interval's walk over them runs through memory in order.
-    // ppd_count is how many FindDestDisk made. Those of the interval
-    // distribution are also indexed by disk number (`ppd_slots` entries,
-    // owned with the record; `ppd_indexed` of them set, -1 once two disks
-    // gave one number), so that meeting a disk again needs no search by name.
-    std::int32_t ppd_count;
+    // (ppd_count, above, is how many FindDestDisk made.) Those of the
+    // interval distribution are also indexed by disk number (`ppd_slots`
+    // entries, owned with the record; `ppd_indexed` of them set, -1 once two
+    // disks gave one number), so that meeting a disk again needs no search by
+    // name.
     std::int32_t ppd_slots;
     std::int32_t ppd_indexed;
     struct MergPpdRec **ppd_by_disk;

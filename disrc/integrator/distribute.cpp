@@ -115,11 +115,10 @@ struct DistProcessInterval {
 // meets a process's figures in one stretch of memory. `taken` records are
 // in the arrays; records made since are taken up at the next interval.
 struct MergPpdFigures {
-    enum Figure : std::size_t { kPfIo, kReads, kWrites, kIntReads, kXferSize, kFigures };
-
     std::int32_t taken = 0;
     std::size_t room = 0;
-    std::vector<double> values;   // kFigures arrays of `room` entries
+    std::vector<double> values;   // kDistFigures arrays of `room` entries, DistFigure's order
+    DistColumnFigures arrays{};   // where they start in `values`
     std::vector<MergDiskRec *> disk;
     // Each record's column of the interval's disk table (-1: its disk has
     // none), for the table numbered `columns_of`; `in_columns`: record i is
@@ -128,18 +127,18 @@ struct MergPpdFigures {
     std::int64_t columns_of = 0;
     bool in_columns = false;
 
-    double *of(Figure figure) { return values.data() + figure * room; }
-    const double *of(Figure figure) const { return values.data() + figure * room; }
+    double *of(DistFigure figure) { return values.data() + figure * room; }
+    const double *of(DistFigure figure) const { return values.data() + figure * room; }
 
     void take(const MergPpdRec &ppd) {
         const auto i = static_cast<std::size_t>(taken);
         if (i == room) grow(room ? 2 * room : 8);
         disk.push_back(ppd.disk);
-        of(kPfIo)[i] = ppd.pf_io;
-        of(kReads)[i] = ppd.reads;
-        of(kWrites)[i] = ppd.writes;
-        of(kIntReads)[i] = ppd.int_reads;
-        of(kXferSize)[i] = ppd.xfer_size;
+        of(kDistPfIo)[i] = ppd.pf_io;
+        of(kDistReads)[i] = ppd.reads;
+        of(kDistWrites)[i] = ppd.writes;
+        of(kDistIntReads)[i] = ppd.int_reads;
+        of(kDistXferSize)[i] = ppd.xfer_size;
         columns_of = 0;
         ++taken;
     }
@@ -149,37 +148,23 @@ struct MergPpdFigures {
         if (entries > room) grow(entries);
     }
 
-    // Asks for the arrays ahead of the walk that meets them: a process's
-    // figures were last met an interval ago, and the walk over the
-    // processes would wait for each one's. (The arrays are one stretch.)
-    void prefetch() const {
-        constexpr std::size_t line = 64;
-        const char *at = reinterpret_cast<const char *>(values.data());
-        const char *const end = at + values.size() * sizeof(double);
-        // Two lines a step: the loop's own steps are half the prefetches'.
-        for (; at + line < end; at += 2 * line) {
-            __builtin_prefetch(at, 1);
-            __builtin_prefetch(at + line, 1);
-        }
-        if (at < end) __builtin_prefetch(at, 1);
-    }
-
     void put_back(std::size_t i, MergPpdRec &ppd) const {
-        ppd.pf_io = of(kPfIo)[i];
-        ppd.reads = of(kReads)[i];
-        ppd.writes = of(kWrites)[i];
-        ppd.int_reads = of(kIntReads)[i];
-        ppd.xfer_size = of(kXferSize)[i];
+        ppd.pf_io = of(kDistPfIo)[i];
+        ppd.reads = of(kDistReads)[i];
+        ppd.writes = of(kDistWrites)[i];
+        ppd.int_reads = of(kDistIntReads)[i];
+        ppd.xfer_size = of(kDistXferSize)[i];
     }
 
   private:
     // The arrays laid out again with `entries` entries each.
     void grow(std::size_t entries) {
-        std::vector<double> wider(kFigures * entries);
-        for (std::size_t f = 0; f < kFigures; ++f)
+        std::vector<double> wider(kDistFigures * entries);
+        for (std::size_t f = 0; f < kDistFigures; ++f)
             std::copy_n(values.data() + f * room, taken, wider.data() + f * entries);
         values.swap(wider);
         room = entries;
+        arrays = {of(kDistPfIo), of(kDistXferSize), of(kDistIntReads), of(kDistReads), of(kDistWrites)};
     }
 };
 
@@ -214,6 +199,8 @@ struct DistDiskColumns {
     std::vector<MergDiskRec *> disk;
     std::vector<double> io_fraction, read_fraction, write_fraction, xfer_size, pf_io;
     std::int64_t number = 0;
+    DistColumnDisks arrays{};       // the five above, as the share-out takes them
+    DistColumnShare share = nullptr;   // the share-out for this processor
 };
 
 DistDiskColumns dist_columns;
@@ -221,6 +208,17 @@ DistDiskColumns dist_columns;
 int dist_collect_disk(Tnode *node, void *arg) {
     if (MergDiskRec *disk = dist_disk(node)) static_cast<std::vector<MergDiskRec *> *>(arg)->push_back(disk);
     return 1;
+}
+
+// The share-out over the columns for this processor: AVX2 where it has it.
+DistColumnShare dist_column_share() {
+    static const DistColumnShare chosen = [] {
+#if defined(__x86_64__) || defined(__i386__)
+        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && __builtin_cpu_supports("avx2")) return avx2;
+#endif
+        return &dist_columns_share;
+    }();
+    return chosen;
 }
 
 // Makes the disk table of the interval.
@@ -244,6 +242,9 @@ void dist_make_columns(DistDiskColumns &columns) {
         columns.xfer_size[c] = disk.xfer_size;
         columns.pf_io[c] = disk.pf_io;
     }
+    columns.arrays = {columns.io_fraction.data(), columns.read_fraction.data(), columns.write_fraction.data(),
+                      columns.xfer_size.data(), columns.pf_io.data()};
+    columns.share = dist_column_share();
 }
 
 // The disks' paging transfers, added to on the table, back to the disks.
@@ -280,11 +281,11 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
     const std::size_t n = figures.disk.size();
     MergDiskRec *const *disks = figures.disk.data();
     const std::int32_t *column = columns ? figures.column.data() : nullptr;
-    double *const pf_ios = figures.of(MergPpdFigures::kPfIo);
-    double *const reads = figures.of(MergPpdFigures::kReads);
-    double *const writes = figures.of(MergPpdFigures::kWrites);
-    double *const int_reads = figures.of(MergPpdFigures::kIntReads);
-    double *const xfer_sizes = figures.of(MergPpdFigures::kXferSize);
+    double *const pf_ios = figures.of(kDistPfIo);
+    double *const reads = figures.of(kDistReads);
+    double *const writes = figures.of(kDistWrites);
+    double *const int_reads = figures.of(kDistIntReads);
+    double *const xfer_sizes = figures.of(kDistXferSize);
     for (std::size_t i = 0; i < n; ++i) {
         MergDiskRec *disk = disks[i];
         if (!disk) continue;
@@ -300,20 +301,11 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
     }
 }
 
-// The share-out over the columns for this processor: AVX2 where it has it.
-DistColumnShare dist_column_share() {
-    static const DistColumnShare chosen = [] {
-#if defined(__x86_64__) || defined(__i386__)
-        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && __builtin_cpu_supports("avx2")) return avx2;
-#endif
-        return &dist_columns_share;
-    }();
-    return chosen;
-}
-
-// Shares a process's interval figures to its per-disk records, through the
-// interval's disk table when there is one (columns not null).
-void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
+// dist_share_to_disks for a process whose figures are not ready for the
+// table as they stand: no figures yet, records made since they were taken,
+// the table or the records moved since they were placed, records off their
+// columns, or no table.
+[[gnu::noinline]] void dist_share_to_disks_otherwise(MergProcRec *p, DistDiskColumns *columns) {
     if (!p->ppd_blocks) return;
     const DistProcessInterval figures{p->int_pf, p->int_reads, p->int_io - p->int_reads};
     MergPpdFigures &kept = dist_figures_of(p);
@@ -322,13 +314,22 @@ void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
         dist_interval_to_disks(figures, kept, columns);
         return;
     }
-    DistDiskColumns &c = *columns;
-    using F = MergPpdFigures;
-    const DistColumnArrays arrays{c.io_fraction.data(), c.read_fraction.data(), c.write_fraction.data(),
-                                  c.xfer_size.data(),   c.pf_io.data(),         kept.of(F::kPfIo),
-                                  kept.of(F::kXferSize), kept.of(F::kIntReads), kept.of(F::kReads),
-                                  kept.of(F::kWrites)};
-    dist_column_share()(figures.pf, figures.reads, figures.writes, kept.disk.size(), arrays);
+    columns->share(figures.pf, figures.reads, figures.writes, kept.disk.size(), columns->arrays, kept.arrays);
+}
+
+// Shares a process's interval figures to its per-disk records, through the
+// interval's disk table when there is one (columns not null). Most processes
+// of most intervals have taken every record FindDestDisk made them
+// (ppd_count) and lie on the table's columns as they were placed: the
+// share-out is then called straight from the figures.
+inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
+    const MergPpdFigures *kept = p->ppd_figures;
+    if (columns && kept && kept->taken == p->ppd_count && kept->columns_of == columns->number && kept->in_columns) {
+        columns->share(p->int_pf, p->int_reads, p->int_io - p->int_reads, static_cast<std::size_t>(kept->taken),
+                       columns->arrays, kept->arrays);
+        return;
+    }
+    dist_share_to_disks_otherwise(p, columns);
 }
 
 int dist_calc_disk_bytes(Tnode *node, void *arg) {
@@ -347,8 +348,37 @@ int dist_calc_disk_bytes(Tnode *node, void *arg) {
 
 }  // namespace
 
+namespace {
+
+// A process's own interval figures, zero (five stores the compiler may join).
+void dist_zero_interval(MergProcRec &p) {
+    p.int_io = 0;
+    p.int_reads = 0;
+    p.int_pf = 0;
+    p.int_sys_cpu = 0;
+    p.int_user_cpu = 0;
+}
+
+// Adds a process's interval figures to the interval's process sums (those of
+// DiIntervalTotals, or a walk's own of the same names).
+template <typename Sums>
+void dist_add_interval(Sums &t, const MergProcRec &p) {
+    t.int_proc_io += p.int_io;
+    t.int_proc_reads += p.int_reads;
+    t.int_proc_pf += p.int_pf;
+    t.int_proc_sys_cpu += p.int_sys_cpu;
+    t.int_proc_user_cpu += p.int_user_cpu;
+}
+
+// Whether the process ran or moved anything in the interval.
+bool dist_active_in_interval(const MergProcRec &p) {
+    return p.int_io + p.int_reads + p.int_pf + p.int_user_cpu + p.int_sys_cpu != 0;
+}
+
+}  // namespace
+
 int zeroProcIntFigures(Tnode *node, void *) {
-    if (MergProcRec *p = dist_process(node)) p->int_io = p->int_reads = p->int_pf = p->int_sys_cpu = p->int_user_cpu = 0;
+    if (MergProcRec *p = dist_process(node)) dist_zero_interval(*p);
     return 1;
 }
 
@@ -395,20 +425,14 @@ int zeroDiskIntTotals(Tnode *node, void *) {
 int equalizeProcessDisk(Tnode *node, void *) {
     MergProcRec *p = dist_process(node);
     if (!p) return 1;
-    if (p->int_io + p->int_reads + p->int_pf + p->int_user_cpu + p->int_sys_cpu != 0)
-        BtreeTraverse(&disk_root, dist_equalize_disk, p);
+    if (dist_active_in_interval(*p)) BtreeTraverse(&disk_root, dist_equalize_disk, p);
     return 1;
 }
 
 int getProcessIntTotals(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (!p || !t) return 1;
-    t->int_proc_io += p->int_io;
-    t->int_proc_reads += p->int_reads;
-    t->int_proc_pf += p->int_pf;
-    t->int_proc_sys_cpu += p->int_sys_cpu;
-    t->int_proc_user_cpu += p->int_user_cpu;
+    if (p && t) dist_add_interval(*t, *p);
     return 1;
 }
 
@@ -467,10 +491,6 @@ struct DistIntervalShares {
 
 // distributeIntervalToPPD, with the interval's disk table (may be null).
 void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns *columns) {
-    double share = 0;
-    if (t.proc_sys_cpu > 0) share = p->int_sys_cpu / t.proc_sys_cpu;
-    else if (t.proc_user_cpu > 0) share = p->int_user_cpu / t.proc_user_cpu;
-
     const double d = t.pf_taken;
     const double r = t.pf_ratio;
     dist_move_total(p->pf_total, (r - 1) * p->int_pf);
@@ -486,6 +506,11 @@ void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns
     }
 
     if (t.proc_io == 0) {
+        // The process's part of the machine's CPU seconds (the processes
+        // reported no transfers).
+        double share = 0;
+        if (t.proc_sys_cpu > 0) share = p->int_sys_cpu / t.proc_sys_cpu;
+        else if (t.proc_user_cpu > 0) share = p->int_user_cpu / t.proc_user_cpu;
         p->int_reads = (t.disk_reads - d) * share;
         double w = (t.disk_io - t.disk_reads) * share;
         if (w < 0) w = 0;
@@ -622,12 +647,6 @@ int computeProcessFraction(Tnode *node, void *arg) {
 
 namespace {
 
-struct DistWalk {
-    DiIntervalTotals *totals;
-    const std::vector<MergDiskRec *> *active;
-    std::int64_t list_number;   // of `active`: a new number whenever the list changes
-};
-
 // The disks that showed traffic at the last interval, and the number of
 // that list (0: none yet). Per-disk records are never taken away during a
 // reduction, so a process that met every disk of an unchanged list has its
@@ -635,30 +654,37 @@ struct DistWalk {
 std::vector<MergDiskRec *> dist_last_active;
 std::int64_t dist_last_number = 0;
 
+// An active process meets every disk of the list (numbered `number`) that
+// has shown traffic, as equalizeProcessDisk.
+[[gnu::noinline]] void dist_meet_active(MergProcRec *p, const std::vector<MergDiskRec *> &active,
+                                        std::int64_t number) {
+    for (MergDiskRec *disk : active) dist_meet_disk(p, disk);
+    p->ppd_met = number;
+}
+
+// The interval's process sums, as the first walk adds them up.
+struct DistProcessSums {
+    double int_proc_io = 0, int_proc_reads = 0, int_proc_pf = 0, int_proc_sys_cpu = 0, int_proc_user_cpu = 0;
+};
+
 // The first walk of an interval: an active process meets every disk that
 // has shown traffic (as equalizeProcessDisk), unless it met that same list
 // in full before, and every process's interval figures are added to the
-// totals (as getProcessIntTotals).
-int dist_meet_and_sum(Tnode *node, void *arg) {
-    MergProcRec *p = dist_process(node);
-    const auto *walk = static_cast<const DistWalk *>(arg);
-    if (!p) return 1;
-    if (p->int_io + p->int_reads + p->int_pf + p->int_user_cpu + p->int_sys_cpu != 0 &&
-        p->ppd_met != walk->list_number) {
-        for (MergDiskRec *disk : *walk->active) dist_meet_disk(p, disk);
-        p->ppd_met = walk->list_number;
-    }
-    return getProcessIntTotals(node, walk->totals);
-}
-
-// Applies a process visitor to every process of the list, in its order.
-template <int (*Visit)(Tnode *, void *)>
-void dist_each_process(const std::vector<MergProcRec *> &processes, void *arg) {
-    Tnode node{};
+// totals (as getProcessIntTotals; in sums of the walk's own, which stay in
+// registers, then set in the totals, zero before it).
+void dist_meet_and_sum(const std::vector<MergProcRec *> &processes, const std::vector<MergDiskRec *> &active,
+                       std::int64_t number, DiIntervalTotals &t) {
+    DistProcessSums sums;
     for (MergProcRec *p : processes) {
-        node.data = p;
-        Visit(&node, arg);
+        if (!p) continue;
+        if (dist_active_in_interval(*p) && p->ppd_met != number) dist_meet_active(p, active, number);
+        dist_add_interval(sums, *p);
     }
+    t.int_proc_io = sums.int_proc_io;
+    t.int_proc_reads = sums.int_proc_reads;
+    t.int_proc_pf = sums.int_proc_pf;
+    t.int_proc_sys_cpu = sums.int_proc_sys_cpu;
+    t.int_proc_user_cpu = sums.int_proc_user_cpu;
 }
 
 }  // namespace
@@ -680,7 +706,8 @@ const std::vector<MergProcRec *> &DiProcessOrder::Processes() {
 }
 
 void DiZeroProcessFigures(DiProcessOrder &order) {
-    dist_each_process<zeroProcIntFigures>(order.Processes(), nullptr);
+    for (MergProcRec *p : order.Processes())
+        if (p) dist_zero_interval(*p);
 }
 
 // The per-interval steps after the record handlers, shared with the NT
@@ -696,11 +723,9 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
         dist_last_active = active;
         ++dist_last_number;
     }
-    t->int_disk_io = t->int_disk_reads = t->int_proc_io = t->int_proc_reads = t->int_proc_pf = 0;
-    t->int_proc_user_cpu = t->int_proc_sys_cpu = t->int_assigned_io = t->int_assigned_reads = 0;
-    DistWalk walk{t, &active, dist_last_number};
+    t->int_disk_io = t->int_disk_reads = t->int_assigned_io = t->int_assigned_reads = 0;
     const std::vector<MergProcRec *> &processes = order.Processes();
-    dist_each_process<dist_meet_and_sum>(processes, &walk);
+    dist_meet_and_sum(processes, active, dist_last_number, *t);
     BtreeTraverse(&disk_root, getDiskIntTotals, t);
     BtreeTraverse(&disk_root, computeDiskFractions, t);
     // The last walk: the transfers distributed (distributeIntervalToPPD),
@@ -710,12 +735,15 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     // (The totals it reads are taken once: stored to the processes'
     // doubles, they would be read again for every process.)
     DistIntervalShares shares(*t);
-    for (std::size_t i = 0; i < processes.size(); ++i) {
-        MergProcRec *p = processes[i];
-        // The next process's figures are asked for while this one's are
-        // shared out.
-        if (i + 1 < processes.size())
-            if (const MergPpdFigures *next = processes[i + 1]->ppd_figures) next->prefetch();
+    // (The list's start and length in locals: the calls of the walk could
+    // change the vector, for all the compiler knows.)
+    MergProcRec *const *const each = processes.data();
+    const std::size_t count = processes.size();
+    // (The next process's figures are not prefetched: with the share-out
+    // called straight from them, a prefetch of some 45 instructions a
+    // process showed in the time no more, or against it.)
+    for (std::size_t i = 0; i < count; ++i) {
+        MergProcRec *p = each[i];
         dist_share_transfers(p, shares, columns);
         if (share_cpu) dist_share_cpu(p, shares);
     }

@@ -10,14 +10,22 @@
 
 #include <cstddef>
 
-// The arrays the share-out reads and writes: the disks' on the table, and
-// the process's per-disk figures.
-struct DistColumnArrays {
+// A process's per-disk figures lie in one block, one array of `room` entries
+// per figure in this order, entry i for its i-th record (MergPpdFigures).
+enum DistFigure : std::size_t { kDistPfIo, kDistReads, kDistWrites, kDistIntReads, kDistXferSize, kDistFigures };
+
+// What the share-out reads and writes of the disks on the table, column by
+// column (the same for every process of an interval).
+struct DistColumnDisks {
     const double *io_fraction;
     const double *read_fraction;
     const double *write_fraction;
     const double *disk_xfer_size;
     double *disk_pf_io;
+};
+
+// Where a process's arrays start (set whenever its block is laid out).
+struct DistColumnFigures {
     double *pf_io;
     double *xfer_size;
     double *int_reads;
@@ -27,7 +35,8 @@ struct DistColumnArrays {
 
 // `pf`, `reads` and `writes` are the process's interval page-ins, reads and
 // writes; `n` its records.
-using DistColumnShare = void (*)(double pf, double reads, double writes, std::size_t n, const DistColumnArrays &a);
+using DistColumnShare = void (*)(double pf, double reads, double writes, std::size_t n, const DistColumnDisks &disks,
+                                 const DistColumnFigures &figures);
 
 // The share-out built for AVX2; null where the build has none.
 DistColumnShare DistColumnShareAvx2();
@@ -55,9 +64,9 @@ inline void dist_columns_loop(double pf, double proc_reads, double proc_writes, 
 }
 
 [[maybe_unused]] void dist_columns_share(double pf, double reads, double writes, std::size_t n,
-                                         const DistColumnArrays &a) {
-    dist_columns_loop(pf, reads, writes, n, a.io_fraction, a.read_fraction, a.write_fraction, a.disk_xfer_size,
-                      a.disk_pf_io, a.pf_io, a.xfer_size, a.int_reads, a.reads, a.writes);
+                                         const DistColumnDisks &d, const DistColumnFigures &f) {
+    dist_columns_loop(pf, reads, writes, n, d.io_fraction, d.read_fraction, d.write_fraction, d.disk_xfer_size,
+                      d.disk_pf_io, f.pf_io, f.xfer_size, f.int_reads, f.reads, f.writes);
 }
 
 }  // namespace

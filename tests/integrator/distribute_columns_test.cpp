@@ -1,7 +1,8 @@
 // The share-out over the disk table built for AVX2 leaves every figure the
 // plain loop leaves, to the bit, whatever the values (page-ins that leave a
 // record's total at zero, below it or not a number, infinities, subnormal
-// numbers, negative zeros) and for any number of records, whole vectors or not.
+// numbers, negative zeros) and for any number of records, whole vectors or not,
+// and neither writes past a process's records into its arrays' spare room.
 // (Of two operands that are not numbers, which one a sum passes on is the
 // processor's choice in either loop: a figure that is not a number need only
 // be one in both.)
@@ -20,16 +21,18 @@ namespace {
 
 struct Columns {
     std::vector<double> io_fraction, read_fraction, write_fraction, disk_xfer_size, disk_pf_io;
-    std::vector<double> pf_io, xfer_size, int_reads, reads, writes;
+    std::vector<double> figures;   // kDistFigures arrays of n entries, DistFigure's order
 
-    DistColumnArrays Arrays() {
+    DistColumnDisks Disks() {
         return {io_fraction.data(), read_fraction.data(), write_fraction.data(), disk_xfer_size.data(),
-                disk_pf_io.data(),  pf_io.data(),         xfer_size.data(),      int_reads.data(),
-                reads.data(),       writes.data()};
+                disk_pf_io.data()};
     }
-    std::vector<std::vector<double> *> Written() {
-        return {&disk_pf_io, &pf_io, &xfer_size, &int_reads, &reads, &writes};
+    DistColumnFigures Figures(std::size_t room) {
+        double *at = figures.data();
+        return {at + kDistPfIo * room, at + kDistXferSize * room, at + kDistIntReads * room, at + kDistReads * room,
+                at + kDistWrites * room};
     }
+    std::vector<std::vector<double> *> Written() { return {&disk_pf_io, &figures}; }
 };
 
 double AnyValue(std::mt19937_64 &random) {
@@ -66,27 +69,35 @@ TEST(DistributeColumns, TheAvx2LoopLeavesWhatThePlainLoopLeaves) {
     std::mt19937_64 random(94);
     for (std::size_t n = 0; n <= 37; ++n) {
         for (int round = 0; round < 20; ++round) {
-            SCOPED_TRACE(testing::Message() << n << " records, round " << round);
+            // A process's arrays have room for more records than it has at
+            // every other round: the room between them stays as it was.
+            const std::size_t room = round % 2 == 0 ? n : 2 * n + 3;
+            SCOPED_TRACE(testing::Message() << n << " records, room " << room << ", round " << round);
             Columns plain;
-            for (std::vector<double> *v :
-                 {&plain.io_fraction, &plain.read_fraction, &plain.write_fraction, &plain.disk_xfer_size,
-                  &plain.disk_pf_io, &plain.pf_io, &plain.xfer_size, &plain.int_reads, &plain.reads, &plain.writes}) {
-                v->resize(n);
+            for (std::vector<double> *v : {&plain.io_fraction, &plain.read_fraction, &plain.write_fraction,
+                                           &plain.disk_xfer_size, &plain.disk_pf_io, &plain.figures}) {
+                v->resize(v == &plain.figures ? kDistFigures * room : n);
                 for (double &x : *v) x = AnyValue(random);
             }
+            const Columns before = plain;
             Columns wide = plain;
             const double pf = AnyValue(random), reads = AnyValue(random), writes = AnyValue(random);
-            dist_columns_share(pf, reads, writes, n, plain.Arrays());
-            avx2(pf, reads, writes, n, wide.Arrays());
+            dist_columns_share(pf, reads, writes, n, plain.Disks(), plain.Figures(room));
+            avx2(pf, reads, writes, n, wide.Disks(), wide.Figures(room));
             const auto want = plain.Written();
             const auto got = wide.Written();
             for (std::size_t a = 0; a < want.size(); ++a)
-                for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t i = 0; i < want[a]->size(); ++i)
                 {
                     const double g = (*got[a])[i], w = (*want[a])[i];
-                    if (std::isnan(w)) ASSERT_TRUE(std::isnan(g)) << "array " << a << ", record " << i;
-                    else ASSERT_EQ(Bits(g), Bits(w)) << "array " << a << ", record " << i;
+                    if (std::isnan(w)) ASSERT_TRUE(std::isnan(g)) << "array " << a << ", entry " << i;
+                    else ASSERT_EQ(Bits(g), Bits(w)) << "array " << a << ", entry " << i;
                 }
+            for (std::size_t i = 0; i < kDistFigures * room; ++i) {
+                if (i % room < n) continue;
+                ASSERT_EQ(Bits(plain.figures[i]), Bits(before.figures[i])) << "room entry " << i;
+                ASSERT_EQ(Bits(wide.figures[i]), Bits(before.figures[i])) << "room entry " << i;
+            }
         }
     }
 }

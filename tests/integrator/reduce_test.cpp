@@ -775,7 +775,8 @@ constexpr int reduce_dist_processes = 6;
 
 // Disk names whose tree order ("ad", "ba", "cc", "zz", "ma") is not the
 // order of their numbers; a process records a disk ahead of the others
-// ("zz" made by hand before the walk), so its records lie out of that order.
+// (its first disk, "zz" here, made by hand before the walk), so its records
+// lie out of that order.
 // Disks past these five are "d05", "d06", ...
 const char *const reduce_dist_names[] = {"zz", "ba", "ma", "ad", "cc"};
 
@@ -793,9 +794,14 @@ struct ReduceDistScenario {
     int intervals = 7;
     int coming = 0;
     Reports reports = kReadsAndWrites;
+    // Every disk named "d00", "d01", ...: they come busy in the tree's
+    // order, so a process's records lie on the table's columns in order as
+    // they grow, and are shared through the table between the intervals
+    // that make more.
+    bool in_tree_order = false;
 
     std::string Name(int d) const {
-        if (d < 5) return reduce_dist_names[d];
+        if (d < 5 && !in_tree_order) return reduce_dist_names[d];
         char name[16];
         std::snprintf(name, sizeof name, "d%02d", d);
         return name;
@@ -825,7 +831,7 @@ void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<
             p->pid = 100 + i;
             if (i == 1) {
                 MergPpdRec *ahead = nullptr;
-                ASSERT_EQ(FindDestDisk(p, "zz", &ahead, 1), LIB_TREE_CREATED);
+                ASSERT_EQ(FindDestDisk(p, run.Name(0).c_str(), &ahead, 1), LIB_TREE_CREATED);
                 ahead->disk = disks[0];
             }
             processes.push_back(p);
@@ -948,10 +954,14 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeave) {
 // The walk keeps a process's per-disk figures in arrays that grow as the
 // process meets more disks: when its disks come busy a few at a time over
 // the intervals, well past the arrays' first room, what it leaves is still
-// what the steps leave, to the last bit.
+// what the steps leave, to the last bit; also when its records lie on the
+// table's columns in order, so that the walk shares them through the table
+// straight from its arrays until it meets more disks.
 TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
-    for (const ReduceDistScenario run : {ReduceDistScenario{20, 8, 3}, ReduceDistScenario{40, 9, 5}}) {
-        SCOPED_TRACE(run.disks);
+    using R = ReduceDistScenario;
+    for (const R run : {R{20, 8, 3}, R{40, 9, 5}, R{20, 8, 3, R::kReadsAndWrites, true},
+                        R{40, 9, 5, R::kOneMeasured, true}}) {
+        SCOPED_TRACE(testing::Message() << run.disks << " disks" << (run.in_tree_order ? ", in order" : ""));
         const ReduceDistSnapshot walked = ReduceDistBothWays(run);
         // Every process there from the first interval met every disk, and
         // the page-ins the disks took are those their processes' records

@@ -204,27 +204,27 @@ MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *r, const DiIntervalTotals
     return p;
 }
 
-std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
-    // Ids that only rise or only fall along the list (as the collector lists
-    // processes) cannot repeat: no sort is needed to tell. (One walk down
-    // the list: each step waits for the record before it.)
-    // (The id before is kept at hand, and both tests taken without a branch.)
+bool DiReduceIdsOneWay(const ZkdCtxProc *list) {
+    // (One walk down the list: each step waits for the record before it.
+    // The id before is kept at hand, and both tests taken without a branch.)
+    if (!list) return true;
     bool rising = true, falling = true;
+    std::int32_t before = list->pid;
+    for (const ZkdCtxProc *r = list->next; r; r = r->next) {
+        const std::int32_t pid = r->pid;
+        rising &= pid > before;
+        falling &= pid < before;
+        before = pid;
+    }
+    return rising || falling;
+}
+
+std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
     std::vector<const ZkdCtxProc *> records;
     records.reserve(512);
-    if (list) {
-        std::int32_t before = list->pid;
-        records.push_back(list);
-        for (const ZkdCtxProc *r = list->next; r; r = r->next) {
-            const std::int32_t pid = r->pid;
-            rising &= pid > before;
-            falling &= pid < before;
-            before = pid;
-            records.push_back(r);
-        }
-    }
+    for (const ZkdCtxProc *r = list; r; r = r->next) records.push_back(r);
     const std::size_t count = records.size();
-    if (rising || falling) return records;
+    if (DiReduceIdsOneWay(list)) return records;
     std::vector<std::int32_t> pids;
     pids.reserve(count);
     for (const ZkdCtxProc *r : records) pids.push_back(r->pid);

@@ -211,6 +211,10 @@ inline MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotal
 // id that comes more than once (processes that had it one after the other)
 // together, where its latest comes, in the order they were written.
 std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list);
+// Whether the ids of the list only rise or only fall along it (as the
+// collector lists processes): then none repeats, and DiReduceProcessOrder's
+// order is the list's own.
+bool DiReduceIdsOneWay(const ZkdCtxProc *list);
 
 // Divides every value by `n`.
 void DiReduceAverage(std::initializer_list<double *> values, double n);

@@ -309,11 +309,11 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 [[gnu::noinline]] void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
     const double interval_seconds = t->interval_seconds;
-    for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) {
+    const auto take = [&](const ZkdCtxProc *r) __attribute__((always_inline)) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
                                            &idle_seen, &created, &sequence);
-        if (!p) continue;
+        if (!p) return;
         if (created) {
             p->uid = r->uid;
             p->gid = r->gid;
@@ -379,6 +379,13 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
         p->rss += rss;
         if (p->vss > kUnixMaxSize) p->vss = 0;
         if (p->rss > kUnixMaxSize) p->rss = 0;
+    };
+    // The list as it stands where no id repeats in it (no array of its
+    // records made), else in DiReduceProcessOrder's order.
+    if (DiReduceIdsOneWay(list)) {
+        for (const ZkdCtxProc *r = list; r; r = r->next) take(r);
+    } else {
+        for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) take(r);
     }
     sequence.NextInterval();
     t->proc_intervals += 1;

@@ -151,67 +151,34 @@ void DiReduceAddTransfers(MergDiskRec *disk, const DiDiskCounts &counts) {
     disk->xfer_size += counts.bytes;
 }
 
-MergProcRec *DiProcessSequence::Expect(std::int64_t pid) {
-    for (std::size_t i = next_; i < last_.size() && i < next_ + 2; ++i) {
-        if (last_[i].pid == pid) {
-            next_ = i + 1;
-            return last_[i].record;
-        }
-    }
-    return nullptr;
-}
-
 void DiProcessSequence::NextInterval() {
     last_.swap(current_);
     current_.clear();
     next_ = 0;
 }
 
-namespace {
-
-// Start times of one process as its collector writes them are the same to
-// the microsecond; those of two processes that had one id differ by at least
-// the first one's life.
-constexpr double kReduceSameStart = 1e-3;
-
-bool reduce_same_start(const MergProcRec &p, const ZkdCtxProc &r) {
-    return std::abs(p.start_time - r.startTime) < kReduceSameStart;
-}
-
-// Whether the record `r` goes on the process `latest`, the latest of its
-// id in the period. Where both starts are known, they tell. Otherwise a
-// process first seen since the collector's previous dump is a new one, and
-// nothing follows the record of a process's end but a new process (or a
-// second end record: what its exit account added after its end was written).
-bool reduce_goes_on(const MergProcRec &latest, const ZkdCtxProc &r) {
-    if (latest.start_time > 0 && r.startTime > 0) return reduce_same_start(latest, r);
-    if (r.newSinceDump > 0) return false;
-    return !latest.ended || r.endRecord;
-}
-
-}  // namespace
-
-MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
-                               const char *more_idle, int *idle_seen, bool *created, DiProcessSequence *sequence) {
+MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                                     const char *more_idle, int *idle_seen, bool *created,
+                                     DiProcessSequence *sequence, bool expected) {
+    using di_reduce_detail::GoesOn;
+    using di_reduce_detail::SameStart;
     *created = false;
-    // (The first characters first: most commands differ from the idle
-    // process's name there, and this runs for every record.)
     if (!r->command || !r->command[0] || (r->command[0] == idle[0] && std::strcmp(r->command, idle) == 0)) {
         if (++*idle_seen > 1) std::fputs(more_idle, stdout);
         return nullptr;
     }
     // A process is its id and its start: ids are reused, within minutes on
     // a busy machine, and each process that had the id is one of its own.
-    MergProcRec *p = sequence ? sequence->Expect(r->pid) : nullptr;
-    if (p && (p->superseded || !reduce_goes_on(*p, *r))) p = nullptr;
+    MergProcRec *p = sequence && !expected ? sequence->Expect(r->pid) : nullptr;
+    if (p && (p->superseded || !GoesOn(*p, *r))) p = nullptr;
     MergProcRec *latest = nullptr;
     if (!p) {
         FindSrcPid(r->pid, &latest, 0);
-        if (latest && reduce_goes_on(*latest, *r)) p = latest;
+        if (latest && GoesOn(*latest, *r)) p = latest;
         // An earlier process of the id (what its exit account added after
         // a later one took the id).
         else if (latest && r->startTime > 0)
-            p = EachSrcPid(r->pid, [r](MergProcRec *q) { return q->start_time > 0 && reduce_same_start(*q, *r); });
+            p = EachSrcPid(r->pid, [r](MergProcRec *q) { return q->start_time > 0 && SameStart(*q, *r); });
     }
     int found = LIB_TREE_OK;
     if (!p) found = latest ? StartSrcPid(r->pid, &p) : FindSrcPid(r->pid, &p, 1);
@@ -219,14 +186,7 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
     if (sequence) sequence->Seen(r->pid, p);
     if (r->endRecord) p->ended = 1;
     if (found != LIB_TREE_CREATED) {
-        if (p->start_time <= 0) p->start_time = r->startTime;
-        // Another command for the same process: it ran another program (a
-        // dump wrote it as it was between its fork and its exec), and its
-        // work is that program's. (A state in angle brackets names no program.)
-        if (r->command[0] != '<' && std::strncmp(p->command_full, r->command, sizeof p->command_full - 1) != 0) {
-            DiReduceCopy(p->command_full, sizeof p->command_full, r->command);
-            DiReduceCopy(p->command, sizeof p->command, r->command);
-        }
+        di_reduce_detail::OneMore(p, *r);
         return p;
     }
     if (latest && latest != p) latest->superseded = 1;
@@ -244,27 +204,27 @@ MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *tota
     return p;
 }
 
-std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
-    // Ids that only rise or only fall along the list (as the collector lists
-    // processes) cannot repeat: no sort is needed to tell. (One walk down
-    // the list: each step waits for the record before it.)
-    // (The id before is kept at hand, and both tests taken without a branch.)
+bool DiReduceIdsOneWay(const ZkdCtxProc *list) {
+    // (One walk down the list: each step waits for the record before it.
+    // The id before is kept at hand, and both tests taken without a branch.)
+    if (!list) return true;
     bool rising = true, falling = true;
+    std::int32_t before = list->pid;
+    for (const ZkdCtxProc *r = list->next; r; r = r->next) {
+        const std::int32_t pid = r->pid;
+        rising &= pid > before;
+        falling &= pid < before;
+        before = pid;
+    }
+    return rising || falling;
+}
+
+std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
     std::vector<const ZkdCtxProc *> records;
     records.reserve(512);
-    if (list) {
-        std::int32_t before = list->pid;
-        records.push_back(list);
-        for (const ZkdCtxProc *r = list->next; r; r = r->next) {
-            const std::int32_t pid = r->pid;
-            rising &= pid > before;
-            falling &= pid < before;
-            before = pid;
-            records.push_back(r);
-        }
-    }
+    for (const ZkdCtxProc *r = list; r; r = r->next) records.push_back(r);
     const std::size_t count = records.size();
-    if (rising || falling) return records;
+    if (DiReduceIdsOneWay(list)) return records;
     std::vector<std::int32_t> pids;
     pids.reserve(count);
     for (const ZkdCtxProc *r : records) pids.push_back(r->pid);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <optional>
@@ -76,7 +78,17 @@ class DiProcessSequence {
   public:
     // The record of `pid` when it is the next of the last interval's order,
     // or the one after it (a process gone since); null otherwise.
-    MergProcRec *Expect(std::int64_t pid);
+    // (In line: it is asked for every process record.)
+    MergProcRec *Expect(std::int64_t pid) {
+        const std::size_t size = last_.size();
+        for (std::size_t i = next_; i < size && i < next_ + 2; ++i) {
+            if (last_[i].pid == pid) {
+                next_ = i + 1;
+                return last_[i].record;
+            }
+        }
+        return nullptr;
+    }
     // Notes the record of `pid` in this interval's order.
     void Seen(std::int64_t pid, MergProcRec *record) { current_.push_back({pid, record}); }
     // This interval's order becomes the one expected next.
@@ -125,15 +137,84 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
 // idle process named `idle`; a second idle process in one interval
 // (counted in *idle_seen) prints `more_idle`. `sequence` (may be null)
 // finds the record without a search when it comes in last interval's order.
-MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
-                               const char *more_idle, int *idle_seen, bool *created,
-                               DiProcessSequence *sequence = nullptr);
+// (The usual case, a process of the last interval that comes in its order,
+// is taken in line; every other goes to DiReduceProcessSearched.)
+inline MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                                      const char *more_idle, int *idle_seen, bool *created,
+                                      DiProcessSequence *sequence = nullptr);
+
+// DiReduceProcessOf for a record that is not the next of `sequence`'s order
+// (or without a sequence, or of the idle process): the rest of its steps;
+// `expected` says that `sequence` was asked for the record already (and
+// gave nothing that goes on).
+MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                                     const char *more_idle, int *idle_seen, bool *created,
+                                     DiProcessSequence *sequence, bool expected);
+
+namespace di_reduce_detail {
+
+// Start times of one process as its collector writes them are the same to
+// the microsecond; those of two processes that had one id differ by at least
+// the first one's life.
+inline constexpr double kSameStart = 1e-3;
+
+inline bool SameStart(const MergProcRec &p, const ZkdCtxProc &r) {
+    return std::abs(p.start_time - r.startTime) < kSameStart;
+}
+
+// Whether the record `r` goes on the process `latest`, the latest of its
+// id in the period. Where both starts are known, they tell. Otherwise a
+// process first seen since the collector's previous dump is a new one, and
+// nothing follows the record of a process's end but a new process (or a
+// second end record: what its exit account added after its end was written).
+inline bool GoesOn(const MergProcRec &latest, const ZkdCtxProc &r) {
+    if (latest.start_time > 0 && r.startTime > 0) return SameStart(latest, r);
+    if (r.newSinceDump > 0) return false;
+    return !latest.ended || r.endRecord;
+}
+
+// What one more record of a known process `p` changes in it (its end
+// aside): its start where it was not known, and its command where it ran
+// another program (a dump wrote it as it was between its fork and its exec;
+// its work is that program's; a state in angle brackets names no program).
+inline void OneMore(MergProcRec *p, const ZkdCtxProc &r) {
+    if (p->start_time <= 0) p->start_time = r.startTime;
+    if (r.command[0] != '<' && std::strncmp(p->command_full, r.command, sizeof p->command_full - 1) != 0) {
+        DiReduceCopy(p->command_full, sizeof p->command_full, r.command);
+        DiReduceCopy(p->command, sizeof p->command, r.command);
+    }
+}
+
+}  // namespace di_reduce_detail
+
+inline MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+                                      const char *more_idle, int *idle_seen, bool *created,
+                                      DiProcessSequence *sequence) {
+    // (The first characters first: most commands differ from the idle
+    // process's name there.)
+    const char *command = r->command;
+    if (sequence && command && command[0] && command[0] != idle[0]) {
+        if (MergProcRec *p = sequence->Expect(r->pid); p && !p->superseded && di_reduce_detail::GoesOn(*p, *r)) {
+            *created = false;
+            sequence->Seen(r->pid, p);
+            if (r->endRecord) p->ended = 1;
+            di_reduce_detail::OneMore(p, *r);
+            return p;
+        }
+        return DiReduceProcessSearched(r, totals, idle, more_idle, idle_seen, created, sequence, true);
+    }
+    return DiReduceProcessSearched(r, totals, idle, more_idle, idle_seen, created, sequence, false);
+}
 
 // The process records of an interval in the order the reduction takes them:
 // as the reader gives them (the latest written first), but the records of an
 // id that comes more than once (processes that had it one after the other)
 // together, where its latest comes, in the order they were written.
 std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list);
+// Whether the ids of the list only rise or only fall along it (as the
+// collector lists processes): then none repeats, and DiReduceProcessOrder's
+// order is the list's own.
+bool DiReduceIdsOneWay(const ZkdCtxProc *list);
 
 // Divides every value by `n`.
 void DiReduceAverage(std::initializer_list<double *> values, double n);

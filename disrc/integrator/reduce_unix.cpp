@@ -302,29 +302,40 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 
 // --- Processes -------------------------------------------------------------------
 
-void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
+// (A routine of its own, out of line: in the interval's step, which holds
+// much else, the loop's process record and figures did not keep to
+// registers. The record's figures are read once into locals: the stores
+// into the model's record could be to them, for all the compiler knows.)
+[[gnu::noinline]] void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
     int idle_seen = 0;
-    for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) {
+    const double interval_seconds = t->interval_seconds;
+    const auto take = [&](const ZkdCtxProc *r) __attribute__((always_inline)) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
                                            &idle_seen, &created, &sequence);
-        if (!p) continue;
+        if (!p) return;
         if (created) {
             p->uid = r->uid;
             p->gid = r->gid;
         }
+        const float user = r->userCpuSeconds, system = r->systemCpuSeconds, trap = r->trapCpuSeconds;
+        const float lived_seconds = r->livedSeconds, record_seconds = r->intervalSeconds;
+        const float read_rate = r->blockReadRate, write_rate = r->blockWriteRate;
+        const float major_rate = r->majorFaultRate, minor_rate = r->minorFaultRate, swap_rate = r->swapRate;
+        const std::uint64_t virtual_kb = r->virtualSizeKB, resident_kb = r->residentSizeKB;
+        const bool storage_measured = r->storageMeasured != 0;
+        const float read_bytes_rate = r->readBytesRate, write_bytes_rate = r->writeBytesRate;
         p->intervals += 1;
         p->priority_sum += r->priority;
 
         // CPU seconds as the process reported them; redistCpu shares out the
         // machine's measured seconds in proportion.
-        const double total_cpu =
-            static_cast<double>(r->userCpuSeconds) + r->systemCpuSeconds + r->trapCpuSeconds;
+        const double total_cpu = static_cast<double>(user) + system + trap;
         // Interval figures add up: a process met twice in one interval (two
         // dumps in the reader's first interval) keeps both.
-        if (r->userCpuSeconds != 0 || r->systemCpuSeconds != 0 || total_cpu <= 0) {
-            p->int_user_cpu += r->userCpuSeconds;
-            p->int_sys_cpu += r->systemCpuSeconds;
+        if (user != 0 || system != 0 || total_cpu <= 0) {
+            p->int_user_cpu += user;
+            p->int_sys_cpu += system;
         } else {
             p->int_user_cpu += 0.9 * total_cpu;
             p->int_sys_cpu += 0.1 * total_cpu;
@@ -333,41 +344,48 @@ void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequenc
         if (p->cpu_seconds < 0) p->cpu_seconds = 0;
         // The time it lived in the interval where the collector says so,
         // else the whole interval.
-        const double lived = r->livedSeconds > 0 ? r->livedSeconds : r->intervalSeconds;
+        const double lived = lived_seconds > 0 ? lived_seconds : record_seconds;
         p->elapsed_ms += static_cast<double>(lived) * 1000.0;
 
         // The readers give per-second rates; the interval's counts are what
         // is compared with the disks' transfers.
-        const double e = r->intervalSeconds > 0 ? r->intervalSeconds : t->interval_seconds;
-        const double reads = static_cast<double>(r->blockReadRate) * e;
-        const double writes = static_cast<double>(r->blockWriteRate) * e;
+        const double e = record_seconds > 0 ? record_seconds : interval_seconds;
+        const double reads = static_cast<double>(read_rate) * e;
+        const double writes = static_cast<double>(write_rate) * e;
         p->int_io += reads + writes;
         p->int_reads += reads;
         p->io_total += reads + writes;
         if (p->io_total < 0) p->io_total = 0;
         p->reads += reads;
-        if (r->storageMeasured) {
+        if (storage_measured) {
             p->measured_io = 1;
-            p->storage_bytes += (static_cast<double>(r->readBytesRate) + r->writeBytesRate) * e;
+            p->storage_bytes += (static_cast<double>(read_bytes_rate) + write_bytes_rate) * e;
         }
 
-        const double page_ins = static_cast<double>(r->majorFaultRate) * e;
+        const double page_ins = static_cast<double>(major_rate) * e;
         p->int_pf += page_ins;
         p->pf_total += page_ins;
         if (p->pf_total < 0) p->pf_total = 0;
         p->io_count = p->io_total;
         p->page_ins += page_ins;
-        p->page_outs += static_cast<double>(r->swapRate) * e;
+        p->page_outs += static_cast<double>(swap_rate) * e;
         p->bytes = 0;
-        p->faults += page_ins + static_cast<double>(r->minorFaultRate) * e;
+        p->faults += page_ins + static_cast<double>(minor_rate) * e;
         if (p->faults < 0) p->pf_total = 0, p->faults = 0;
 
-        const double vss = r->virtualSizeKB > static_cast<std::uint64_t>(kUnixMaxSize) ? 0 : static_cast<double>(r->virtualSizeKB);
-        const double rss = r->residentSizeKB > static_cast<std::uint64_t>(kUnixMaxSize) ? 0 : static_cast<double>(r->residentSizeKB);
+        const double vss = virtual_kb > static_cast<std::uint64_t>(kUnixMaxSize) ? 0 : static_cast<double>(virtual_kb);
+        const double rss = resident_kb > static_cast<std::uint64_t>(kUnixMaxSize) ? 0 : static_cast<double>(resident_kb);
         p->vss += vss;
         p->rss += rss;
         if (p->vss > kUnixMaxSize) p->vss = 0;
         if (p->rss > kUnixMaxSize) p->rss = 0;
+    };
+    // The list as it stands where no id repeats in it (no array of its
+    // records made), else in DiReduceProcessOrder's order.
+    if (DiReduceIdsOneWay(list)) {
+        for (const ZkdCtxProc *r = list; r; r = r->next) take(r);
+    } else {
+        for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) take(r);
     }
     sequence.NextInterval();
     t->proc_intervals += 1;

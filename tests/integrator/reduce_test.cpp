@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "di_driver.h"
@@ -688,6 +689,74 @@ TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
         sequence.NextInterval();
     }
     EXPECT_EQ(merg_fid_rec.n_process, static_cast<std::int64_t>(made.size()));
+}
+
+// Finding a record in the last interval's order (taken in line) finds what
+// the search of the tree finds without it, whatever the records say: the
+// same process's next record, another start at the expected place (the id
+// reused), a process first seen since the dump before, records after a
+// process's end and a second end record, a start given late, a command
+// changed (or a state in angle brackets), an exit account after a later
+// process took the id, the idle process at the expected place.
+TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
+    struct Rec {
+        std::int32_t pid;
+        double start;
+        int new_since_dump, end;
+        const char *command;
+    };
+    const std::vector<std::vector<Rec>> intervals = {
+        {{10, 1000, 0, 0, "a"}, {20, 0, 1, 0, "b"}, {30, 0, 0, 0, "c"}, {40, 2000, 0, 0, "d"}, {50, 0, 1, 0, "f"}},
+        {{10, 1000, 0, 0, "a"}, {20, 0, -1, 0, "b"}, {30, 0, 0, 0, "c2"}, {40, 2000, 0, 0, "<defunct>"},
+         {50, 0, -1, 0, "f"}, {50, 0, 1, 0, "g"}},
+        {{10, 1500, 0, 0, "a'"}, {20, 0, 1, 0, "b'"}, {30, 3000, 0, 0, "c2"}, {40, 2000, 0, 1, "d"}, {50, 0, -1, 0, "g"}},
+        {{10, 1000, 0, 0, "a"}, {10, 1500, 0, 0, "a'"}, {20, 0, -1, 1, "b'"}, {30, 3000, 0, 0, "c3"},
+         {40, 2000, 0, 1, "d"}},
+        {{10, 1500, 0, 0, "a'"}, {20, 0, -1, 0, "b''"}, {30, 3000, 0, 0, "kernel idle"}, {40, 4000, 0, 0, "e"}},
+        {{10, 1500, 0, 0, "a'"}, {20, 0, 0, 0, "b''"}, {30, 3000.0004, 0, 0, "c3"}, {40, 4000, 0, 0, "e"}},
+        {{10, 1000, 0, 0, "a"}, {20, 0, 0, 0, "b''"}, {30, 3000, 0, 0, "c3"}, {40, 2000, 0, 0, "d"}},
+    };
+    struct Outcome {
+        std::vector<std::pair<int, bool>> taken;   // the record's process (in order of making), made
+        std::vector<std::string> processes;        // each process as it ends
+    };
+    const auto reduce = [&](bool with_sequence) {
+        ResetAll();
+        Outcome o;
+        DiIntervalTotals totals{};
+        DiProcessSequence sequence;
+        std::vector<MergProcRec *> made;
+        for (const std::vector<Rec> &interval : intervals) {
+            int idle_seen = 0;
+            for (const Rec &rec : interval) {
+                std::string command = rec.command;
+                ZkdCtxProc r{};
+                r.pid = rec.pid;
+                r.startTime = rec.start;
+                r.newSinceDump = rec.new_since_dump;
+                r.endRecord = rec.end;
+                r.command = command.data();
+                bool created = false;
+                MergProcRec *p = DiReduceProcessOf(&r, &totals, "kernel idle", "", &idle_seen, &created,
+                                                   with_sequence ? &sequence : nullptr);
+                if (created) made.push_back(p);
+                const auto at = std::find(made.begin(), made.end(), p);
+                o.taken.push_back({p ? static_cast<int>(at - made.begin()) : -1, created});
+            }
+            sequence.NextInterval();
+        }
+        for (const MergProcRec *p : made)
+            o.processes.push_back(std::to_string(p->pid) + " " + std::to_string(p->start_time) + " " +
+                                  std::to_string(p->ended) + " " + std::to_string(p->superseded) + " " +
+                                  p->command_full + "/" + p->command);
+        return o;
+    };
+    const Outcome searched = reduce(false), expected = reduce(true);
+    EXPECT_EQ(expected.taken, searched.taken);
+    EXPECT_EQ(expected.processes, searched.processes);
+    // The cases meet what they are for: ids reused, ends and changed commands.
+    EXPECT_EQ(searched.processes.size(), 10u) << ::testing::PrintToString(searched.processes);
+    EXPECT_EQ(searched.processes.front(), "10 1000.000000 0 1 a/a");
 }
 
 // An interval's records are taken as the reader lists them, except that the

@@ -14,12 +14,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sol_platform.h"
@@ -98,9 +101,34 @@ class Child {
         }
         _exit(0);
     }
+    // Waits for its "ready", then until each of its threads sleeps (in its
+    // next read, or joining the worker): the kernel counts a write's call
+    // and bytes after the write has woken the reader, so until then a scan
+    // may find the figures of the calls before.
     void Wait() {
         char ready = 0;
         ASSERT_EQ(read(from_[0], &ready, 1), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Asleep()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child did not come back to its read";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    // Whether every thread of the child is sleeping.
+    bool Asleep() const {
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        std::error_code error;
+        int seen = 0;
+        for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) return false;
+            // pid (command) state ...: the command may hold spaces and ')'.
+            const auto close = line.rfind(')');
+            if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S') return false;
+            ++seen;
+        }
+        return !error && seen > 0;
     }
     bool threaded_ = false;
     int to_[2] = {-1, -1}, from_[2] = {-1, -1};

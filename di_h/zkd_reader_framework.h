@@ -311,7 +311,8 @@ class ZkdReader {
             // op. Special and generic stores are handed the op itself
             // (ops[op]).
             struct Fast {
-                using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, ZkdStoreRun &run);
+                using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, unsigned char *base,
+                                                     ZkdStoreRun &run);
                 Run run;
                 std::uint32_t skip;
                 std::uint32_t offset;

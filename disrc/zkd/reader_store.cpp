@@ -192,11 +192,17 @@ struct ZkdStoreRun {
     ZkdReader &reader;
     ZkdStoreEnv &env;
     const Plan &plan;
+    unsigned char *base;  // the record stored into (the ops hand it on in a register)
     double rate;          // what rates divide by
     bool nanos;           // the file keeps times in nanoseconds
     // The field a special row's routine is handed, made once a record: each
     // special op sets what differs from one field to the next.
     prm_info special = SpecialField();
+    // Where the ops go on after a special row's routine: the next op and the
+    // record's place after the field, kept here across the call (with
+    // `base`, only the run itself is kept in a register there).
+    const Fast *resume = nullptr;
+    const unsigned char *resumeAt = nullptr;
 
     static prm_info SpecialField() {
         prm_info field = ZkdPrm(0, 0);
@@ -217,6 +223,13 @@ struct ZkdStoreRun {
     static const unsigned char *Next(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         const Fast &next = (&f)[1];
         return next.run(next, p + next.skip, base, run);
+    }
+
+    // Goes on to the next op after a call of a special row's routine, from
+    // what the op kept in the run before it.
+    static const unsigned char *Resume(ZkdStoreRun &run) {
+        const Fast &next = *run.resume;
+        return next.run(next, run.resumeAt + next.skip, run.base, run);
     }
 
     static const unsigned char *End(const Fast &, const unsigned char *p, unsigned char *, ZkdStoreRun &) {
@@ -279,8 +292,10 @@ struct ZkdStoreRun {
         field.scale = f.scale;
         field.length = static_cast<std::int32_t>(Width);
         field.value = Load<Order, Width>(p);
+        run.resume = &f + 1;
+        run.resumeAt = p + Width;
         f.special(run.env, base, field);
-        return Next(f, p + Width, base, run);
+        return Resume(run);
     }
 
     // A special row of a text, or a pair of width and target without a
@@ -406,10 +421,11 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
 // StoreFromRecord with a jump; the frame the ops' run needs is made there.
 int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
     const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
-    ZkdStoreRun run{*this, env, plan, RateInterval(), NanosecondTimes()};
+    auto *base = static_cast<unsigned char *>(record);
+    ZkdStoreRun run{*this, env, plan, base, RateInterval(), NanosecondTimes()};
     // The ops run one after the other, down to the plan's End.
     const TypeIndex::InPlacePlan::Fast &first = plan.fast[order].front();
-    first.run(first, inPlace_.body + first.skip, static_cast<unsigned char *>(record), run);
+    first.run(first, inPlace_.body + first.skip, base, run);
     return plan.kept;
 }
 

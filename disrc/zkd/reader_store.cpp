@@ -242,8 +242,8 @@ struct ZkdStoreRun {
         const std::int64_t raw = Load<Order, Width>(p);
         double v = Width == 4 ? static_cast<double>(raw) : static_cast<double>(static_cast<std::uint64_t>(raw));
         if constexpr ((Flags & kRealInterval) != 0) v /= run.rate;
-        if constexpr ((Flags & kRealNano) != 0)
-            if (run.nanos) v /= 1e9;
+        // (Nanoseconds: the op's list is the one for files that keep them.)
+        if constexpr ((Flags & kRealNano) != 0) v /= 1e9;
         if constexpr ((Flags & kRealScaled) != 0) v /= f.scale;
         if constexpr ((Flags & kRealHundredth) != 0) v /= 100;
         if constexpr ((Flags & kRealNotNegative) != 0)
@@ -329,22 +329,29 @@ struct ZkdStoreRun {
         return Next(f, p, base, run);
     }
 
+    // A real op's conversions as its routine takes them: the division of a
+    // time in nanoseconds only in files that keep them.
+    static std::uint8_t RealFlags(const Plan::Op &op, bool nanos) {
+        return static_cast<std::uint8_t>((nanos ? op.flags : op.flags & ~kRealNano) & 63);
+    }
+
     template <ZkdByteOrder Order, std::uint32_t Width, std::size_t... Flags>
     static constexpr std::array<Fast::Run, sizeof...(Flags)> RealTable(std::index_sequence<Flags...>) {
         return {&Real<Order, Width, static_cast<std::uint8_t>(Flags)>...};
     }
 
-    // The routine of an op for a byte order.
+    // The routine of an op for a byte order, in files that keep times in
+    // nanoseconds or not.
     template <ZkdByteOrder Order>
-    static Fast::Run Pick(const Plan::Op &op) {
+    static Fast::Run Pick(const Plan::Op &op, bool nanos) {
         static constexpr auto real4 = RealTable<Order, 4>(std::make_index_sequence<64>());
         static constexpr auto real8 = RealTable<Order, 8>(std::make_index_sequence<64>());
         const bool scaled = (op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1;
         switch (op.code) {
         case kStoreSkipText: return &SkipText;
         case kStoreText: return &Text;
-        case kStoreReal4: return real4[op.flags & 63];
-        case kStoreReal8: return real8[op.flags & 63];
+        case kStoreReal4: return real4[RealFlags(op, nanos)];
+        case kStoreReal8: return real8[RealFlags(op, nanos)];
         case kStoreInt4: return scaled ? &Int4<Order, true> : &Int4<Order, false>;
         case kStoreUnsigned4: return scaled ? &Unsigned<Order, 4, true> : &Unsigned<Order, 4, false>;
         case kStoreUnsigned8: return scaled ? &Unsigned<Order, 8, true> : &Unsigned<Order, 8, false>;
@@ -404,10 +411,12 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         fast.op = static_cast<std::uint32_t>(i);
         fast.special = op.step.special;
         fast.id = index.fields[op.slot.row].id;
-        fast.run = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op);
-        plan.fast[ZKD_BIG_ENDIAN].push_back(fast);
-        fast.run = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op);
-        plan.fast[ZKD_LITTLE_ENDIAN].push_back(fast);
+        for (const bool nanos : {false, true}) {
+            fast.run = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op, nanos);
+            plan.fast[TypeIndex::InPlacePlan::FastList(ZKD_BIG_ENDIAN, nanos)].push_back(fast);
+            fast.run = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op, nanos);
+            plan.fast[TypeIndex::InPlacePlan::FastList(ZKD_LITTLE_ENDIAN, nanos)].push_back(fast);
+        }
     }
     TypeIndex::InPlacePlan::Fast end{};
     end.run = &ZkdStoreRun::End;
@@ -420,11 +429,12 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
 // checks that the type's first plan stores it and goes on to
 // StoreFromRecord with a jump; the frame the ops' run needs is made there.
 int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
-    const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
+    const ZkdByteOrder order = order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN;
+    const bool nanos = NanosecondTimes();
     auto *base = static_cast<unsigned char *>(record);
-    ZkdStoreRun run{*this, env, plan, base, RateInterval(), NanosecondTimes()};
+    ZkdStoreRun run{*this, env, plan, base, RateInterval(), nanos};
     // The ops run one after the other, down to the plan's End.
-    const TypeIndex::InPlacePlan::Fast &first = plan.fast[order].front();
+    const TypeIndex::InPlacePlan::Fast &first = plan.fast[TypeIndex::InPlacePlan::FastList(order, nanos)].front();
     first.run(first, inPlace_.body + first.skip, base, run);
     return plan.kept;
 }

@@ -311,7 +311,8 @@ class ZkdReader {
             // op. Special and generic stores are handed the op itself
             // (ops[op]).
             struct Fast {
-                using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, ZkdStoreRun &run);
+                using Run = const unsigned char *(*)(const Fast &fast, const unsigned char *p, unsigned char *base,
+                                                     ZkdStoreRun &run);
                 Run run;
                 std::uint32_t skip;
                 std::uint32_t offset;
@@ -325,9 +326,13 @@ class ZkdReader {
             int kept = 0;
             std::vector<Op> ops;
             // The ops in the same order, then one that ends the store, for
-            // each byte order (by ZkdByteOrder): each op goes on to the next
-            // of its own order's list.
-            std::array<std::vector<Fast>, 2> fast;
+            // each byte order and for files that keep times in nanoseconds
+            // or not (by FastList): each op goes on to the next of its own
+            // list.
+            std::array<std::vector<Fast>, 4> fast;
+            static std::size_t FastList(ZkdByteOrder order, bool nanos) {
+                return 2 * static_cast<std::size_t>(order) + (nanos ? 1 : 0);
+            }
         };
         const rec_info *set = nullptr;
         const prm_info *fields = nullptr;

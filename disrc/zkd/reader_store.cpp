@@ -192,12 +192,17 @@ struct ZkdStoreRun {
     ZkdReader &reader;
     ZkdStoreEnv &env;
     const Plan &plan;
-    unsigned char *base;
+    unsigned char *base;  // the record stored into (the ops hand it on in a register)
     double rate;          // what rates divide by
     bool nanos;           // the file keeps times in nanoseconds
     // The field a special row's routine is handed, made once a record: each
     // special op sets what differs from one field to the next.
     prm_info special = SpecialField();
+    // Where the ops go on after a special row's routine: the next op and the
+    // record's place after the field, kept here across the call (with
+    // `base`, only the run itself is kept in a register there).
+    const Fast *resume = nullptr;
+    const unsigned char *resumeAt = nullptr;
 
     static prm_info SpecialField() {
         prm_info field = ZkdPrm(0, 0);
@@ -213,78 +218,90 @@ struct ZkdStoreRun {
 
     // Every routine ends by going on to the next op of the plan (the last is
     // End): a jump from one routine to the next instead of a return to a
-    // loop and a call from it.
-    static const unsigned char *Next(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    // loop and a call from it. The record stored into (`base`) goes from
+    // one to the next in a register.
+    static const unsigned char *Next(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         const Fast &next = (&f)[1];
-        return next.run(next, p + next.skip, run);
+        return next.run(next, p + next.skip, base, run);
     }
 
-    static const unsigned char *End(const Fast &, const unsigned char *p, ZkdStoreRun &) { return p; }
+    // Goes on to the next op after a call of a special row's routine, from
+    // what the op kept in the run before it.
+    static const unsigned char *Resume(ZkdStoreRun &run) {
+        const Fast &next = *run.resume;
+        return next.run(next, run.resumeAt + next.skip, run.base, run);
+    }
+
+    static const unsigned char *End(const Fast &, const unsigned char *p, unsigned char *, ZkdStoreRun &) {
+        return p;
+    }
 
     // A number stored as a real: an int32 read signed, an int64 unsigned.
     template <ZkdByteOrder Order, std::uint32_t Width, std::uint8_t Flags>
-    static const unsigned char *Real(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    static const unsigned char *Real(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         const std::int64_t raw = Load<Order, Width>(p);
         double v = Width == 4 ? static_cast<double>(raw) : static_cast<double>(static_cast<std::uint64_t>(raw));
         if constexpr ((Flags & kRealInterval) != 0) v /= run.rate;
-        if constexpr ((Flags & kRealNano) != 0)
-            if (run.nanos) v /= 1e9;
+        // (Nanoseconds: the op's list is the one for files that keep them.)
+        if constexpr ((Flags & kRealNano) != 0) v /= 1e9;
         if constexpr ((Flags & kRealScaled) != 0) v /= f.scale;
         if constexpr ((Flags & kRealHundredth) != 0) v /= 100;
         if constexpr ((Flags & kRealNotNegative) != 0)
             if (v < 0) v = 0;
-        if constexpr ((Flags & kRealFloat) != 0) store_put(run.base + f.offset, static_cast<float>(v));
-        else store_put(run.base + f.offset, v);
-        return Next(f, p + Width, run);
+        if constexpr ((Flags & kRealFloat) != 0) store_put(base + f.offset, static_cast<float>(v));
+        else store_put(base + f.offset, v);
+        return Next(f, p + Width, base, run);
     }
 
     template <ZkdByteOrder Order, bool Scaled>
-    static const unsigned char *Int4(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    static const unsigned char *Int4(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         auto v = static_cast<std::int32_t>(Load<Order, 4>(p));
         if constexpr (Scaled) v /= f.scale;
-        store_put(run.base + f.offset, v);
-        return Next(f, p + 4, run);
+        store_put(base + f.offset, v);
+        return Next(f, p + 4, base, run);
     }
 
     template <ZkdByteOrder Order, std::uint32_t Width, bool Scaled>
-    static const unsigned char *Unsigned(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    static const unsigned char *Unsigned(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         auto v = static_cast<std::uint64_t>(Load<Order, Width>(p));
         if constexpr (Scaled) v /= static_cast<std::uint64_t>(f.scale);
-        store_put(run.base + f.offset, v);
-        return Next(f, p + Width, run);
+        store_put(base + f.offset, v);
+        return Next(f, p + Width, base, run);
     }
 
-    static const unsigned char *Text(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    static const unsigned char *Text(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         const std::size_t n = p[0];
         char *buffer;
-        std::memcpy(&buffer, run.base + f.offset, sizeof buffer);
+        std::memcpy(&buffer, base + f.offset, sizeof buffer);
         // A length byte holds at most ZKD_TEXT_MAX.
         if (buffer) zkdCopyCtxTextShort(buffer, reinterpret_cast<const char *>(p + 1), n);
-        return Next(f, p + 1 + n, run);
+        return Next(f, p + 1 + n, base, run);
     }
 
-    static const unsigned char *SkipText(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
-        return Next(f, p + 1 + std::size_t{p[0]}, run);
+    static const unsigned char *SkipText(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
+        return Next(f, p + 1 + std::size_t{p[0]}, base, run);
     }
 
     // A special row's number: the field as decoding gives it, handed to the
     // row's routine.
     template <ZkdByteOrder Order, std::uint32_t Width>
-    static const unsigned char *Special(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    static const unsigned char *Special(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         prm_info &field = run.special;
         field.id = f.id;
         field.elementSize = static_cast<std::int32_t>(Width);
         field.scale = f.scale;
         field.length = static_cast<std::int32_t>(Width);
         field.value = Load<Order, Width>(p);
-        f.special(run.env, run.base, field);
-        return Next(f, p + Width, run);
+        run.resume = &f + 1;
+        run.resumeAt = p + Width;
+        f.special(run.env, base, field);
+        return Resume(run);
     }
 
     // A special row of a text, or a pair of width and target without a
     // routine of its own: the field as decoding gives it.
     template <ZkdByteOrder Order>
-    static const unsigned char *Slow(const Fast &f, const unsigned char *p, ZkdStoreRun &run) {
+    static const unsigned char *Slow(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         const Plan::Op &op = run.plan.ops[f.op];
         const std::uint32_t size = op.slot.size;
         StoreValue v{0, nullptr, 0, op.slot.scale, static_cast<std::int32_t>(size)};
@@ -298,8 +315,8 @@ struct ZkdStoreRun {
             p += size;
         }
         if (op.code == kStoreGeneric) {
-            store_value(run.base, op.step, v, run.rate, run.nanos);
-            return Next(f, p, run);
+            store_value(base, op.step, v, run.rate, run.nanos);
+            return Next(f, p, base, run);
         }
         prm_info field = ZkdPrm(run.reader.inPlace_.fields[op.slot.row].id, v.elementSize);
         field.scale = v.scale;
@@ -308,8 +325,14 @@ struct ZkdStoreRun {
         field.value = v.value;
         field.text = v.text;
         field.textLength = static_cast<std::int32_t>(v.textLength);
-        op.step.special(run.env, run.base, field);
-        return Next(f, p, run);
+        op.step.special(run.env, base, field);
+        return Next(f, p, base, run);
+    }
+
+    // A real op's conversions as its routine takes them: the division of a
+    // time in nanoseconds only in files that keep them.
+    static std::uint8_t RealFlags(const Plan::Op &op, bool nanos) {
+        return static_cast<std::uint8_t>((nanos ? op.flags : op.flags & ~kRealNano) & 63);
     }
 
     template <ZkdByteOrder Order, std::uint32_t Width, std::size_t... Flags>
@@ -317,17 +340,18 @@ struct ZkdStoreRun {
         return {&Real<Order, Width, static_cast<std::uint8_t>(Flags)>...};
     }
 
-    // The routine of an op for a byte order.
+    // The routine of an op for a byte order, in files that keep times in
+    // nanoseconds or not.
     template <ZkdByteOrder Order>
-    static Fast::Run Pick(const Plan::Op &op) {
+    static Fast::Run Pick(const Plan::Op &op, bool nanos) {
         static constexpr auto real4 = RealTable<Order, 4>(std::make_index_sequence<64>());
         static constexpr auto real8 = RealTable<Order, 8>(std::make_index_sequence<64>());
         const bool scaled = (op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1;
         switch (op.code) {
         case kStoreSkipText: return &SkipText;
         case kStoreText: return &Text;
-        case kStoreReal4: return real4[op.flags & 63];
-        case kStoreReal8: return real8[op.flags & 63];
+        case kStoreReal4: return real4[RealFlags(op, nanos)];
+        case kStoreReal8: return real8[RealFlags(op, nanos)];
         case kStoreInt4: return scaled ? &Int4<Order, true> : &Int4<Order, false>;
         case kStoreUnsigned4: return scaled ? &Unsigned<Order, 4, true> : &Unsigned<Order, 4, false>;
         case kStoreUnsigned8: return scaled ? &Unsigned<Order, 8, true> : &Unsigned<Order, 8, false>;
@@ -387,10 +411,12 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         fast.op = static_cast<std::uint32_t>(i);
         fast.special = op.step.special;
         fast.id = index.fields[op.slot.row].id;
-        fast.run = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op);
-        plan.fast[ZKD_BIG_ENDIAN].push_back(fast);
-        fast.run = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op);
-        plan.fast[ZKD_LITTLE_ENDIAN].push_back(fast);
+        for (const bool nanos : {false, true}) {
+            fast.run = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op, nanos);
+            plan.fast[TypeIndex::InPlacePlan::FastList(ZKD_BIG_ENDIAN, nanos)].push_back(fast);
+            fast.run = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op, nanos);
+            plan.fast[TypeIndex::InPlacePlan::FastList(ZKD_LITTLE_ENDIAN, nanos)].push_back(fast);
+        }
     }
     TypeIndex::InPlacePlan::Fast end{};
     end.run = &ZkdStoreRun::End;
@@ -403,11 +429,13 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
 // checks that the type's first plan stores it and goes on to
 // StoreFromRecord with a jump; the frame the ops' run needs is made there.
 int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
-    const auto order = static_cast<std::size_t>(order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN);
-    ZkdStoreRun run{*this, env, plan, static_cast<unsigned char *>(record), RateInterval(), NanosecondTimes()};
+    const ZkdByteOrder order = order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN;
+    const bool nanos = NanosecondTimes();
+    auto *base = static_cast<unsigned char *>(record);
+    ZkdStoreRun run{*this, env, plan, base, RateInterval(), nanos};
     // The ops run one after the other, down to the plan's End.
-    const TypeIndex::InPlacePlan::Fast &first = plan.fast[order].front();
-    first.run(first, inPlace_.body + first.skip, run);
+    const TypeIndex::InPlacePlan::Fast &first = plan.fast[TypeIndex::InPlacePlan::FastList(order, nanos)].front();
+    first.run(first, inPlace_.body + first.skip, base, run);
     return plan.kept;
 }
 

@@ -2,7 +2,8 @@
 // what decoding into the field table and storing from it gives, for every
 // layout a header list can describe: in table order or not, with a field
 // twice, a record that ends before its last fields, an unknown field; and
-// process records with texts, unmapped and counted fields anywhere, scales.
+// process records with texts, unmapped and counted fields anywhere, scales,
+// the special rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,15 +69,20 @@ TEST_F(StorePlanTest, EveryLayoutStoresAsTheFieldTableDoes) {
     }
 }
 
-// What a process record of the context holds, every member a store sets.
+// What a process record of the context holds, every member a store sets
+// (the special rows' after the numbers: the status's two marks, the time
+// lived, the storage rates and their mark, the start).
 using PlanProc = std::tuple<int, int, int, int, std::string, std::string, std::string, float, float, float, float,
-                            float, float, float, float, float, float, std::uint64_t, std::uint64_t>;
+                            float, float, float, float, float, float, std::uint64_t, std::uint64_t, int, int, float,
+                            float, float, int, double>;
 
 PlanProc PlanProcOf(const ZkdCtxProc &p) {
     return {p.pid,           p.parentPid,     p.uid,          p.priority,         p.command,
             p.userName,      p.projectText,   p.userCpuSeconds, p.systemCpuSeconds, p.trapCpuSeconds,
             p.blockReadRate, p.blockWriteRate, p.minorFaultRate, p.majorFaultRate,   p.ioCharRate,
-            p.systemCallRate, p.swapRate,     p.residentSizeKB, p.virtualSizeKB};
+            p.systemCallRate, p.swapRate,     p.residentSizeKB, p.virtualSizeKB,    p.newSinceDump,
+            p.endRecord,     p.livedSeconds,  p.readBytesRate, p.writeBytesRate,   p.storageMeasured,
+            p.startTime};
 }
 
 struct ProcPlanCase {
@@ -91,13 +97,16 @@ struct ProcPlanCase {
 std::string PlanProcField(const ZkdFileBuilder &f, int id, int k) {
     if (id == 415) return ZkdFileBuilder::Text("/usr/bin/prog-" + std::to_string(k) + std::string(k * 5, 'x'));
     if (id == 421) return ZkdFileBuilder::Text(k % 2 ? "" : "user" + std::to_string(k));
+    // The status: a process first seen since the dump before, or one seen at
+    // or before it.
+    if (id == 401) return f.I32(k % 2);
     if (id <= 409 || id == 422 || id == 423) return f.I32(id == 406 ? -k : 1000 * k + id);
     return f.I64(id == 417 || id == 411 ? -7 * k : std::int64_t{1000003} * k + id);
 }
 
 TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
-    const std::vector<int> all = {421, 415, 401, 402, 403, 404, 405, 406, 409, 423, 422, 410,
-                                  411, 412, 413, 414, 416, 417, 418, 419, 420, 425, 426};
+    const std::vector<int> all = {421, 415, 401, 402, 403, 404, 405, 406, 409, 423, 422, 410, 411,
+                                  412, 413, 414, 416, 417, 418, 419, 420, 425, 426, 427, 428, 429, 430};
     const std::vector<ProcPlanCase> cases = {
         {"the collector's order", all, 1, 1},
         {"an unmapped field first, scales", {405, 421, 415, 401, 402, 403, 404, 406, 409, 423, 422, 410, 411, 412,
@@ -105,6 +114,7 @@ TEST_F(StorePlanTest, ProcessRecordsStoreAsTheFieldTableDoes) {
         {"unmapped and counted fields between, none last", {421, 401, 409, 405, 402, 413, 425}, 3, 7},
         {"an unmapped field last", {415, 402, 406, 411, 405}, 1, 3},
         {"numbers only, the command last", {401, 402, 405, 410, 413, 414, 419, 426, 415}, 100, 1},
+        {"special rows after the texts, pages", {421, 415, 402, 404, 407, 427, 428, 429, 430}, 1, 5},
     };
     for (const ProcPlanCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,10 @@
 // The data context: creating, listing, recycling and freeing its records.
 #include "zkd_context.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define ZKD_CONTEXT_AVX2 1
+#endif
 
 #include <array>
 #include <cstddef>
@@ -162,6 +165,10 @@ struct ContextPool {
 
 thread_local ContextPool context_pool;
 
+constexpr std::size_t kContextProcAt = context_kind_at(ZKD_KIND_PROC);
+constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kContextProcAt]);
+
+#ifdef ZKD_CONTEXT_AVX2
 // A zero 32-byte store.
 [[gnu::target("avx2"), gnu::always_inline]] inline void context_zero32(unsigned char *at) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), _mm256_setzero_si256());
@@ -178,9 +185,6 @@ template <std::size_t Size, std::size_t... I>
     if constexpr (Size % 32 != 0) context_zero32(at + Size - 32);
 }
 
-constexpr std::size_t kContextProcAt = context_kind_at(ZKD_KIND_PROC);
-constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kContextProcAt]);
-
 // zkdRecycledProcess where the processor has AVX2: the block cleared in
 // 32-byte stores.
 [[gnu::target("avx2"), gnu::noinline]] ZkdCtxProc *context_recycled_process_avx2(ZkdProcFreeList *procs) {
@@ -189,6 +193,7 @@ constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kCont
     context_link_texts_of<kContextProcAt>(record);
     return record;
 }
+#endif
 
 // And elsewhere: by `memset`, of a size hidden from the compiler (knowing
 // it, g++ clears the block with `rep stos`, whose start-up costs more than
@@ -208,7 +213,9 @@ constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kCont
 // how the records of every interval but the first are made, one for each
 // process of each dump.
 ZkdCtxProc *zkdRecycledProcess(ZkdProcFreeList *procs) {
+#ifdef ZKD_CONTEXT_AVX2
     if (__builtin_cpu_supports("avx2")) return context_recycled_process_avx2(procs);
+#endif
     return context_recycled_process(procs);
 }
 

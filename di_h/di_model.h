@@ -194,6 +194,13 @@ struct MergDiskRec {
     double io_fraction;
     double read_fraction;
     double write_fraction;
+    // The fractions a process's measured reads and writes follow: the
+    // interval's reads' and writes' where the disks showed some, else the
+    // interval's transfers', else the period's so far. (A write the page
+    // cache holds reaches a disk at a later interval, or never, so a disk
+    // may show none while its processes measured some.)
+    double measured_read_fraction;
+    double measured_write_fraction;
     // The device name split into node, controller and unit
     // (LibBreakDownDiskname); the keys of the sorted disk tree.
     char node_name[33];
@@ -385,6 +392,7 @@ struct DiIntervalTotals {
     double disk_reads;
     double int_disk_io;
     double int_disk_reads;
+    double int_disk_period_io;   // the disks' transfers of the period up to the interval's end
     double dest_io_scale;
     double disk_fraction_sum;
     double int_assigned_io;

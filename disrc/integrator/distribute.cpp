@@ -198,9 +198,13 @@ MergPpdFigures &dist_figures_of(MergProcRec *process) {
 struct DistDiskColumns {
     std::vector<MergDiskRec *> disk;
     std::vector<double> io_fraction, read_fraction, write_fraction, xfer_size, pf_io;
+    std::vector<double> measured_read_fraction, measured_write_fraction;
     std::int64_t number = 0;
     DistColumnDisks arrays{};       // the five above, as the share-out takes them
+    DistColumnDisks measured{};     // the same, with the fractions measured transfers follow
     DistColumnShare share = nullptr;   // the share-out for this processor
+
+    const DistColumnDisks &of(const MergProcRec &p) const { return p.measured_io ? measured : arrays; }
 };
 
 DistDiskColumns dist_columns;
@@ -232,18 +236,23 @@ void dist_make_columns(DistDiskColumns &columns) {
     }
     const std::size_t n = columns.disk.size();
     for (std::vector<double> *v : {&columns.io_fraction, &columns.read_fraction, &columns.write_fraction,
-                                   &columns.xfer_size, &columns.pf_io})
+                                   &columns.xfer_size, &columns.pf_io, &columns.measured_read_fraction,
+                                   &columns.measured_write_fraction})
         v->resize(n);
     for (std::size_t c = 0; c < n; ++c) {
         const MergDiskRec &disk = *columns.disk[c];
         columns.io_fraction[c] = disk.io_fraction;
         columns.read_fraction[c] = disk.read_fraction;
         columns.write_fraction[c] = disk.write_fraction;
+        columns.measured_read_fraction[c] = disk.measured_read_fraction;
+        columns.measured_write_fraction[c] = disk.measured_write_fraction;
         columns.xfer_size[c] = disk.xfer_size;
         columns.pf_io[c] = disk.pf_io;
     }
     columns.arrays = {columns.io_fraction.data(), columns.read_fraction.data(), columns.write_fraction.data(),
                       columns.xfer_size.data(), columns.pf_io.data()};
+    columns.measured = {columns.io_fraction.data(), columns.measured_read_fraction.data(),
+                        columns.measured_write_fraction.data(), columns.xfer_size.data(), columns.pf_io.data()};
     columns.share = dist_column_share();
 }
 
@@ -275,9 +284,10 @@ void dist_place_on_columns(MergPpdFigures &figures, const DistDiskColumns &colum
 }
 
 // The process's interval figures shared to its per-disk records, each by its
-// disk's part of the interval. With a table, a disk on it takes its paging
-// transfers there.
-void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &figures, DistDiskColumns *columns) {
+// disk's part of the interval (`measured`: the part measured transfers
+// follow). With a table, a disk on it takes its paging transfers there.
+void dist_interval_to_disks(const DistProcessInterval &process, bool measured, MergPpdFigures &figures,
+                            DistDiskColumns *columns) {
     const std::size_t n = figures.disk.size();
     MergDiskRec *const *disks = figures.disk.data();
     const std::int32_t *column = columns ? figures.column.data() : nullptr;
@@ -294,10 +304,10 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
         pf_ios[i] = pf_io;
         (column && column[i] >= 0 ? columns->pf_io[column[i]] : disk->pf_io) += x;
         if (pf_io > 0) xfer_sizes[i] = disk->xfer_size;
-        const double r = process.reads * disk->read_fraction;
+        const double r = process.reads * (measured ? disk->measured_read_fraction : disk->read_fraction);
         int_reads[i] = r;
         reads[i] += r;
-        writes[i] += r + process.writes * disk->write_fraction;
+        writes[i] += r + process.writes * (measured ? disk->measured_write_fraction : disk->write_fraction);
     }
 }
 
@@ -311,10 +321,10 @@ void dist_interval_to_disks(const DistProcessInterval &process, MergPpdFigures &
     MergPpdFigures &kept = dist_figures_of(p);
     if (columns) dist_place_on_columns(kept, *columns);
     if (!columns || !kept.in_columns) {
-        dist_interval_to_disks(figures, kept, columns);
+        dist_interval_to_disks(figures, p->measured_io != 0, kept, columns);
         return;
     }
-    columns->share(figures.pf, figures.reads, figures.writes, kept.disk.size(), columns->arrays, kept.arrays);
+    columns->share(figures.pf, figures.reads, figures.writes, kept.disk.size(), columns->of(*p), kept.arrays);
 }
 
 // Shares a process's interval figures to its per-disk records, through the
@@ -326,7 +336,7 @@ inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
     const MergPpdFigures *kept = p->ppd_figures;
     if (columns && kept && kept->taken == p->ppd_count && kept->columns_of == columns->number && kept->in_columns) {
         columns->share(p->int_pf, p->int_reads, p->int_io - p->int_reads, static_cast<std::size_t>(kept->taken),
-                       columns->arrays, kept->arrays);
+                       columns->of(*p), kept->arrays);
         return;
     }
     dist_share_to_disks_otherwise(p, columns);
@@ -442,6 +452,7 @@ int getDiskIntTotals(Tnode *node, void *arg) {
     if (!d || !t) return 1;
     t->int_disk_io += d->int_io;
     t->int_disk_reads += d->int_reads;
+    t->int_disk_period_io += d->io_total;
     return 1;
 }
 
@@ -454,6 +465,11 @@ int computeDiskFractions(Tnode *node, void *arg) {
     d->write_fraction = t->int_disk_io > t->int_disk_reads
                             ? (d->int_io - d->int_reads) / (t->int_disk_io - t->int_disk_reads)
                             : 0;
+    const double fallback = t->int_disk_io > 0            ? d->io_fraction
+                            : t->int_disk_period_io > 0 ? d->io_total / t->int_disk_period_io
+                                                        : 0;
+    d->measured_read_fraction = t->int_disk_reads > 0 ? d->read_fraction : fallback;
+    d->measured_write_fraction = t->int_disk_io > t->int_disk_reads ? d->write_fraction : fallback;
     return 1;
 }
 
@@ -723,7 +739,7 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
         dist_last_active = active;
         ++dist_last_number;
     }
-    t->int_disk_io = t->int_disk_reads = t->int_assigned_io = t->int_assigned_reads = 0;
+    t->int_disk_io = t->int_disk_reads = t->int_disk_period_io = t->int_assigned_io = t->int_assigned_reads = 0;
     const std::vector<MergProcRec *> &processes = order.Processes();
     dist_meet_and_sum(processes, active, dist_last_number, *t);
     BtreeTraverse(&disk_root, getDiskIntTotals, t);

@@ -312,7 +312,7 @@ int mwProcessMWData(DiCmdLine *request) {
         // Every interval sum starts from 0.
         totals.int_proc_io = totals.int_proc_reads = totals.int_proc_pf = 0;
         totals.int_proc_sys_cpu = totals.int_proc_user_cpu = 0;
-        totals.int_disk_io = totals.int_disk_reads = 0;
+        totals.int_disk_io = totals.int_disk_reads = totals.int_disk_period_io = 0;
         BtreeTraverse(&root, getProcessIntTotals, &totals);
         BtreeTraverse(&disk_root, getDiskIntTotals, &totals);
         BtreeTraverse(&disk_root, computeDiskPfFraction, &totals);

@@ -696,6 +696,22 @@ std::map<pid_t, double> DumpDiskReadSizes(const std::string &path) {
     return sizes;
 }
 
+// The writes the collector wrote of the processes of `reports` (a process
+// may dirty a page or two of the page cache beside its reads, which the
+// kernel counts as its writes): transfers and bytes.
+std::pair<double, double> CollectorWrites(const std::string &path,
+                                          const std::map<std::pair<pid_t, std::string>, LoadReport> &reports) {
+    double transfers = 0, bytes = 0;
+    for (const ZkdRawRecord &r : ReadZkdRecords(path)) {
+        if (r.type != 4) continue;
+        const ProcFields f = ParseProcess(r);
+        if (!reports.count({f.pid, f.command})) continue;
+        transfers += static_cast<double>(f.out_blocks);
+        bytes += static_cast<double>(f.written_bytes);
+    }
+    return {transfers, bytes};
+}
+
 // The reads of short processes of 64 KiB reads as the model holds them,
 // beside the kernel's accounts of the processes: each one's bytes, and its
 // reads its account's waits for the disk (a process the collector knows from
@@ -707,11 +723,14 @@ std::map<pid_t, double> DumpDiskReadSizes(const std::string &path) {
 // go uncounted. Where the accounts counted every read, the model holds the
 // load's reads of 64 KiB; otherwise the shortfall is said, as the kernel's.
 // A process whose account counted no wait has its bytes at the disks' mean
-// read size of its dump (`disk_sizes`, from the data file).
+// read size of its dump (`disk_sizes`, from the data file). What a process
+// wrote (`writes`, as the collector wrote it: most write nothing) is in the
+// model beside its reads, whatever the disks showed in its interval.
 void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &model,
                      const std::map<std::pair<pid_t, std::string>, LoadReport> &reports,
                      const std::map<std::pair<pid_t, std::string>, prexit_t> &accounts, int lost,
-                     const std::map<pid_t, double> &disk_sizes, const std::string &shown) {
+                     const std::map<pid_t, double> &disk_sizes, std::pair<double, double> writes,
+                     const std::string &shown) {
     double reads_done = 0, reads_heard = 0, waits = 0, heard = 0;
     for (const auto &[key, report] : reports) {
         SCOPED_TRACE(key.second + " " + std::to_string(key.first));
@@ -723,13 +742,15 @@ void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &
         ++heard;
         reads_heard += report.reads;
         const double bytes = static_cast<double>(account->second.usage.pr_rbytes);
+        const double moved = bytes + static_cast<double>(account->second.usage.pr_wbytes);
         const double counted = static_cast<double>(account->second.pr_blkio);
         waits += counted;
-        // A process that also paged in from the disk has its transfers
-        // there sized at the disk's mean transfer of the interval, so its
-        // bytes follow that size (a few per cent off 64 KiB on this disk);
-        // counting at the page size would be 16 times off.
-        EXPECT_NEAR(at->second.bytes, bytes, 0.05 * bytes) << shown;
+        // What it read and wrote. A process that also paged in from the
+        // disk has its transfers there sized at the disk's mean transfer of
+        // the interval, so its bytes follow that size (a few per cent off
+        // 64 KiB on this disk); counting at the page size would be 16 times
+        // off.
+        EXPECT_NEAR(at->second.bytes, moved, 0.05 * moved) << shown;
         const double reads = at->second.reads;
         // Uncounted, at the disks' size (within a tenth: the collector takes
         // the disks a moment apart from their records).
@@ -752,16 +773,17 @@ void CheckShortReads(const std::map<std::pair<pid_t, std::string>, ModelShare> &
         share.bytes += one.bytes;
     }
     std::printf("the kernel's accounts counted %.0f waits for the disk for %.0f reads; the model holds %.0f reads, "
-                "%.0f transfers of %.0f bytes for the load's %.0f reads\n",
+                "%.0f transfers of %.0f bytes for the load's %.0f reads and the %.0f writes of %.0f bytes the "
+                "collector wrote\n",
                 waits, reads_heard, share.reads, share.transfers, share.transfers > 0 ? share.bytes / share.transfers : 0.0,
-                reads_done);
+                reads_done, writes.first, writes.second);
     if (waits >= 0.98 * reads_heard) {
         // The bytes are the load's; the reads and transfers its count, short
         // by what the kernel left uncounted (up to 2 %), so their mean size
         // is not held closer than that.
         EXPECT_NEAR(share.reads, reads_done, 0.02 * reads_done) << shown;
-        EXPECT_NEAR(share.transfers, reads_done, 0.02 * reads_done) << shown;
-        EXPECT_NEAR(share.bytes, reads_done * 65536.0, 0.02 * reads_done * 65536.0) << shown;
+        EXPECT_NEAR(share.transfers, reads_done + writes.first, 0.02 * reads_done) << shown;
+        EXPECT_NEAR(share.bytes, reads_done * 65536.0 + writes.second, 0.02 * reads_done * 65536.0) << shown;
     } else {
         std::printf("%.0f reads were done before their process waited for them, which the kernel does not count\n",
                     reads_heard - waits);
@@ -908,10 +930,17 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
                     "transfers of %.0f bytes\n",
                     what, used, share.cpu, reads, share.transfers,
                     share.transfers > 0 ? share.bytes / share.transfers : 0.0);
+        // Its reads, and beside them what the collector wrote of its writes
+        // (a page or two of the page cache, if any).
+        std::map<std::pair<pid_t, std::string>, LoadReport> of_class;
+        for (const auto &[key, report] : reports)
+            if (std::find(names.begin(), names.end(), key.second) != names.end()) of_class.emplace(key, report);
+        const auto [writes, written] = CollectorWrites(r.DataFile(), of_class);
         EXPECT_NEAR(share.reads, reads, tolerance * reads);
-        EXPECT_NEAR(share.transfers, reads, tolerance * reads);   // reads only
+        EXPECT_NEAR(share.transfers, reads + writes, tolerance * reads);
         ASSERT_GT(share.transfers, 0);
-        EXPECT_NEAR(share.bytes / share.transfers, 65536.0, tolerance * 65536.0);
+        EXPECT_NEAR(share.bytes / share.transfers, (reads * 65536.0 + written) / (reads + writes),
+                    tolerance * 65536.0);
     };
     check_class("long class", {load_name + "l"}, 0.02);
     // The short ones: no scan of their program ever read a transfer size;
@@ -920,7 +949,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     for (const auto &[key, report] : reports)
         if (key.second != load_name + "l") short_ones.emplace(key, report);
     CheckShortReads(processes, short_ones, accounts, lost, DumpDiskReadSizes(r.DataFile()),
-                    LoadRecordsText(r.DataFile(), r.Log(), load_name, reports));
+                    CollectorWrites(r.DataFile(), short_ones), LoadRecordsText(r.DataFile(), r.Log(), load_name, reports));
 }
 
 // Ten processes, one after the other, that each make 30 reads of 64 KiB
@@ -967,7 +996,8 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     const auto processes =
         ModelProcesses(model, [&](const std::string &command) { return command.find(name) != std::string::npos; });
     EXPECT_EQ(Sum(processes).processes, 10) << shown;
-    CheckShortReads(processes, reports, accounts, lost, DumpDiskReadSizes(r.DataFile()), shown);
+    CheckShortReads(processes, reports, accounts, lost, DumpDiskReadSizes(r.DataFile()),
+                    CollectorWrites(r.DataFile(), reports), shown);
 }
 
 // A process burns 0.3 s and ends; the next process made, of another name,

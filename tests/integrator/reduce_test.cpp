@@ -868,6 +868,9 @@ struct ReduceDistScenario {
     // they grow, and are shared through the table between the intervals
     // that make more.
     bool in_tree_order = false;
+    // The disks write nothing at the fourth interval and move nothing at the
+    // sixth while the processes report transfers (a page cache holds them).
+    bool quiet_disks = false;
 
     std::string Name(int d) const {
         if (d < 5 && !in_tree_order) return reduce_dist_names[d];
@@ -886,9 +889,9 @@ void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<
                         std::vector<MergProcRec *> &processes) {
     for (int d = 0; d < run.disks; ++d) {
         MergDiskRec *disk = disks[static_cast<std::size_t>(d)];
-        const bool busy = run.Busy(d, k);
-        disk->int_io = busy ? 10.0 + 3.7 * d + 1.3 * k : 0;
+        const bool busy = run.Busy(d, k) && !(run.quiet_disks && k == 5);
         disk->int_reads = busy ? 4.0 + 1.1 * d + 0.7 * (k % 3) : 0;
+        disk->int_io = !busy ? 0 : run.quiet_disks && k == 3 ? disk->int_reads : 10.0 + 3.7 * d + 1.3 * k;
         disk->io_total += disk->int_io;
         disk->xfer_size += busy ? 4096.0 * (d + 1) + k : 0;
     }
@@ -941,7 +944,7 @@ ReduceDistSnapshot ReduceDistRun(bool walk, const ReduceDistScenario &run = {}) 
         if (walk) {
             DiDistributeInterval(&t, true, order);
         } else {
-            t.int_disk_io = t.int_disk_reads = t.int_proc_io = t.int_proc_reads = t.int_proc_pf = 0;
+            t.int_disk_io = t.int_disk_reads = t.int_disk_period_io = t.int_proc_io = t.int_proc_reads = t.int_proc_pf = 0;
             t.int_proc_user_cpu = t.int_proc_sys_cpu = t.int_assigned_io = t.int_assigned_reads = 0;
             for (int (*step)(Tnode *, void *) : {equalizeProcessDisk, getProcessIntTotals})
                 BtreeTraverse(&root, step, &t);
@@ -1060,23 +1063,40 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
 // leave the same figures and assign the same transfers, to the last bit.
 TEST_F(ReduceTest, TheIntervalWalkSharesAsTheStepsWhateverTheProcessesReport) {
     using R = ReduceDistScenario;
-    for (const R::Reports reports : {R::kReadsAndWrites, R::kNone, R::kNoReads, R::kNoWrites, R::kOneMeasured}) {
-        SCOPED_TRACE(static_cast<int>(reports));
+    struct Case {
+        R::Reports reports;
+        bool quiet_disks;
+    };
+    for (const Case c : {Case{R::kReadsAndWrites, false}, Case{R::kNone, false}, Case{R::kNoReads, false},
+                         Case{R::kNoWrites, false}, Case{R::kOneMeasured, false}, Case{R::kOneMeasured, true}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.reports) << (c.quiet_disks ? ", quiet disks" : ""));
         R run;
-        run.reports = reports;
+        run.reports = c.reports;
+        run.quiet_disks = c.quiet_disks;
         const ReduceDistSnapshot walked = ReduceDistBothWays(run);
-        // Some transfers were assigned in every interval after the first.
-        for (std::size_t k = 1; 2 * k + 1 < walked.assigned.size(); ++k) EXPECT_NE(walked.assigned[2 * k + 1], 0) << k;
+        // Some transfers were assigned in every interval after the first
+        // where the disks moved any.
+        for (std::size_t k = 1; 2 * k + 1 < walked.assigned.size(); ++k) {
+            if (c.quiet_disks && k == 5) continue;
+            EXPECT_NE(walked.assigned[2 * k + 1], 0) << k;
+        }
         // A process whose transfers were measured keeps what it reported:
-        // 2.0 + 1.8 + 0.3 k in interval k, from the second (its first).
-        if (reports == R::kOneMeasured) {
+        // 2.0 + 1.8 + 0.3 k in interval k, from the second (its first), and
+        // its per-disk records hold them all, whatever the disks showed.
+        if (c.reports == R::kOneMeasured) {
             const auto at = std::find(walked.keys.begin(), walked.keys.end(), "102");
             ASSERT_NE(at, walked.keys.end());
-            std::size_t v = 0;
-            for (auto key = walked.keys.begin(); key != at; ++key) v += key->size() == 2 ? 1 : 5;
+            std::size_t v = 0, process = 0;
+            double on_disks = 0;   // the writes field of its records: every transfer
+            for (auto key = walked.keys.begin(); key != walked.keys.end(); ++key) {
+                if (key == at) process = v;
+                if (key->compare(0, 4, "102/") == 0) on_disks += walked.values[v + 2];
+                v += key->size() == 2 ? 1 : 5;
+            }
             double reported = 0;
             for (int k = 1; k < run.intervals; ++k) reported += 2.0 + 0.9 * 2 + 0.3 * k;
-            EXPECT_DOUBLE_EQ(walked.values[v], reported);
+            EXPECT_DOUBLE_EQ(walked.values[process], reported);
+            EXPECT_NEAR(on_disks, reported, 1e-9 * reported);
         }
     }
 }

@@ -18,17 +18,17 @@
 
 namespace {
 
-constexpr int kSpacing = 10;
-constexpr std::int64_t kRead = 65536, kWrite = 4096;   // the process's transfer sizes
+constexpr int kFlushSpacing = 10;
+constexpr std::int64_t kFlushRead = 65536, kFlushWrite = 4096;   // the process's transfer sizes
 
 // What each of two disks and the measured process did in an interval.
-struct Interval {
+struct FlushInterval {
     std::int64_t sd0_reads, sd0_writes, sd1_reads, sd1_writes;
     std::int64_t reads, writes;   // the process's
 };
 
 // The first dump starts the intervals the reduction reads.
-constexpr Interval kIntervals[] = {
+constexpr FlushInterval kFlushIntervals[] = {
     {0, 0, 0, 0, 0, 0},
     {100, 0, 300, 0, 10, 2},   // the disks read only: its writes follow their transfers
     {0, 0, 0, 0, 0, 3},        // the disks moved nothing: its writes follow the period's so far
@@ -36,13 +36,13 @@ constexpr Interval kIntervals[] = {
     {20, 20, 20, 60, 2, 2},    // the usual: reads as the disks' reads, writes as their writes
 };
 
-std::string WriteSeries(const vtest::TempDir &dir) {
+std::string WriteFlushSeries(const vtest::TempDir &dir) {
     vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-    vtest::SolarisHead(f, {.node = "flush", .interval = kSpacing, .cpuCount = 1, .measuredProcesses = true});
+    vtest::SolarisHead(f, {.node = "flush", .interval = kFlushSpacing, .cpuCount = 1, .measuredProcesses = true});
     const vtest::ZkdClassLayout process = vtest::SolarisMeasuredProcessLayout();
     const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
     std::int64_t at = first;
-    for (const Interval &i : kIntervals) {
+    for (const FlushInterval &i : kFlushIntervals) {
         f.Data(vtest::SolarisLayout(7), {{701, at}});
         f.Data(vtest::SolarisLayout(6), {{601, 0}, {605, 50}, {606, 0}, {607, 50}});
         f.Data(vtest::SolarisLayout(2), {{201, "sd0"},
@@ -63,10 +63,10 @@ std::string WriteSeries(const vtest::TempDir &dir) {
                          {415, "app"},
                          {421, "batch"},
                          {422, 10},
-                         {427, kSpacing * 1000000},
-                         {428, i.reads * kRead},
-                         {429, i.writes * kWrite}});
-        at += kSpacing;
+                         {427, kFlushSpacing * 1000000},
+                         {428, i.reads * kFlushRead},
+                         {429, i.writes * kFlushWrite}});
+        at += kFlushSpacing;
     }
     const std::string path = dir.file("wqhsx_flush_2026Dec01.zkd-1");
     f.Save(path);
@@ -77,7 +77,7 @@ std::string WriteSeries(const vtest::TempDir &dir) {
 
 TEST(MeasuredTransfers, EveryOneIsOnTheDisksWhateverTheDisksShowedInItsInterval) {
     vtest::TempDir data, out;
-    const std::string series = WriteSeries(data);
+    const std::string series = WriteFlushSeries(data);
     const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin",
                                  "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", "-merg", out.file("flush.merg")},
                                 {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
@@ -129,9 +129,9 @@ TEST(MeasuredTransfers, EveryOneIsOnTheDisksWhateverTheDisksShowedInItsInterval)
     }
     // Every transfer it measured, and its bytes.
     double measured = 0, measured_bytes = 0;
-    for (const Interval &i : kIntervals) {
+    for (const FlushInterval &i : kFlushIntervals) {
         measured += static_cast<double>(i.reads + i.writes);
-        measured_bytes += static_cast<double>(i.reads * kRead + i.writes * kWrite);
+        measured_bytes += static_cast<double>(i.reads * kFlushRead + i.writes * kFlushWrite);
     }
     EXPECT_NEAR(transfers, measured, 1e-6);
     EXPECT_NEAR(process->real(416), measured, 1e-6);

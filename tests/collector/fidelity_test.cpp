@@ -883,8 +883,12 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
         const auto at = processes.find(key);
         ASSERT_NE(at, processes.end()) << "a process of the load missing from the model: " << key.first << " "
                                        << key.second;
+        const auto account = accounts.find(key);
         EXPECT_NEAR(at->second.lived, report.lifetime, std::max(0.1 * report.lifetime, 0.2))
-            << key.first << " " << key.second;
+            << key.first << " " << key.second << ": the kernel's account says it lived "
+            << (account != accounts.end() ? std::to_string(account->second.usage.pr_rtime.tv_sec +
+                                                           account->second.usage.pr_rtime.tv_nsec / 1e9) + " s"
+                                          : std::string("(none heard)"));
     }
     // What the collector wrote of each process is what it used, whatever
     // else the machine does: its own seconds, from the scans and the exit

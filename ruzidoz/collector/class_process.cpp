@@ -609,11 +609,15 @@ double proc_call_size(const ProcessRecord &rec, std::uint64_t chars, std::uint64
 
 // Seconds the process lived in the interval from `from` to `to` (process
 // clock): from its start or the interval's, to its end (or the first scan
-// that found it ended), the dump or the last scan that found it.
+// that found it ended), the dump or the last scan that found it. A process
+// first met since the last written dump that started before it (after the
+// scan before that dump) is in no record of that dump: its life from its
+// start is written here, as its counters are.
 double proc_lived(const ProcessRecord &rec, int seen, double from, double to) {
     const double interval = std::max(0.0, to - from);
     if (!rec.scanned) return std::min(rec.life, interval);
-    const double begin = std::max(proc_seconds(rec.start), from);
+    const bool unwritten = proc_dumps_written > 0 && rec.first_dump == proc_dumps_written;
+    const double begin = unwritten ? proc_seconds(rec.start) : std::max(proc_seconds(rec.start), from);
     const double end = rec.ended ? rec.end_at : rec.zombie_at > 0 ? rec.zombie_at : (seen ? to : rec.seen_at);
     return std::clamp(end - begin, 0.0, interval);
 }

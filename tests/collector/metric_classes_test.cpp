@@ -1019,6 +1019,61 @@ TEST_F(MetricClassFixture, AShortProcessIsCountedOnceWhateverTheOrderOfItsEnd) {
     }
 }
 
+// A process that starts after the last scan before a dump is in no record
+// of that dump: the next one writes it with all it did since its start, its
+// life included (0.5 s here, 0.2 s of it before that dump), as it writes
+// its CPU and its bytes.
+TEST_F(MetricClassFixture, AProcessStartedJustBeforeADumpIsWrittenForItsWholeLife) {
+    cmdline.process = 1;
+    machine.OpenExitAccounting();
+    machine.processes = {Proc(1, "init", 'S', "/sbin/init")};
+    auto at = [&](double uptime) {
+        class_now = 1797400000 + static_cast<std::time_t>(uptime - 1000.0);
+        machine.uptime = uptime;
+        machine.Write();
+    };
+    at(1000.0);
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    ScanProcesses();
+    at(1010.0);
+    ScanProcesses();
+    at(1019.9);
+    ScanProcesses();
+    // It starts at 1019.8 s: after the last scan, before the dump.
+    at(1020.0);
+    FirstPass = 0;
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+    vtest::FixtureProcess short_one = Proc(77, "short", 'S', "/bin/short -q");
+    short_one.start_ticks = 101980;
+    short_one.utime = 1;
+    machine.processes.push_back(short_one);
+    at(1020.2);
+    ScanProcesses();
+    // It ends at 1020.3 s; its parent waits for it at once.
+    machine.End({.pid = 77, .name = "short", .start_ticks = 101980, .life_us = 500000, .utime_us = 30000,
+                 .rchar = 30 * 65536, .read_bytes = 30 * 65536});
+    machine.processes.pop_back();
+    at(1020.4);
+    ScanProcesses();
+    at(1030.0);
+    ASSERT_EQ(GetProcessClassInfo(), 1);
+
+    std::int64_t cpu_ns = 0, read_bytes = 0, lived_us = 0;
+    int records = 0;
+    for (const auto &r : DataRecords()) {
+        const ProcFields f = ParseProcess(r);
+        if (f.pid != 77) continue;
+        ++records;
+        cpu_ns += f.user_ns + f.system_ns;
+        read_bytes += f.read_bytes;
+        lived_us += f.lived_us;
+    }
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(cpu_ns, 30000000);
+    EXPECT_EQ(read_bytes, 30 * 65536);
+    EXPECT_NEAR(static_cast<double>(lived_us), 500000.0, 10.0);
+}
+
 }  // namespace
 
 namespace {

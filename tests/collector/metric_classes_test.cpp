@@ -100,6 +100,24 @@ struct MetricClassFixture : ::testing::Test {
         records.erase(records.begin(), records.begin() + static_cast<long>(ZkdHeadTypes().size()));
         return records;
     }
+
+    // What the records written so far say of one process, summed.
+    struct ProcessSums {
+        int records = 0;
+        std::int64_t cpu_ns = 0, read_bytes = 0, lived_us = 0;
+    };
+    ProcessSums WrittenOf(int pid) {
+        ProcessSums sums;
+        for (const auto &r : DataRecords()) {
+            const ProcFields f = ParseProcess(r);
+            if (f.pid != pid) continue;
+            ++sums.records;
+            sums.cpu_ns += f.user_ns + f.system_ns;
+            sums.read_bytes += f.read_bytes;
+            sums.lived_us += f.lived_us;
+        }
+        return sums;
+    }
 };
 
 std::int64_t CpuField(const ZkdRawRecord &r, int id) { return r.Int64(static_cast<std::size_t>(id - 101) * 8); }
@@ -1002,20 +1020,11 @@ TEST_F(MetricClassFixture, AShortProcessIsCountedOnceWhateverTheOrderOfItsEnd) {
         at(1040.0);
         ASSERT_EQ(GetProcessClassInfo(), 1);
 
-        std::int64_t cpu_ns = 0, read_bytes = 0, lived_us = 0;
-        int inits = 0;
-        for (const auto &r : DataRecords()) {
-            const ProcFields f = ParseProcess(r);
-            if (f.pid == 1) ++inits;
-            if (f.pid != 77) continue;
-            cpu_ns += f.user_ns + f.system_ns;
-            read_bytes += f.read_bytes;
-            lived_us += f.lived_us;
-        }
-        EXPECT_EQ(inits, 3);
-        EXPECT_EQ(cpu_ns, 30000000);
-        EXPECT_EQ(read_bytes, 30 * 65536);
-        EXPECT_NEAR(static_cast<double>(lived_us), static_cast<double>(c.lived_us), 10.0);
+        EXPECT_EQ(WrittenOf(1).records, 3);
+        const ProcessSums written = WrittenOf(77);
+        EXPECT_EQ(written.cpu_ns, 30000000);
+        EXPECT_EQ(written.read_bytes, 30 * 65536);
+        EXPECT_NEAR(static_cast<double>(written.lived_us), static_cast<double>(c.lived_us), 10.0);
     }
 }
 
@@ -1058,20 +1067,11 @@ TEST_F(MetricClassFixture, AProcessStartedJustBeforeADumpIsWrittenForItsWholeLif
     at(1030.0);
     ASSERT_EQ(GetProcessClassInfo(), 1);
 
-    std::int64_t cpu_ns = 0, read_bytes = 0, lived_us = 0;
-    int records = 0;
-    for (const auto &r : DataRecords()) {
-        const ProcFields f = ParseProcess(r);
-        if (f.pid != 77) continue;
-        ++records;
-        cpu_ns += f.user_ns + f.system_ns;
-        read_bytes += f.read_bytes;
-        lived_us += f.lived_us;
-    }
-    EXPECT_EQ(records, 1);
-    EXPECT_EQ(cpu_ns, 30000000);
-    EXPECT_EQ(read_bytes, 30 * 65536);
-    EXPECT_NEAR(static_cast<double>(lived_us), 500000.0, 10.0);
+    const ProcessSums written = WrittenOf(77);
+    EXPECT_EQ(written.records, 1);
+    EXPECT_EQ(written.cpu_ns, 30000000);
+    EXPECT_EQ(written.read_bytes, 30 * 65536);
+    EXPECT_NEAR(static_cast<double>(written.lived_us), 500000.0, 10.0);
 }
 
 }  // namespace

@@ -613,10 +613,14 @@ double proc_call_size(const ProcessRecord &rec, std::uint64_t chars, std::uint64
 // first met since the last written dump that started before it (after the
 // scan before that dump) is in no record of that dump: its life from its
 // start is written here, as its counters are.
+// Whether the process was first met since the last written dump (the
+// first written dump counts every process so).
+bool proc_met_since_dump(const ProcessRecord &rec) { return rec.first_dump == proc_dumps_written; }
+
 double proc_lived(const ProcessRecord &rec, int seen, double from, double to) {
     const double interval = std::max(0.0, to - from);
     if (!rec.scanned) return std::min(rec.life, interval);
-    const bool unwritten = proc_dumps_written > 0 && rec.first_dump == proc_dumps_written;
+    const bool unwritten = proc_dumps_written > 0 && proc_met_since_dump(rec);
     const double begin = unwritten ? proc_seconds(rec.start) : std::max(proc_seconds(rec.start), from);
     const double end = rec.ended ? rec.end_at : rec.zombie_at > 0 ? rec.zombie_at : (seen ? to : rec.seen_at);
     return std::clamp(end - begin, 0.0, interval);
@@ -705,7 +709,7 @@ void PrintProcessRecord(ProcessRecord &rec, int seen, double from, double to) {
     out.livedUs = std::max<std::int64_t>(1, std::llround(proc_lived(rec, seen, from, to) * 1e6));
     // New: first met since the previous written dump (the first written
     // dump marks every process new).
-    if (s.status != 4) out.status = rec.first_dump < proc_dumps_written ? 1 : 0;
+    if (s.status != 4) out.status = proc_met_since_dump(rec) ? 0 : 1;
     out.startUs = std::llround((rec.began > 0 ? rec.began : proc_seconds(rec.start)) * 1e6);
     if (event_flag && out.status != 0)
         Event_MatchMatricAndSendExceptions(out.command, cpu_seconds / static_cast<double>(event_total_cpu), ninterval,

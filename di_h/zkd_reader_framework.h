@@ -445,10 +445,10 @@ class ZkdReader {
         bool fileKindsKnown, sawInterval;
         std::int64_t position;
     };
-    // Damage (DECISIONS 28): the detail, with the record's offset, for the
+    // Damage: the detail, with the record's offset, for the
     // message; the read fails.
     int Damaged(const std::string &detail);
-    // A torn tail (DECISIONS 28): the last record of the file was cut short
+    // A torn tail: the last record of the file was cut short
     // at `at`. The reading of the file ends there (*done is set), with one
     // warning per file and place.
     int TornTail(ZkdBlockFile &file, std::int64_t at, bool *done);

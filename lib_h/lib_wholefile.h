@@ -1,4 +1,4 @@
-// Output files written whole or not at all (DECISIONS 4): every writer of a
+// Output files written whole or not at all: every writer of a
 // report, MERG, summary, dump, settings or export file goes through this.
 //
 // Open makes a temporary file beside the target with mkstemp (a new name of
@@ -17,7 +17,7 @@
 // which LibFatalExit calls and which runs at exit.
 //
 // The file's mode is 0666 less the umask, or the mode given (0644 or 0600
-// for settings and secrets, DECISIONS 18). While a file is open, SIGXFSZ is
+// for settings and secrets). While a file is open, SIGXFSZ is
 // ignored if nothing else handles it, so a file-size limit makes the write
 // fail (and the file be removed) rather than kill the program.
 #pragma once

@@ -279,7 +279,7 @@ int unixCreatePerfFile(DiCmdLine *request, const ZkdPlatform *platform) {
         status = sum_read_data(data.ctx, platform);
     }
     data.release();
-    // Damage fails the run, with the reader's message (DECISIONS 28); the
+    // Damage fails the run, with the reader's message; the
     // temporary file goes with `out`.
     if (status == ZKD_ERR_DAMAGED) {
         PerfCloseContext(&ctx);

@@ -604,7 +604,7 @@ const char *LibWriteResources(const char *name) {
         LibMessage("NOOPEN", name);
         return nullptr;
     }
-    // Written whole or not at all (the settings' mode, DECISIONS 18).
+    // Written whole or not at all (with the settings' mode).
     LibWholeFile out;
     if (!out.Open(target, 0644)) {
         LibMessage("NOOPEN", name);

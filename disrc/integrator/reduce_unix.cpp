@@ -497,7 +497,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
                                             merg_fid_rec.period_end);
         if (basic <= 0) {
             if (ops.close) ops.close(nullptr);
-            // A file that cannot be opened, is damaged (DECISIONS 28) or is
+            // A file that cannot be opened, is damaged or is
             // of no version the reader knows has had its message: only one
             // read to its end without data is said to hold none.
             if (basic == ZKD_END || basic == ZKD_ERR_OUTSIDE || basic == ZKD_HEAD_ONLY || basic == 0)
@@ -521,8 +521,8 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     while (status > 0) {
         const int read = ops.read(ctx);
         if (read <= 0) {
-            // Damage fails the reduction; its message was given (DECISIONS
-            // 28). A torn tail ended its file with a warning and is not seen here.
+            // Damage fails the reduction; its message was given. A torn
+            // tail ended its file with a warning and is not seen here.
             damaged = read == ZKD_ERR_DAMAGED;
             break;
         }

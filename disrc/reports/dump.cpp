@@ -507,7 +507,7 @@ int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions 
             dump_sol_interval(file, sel, ctx);
             ++intervals;
         }
-        // Damage fails the dump, with the reader's message (DECISIONS 28);
+        // Damage fails the dump, with the reader's message;
         // a period without data says so.
         if (read != ZKD_ERR_DAMAGED) {
             if (intervals == 0) LibMessage("NO_DATA_IN_INTERVAL");

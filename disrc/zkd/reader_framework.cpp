@@ -1100,7 +1100,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
             if (!ctx->dataPath || path != ctx->dataPath) {
                 if (ctx->dataPath) framework_copy(ctx->dataPath, ZKD_CTX_PATH_SIZE, path.data(), path.size());
                 const int basic = GetFileDataAll(path.c_str(), 1, nullptr, nullptr);
-                // Damage fails the series (DECISIONS 28); a file that cannot
+                // Damage fails the series; a file that cannot
                 // be read otherwise is passed over.
                 if (basic == ZKD_ERR_DAMAGED) return ZKD_ERR_DAMAGED;
                 if (basic != ZKD_OK) return NextFile(ctx);

@@ -1,4 +1,4 @@
-// DECISIONS 28 through whole runs: a torn tail (the last record of a file cut
+// Damaged series through whole runs: a torn tail (the last record of a file cut
 // short) is not damage, anything else is. tezo_rivovav with every output
 // kind and nevuperf read a two-file series damaged each way: a torn tail of
 // either file ends that file with a warning and the run writes its outputs;

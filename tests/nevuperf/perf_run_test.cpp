@@ -696,7 +696,7 @@ TEST(PerfRun, VerboseProgressLines) {
 }  // namespace
 namespace {
 
-// A series whose last record was cut short (a torn tail, DECISIONS 28) still
+// A series whose last record was cut short (a torn tail) still
 // gives the summary of what could be read, with a warning; one cut inside its
 // head records gives none.
 TEST(PerfRun, DamagedSeries) {

@@ -242,7 +242,7 @@ TEST_F(AixReaderTest, TruncatedFileEndsWithAWarning) {
         testing::internal::CaptureStderr();
         const int last = ReadPeriod(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         const std::string err = testing::internal::GetCapturedStderr();
-        // A torn tail (DECISIONS 28): read up to the cut record.
+        // A torn tail: read up to the cut record.
         EXPECT_EQ(last, ZKD_END);
         EXPECT_NE(err.find("ends inside its last record"), std::string::npos) << err;
         EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;

@@ -67,7 +67,7 @@ TEST_F(DamagedFilesTest, BasicReadOfALyingHeadFails) {
     }
 }
 
-// A file whose head is cut short (a torn tail, DECISIONS 28) is not damaged,
+// A file whose head is cut short (a torn tail) is not damaged,
 // but holds no basic data: the read fails with a warning naming the place.
 TEST_F(DamagedFilesTest, BasicReadOfACutHeadFailsWithAWarning) {
     const std::vector<BasicCase> cases = {
@@ -96,7 +96,7 @@ TEST_F(DamagedFilesTest, BasicReadOfACutHeadFailsWithAWarning) {
 }
 
 // Five dumps; the file is cut inside the CPU record of the fourth: a torn
-// tail (DECISIONS 28). What came before is delivered, the cut dump is left
+// tail. What came before is delivered, the cut dump is left
 // out, and the reading ends with a warning, not an error.
 TEST_F(DamagedFilesTest, SeriesCutMidRecordDeliversWhatCameBeforeWithAWarning) {
     ZkdFileBuilder f(ZKD_BIG_ENDIAN);

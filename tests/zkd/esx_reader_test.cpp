@@ -304,7 +304,7 @@ TEST_F(EsxReaderTest, DamagedFilesEndWithAnError) {
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(r == ZKD_END || r == ZKD_ERR_DAMAGED || r == ZKD_ERR_BASIC || r == ZKD_HEAD_ONLY) << r;
     }
-    // A last record longer than the file is a torn tail (DECISIONS 28); a
+    // A last record longer than the file is a torn tail; a
     // length no record can have is damage.
     for (const std::int64_t length : {std::int64_t{4096}, std::int64_t{0x7fffffff}}) {
         ZkdFileBuilder lying(ZKD_LITTLE_ENDIAN);

@@ -275,7 +275,7 @@ TEST_F(SolarisReaderTest, EqualTimesAndAMissingIntervalFallBackTo120Seconds) {
 }
 
 // A file of the series that is not a collector file lies about its first
-// record's length: damage, which fails the series there (DECISIONS 28).
+// record's length: damage, which fails the series there.
 TEST_F(SolarisReaderTest, ForeignFileInTheSeriesFailsIt) {
     WriteDumps(Path("2012Feb22", 1), At(10, 0, 30), 3);
     vtest::WriteFile(Path("2012Feb22", 2), "not a collector file");

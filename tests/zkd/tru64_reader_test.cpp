@@ -252,8 +252,8 @@ TEST_F(Tru64ReaderTest, DamagedFilesEndWithAnError) {
         ReadSeries(Path(), At(9, 0), At(12, 0), [](const ZkdDataContext &) {});
         testing::internal::GetCapturedStderr();
     }
-    // A last record that states more bytes than the file holds is a torn tail
-    // (DECISIONS 28): read up to it, with a warning.
+    // A last record that states more bytes than the file holds is a torn
+    // tail: read up to it, with a warning.
     zkdunixResetReader();
     ZkdFileBuilder lying = good;
     lying.RecordWithLength(4096, 2, "dsk");

@@ -9,8 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "di_merg_layout.h"
-#include "test_support.h"
+#include "analyzer_run.h"
 #include "zkd_fixture.h"
 
 namespace {
@@ -71,13 +70,8 @@ TEST(IntervalLength, DumpsElevenSecondsApartAreElevenSecondIntervals) {
         SCOPED_TRACE(c.measured ? "measured" : "not measured");
         vtest::TempDir data, out;
         const std::string series = WriteDriftingSeries(data, c.measured);
-        const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin",
-                                     "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", "-merg", out.file("drift.merg")},
-                                    {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
         DiMergFile merg;
-        std::string error;
-        ASSERT_TRUE(MergReadFile(out.file("drift.merg").c_str(), &merg, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(vtest::AnalyzeHour(series, out.file("drift.merg"), merg));
 
         // Five intervals after the first dump, of 11 seconds each.
         const DiMergRecord *fid = FindRecord(merg, 1);
@@ -133,13 +127,8 @@ TEST(IntervalLength, UnevenDumpsAddUpToTheirSpan) {
     }
     const std::string series = data.file("wqhsx_uneven_2026Dec01.zkd-1");
     f.Save(series);
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin", "01-Dec-2026:10:00",
-                                 "-end", "01-Dec-2026:11:00", "-merg", out.file("uneven.merg")},
-                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
     DiMergFile merg;
-    std::string error;
-    ASSERT_TRUE(MergReadFile(out.file("uneven.merg").c_str(), &merg, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(vtest::AnalyzeHour(series, out.file("uneven.merg"), merg));
     const DiMergRecord *fid = FindRecord(merg, 1);
     ASSERT_NE(fid, nullptr);
     EXPECT_EQ(fid->integer(119), 73);   // all but the first dump, whose start is not in the file

@@ -8,8 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "di_merg_layout.h"
-#include "test_support.h"
+#include "analyzer_run.h"
 #include "zkd_fixture.h"
 
 namespace {
@@ -53,15 +52,8 @@ std::string WriteBusySeries(const vtest::TempDir &dir) {
 TEST(LongTotals, TransfersPastAFloatsRangePrintWholeInMergAndReport) {
     vtest::TempDir data, out;
     const std::string series = WriteBusySeries(data);
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin", "01-Dec-2026:10:00",
-                                 "-end", "01-Dec-2026:11:00", "-merg", out.file("bulk.merg"), "-report",
-                                 out.file("bulk.rpt")},
-                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-
     DiMergFile merg;
-    std::string error;
-    ASSERT_TRUE(MergReadFile(out.file("bulk.merg").c_str(), &merg, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(vtest::AnalyzeHour(series, out.file("bulk.merg"), merg, {"-report", out.file("bulk.rpt")}));
     const DiMergRecord *process = nullptr;
     for (const DiMergRecord &r : merg.records)
         if (r.type == 8 && r.integer(401) == 100) process = &r;

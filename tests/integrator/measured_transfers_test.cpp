@@ -12,8 +12,7 @@
 #include <map>
 #include <string>
 
-#include "di_merg_layout.h"
-#include "test_support.h"
+#include "analyzer_run.h"
 #include "zkd_fixture.h"
 
 namespace {
@@ -78,13 +77,8 @@ std::string WriteFlushSeries(const vtest::TempDir &dir) {
 TEST(MeasuredTransfers, EveryOneIsOnTheDisksWhateverTheDisksShowedInItsInterval) {
     vtest::TempDir data, out;
     const std::string series = WriteFlushSeries(data);
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin",
-                                 "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", "-merg", out.file("flush.merg")},
-                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
     DiMergFile merg;
-    std::string error;
-    ASSERT_TRUE(MergReadFile(out.file("flush.merg").c_str(), &merg, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(vtest::AnalyzeHour(series, out.file("flush.merg"), merg));
 
     std::map<long long, std::string> disk_names;   // by number
     for (const DiMergRecord &r : merg.records)

@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "di_merg_layout.h"
-#include "test_support.h"
+#include "analyzer_run.h"
 #include "zkd_fixture.h"
 
 namespace {
@@ -109,13 +108,8 @@ std::string WriteSeries(const vtest::TempDir &dir) {
 TEST(ReusedProcessIds, EachProcessOfAnIdIsAProcessOfItsOwn) {
     vtest::TempDir data, out;
     const std::string series = WriteSeries(data);
-    const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", series, "-begin",
-                                 "01-Dec-2026:10:00", "-end", "01-Dec-2026:11:00", "-merg", out.file("reuse.merg")},
-                                {}, {"VANTREL_LIBRARY=" + vtest::StageRoot(), "TZ=UTC", "LC_ALL=C"});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
     DiMergFile merg;
-    std::string error;
-    ASSERT_TRUE(MergReadFile(out.file("reuse.merg").c_str(), &merg, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(vtest::AnalyzeHour(series, out.file("reuse.merg"), merg));
 
     // (pid, command) -> CPU seconds and milliseconds lived, over the five
     // intervals after the first dump.

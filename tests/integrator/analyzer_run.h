@@ -1,6 +1,6 @@
 // tezo_rivovav run as a user runs it, on a collector file series over the
-// first hour of the tests' day (01-Dec-2026 10:00 to 11:00), into a MERG file
-// that is then read back.
+// hour the tests' series cover (01-Dec-2026 10:00 to 11:00), into a MERG
+// file that is then read back.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -311,6 +311,18 @@ int OpenDescriptors() {
     return open;
 }
 
+// Whether a process has ended: gone from /proc, or a zombie waiting for its
+// parent (its figures are no longer there to read).
+bool ProcessEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size()) return true;
+    const char state = text[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
 // With a small limit on open files, scans keep no more descriptors than
 // leave 256 free: every process is still read (past the cap by opening,
 // reading and closing its files), and the program can still open files of
@@ -329,15 +341,19 @@ TEST(KeptProcessFiles, ASmallFileLimitStillLeavesRoomForTheProgramsOwnFiles) {
         for (int scan = 0; scan < 3; ++scan) {
             std::vector<pid_t> now;
             if (sol_list_pids(now) != 0) _exit(11);
-            std::size_t read = 0;
+            std::vector<pid_t> missed;
             SolProcScanBegin();
             for (const pid_t pid : now) {
                 psinfo_t info{};
                 prusage_t usage{};
-                if (sol_read_figures(pid, &info, &usage) == 0) ++read;
+                if (sol_read_figures(pid, &info, &usage) != 0) missed.push_back(pid);
             }
             SolProcScanEnd();
-            if (read + 10 < now.size()) _exit(12);                  // a few may end meanwhile
+            // Beside other tests, processes end between the listing and
+            // their reading, any number of them: only one still there
+            // counts.
+            for (const pid_t pid : missed)
+                if (!ProcessEnded(pid)) _exit(12);
             if (OpenDescriptors() - before > 320 - 256) _exit(13);   // the cap
         }
         std::vector<int> own;

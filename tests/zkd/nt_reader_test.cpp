@@ -131,6 +131,21 @@ TEST_F(NtReaderTest, PeriodFileListStopsAtTheFirstMissingNumberOfADay) {
     EXPECT_EQ(zkdNTCloseDataContext(nullptr), 0);
 }
 
+// The list takes an entry that lies inside a name it forms: a node name
+// holding a listed file's path finds that file, once, not for every number
+// of every day (the reader never ended).
+TEST_F(NtReaderTest, ANodeNameHoldingAFilesPathListsThatFileOnce) {
+    const std::string file = dir_.file("node_2012Feb22.zkd");
+    vtest::WriteFile(file, "<HEADER>~x~x~" + file + "~60~5000~x~2012~2~22~10~0~0\n" + Mark(10, 1) + Memory(12) +
+                               Mark(10, 2));
+    ZkdDataContext ctx{};
+    ASSERT_EQ(zkdNTGetCtxDataBasic(file.c_str(), &ctx, nullptr, nullptr), 1);
+    ctx.intervalStart = At(0, 0, 21);
+    ctx.intervalEnd = At(23, 0, 23);
+    EXPECT_EQ(zkdNTOpenDataContext(&ctx), 1);
+    EXPECT_EQ(zkdNTCloseDataContext(&ctx), 1);
+}
+
 TEST_F(NtReaderTest, EveryIntervalOfEveryFileIsDelivered) {
     vtest::WriteFile(Path("2012Feb22", 1), std::string(kHeader) + Mark(10, 1) + Memory(12) + Mark(10, 2) + Memory(24));
     vtest::WriteFile(Path("2012Feb22", 2), "<HEADER>~x~x~node1~60~5000~x~2012~2~22~11~0~0\n" + Mark(11, 1) +

@@ -523,11 +523,16 @@ int GetFilesDataContext(ZkdDataContext *ctx) {
     StrList listing;
     listing.list = LibGetDirFiles(dir.c_str(), ".zkd", 0, 10);
     const std::string node = ctx->nodeName ? ctx->nodeName : s.node;
+    // An entry is a day's next file once at most: the match also takes an
+    // entry that lies inside the name, so a node name holding a listed
+    // file's path would find that one file for every number.
+    std::vector<bool> taken(static_cast<std::size_t>(std::max(LibStrListSize(listing.list), 0)));
     for (char **day = days.list; day && *day; ++day) {
         for (int n = 1;; ++n) {
             const std::string name = dir + "/wqh_" + node + "_" + *day + "_" + std::to_string(n) + ".zkd";
             const int at = LibStrListFindItem(listing.list, name.c_str(), 1);
-            if (at < 0) break;
+            if (at < 0 || taken[static_cast<std::size_t>(at)]) break;
+            taken[static_cast<std::size_t>(at)] = true;
             s.files.emplace_back(listing.list[at]);
         }
     }

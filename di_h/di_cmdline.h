@@ -121,6 +121,10 @@ int ProcessCommandLine(int argc, char **argv, DiCmdLine *request);
 // caller, which opens them in this process, instead of starting the
 // Motif analyzer as a program of its own.
 void DiSetMotifInProcess(int in_process);
+// How the analyzer with windows, started as a program of its own for a run
+// without arguments, ended: 0 when it ran and ended well, 1 when it is not
+// installed, could not be started or failed.
+int DiMotifStatus();
 int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request);
 int unix_option_compare(const char *argument, const char *option, int minimum);
 int ValidateCmdLineSelections(DiCmdLine *request);

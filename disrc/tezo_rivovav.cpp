@@ -16,9 +16,10 @@ int main(int argc, char **argv) {
     DiRegisterMwa();
     if (const int status = DiStartAnalyzer(argc, argv); status >= 0) return status;
     if (cmdline.flags & DI_FLAG_GUI) {
-        // The analyzer with windows ran as a program of its own.
+        // The analyzer with windows ran as a program of its own: its end is
+        // this run's.
         cmdline.gui_mode = 1;
-        return 0;
+        return DiMotifStatus();
     }
     const int result = runDI(&cmdline);
     std::fflush(stdout);

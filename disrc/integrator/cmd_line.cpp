@@ -270,10 +270,13 @@ void cmd_summary_defaults(DiCmdLine *request) {
 }
 
 bool cmd_motif_in_process;   // this program is the Motif analyzer
+int cmd_motif_status;        // how the started Motif analyzer ended
 
 // Runs the Motif analyzer from the install root's bin folder, without a
-// command interpreter and without arguments, and waits for it.
+// command interpreter and without arguments, and waits for it. A run that
+// could not show the windows failed (cmd_motif_status 1).
 void cmd_start_motif(const DiCmdLine *request) {
+    cmd_motif_status = 1;
     const std::string program = std::string(request->root_dir ? request->root_dir : "") + "/bin/tezo_rivovav_motif";
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "\nTEZO-E-NOTSUP: motif gui not supported for this platform\n");
@@ -292,8 +295,10 @@ void cmd_start_motif(const DiCmdLine *request) {
         _exit(127);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) cmd_motif_status = 0;
 }
 
 bool cmd_parse_time(struct tm **slot, const char *text, int kind) {
@@ -357,6 +362,8 @@ int ProcessUnixCommandLine(int argc, char **argv, DiCmdLine *request) {
 }
 
 void DiSetMotifInProcess(int in_process) { cmd_motif_in_process = in_process != 0; }
+
+int DiMotifStatus() { return cmd_motif_status; }
 
 int ProcessCommandLine(int argc, char **argv, DiCmdLine *request) {
     DiCmdLine &r = request ? *request : cmdline;

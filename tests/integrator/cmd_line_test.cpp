@@ -445,8 +445,9 @@ TEST(AnalyzerProgram, MotifAnalyzerRunsFromTheInstallRoot) {
     std::filesystem::copy_file(vtest::StageRoot() + "/db/vantrel_messages.msg",
                                root.path() + "/db/vantrel_messages.msg");
     const std::string env = "VANTREL_LIBRARY=" + root.path();
+    // Without it the run could not show its windows: it failed.
     auto missing = RunAnalyzer({}, {env});
-    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "\nTEZO-E-NOTSUP: motif gui not supported for this platform\n");
 
     const std::string marker = root.file("started");
@@ -459,4 +460,7 @@ TEST(AnalyzerProgram, MotifAnalyzerRunsFromTheInstallRoot) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(vtest::ReadFile(marker), "0\n");   // started with no arguments
     }
+    // Its failure is the run's.
+    vtest::WriteFile(program, "#!/bin/sh\nexit 3\n");
+    EXPECT_EQ(RunAnalyzer({}, {env}).status, 1);
 }

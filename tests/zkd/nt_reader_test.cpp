@@ -146,6 +146,20 @@ TEST_F(NtReaderTest, ANodeNameHoldingAFilesPathListsThatFileOnce) {
     EXPECT_EQ(zkdNTCloseDataContext(&ctx), 1);
 }
 
+// A header's date fields at the ends of their range are read without
+// overflow; the file then holds no interval of 2012 (its data lie before the
+// period, or it ends).
+TEST_F(NtReaderTest, HeaderDatesAtTheEndsOfTheirRangeAreRead) {
+    for (const char *date : {"2147483647~-2147483648~22", "-2147483648~2147483647~-2147483648"}) {
+        SCOPED_TRACE(date);
+        vtest::WriteFile(Path(), std::string("<HEADER>~x~x~node1~60~5000~x~") + date + "~10~0~0\n" + Mark(10, 1) +
+                                     Memory(12) + Mark(10, 2));
+        int last = 0;
+        EXPECT_TRUE(ReadPeriod(Path(), At(0, 0, 21), At(23, 0, 23), &last).empty());
+        EXPECT_TRUE(last == ZKD_END || last == ZKD_ERR_OUTSIDE) << last;
+    }
+}
+
 TEST_F(NtReaderTest, EveryIntervalOfEveryFileIsDelivered) {
     vtest::WriteFile(Path("2012Feb22", 1), std::string(kHeader) + Mark(10, 1) + Memory(12) + Mark(10, 2) + Memory(24));
     vtest::WriteFile(Path("2012Feb22", 2), "<HEADER>~x~x~node1~60~5000~x~2012~2~22~11~0~0\n" + Mark(11, 1) +

@@ -158,6 +158,12 @@ int WholeInt(std::size_t i) {
     return static_cast<int>(std::clamp<long long>(Whole(i), -2147483647LL - 1, 2147483647LL));
 }
 
+// The whole number of field i less `by`, within an int.
+int WholeIntLess(std::size_t i, int by) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(WholeInt(i)) - by, -2147483647LL - 1,
+                                                  2147483647LL));
+}
+
 // A counter value; 0 for a missing or empty field or one that is no number.
 double Value(std::size_t i) {
     const std::string text(Field(i));
@@ -224,8 +230,8 @@ int Section(const char *end, ZkdDataContext *ctx) {
 void Header() {
     State &s = St();
     std::tm t{};
-    t.tm_year = WholeInt(7) - 1900;
-    t.tm_mon = WholeInt(8) - 1;
+    t.tm_year = WholeIntLess(7, 1900);
+    t.tm_mon = WholeIntLess(8, 1);
     t.tm_mday = WholeInt(9);
     t.tm_hour = WholeInt(10);
     t.tm_min = WholeInt(11);

@@ -15,6 +15,7 @@
 
 #include "cs_measured.h"
 #include "cs_model_files.h"
+#include "di_refdb.h"
 #include "fuzz_common.h"
 #include "lib_message.h"
 
@@ -46,6 +47,10 @@ std::string fuzz_merg_text() {
 void fuzz_merg_reset() {
     CsMeasuredReset();
     CsModelReset();
+    // The session's benchmark (the base file names it), as the planner
+    // starts its session: a read that meets the processor database with
+    // none chosen would choose one from what earlier inputs registered.
+    current_benchmark = register_benchmark("SPECint2000");
 }
 
 // What the read built: the measured list as a base file writes it, and the

@@ -48,6 +48,16 @@ function(vantrel_test_code target)
   endif()
 endfunction()
 
+# vantrel_test_pch(TARGET)
+#   With VANTREL_TEST_PCH, TARGET (test code: a test program, a probe program,
+#   a fixture library) reuses the test support library's precompiled
+#   GoogleTest headers.
+function(vantrel_test_pch target)
+  if(VANTREL_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM vantrel_test_support)
+  endif()
+endfunction()
+
 # vantrel_test(NAME [DIRS dir...] [LIBS lib...] [PROPERTIES prop value...])
 #   One GoogleTest program from every .cpp in the given folders, run by CTest
 #   with VANTREL_LIBRARY pointing at the staged install root and TZ fixed.
@@ -84,9 +94,7 @@ function(vantrel_test name)
   add_dependencies(${name} vantrel_stage)
   # GoogleTest's headers are half of a test file's compile time: with
   # VANTREL_TEST_PCH they are compiled once, with the test support library.
-  if(VANTREL_TEST_PCH)
-    target_precompile_headers(${name} REUSE_FROM vantrel_test_support)
-  endif()
+  vantrel_test_pch(${name})
   target_compile_definitions(${name} PRIVATE
     VANTREL_STAGE_DIR="${VANTREL_STAGE}"
     VANTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -192,6 +192,16 @@ const CsSubclass *stats_subclass_named(const CsClass *cls, const char *name) {
     return nullptr;
 }
 
+// Whether some class or subclass of the node has no steady state.
+bool stats_any_saturated(const CsNode *node) {
+    for (const CsClass *c = node->classes; c; c = c->Next()) {
+        if (c->saturated) return true;
+        for (const CsSubclass *s = c->subclasses; s; s = s->Next())
+            if (s->saturated) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const char *title, void *viewer) {
@@ -236,10 +246,12 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
             }
             return true;
         };
-        // A response time of a workload without a steady state shows SAT.
+        // A response time or a processor queue of a workload without a
+        // steady state shows SAT (its queue grows without bound).
+        const bool flagged_code = code == 3 || code == 4;
         auto cell = [&](double value, bool mark, bool saturated = false) {
             std::string text(1, ' ');
-            text.append(rpt::Response("%8.3f", value, saturated && code == 3));
+            text.append(rpt::Response("%8.3f", value, saturated && flagged_code));
             text.push_back(' ');
             if (mark) text.back() = '*';
             Out(file, "%s", text.c_str());
@@ -283,9 +295,11 @@ int CsPrintClusterStats(FILE *file, CsNode *first, int /*flag*/, int code, const
         }
         if (printed) Out(file, "%s\n", rule.c_str());
         Out(file, "  %-17s", code == 1 ? "   T o t a l   " : "  O v e r a l l ");
+        // The node's queue holds every class's, its response the interactive
+        // ones' (whose total carries their saturation).
         for (CsNode *g : group)
             cell(g->total_class ? stats_figure(g->total_class, code) : 0.0, false,
-                 g->total_class && g->total_class->saturated);
+                 g->total_class && (g->total_class->saturated || (code == 4 && stats_any_saturated(g))));
         Out(file, "\n\n");
         full[5] = '-';
         start = n;

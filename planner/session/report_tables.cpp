@@ -145,6 +145,25 @@ int tables_fill(TableValues *t, const int *codes, int count, CsNode *first, CsSc
     return last ? LibCount(disks ? last->disks : last->servers) : 0;
 }
 
+// Whether the k-th class (its s-th subclass, s > 0) has no steady state on
+// the table's node or, for the summary, on any node: its waits at the
+// devices then print SAT, as its response does.
+bool tables_saturated(const CsNode *first, bool summary, int k, int s) {
+    for (const CsNode *n = first; n; n = summary ? n->Next() : nullptr) {
+        const CsClass *c = n->classes;
+        for (int i = 1; c && i < k; ++i) c = c->Next();
+        if (!c) continue;
+        if (s == 0) {
+            if (c->saturated) return true;
+            continue;
+        }
+        const CsSubclass *sub = c->subclasses;
+        for (int i = 1; sub && i < s; ++i) sub = sub->Next();
+        if (sub && sub->saturated) return true;
+    }
+    return false;
+}
+
 const char *tables_name_at(CsDeviceRecord *&cursor, int number) {
     while (cursor && tables_device_number(cursor) != number) cursor = cursor->Next();
     return cursor && cursor->name ? cursor->name : nullptr;
@@ -239,6 +258,8 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
     const int columns = rpt::Columns(10, 6);
     const int rows = rpt::RowsPerPage(5, 55);
     const bool summary = node == nullptr;
+    const bool waits = code == 9 || code == 12;
+    CsNode *first_node = summary ? list->nodes : node;
     std::string full(1024, '-');
     full[0] = full[5] = ' ';
     for (int p = 19; p <= 19 + 10 * columns; p += 10) full[p] = ' ';
@@ -285,8 +306,9 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 std::string row;
                 row.reserve(row_room);
                 tables_row_head(row, k, rpt::ClassName(c));
+                const bool saturated = waits && tables_saturated(first_node, summary, k, 0);
                 for (int d : numbers) {
-                    rpt::AppendFixed(row, 8, 3, t.T(k, d));
+                    rpt::AppendResponse(row, 8, 3, t.T(k, d), saturated && t.T(k, d) > 0);
                     row.append(2, ' ');
                 }
                 row += '\n';
@@ -307,8 +329,9 @@ int tables_print(FILE *file, const char *title, CsScenarioList *list, CsNode *no
                 row.append(6, ' ');
                 tables_cell(row, name, std::max<std::size_t>(name.size(), 12));
                 row += ' ';
+                const bool saturated = waits && tables_saturated(first_node, summary, k, s);
                 for (int d : numbers) {
-                    rpt::AppendFixed(row, 8, 3, t.S(k, s, d));
+                    rpt::AppendResponse(row, 8, 3, t.S(k, s, d), saturated && t.S(k, s, d) > 0);
                     row.append(2, ' ');
                 }
                 row += '\n';

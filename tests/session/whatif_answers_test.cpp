@@ -9,46 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "sample_files.h"
 #include "test_support.h"
+#include "whatif_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Two Solaris models, the second rated twice the first, and one of many
-// processors.
-const char *const kTestCpuDatabase =
-    "CPU_COUNT 3\n"
-    "0:UNKNOWN:UNKNOWN:UNKNOWN\n"
-    "1:SPARC:Test-Single:Test model rated 500:NCPU=4:MXMB=32768:OSRI=5.10:ICON=DS:PERF=SPECint2000 500\n"
-    "2:SPARC:Test-Double:Test model rated 1000:NCPU=8:MXMB=32768:OSRI=5.10:ICON=DS:PERF=SPECint2000 1000\n"
-    "3:SPARC:Test-Large:Test model of many processors:NCPU=24:MXMB=393216:OSRI=5.10:ICON=DC:PERF=SPECint2000 800\n";
-
-class WhatIfAnswers : public ::testing::Test {
+class WhatIfAnswers : public stest::WhatIfSample {
   protected:
-    void SetUp() override {
-        // An install root of our own whose Solaris CPU database is the test's.
-        fs::copy(vtest::StageRoot(), root_.path(), fs::copy_options::recursive);
-        vtest::WriteFile(root_.path() + "/db/vantrel_sunsolariscpu.dba", kTestCpuDatabase);
-        fs::copy_file(vtest::SampleMerg(), dir_.file("saturn.merg"));
-        const vtest::RunResult built = Plan({"saturn.merg", "-LOG", "analyse.log"});
-        ASSERT_EQ(built.status, 0) << built.out << built.err;
-        ASSERT_TRUE(vtest::FileExists(dir_.file("_cluster.base")));
-    }
-
-    vtest::RunResult Plan(const std::vector<std::string> &words) {
-        std::vector<std::string> argv{vtest::BuiltProgram("tezo_planner")};
-        argv.insert(argv.end(), words.begin(), words.end());
-        return vtest::Run(argv, {}, {"HOME=" + home_.path(), "VANTREL_LIBRARY=" + root_.path()}, dir_.path());
-    }
-
-    // Runs a what-if script of the given lines.
-    vtest::RunResult Script(const std::string &name, const std::string &lines) {
-        vtest::WriteFile(dir_.file(name), lines);
-        return Plan({"-SCR", name});
-    }
-
     // The node's CPU utilisation (the "T o t a l" row) of a base model solved.
     double CpuOf(const std::string &base) {
         const std::string report = base + ".pred";
@@ -66,8 +35,6 @@ class WhatIfAnswers : public ::testing::Test {
         line >> value;
         return value;
     }
-
-    vtest::TempDir root_, dir_, home_;
 };
 
 // Ratings scale a node's processor demand only between two models the

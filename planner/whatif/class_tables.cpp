@@ -10,15 +10,23 @@
 
 namespace {
 
+Widget all_classes_places[MX_PAIRED_PLACES] = {};
+
+// The list goes with its dialog (a close of the class profile table
+// destroys it): the next opening makes a list in the dialog it opens. A
+// dialog's address says nothing, as a new dialog may have a gone one's.
+void class_tables_list_gone(Widget list, XtPointer, XtPointer) {
+    if (all_classes_places[5] == list) all_classes_places[5] = nullptr;
+}
+
 // Every class of the node as a class selection: a list that is never shown,
 // in the right list's place of a paired selection.
 MxPairedSelection *class_tables_all_classes(CsNode *node, Widget dialog) {
-    static Widget places[MX_PAIRED_PLACES] = {};
+    Widget *places = all_classes_places;
     static MxPairedSelection selection{{}, places};
-    static Widget owner = nullptr;
-    if (owner != dialog || !places[5]) {
+    if (!places[5] || XtParent(places[5]) != dialog) {
         places[5] = XmCreateList(dialog, const_cast<char *>("AllClasses"), nullptr, 0);
-        owner = dialog;
+        XtAddCallback(places[5], XmNdestroyCallback, class_tables_list_gone, nullptr);
     }
     XmListDeleteAllItems(places[5]);
     for (CsClass *cls = node->classes; cls; cls = cls->Next()) {

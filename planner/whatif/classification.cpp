@@ -157,10 +157,16 @@ std::string cls_ask_name(Defs d) {
                                          &prompt, cls_prompt_ok, cls_prompt_done, MxHelpWindowCb);
     if (!dialog) return {};
     // A prompt that goes away unanswered ends the wait too (the prompt is
-    // kept and reused: its callback is added once).
+    // kept and reused: its callbacks are added once, and again for a new
+    // prompt, whose address may be a gone one's).
     static Widget watched = nullptr;
     if (watched != dialog) {
         XtAddCallback(dialog, XmNdestroyCallback, cls_prompt_done, &prompt);
+        XtAddCallback(
+            dialog, XmNdestroyCallback, [](Widget gone, XtPointer, XtPointer) {
+                if (watched == gone) watched = nullptr;
+            },
+            nullptr);
         watched = dialog;
     }
     diWaitForAnswer(&prompt.answered);

@@ -3,6 +3,7 @@
 // keys typed, classes chosen and the dialogs' buttons pressed.
 #include <gtest/gtest.h>
 
+#include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -322,6 +323,30 @@ TEST_F(ClassTablesWindow, ClassProfileCpuRaisesUtilisationAndCancelChangesNothin
     EXPECT_GT(saturn_util(), before);
 }
 
+// The class profile table opened without a class selection lists every
+// class of the node in a list of its own dialog: a close destroys the
+// dialog and the list with it, and every later opening lists the classes
+// again in a list of the dialog it opens, whatever address that dialog has.
+TEST_F(ClassTablesWindow, TheClassProfileTableOpensAgainAfterEveryClose) {
+    Load(false);
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_EQ(PlOpenTableWindow(WQH_TABLE_WINDOW, node, nullptr), 1) << round;
+        Widget table = wqh_widgets[2];
+        ASSERT_NE(table, nullptr) << round;
+        ASSERT_TRUE(mxtest::PumpUntil([&] { return mxtest::IsShown(table) && CellText(table, 0, 1) == "Oracle"; }))
+            << round;
+        Widget all = XtNameToWidget(wqh_widgets[0], "*AllClasses");
+        ASSERT_NE(all, nullptr) << round;
+        int items = 0;
+        XtVaGetValues(all, XmNitemCount, &items, nullptr);
+        int classes = 0;
+        for (CsClass *cls = node->classes; cls; cls = cls->Next()) ++classes;
+        EXPECT_EQ(items, classes) << round;
+        mxtest::Click(XtNameToWidget(wqh_widgets[0], "wqh_cancel"));
+        ASSERT_TRUE(mxtest::PumpUntil([] { return wqh_widgets[0] == nullptr; })) << round;
+    }
+}
+
 TEST_F(ClassTablesWindow, AssignedClassScrollsToTheLastUser) {
     Load(false);
     ASSERT_EQ(PlOpenTableWindow(EAC_TABLE_WINDOW, node, nullptr), 1);
@@ -384,11 +409,15 @@ TEST_F(ClassTablesWindow, WindowsRefuseToOpenWithoutWhatTheyShow) {
         EXPECT_TRUE(Reported(c.key)) << c.key;
         EXPECT_EQ(wqh_widgets[2], nullptr) << c.key;
     }
+    // The assigned-class window keeps its table from one opening to the
+    // next (an earlier test's, where the program runs several): a refusal
+    // builds none and leaves the one there alone.
     Messages().clear();
     node_ptr = nullptr;
+    Widget table = eac_widgets[2];
     EXPECT_EQ(MtfEditAssignClass(pltest::MainWindow()), 0);
     EXPECT_TRUE(Reported("NO_DATA"));
-    EXPECT_EQ(eac_widgets[2], nullptr);
+    EXPECT_EQ(eac_widgets[2], table);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The base model file: the writer and the section writers it shares with the
 // configuration file.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "di_refdb.h"
 #include "lib_codes.h"
@@ -122,13 +126,26 @@ bool writer_has_calls(const CsNodeSserver *entry) {
     return entry->Call() && (entry->Call()->sync_visits != 0.0 || entry->Call()->async_visits != 0.0);
 }
 
+// An arrival rate as "%f" writes it where that reads back as the rate (the
+// rates people type), else to ten significant figures: a measured rate is
+// transactions over the measured seconds, and six decimals would lose most
+// of a rare class's (one transaction in a day is 0.0000116 a second, and
+// one in a month would read back as none).
+std::string writer_rate(double rate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", rate);
+    if (std::abs(std::strtod(text, nullptr) - rate) <= 1e-9 * std::abs(rate)) return text;
+    std::snprintf(text, sizeof text, "%.10g", rate);
+    return text;
+}
+
 void writer_workload_lines(FILE *file, const CsWorkload &w, double users_rate, double arrival, bool istack,
                            bool subclass) {
     if (istack)
         std::fprintf(file, "USERS=%f:MPL=%f:THINK=%f:ARRIVAL_RATE=1.000:\\\n", w.user_count, w.mpl, w.think_time);
     else
-        std::fprintf(file, "USERS=%f:MPL=%f:THINK=%f:ARRIVAL_RATE=%f:GROWTH=%f:\\\n", w.user_count, w.mpl,
-                     w.think_time, arrival, w.growth);
+        std::fprintf(file, "USERS=%f:MPL=%f:THINK=%f:ARRIVAL_RATE=%s:GROWTH=%f:\\\n", w.user_count, w.mpl,
+                     w.think_time, writer_rate(arrival).c_str(), w.growth);
     std::fprintf(file, "CPU_TIME=%f:TOTIO=%f:PAGEFAULT=%f:TOTPFIO=%f:\\\n", istack ? w.cpu_time * users_rate : w.cpu_time,
                  w.total_io, w.page_faults, w.total_pf_io);
     std::fprintf(file, "LOCKS=%f:PRIORITY=%f:BASE_PRIORITY=%f:\\\n", w.locks, w.priority, w.base_priority);

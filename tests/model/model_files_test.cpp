@@ -317,6 +317,28 @@ TEST_F(BaseFileTest, AnEmptiedClassKeepsItsDemandsThroughAWriteAndARead) {
     EXPECT_DOUBLE_EQ(d1->Io()->io_visits, 2.0);
 }
 
+// Arrival rates read back as they were written: a typed rate keeps its
+// "%f" form, and a measured rate of a rare class (one transaction in a day,
+// one in a month) keeps its figures instead of six decimals of them.
+TEST_F(BaseFileTest, ArrivalRatesReadBackAsTheyWere) {
+    for (const double rate : {1.0 / 86400.0, 1.0 / 2592000.0, 12.0 / 14100.0, 5.7012345678}) {
+        CsModelReset();
+        ASSERT_NE(Read(File("rates.base", kSmallBase)), nullptr);
+        CsClass *b = CsFind(CsFind(cur_list->nodes, "n1")->classes, "B");
+        ASSERT_NE(b, nullptr);
+        b->arrival_rate = rate;
+        const std::string written = Write("rates-again.base");
+        EXPECT_NE(written.find("ARRIVAL_RATE=1.000000:"), std::string::npos) << written;
+        FreshStore();
+        CsResetBaseReader();
+        CsScenarioList *back = Read(dir_.file("rates-again.base"));
+        ASSERT_NE(back, nullptr) << written;
+        CsClass *again = CsFind(CsFind(back->nodes, "n1")->classes, "B");
+        ASSERT_NE(again, nullptr);
+        EXPECT_NEAR(again->arrival_rate, rate, 1e-9 * rate) << written;
+    }
+}
+
 // A disk server named like its node (the node's own controller) keeps its
 // own window geometry, apart from the node's, through a write and a read.
 TEST_F(BaseFileTest, ADiskServerNamedLikeItsNodeKeepsItsOwnGeometry) {

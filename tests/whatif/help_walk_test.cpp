@@ -358,6 +358,7 @@ TEST_F(HelpWalk, TheWorkloadAnalysisWindows) {
          },
          "Distribute Amount To"},
     });
+    if (HasFatalFailure()) return;   // the windows below were not opened
     PressButton(XtNameToWidget(MixWindow(), "*Distribute Amount To*Close"));
     // Close closes the editors, which the model's own editors open anew.
     PressButton(XtNameToWidget(WcModifyPanel(), "*Close"));
@@ -540,6 +541,7 @@ TEST_F(HelpWalk, TheWindowsOfReadingMergFiles) {
          },
          "Read Multiple .merg Files", {"path"}},
     });
+    if (HasFatalFailure()) return;   // no read under way to wait for
     EXPECT_TRUE(wctest::LoopUntil([] { return !WcLoadState().running; }));
     EXPECT_EQ(nhosts, WC_BACKGROUND_FILES);
 

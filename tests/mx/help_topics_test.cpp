@@ -11,6 +11,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib_message.h"
@@ -69,6 +70,10 @@ std::string topic_too_wide() {
 // Every managed widget below `w` that shows a label string.
 void topic_labelled(Widget w, std::vector<Widget> *out) {
     if (!XtIsManaged(w) && !XtIsShell(w)) return;
+    // Motif's tool tip (made once a tip was shown, here by an earlier test
+    // of the program) is gone before a pick can reach it.
+    const std::string_view name = XtName(w);
+    if (name == "TipShell" || name == "TipLabel") return;
     if (XmIsLabel(w) || XmIsLabelGadget(w)) {
         unsigned char type = XmSTRING;
         XtVaGetValues(w, XmNlabelType, &type, nullptr);

@@ -70,6 +70,18 @@ void bmark_build(Widget top) {
     b.help = bmark_button(b.dialog, "Help", 220, MxHelpWindowCb, bmark_data(2));
 }
 
+// Whether the menu's buttons are the first benchmarks of the list, in its
+// order.
+bool bmark_menu_current() {
+    const BenchmarkEntry *e = benchmark;
+    for (Widget button : bmarkwidgets) {
+        if (!e || !button) return !e && !button;
+        if (std::strcmp(XtName(button), e->name ? e->name : "") != 0) return false;
+        e = e->next;
+    }
+    return true;
+}
+
 }  // namespace
 
 void bmarkSetValuesCb(Widget, XtPointer code, XtPointer) { benchmark_value = static_cast<int>(reinterpret_cast<long>(code)); }
@@ -97,7 +109,20 @@ void MtfDefBenchmark(Widget w) {
     if (!top) return;
     MxStartWatchCursor(top);
     BmarkWidgets &b = mtf_bmark_widgets;
-    if (!b.dialog) bmark_build(top);
+    if (!b.dialog) {
+        bmark_build(top);
+    } else if (!bmark_menu_current()) {
+        // Benchmarks named since the menu was made (a file read meanwhile):
+        // the menu offers the list as it is now.
+        Widget pulldown = nullptr;
+        XtVaGetValues(b.option, XmNsubMenuId, &pulldown, nullptr);
+        if (pulldown) {
+            for (Widget button : bmarkwidgets)
+                if (button) XtDestroyWidget(button);
+            bmarkFillMenu(pulldown);
+            if (bmarkwidgets[0]) XtVaSetValues(b.option, XmNmenuHistory, bmarkwidgets[0], nullptr);
+        }
+    }
     // The dialog starts from the benchmark in use: OK without a choice
     // keeps it.
     benchmark_value = current_benchmark;

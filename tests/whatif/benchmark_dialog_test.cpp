@@ -112,7 +112,12 @@ TEST_F(BenchmarkDialog, SaturationParametersWindowIsMadeOnce) {
     EXPECT_TRUE(XtIsManaged(form));
 }
 
+// The menu offers the first ten benchmarks of the list as it is when the
+// dialog opens: also those named since it first opened (a file read
+// between two openings names more).
 TEST_F(BenchmarkDialog, TheMenuOffersTheFirstTen) {
+    MtfDefBenchmark(pltest::MainWindow());
+    Press(mtf_bmark_widgets.cancel);
     for (int i = 1; i <= 12; ++i) register_benchmark(("Bench" + std::to_string(i)).c_str());
     int known = 0;
     for (const BenchmarkEntry *b = benchmark; b; b = b->next) ++known;

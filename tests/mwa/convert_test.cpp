@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "di_driver.h"
+#include "di_model.h"
 #include "di_wip.h"
 #include "mwa_convert.h"
 #include "mwa_fixture.h"
@@ -171,28 +172,34 @@ TEST_F(ConvertTest, AFailedConversionFailsTheAnalyzerRun) {
 }
 
 // What a conversion writes is bounded by what the export holds: a
-// configuration line asking for more processors than a node has (each of
-// them a machine record every interval when no processor lines come) or a
-// memory the file cannot carry is refused, and nothing is written. The
-// first case is the set a fuzzer found: 2.7 KB asking for 9000 processors.
+// configuration line asking for more processors than any real system runs
+// (each of them a machine record every interval when no processor lines
+// come) or a memory the file cannot carry is refused, and nothing is
+// written. The first case is the set a fuzzer found: 2.7 KB asking for 9000
+// processors. A large machine is converted whole, also past what the
+// analyzer's model holds of it: every processor a machine record of every
+// interval.
 TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
     const std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
     WriteFoundSet(found);
     ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
     EXPECT_NE(stderr_.find("The configuration line of " +
                            mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg") +
-                           " gives 9000 processors; a node has 0 to 128: the MeasureWare export cannot be converted"),
+                           " gives 9000 processors; a system has 0 to 4096: the MeasureWare export cannot be "
+                           "converted"),
               std::string::npos)
         << stderr_;
     EXPECT_TRUE(OutputFiles().empty());
 
     struct Case {
-        int cpus;
+        std::int64_t cpus;
         std::int64_t memory;
         const char *refusal;   // null: converted
     };
     const Case cases[] = {{128, 1048576, nullptr},
-                          {129, 1048576, "gives 129 processors"},
+                          {DI_MAX_CPUS + 1, 1048576, nullptr},
+                          {MWA_MAX_PROCESSORS, 1048576, nullptr},
+                          {MWA_MAX_PROCESSORS + 1, 1048576, "gives 4097 processors"},
                           {-1, 1048576, "gives -1 processors"},
                           {2, -5, "gives a memory of -5 KB"}};
     for (const Case &c : cases) {
@@ -200,14 +207,18 @@ TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
         mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = 2});
         vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg"),
                          "heading one\nheading two\n" +
-                             mwatest::ConfLine(Family::Sun, mwatest::WallStamp(2011, 3, 7), "mwhost", c.cpus,
-                                               c.memory) +
+                             mwatest::ConfLine(Family::Sun, mwatest::WallStamp(2011, 3, 7), "mwhost",
+                                               static_cast<int>(c.cpus), c.memory) +
                              "\n");
         std::filesystem::remove_all(out_.path());
         std::filesystem::create_directory(out_.path());
         const int converted = Convert(Family::Sun, "07-Mar-2011:12:00", "07-Mar-2011:12:30");
         if (!c.refusal) {
-            EXPECT_EQ(converted, 1) << stderr_;
+            ASSERT_EQ(converted, 1) << stderr_;
+            const mwatest::ConvertedFile file = mwatest::ReadConverted(result_, Family::Sun);
+            const std::size_t intervals = file.All(7).size();
+            EXPECT_GT(intervals, 0u);
+            EXPECT_EQ(file.All(6).size(), intervals * static_cast<std::size_t>(c.cpus));
             continue;
         }
         EXPECT_EQ(converted, 0);

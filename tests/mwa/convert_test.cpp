@@ -227,6 +227,51 @@ TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
     }
 }
 
+// The analyzer as a user runs it: the fuzzer's set fails with the
+// configuration's refusal and writes nothing; a machine of more processors
+// than the analyzer's model holds converts whole (every processor a machine
+// record of every interval), and its reduction says once that the load of
+// the processors past the model is left out.
+TEST_F(ConvertTest, TheAnalyzerRefusesTheFoundSetAndConvertsALargeMachineWhole) {
+    const std::string program = vtest::BuiltProgram("tezo_rivovav");
+    const std::vector<std::string> convert = {program,  "-mwa_to_zkd", "-mwa",   export_.path(),      "-zkdunix",
+                                              out_.path(), "-host",    "mwhost", "-begin",            "07-Mar-2011:00:00",
+                                              "-end",   "07-Mar-2011:23:59"};
+    WriteFoundSet(vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set"));
+    const vtest::RunResult refused = vtest::Run(convert);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("gives 9000 processors; a system has 0 to 4096: the MeasureWare export cannot be "
+                               "converted"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out.find("Finished writing the data"), std::string::npos) << refused.out;
+    EXPECT_TRUE(OutputFiles().empty());
+
+    for (const std::filesystem::path &e : std::filesystem::directory_iterator(export_.path()))
+        std::filesystem::remove(e);
+    const int cpus = DI_MAX_CPUS + 72;
+    mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = cpus});
+    const vtest::RunResult converted = vtest::Run(convert);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const std::string path = Output(Family::Sun, "2011Mar07");
+    {
+        const mwatest::ConvertedFile file = mwatest::ReadConverted(path, Family::Sun);
+        EXPECT_EQ(file.All(6).size(), file.All(7).size() * static_cast<std::size_t>(cpus));
+        EXPECT_EQ(file.All(7).size(), 288u);
+    }
+    vtest::TempDir work;
+    const vtest::RunResult reduced =
+        vtest::Run({program, "-zkdunix", path, "-begin", "07-Mar-2011:00:00", "-end", "07-Mar-2011:23:59", "-merg",
+                    work.file("m.merg")},
+                   {}, {}, work.path());
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const std::string said = reduced.out + reduced.err;
+    const std::string full = "The model holds at most 128 processors; the load of 72 more is left out";
+    const std::size_t at = said.find(full);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(full, at + 1), std::string::npos) << said;
+}
+
 // A conversion writes the intervals whose global lines the export holds
 // whole, no more: the fuzzer's set asking for the most processors a node
 // may have, all of whose global lines are broken, converts into nothing and

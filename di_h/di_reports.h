@@ -236,8 +236,9 @@ int diCSV(DiOptions *options, DiCmdLine *request);
 int diTabularReportForVMS(DiOptions *options);
 
 // The -dump file of a collector file series: CSV lines per interval for the
-// kinds the -class text selects (all without a text). Solaris files only;
-// the other platforms' dumpers write nothing.
+// kinds the -class text selects (all without a text). Solaris and Windows
+// NT files only: any other data file is refused with DI_DUMP_NO_LAYOUT
+// before a file is made (the other platforms' dumpers write nothing).
 int diDump(DiCmdLine *request, DiOptions *options);
 int diProcessDumpZKDSOLselective(std::FILE *file, DiCmdLine *request, DiOptions *options);
 int diProcessDumpZKDNTselective(std::FILE *file, DiCmdLine *request, DiOptions *options);

@@ -29,6 +29,13 @@ enum : std::int32_t {
 inline constexpr int MWA_NAME_SIZE = 1024; // file names are built in buffers of this size
 inline constexpr int MWA_LINE_SIZE = 1024; // the tokenizers' work buffer
 inline constexpr int MWA_INTERVAL = 300;   // seconds of one converted interval
+// The most logical processors one system image of the converted platforms
+// runs (the largest Solaris machines run 4096 hardware threads, AIX and
+// HP-UX partitions fewer). A configuration line giving more describes no
+// real machine, and each of its processors would be a machine record of
+// every interval: it is refused. Fewer are converted whatever the
+// analyzer's model holds of them.
+inline constexpr std::int64_t MWA_MAX_PROCESSORS = 4096;
 
 // ---- Records -----------------------------------------------------------------
 

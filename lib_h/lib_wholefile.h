@@ -14,7 +14,12 @@
 // A program that ends while a file is still open (LibFatalExit, or exit()
 // from anywhere) removes its temporary file too: every open file is listed
 // in a process-wide registry that LibWholeFileRemoveTemporaries empties,
-// which LibFatalExit calls and which runs at exit.
+// which LibFatalExit calls and which runs at exit. So does a program ended
+// by a signal that a user, a terminal or a closed pipe sends (SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGPIPE) where nothing else handles it: once a
+// file was opened, the signal removes the temporary files and then takes
+// its default action, so the program still ends by it. A signal ignored or
+// handled by the program is left as it is.
 //
 // The file's mode is 0666 less the umask, or the mode given (0644 or 0600
 // for settings and secrets). While a file is open, SIGXFSZ is
@@ -74,6 +79,8 @@ class LibWholeFile {
 
   private:
     friend void LibWholeFileRemoveTemporaries();
+    // The handler of the ending signals (only what a signal handler may call).
+    static void RemoveTemporariesAtSignal(int signal);
     bool Close();
     void Register();
     void Unregister();

@@ -38,6 +38,29 @@ void whole_ignore_file_size_signal() {
         std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// The signals that end a program by default and that a user, a terminal or
+// a closed pipe sends: by their default action the program would end with
+// its temporary files still there.
+constexpr int whole_ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
+// Takes each ending signal that nothing handles or ignores (at every Open:
+// a program may have given one back its default since). The handler
+// runs once (SA_RESETHAND gives the signal back its default action) and
+// raises the signal again at once (SA_NODEFER).
+void whole_take_ending_signals(void (*handler)(int)) {
+    for (const int signal : whole_ending_signals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+            (current.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction taken {};
+        taken.sa_handler = handler;
+        sigemptyset(&taken.sa_mask);
+        taken.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(signal, &taken, nullptr);
+    }
+}
+
 // The mkstemp pattern beside the target: "<target>.XXXXXX", or a short
 // hidden name in the target's directory when the base name leaves no room.
 std::string whole_pattern(const std::string &target) {
@@ -65,6 +88,18 @@ void LibWholeFile::Register() {
         whole_at_exit_set = true;
         std::atexit(LibWholeFileRemoveTemporaries);
     }
+}
+
+// The registry is walked without its lock (the signal may have come while
+// it was held) and nothing is allocated; the name of a file being opened or
+// committed as the signal came is at worst tried for nothing.
+void LibWholeFile::RemoveTemporariesAtSignal(int signal) {
+    const int saved = errno;
+    const long self = static_cast<long>(getpid());
+    for (LibWholeFile *f = whole_live_head; f; f = f->live_next_)
+        if (f->live_pid_ == self && !f->temp_.empty()) unlink(f->temp_.c_str());
+    errno = saved;
+    raise(signal);   // its default action now
 }
 
 void LibWholeFile::Unregister() {
@@ -99,6 +134,7 @@ bool LibWholeFile::Open(const std::string &target, int mode) {
         return false;
     }
     whole_ignore_file_size_signal();
+    whole_take_ending_signals(RemoveTemporariesAtSignal);
     std::string pattern = whole_pattern(target);
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,22 @@ namespace {
 
 constexpr std::int64_t kUnixMaxSize = 2147483647;
 
+// Processors of the period the model has no slot for (DI_MAX_CPUS): the
+// largest configured count, and the ids of per-processor records that found
+// no slot. Their load is left out of the model, which the run says once.
+struct UnixCpusLeftOut {
+    std::int64_t configured = 0;
+    std::set<std::int64_t> ids;
+};
+UnixCpusLeftOut unix_left_out;
+
 // --- Configuration -----------------------------------------------------------
 
 // False when the configuration is damaged (its message given).
 bool unix_node_rec(const ZkdCtxCfg *cfg, DiIntervalTotals *totals, const char *file_name) {
     if (!cfg) return true;
     merg_fid_rec.n_cpu = std::max(cfg->cpuCount, 1);
+    unix_left_out.configured = std::max<std::int64_t>(unix_left_out.configured, cfg->cpuCount);
     // The planner knows an ESX node only by its code (its disks' busy is a
     // percentage there): an ESX file whose system name names no known system
     // is an ESX node all the same.
@@ -122,7 +133,10 @@ void unix_cpu_rec(const ZkdCtxCpu *list, DiIntervalTotals *t) {
     for (const ZkdCtxCpu *r = list; r; r = r->next) {
         bool first_time = false;
         MergCpuRec *slot = unix_cpu_slot(r->cpuId, &first_time);
-        if (!slot) continue;   // no room for another processor
+        if (!slot) {   // no room for another processor
+            unix_left_out.ids.insert(r->cpuId);
+            continue;
+        }
         const auto index = slot - merg_cpu_rec;
         if (!seen[index]) {
             seen[index] = true;
@@ -509,6 +523,7 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     if (!ctx) return 0;
 
     for (MergCpuRec &cpu : merg_cpu_rec) cpu.cpu_id = DI_CPU_FREE;
+    unix_left_out = {};
     DiIntervalTotals totals = DiReduceFreshTotals();
     const bool per_interval_disks = ops.per_interval_disks && *ops.per_interval_disks;
 
@@ -569,6 +584,12 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     if (intervals == 0) {
         LibMessage("NO_DATA_IN_INTERVAL");
         return 0;
+    }
+    const std::int64_t past = std::max(unix_left_out.configured - DI_MAX_CPUS,
+                                       static_cast<std::int64_t>(unix_left_out.ids.size()));
+    if (past > 0) {
+        const std::string what = "the load of " + std::to_string(past) + " more";
+        LibMessage("DI_MODEL_FULL", DI_MAX_CPUS, "processors", what.c_str());
     }
     unix_end_of_period(&totals);
     return 1;

@@ -3,8 +3,6 @@
 // operating system chooses.
 #include "mwa_zkd.h"
 
-#include "di_model.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -178,8 +176,9 @@ bool zkd_each(R *chain, ZkdSample &s, int type, std::time_t stamp, FILE *out, Co
 } // namespace
 
 std::string MwaConfigRefusal(const MWA_CONFIG_RECORD &c) {
-    if (c.cfg_10 < 0 || c.cfg_10 > DI_MAX_CPUS)
-        return "gives " + std::to_string(c.cfg_10) + " processors; a node has 0 to " + std::to_string(DI_MAX_CPUS);
+    if (c.cfg_10 < 0 || c.cfg_10 > MWA_MAX_PROCESSORS)
+        return "gives " + std::to_string(c.cfg_10) + " processors; a system has 0 to " +
+               std::to_string(MWA_MAX_PROCESSORS);
     const bool mb = zkd_member(c.cfg_04).find("C.04") != std::string_view::npos;
     if (c.cfg_15 < 0 || (mb && c.cfg_15 > std::numeric_limits<std::int64_t>::max() / 1024))
         return "gives a memory of " + std::to_string(c.cfg_15) + (mb ? " MB" : " KB");

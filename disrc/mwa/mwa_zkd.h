@@ -47,10 +47,10 @@ struct MwaFamily {
     int fsMount, fsDevice, fsBlock, fsFree;
 };
 
-// Why a configuration record asks for more than a collector file can hold
-// (its processor count, each of which gets a machine record every interval
-// without processor lines, or a memory the file's field cannot carry);
-// empty when it does not.
+// Why a configuration record asks for what no real machine has or a
+// collector file cannot hold (a processor count past MWA_MAX_PROCESSORS,
+// each of which gets a machine record every interval without processor
+// lines, or a memory the file's field cannot carry); empty when it does not.
 std::string MwaConfigRefusal(const MWA_CONFIG_RECORD &config);
 
 // The heading and one interval of a family. 1 when every record was written.

@@ -565,29 +565,25 @@ int diDump(DiCmdLine *request, DiOptions *options) {
     if (!request || !options) return 0;
     const char *name = request->report_filename;
     if (!name || !name[0]) return 0;
+    // The layout follows the prefix of the file's base name, as for the
+    // reduction: the family of the file's platform row. Only Solaris and
+    // Windows NT files have one; any other request is refused before a
+    // file is made, so an earlier dump of that name stays as it was.
+    const char *path = request->zkdunix_path ? request->zkdunix_path : "";
+    const bool nt = options->data_source == 5 && DiIsNtDataFile(path);
+    const bool solaris = options->data_source == 5 && !nt && ZkdPlatformOfFile(path)->family == ZKD_PLATFORM_SOLARIS;
+    if (!nt && !solaris) {
+        LibMessage("DI_DUMP_NO_LAYOUT", path, name);
+        return 0;
+    }
     LibWholeFile whole;
     if (!whole.Open(name)) {
         LibMessage("NOOPEN", name);
         return 0;
     }
     std::FILE *file = whole.file();
-    int result = 0;
-    if (options->data_source == 5) {
-        // The layout follows the prefix of the file's base name, as for the
-        // reduction: the family of the file's platform row.
-        const char *path = request->zkdunix_path ? request->zkdunix_path : "";
-        if (DiIsNtDataFile(path)) {
-            result = diProcessDumpZKDNTselective(file, request, options);
-        } else {
-            switch (ZkdPlatformOfFile(path)->family) {
-            case ZKD_PLATFORM_SOLARIS: result = diProcessDumpZKDSOLselective(file, request, options); break;
-            case ZKD_PLATFORM_HPUX: result = diProcessDumpZKDHPUXselective(file, request, options); break;
-            case ZKD_PLATFORM_AIX: result = diProcessDumpZKDAIXselective(file, request, options); break;
-            case ZKD_PLATFORM_LINUX: result = diProcessDumpZKDLINUXselective(file, request, options); break;
-            default: result = diProcessDumpZKDTRUselective(file, request, options); break;
-            }
-        }
-    }
+    const int result = nt ? diProcessDumpZKDNTselective(file, request, options)
+                          : diProcessDumpZKDSOLselective(file, request, options);
     // A dump that failed leaves no file (its temporary file goes with
     // `whole`).
     if (result != 1) return 0;

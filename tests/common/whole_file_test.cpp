@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -282,4 +283,59 @@ TEST(WholeFile, FatalExitRemovesTheFilesStillBeingWritten) {
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"mine.txt"});
     EXPECT_FALSE(abandoned.Commit());
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"mine.txt"});
+}
+
+// A program ended by a signal that a user, a terminal or a closed pipe sends
+// (a run stopped with ^C, a killed one) removes its temporary files too and
+// still ends by that signal: the target stays as it was. A signal the
+// program ignores stays ignored, and one it handles keeps its handler.
+TEST(WholeFile, EndingSignalsRemoveTheFilesStillBeingWritten) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        vtest::TempDir dir;
+        vtest::WriteFile(dir.file("report"), "previous\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            std::signal(signal, SIG_DFL);
+            LibWholeFile open_a, open_b;
+            if (!open_a.Open(dir.file("report")) || !open_b.Open(dir.file("d.dmp"))) _exit(91);
+            open_a.Write("half of a report");
+            std::raise(signal);
+            _exit(92);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"report"});
+        EXPECT_EQ(vtest::ReadFile(dir.file("report")), "previous\n");
+    }
+
+    vtest::TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        std::signal(SIGTERM, [](int) { _exit(7); });
+        LibWholeFile out;
+        if (!out.Open(dir.file("kept.txt")) || !out.Write("whole\n")) _exit(91);
+        std::raise(SIGHUP);   // ignored: the file is written on
+        if (!out.Commit()) _exit(92);
+        LibWholeFile late;
+        if (!late.Open(dir.file("late.txt"))) _exit(93);
+        std::raise(SIGTERM);   // the program's own handler, which keeps what it keeps
+        _exit(94);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(vtest::ReadFile(dir.file("kept.txt")), "whole\n");
+    const std::vector<std::string> names = Entries(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "kept.txt");
+    EXPECT_EQ(names[1].rfind("late.txt.", 0), 0u) << names[1];
 }

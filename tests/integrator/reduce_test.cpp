@@ -220,6 +220,50 @@ TEST_F(ReduceTest, SystemWideCpuRecordsCountEveryConfiguredProcessor) {
     EXPECT_NEAR(Process(7)->cpu_time, 60 * n, 1e-3);
 }
 
+// A machine of more processors than the model holds (a large converted
+// MeasureWare export) is reduced with the processors it has room for, and
+// the run says once that the load of the others is left out: with a record
+// per processor and with the system-wide records alone. Within the model
+// nothing is said.
+TEST_F(ReduceTest, ProcessorsPastTheModelAreSaidToBeLeftOutOnce) {
+    struct Case {
+        int cpus;
+        bool perProcessor;
+        const char *said;   // null: nothing
+    };
+    const Case cases[] = {{DI_MAX_CPUS, true, nullptr},
+                          {DI_MAX_CPUS + 72, true, "the load of 72 more is left out"},
+                          {DI_MAX_CPUS + 72, false, "the load of 72 more is left out"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.cpus) + (c.perProcessor ? " per processor" : " system-wide"));
+        vtest::TempDir dir;
+        vtest::ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+        vtest::SolarisHead(f, {.node = "wide", .interval = 60, .cpuCount = c.cpus});
+        const std::time_t first = vtest::LocalTime(2026, 12, 1, 10, 1, 0);
+        for (int i = 0; i < 3; ++i) {
+            f.Data(vtest::SolarisLayout(7), {{701, static_cast<std::int64_t>(first + i * 60)}});
+            f.Data(vtest::SolarisLayout(1), {{101, 60 * 25}, {102, 60 * 25}, {103, 60 * 50}});
+            if (c.perProcessor)
+                for (int cpu = 0; cpu < c.cpus; ++cpu)
+                    f.Data(vtest::SolarisLayout(6), {{601, cpu}, {605, 25}, {606, 25}, {607, 50}});
+        }
+        const std::string path = dir.file("wqhsx_wide_2026Dec01.zkd-1");
+        f.Save(path);
+        Request(path, "01-Dec-2026:10:00", "01-Dec-2026:11:00");
+        ASSERT_EQ(Reduce(zkdunixProcessZKDUNIXData), 1) << err_;
+        EXPECT_EQ(merg_fid_rec.n_cpu, DI_MAX_CPUS);
+        const std::string said = out_ + err_;
+        const std::string full = "The model holds at most 128 processors; ";
+        if (!c.said) {
+            EXPECT_EQ(said.find(full), std::string::npos) << said;
+            continue;
+        }
+        const std::size_t at = said.find(full + c.said);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(full, at + 1), std::string::npos) << said;
+    }
+}
+
 TEST_F(ReduceTest, EmptyPeriodsAndMissingReadersFail) {
     vtest::TempDir dir;
     Request(WriteSolarisSeries(dir), "02-Dec-2026:10:00", "02-Dec-2026:11:00");

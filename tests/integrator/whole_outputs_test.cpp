@@ -119,26 +119,83 @@ TEST(WholeOutputs, SymlinksAtTemporaryNamesRedirectNothing) {
     }
 }
 
+// Every output option of the analyzer, with the files it names (relative:
+// the runs work in their folder; -tabrpt writes a name of its own).
+const std::vector<std::vector<std::string>> kEveryOutput = {
+    {"-merg", "n.merg"},
+    {"-report", "n.rpt"},
+    {"-merg", "n.merg", "-report", "n.rpt"},
+    {"-tabrpt"},
+    {"-dump", "d.dmp"},
+    {"-csv_utilization", "u.csv"},
+    {"-csv_per_processor", "p.csv"},
+    {"-csv_memory_utilization", "m.csv"},
+    {"-csv_memory_mode", "mm.csv"},
+    {"-csv_page_fault", "pf.csv"},
+    {"-csv_io", "io.csv"},
+    {"-dump", "d.dmp", "-csv_io", "io.csv", "-csv_util", "u.csv"},
+    {"-merg", "n.merg", "-dump", "d.dmp", "-csv_io", "io.csv", "-tabrpt"},
+};
+
+// A folder holding an earlier file under every name an output option takes,
+// and a file of the user's own.
+struct EarlierFiles {
+    vtest::TempDir dir;
+    std::vector<std::string> names = {"d.dmp", "io.csv", "m.csv", "mm.csv", "n.merg", "n.rpt",
+                                      "notes.txt", "p.csv", "pf.csv", "u.csv"};
+    EarlierFiles() {
+        for (const std::string &name : names) vtest::WriteFile(dir.file(name), "earlier " + name + "\n");
+    }
+    // Every file is there as it was, and nothing else is.
+    void ExpectUntouched() const {
+        EXPECT_EQ(vtest::DirNames(dir.path()), names);
+        for (const std::string &name : names) EXPECT_EQ(vtest::ReadFile(dir.file(name)), "earlier " + name + "\n");
+    }
+};
+
 // A run that ends through a fatal exit (here a collector file of an unknown
-// collector version) leaves the folder exactly as it found it: the files of
-// earlier runs as they were, no temporary file, no output.
+// collector version) leaves the folder exactly as it found it, whatever it
+// was asked to write: the files of earlier runs as they were, no temporary
+// file, no output.
 TEST(WholeOutputs, AFatalExitLeavesTheFolderAsItWas) {
     const std::string unknown = std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/wqhsx_node_2012Feb22.zkd-1";
-    const std::vector<std::vector<std::string>> cases = {
-        {"-dump", "d.dmp"}, {"-csv_io", "io.csv"}, {"-dump", "d.dmp", "-csv_io", "io.csv", "-csv_util", "u.csv"},
-        {"-merg", "n.merg", "-report", "n.rpt"}};
-    for (const auto &outputs : cases) {
-        SCOPED_TRACE(outputs[0] + " " + outputs[1]);
-        vtest::TempDir dir;
-        vtest::WriteFile(dir.file("d.dmp"), "an earlier dump\n");
-        vtest::WriteFile(dir.file("notes.txt"), "kept\n");
+    for (const auto &outputs : kEveryOutput) {
+        SCOPED_TRACE(outputs[0] + (outputs.size() > 2 ? " ..." : ""));
+        EarlierFiles earlier;
         std::vector<std::string> argv = {vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", unknown, "-begin",
                                          "22-Feb-2012:00:00", "-end", "22-Feb-2012:23:59"};
         argv.insert(argv.end(), outputs.begin(), outputs.end());
-        const auto run = vtest::Run(argv, {}, Env(), dir.path());
+        const auto run = vtest::Run(argv, {}, Env(), earlier.dir.path());
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("Unrecognized data collector version"), std::string::npos) << run.err;
-        EXPECT_EQ(vtest::DirNames(dir.path()), (std::vector<std::string>{"d.dmp", "notes.txt"}));
-        EXPECT_EQ(vtest::ReadFile(dir.file("d.dmp")), "an earlier dump\n");
+        earlier.ExpectUntouched();
+    }
+}
+
+// A dump is laid out for Solaris and Windows NT collector files only. Asked
+// of another platform's file (or of a name no platform's prefix begins, a
+// file that need not exist), the run fails and says so before it makes a
+// file: an earlier dump of that name stays as it was. It used to write an
+// empty dump over it and exit 0.
+TEST(WholeOutputs, ADumpOfAFileWithoutADumpLayoutFailsAndLeavesTheEarlierDump) {
+    vtest::TempDir data;
+    const std::string sample = vtest::ReadFile(kSample);
+    for (const char *name : {"wqha_saturn_2026Dec01.zkd-1", "wqhh_saturn_2026Dec01.zkd-1",
+                             "wqhl_saturn_2026Dec01.zkd-1", "saturn_2026Dec01.zkd-1"}) {
+        SCOPED_TRACE(name);
+        const std::string path = data.file(name);
+        if (std::string(name) != "saturn_2026Dec01.zkd-1") vtest::WriteFile(path, sample);
+        EarlierFiles earlier;
+        const auto run = vtest::Run({vtest::BuiltProgram("tezo_rivovav"), "-zkdunix", path, "-begin",
+                                     "01-Dec-2026:08:00", "-end", "01-Dec-2026:12:00", "-dump", "d.dmp"},
+                                    {}, Env(), earlier.dir.path());
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("The data file " + path +
+                               " has no dump layout (Solaris and Windows NT collector files have one): no dump "
+                               "d.dmp is written"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out.find("Finished writing the data"), std::string::npos) << run.out;
+        earlier.ExpectUntouched();
     }
 }

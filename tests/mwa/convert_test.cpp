@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "di_driver.h"
+#include "di_model.h"
 #include "di_wip.h"
 #include "mwa_convert.h"
 #include "mwa_fixture.h"
@@ -171,28 +172,34 @@ TEST_F(ConvertTest, AFailedConversionFailsTheAnalyzerRun) {
 }
 
 // What a conversion writes is bounded by what the export holds: a
-// configuration line asking for more processors than a node has (each of
-// them a machine record every interval when no processor lines come) or a
-// memory the file cannot carry is refused, and nothing is written. The
-// first case is the set a fuzzer found: 2.7 KB asking for 9000 processors.
+// configuration line asking for more processors than any real system runs
+// (each of them a machine record every interval when no processor lines
+// come) or a memory the file cannot carry is refused, and nothing is
+// written. The first case is the set a fuzzer found: 2.7 KB asking for 9000
+// processors. A large machine is converted whole, also past what the
+// analyzer's model holds of it: every processor a machine record of every
+// interval.
 TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
     const std::string found = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set");
     WriteFoundSet(found);
     ASSERT_EQ(Convert(Family::Sun, "07-Mar-2011:00:00", "07-Mar-2011:23:59"), 0);
     EXPECT_NE(stderr_.find("The configuration line of " +
                            mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg") +
-                           " gives 9000 processors; a node has 0 to 128: the MeasureWare export cannot be converted"),
+                           " gives 9000 processors; a system has 0 to 4096: the MeasureWare export cannot be "
+                           "converted"),
               std::string::npos)
         << stderr_;
     EXPECT_TRUE(OutputFiles().empty());
 
     struct Case {
-        int cpus;
+        std::int64_t cpus;
         std::int64_t memory;
         const char *refusal;   // null: converted
     };
     const Case cases[] = {{128, 1048576, nullptr},
-                          {129, 1048576, "gives 129 processors"},
+                          {DI_MAX_CPUS + 1, 1048576, nullptr},
+                          {MWA_MAX_PROCESSORS, 1048576, nullptr},
+                          {MWA_MAX_PROCESSORS + 1, 1048576, "gives 4097 processors"},
                           {-1, 1048576, "gives -1 processors"},
                           {2, -5, "gives a memory of -5 KB"}};
     for (const Case &c : cases) {
@@ -200,20 +207,69 @@ TEST_F(ConvertTest, AConfigurationAskingForMoreThanTheExportHoldsIsRefused) {
         mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = 2});
         vtest::WriteFile(mwatest::ExportFile(export_.path(), Family::Sun, "mwhost", "2011Mar07", "cfg"),
                          "heading one\nheading two\n" +
-                             mwatest::ConfLine(Family::Sun, mwatest::WallStamp(2011, 3, 7), "mwhost", c.cpus,
-                                               c.memory) +
+                             mwatest::ConfLine(Family::Sun, mwatest::WallStamp(2011, 3, 7), "mwhost",
+                                               static_cast<int>(c.cpus), c.memory) +
                              "\n");
         std::filesystem::remove_all(out_.path());
         std::filesystem::create_directory(out_.path());
         const int converted = Convert(Family::Sun, "07-Mar-2011:12:00", "07-Mar-2011:12:30");
         if (!c.refusal) {
-            EXPECT_EQ(converted, 1) << stderr_;
+            ASSERT_EQ(converted, 1) << stderr_;
+            const mwatest::ConvertedFile file = mwatest::ReadConverted(result_, Family::Sun);
+            const std::size_t intervals = file.All(7).size();
+            EXPECT_GT(intervals, 0u);
+            EXPECT_EQ(file.All(6).size(), intervals * static_cast<std::size_t>(c.cpus));
             continue;
         }
         EXPECT_EQ(converted, 0);
         EXPECT_NE(stderr_.find(c.refusal), std::string::npos) << stderr_;
         EXPECT_TRUE(OutputFiles().empty());
     }
+}
+
+// The analyzer as a user runs it: the fuzzer's set fails with the
+// configuration's refusal and writes nothing; a machine of more processors
+// than the analyzer's model holds converts whole (every processor a machine
+// record of every interval), and its reduction says once that the load of
+// the processors past the model is left out.
+TEST_F(ConvertTest, TheAnalyzerRefusesTheFoundSetAndConvertsALargeMachineWhole) {
+    const std::string program = vtest::BuiltProgram("tezo_rivovav");
+    const std::vector<std::string> convert = {program,  "-mwa_to_zkd", "-mwa",   export_.path(),      "-zkdunix",
+                                              out_.path(), "-host",    "mwhost", "-begin",            "07-Mar-2011:00:00",
+                                              "-end",   "07-Mar-2011:23:59"};
+    WriteFoundSet(vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/mwa_export_set"));
+    const vtest::RunResult refused = vtest::Run(convert);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("gives 9000 processors; a system has 0 to 4096: the MeasureWare export cannot be "
+                               "converted"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out.find("Finished writing the data"), std::string::npos) << refused.out;
+    EXPECT_TRUE(OutputFiles().empty());
+
+    for (const std::filesystem::path &e : std::filesystem::directory_iterator(export_.path()))
+        std::filesystem::remove(e);
+    const int cpus = DI_MAX_CPUS + 72;
+    mwatest::WriteDay(export_.path(), {.family = Family::Sun, .cpus = cpus});
+    const vtest::RunResult converted = vtest::Run(convert);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const std::string path = Output(Family::Sun, "2011Mar07");
+    {
+        const mwatest::ConvertedFile file = mwatest::ReadConverted(path, Family::Sun);
+        EXPECT_EQ(file.All(6).size(), file.All(7).size() * static_cast<std::size_t>(cpus));
+        EXPECT_EQ(file.All(7).size(), 288u);
+    }
+    vtest::TempDir work;
+    const vtest::RunResult reduced =
+        vtest::Run({program, "-zkdunix", path, "-begin", "07-Mar-2011:00:00", "-end", "07-Mar-2011:23:59", "-merg",
+                    work.file("m.merg")},
+                   {}, {}, work.path());
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const std::string said = reduced.out + reduced.err;
+    const std::string full = "The model holds at most 128 processors; the load of 72 more is left out";
+    const std::size_t at = said.find(full);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(full, at + 1), std::string::npos) << said;
 }
 
 // A conversion writes the intervals whose global lines the export holds

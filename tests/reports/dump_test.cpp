@@ -1,5 +1,5 @@
 // The collector file dump: kinds chosen by the -class text, the Solaris
-// line layouts, and the empty dump of the other platforms.
+// line layouts, and no dump of the other platforms.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -135,12 +135,13 @@ TEST(Dump, OurCollectorsFilesDumpAsSolarisByTheirBaseName) {
     EXPECT_EQ(0u, dump.find("ZKDSOLSYS,"));
     EXPECT_EQ(vtest::ReadFile(dir.file("sparc.csv")), dump);
 
-    // A directory named like a prefix does not choose the layout.
+    // A directory named like a prefix does not choose the layout: the file
+    // is read as Tru64's, which has no dump, and none is written.
     ASSERT_EQ(0, ::mkdir(dir.file("wqhs_dir").c_str(), 0755));
     vtest::WriteFile(dir.file("wqhs_dir/alpha_2026Dec01.zkd-1"), vtest::ReadFile(x86));
     DumpRun tru(dir.file("wqhs_dir/alpha_2026Dec01.zkd-1"), dir.file("tru.csv"), "all");
-    EXPECT_EQ(1, tru.result);
-    EXPECT_EQ("", vtest::ReadFile(dir.file("tru.csv")));
+    EXPECT_EQ(0, tru.result);
+    EXPECT_FALSE(vtest::FileExists(dir.file("tru.csv")));
 }
 
 TEST(Dump, OtherPlatformsAndSourcesGiveAnEmptyFile) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -105,17 +106,20 @@ TEST_F(MessageTest, RouterTakesOver) {
 }
 
 // Every entry of the shipped catalogue parses into a key, a known-shaped
-// severity word and a quoted format.
+// severity word and a quoted format, and no key is given twice (the first
+// line of a key is the one shown: a second would never be).
 TEST(ShippedCatalogue, EveryLineParses) {
     const std::string text = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/db/vantrel_messages.msg");
     std::istringstream lines(text);
     std::string line;
     int entries = 0;
+    std::set<std::string> keys;
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '!') continue;
         ++entries;
         EXPECT_EQ(std::count(line.begin(), line.end(), '"'), 2) << line;
         EXPECT_EQ(line.find('\t'), std::string::npos) << "tabs end the format: " << line;
+        EXPECT_TRUE(keys.insert(line.substr(0, line.find(' '))).second) << "a key given again: " << line;
     }
     EXPECT_GT(entries, 0);
 }

@@ -34,8 +34,13 @@ void LibResetRootCache();
 
 LibUiMode LibSetUI(LibUiMode mode);
 LibUiMode LibGetUI();
+// The window message dialogs go on when a message names none.
 void LibSetWindow(void *window);
 void *LibGetWindow();
+// Called with each window LibSetWindow is given (not null): the window
+// layer watches it, so that a window destroyed later is not kept.
+using LibWindowWatch = void (*)(void *window);
+void LibSetWindowWatch(LibWindowWatch watch);
 
 // The build's terminal kind: 0 in programs without the Motif support
 // library, 2 in those with it (they call LibSetTerminalKind at start).

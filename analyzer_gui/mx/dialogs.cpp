@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/IntrinsicP.h>
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "lib_dates.h"
@@ -45,6 +47,33 @@ void dialog_destroy(Widget dialog) {
 }
 
 Widget dialog_parent(Widget parent) { return parent ? parent : static_cast<Widget>(LibGetWindow()); }
+
+// The windows given to LibSetWindow, each watched once while it lives.
+std::set<Widget> &dialog_watched() {
+    static std::set<Widget> watched;
+    return watched;
+}
+
+// A window that message dialogs went on is destroyed (a dialog closed for
+// good, its top level going): they go on its top level instead, or, when
+// that goes too, on no window (the message then goes to the terminal).
+// Kept, its address would be a widget freed, or another one made there.
+void dialog_window_gone(Widget gone, XtPointer, XtPointer) {
+    dialog_watched().erase(gone);
+    if (LibGetWindow() != gone) return;
+    Widget top = gone;
+    while (XtParent(top)) top = XtParent(top);
+    LibSetWindow(top != gone && !top->core.being_destroyed ? top : nullptr);
+}
+
+void dialog_watch_window(void *window) {
+    auto w = static_cast<Widget>(window);
+    if (dialog_watched().insert(w).second) XtAddCallback(w, XmNdestroyCallback, dialog_window_gone, nullptr);
+}
+
+// Every Motif program links these dialogs: the watch is there before its
+// first window is named.
+const bool dialog_watch_set = (LibSetWindowWatch(dialog_watch_window), true);
 
 Widget dialog_create(Widget parent, const char *name, int kind, Arg *args, Cardinal n) {
     switch (kind) {

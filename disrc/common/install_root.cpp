@@ -38,6 +38,7 @@ constexpr const char *kDefaultRoot = "/opt/vantrel";
 
 LibUiMode ui_mode = LIB_UI_TERMINAL;
 void *main_window = nullptr;
+LibWindowWatch window_watch = nullptr;
 int terminal_kind = 0;
 
 void copy_bounded(char *buffer, std::string_view text) {
@@ -140,7 +141,11 @@ void LibResetRootCache() {
 
 LibUiMode LibSetUI(LibUiMode mode) { return ui_mode = mode; }
 LibUiMode LibGetUI() { return ui_mode; }
-void LibSetWindow(void *window) { main_window = window; }
+void LibSetWindow(void *window) {
+    main_window = window;
+    if (window && window_watch) window_watch(window);
+}
+void LibSetWindowWatch(LibWindowWatch watch) { window_watch = watch; }
 void *LibGetWindow() { return main_window; }
 int LibTERMINAL() { return terminal_kind; }
 void LibSetTerminalKind(int kind) { terminal_kind = kind; }

@@ -54,9 +54,8 @@ void ControlKey(Display *d, KeySym sym) {
 class GraphProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        vtest::XvfbDisplay &x = vtest::SharedDisplay();
-        ASSERT_TRUE(x.ok()) << x.error();
-        name_ = x.name();
+        ASSERT_TRUE(server_.ok()) << server_.error();
+        name_ = server_.name();
         {
             ditest::InDirectory in(dir_.path());
             program_.emplace(std::vector<std::string>{vtest::BuiltProgram("tezo_rivovav_motif"), "-motif",
@@ -93,6 +92,9 @@ class GraphProgram : public ::testing::Test {
         if (d_) XCloseDisplay(d_);
     }
     vtest::TempDir dir_;
+    // A server of the test's own: no window an earlier test of the program
+    // left has the child's titles.
+    vtest::XvfbDisplay server_{vtest::XvfbOptions{.set_display = false}};
     std::string name_;
     std::optional<vtest::Background> program_;
     Display *d_ = nullptr;
@@ -101,7 +103,7 @@ class GraphProgram : public ::testing::Test {
 };
 
 TEST_F(GraphProgram, CtrlGOpensTheGraphWindowAndCtrlQLeaves) {
-    vtest::SharedDisplay().Screenshot("graph_program", graph_);
+    server_.Screenshot("graph_program", graph_);
     int status = -1;
     for (int i = 0; i < 20 && status == -1; ++i) {
         XTestFakeMotionEvent(d_, DefaultScreen(d_), x_, y_, CurrentTime);

@@ -118,7 +118,7 @@ TEST(MotifProgram, WithoutMotifTheRequestRunsInBatch) {
 class MotifSession : public ::testing::Test {
   protected:
     void SetUp() override {
-        vtest::XvfbDisplay &x = vtest::SharedDisplay();
+        vtest::XvfbDisplay &x = server_;
         ASSERT_TRUE(x.ok()) << x.error();
         {
             // Its names are made in its working directory.
@@ -168,6 +168,9 @@ class MotifSession : public ::testing::Test {
         argv.insert(argv.end(), options.begin(), options.end());
         return vtest::Run(argv, "", {"DISPLAY="}, batch_dir_.path());
     }
+    // A server of the test's own: no window an earlier test of the program
+    // left has the child's title.
+    vtest::XvfbDisplay server_{vtest::XvfbOptions{.set_display = false}};
     vtest::TempDir dir_, batch_dir_;
     std::optional<vtest::Background> program_;
     Display *d_ = nullptr;
@@ -175,7 +178,7 @@ class MotifSession : public ::testing::Test {
 };
 
 TEST_F(MotifSession, ControlRReducesFromTheWindowAndControlQLeaves) {
-    vtest::SharedDisplay().Screenshot("digui_program_window", window_);
+    server_.Screenshot("digui_program_window", window_);
     const std::string merg = dir_.file("saturn_2026Dec01_0800.merg");
     const std::string report = dir_.file("saturn_2026Dec01_0800.proc");
     ASSERT_TRUE(KeyUntil(XK_r, [&] {

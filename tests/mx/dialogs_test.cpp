@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Xm/FileSB.h>
+#include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
@@ -33,7 +34,12 @@ struct SeenDialog {
     std::string exit_label;
 };
 
-Widget find_message_dialog() { return XtNameToWidget(component[0].main_window, "*MessageDialog"); }
+// The message dialog on the main window or on its top level.
+Widget find_message_dialog() {
+    Widget top = component[0].main_window;
+    while (XtParent(top)) top = XtParent(top);
+    return XtNameToWidget(top, "*MessageDialog");
+}
 
 // Answers the next message dialog once it shows, noting what it offered.
 void answer_next_dialog(SeenDialog *seen, const std::string &snap) {
@@ -76,6 +82,28 @@ TEST_F(Dialogs, ErrorMessageOpensErrorDialogWithOnlyExit) {
     EXPECT_TRUE(seen.exit_sensitive);
     EXPECT_EQ(seen.exit_label, "Exit");
     EXPECT_EQ(find_message_dialog(), nullptr);
+}
+
+// Messages go on the window last named (LibSetWindow); when that window is
+// destroyed, they go on its top level, and a message after still shows.
+TEST_F(Dialogs, MessagesOfAWindowDestroyedGoOnItsTopLevel) {
+    Widget top = main_window();
+    while (XtParent(top)) top = XtParent(top);
+    void *before = LibGetWindow();
+    Widget dialog = XmCreateFormDialog(main_window(), const_cast<char *>("gone"), nullptr, 0);
+    XtManageChild(dialog);
+    ASSERT_TRUE(mxtest::PumpUntil([dialog] { return mxtest::IsShown(dialog); }));
+    LibSetWindow(dialog);
+    LibSetWindow(dialog);   // named twice, watched once
+    XtDestroyWidget(XtParent(dialog));
+    mxtest::PumpPending();
+    EXPECT_EQ(LibGetWindow(), static_cast<void *>(top));
+    SeenDialog seen;
+    answer_next_dialog(&seen, "");
+    char text[] = "Still shown";
+    MessageWithSeverity(text, nullptr, LIB_SEV_WARNING);
+    EXPECT_EQ(seen.message, "Still shown");
+    LibSetWindow(before);
 }
 
 TEST_F(Dialogs, WarningAndInformationOfferOnlyOkAndBreakLines) {

@@ -77,8 +77,7 @@ Window TopLevel(Display *d, const std::string &title) {
 class PlannerProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        vtest::XvfbDisplay &x = vtest::SharedDisplay();
-        ASSERT_TRUE(x.ok()) << x.error();
+        ASSERT_TRUE(server_.ok()) << server_.error();
         fs::copy(vtest::StageRoot(), root_.path(), fs::copy_options::recursive);
     }
     void TearDown() override {
@@ -98,8 +97,8 @@ class PlannerProgram : public ::testing::Test {
         fs::current_path(here);
     }
     void StartOnXvfb() {
-        Start(vtest::SharedDisplay().name());
-        d_ = XOpenDisplay(vtest::SharedDisplay().name().c_str());
+        Start(server_.name());
+        d_ = XOpenDisplay(server_.name().c_str());
         ASSERT_NE(d_, nullptr);
     }
     // Waits for the main window; false when the program ended first.
@@ -128,6 +127,9 @@ class PlannerProgram : public ::testing::Test {
         return -1;
     }
 
+    // A server of the test's own: no window an earlier test of the program
+    // left has the planner's title.
+    vtest::XvfbDisplay server_{vtest::XvfbOptions{.set_display = false}};
     vtest::TempDir root_, dir_, home_;
     std::optional<vtest::Background> program_;
     Display *d_ = nullptr;
@@ -182,9 +184,9 @@ TEST_F(PlannerProgram, ItShowsItsWindowsAndQuitKeepsTheSessionForTheNextStart) {
     ASSERT_TRUE(MainWindowShows()) << program_->err();
     Window console = 0;
     ASSERT_TRUE(WaitFor([&] { return (console = TopLevel(d_, "Session Messages")) != 0; }, 30));
-    vtest::SharedDisplay().Screenshot("planner_program_main_window", main_);
-    vtest::SharedDisplay().Screenshot("planner_program_session_messages", console);
-    vtest::SharedDisplay().Screenshot("planner_program_screen");
+    server_.Screenshot("planner_program_main_window", main_);
+    server_.Screenshot("planner_program_session_messages", console);
+    server_.Screenshot("planner_program_screen");
 
     EXPECT_EQ(QuitWithControlQ(), 0) << program_->err();
     const std::string memory = vtest::ReadFile(dir_.file(MemoryName()));
@@ -198,7 +200,7 @@ TEST_F(PlannerProgram, ItShowsItsWindowsAndQuitKeepsTheSessionForTheNextStart) {
 TEST_F(PlannerProgram, AnErrorDialogsExitLeavesWithTheSessionSaved) {
     vtest::TempDir work;
     vtest::RunResult run = vtest::Run({vtest::BuiltProgram("planner_exit_probe")}, "",
-                                      {"DISPLAY=" + vtest::SharedDisplay().name(), pltest::ChildAsanOptions()},
+                                      {"DISPLAY=" + server_.name(), pltest::ChildAsanOptions()},
                                       work.path());
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("title=" + std::string(sw_long_name) + ": Error ok=1 exit=1 help=1"), std::string::npos)

@@ -8,6 +8,7 @@
 // iterations (mva_core.cpp, multiserver.cpp).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "cs_linearizer.h"
@@ -20,6 +21,10 @@ constexpr double kTransformTolerance = 0.005;
 constexpr int kTransformPassLimit = 100;      // passes stop after the 102nd
 constexpr double kNoTargetThinkTime = 1e16;
 constexpr int kLinearizerPasses = 3;
+// How far past the share served an open chain held back is offered, in the
+// solution at the served rates; a centre its share fills to within this is
+// full.
+constexpr double kFullMargin = 1e-9;
 
 // The open chains' throughputs and utilisations (per server at a
 // multi-server centre).
@@ -310,8 +315,10 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
         for (int c = ncl + 1; c <= nch; ++c)
             if (visits[c] > 0.0 && services[c] > 0.0) serving[static_cast<std::size_t>(c - ncl)].push_back(j);
     }
+    std::vector<std::pair<int, double>> over;   // the centres whose room the chain's level passes, and its share there
     for (int c = ncl + 1; c <= nch; ++c) {
         double share = 1.0;
+        over.clear();
         for (int j : serving[static_cast<std::size_t>(c - ncl)]) {
             const bool priority = qdisc[j] == CS_PRIORITY;
             const double servers = center_type[j] == CS_MS ? std::max(nproc[j], 1) : 1;
@@ -333,6 +340,7 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
             const double room = std::max(1.0 - above, 0.0);
             if (level < room || !(level > 0.0)) continue;
             const double here = room / level;
+            over.emplace_back(j, here);
             if (t.centre[static_cast<std::size_t>(c)] == 0 || here < share) {
                 share = here;
                 t.centre[static_cast<std::size_t>(c)] = j;
@@ -342,11 +350,15 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
         if (tightest == 0) continue;
         t.any = true;
         t.served[static_cast<std::size_t>(c)] = share;
-        // The centre that holds the chain back is full; a centre it passes
-        // too sees only what the tightest lets through.
-        const auto at = static_cast<std::size_t>(tightest);
-        if (!t.centre_full[at] || ch_pri[c] > t.centre_level[at]) t.centre_level[at] = ch_pri[c];
-        t.centre_full[at] = 1;
+        // The centre that holds the chain back is full, and so is any that
+        // the share served fills as well (a tie, such as two disks alike); a
+        // centre it passes too sees only what the tightest lets through.
+        for (const auto &[j, here] : over) {
+            if (here > share * (1.0 + kFullMargin)) continue;
+            const auto at = static_cast<std::size_t>(j);
+            if (!t.centre_full[at] || ch_pri[c] > t.centre_level[at]) t.centre_level[at] = ch_pri[c];
+            t.centre_full[at] = 1;
+        }
     }
     if (!t.any) return t;
     for (int c = 1; c <= ncl; ++c)
@@ -365,15 +377,16 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
 }
 
 // The saturated chains' figures: an open chain's throughputs are the share
-// of its arrivals served, a closed chain is served nothing and its
-// customers stay queued at the centre that holds them.
+// of its arrivals served (the solution at the served rates, `transform_solve_held`,
+// offered that share a hair over), a closed chain is served nothing and
+// its customers stay queued at the centre that holds them.
 void transform_apply_limits(int nch, int ncl, int ncen, const TransformSaturation &t) {
     for (int c = 1; c <= nch; ++c) {
         const auto at = static_cast<std::size_t>(c);
         if (t.centre[at] == 0) continue;
         if (c > ncl) {
             for (int j = 1; j <= ncen; ++j) {
-                ch_tpt[j][c] *= t.served[at];
+                ch_tpt[j][c] = ch_arr_rate[c] * ch_visits[j][c] * t.served[at];
                 ch_qlen[j][c] = ch_tpt[j][c] * ch_wait[j][c];
             }
             continue;
@@ -386,30 +399,48 @@ void transform_apply_limits(int nch, int ncl, int ncen, const TransformSaturatio
     }
 }
 
-// The closed chains that lost their steady state take nothing from the
-// centres the others share: the network is solved again without their
-// demand, so that every chain that keeps a steady state sees only what is
-// served.
-void transform_without_saturated(FILE *trace, int nch, int ncl, int ncen, const TransformSaturation &t) {
+// The network solved again without what has no steady state: the closed
+// chains that lost theirs take nothing from the centres the others share,
+// so that every chain that keeps a steady state sees only what is served.
+// With `at_served`, each open chain held back is offered the share of its
+// arrivals that its tightest centre lets through as well, so the centres
+// the held work passes, and every chain that meets it there, see the load
+// that reaches them, not the load offered. The held chains are offered
+// their share a hair over (kFullMargin), so that the centres they fill stay
+// full, as at the offered load: a share rounded down would leave a centre
+// just short of full and its queue as long as the rounding makes it.
+void transform_solve_held(FILE *trace, int nch, int ncl, int ncen, const TransformSaturation &t, bool at_served) {
     struct Kept {
         int chain, centre;
         double visits, services;
     };
     std::vector<Kept> kept;
-    for (int c = 1; c <= ncl; ++c) {
-        if (t.centre[static_cast<std::size_t>(c)] == 0) continue;
+    std::vector<std::pair<int, double>> rates;
+    for (int c = 1; c <= nch; ++c) {
+        const auto at = static_cast<std::size_t>(c);
+        if (t.centre[at] == 0) continue;
+        if (c > ncl) {
+            if (!at_served) continue;
+            rates.emplace_back(c, ch_arr_rate[c]);
+            ch_arr_rate[c] *= t.served[at] * (1.0 + kFullMargin);
+            continue;
+        }
         for (int j = 2; j <= ncen; ++j) {
             if (ch_visits[j][c] == 0.0 && ch_services[j][c] == 0.0) continue;
             kept.push_back({c, j, ch_visits[j][c], ch_services[j][c]});
             ch_visits[j][c] = ch_services[j][c] = 0.0;
         }
     }
-    if (trace) std::fprintf(trace, "Solution without the closed chains that lost their steady state\n");
+    if (at_served && rates.empty()) return;
+    if (trace)
+        std::fprintf(trace, at_served ? "Solution at the served rates of the open chains held back\n"
+                                      : "Solution without the closed chains that lost their steady state\n");
     CsLinearizer(trace, nch, ncl, ncen);
     for (const Kept &k : kept) {
         ch_visits[k.centre][k.chain] = k.visits;
         ch_services[k.centre][k.chain] = k.services;
     }
+    for (const auto &[c, rate] : rates) ch_arr_rate[c] = rate;
 }
 
 // Chain results spread back over the model classes (centre 1, the terminal
@@ -566,7 +597,7 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
         sat_flag = 1;
     }
     if (saturation.closed) {
-        transform_without_saturated(trace, nch, ncl, ncen, saturation);
+        transform_solve_held(trace, nch, ncl, ncen, saturation, false);
         // What the open chains get at a priority centre follows the closed
         // chains above them, solved again; the closed chains named stay so.
         TransformSaturation again = transform_open_limits(nch, ncl, ncen);
@@ -579,6 +610,7 @@ CsConvergence CsTransform(FILE *trace, int nmc, int nch, int ncl, int ncen) {
         again.any = again.closed = true;
         saturation = std::move(again);
     }
+    if (saturation.any) transform_solve_held(trace, nch, ncl, ncen, saturation, true);
     transform_apply_limits(nch, ncl, ncen, saturation);
     for (int c = 1; c <= nch; ++c)
         if (ch_xform[c] == 1) ch_type[c] = CS_SERVER_MT;

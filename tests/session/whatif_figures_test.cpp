@@ -101,7 +101,7 @@ struct Expected {
     double served = 0;   // transactions per second served
     double cpu_util = 0, cpu_rt = 0, cpu_wt = 0, cpu_queue = 0;
     double disk_rt = 0, disk_wt = 0, demand = 0;
-    std::vector<double> disk_util, disk_tput, disk_wait;
+    std::vector<double> disk_util, disk_tput, disk_wait, disk_queue;
 };
 
 Expected Solve(const Network &net) {
@@ -124,6 +124,7 @@ Expected Solve(const Network &net) {
         e.disk_tput.push_back(e.served * d.visits);
         e.disk_rt += demand / (1.0 - u);
         e.disk_wait.push_back(1000.0 * (demand / (1.0 - u) - demand));
+        e.disk_queue.push_back(u / (1.0 - u));
         e.demand += demand;
     }
     e.disk_wt = e.disk_rt - (e.demand - net.cpu_demand);
@@ -293,6 +294,12 @@ TEST_F(WhatIfFigures, ReportedFiguresAreTheNetworksOwnSolution) {
             // Utilisation is throughput times demand, as printed.
             EXPECT_NEAR(util[d].value, tput[d].value * net.disks[d].service / 10.0,
                         util[d].Resolution() + tput[d].Resolution() * net.disks[d].service / 10.0);
+            // The disks keep a steady state past the processors' saturation:
+            // their queues are those of the load served, not of the load
+            // offered.
+            const std::vector<Printed> stats = RowOf(report, "Disk Statistics", " " + net.disks[d].name + " ");
+            ASSERT_GE(stats.size(), 3u) << report;
+            EXPECT_PRINTED(stats[2], e.disk_queue[d], 0.0);
             if (e.saturated)
                 EXPECT_TRUE(wait[d].sat) << "a wait without a steady state printed as " << wait[d].value;
             else

@@ -252,7 +252,9 @@ TEST_F(SolverTest, SaturatingOpenLoadIsReportedOnce) {
 // closed or open; the chains that do not visit it (or, at a priority centre,
 // stand above the level that fills it) keep theirs, and see nothing of the
 // work held there. A centre the open load passes after being held back at a
-// tighter one is not full.
+// tighter one is not full, and those who meet the open load there see what
+// is served of it, not what is offered. A centre the share served fills as
+// well as the tightest (two disks alike) is full too.
 TEST_F(SolverTest, SaturatedCentreHoldsEveryoneWhoVisitsIt) {
     struct Case {
         const char *name;
@@ -274,10 +276,20 @@ TEST_F(SolverTest, SaturatedCentreHoldsEveryoneWhoVisitsIt) {
     const Class open_both{CS_OPEN, 0.0, 0.1, 0, {0, 0, 1, 1}, {0, 0, 11.0, 20.0}};
     const Class first_disk{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 1, 0}, {100, 1.0, 1.0, 0}};
     const Class second_disk{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 0, 1}, {100, 1.0, 0, 1.0}};
+    Class open_served = open_both;
+    open_served.rate = 0.1 * 0.5;   // what the second disk lets through
+    const Class open_alike{CS_OPEN, 0.0, 0.1, 0, {0, 0, 1, 1}, {0, 0, 12.0, 12.0}};
+    const Class cpu_only{CS_CLOSED, 2.0, 0.0, 0, {1, 1, 0, 0}, {100, 1.0, 0, 0}};
     const Case cases[] = {
         {"a disk", {cpu_two_disks, {held, kept, open_disk}}, {3, 0, 3}, 2, {cpu_two_disks, {kept}}},
         {"a priority processor", {priority_cpu, {urgent, humble, open_cpu}}, {0, 2, 2}, 1, {priority_cpu, {urgent}}},
-        {"the tighter of two disks", {cpu_two_disks, {first_disk, second_disk, open_both}}, {0, 4, 4}, 1, {}},
+        {"the tighter of two disks",
+         {cpu_two_disks, {first_disk, second_disk, open_both}},
+         {0, 4, 4},
+         1,
+         {cpu_two_disks, {first_disk, open_served}}},
+        {"two disks alike", {cpu_two_disks, {first_disk, second_disk, cpu_only, open_alike}}, {3, 4, 0, 3}, 3,
+         {cpu_two_disks, {cpu_only}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,8 +309,10 @@ TEST_F(SolverTest, SaturatedCentreHoldsEveryoneWhoVisitsIt) {
         }
         // Every centre at most full; the one that holds the open work full.
         for (int j = 2; j <= ncenter; ++j) EXPECT_LE(cl_util[j][0], 1.0 + 1e-12) << "centre " << j;
-        const int full = c.saturated.back();
-        EXPECT_NEAR(cl_util[full][0], 1.0, 1e-9);
+        for (std::size_t k = 0; k < c.saturated.size(); ++k) {
+            if (!c.saturated[k] || c.net.classes[k].type != CS_OPEN) continue;
+            EXPECT_NEAR(cl_util[c.saturated[k]][0], 1.0, 1e-9) << "class " << k + 1;
+        }
         if (c.alone.classes.empty()) continue;
         // The class that keeps its steady state is solved as if the held
         // work were not there (beside the open work it does not meet), to

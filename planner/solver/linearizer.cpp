@@ -8,6 +8,7 @@
 // iterations (mva_core.cpp, multiserver.cpp).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ constexpr int kLinearizerPasses = 3;
 // solution at the served rates; a centre its share fills to within this is
 // full.
 constexpr double kFullMargin = 1e-9;
+// Rounds of sharing the centres' room among the open chains that pass it.
+constexpr int kShareRounds = 64;
 
 // The open chains' throughputs and utilisations (per server at a
 // multi-server centre).
@@ -283,13 +286,42 @@ struct TransformSaturation {
     bool closed = false;   // some closed chain lost its steady state
 };
 
+// The level of water that shares `room` among a group of open chains, each
+// (cap, load): the share h with the sum of load · min(cap, h) equal to the
+// room, where a chain's cap is what it is served elsewhere; +inf where the
+// group's capped load stays below the room (or there is none). With every
+// cap 1 it is the room over the offered load.
+double transform_water_level(std::vector<std::pair<double, double>> &group, double room) {
+    double total = 0.0, offered = 0.0;
+    bool capped = false;
+    for (const auto &[cap, load] : group) {
+        total += load * cap;
+        offered += load;
+        capped |= cap < 1.0;
+    }
+    if (total < room || !(total > 0.0)) return std::numeric_limits<double>::infinity();
+    if (!capped) return room / total;
+    std::stable_sort(group.begin(), group.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    double used = 0.0, rest = offered;
+    for (const auto &[cap, load] : group) {
+        if (!(rest > 0.0)) break;
+        const double level = (room - used) / rest;
+        if (level <= cap) return level;
+        used += load * cap;
+        rest -= load;
+    }
+    return group.back().first;
+}
+
 // Open chains whose demand passes what a centre can do for them have no
 // steady state. At a centre a chain finds the room that the more urgent
 // chains leave (at a priority centre: the closed and open chains of higher
 // priority; elsewhere every server) shared with the open chains of its own
 // level; where their load passes that room, the chain is served only that
 // share of its arrivals, the share it gets at its tightest centre, so that
-// no throughput or utilisation passes a centre's capacity.
+// no throughput or utilisation passes a centre's capacity. The load a chain
+// brings a centre is what it is served: a chain held back at one centre
+// leaves room at the others it passes, for the chains that share them.
 //
 // A centre so filled has no steady state for any chain that visits it (at
 // a priority centre: any chain not above the level that fills it): the
@@ -302,59 +334,114 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
     t.served.assign(static_cast<std::size_t>(nch) + 1, 1.0);
     t.centre_full.assign(static_cast<std::size_t>(ncen) + 1, 0);
     t.centre_level.assign(static_cast<std::size_t>(ncen) + 1, 0);
-    // Away from priority the open load a chain shares a centre with is the
-    // same for every chain there: summed once, at the first that visits it.
-    std::vector<double> shared_level(static_cast<std::size_t>(ncen) + 1, -1.0);
-    // The centres that serve each open chain (no delay, visits and service
-    // time above 0), in centre order: found in one pass along the tables'
-    // rows instead of down a column for every chain.
-    std::vector<std::vector<int>> serving(static_cast<std::size_t>(std::max(nch - ncl, 0)) + 1);
+    // The open chains each centre serves (no delay, visits and service time
+    // above 0), in chain order, with the load each offers there per server.
+    struct OpenVisit {
+        int chain;
+        double load;
+    };
+    std::vector<std::vector<OpenVisit>> visitors(static_cast<std::size_t>(ncen) + 1);
     for (int j = 2; j <= ncen; ++j) {
         if (center_type[j] == CS_DELAY) continue;
+        const double servers = center_type[j] == CS_MS ? std::max(nproc[j], 1) : 1;
         const double *visits = ch_visits[j], *services = ch_services[j];
         for (int c = ncl + 1; c <= nch; ++c)
-            if (visits[c] > 0.0 && services[c] > 0.0) serving[static_cast<std::size_t>(c - ncl)].push_back(j);
+            if (visits[c] > 0.0 && services[c] > 0.0)
+                visitors[static_cast<std::size_t>(j)].push_back(
+                    {c, ch_arr_rate[c] * ch_visits[j][c] * ch_services[j][c] / servers});
     }
-    std::vector<std::pair<int, double>> over;   // the centres whose room the chain's level passes, and its share there
-    for (int c = ncl + 1; c <= nch; ++c) {
-        double share = 1.0;
-        over.clear();
-        for (int j : serving[static_cast<std::size_t>(c - ncl)]) {
+    // Round by round, each centre shares its room among its open chains by
+    // one level of water (`transform_water_level`): a chain held back
+    // elsewhere brings a centre only what it is served, so the others there
+    // may have room. The first round takes every chain at its offered load;
+    // a round that changes no share ends it. Past kShareRounds the first
+    // round's shares stand, which no centre's capacity is passed by either.
+    using Levels = std::vector<std::vector<std::pair<int, double>>>;   // per chain: (centre, its level there)
+    Levels levels(static_cast<std::size_t>(nch) + 1), first;
+    std::vector<double> share(static_cast<std::size_t>(nch) + 1, 1.0), first_share;
+    std::vector<std::pair<double, double>> group;   // (cap, load) of a level's chains
+    std::vector<int> members;
+    Levels previous;
+    for (int round = 0; round < kShareRounds; ++round) {
+        previous.swap(levels);
+        levels.assign(static_cast<std::size_t>(nch) + 1, {});
+        for (int j = 2; j <= ncen; ++j) {
+            const std::vector<OpenVisit> &here = visitors[static_cast<std::size_t>(j)];
+            if (here.empty()) continue;
             const bool priority = qdisc[j] == CS_PRIORITY;
-            const double servers = center_type[j] == CS_MS ? std::max(nproc[j], 1) : 1;
-            // The open loads are those offered (the Linearizer scales a
-            // saturated centre's down to what it serves).
-            auto offered = [&](int o) { return ch_arr_rate[o] * ch_visits[j][o] * ch_services[j][o] / servers; };
-            double above = 0.0, level = 0.0;
-            double &shared = shared_level[static_cast<std::size_t>(j)];
-            if (!priority && shared >= 0.0) {
-                level = shared;
+            std::vector<int> grades;   // the priorities that share room here
+            if (priority) {
+                for (const OpenVisit &v : here)
+                    if (std::find(grades.begin(), grades.end(), ch_pri[v.chain]) == grades.end())
+                        grades.push_back(ch_pri[v.chain]);
             } else {
-                for (int l = 1; l <= nch; ++l) {
-                    const bool open = l > ncl;
-                    if (priority && ch_pri[l] > ch_pri[c]) above += open ? offered(l) : ch_util[j][l];
-                    else if (open && (!priority || ch_pri[l] == ch_pri[c])) level += offered(l);
-                }
-                if (!priority && level >= 0.0) shared = level;
+                grades.push_back(0);
             }
-            const double room = std::max(1.0 - above, 0.0);
-            if (level < room || !(level > 0.0)) continue;
-            const double here = room / level;
-            over.emplace_back(j, here);
-            if (t.centre[static_cast<std::size_t>(c)] == 0 || here < share) {
-                share = here;
-                t.centre[static_cast<std::size_t>(c)] = j;
+            for (const int grade : grades) {
+                double above = 0.0;
+                if (priority) {
+                    for (int l = 1; l <= ncl; ++l)
+                        if (ch_pri[l] > grade) above += ch_util[j][l];
+                    for (const OpenVisit &v : here)
+                        if (ch_pri[v.chain] > grade) above += v.load * share[static_cast<std::size_t>(v.chain)];
+                }
+                const double room = std::max(1.0 - above, 0.0);
+                group.clear();
+                members.clear();
+                for (const OpenVisit &v : here) {
+                    if (priority && ch_pri[v.chain] != grade) continue;
+                    double cap = 1.0;
+                    if (round > 0)
+                        for (const auto &[centre, level] : previous[static_cast<std::size_t>(v.chain)])
+                            if (centre != j) cap = std::min(cap, level);
+                    group.emplace_back(cap, v.load);
+                    members.push_back(v.chain);
+                }
+                const double level = transform_water_level(group, room);
+                if (!(level <= 1.0)) continue;
+                for (const int c : members) levels[static_cast<std::size_t>(c)].emplace_back(j, level);
             }
         }
-        const int tightest = t.centre[static_cast<std::size_t>(c)];
+        bool changed = false;
+        for (int c = ncl + 1; c <= nch; ++c) {
+            double served = 1.0;
+            bool held = false;
+            for (const auto &[centre, level] : levels[static_cast<std::size_t>(c)])
+                if (!held || level < served) {
+                    served = level;
+                    held = true;
+                }
+            changed |= served != share[static_cast<std::size_t>(c)];
+            share[static_cast<std::size_t>(c)] = served;
+        }
+        if (round == 0) {
+            first = levels;
+            first_share = share;
+        }
+        if (!changed) break;
+        if (round + 1 == kShareRounds) {
+            levels = first;
+            share = first_share;
+        }
+    }
+    for (int c = ncl + 1; c <= nch; ++c) {
+        double served = 1.0;
+        int tightest = 0;
+        const auto &over = levels[static_cast<std::size_t>(c)];
+        for (const auto &[j, level] : over)
+            if (tightest == 0 || level < served) {
+                served = level;
+                tightest = j;
+            }
         if (tightest == 0) continue;
+        t.centre[static_cast<std::size_t>(c)] = tightest;
         t.any = true;
-        t.served[static_cast<std::size_t>(c)] = share;
+        t.served[static_cast<std::size_t>(c)] = served;
         // The centre that holds the chain back is full, and so is any that
         // the share served fills as well (a tie, such as two disks alike); a
         // centre it passes too sees only what the tightest lets through.
-        for (const auto &[j, here] : over) {
-            if (here > share * (1.0 + kFullMargin)) continue;
+        for (const auto &[j, level] : over) {
+            if (level > served * (1.0 + kFullMargin)) continue;
             const auto at = static_cast<std::size_t>(j);
             if (!t.centre_full[at] || ch_pri[c] > t.centre_level[at]) t.centre_level[at] = ch_pri[c];
             t.centre_full[at] = 1;

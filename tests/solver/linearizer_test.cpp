@@ -326,6 +326,58 @@ TEST_F(SolverTest, SaturatedCentreHoldsEveryoneWhoVisitsIt) {
     }
 }
 
+// Open work held back at one centre brings the others it passes only what
+// it is served there: the open work it shares them with keeps its steady
+// state where that leaves room, at a shared queue and below it at a
+// priority processor, and is solved as if the held work arrived at the
+// rate it is served.
+TEST_F(SolverTest, OpenWorkHeldBackElsewhereLeavesRoomToOthers) {
+    struct Case {
+        const char *name;
+        Net net;
+        std::vector<int> saturated;   // per class: the centre, 0 for none
+        double served;                // the first class's throughput
+        Net alone;                    // the first class arriving at what it is served
+    };
+    const std::vector<Centre> cpu_disk{{CS_DELAY}, {CS_LI}, {CS_LI}};
+    const std::vector<Centre> priority_cpu_disk{{CS_DELAY}, {CS_LI, CS_PRIORITY}, {CS_LI}};
+    // Offered 0.6 of the processor and 2.0 of the disk: served half.
+    const Class held{CS_OPEN, 0.0, 0.1, 0, {0, 1, 1}, {0, 6.0, 20.0}};
+    Class urgent_held = held;
+    urgent_held.priority = 5;
+    const Class cpu_open{CS_OPEN, 0.0, 0.05, 0, {0, 1, 0}, {0, 10.0, 0}};
+    const Class humble_open{CS_OPEN, 0.0, 0.1, 0, {0, 1, 0}, {0, 6.0, 0}};
+    auto at_served = [](Class c) {
+        c.rate *= 0.5;
+        return c;
+    };
+    const Case cases[] = {
+        {"a shared processor", {cpu_disk, {held, cpu_open}}, {3, 0}, 0.05, {cpu_disk, {at_served(held), cpu_open}}},
+        {"below it at a priority processor",
+         {priority_cpu_disk, {urgent_held, humble_open}},
+         {3, 0},
+         0.05,
+         {priority_cpu_disk, {at_served(urgent_held), humble_open}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.net);
+        Solve();
+        for (std::size_t k = 0; k < c.saturated.size(); ++k)
+            EXPECT_EQ(cl_sat[k + 1], c.saturated[k]) << "class " << k + 1;
+        EXPECT_NEAR(cl_tpt[0][1], c.served, 1e-12);
+        EXPECT_NEAR(cl_util[3][0], 1.0, 1e-9);
+        const double x = cl_tpt[0][2], r = cl_rt[2], cpu = cl_util[2][0];
+        EXPECT_GT(r, 0.0);
+        Load(c.alone);
+        Solve();
+        EXPECT_EQ(cl_sat[2], 0);
+        EXPECT_NEAR(x, cl_tpt[0][2], 1e-12);
+        EXPECT_NEAR(r, cl_rt[2], 1e-6 * cl_rt[2]);
+        EXPECT_NEAR(cpu, cl_util[2][0], 1e-6);
+    }
+}
+
 TEST_F(SolverTest, ClassWithoutVisitsHasNoThroughput) {
     Net net;
     net.centres = {{CS_DELAY}, {CS_LI}};

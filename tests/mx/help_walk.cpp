@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "lib_message.h"
 #include "lib_root.h"
@@ -106,6 +108,9 @@ bool walk_section(const std::vector<LabelLine> &lines, const std::string &window
 
 void walk_labelled(Widget w, std::vector<Widget> *out) {
     if (!XtIsManaged(w) && !XtIsShell(w)) return;
+    // Motif's tool tip, made on a shell once a tip was shown, is no part of
+    // the window.
+    if (XtIsShell(w) && std::string_view(XtName(w)) == "TipShell") return;
     if (XmIsLabel(w) || XmIsLabelGadget(w)) {
         unsigned char type = XmSTRING;
         XtVaGetValues(w, XmNlabelType, &type, nullptr);

@@ -9,6 +9,7 @@
 #include <Xm/List.h>
 #include <Xm/TextF.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,10 +55,13 @@ inline void LoopOnce() {
     if (!fired) XtRemoveTimeOut(id);
 }
 
-// Turns the loop until the condition holds (false after many turns).
+// Turns the loop until the condition holds (false after a minute: a read
+// of the samples takes a second or two on a loaded machine; a condition
+// that never holds fails in a minute instead of spinning for many).
 template <typename Condition>
-bool LoopUntil(Condition condition, int turns = 200000) {
-    for (int i = 0; i < turns; ++i) {
+bool LoopUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
         LoopOnce();
     }
@@ -122,12 +126,21 @@ class WorkloadPaneTest : public pltest::PlannerWindowTest {
         MainActivateCb(pltest::MainWindow(), &action, nullptr);
         ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(pltest::Find("workload_read_button")); }));
     }
-    // Presses a button of the pane with the pointer, the main window on top.
+    // Presses a button of the pane with the pointer, the main window on top,
+    // and waits for the press to be taken: a window the button opens may be
+    // up already (left open by a test before), and is raised only then.
     static void Press(const char *name) {
         Widget button = pltest::Find(name);
         ASSERT_NE(button, nullptr) << name;
         XRaiseWindow(XtDisplay(button), XtWindow(component[0].shell));
+        static int pressed = 0;
+        const XtCallbackProc count = [](Widget, XtPointer, XtPointer) { ++pressed; };
+        const int before = pressed;
+        XtAddCallback(button, XmNactivateCallback, count, nullptr);
         mxtest::Click(button);
+        const bool done = mxtest::PumpUntil([before] { return pressed > before; });
+        XtRemoveCallback(button, XmNactivateCallback, count, nullptr);
+        ASSERT_TRUE(done) << name;
     }
     void TearDown() override {
         folder_.reset();

@@ -76,7 +76,40 @@ class HelpWalk : public pltest::PlannerWindowTest {
         VwRegisterUidProcs();
         PlannerWindowTest::SetUp();
         LibResourceDefaults();
+        for (Widget shell : helpwalk::ShownShells()) shown_before_.push_back(XtWindow(shell));
     }
+    // A file or question box the walk left up is answered Cancel with the
+    // pointer: a modal one would take every click of the tests after it
+    // when the program runs whole.
+    void TearDown() override {
+        std::vector<Window> left;
+        for (Widget shell : helpwalk::ShownShells())
+            if (std::find(shown_before_.begin(), shown_before_.end(), XtWindow(shell)) == shown_before_.end())
+                left.push_back(XtWindow(shell));
+        // By window: a Cancel may destroy its dialog, and others with it.
+        auto shown = [](Window window) {
+            Widget shell = XtWindowToWidget(display, window);
+            return shell && mxtest::IsShown(shell);
+        };
+        for (Window window : left) {
+            if (!shown(window)) continue;
+            Widget shell = XtWindowToWidget(display, window);
+            WidgetList children = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+            if (count == 0) continue;
+            Widget box = children[0];
+            Widget cancel = XmIsSelectionBox(box)  ? XmSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)
+                            : XmIsMessageBox(box) ? XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)
+                                                  : nullptr;
+            if (!cancel || !XtIsManaged(cancel)) continue;
+            XRaiseWindow(display, window);
+            mxtest::Click(cancel);
+            mxtest::PumpUntil([&] { return !shown(window); });
+        }
+        PlannerWindowTest::TearDown();
+    }
+    std::vector<Window> shown_before_;
     static void Press(Widget w, int tag, XtCallbackProc cb) {
         cb(w, &tag, nullptr);
         mxtest::PumpPending();
@@ -532,6 +565,7 @@ TEST_F(HelpWalk, TheWindowsOfReadingMergFiles) {
         {"read progress",
          [&] {
              Workload(102);
+             wctest::ReadFrom(folder.path());
              XmFileSelectionDoSearch(ReadSelectionBox(), nullptr);
              wctest::SelectEnding(XmFileSelectionBoxGetChild(ReadSelectionBox(), XmDIALOG_LIST), names);
              ReadActivateCb(nullptr, reinterpret_cast<XtPointer>(4), nullptr);

@@ -78,6 +78,14 @@ inline std::string Said() {
 // The texts of a list's items.
 inline std::vector<std::string> Items(Widget list) { return MxListItemTexts(list); }
 
+// The read window lists `folder`: it keeps the folder it was last shown,
+// which is an earlier test's (gone since) when the program runs whole.
+inline void ReadFrom(const std::string &folder) {
+    XmString dir = XmStringCreateLocalized(const_cast<char *>(folder.c_str()));
+    XtVaSetValues(ReadSelectionBox(), XmNdirectory, dir, nullptr);
+    XmStringFree(dir);
+}
+
 // Selects the list's items whose text ends in one of the names (as
 // Ctrl-clicks on each would); answers how many.
 inline int SelectEnding(Widget list, const std::vector<std::string> &names) {

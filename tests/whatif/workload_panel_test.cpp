@@ -52,8 +52,20 @@ class ImportWindowTest : public wctest::WorkloadPaneTest {
     WcDeviceFormCall previous_form_;
     // The Read Data button opens the import window.
     void OpenImport() {
+        const bool made = ReadWindow() == nullptr;
         Press("workload_read_button");
         ASSERT_TRUE(mxtest::PumpUntil([] { return mxtest::IsShown(ReadWindow()); }));
+        if (made) {
+            // A new read window lists the working folder.
+            XmString value = nullptr;
+            XtVaGetValues(Box(), XmNdirectory, &value, nullptr);
+            char *text = MxCvtXmStringToChar(value);
+            const std::string listed = text ? text : "";
+            XtFree(text);
+            XmStringFree(value);
+            EXPECT_TRUE(std::filesystem::equivalent(listed, Folder())) << listed;
+        }
+        wctest::ReadFrom(Folder());
         unsigned char policy = 0;
         XtVaGetValues(FileList(), XmNselectionPolicy, &policy, nullptr);
         ASSERT_EQ(policy, XmEXTENDED_SELECT) << "several files can be selected";
@@ -308,6 +320,7 @@ TEST_F(ImportWindowTest, ManyFilesAreReadOnePerIdleCallWithTheProgressWindow) {
 
 TEST_F(ImportWindowTest, CancelKeepsTheFilesReadAndReadsNoMore) {
     StartBackgroundLoad();
+    ASSERT_TRUE(WcLoadState().running);
     Widget cancel = XtNameToWidget(WcLoadState().progress_shell, "*Cancel");
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(wctest::LoopUntil([&] { return nhosts >= 2 && mxtest::IsShown(cancel); }));

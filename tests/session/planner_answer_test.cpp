@@ -415,6 +415,60 @@ std::vector<std::string> Warnings(const std::string &said) {
 // SAT, never a response of 0 or below its demand, as do the totals that
 // include them; the processor is full, and the closed classes are served
 // nothing there.
+// Open work held back at a disk brings the processor only what the disk
+// lets through: an open class that meets it at the processor alone keeps
+// its steady state, where the work offered would have filled it.
+TEST_F(PlannerAnswer, OpenWorkHeldAtADiskLeavesTheProcessorToOthers) {
+    std::string base =
+        vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/open_past_capacity.base");
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const auto at = base.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        base.replace(at, from.size(), to);
+    };
+    // ONLINE becomes LIGHT: open, half the processor, no I/O. OPENW becomes
+    // HEAVY: 0.6 of the processor and far more I/O than its disk can do.
+    replace("CLASS:NAME=ONLINE:TYPE=Interactive:ATTRIBUTE=Closed", "CLASS:NAME=LIGHT:TYPE=Interactive:ATTRIBUTE=Open");
+    replace("CLASS:NAME=OPENW:", "CLASS:NAME=HEAVY:");
+    replace("WORKLOAD:CPU=n1:CLASS=ONLINE:\\\nUSERS=10.000000:MPL=10.000000:THINK=5000.000000:ARRIVAL_RATE=1.000000:"
+            "GROWTH=0.000000:\\\nCPU_TIME=400.000000:TOTIO=4.000000",
+            "WORKLOAD:CPU=n1:CLASS=LIGHT:\\\nUSERS=1.000000:MPL=1.000000:THINK=0.000000:ARRIVAL_RATE=1.000000:"
+            "GROWTH=0.000000:\\\nCPU_TIME=500.000000:TOTIO=0.000000");
+    replace("WORKLOAD:CPU=n1:CLASS=OPENW:\\\nUSERS=1.000000:MPL=1.000000:THINK=0.000000:ARRIVAL_RATE=1.100000:"
+            "GROWTH=0.000000:\\\nCPU_TIME=1000.000000:TOTIO=0.000000",
+            "WORKLOAD:CPU=n1:CLASS=HEAVY:\\\nUSERS=1.000000:MPL=1.000000:THINK=0.000000:ARRIVAL_RATE=1.000000:"
+            "GROWTH=0.000000:\\\nCPU_TIME=600.000000:TOTIO=400.000000");
+    for (const char *disk : {"n1_sd0", "n1_sd1", "n1_sd2"})
+        replace(std::string("WORKLOAD:CPU=n1:CLASS=ONLINE:DISK=") + disk + ":",
+                std::string("WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=") + disk + ":");
+    replace("WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=n1_sd0:\\\nIOVZT=2.000000",
+            "WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=n1_sd0:\\\nIOVZT=400.000000");
+    replace("WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=n1_sd1:\\\nIOVZT=1.000000",
+            "WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=n1_sd1:\\\nIOVZT=0.000000");
+    replace("WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=n1_sd2:\\\nIOVZT=1.000000",
+            "WORKLOAD:CPU=n1:CLASS=HEAVY:DISK=n1_sd2:\\\nIOVZT=0.000000");
+    Write("h.base", base);
+    const auto run = Plan({"h.base", "-MS", "h.pred"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string said = run.out + run.err;
+    EXPECT_NE(said.find("Class HEAVY of node n1 offers more work than"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Class LIGHT"), std::string::npos) << said;
+    const std::string report = Read("h.pred");
+    EXPECT_EQ(Cell(report, "Response Time (sec)", "1  LIGHT").find("SAT"), std::string::npos) << report;
+    EXPECT_EQ(Cell(report, "Response Time (sec)", "3  HEAVY"), "SAT") << report;
+    const double light = std::stod(Cell(report, "System Throughputs", "1  LIGHT"));
+    const double heavy = std::stod(Cell(report, "System Throughputs", "3  HEAVY"));
+    EXPECT_DOUBLE_EQ(light, 1.0);
+    EXPECT_GT(heavy, 0.0);
+    EXPECT_LT(heavy, 1.0);
+    // The processor carries LIGHT whole and what HEAVY is served (BATCH,
+    // closed, waits at the full disk), and LIGHT's response is its time
+    // there: 0.5 s over the room the open work leaves.
+    const double open_load = 0.5 + 0.6 * heavy;
+    EXPECT_NEAR(std::stod(Cell(report, "CPU Utilization (%)", "T o t a l")), 100.0 * open_load, 0.1);
+    EXPECT_NEAR(std::stod(Cell(report, "Response Time (sec)", "1  LIGHT")), 0.5 / (1.0 - open_load), 0.005);
+}
+
 TEST_F(PlannerAnswer, OpenWorkPastCapacitySaturatesEveryClassAtThatCentre) {
     const std::string fixture =
         vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/open_past_capacity.base");

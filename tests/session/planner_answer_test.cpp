@@ -163,6 +163,14 @@ std::string Cell(const std::string &report, const std::string &heading, const st
     return words.empty() ? std::string() : words.front();
 }
 
+// A model file's text with the first `from` made `to` (a failure when the
+// file has no `from`).
+void ReplaceOnce(std::string &text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
 class PlannerAnswer : public ::testing::Test {
   protected:
     vtest::RunResult Plan(const std::vector<std::string> &words, const std::vector<std::string> &env = {}) {
@@ -257,11 +265,7 @@ TEST_F(PlannerAnswer, ThreeProcessorNodeWithOneBatchStreamIsRight) {
 // 95 %, not a few users early.
 TEST_F(PlannerAnswer, TwoProcessorThresholdIsWhereExactPutsIt) {
     std::string base = vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/c3-one-batch.base");
-    const auto swap = [&base](const std::string &from, const std::string &to) {
-        const std::size_t at = base.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        base.replace(at, from.size(), to);
-    };
+    const auto swap = [&base](const std::string &from, const std::string &to) { ReplaceOnce(base, from, to); };
     swap("NCPU=3:", "NCPU=2:");
     swap("CLASS:NAME=ONLINE:TYPE=Interactive:ATTRIBUTE=Closed:LOAD_LIMIT=0.000000:GROWTH=0.000000",
          "CLASS:NAME=ONLINE:TYPE=Interactive:ATTRIBUTE=Closed:LOAD_LIMIT=0.000000:GROWTH=10.000000");
@@ -421,11 +425,7 @@ std::vector<std::string> Warnings(const std::string &said) {
 TEST_F(PlannerAnswer, OpenWorkHeldAtADiskLeavesTheProcessorToOthers) {
     std::string base =
         vtest::ReadFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/repro/open_past_capacity.base");
-    auto replace = [&](const std::string &from, const std::string &to) {
-        const auto at = base.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        base.replace(at, from.size(), to);
-    };
+    auto replace = [&](const std::string &from, const std::string &to) { ReplaceOnce(base, from, to); };
     // ONLINE becomes LIGHT: open, half the processor, no I/O. OPENW becomes
     // HEAVY: 0.6 of the processor and far more I/O than its disk can do.
     replace("CLASS:NAME=ONLINE:TYPE=Interactive:ATTRIBUTE=Closed", "CLASS:NAME=LIGHT:TYPE=Interactive:ATTRIBUTE=Open");
@@ -475,11 +475,7 @@ TEST_F(PlannerAnswer, OpenWorkPastCapacitySaturatesEveryClassAtThatCentre) {
     for (int ncpu : {1, 2, 4}) {
         SCOPED_TRACE(ncpu);
         std::string base = fixture;
-        auto replace = [&](const std::string &from, const std::string &to) {
-            const auto at = base.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            base.replace(at, from.size(), to);
-        };
+        auto replace = [&](const std::string &from, const std::string &to) { ReplaceOnce(base, from, to); };
         replace("NCPU=1:", "NCPU=" + std::to_string(ncpu) + ":");
         replace("ARRIVAL_RATE=1.100000", "ARRIVAL_RATE=" + std::to_string(1.1 * ncpu));
         Write("c.base", base);

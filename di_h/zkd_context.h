@@ -426,7 +426,9 @@ using ZkdGuestFreeList = ZkdFreeList<ZkdCtxGuest>;
 
 // A new zero-filled record of the kind with its text buffers, or null for a
 // kind that creates nothing. Process and guest records come from the free
-// list when it holds one, zeroed (values and texts of their last use gone).
+// list when it holds one, zeroed (values and texts of their last use gone;
+// a recycled process record's texts are zero up to where the texts of its
+// last use ended, and a text is never read past its first NUL).
 // (A process record of the free list, one for each process of each dump
 // but the first interval's, is taken by zkdRecycledProcess; the test for it
 // is in line.)

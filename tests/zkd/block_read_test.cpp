@@ -3,6 +3,7 @@
 // with the torn-tail warning, as a small file does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,6 +210,106 @@ TEST_F(BlockReadTest, WhatBreaksARunOfProcessRecordsIsJudgedAsAnywhere) {
             std::vector<std::string> commands;
             for (int k = 0; k < (c.cut && i == odd ? 2 : kBlockProcs); ++k) commands.push_back(BlockCommand(i, k));
             ASSERT_EQ(got[n].commands, commands);
+        }
+    }
+}
+
+// The process records of a dump reuse the records of the dump before, whose
+// texts are cleared only up to where they ended: a record that ends before
+// its command (the fields after the cut not given) reads it empty after a
+// record that had it long, a short text after a long one reads as the short
+// one, and a record cut after its id has its later figures zero. Each place
+// of the dump takes a shape in turn, so that every shape follows every other
+// in the same record; the whole records are stored by the plan, the cut ones
+// decoded.
+TEST_F(BlockReadTest, TextsAndFiguresAfterLongerRecordsReadAsTheRecordGivesThem) {
+    struct Shape {
+        const char *name;
+        std::size_t user, command;   // the texts' lengths
+        enum { kWhole, kBeforeCommand, kAfterId } cut;
+    };
+    const std::vector<Shape> shapes = {
+        {"every text long", 120, 200, Shape::kWhole},
+        {"cut before the command", 60, 0, Shape::kBeforeCommand},
+        {"short texts", 1, 3, Shape::kWhole},
+        {"cut after the id", 90, 40, Shape::kAfterId},
+        {"no texts", 0, 0, Shape::kWhole},
+    };
+    struct Seen {
+        std::string user, command;
+        std::int32_t pid, priority;
+        std::uint64_t residentKB;
+    };
+    constexpr int kDumps = 12;
+    constexpr int kPlaces = 4;
+    const auto shape_of = [&](int dump, int k) { return shapes[static_cast<std::size_t>(dump + 2 * k) % shapes.size()]; };
+    const auto text = [](char mark, int dump, int k, std::size_t length) {
+        std::string t = std::string(1, mark) + std::to_string(dump) + "-" + std::to_string(k);
+        t.resize(std::max(length, t.size()), static_cast<char>('a' + (dump + k) % 26));
+        return t.substr(0, length);
+    };
+    const auto pid_of = [](int dump, int k) { return 0x5a5a0000 + 100 * dump + k; };
+    const auto want_of = [&](int dump, int k) {
+        const Shape &sh = shape_of(dump, k);
+        const bool figures = sh.cut == Shape::kWhole;
+        return Seen{text('U', dump, k, sh.user), text('C', dump, k, sh.command),
+                    sh.cut == Shape::kBeforeCommand ? 0 : pid_of(dump, k), figures ? 10 + dump : 0,
+                    figures ? 1000u + static_cast<std::uint64_t>(k) : 0u};
+    };
+    ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
+    vtest::SolarisHead(f);
+    for (int i = 0; i < kDumps; ++i) {
+        f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(At(0, 30 + i, 30))}});
+        f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}});
+        for (int k = 0; k < kPlaces; ++k) {
+            const Shape &sh = shape_of(i, k);
+            const Seen w = want_of(i, k);
+            const std::int64_t pid = pid_of(i, k);
+            std::string body = f.Payload(SolarisLayout(4), {{421, w.user},
+                                                             {415, w.command},
+                                                             {402, pid},
+                                                             {423, 10 + i},
+                                                             {425, 1000 + k}});
+            // The user comes first, the command second, then the figures.
+            if (sh.cut == Shape::kBeforeCommand) body.resize(1 + w.user.size());
+            if (sh.cut == Shape::kAfterId) {
+                const char id[4] = {static_cast<char>(pid & 0xff), static_cast<char>((pid >> 8) & 0xff),
+                                    static_cast<char>((pid >> 16) & 0xff), static_cast<char>(pid >> 24)};
+                const std::size_t at = body.find(std::string(id, 4), 2 + w.user.size() + w.command.size());
+                ASSERT_NE(at, std::string::npos);
+                body.resize(at + 4);
+            }
+            f.Record(4, body);
+        }
+    }
+    f.Save(Path());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<std::vector<Seen>> got;
+    const int last = ReadSeries(Path(), At(0, 0), At(23, 0), [&](const ZkdDataContext &ctx) {
+        std::vector<Seen> d;
+        for (const ZkdCtxProc *p = ctx.processList; p; p = p->next)
+            d.insert(d.begin(), Seen{p->userName, p->command, p->pid, p->priority, p->residentSizeKB});
+        got.push_back(d);
+    });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(last, ZKD_END);
+    // The first dump opens the first interval; each later one is delivered.
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kDumps - 1));
+    for (int i = 1; i < kDumps; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Seen> &d = got[static_cast<std::size_t>(i - 1)];
+        ASSERT_EQ(d.size(), static_cast<std::size_t>(kPlaces));
+        for (int k = 0; k < kPlaces; ++k) {
+            SCOPED_TRACE(shape_of(i, k).name);
+            const Seen w = want_of(i, k);
+            const Seen &g = d[static_cast<std::size_t>(k)];
+            EXPECT_EQ(g.user, w.user);
+            EXPECT_EQ(g.command, w.command);
+            EXPECT_EQ(g.pid, w.pid);
+            EXPECT_EQ(g.priority, w.priority);
+            EXPECT_EQ(g.residentKB, w.residentKB);
         }
     }
 }

@@ -411,6 +411,11 @@ struct ZkdDataContext {
     ZkdCtxGuest *guestList, *guestPeakList;
     ZkdCtxSysStat *sysStat, *sysStatPeak;
     ZkdCtxVMwareHost *vmwareHostList;
+    // Read for the analysis model (set by the reduction after it made the
+    // context): the fields of the readers' maps marked ZKD_CV_NOT_FOR_MODEL,
+    // which nothing of the model reads, are not stored. Kept by
+    // zkdMemInitDataContext.
+    bool forModel;
 };
 
 // A reader's free list of process or guest records.

@@ -42,6 +42,10 @@ enum : std::uint8_t {
     ZKD_CV_HUNDREDTH = 4,     // divided by 100
     ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
     ZKD_CV_NANO = 16,         // divided by 1e9 in files of version P720 on (nanoseconds there)
+    // Read by the dump and the reports, never by the analysis model: a
+    // context read for the model (ZkdDataContext::forModel) counts the field
+    // as kept without storing it (its member stays zero).
+    ZKD_CV_NOT_FOR_MODEL = 32,
 };
 
 struct ZkdStoreEnv;
@@ -322,6 +326,7 @@ class ZkdReader {
                 std::int32_t id;        // and its field
             };
             const ZkdFieldMap *map = nullptr;
+            bool forModel = false;   // made for a context read for the model
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
@@ -365,7 +370,9 @@ class ZkdReader {
     // fixedBeforeText, from `fixedFirst` to `fixedLast`), and after the last.
     static inline bool LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast, std::size_t fixedAfter,
                                   const unsigned char *body, std::size_t length);
-    const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
+    // The plan of a map for a context read for the model (`forModel`: the
+    // map's rows marked ZKD_CV_NOT_FOR_MODEL counted, not stored) or not.
+    const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map, bool forModel);
     // Stores the record held undecoded by a plan other than the type's first
     // (made if need be), or decodes it when no plan can store it; answers
     // whether it stored it, with the count of fields kept in *kept.
@@ -565,6 +572,9 @@ struct ZkdStoreEnv {
     bool peak;
     double scratch[8];        // values a record's routines keep for derived fields
     bool seen[8];
+    // The context is read for the model: fields marked ZKD_CV_NOT_FOR_MODEL
+    // are counted, not stored.
+    bool ForModel() const { return ctx && ctx->forModel; }
 };
 
 // A field's number: int32 fields signed, int64 fields unsigned.

@@ -56,6 +56,9 @@ constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
     { id, 0, ZKD_TO_SPECIAL, 0, fn }
 #define ZKD_C(id) \
     { id, 0, ZKD_TO_COUNT, 0, nullptr }
+// A field handled by a function, with conversion flags (ZKD_CV_NOT_FOR_MODEL).
+#define ZKD_SC(id, fn, conv) \
+    { id, 0, ZKD_TO_SPECIAL, conv, fn }
 
 // ---- Table sets ---------------------------------------------------------------------
 

@@ -291,7 +291,9 @@ int zkdMemInitDataContext(ZkdDataContext *ctx) {
     ZkdCtxGuest *guests = ctx->guestList, *guestPeaks = ctx->guestPeakList;
     ZkdCtxVMwareHost *hosts = ctx->vmwareHostList;
     const std::time_t start = ctx->intervalStart, end = ctx->intervalEnd;
+    const bool forModel = ctx->forModel;
     *ctx = ZkdDataContext{};
+    ctx->forModel = forModel;
     ctx->controllerList = controllers;
     ctx->busList = buses;
     ctx->guestList = guests;

@@ -364,11 +364,12 @@ struct ZkdStoreRun {
     }
 };
 
-const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map) {
+const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map, bool forModel) {
     for (const TypeIndex::InPlacePlan &plan : index.plans)
-        if (plan.map == map) return plan;
+        if (plan.map == map && plan.forModel == forModel) return plan;
     TypeIndex::InPlacePlan plan;
     plan.map = map;
+    plan.forModel = forModel;
     plan.usable = true;
     std::vector<bool> seen;
     int lastMapped = -1;
@@ -387,6 +388,8 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
             op.code = store_code(op.step, slot.size);
             op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
+            // Counted, not stored: passed as a field stored nowhere.
+            if (forModel && (m->conv & ZKD_CV_NOT_FOR_MODEL)) op.code = kStoreNothing;
         }
         // A field stored nowhere is only passed: a fixed-width one with the
         // next field, a text by its length byte.
@@ -441,10 +444,12 @@ int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::
 
 [[gnu::always_inline]] inline int ZkdReader::StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields,
                                                              const ZkdFieldMap *map) {
-    // A kind of record is mostly stored through one map: its first plan.
+    // A kind of record is mostly stored through one map, for one kind of
+    // context: its first plan.
     if (inPlace_.index && fields == inPlace_.fields) {
         const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
-        if (!plans.empty() && plans.front().map == map && plans.front().usable)
+        if (!plans.empty() && plans.front().map == map && plans.front().usable &&
+            plans.front().forModel == env.ForModel())
             return StoreFromRecord(env, record, plans.front());
     }
     return StoreOtherwise(env, record, fields, map);
@@ -452,7 +457,8 @@ int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::
 
 bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
                                      int *kept) {
-    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
+    const TypeIndex::InPlacePlan *plan =
+        fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map, env.ForModel()) : nullptr;
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.
@@ -474,10 +480,12 @@ namespace {
     int kept = 0;
     const double rate = env.reader.RateInterval();
     const bool nanos = env.reader.NanosecondTimes();
+    const bool forModel = env.ForModel();
     for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
         const prm_info &f = fields[m.field];
         if (!f.present) continue;
         ++kept;
+        if (forModel && (m.conv & ZKD_CV_NOT_FOR_MODEL)) continue;
         if (m.target == ZKD_TO_SPECIAL) {
             if (m.special) m.special(env, record, f);
         } else {

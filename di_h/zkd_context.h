@@ -412,9 +412,9 @@ struct ZkdDataContext {
     ZkdCtxSysStat *sysStat, *sysStatPeak;
     ZkdCtxVMwareHost *vmwareHostList;
     // Read for the analysis model (set by the reduction after it made the
-    // context): the fields of the readers' maps marked ZKD_CV_NOT_FOR_MODEL,
-    // which nothing of the model reads, are not stored. Kept by
-    // zkdMemInitDataContext.
+    // context, taken by the reader's open): the fields of the readers' maps
+    // marked ZKD_CV_NOT_FOR_MODEL, which nothing of the model reads, are not
+    // stored. Kept by zkdMemInitDataContext.
     bool forModel;
 };
 

@@ -257,6 +257,9 @@ class ZkdReader {
     // (the record decoded first where it is held); answers the count of
     // fields kept. (Defined in line in reader_store.cpp.)
     inline int StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
+    // The read is one for the analysis model: the context it was opened on
+    // said so (ZkdDataContext::forModel, taken at OpenDataContext).
+    bool ForModel() const { return forModel_; }
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -326,7 +329,6 @@ class ZkdReader {
                 std::int32_t id;        // and its field
             };
             const ZkdFieldMap *map = nullptr;
-            bool forModel = false;   // made for a context read for the model
             bool usable = false;
             int kept = 0;
             std::vector<Op> ops;
@@ -370,9 +372,9 @@ class ZkdReader {
     // fixedBeforeText, from `fixedFirst` to `fixedLast`), and after the last.
     static inline bool LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast, std::size_t fixedAfter,
                                   const unsigned char *body, std::size_t length);
-    // The plan of a map for a context read for the model (`forModel`: the
-    // map's rows marked ZKD_CV_NOT_FOR_MODEL counted, not stored) or not.
-    const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map, bool forModel);
+    // The plan of a map (for a read for the model, ForModel(), the map's
+    // rows marked ZKD_CV_NOT_FOR_MODEL counted, not stored).
+    const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
     // Stores the record held undecoded by a plan other than the type's first
     // (made if need be), or decodes it when no plan can store it; answers
     // whether it stored it, with the count of fields kept in *kept.
@@ -495,6 +497,7 @@ class ZkdReader {
     ZkdBlockFile file_;              // the file of the interval reads
     ZkdDataContext *ctx_ = nullptr;
     bool ctxMemAlloc_ = true;
+    bool forModel_ = false;          // ForModel(): the store plans made are of its kind
     std::vector<std::string> files_;
     std::size_t index_ = 0;
     std::time_t savedEnd_ = 0;
@@ -572,9 +575,9 @@ struct ZkdStoreEnv {
     bool peak;
     double scratch[8];        // values a record's routines keep for derived fields
     bool seen[8];
-    // The context is read for the model: fields marked ZKD_CV_NOT_FOR_MODEL
-    // are counted, not stored.
-    bool ForModel() const { return ctx && ctx->forModel; }
+    // The read is for the model: fields marked ZKD_CV_NOT_FOR_MODEL are
+    // counted, not stored.
+    bool ForModel() const { return reader.ForModel(); }
 };
 
 // A field's number: int32 fields signed, int64 fields unsigned.

@@ -364,12 +364,11 @@ struct ZkdStoreRun {
     }
 };
 
-const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map, bool forModel) {
+const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, const ZkdFieldMap *map) {
     for (const TypeIndex::InPlacePlan &plan : index.plans)
-        if (plan.map == map && plan.forModel == forModel) return plan;
+        if (plan.map == map) return plan;
     TypeIndex::InPlacePlan plan;
     plan.map = map;
-    plan.forModel = forModel;
     plan.usable = true;
     std::vector<bool> seen;
     int lastMapped = -1;
@@ -389,7 +388,7 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
             op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
             // Counted, not stored: passed as a field stored nowhere.
-            if (forModel && (m->conv & ZKD_CV_NOT_FOR_MODEL)) op.code = kStoreNothing;
+            if (forModel_ && (m->conv & ZKD_CV_NOT_FOR_MODEL)) op.code = kStoreNothing;
         }
         // A field stored nowhere is only passed: a fixed-width one with the
         // next field, a text by its length byte.
@@ -444,12 +443,10 @@ int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::
 
 [[gnu::always_inline]] inline int ZkdReader::StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields,
                                                              const ZkdFieldMap *map) {
-    // A kind of record is mostly stored through one map, for one kind of
-    // context: its first plan.
+    // A kind of record is mostly stored through one map: its first plan.
     if (inPlace_.index && fields == inPlace_.fields) {
         const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
-        if (!plans.empty() && plans.front().map == map && plans.front().usable &&
-            plans.front().forModel == env.ForModel())
+        if (!plans.empty() && plans.front().map == map && plans.front().usable)
             return StoreFromRecord(env, record, plans.front());
     }
     return StoreOtherwise(env, record, fields, map);
@@ -457,8 +454,7 @@ int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::
 
 bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
                                      int *kept) {
-    const TypeIndex::InPlacePlan *plan =
-        fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map, env.ForModel()) : nullptr;
+    const TypeIndex::InPlacePlan *plan = fields == inPlace_.fields ? &PlanOf(*inPlace_.index, map) : nullptr;
     if (!plan || !plan->usable) {
         // Decoded after all (the record is known to fit); then it is
         // stored from its field table as any other.

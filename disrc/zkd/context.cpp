@@ -175,7 +175,7 @@ constexpr std::size_t kContextProcAt = context_kind_at(ZKD_KIND_PROC);
 // pool) and every writer of a text puts the text and its NUL there, so what
 // lies past the NUL is still zero. The block's tail, most of its bytes, is
 // then neither read nor written again (of a process record's 20 cache
-// lines, its figures and the start of each text, some 7, are touched).
+// lines, its figures and the start of each text, some 8, are touched).
 // Bytes past a NUL inside a text (a damaged file's text, or a shorter text
 // written over a longer one) can stay: a text is never read past its first
 // NUL.

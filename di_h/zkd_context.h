@@ -411,6 +411,11 @@ struct ZkdDataContext {
     ZkdCtxGuest *guestList, *guestPeakList;
     ZkdCtxSysStat *sysStat, *sysStatPeak;
     ZkdCtxVMwareHost *vmwareHostList;
+    // Read for the analysis model (set by the reduction after it made the
+    // context, taken by the reader's open): the fields of the readers' maps
+    // marked ZKD_CV_NOT_FOR_MODEL, which nothing of the model reads, are not
+    // stored. Kept by zkdMemInitDataContext.
+    bool forModel;
 };
 
 // A reader's free list of process or guest records.
@@ -426,7 +431,9 @@ using ZkdGuestFreeList = ZkdFreeList<ZkdCtxGuest>;
 
 // A new zero-filled record of the kind with its text buffers, or null for a
 // kind that creates nothing. Process and guest records come from the free
-// list when it holds one, zeroed (values and texts of their last use gone).
+// list when it holds one, zeroed (values and texts of their last use gone;
+// a recycled process record's texts are zero up to where the texts of its
+// last use ended, and a text is never read past its first NUL).
 // (A process record of the free list, one for each process of each dump
 // but the first interval's, is taken by zkdRecycledProcess; the test for it
 // is in line.)

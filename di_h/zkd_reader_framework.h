@@ -42,6 +42,10 @@ enum : std::uint8_t {
     ZKD_CV_HUNDREDTH = 4,     // divided by 100
     ZKD_CV_NOT_NEGATIVE = 8,  // a negative result becomes 0
     ZKD_CV_NANO = 16,         // divided by 1e9 in files of version P720 on (nanoseconds there)
+    // Read by the dump and the reports, never by the analysis model: a
+    // context read for the model (ZkdDataContext::forModel) counts the field
+    // as kept without storing it (its member stays zero).
+    ZKD_CV_NOT_FOR_MODEL = 32,
 };
 
 struct ZkdStoreEnv;
@@ -253,6 +257,9 @@ class ZkdReader {
     // (the record decoded first where it is held); answers the count of
     // fields kept. (Defined in line in reader_store.cpp.)
     inline int StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
+    // The read is one for the analysis model: the context it was opened on
+    // said so (ZkdDataContext::forModel, taken at OpenDataContext).
+    bool ForModel() const { return forModel_; }
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
@@ -365,6 +372,8 @@ class ZkdReader {
     // fixedBeforeText, from `fixedFirst` to `fixedLast`), and after the last.
     static inline bool LiesWithin(const std::size_t *fixedFirst, const std::size_t *fixedLast, std::size_t fixedAfter,
                                   const unsigned char *body, std::size_t length);
+    // The plan of a map (for a read for the model, ForModel(), the map's
+    // rows marked ZKD_CV_NOT_FOR_MODEL counted, not stored).
     const TypeIndex::InPlacePlan &PlanOf(TypeIndex &index, const ZkdFieldMap *map);
     // Stores the record held undecoded by a plan other than the type's first
     // (made if need be), or decodes it when no plan can store it; answers
@@ -488,6 +497,7 @@ class ZkdReader {
     ZkdBlockFile file_;              // the file of the interval reads
     ZkdDataContext *ctx_ = nullptr;
     bool ctxMemAlloc_ = true;
+    bool forModel_ = false;          // ForModel(): the store plans made are of its kind
     std::vector<std::string> files_;
     std::size_t index_ = 0;
     std::time_t savedEnd_ = 0;
@@ -565,6 +575,9 @@ struct ZkdStoreEnv {
     bool peak;
     double scratch[8];        // values a record's routines keep for derived fields
     bool seen[8];
+    // The read is for the model: fields marked ZKD_CV_NOT_FOR_MODEL are
+    // counted, not stored.
+    bool ForModel() const { return reader.ForModel(); }
 };
 
 // A field's number: int32 fields signed, int64 fields unsigned.

@@ -56,6 +56,9 @@ constexpr std::array<prm_info, N + 1> Build(const Run (&runs)[R]) {
     { id, 0, ZKD_TO_SPECIAL, 0, fn }
 #define ZKD_C(id) \
     { id, 0, ZKD_TO_COUNT, 0, nullptr }
+// A field handled by a function, with conversion flags (ZKD_CV_NOT_FOR_MODEL).
+#define ZKD_SC(id, fn, conv) \
+    { id, 0, ZKD_TO_SPECIAL, conv, fn }
 
 // ---- Table sets ---------------------------------------------------------------------
 
@@ -267,6 +270,9 @@ inline void ProcProject(ZkdStoreEnv &, void *record, const prm_info &f) {
                               static_cast<std::int32_t>(f.value)).ptr;
     *end = '\0';
 }
+// The row of a process's project: the dump's and the reports', not the
+// model's (ZKD_CV_NOT_FOR_MODEL).
+#define ZKD_PROJECT(id) ZKD_SC(id, ::zkd_kit::ProcProject, ZKD_CV_NOT_FOR_MODEL)
 
 inline void CfgScaledMemory(ZkdStoreEnv &, void *record, const prm_info &f) {
     double v = ZkdFieldNumber(f);

@@ -521,6 +521,8 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
     }
     ZkdDataContext *ctx = ops.create(request->zkdunix_path, merg_fid_rec.period_start, merg_fid_rec.period_end);
     if (!ctx) return 0;
+    // Read for the model: what only the dump and the reports read is not stored.
+    ctx->forModel = true;
 
     for (MergCpuRec &cpu : merg_cpu_rec) cpu.cpu_id = DI_CPU_FREE;
     unix_left_out = {};

@@ -6,6 +6,7 @@
 #define ZKD_CONTEXT_AVX2 1
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -89,7 +90,8 @@ void context_set_text_at(void *record, std::size_t offset, char *text) {
 
 // A record and its text buffers are one block: the record, then its texts
 // one after the other. A recycled record is cleared with one store run over
-// the block and keeps nothing of its last use.
+// the block and keeps nothing of its last use (a process record of the
+// reader's free list: see context_recycled_process_avx2).
 constexpr std::size_t context_block_size(const ContextKind &k) {
     return k.size + static_cast<std::size_t>(k.textCount) * ZKD_CTX_TEXT_SIZE;
 }
@@ -166,7 +168,22 @@ struct ContextPool {
 thread_local ContextPool context_pool;
 
 constexpr std::size_t kContextProcAt = context_kind_at(ZKD_KIND_PROC);
-constexpr std::size_t kContextProcBlock = context_block_size(kContextKinds[kContextProcAt]);
+
+// A recycled process record is cleared whole in its figures (the record
+// itself, the part of its block before the texts) and in each text up to
+// the text's first NUL: a block is zero when it is made (or taken from the
+// pool) and every writer of a text puts the text and its NUL there, so what
+// lies past the NUL is still zero. The block's tail, most of its bytes, is
+// then neither read nor written again (of a process record's 20 cache
+// lines, its figures and the start of each text, some 8, are touched).
+// Bytes past a NUL inside a text (a damaged file's text, or a shorter text
+// written over a longer one) can stay: a text is never read past its first
+// NUL.
+constexpr std::size_t kContextProcFigures = sizeof(ZkdCtxProc);
+constexpr std::size_t kContextTextChunk = 32;
+constexpr std::size_t kContextTextChunks = ZKD_CTX_TEXT_SIZE / kContextTextChunk;   // the last byte after them
+static_assert(kContextProcFigures >= kContextTextChunk, "a process record's figures take at least one store");
+static_assert(ZKD_CTX_TEXT_SIZE % kContextTextChunk == 1, "a text buffer is whole chunks and its last byte");
 
 #ifdef ZKD_CONTEXT_AVX2
 // A zero 32-byte store.
@@ -185,22 +202,42 @@ template <std::size_t Size, std::size_t... I>
     if constexpr (Size % 32 != 0) context_zero32(at + Size - 32);
 }
 
-// zkdRecycledProcess where the processor has AVX2: the block cleared in
-// 32-byte stores.
+// Clears a text buffer in 32-byte steps up to the step that holds its first
+// NUL (its last byte too when none does).
+[[gnu::target("avx2"), gnu::always_inline]] inline void context_clear_text_avx2(unsigned char *text) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < kContextTextChunks; ++i, text += kContextTextChunk) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(text), zero);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)) != 0) return;
+    }
+    *text = 0;
+}
+
+// zkdRecycledProcess where the processor has AVX2: the figures cleared in
+// 32-byte stores, the texts up to their ends.
 [[gnu::target("avx2"), gnu::noinline]] ZkdCtxProc *context_recycled_process_avx2(ZkdProcFreeList *procs) {
     ZkdCtxProc *record = context_take(procs);
-    context_clear_avx2<kContextProcBlock>(record, std::make_index_sequence<kContextProcBlock / 32>());
+    if (!record) return nullptr;
+    auto *text = reinterpret_cast<unsigned char *>(record) + kContextProcFigures;
+    for (int i = 0; i < kContextKinds[kContextProcAt].textCount; ++i, text += ZKD_CTX_TEXT_SIZE)
+        context_clear_text_avx2(text);
+    context_clear_avx2<kContextProcFigures>(record, std::make_index_sequence<kContextProcFigures / 32>());
     context_link_texts_of<kContextProcAt>(record);
     return record;
 }
 #endif
 
-// And elsewhere: by `memset`, of a size hidden from the compiler (knowing
-// it, g++ clears the block with `rep stos`, whose start-up costs more than
-// the call).
+// And elsewhere: the figures by `memset`, of a size hidden from the compiler
+// (knowing it, g++ clears the block with `rep stos`, whose start-up costs
+// more than the call), and each text up to its first NUL.
 [[gnu::noinline]] ZkdCtxProc *context_recycled_process(ZkdProcFreeList *procs) {
     ZkdCtxProc *record = context_take(procs);
-    std::size_t size = kContextProcBlock;
+    if (!record) return nullptr;
+    auto *text = reinterpret_cast<char *>(record) + kContextProcFigures;
+    for (int i = 0; i < kContextKinds[kContextProcAt].textCount; ++i, text += ZKD_CTX_TEXT_SIZE)
+        std::memset(text, 0, std::min<std::size_t>(strnlen(text, ZKD_CTX_TEXT_SIZE) + 1, ZKD_CTX_TEXT_SIZE));
+    std::size_t size = kContextProcFigures;
     asm("" : "+r"(size));
     std::memset(record, 0, size);
     context_link_texts_of<kContextProcAt>(record);
@@ -209,9 +246,9 @@ template <std::size_t Size, std::size_t... I>
 
 }  // namespace
 
-// A process record of the reader's free list, as zkdNewCtxRecord makes it:
-// how the records of every interval but the first are made, one for each
-// process of each dump.
+// A process record of the reader's free list, as zkdNewCtxRecord makes it
+// (its figures zero, its texts empty): how the records of every interval but
+// the first are made, one for each process of each dump.
 ZkdCtxProc *zkdRecycledProcess(ZkdProcFreeList *procs) {
 #ifdef ZKD_CONTEXT_AVX2
     if (__builtin_cpu_supports("avx2")) return context_recycled_process_avx2(procs);
@@ -254,7 +291,9 @@ int zkdMemInitDataContext(ZkdDataContext *ctx) {
     ZkdCtxGuest *guests = ctx->guestList, *guestPeaks = ctx->guestPeakList;
     ZkdCtxVMwareHost *hosts = ctx->vmwareHostList;
     const std::time_t start = ctx->intervalStart, end = ctx->intervalEnd;
+    const bool forModel = ctx->forModel;
     *ctx = ZkdDataContext{};
+    ctx->forModel = forModel;
     ctx->controllerList = controllers;
     ctx->busList = buses;
     ctx->guestList = guests;

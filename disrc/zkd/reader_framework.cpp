@@ -247,6 +247,7 @@ void ZkdReader::Reset() {
     damage_.clear();
     versionRecord_.clear();
     typeIndex_.clear();
+    forModel_ = false;   // (the plans are gone with the index)
     lastIndex_ = nullptr;
     run_ = Run{};
     clearedFields_ = nullptr;
@@ -1067,6 +1068,12 @@ int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
     index_ = 0;
     damaged_ = false;
     ctx_ = ctx;
+    // The store plans made are of one kind of read: those of the other kind
+    // go (made again as records need them).
+    if (ctx->forModel != forModel_) {
+        forModel_ = ctx->forModel;
+        for (auto &[type, index] : typeIndex_) index.plans.clear();
+    }
     return static_cast<int>(files_.size());
 }
 

@@ -387,6 +387,8 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
             op.code = store_code(op.step, slot.size);
             op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
+            // Counted, not stored: passed as a field stored nowhere.
+            if (forModel_ && (m->conv & ZKD_CV_NOT_FOR_MODEL)) op.code = kStoreNothing;
         }
         // A field stored nowhere is only passed: a fixed-width one with the
         // next field, a text by its length byte.
@@ -474,10 +476,12 @@ namespace {
     int kept = 0;
     const double rate = env.reader.RateInterval();
     const bool nanos = env.reader.NanosecondTimes();
+    const bool forModel = env.ForModel();
     for (const ZkdReader::StoreStep &m : env.reader.StorePlan(fields, map)) {
         const prm_info &f = fields[m.field];
         if (!f.present) continue;
         ++kept;
+        if (forModel && (m.conv & ZKD_CV_NOT_FOR_MODEL)) continue;
         if (m.target == ZKD_TO_SPECIAL) {
             if (m.special) m.special(env, record, f);
         } else {

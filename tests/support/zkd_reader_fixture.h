@@ -57,14 +57,16 @@ class ZkdReaderTest : public ::testing::Test {
         return SeriesFile(std::string(Api.stem) + day, n);
     }
 
-    // Opens a context for [from, to] and reads it: `each` sees the context
-    // after every interval read while fewer than `limit` were (no read at
-    // all for a limit of 0); then the context is closed.
+    // Opens a context for [from, to] (read for the model where `forModel`
+    // says so) and reads it: `each` sees the context after every interval
+    // read while fewer than `limit` were (no read at all for a limit of 0);
+    // then the context is closed.
     template <typename Each>
-    static ZkdPeriodRead ReadIntervals(std::time_t from, std::time_t to, int limit, Each each) {
+    static ZkdPeriodRead ReadIntervals(std::time_t from, std::time_t to, int limit, Each each, bool forModel = false) {
         ZkdDataContext ctx{};
         ctx.intervalStart = from;
         ctx.intervalEnd = to;
+        ctx.forModel = forModel;
         ZkdPeriodRead got;
         got.opened = Api.open(&ctx);
         int n = 0;
@@ -77,9 +79,9 @@ class ZkdReaderTest : public ::testing::Test {
     // The basic read of `path`, then the period's read when that succeeded;
     // answers the last read's result, or the basic read's when it failed.
     template <typename Each>
-    static int ReadSeries(const std::string &path, std::time_t from, std::time_t to, Each each) {
+    static int ReadSeries(const std::string &path, std::time_t from, std::time_t to, Each each, bool forModel = false) {
         const int basic = Api.getAll(path.c_str(), 1, nullptr, nullptr);
-        const ZkdPeriodRead got = ReadIntervals(from, to, basic == 1 ? 10000 : 0, each);
+        const ZkdPeriodRead got = ReadIntervals(from, to, basic == 1 ? 10000 : 0, each, forModel);
         return basic == 1 ? got.last : basic;
     }
 

@@ -3,6 +3,8 @@
 // with the torn-tail warning, as a small file does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,21 +39,31 @@ class BlockReadTest : public vtest::ZkdReaderTest<kBlockApi> {
         f.Data(SolarisLayout(4), {{402, 1000 * dump + k}, {415, BlockCommand(dump, k)}, {421, "root"}});
     }
 
-    // `dumps` one-minute dumps from 00:30:30: a CPU record whose user time
-    // is 60 x (dump + 1) and four process records; the offset of each
-    // dump's CPU record goes to `cpuAt`. The third process record of dump
-    // `odd` is what `replace` writes.
+    // Dumps() with four process records a dump: the third process record of
+    // dump `odd` is what `replace` writes.
     static ZkdFileBuilder Day(int dumps, std::vector<std::size_t> *cpuAt, int odd = -1, const Replace &replace = {}) {
+        return Dumps(
+            dumps,
+            [&](ZkdFileBuilder &f, int i) {
+                for (int k = 0; k < kBlockProcs; ++k) {
+                    if (i == odd && k == 2) replace(f, i);
+                    else Process(f, i, k);
+                }
+            },
+            cpuAt);
+    }
+
+    // `dumps` one-minute dumps from 00:30:30, each a CPU record whose user
+    // time is 60 x (dump + 1) and the process records `processes` writes;
+    // the offset of each dump's CPU record goes to `cpuAt` (may be null).
+    static ZkdFileBuilder Dumps(int dumps, const Replace &processes, std::vector<std::size_t> *cpuAt = nullptr) {
         ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
         vtest::SolarisHead(f);
         for (int i = 0; i < dumps; ++i) {
             f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(At(0, 30 + i, 30))}});
-            cpuAt->push_back(f.size());
+            if (cpuAt) cpuAt->push_back(f.size());
             f.Data(SolarisLayout(1), {{101, 60 * (i + 1)}});
-            for (int k = 0; k < kBlockProcs; ++k) {
-                if (i == odd && k == 2) replace(f, i);
-                else Process(f, i, k);
-            }
+            processes(f, i);
         }
         return f;
     }
@@ -209,6 +221,218 @@ TEST_F(BlockReadTest, WhatBreaksARunOfProcessRecordsIsJudgedAsAnywhere) {
             std::vector<std::string> commands;
             for (int k = 0; k < (c.cut && i == odd ? 2 : kBlockProcs); ++k) commands.push_back(BlockCommand(i, k));
             ASSERT_EQ(got[n].commands, commands);
+        }
+    }
+}
+
+// The process records of a dump reuse the records of the dump before, whose
+// texts are cleared only up to where they ended: a record that ends before
+// its command (the fields after the cut not given) reads it empty after a
+// record that had it long, a short text after a long one reads as the short
+// one, and a record cut after its id has its later figures zero. Each place
+// of the dump takes a shape in turn, so that every shape follows every other
+// in the same record; the whole records are stored by the plan, the cut ones
+// decoded.
+TEST_F(BlockReadTest, TextsAndFiguresAfterLongerRecordsReadAsTheRecordGivesThem) {
+    struct Shape {
+        const char *name;
+        std::size_t user, command;   // the texts' lengths
+        enum { kWhole, kBeforeCommand, kAfterId } cut;
+    };
+    const std::vector<Shape> shapes = {
+        {"every text long", 120, 200, Shape::kWhole},
+        {"cut before the command", 60, 0, Shape::kBeforeCommand},
+        {"short texts", 1, 3, Shape::kWhole},
+        {"cut after the id", 90, 40, Shape::kAfterId},
+        {"no texts", 0, 0, Shape::kWhole},
+    };
+    struct Seen {
+        std::string user, command;
+        std::int32_t pid, priority;
+        std::uint64_t residentKB;
+    };
+    constexpr int kDumps = 12;
+    constexpr int kPlaces = 4;
+    const auto shape_of = [&](int dump, int k) { return shapes[static_cast<std::size_t>(dump + 2 * k) % shapes.size()]; };
+    const auto text = [](char mark, int dump, int k, std::size_t length) {
+        std::string t = std::string(1, mark) + std::to_string(dump) + "-" + std::to_string(k);
+        t.resize(std::max(length, t.size()), static_cast<char>('a' + (dump + k) % 26));
+        return t.substr(0, length);
+    };
+    const auto pid_of = [](int dump, int k) { return 0x5a5a0000 + 100 * dump + k; };
+    const auto want_of = [&](int dump, int k) {
+        const Shape &sh = shape_of(dump, k);
+        const bool figures = sh.cut == Shape::kWhole;
+        return Seen{text('U', dump, k, sh.user), text('C', dump, k, sh.command),
+                    sh.cut == Shape::kBeforeCommand ? 0 : pid_of(dump, k), figures ? 10 + dump : 0,
+                    figures ? 1000u + static_cast<std::uint64_t>(k) : 0u};
+    };
+    const ZkdFileBuilder file = Dumps(kDumps, [&](ZkdFileBuilder &f, int i) {
+        for (int k = 0; k < kPlaces; ++k) {
+            const Shape &sh = shape_of(i, k);
+            const Seen w = want_of(i, k);
+            const std::int64_t pid = pid_of(i, k);
+            std::string body = f.Payload(SolarisLayout(4), {{421, w.user},
+                                                             {415, w.command},
+                                                             {402, pid},
+                                                             {423, 10 + i},
+                                                             {425, 1000 + k}});
+            // The user comes first, the command second, then the figures.
+            if (sh.cut == Shape::kBeforeCommand) body.resize(1 + w.user.size());
+            if (sh.cut == Shape::kAfterId) {
+                const char id[4] = {static_cast<char>(pid & 0xff), static_cast<char>((pid >> 8) & 0xff),
+                                    static_cast<char>((pid >> 16) & 0xff), static_cast<char>(pid >> 24)};
+                const std::size_t at = body.find(std::string(id, 4), 2 + w.user.size() + w.command.size());
+                ASSERT_NE(at, std::string::npos);
+                body.resize(at + 4);
+            }
+            f.Record(4, body);
+        }
+    });
+    file.Save(Path());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<std::vector<Seen>> got;
+    const int last = ReadSeries(Path(), At(0, 0), At(23, 0), [&](const ZkdDataContext &ctx) {
+        std::vector<Seen> d;
+        for (const ZkdCtxProc *p = ctx.processList; p; p = p->next)
+            d.insert(d.begin(), Seen{p->userName, p->command, p->pid, p->priority, p->residentSizeKB});
+        got.push_back(d);
+    });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(last, ZKD_END);
+    // The first dump opens the first interval; each later one is delivered.
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kDumps - 1));
+    for (int i = 1; i < kDumps; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Seen> &d = got[static_cast<std::size_t>(i - 1)];
+        ASSERT_EQ(d.size(), static_cast<std::size_t>(kPlaces));
+        for (int k = 0; k < kPlaces; ++k) {
+            SCOPED_TRACE(shape_of(i, k).name);
+            const Seen w = want_of(i, k);
+            const Seen &g = d[static_cast<std::size_t>(k)];
+            EXPECT_EQ(g.user, w.user);
+            EXPECT_EQ(g.command, w.command);
+            EXPECT_EQ(g.pid, w.pid);
+            EXPECT_EQ(g.priority, w.priority);
+            EXPECT_EQ(g.residentKB, w.residentKB);
+        }
+    }
+}
+
+// A context read for the model leaves out what the readers mark as the
+// dump's and the reports' only (a Solaris process record's project and its
+// character and system call rates), and nothing else: every other member of
+// every process record is what a read for the dump gives, for records
+// stored by the plan (whole) and decoded (cut after the rates); and reads of
+// both kinds in turn, by the same reader, each give their own (no plan made
+// for one kind serves the other).
+TEST_F(BlockReadTest, AReadForTheModelLeavesOutOnlyWhatTheModelNeverReads) {
+    constexpr int kDumps = 8;
+    constexpr int kPlaces = 3;
+    const ZkdFileBuilder file = Dumps(kDumps, [&](ZkdFileBuilder &f, int i) {
+        for (int k = 0; k < kPlaces; ++k) {
+            const std::int64_t pid = 0x5a5a0000 + 100 * i + k;
+            std::string body = f.Payload(SolarisLayout(4), {{421, "user" + std::to_string(k)},
+                                                             {415, "cmd-" + std::to_string(i)},
+                                                             {401, 1},
+                                                             {402, pid},
+                                                             {403, 100 + k},
+                                                             {404, 7 + k},
+                                                             {406, 1},
+                                                             {410, static_cast<std::int64_t>(1000000000) * (k + 1)},
+                                                             {413, 60 * (i + 1)},
+                                                             {416, 120},
+                                                             {418, 600 * (k + 1)},
+                                                             {419, 1200 * (i + 1)},
+                                                             {420, 60},
+                                                             {423, 10 + i},
+                                                             {425, 1000 + k},
+                                                             {426, 2000 + k}});
+            // The last place of every other dump cut after the swaps
+            // (decoded, its sizes not given).
+            if (k == kPlaces - 1 && i % 2 == 1) {
+                const char swaps[8] = {60, 0, 0, 0, 0, 0, 0, 0};
+                const std::size_t at = body.find(std::string(swaps, 8), 20);
+                ASSERT_NE(at, std::string::npos);
+                body.resize(at + 8);
+            }
+            f.Record(4, body);
+        }
+    });
+    file.Save(Path());
+    // Every member of every process record, as text.
+    const auto read = [&](bool forModel) {
+        std::vector<std::string> records;
+        testing::internal::CaptureStdout();
+        const int last = ReadSeries(
+            Path(), At(0, 0), At(23, 0),
+            [&](const ZkdDataContext &ctx) {
+                for (const ZkdCtxProc *p = ctx.processList; p; p = p->next) {
+                    char line[1024];
+                    std::snprintf(line, sizeof line,
+                                  "%s|%s|%s|%s|%llu %llu %llu %llu %llu|%d %d %d %d|%g %g %g %g %g %g %g %g %g %g "
+                                  "%g %g %g %g|%g %d %.6f %d %d %d %lld",
+                                  p->command, p->userName, p->projectText, p->ttyName,
+                                  static_cast<unsigned long long>(p->virtualSizeKB),
+                                  static_cast<unsigned long long>(p->residentSizeKB),
+                                  static_cast<unsigned long long>(p->dataResidentSize),
+                                  static_cast<unsigned long long>(p->stackResidentSize),
+                                  static_cast<unsigned long long>(p->textResidentSize), p->pid, p->parentPid, p->uid,
+                                  p->gid, p->systemCallRate, p->minorFaultRate, p->majorFaultRate, p->swapRate,
+                                  p->ioCharRate, p->blockReadRate, p->blockWriteRate, p->readBytesRate,
+                                  p->writeBytesRate, p->userCpuSeconds, p->systemCpuSeconds, p->trapCpuSeconds,
+                                  p->cpuPercent, p->intervalSeconds, p->livedSeconds, p->storageMeasured,
+                                  p->startTime, p->newSinceDump, p->endRecord, p->priority,
+                                  static_cast<long long>(p->recordTime.seconds));
+                    records.push_back(line);
+                }
+            },
+            forModel);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(last, ZKD_END);
+        EXPECT_EQ(records.size(), static_cast<std::size_t>((kDumps - 1) * kPlaces));
+        return records;
+    };
+    // What a read for the dump gives, with the three left out.
+    const auto for_model = [](std::string line) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0, next; at <= line.size(); at = next + 1) {
+            next = line.find('|', at);
+            if (next == std::string::npos) next = line.size();
+            parts.push_back(line.substr(at, next - at));
+        }
+        parts[2] = "";   // the project
+        std::vector<std::string> rates;
+        std::string rate;
+        for (std::size_t at = 0; at <= parts[6].size(); ++at) {
+            if (at == parts[6].size() || parts[6][at] == ' ') {
+                rates.push_back(rate);
+                rate.clear();
+            } else {
+                rate += parts[6][at];
+            }
+        }
+        rates[0] = "0";   // the system call rate
+        rates[4] = "0";   // the character rate
+        std::string joined;
+        for (std::size_t r = 0; r < rates.size(); ++r) joined += (r ? " " : "") + rates[r];
+        parts[6] = joined;
+        std::string out;
+        for (std::size_t p = 0; p < parts.size(); ++p) out += (p ? "|" : "") + parts[p];
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<std::string> dump = read(false);
+        const std::vector<std::string> model = read(true);
+        ASSERT_EQ(model.size(), dump.size());
+        for (std::size_t r = 0; r < dump.size(); ++r) {
+            SCOPED_TRACE(dump[r]);
+            // The three are given in the file: the dump's read has them.
+            EXPECT_NE(dump[r], for_model(dump[r]));
+            EXPECT_EQ(model[r], for_model(dump[r]));
         }
     }
 }

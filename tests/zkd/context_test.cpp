@@ -138,6 +138,85 @@ TEST_F(ContextFixture, RecycledProcessRecordsComeBackZeroToTheirLastByte) {
     EXPECT_EQ(procs.head, nullptr);
 }
 
+// A recycled process record's texts are cleared up to where the texts of
+// their last use ended, not to the buffer's end: what the last use put in a
+// text (through the context's own copy, as the readers do, or by hand) comes
+// back zero to the buffer's last byte wherever the text had one end, and
+// reads empty whatever it held; a text with a NUL inside is cleared at least
+// up to that NUL. The texts of one record differ in what they held, and the same
+// records serve three rounds, each time with other lengths.
+TEST_F(ContextFixture, RecycledProcessTextsAreClearedToWhereTheirTextsEnded) {
+    struct Case {
+        const char *name;
+        std::size_t length;   // the text's length (a NUL after it but at the buffer's end)
+    };
+    const std::vector<Case> cases = {
+        {"empty", 0},
+        {"one character", 1},
+        {"up to the end of the first step", 31},
+        {"ending the first step", 32},
+        {"one into the second step", 33},
+        {"a command of the busy day", 22},
+        {"the longest text", ZKD_TEXT_MAX},
+        {"every byte but the last", ZKD_CTX_TEXT_SIZE - 1},
+        {"to the last byte, without an end", ZKD_CTX_TEXT_SIZE},
+    };
+    const std::vector<char> zeros(ZKD_CTX_TEXT_SIZE, 0);
+    const auto texts_of = [](ZkdCtxProc *p) { return std::vector<char *>{p->command, p->userName, p->projectText, p->ttyName}; };
+    for (std::size_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // One record for each case, its texts the case's lengths turned by
+        // the round and the text's place.
+        std::vector<ZkdCtxProc *> used;
+        for (std::size_t r = 0; r < cases.size(); ++r) {
+            ZkdCtxProc *p = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+            ASSERT_NE(p, nullptr);
+            p->pid = 7;
+            p->recordTime.seconds = 9;
+            const std::vector<char *> texts = texts_of(p);
+            for (std::size_t t = 0; t < texts.size(); ++t) {
+                const Case &c = cases[(r + t + round) % cases.size()];
+                if (c.length >= ZKD_CTX_TEXT_SIZE - 1) {
+                    std::memset(texts[t], 'q', c.length);
+                    if (c.length < ZKD_CTX_TEXT_SIZE) texts[t][c.length] = '\0';
+                } else {
+                    zkdCopyCtxText(texts[t], std::string(c.length, 'q').c_str(), c.length);
+                }
+            }
+            used.push_back(p);
+        }
+        // And one whose texts hold a NUL inside, the bytes after it left.
+        ZkdCtxProc *inside = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+        for (char *text : texts_of(inside)) {
+            zkdCopyCtxText(text, std::string(100, 'q').c_str(), 100);
+            text[40] = '\0';
+        }
+        ASSERT_EQ(zkdFreeListAdd(&ctx, &procs), 1);
+        for (std::size_t r = 0; r <= cases.size(); ++r) {
+            ZkdCtxProc *p = zkdAllocateIntoCtxList(&procs, nullptr, &ctx.processList, ZKD_KIND_PROC);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->pid, 0);
+            EXPECT_EQ(p->recordTime.seconds, 0);
+            const std::vector<char *> texts = texts_of(p);
+            for (std::size_t t = 0; t < texts.size(); ++t) {
+                EXPECT_EQ(texts[t][0], '\0');
+                if (p == inside) {
+                    // (What lies past that NUL may stay.)
+                    EXPECT_EQ(std::memcmp(texts[t], zeros.data(), 41), 0) << t;
+                    continue;
+                }
+                const auto at = std::find(used.begin(), used.end(), p);
+                ASSERT_NE(at, used.end());
+                const Case &c = cases[(static_cast<std::size_t>(at - used.begin()) + t + round) % cases.size()];
+                EXPECT_EQ(std::memcmp(texts[t], zeros.data(), ZKD_CTX_TEXT_SIZE), 0) << c.name;
+            }
+        }
+        // The next round takes them again, the one with a NUL inside too.
+        for (char *text : texts_of(inside)) std::memset(text, 0, ZKD_CTX_TEXT_SIZE);
+        ASSERT_EQ(zkdFreeListAdd(&ctx, &procs), 1);
+    }
+}
+
 TEST_F(ContextFixture, RecordsOfAFreedListComeBackClean) {
     // A list freed at the end of an interval: its records' blocks serve the
     // next interval's records of the kind, with nothing of their last use.

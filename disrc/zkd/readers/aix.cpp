@@ -402,7 +402,7 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_C(401),
     ZKD_C(403),
     ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    ZKD_S(404, ProcProject),
+    ZKD_PROJECT(404),
     ZKD_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
     ZKD_S(407, ProcCpu<&ZkdCtxProc::userCpuSeconds>),
     ZKD_S(408, ProcCpu<&ZkdCtxProc::systemCpuSeconds>),

@@ -297,7 +297,7 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_C(401),
     ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
     ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
-    ZKD_S(404, ProcProject),
+    ZKD_PROJECT(404),
     ZKD_F(405, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
     ZKD_F(406, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE),
     ZKD_F(407, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE),

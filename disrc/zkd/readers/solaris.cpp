@@ -254,7 +254,7 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_C(409),
     ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
     ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
-    ZKD_S(404, ProcProject),
+    ZKD_PROJECT(404),
     ZKD_F(406, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
     ZKD_S(407, ProcPages),
     // CPU times: nanoseconds from P720 on.
@@ -266,8 +266,10 @@ const ZkdFieldMap kProcMap[] = {
     ZKD_F(415, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
     ZKD_F(416, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
     ZKD_F(417, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
-    ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS),
-    ZKD_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS),
+    // These two rates are the dump's and the summary builder's, not the
+    // model's.
+    ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
+    ZKD_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
     ZKD_F(420, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
     ZKD_F(421, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
     ZKD_F(422, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),

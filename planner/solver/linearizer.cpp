@@ -26,8 +26,9 @@ constexpr int kLinearizerPasses = 3;
 // solution at the served rates; a centre its share fills to within this is
 // full.
 constexpr double kFullMargin = 1e-9;
-// Rounds of sharing the centres' room among the open chains that pass it.
-constexpr int kShareRounds = 64;
+// Rounds of filling the priority centres' rooms again with the shares of
+// the chains above.
+constexpr int kShareRounds = 16;
 
 // The open chains' throughputs and utilisations (per server at a
 // multi-server centre).
@@ -286,33 +287,6 @@ struct TransformSaturation {
     bool closed = false;   // some closed chain lost its steady state
 };
 
-// The level of water that shares `room` among a group of open chains, each
-// (cap, load): the share h with the sum of load · min(cap, h) equal to the
-// room, where a chain's cap is what it is served elsewhere; +inf where the
-// group's capped load stays below the room (or there is none). With every
-// cap 1 it is the room over the offered load.
-double transform_water_level(std::vector<std::pair<double, double>> &group, double room) {
-    double total = 0.0, offered = 0.0;
-    bool capped = false;
-    for (const auto &[cap, load] : group) {
-        total += load * cap;
-        offered += load;
-        capped |= cap < 1.0;
-    }
-    if (total < room || !(total > 0.0)) return std::numeric_limits<double>::infinity();
-    if (!capped) return room / total;
-    std::stable_sort(group.begin(), group.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    double used = 0.0, rest = offered;
-    for (const auto &[cap, load] : group) {
-        if (!(rest > 0.0)) break;
-        const double level = (room - used) / rest;
-        if (level <= cap) return level;
-        used += load * cap;
-        rest -= load;
-    }
-    return group.back().first;
-}
-
 // Open chains whose demand passes what a centre can do for them have no
 // steady state. At a centre a chain finds the room that the more urgent
 // chains leave (at a priority centre: the closed and open chains of higher
@@ -350,102 +324,133 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
                 visitors[static_cast<std::size_t>(j)].push_back(
                     {c, ch_arr_rate[c] * ch_visits[j][c] * ch_services[j][c] / servers});
     }
-    // Round by round, each centre shares its room among its open chains by
-    // one level of water (`transform_water_level`): a chain held back
-    // elsewhere brings a centre only what it is served, so the others there
-    // may have room. The first round takes every chain at its offered load;
-    // a round that changes no share ends it. Past kShareRounds the first
-    // round's shares stand, which no centre's capacity is passed by either.
-    using Levels = std::vector<std::vector<std::pair<int, double>>>;   // per chain: (centre, its level there)
-    Levels levels(static_cast<std::size_t>(nch) + 1), first;
-    std::vector<double> share(static_cast<std::size_t>(nch) + 1, 1.0), first_share;
-    std::vector<std::pair<double, double>> group;   // (cap, load) of a level's chains
-    std::vector<int> members;
-    Levels previous;
-    for (int round = 0; round < kShareRounds; ++round) {
-        previous.swap(levels);
-        levels.assign(static_cast<std::size_t>(nch) + 1, {});
+    // Each centre's room for its open chains: the whole of it, or at a
+    // priority centre one room a level, what the closed and open chains
+    // above it leave (the open ones at the shares given).
+    struct Room {
+        int centre, level;
+        double room;
+        std::vector<OpenVisit> members;
+    };
+    auto rooms_for = [&](const std::vector<double> &above_share) {
+        std::vector<Room> rooms;
         for (int j = 2; j <= ncen; ++j) {
             const std::vector<OpenVisit> &here = visitors[static_cast<std::size_t>(j)];
             if (here.empty()) continue;
-            const bool priority = qdisc[j] == CS_PRIORITY;
-            std::vector<int> grades;   // the priorities that share room here
-            if (priority) {
-                for (const OpenVisit &v : here)
-                    if (std::find(grades.begin(), grades.end(), ch_pri[v.chain]) == grades.end())
-                        grades.push_back(ch_pri[v.chain]);
-            } else {
-                grades.push_back(0);
+            if (qdisc[j] != CS_PRIORITY) {
+                int level = ch_pri[here.front().chain];
+                for (const OpenVisit &v : here) level = std::max(level, ch_pri[v.chain]);
+                rooms.push_back({j, level, 1.0, here});
+                continue;
             }
+            std::vector<int> grades;
+            for (const OpenVisit &v : here)
+                if (std::find(grades.begin(), grades.end(), ch_pri[v.chain]) == grades.end())
+                    grades.push_back(ch_pri[v.chain]);
             for (const int grade : grades) {
                 double above = 0.0;
-                if (priority) {
-                    for (int l = 1; l <= ncl; ++l)
-                        if (ch_pri[l] > grade) above += ch_util[j][l];
-                    for (const OpenVisit &v : here)
-                        if (ch_pri[v.chain] > grade) above += v.load * share[static_cast<std::size_t>(v.chain)];
-                }
-                const double room = std::max(1.0 - above, 0.0);
-                group.clear();
-                members.clear();
+                for (int l = 1; l <= ncl; ++l)
+                    if (ch_pri[l] > grade) above += ch_util[j][l];
+                Room r{j, grade, 0.0, {}};
                 for (const OpenVisit &v : here) {
-                    if (priority && ch_pri[v.chain] != grade) continue;
-                    double cap = 1.0;
-                    if (round > 0)
-                        for (const auto &[centre, level] : previous[static_cast<std::size_t>(v.chain)])
-                            if (centre != j) cap = std::min(cap, level);
-                    group.emplace_back(cap, v.load);
-                    members.push_back(v.chain);
+                    if (ch_pri[v.chain] > grade) above += v.load * above_share[static_cast<std::size_t>(v.chain)];
+                    if (ch_pri[v.chain] == grade) r.members.push_back(v);
                 }
-                const double level = transform_water_level(group, room);
-                if (!(level <= 1.0)) continue;
-                for (const int c : members) levels[static_cast<std::size_t>(c)].emplace_back(j, level);
+                r.room = std::max(1.0 - above, 0.0);
+                rooms.push_back(std::move(r));
             }
         }
-        bool changed = false;
-        for (int c = ncl + 1; c <= nch; ++c) {
-            double served = 1.0;
-            bool held = false;
-            for (const auto &[centre, level] : levels[static_cast<std::size_t>(c)])
-                if (!held || level < served) {
-                    served = level;
-                    held = true;
+        return rooms;
+    };
+    // Progressive filling: every open chain's share of its arrivals rises
+    // from 0 with the others'; where a room fills, the chains in it keep
+    // the share reached (and the centre where it filled), the others go on,
+    // up to the whole of their arrivals. A chain held back in one room
+    // brings the others it is in only what it is served.
+    struct Fill {
+        std::vector<double> share;
+        std::vector<int> centre;   // where the chain's share stopped (0: it has all of its arrivals)
+    };
+    auto fill = [&](const std::vector<Room> &rooms) {
+        Fill f{std::vector<double>(static_cast<std::size_t>(nch) + 1, 1.0),
+               std::vector<int>(static_cast<std::size_t>(nch) + 1, 0)};
+        std::vector<std::vector<std::pair<std::size_t, double>>> in(static_cast<std::size_t>(nch) + 1);
+        std::vector<double> taken(rooms.size(), 0.0), rising(rooms.size(), 0.0);
+        std::vector<int> free_members(rooms.size(), 0);
+        for (std::size_t k = 0; k < rooms.size(); ++k)
+            for (const OpenVisit &v : rooms[k].members) {
+                rising[k] += v.load;
+                ++free_members[k];
+                in[static_cast<std::size_t>(v.chain)].emplace_back(k, v.load);
+            }
+        std::vector<char> held(static_cast<std::size_t>(nch) + 1, 0);
+        for (;;) {
+            double level = 0.0;
+            std::size_t filled = rooms.size();
+            for (std::size_t k = 0; k < rooms.size(); ++k) {
+                if (free_members[k] == 0) continue;
+                const double here = (rooms[k].room - taken[k]) / rising[k];
+                if (filled == rooms.size() || here < level) {
+                    level = here;
+                    filled = k;
                 }
-            changed |= served != share[static_cast<std::size_t>(c)];
-            share[static_cast<std::size_t>(c)] = served;
+            }
+            if (filled == rooms.size() || !(level <= 1.0)) break;
+            level = std::max(level, 0.0);
+            for (const OpenVisit &v : rooms[filled].members) {
+                const auto c = static_cast<std::size_t>(v.chain);
+                if (held[c]) continue;
+                held[c] = 1;
+                f.share[c] = level;
+                f.centre[c] = rooms[filled].centre;
+                for (const auto &[k, load] : in[c]) {
+                    taken[k] += load * level;
+                    rising[k] -= load;
+                    --free_members[k];
+                }
+            }
         }
-        if (round == 0) {
-            first = levels;
-            first_share = share;
+        return f;
+    };
+    // The rooms at priority centres follow the shares of the chains above:
+    // filled again with those found, while that changes them and passes no
+    // room (a filling is kept only if, with its own shares above, every
+    // level keeps within its room).
+    std::vector<Room> rooms = rooms_for(std::vector<double>(static_cast<std::size_t>(nch) + 1, 1.0));
+    Fill best = fill(rooms);
+    const bool priorities = std::any_of(rooms.begin(), rooms.end(), [](const Room &r) { return qdisc[r.centre] == CS_PRIORITY; });
+    for (int round = 0; priorities && round < kShareRounds; ++round) {
+        std::vector<Room> next_rooms = rooms_for(best.share);
+        Fill next = fill(next_rooms);
+        if (next.share == best.share) break;
+        bool within = true;
+        for (const Room &r : rooms_for(next.share)) {
+            double used = 0.0;
+            for (const OpenVisit &v : r.members) used += v.load * next.share[static_cast<std::size_t>(v.chain)];
+            within &= used <= r.room * (1.0 + kFullMargin) + kFullMargin;
         }
-        if (!changed) break;
-        if (round + 1 == kShareRounds) {
-            levels = first;
-            share = first_share;
-        }
+        if (!within) break;
+        best = std::move(next);
+        rooms = std::move(next_rooms);
     }
     for (int c = ncl + 1; c <= nch; ++c) {
-        double served = 1.0;
-        int tightest = 0;
-        const auto &over = levels[static_cast<std::size_t>(c)];
-        for (const auto &[j, level] : over)
-            if (tightest == 0 || level < served) {
-                served = level;
-                tightest = j;
-            }
-        if (tightest == 0) continue;
-        t.centre[static_cast<std::size_t>(c)] = tightest;
+        const auto at = static_cast<std::size_t>(c);
+        if (best.centre[at] == 0) continue;
+        t.centre[at] = best.centre[at];
+        t.served[at] = best.share[at];
         t.any = true;
-        t.served[static_cast<std::size_t>(c)] = served;
-        // The centre that holds the chain back is full, and so is any that
-        // the share served fills as well (a tie, such as two disks alike); a
-        // centre it passes too sees only what the tightest lets through.
-        for (const auto &[j, level] : over) {
-            if (level > served * (1.0 + kFullMargin)) continue;
-            const auto at = static_cast<std::size_t>(j);
-            if (!t.centre_full[at] || ch_pri[c] > t.centre_level[at]) t.centre_level[at] = ch_pri[c];
-            t.centre_full[at] = 1;
-        }
+    }
+    // A room its chains fill is full: the centre where a chain is held back,
+    // and any other its shares fill as well (a tie, such as two disks alike).
+    // A centre a held chain passes too sees only what its shares let through.
+    for (const Room &r : rooms) {
+        if (r.members.empty() || !t.any) continue;
+        double used = 0.0;
+        for (const OpenVisit &v : r.members) used += v.load * best.share[static_cast<std::size_t>(v.chain)];
+        if (used < r.room * (1.0 - kFullMargin)) continue;
+        const auto at = static_cast<std::size_t>(r.centre);
+        if (!t.centre_full[at] || r.level > t.centre_level[at]) t.centre_level[at] = r.level;
+        t.centre_full[at] = 1;
     }
     if (!t.any) return t;
     for (int c = 1; c <= ncl; ++c)

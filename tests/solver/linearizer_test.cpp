@@ -378,6 +378,50 @@ TEST_F(SolverTest, OpenWorkHeldBackElsewhereLeavesRoomToOthers) {
     }
 }
 
+// Random mixed networks, many of them past what a centre can do: whatever
+// the sharing, no centre carries more open work than it can, and an open
+// class not named saturated is served all of its arrivals.
+TEST_F(SolverTest, OpenSharesNeverPassACentreAndServeTheUnheldWhole) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int held = 0;
+    for (int n = 0; n < 2000; ++n) {
+        Net net;
+        const int centres = 2 + static_cast<int>(unit(rng) * 5);
+        net.centres.push_back({CS_DELAY});
+        for (int j = 1; j < centres; ++j) net.centres.push_back({CS_LI, unit(rng) < 0.4 ? CS_PRIORITY : CS_FCFS});
+        const int closed = static_cast<int>(unit(rng) * 2), open = 2 + static_cast<int>(unit(rng) * 5);
+        for (int k = 0; k < closed + open; ++k) {
+            const bool is_closed = k < closed;
+            Class c{is_closed ? CS_CLOSED : CS_OPEN, is_closed ? 2.0 : 0.0, is_closed ? 0.0 : 0.1,
+                    static_cast<int>(unit(rng) * 3), {is_closed ? 1.0 : 0.0}, {is_closed ? 100.0 : 0.0}};
+            for (int j = 1; j < centres; ++j) {
+                const bool visits = unit(rng) < 0.7;
+                c.visits.push_back(visits ? 1 : 0);
+                c.service.push_back(visits ? unit(rng) * 8 : 0);
+            }
+            net.classes.push_back(c);
+        }
+        SCOPED_TRACE(n);
+        Load(net);
+        Solve();
+        for (int j = 2; j <= ncenter; ++j) {
+            double open_util = 0;
+            for (int k = closed + 1; k <= closed + open; ++k) open_util += cl_tpt[j][k] * cl_services[j][k];
+            EXPECT_LE(open_util, 1.0 + 1e-9) << "centre " << j;
+        }
+        for (int k = closed + 1; k <= closed + open; ++k) {
+            if (cl_sat[k]) {
+                ++held;
+                EXPECT_LE(cl_tpt[0][k], 0.1 + 1e-12) << "class " << k;
+            } else {
+                EXPECT_NEAR(cl_tpt[0][k], 0.1, 1e-12) << "class " << k;
+            }
+        }
+    }
+    EXPECT_GT(held, 0) << "no network was past capacity";
+}
+
 TEST_F(SolverTest, ClassWithoutVisitsHasNoThroughput) {
     Net net;
     net.centres = {{CS_DELAY}, {CS_LI}};

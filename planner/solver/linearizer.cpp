@@ -418,7 +418,8 @@ TransformSaturation transform_open_limits(int nch, int ncl, int ncen) {
     // level keeps within its room).
     std::vector<Room> rooms = rooms_for(std::vector<double>(static_cast<std::size_t>(nch) + 1, 1.0));
     Fill best = fill(rooms);
-    const bool priorities = std::any_of(rooms.begin(), rooms.end(), [](const Room &r) { return qdisc[r.centre] == CS_PRIORITY; });
+    const bool priorities =
+        std::any_of(rooms.begin(), rooms.end(), [](const Room &r) { return qdisc[r.centre] == CS_PRIORITY; });
     for (int round = 0; priorities && round < kShareRounds; ++round) {
         std::vector<Room> next_rooms = rooms_for(best.share);
         Fill next = fill(next_rooms);

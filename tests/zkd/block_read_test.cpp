@@ -253,7 +253,9 @@ TEST_F(BlockReadTest, TextsAndFiguresAfterLongerRecordsReadAsTheRecordGivesThem)
     };
     constexpr int kDumps = 12;
     constexpr int kPlaces = 4;
-    const auto shape_of = [&](int dump, int k) { return shapes[static_cast<std::size_t>(dump + 2 * k) % shapes.size()]; };
+    const auto shape_of = [&](int dump, int k) {
+        return shapes[static_cast<std::size_t>(dump + 2 * k) % shapes.size()];
+    };
     const auto text = [](char mark, int dump, int k, std::size_t length) {
         std::string t = std::string(1, mark) + std::to_string(dump) + "-" + std::to_string(k);
         t.resize(std::max(length, t.size()), static_cast<char>('a' + (dump + k) % 26));

@@ -162,7 +162,9 @@ TEST_F(ContextFixture, RecycledProcessTextsAreClearedToWhereTheirTextsEnded) {
         {"to the last byte, without an end", ZKD_CTX_TEXT_SIZE},
     };
     const std::vector<char> zeros(ZKD_CTX_TEXT_SIZE, 0);
-    const auto texts_of = [](ZkdCtxProc *p) { return std::vector<char *>{p->command, p->userName, p->projectText, p->ttyName}; };
+    const auto texts_of = [](ZkdCtxProc *p) {
+        return std::vector<char *>{p->command, p->userName, p->projectText, p->ttyName};
+    };
     for (std::size_t round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // One record for each case, its texts the case's lengths turned by

@@ -1100,10 +1100,33 @@ TEST(CollectorFidelity, TwoProcessesOfOneIdAreTwoProcessesOfTheModel) {
     }
 }
 
+// The machine's count of tasks made since it started (forks and threads:
+// "processes" in /proc/stat), and of those alive now.
+long TasksMadeSinceBoot() {
+    for (const std::string &line : vtest::Lines(vtest::ReadFile("/proc/stat")))
+        if (line.rfind("processes ", 0) == 0) return std::atol(line.c_str() + 10);
+    return -1;
+}
+long TasksAlive() {
+    long alive = 0;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        for (auto task = std::filesystem::directory_iterator(entry.path() / "task", error);
+             !error && task != std::filesystem::directory_iterator(); task.increment(error))
+            ++alive;
+        error.clear();
+    }
+    return alive;
+}
+
 // Accounts that came faster than the collector took them are lost when the
 // accounting's buffer is full (made small here, and the collector stopped
 // while 400 threads end): the log says how many, once for the interval, and
-// the collector goes on.
+// the collector goes on. The accounting is the whole machine's, so what is
+// lost may be other programs' too: no more than the tasks alive when the
+// collector stopped and those made until it was done.
 TEST(CollectorFidelity, LostAccountsAreLoggedWithTheirNumber) {
     if (geteuid() != 0) GTEST_SKIP() << "the kernel's exit accounting needs root";
     if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
@@ -1111,10 +1134,14 @@ TEST(CollectorFidelity, LostAccountsAreLoggedWithTheirNumber) {
     FidelityRoot r;
     vtest::Background collector(r.Args({"-poll", "200", "-dump", "2"}), {"TZ=UTC", "VANTREL_EXITACCT_BUFFER=65536"});
     ASSERT_TRUE(WaitForFirstDump(r, 30)) << collector.out() << collector.err();
+    const long made_before = TasksMadeSinceBoot(), alive = TasksAlive();
     ASSERT_EQ(kill(collector.pid(), SIGSTOP), 0);
     for (int i = 0; i < 400; ++i) std::thread([] {}).join();
     ASSERT_EQ(kill(collector.pid(), SIGCONT), 0);
     StopAfterTwoDumps(r, collector);
+    const long made = TasksMadeSinceBoot() - made_before;
+    ASSERT_GE(made_before, 0);
+    ASSERT_GE(made, 400);
 
     const std::string said = "accounts of ended processes were lost in this interval";
     std::vector<long> numbers;
@@ -1125,7 +1152,8 @@ TEST(CollectorFidelity, LostAccountsAreLoggedWithTheirNumber) {
         }
     ASSERT_FALSE(numbers.empty()) << vtest::ReadFile(r.Log());
     EXPECT_GT(numbers.front(), 0);
-    EXPECT_LT(numbers.front(), 400 + 1000);   // accounts, not bytes or times
+    // Accounts, not bytes or times: an account is some hundreds of bytes.
+    EXPECT_LE(numbers.front(), alive + made) << "alive " << alive << ", made " << made;
 }
 
 // Without the privilege the exit accounting asks for (here: root without

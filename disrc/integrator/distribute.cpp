@@ -4,6 +4,8 @@
 // seconds are shared out; at the end of the period sums become averages,
 // ratios and fractions.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -126,6 +128,10 @@ struct MergPpdFigures {
     std::vector<std::int32_t> column;
     std::int64_t columns_of = 0;
     bool in_columns = false;
+    // Some record's page-ins may be other than +0 (false: every entry of
+    // the kDistPfIo array is +0, so a process without page-ins in the
+    // interval is shared out by dist_columns_share_reads).
+    bool paged = false;
 
     double *of(DistFigure figure) { return values.data() + figure * room; }
     const double *of(DistFigure figure) const { return values.data() + figure * room; }
@@ -139,6 +145,7 @@ struct MergPpdFigures {
         of(kDistWrites)[i] = ppd.writes;
         of(kDistIntReads)[i] = ppd.int_reads;
         of(kDistXferSize)[i] = ppd.xfer_size;
+        if (std::bit_cast<std::uint64_t>(ppd.pf_io) != 0) paged = true;
         columns_of = 0;
         ++taken;
     }
@@ -203,6 +210,13 @@ struct DistDiskColumns {
     DistColumnDisks arrays{};       // the five above, as the share-out takes them
     DistColumnDisks measured{};     // the same, with the fractions measured transfers follow
     DistColumnShare share = nullptr;   // the share-out for this processor
+    DistColumnShare share_reads = nullptr;   // its reads and writes alone (dist_columns_share_reads)
+    // Every transfer fraction on the table is finite and no disk's page-ins
+    // are -0: a page-in figure of 0 or -0 times a fraction is a zero, which
+    // leaves the records' and the disks' page-ins as they are (a sum is -0
+    // only of two -0s, so the disks' page-ins do not become -0 as the walk
+    // adds to them).
+    bool pf_free = false;
 
     const DistColumnDisks &of(const MergProcRec &p) const { return p.measured_io ? measured : arrays; }
 };
@@ -214,13 +228,30 @@ int dist_collect_disk(Tnode *node, void *arg) {
     return 1;
 }
 
+// Whether this processor takes the share-outs built for AVX2.
+bool dist_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 // The share-out over the columns for this processor: AVX2 where it has it.
 DistColumnShare dist_column_share() {
     static const DistColumnShare chosen = [] {
-#if defined(__x86_64__) || defined(__i386__)
-        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && __builtin_cpu_supports("avx2")) return avx2;
-#endif
+        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && dist_avx2()) return avx2;
         return &dist_columns_share;
+    }();
+    return chosen;
+}
+
+// Its reads and writes alone, likewise.
+DistColumnShare dist_column_share_reads() {
+    static const DistColumnShare chosen = [] {
+        if (const DistColumnShare avx2 = DistColumnShareReadsAvx2(); avx2 && dist_avx2()) return avx2;
+        return &dist_columns_share_reads;
     }();
     return chosen;
 }
@@ -235,6 +266,7 @@ void dist_make_columns(DistDiskColumns &columns) {
         columns.number = ++made;
     }
     const std::size_t n = columns.disk.size();
+    bool pf_free = true;
     for (std::vector<double> *v : {&columns.io_fraction, &columns.read_fraction, &columns.write_fraction,
                                    &columns.xfer_size, &columns.pf_io, &columns.measured_read_fraction,
                                    &columns.measured_write_fraction})
@@ -248,12 +280,15 @@ void dist_make_columns(DistDiskColumns &columns) {
         columns.measured_write_fraction[c] = disk.measured_write_fraction;
         columns.xfer_size[c] = disk.xfer_size;
         columns.pf_io[c] = disk.pf_io;
+        pf_free = pf_free && std::isfinite(disk.io_fraction) && !(disk.pf_io == 0 && std::signbit(disk.pf_io));
     }
     columns.arrays = {columns.io_fraction.data(), columns.read_fraction.data(), columns.write_fraction.data(),
                       columns.xfer_size.data(), columns.pf_io.data()};
     columns.measured = {columns.io_fraction.data(), columns.measured_read_fraction.data(),
                         columns.measured_write_fraction.data(), columns.xfer_size.data(), columns.pf_io.data()};
     columns.share = dist_column_share();
+    columns.share_reads = dist_column_share_reads();
+    columns.pf_free = pf_free;
 }
 
 // The disks' paging transfers, added to on the table, back to the disks.
@@ -322,21 +357,34 @@ void dist_interval_to_disks(const DistProcessInterval &process, bool measured, M
     if (columns) dist_place_on_columns(kept, *columns);
     if (!columns || !kept.in_columns) {
         dist_interval_to_disks(figures, p->measured_io != 0, kept, columns);
+        // (Its disks need not be on the table: whether the records' page-ins
+        // stayed +0 is read from them.)
+        const double *pf_ios = kept.of(kDistPfIo);
+        kept.paged = kept.paged || std::any_of(pf_ios, pf_ios + kept.disk.size(),
+                                               [](double v) { return std::bit_cast<std::uint64_t>(v) != 0; });
         return;
     }
     columns->share(figures.pf, figures.reads, figures.writes, kept.disk.size(), columns->of(*p), kept.arrays);
+    kept.paged = kept.paged || !(figures.pf == 0 && columns->pf_free);
 }
 
 // Shares a process's interval figures to its per-disk records, through the
 // interval's disk table when there is one (columns not null). Most processes
 // of most intervals have taken every record FindDestDisk made them
 // (ppd_count) and lie on the table's columns as they were placed: the
-// share-out is then called straight from the figures.
+// share-out is then called straight from the figures; without page-ins in
+// the interval or in its records, the share-out of the reads and writes.
 inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
-    const MergPpdFigures *kept = p->ppd_figures;
+    MergPpdFigures *kept = p->ppd_figures;
     if (columns && kept && kept->taken == p->ppd_count && kept->columns_of == columns->number && kept->in_columns) {
-        columns->share(p->int_pf, p->int_reads, p->int_io - p->int_reads, static_cast<std::size_t>(kept->taken),
-                       columns->of(*p), kept->arrays);
+        const double pf = p->int_pf;
+        const std::size_t n = static_cast<std::size_t>(kept->taken);
+        if (pf == 0 && !kept->paged && columns->pf_free) {
+            columns->share_reads(pf, p->int_reads, p->int_io - p->int_reads, n, columns->of(*p), kept->arrays);
+            return;
+        }
+        columns->share(pf, p->int_reads, p->int_io - p->int_reads, n, columns->of(*p), kept->arrays);
+        kept->paged = true;   // (also where it stayed +0 on a table not pf_free)
         return;
     }
     dist_share_to_disks_otherwise(p, columns);

@@ -1,8 +1,10 @@
 // The reductions on fixture series, with expectations computed by hand, and
 // the distribution of one interval's transfers and page-ins.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -915,6 +917,11 @@ struct ReduceDistScenario {
     // The disks write nothing at the fourth interval and move nothing at the
     // sixth while the processes report transfers (a page cache holds them).
     bool quiet_disks = false;
+    // Most processes take no page-ins: the second takes some at the third
+    // interval only (its records hold page-ins after it, and take the disks'
+    // transfer sizes every interval), the fourth from the sixth interval on,
+    // the sixth reports -0; the others none.
+    bool pages_seldom = false;
 
     std::string Name(int d) const {
         if (d < 5 && !in_tree_order) return reduce_dist_names[d];
@@ -964,6 +971,7 @@ void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<
             p->io_total += p->int_io;   // what the record handler adds
         }
         p->int_pf = 0.5 + 1.7 * i + (k == 2 ? 40.0 : 0);
+        if (run.pages_seldom) p->int_pf = (i == 1 && k == 2) || (i == 3 && k >= 5) ? 3.0 + k : i == 5 ? -0.0 : 0;
         p->int_sys_cpu = 0.2 + 0.05 * i * k;
         p->int_user_cpu = 1.0 + 0.1 * i;
     }
@@ -1097,6 +1105,45 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
         EXPECT_EQ(met, static_cast<std::size_t>(run.disks));
         EXPECT_GT(disks_pf, 0);
         EXPECT_NEAR(records_pf, disks_pf, 1e-9 * disks_pf);
+    }
+}
+
+// A process without page-ins in an interval, whose records hold none, is
+// shared out without them (its records' and the disks' page-ins would only
+// take zeros); one whose records took page-ins once still takes the disks'
+// transfer sizes every interval. Processes that page seldom, from the
+// start, late or once, with their records on the table's columns in order
+// or not and the disks coming busy a few at a time: the walk leaves what the
+// steps leave, to the last bit.
+TEST_F(ReduceTest, TheIntervalWalkSharesProcessesWithoutPageInsAsTheSteps) {
+    using R = ReduceDistScenario;
+    for (const bool in_order : {true, false}) {
+        for (const int coming : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << (in_order ? "in order" : "out of order") << ", coming " << coming);
+            R run{20, 9, coming, R::kReadsAndWrites, in_order};
+            run.pages_seldom = true;
+            const ReduceDistSnapshot walked = ReduceDistBothWays(run);
+            // The page-ins went where they were taken: only the records of
+            // the second and the fourth process hold any, and the disks'
+            // are theirs.
+            double disks_pf = 0, records_pf = 0;
+            for (std::size_t i = 0, v = 0; i < walked.keys.size(); ++i) {
+                const std::string &key = walked.keys[i];
+                const bool ppd = key.find('/') != std::string::npos;
+                const bool disk = !ppd && !std::isdigit(static_cast<unsigned char>(key[0]));
+                if (ppd) {
+                    const bool pages = key.compare(0, 4, "101/") == 0 || key.compare(0, 4, "103/") == 0;
+                    if (!pages) {
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.values[v]), 0U) << key;
+                    }
+                    records_pf += walked.values[v];
+                }
+                if (disk) disks_pf += walked.values[v];
+                v += disk ? 1 : 5;
+            }
+            EXPECT_GT(disks_pf, 0);
+            EXPECT_NEAR(records_pf, disks_pf, 1e-9 * disks_pf);
+        }
     }
 }
 

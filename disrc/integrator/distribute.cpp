@@ -96,12 +96,6 @@ void dist_each_ppd(MergProcRec *process, Visit visit) {
         for (std::int32_t i = 0; i < block->used; ++i) visit(*block->record(i));
 }
 
-int dist_active_disk(Tnode *node, void *arg) {
-    MergDiskRec *disk = dist_disk(node);
-    if (disk && dist_has_traffic(disk)) static_cast<std::vector<MergDiskRec *> *>(arg)->push_back(disk);
-    return 1;
-}
-
 // A process's interval page-ins, reads and writes (transfers less reads).
 struct DistProcessInterval {
     double pf, reads, writes;
@@ -256,13 +250,11 @@ DistColumnShare dist_column_share_reads() {
     return chosen;
 }
 
-// Makes the disk table of the interval.
-void dist_make_columns(DistDiskColumns &columns) {
-    std::vector<MergDiskRec *> disks;
-    BtreeTraverse(&disk_root, dist_collect_disk, &disks);
+// Makes the disk table of the interval from its disks in the tree's order.
+void dist_make_columns(DistDiskColumns &columns, const std::vector<MergDiskRec *> &disks) {
     static std::int64_t made = 0;
     if (disks != columns.disk || columns.number == 0) {
-        columns.disk = std::move(disks);
+        columns.disk = disks;
         columns.number = ++made;
     }
     const std::size_t n = columns.disk.size();
@@ -494,30 +486,41 @@ int getProcessIntTotals(Tnode *node, void *arg) {
     return 1;
 }
 
+namespace {
+
+// A disk's interval figures added to the interval's disk totals.
+void dist_add_disk_interval(DiIntervalTotals &t, const MergDiskRec &d) {
+    t.int_disk_io += d.int_io;
+    t.int_disk_reads += d.int_reads;
+    t.int_disk_period_io += d.io_total;
+}
+
+// A disk's parts of the interval's transfers, from the disk totals.
+void dist_disk_fractions(MergDiskRec &d, const DiIntervalTotals &t) {
+    d.read_fraction = t.int_disk_reads > 0 ? d.int_reads / t.int_disk_reads : 0;
+    d.io_fraction = t.int_disk_io > 0 ? d.int_io / t.int_disk_io : 0;
+    d.write_fraction =
+        t.int_disk_io > t.int_disk_reads ? (d.int_io - d.int_reads) / (t.int_disk_io - t.int_disk_reads) : 0;
+    const double fallback = t.int_disk_io > 0          ? d.io_fraction
+                            : t.int_disk_period_io > 0 ? d.io_total / t.int_disk_period_io
+                                                       : 0;
+    d.measured_read_fraction = t.int_disk_reads > 0 ? d.read_fraction : fallback;
+    d.measured_write_fraction = t.int_disk_io > t.int_disk_reads ? d.write_fraction : fallback;
+}
+
+}  // namespace
+
 int getDiskIntTotals(Tnode *node, void *arg) {
     MergDiskRec *d = dist_disk(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (!d || !t) return 1;
-    t->int_disk_io += d->int_io;
-    t->int_disk_reads += d->int_reads;
-    t->int_disk_period_io += d->io_total;
+    if (d && t) dist_add_disk_interval(*t, *d);
     return 1;
 }
 
 int computeDiskFractions(Tnode *node, void *arg) {
     MergDiskRec *d = dist_disk(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (!d || !t) return 1;
-    d->read_fraction = t->int_disk_reads > 0 ? d->int_reads / t->int_disk_reads : 0;
-    d->io_fraction = t->int_disk_io > 0 ? d->int_io / t->int_disk_io : 0;
-    d->write_fraction = t->int_disk_io > t->int_disk_reads
-                            ? (d->int_io - d->int_reads) / (t->int_disk_io - t->int_disk_reads)
-                            : 0;
-    const double fallback = t->int_disk_io > 0            ? d->io_fraction
-                            : t->int_disk_period_io > 0 ? d->io_total / t->int_disk_period_io
-                                                        : 0;
-    d->measured_read_fraction = t->int_disk_reads > 0 ? d->read_fraction : fallback;
-    d->measured_write_fraction = t->int_disk_io > t->int_disk_reads ? d->write_fraction : fallback;
+    if (d && t) dist_disk_fractions(*d, *t);
     return 1;
 }
 
@@ -554,7 +557,10 @@ struct DistIntervalShares {
 };
 
 // distributeIntervalToPPD, with the interval's disk table (may be null).
-void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns *columns) {
+// (In line in the interval's walk, where the shares stay in registers: out
+// of line it took some 10 instructions a process more.)
+[[gnu::always_inline]] inline void dist_share_transfers(MergProcRec *p, DistIntervalShares &t,
+                                                        DistDiskColumns *columns) {
     const double d = t.pf_taken;
     const double r = t.pf_ratio;
     dist_move_total(p->pf_total, (r - 1) * p->int_pf);
@@ -741,7 +747,7 @@ void dist_meet_and_sum(const std::vector<MergProcRec *> &processes, const std::v
     DistProcessSums sums;
     for (MergProcRec *p : processes) {
         if (!p) continue;
-        if (dist_active_in_interval(*p) && p->ppd_met != number) dist_meet_active(p, active, number);
+        if (p->ppd_met != number && dist_active_in_interval(*p)) dist_meet_active(p, active, number);
         dist_add_interval(sums, *p);
     }
     t.int_proc_io = sums.int_proc_io;
@@ -781,8 +787,14 @@ void DiZeroProcessFigures(DiProcessOrder &order) {
 // order: no step of a walk reads what a later step of the same walk writes
 // for another process.
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &order) {
-    std::vector<MergDiskRec *> active;
-    BtreeTraverse(&disk_root, dist_active_disk, &active);
+    // The disks in the tree's order, walked once (the lists keep their room
+    // from interval to interval).
+    static std::vector<MergDiskRec *> disks, active;
+    disks.clear();
+    BtreeTraverse(&disk_root, dist_collect_disk, &disks);
+    active.clear();
+    for (MergDiskRec *disk : disks)
+        if (dist_has_traffic(disk)) active.push_back(disk);
     if (active != dist_last_active || dist_last_number == 0) {
         dist_last_active = active;
         ++dist_last_number;
@@ -790,11 +802,11 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     t->int_disk_io = t->int_disk_reads = t->int_disk_period_io = t->int_assigned_io = t->int_assigned_reads = 0;
     const std::vector<MergProcRec *> &processes = order.Processes();
     dist_meet_and_sum(processes, active, dist_last_number, *t);
-    BtreeTraverse(&disk_root, getDiskIntTotals, t);
-    BtreeTraverse(&disk_root, computeDiskFractions, t);
+    for (const MergDiskRec *disk : disks) dist_add_disk_interval(*t, *disk);
+    for (MergDiskRec *disk : disks) dist_disk_fractions(*disk, *t);
     // The last walk: the transfers distributed (distributeIntervalToPPD),
     // then the CPU seconds shared out (redistCpu), process by process.
-    dist_make_columns(dist_columns);
+    dist_make_columns(dist_columns, disks);
     DistDiskColumns *columns = &dist_columns;
     // (The totals it reads are taken once: stored to the processes'
     // doubles, they would be read again for every process.)

@@ -535,6 +535,11 @@ struct DistIntervalShares {
     double pf_taken;      // the processes' page-ins the disks' reads allow
     double pf_ratio;      // what each process's page-ins are scaled by
     double disk_writes;   // the disks' writes, never below 0
+    // Differences of the above that every process's share takes (worked out
+    // once: the same operands give the same bits).
+    double reads_left;       // disk_reads - pf_taken: the disks' reads past the page-ins
+    double disk_io_writes;   // disk_io - disk_reads, below 0 as it comes
+    double proc_writes;      // proc_io - proc_reads
     double assigned_io, assigned_reads;
 
     explicit DistIntervalShares(const DiIntervalTotals &t)
@@ -548,6 +553,9 @@ struct DistIntervalShares {
             pf_taken = t.int_disk_reads;
             pf_ratio = t.int_disk_reads / t.int_proc_pf;
         }
+        reads_left = disk_reads - pf_taken;
+        disk_io_writes = disk_io - disk_reads;
+        proc_writes = proc_io - proc_reads;
     }
 
     void put_back(DiIntervalTotals &t) const {
@@ -561,7 +569,6 @@ struct DistIntervalShares {
 // of line it took some 10 instructions a process more.)
 [[gnu::always_inline]] inline void dist_share_transfers(MergProcRec *p, DistIntervalShares &t,
                                                         DistDiskColumns *columns) {
-    const double d = t.pf_taken;
     const double r = t.pf_ratio;
     dist_move_total(p->pf_total, (r - 1) * p->int_pf);
     p->int_pf *= r;
@@ -581,8 +588,8 @@ struct DistIntervalShares {
         double share = 0;
         if (t.proc_sys_cpu > 0) share = p->int_sys_cpu / t.proc_sys_cpu;
         else if (t.proc_user_cpu > 0) share = p->int_user_cpu / t.proc_user_cpu;
-        p->int_reads = (t.disk_reads - d) * share;
-        double w = (t.disk_io - t.disk_reads) * share;
+        p->int_reads = t.reads_left * share;
+        double w = t.disk_io_writes * share;
         if (w < 0) w = 0;
         p->int_io = p->int_reads + w;
         t.assigned_io += p->int_io;
@@ -593,9 +600,9 @@ struct DistIntervalShares {
     } else {
         const double io0 = p->int_io;
         const double rd0 = p->int_reads;
-        const double reads = t.proc_reads <= 0 ? (t.disk_reads - d) * io0 / t.proc_io
-                                               : rd0 * (t.disk_reads - d) / t.proc_reads;
-        const double pw = t.proc_io - t.proc_reads;
+        const double reads =
+            t.proc_reads <= 0 ? t.reads_left * io0 / t.proc_io : rd0 * t.reads_left / t.proc_reads;
+        const double pw = t.proc_writes;
         const double w = pw <= 0 ? t.disk_writes * io0 / t.proc_io : (io0 - rd0) * t.disk_writes / pw;
         p->int_reads = reads;
         p->int_io = p->int_reads + w;

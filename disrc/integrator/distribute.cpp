@@ -366,7 +366,7 @@ void dist_interval_to_disks(const DistProcessInterval &process, bool measured, M
 // (ppd_count) and lie on the table's columns as they were placed: the
 // share-out is then called straight from the figures; without page-ins in
 // the interval or in its records, the share-out of the reads and writes.
-inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
+[[gnu::always_inline]] inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
     MergPpdFigures *kept = p->ppd_figures;
     if (columns && kept && kept->taken == p->ppd_count && kept->columns_of == columns->number && kept->in_columns) {
         const double pf = p->int_pf;
@@ -541,6 +541,10 @@ struct DistIntervalShares {
     double disk_io_writes;   // disk_io - disk_reads, below 0 as it comes
     double proc_writes;      // proc_io - proc_reads
     double assigned_io, assigned_reads;
+    // The processes reported reads and writes and CPU seconds of both kinds
+    // (the share-out's usual case: dist_share_transfers<true> and
+    // dist_share_cpu<true> take it without asking again for each process).
+    bool usual;
 
     explicit DistIntervalShares(const DiIntervalTotals &t)
         : proc_sys_cpu(t.int_proc_sys_cpu), proc_user_cpu(t.int_proc_user_cpu), sys_cpu(t.int_sys_cpu),
@@ -556,6 +560,8 @@ struct DistIntervalShares {
         reads_left = disk_reads - pf_taken;
         disk_io_writes = disk_io - disk_reads;
         proc_writes = proc_io - proc_reads;
+        usual = !(proc_io == 0) && !(proc_reads <= 0) && !(proc_writes <= 0) && proc_sys_cpu > 0 &&
+                proc_user_cpu > 0;
     }
 
     void put_back(DiIntervalTotals &t) const {
@@ -564,9 +570,11 @@ struct DistIntervalShares {
     }
 };
 
-// distributeIntervalToPPD, with the interval's disk table (may be null).
-// (In line in the interval's walk, where the shares stay in registers: out
-// of line it took some 10 instructions a process more.)
+// distributeIntervalToPPD, with the interval's disk table (may be null);
+// kUsual only where t.usual. (In line in the interval's walk, where the
+// shares stay in registers: out of line it took some 10 instructions a
+// process more.)
+template <bool kUsual>
 [[gnu::always_inline]] inline void dist_share_transfers(MergProcRec *p, DistIntervalShares &t,
                                                         DistDiskColumns *columns) {
     const double r = t.pf_ratio;
@@ -582,7 +590,7 @@ struct DistIntervalShares {
         return;
     }
 
-    if (t.proc_io == 0) {
+    if (!kUsual && t.proc_io == 0) {
         // The process's part of the machine's CPU seconds (the processes
         // reported no transfers).
         double share = 0;
@@ -601,9 +609,10 @@ struct DistIntervalShares {
         const double io0 = p->int_io;
         const double rd0 = p->int_reads;
         const double reads =
-            t.proc_reads <= 0 ? t.reads_left * io0 / t.proc_io : rd0 * t.reads_left / t.proc_reads;
+            !kUsual && t.proc_reads <= 0 ? t.reads_left * io0 / t.proc_io : rd0 * t.reads_left / t.proc_reads;
         const double pw = t.proc_writes;
-        const double w = pw <= 0 ? t.disk_writes * io0 / t.proc_io : (io0 - rd0) * t.disk_writes / pw;
+        const double w =
+            !kUsual && pw <= 0 ? t.disk_writes * io0 / t.proc_io : (io0 - rd0) * t.disk_writes / pw;
         p->int_reads = reads;
         p->int_io = p->int_reads + w;
         t.assigned_io += p->int_io - io0;
@@ -615,15 +624,17 @@ struct DistIntervalShares {
     dist_share_to_disks(p, columns);
 }
 
-// redistCpu's share of the machine's measured CPU seconds.
+// redistCpu's share of the machine's measured CPU seconds; kUsual only
+// where t.usual.
+template <bool kUsual>
 void dist_share_cpu(MergProcRec *p, const DistIntervalShares &t) {
-    if (t.proc_sys_cpu > 0) {
+    if (kUsual || t.proc_sys_cpu > 0) {
         const double c = t.sys_cpu * p->int_sys_cpu / t.proc_sys_cpu;
         p->cpu_time += c;
         p->cpu_seconds += c;
         p->sys_cpu += c;
     }
-    if (t.proc_user_cpu > 0) {
+    if (kUsual || t.proc_user_cpu > 0) {
         const double c = t.user_cpu * p->int_user_cpu / t.proc_user_cpu;
         p->cpu_time += c;
         p->cpu_seconds += c;
@@ -638,7 +649,7 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
     DiIntervalTotals *t = dist_totals(arg);
     if (!p || !t) return 1;
     DistIntervalShares shares(*t);
-    dist_share_transfers(p, shares, nullptr);
+    dist_share_transfers<false>(p, shares, nullptr);
     shares.put_back(*t);
     return 1;
 }
@@ -646,7 +657,7 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
 int redistCpu(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (p && t) dist_share_cpu(p, DistIntervalShares(*t));
+    if (p && t) dist_share_cpu<false>(p, DistIntervalShares(*t));
     return 1;
 }
 
@@ -825,10 +836,21 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     // (The next process's figures are not prefetched: with the share-out
     // called straight from them, a prefetch of some 45 instructions a
     // process showed in the time no more, or against it.)
-    for (std::size_t i = 0; i < count; ++i) {
-        MergProcRec *p = each[i];
-        dist_share_transfers(p, shares, columns);
-        if (share_cpu) dist_share_cpu(p, shares);
+    // (Where the processes reported the usual figures, the walk taken for
+    // them: the tests of the interval's totals are not made again for each
+    // process.)
+    if (share_cpu && shares.usual) {
+        for (std::size_t i = 0; i < count; ++i) {
+            MergProcRec *p = each[i];
+            dist_share_transfers<true>(p, shares, columns);
+            dist_share_cpu<true>(p, shares);
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            MergProcRec *p = each[i];
+            dist_share_transfers<false>(p, shares, columns);
+            if (share_cpu) dist_share_cpu<false>(p, shares);
+        }
     }
     shares.put_back(*t);
     dist_return_columns(*columns);

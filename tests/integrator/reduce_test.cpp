@@ -922,6 +922,9 @@ struct ReduceDistScenario {
     // transfer sizes every interval), the fourth from the sixth interval on,
     // the sixth reports -0; the others none.
     bool pages_seldom = false;
+    // No process reports system CPU seconds at the fourth interval, none
+    // user seconds at the sixth.
+    bool cpu_gaps = false;
 
     std::string Name(int d) const {
         if (d < 5 && !in_tree_order) return reduce_dist_names[d];
@@ -972,8 +975,8 @@ void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<
         }
         p->int_pf = 0.5 + 1.7 * i + (k == 2 ? 40.0 : 0);
         if (run.pages_seldom) p->int_pf = (i == 1 && k == 2) || (i == 3 && k >= 5) ? 3.0 + k : i == 5 ? -0.0 : 0;
-        p->int_sys_cpu = 0.2 + 0.05 * i * k;
-        p->int_user_cpu = 1.0 + 0.1 * i;
+        p->int_sys_cpu = run.cpu_gaps && k == 3 ? 0 : 0.2 + 0.05 * i * k;
+        p->int_user_cpu = run.cpu_gaps && k == 5 ? 0 : 1.0 + 0.1 * i;
     }
 }
 
@@ -1150,20 +1153,26 @@ TEST_F(ReduceTest, TheIntervalWalkSharesProcessesWithoutPageInsAsTheSteps) {
 // The walk takes the interval totals it shares by once an interval, and adds
 // up the transfers it assigns as it goes; the steps read and write the
 // totals process by process. Whatever the processes report of their
-// transfers (each report takes its own way through the share-out), both
-// leave the same figures and assign the same transfers, to the last bit.
+// transfers and CPU seconds (each report takes its own way through the
+// share-out; the walk asks once an interval whether the processes reported
+// reads, writes and both kinds of CPU seconds), both leave the same figures
+// and assign the same transfers, to the last bit.
 TEST_F(ReduceTest, TheIntervalWalkSharesAsTheStepsWhateverTheProcessesReport) {
     using R = ReduceDistScenario;
     struct Case {
         R::Reports reports;
         bool quiet_disks;
+        bool cpu_gaps = false;
     };
     for (const Case c : {Case{R::kReadsAndWrites, false}, Case{R::kNone, false}, Case{R::kNoReads, false},
-                         Case{R::kNoWrites, false}, Case{R::kOneMeasured, false}, Case{R::kOneMeasured, true}}) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.reports) << (c.quiet_disks ? ", quiet disks" : ""));
+                         Case{R::kNoWrites, false}, Case{R::kOneMeasured, false}, Case{R::kOneMeasured, true},
+                         Case{R::kReadsAndWrites, false, true}, Case{R::kNone, false, true}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.reports) << (c.quiet_disks ? ", quiet disks" : "")
+                                        << (c.cpu_gaps ? ", CPU gaps" : ""));
         R run;
         run.reports = c.reports;
         run.quiet_disks = c.quiet_disks;
+        run.cpu_gaps = c.cpu_gaps;
         const ReduceDistSnapshot walked = ReduceDistBothWays(run);
         // Some transfers were assigned in every interval after the first
         // where the disks moved any.

@@ -4,6 +4,8 @@
 // seconds are shared out; at the end of the period sums become averages,
 // ratios and fractions.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -94,12 +96,6 @@ void dist_each_ppd(MergProcRec *process, Visit visit) {
         for (std::int32_t i = 0; i < block->used; ++i) visit(*block->record(i));
 }
 
-int dist_active_disk(Tnode *node, void *arg) {
-    MergDiskRec *disk = dist_disk(node);
-    if (disk && dist_has_traffic(disk)) static_cast<std::vector<MergDiskRec *> *>(arg)->push_back(disk);
-    return 1;
-}
-
 // A process's interval page-ins, reads and writes (transfers less reads).
 struct DistProcessInterval {
     double pf, reads, writes;
@@ -126,6 +122,10 @@ struct MergPpdFigures {
     std::vector<std::int32_t> column;
     std::int64_t columns_of = 0;
     bool in_columns = false;
+    // Some record's page-ins may be other than +0 (false: every entry of
+    // the kDistPfIo array is +0, so a process without page-ins in the
+    // interval is shared out by dist_columns_share_reads).
+    bool paged = false;
 
     double *of(DistFigure figure) { return values.data() + figure * room; }
     const double *of(DistFigure figure) const { return values.data() + figure * room; }
@@ -139,6 +139,7 @@ struct MergPpdFigures {
         of(kDistWrites)[i] = ppd.writes;
         of(kDistIntReads)[i] = ppd.int_reads;
         of(kDistXferSize)[i] = ppd.xfer_size;
+        if (std::bit_cast<std::uint64_t>(ppd.pf_io) != 0) paged = true;
         columns_of = 0;
         ++taken;
     }
@@ -203,6 +204,13 @@ struct DistDiskColumns {
     DistColumnDisks arrays{};       // the five above, as the share-out takes them
     DistColumnDisks measured{};     // the same, with the fractions measured transfers follow
     DistColumnShare share = nullptr;   // the share-out for this processor
+    DistColumnShare share_reads = nullptr;   // its reads and writes alone (dist_columns_share_reads)
+    // Every transfer fraction on the table is finite and no disk's page-ins
+    // are -0: a page-in figure of 0 or -0 times a fraction is a zero, which
+    // leaves the records' and the disks' page-ins as they are (a sum is -0
+    // only of two -0s, so the disks' page-ins do not become -0 as the walk
+    // adds to them).
+    bool pf_free = false;
 
     const DistColumnDisks &of(const MergProcRec &p) const { return p.measured_io ? measured : arrays; }
 };
@@ -214,27 +222,43 @@ int dist_collect_disk(Tnode *node, void *arg) {
     return 1;
 }
 
+// Whether this processor takes the share-outs built for AVX2.
+bool dist_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 // The share-out over the columns for this processor: AVX2 where it has it.
 DistColumnShare dist_column_share() {
     static const DistColumnShare chosen = [] {
-#if defined(__x86_64__) || defined(__i386__)
-        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && __builtin_cpu_supports("avx2")) return avx2;
-#endif
+        if (const DistColumnShare avx2 = DistColumnShareAvx2(); avx2 && dist_avx2()) return avx2;
         return &dist_columns_share;
     }();
     return chosen;
 }
 
-// Makes the disk table of the interval.
-void dist_make_columns(DistDiskColumns &columns) {
-    std::vector<MergDiskRec *> disks;
-    BtreeTraverse(&disk_root, dist_collect_disk, &disks);
+// Its reads and writes alone, likewise.
+DistColumnShare dist_column_share_reads() {
+    static const DistColumnShare chosen = [] {
+        if (const DistColumnShare avx2 = DistColumnShareReadsAvx2(); avx2 && dist_avx2()) return avx2;
+        return &dist_columns_share_reads;
+    }();
+    return chosen;
+}
+
+// Makes the disk table of the interval from its disks in the tree's order.
+void dist_make_columns(DistDiskColumns &columns, const std::vector<MergDiskRec *> &disks) {
     static std::int64_t made = 0;
     if (disks != columns.disk || columns.number == 0) {
-        columns.disk = std::move(disks);
+        columns.disk = disks;
         columns.number = ++made;
     }
     const std::size_t n = columns.disk.size();
+    bool pf_free = true;
     for (std::vector<double> *v : {&columns.io_fraction, &columns.read_fraction, &columns.write_fraction,
                                    &columns.xfer_size, &columns.pf_io, &columns.measured_read_fraction,
                                    &columns.measured_write_fraction})
@@ -248,12 +272,15 @@ void dist_make_columns(DistDiskColumns &columns) {
         columns.measured_write_fraction[c] = disk.measured_write_fraction;
         columns.xfer_size[c] = disk.xfer_size;
         columns.pf_io[c] = disk.pf_io;
+        pf_free = pf_free && std::isfinite(disk.io_fraction) && !(disk.pf_io == 0 && std::signbit(disk.pf_io));
     }
     columns.arrays = {columns.io_fraction.data(), columns.read_fraction.data(), columns.write_fraction.data(),
                       columns.xfer_size.data(), columns.pf_io.data()};
     columns.measured = {columns.io_fraction.data(), columns.measured_read_fraction.data(),
                         columns.measured_write_fraction.data(), columns.xfer_size.data(), columns.pf_io.data()};
     columns.share = dist_column_share();
+    columns.share_reads = dist_column_share_reads();
+    columns.pf_free = pf_free;
 }
 
 // The disks' paging transfers, added to on the table, back to the disks.
@@ -322,21 +349,34 @@ void dist_interval_to_disks(const DistProcessInterval &process, bool measured, M
     if (columns) dist_place_on_columns(kept, *columns);
     if (!columns || !kept.in_columns) {
         dist_interval_to_disks(figures, p->measured_io != 0, kept, columns);
+        // (Its disks need not be on the table: whether the records' page-ins
+        // stayed +0 is read from them.)
+        const double *pf_ios = kept.of(kDistPfIo);
+        kept.paged = kept.paged || std::any_of(pf_ios, pf_ios + kept.disk.size(),
+                                               [](double v) { return std::bit_cast<std::uint64_t>(v) != 0; });
         return;
     }
     columns->share(figures.pf, figures.reads, figures.writes, kept.disk.size(), columns->of(*p), kept.arrays);
+    kept.paged = kept.paged || !(figures.pf == 0 && columns->pf_free);
 }
 
 // Shares a process's interval figures to its per-disk records, through the
 // interval's disk table when there is one (columns not null). Most processes
 // of most intervals have taken every record FindDestDisk made them
 // (ppd_count) and lie on the table's columns as they were placed: the
-// share-out is then called straight from the figures.
-inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
-    const MergPpdFigures *kept = p->ppd_figures;
+// share-out is then called straight from the figures; without page-ins in
+// the interval or in its records, the share-out of the reads and writes.
+[[gnu::always_inline]] inline void dist_share_to_disks(MergProcRec *p, DistDiskColumns *columns) {
+    MergPpdFigures *kept = p->ppd_figures;
     if (columns && kept && kept->taken == p->ppd_count && kept->columns_of == columns->number && kept->in_columns) {
-        columns->share(p->int_pf, p->int_reads, p->int_io - p->int_reads, static_cast<std::size_t>(kept->taken),
-                       columns->of(*p), kept->arrays);
+        const double pf = p->int_pf;
+        const std::size_t n = static_cast<std::size_t>(kept->taken);
+        if (pf == 0 && !kept->paged && columns->pf_free) {
+            columns->share_reads(pf, p->int_reads, p->int_io - p->int_reads, n, columns->of(*p), kept->arrays);
+            return;
+        }
+        columns->share(pf, p->int_reads, p->int_io - p->int_reads, n, columns->of(*p), kept->arrays);
+        kept->paged = true;   // (also where it stayed +0 on a table not pf_free)
         return;
     }
     dist_share_to_disks_otherwise(p, columns);
@@ -446,30 +486,41 @@ int getProcessIntTotals(Tnode *node, void *arg) {
     return 1;
 }
 
+namespace {
+
+// A disk's interval figures added to the interval's disk totals.
+void dist_add_disk_interval(DiIntervalTotals &t, const MergDiskRec &d) {
+    t.int_disk_io += d.int_io;
+    t.int_disk_reads += d.int_reads;
+    t.int_disk_period_io += d.io_total;
+}
+
+// A disk's parts of the interval's transfers, from the disk totals.
+void dist_disk_fractions(MergDiskRec &d, const DiIntervalTotals &t) {
+    d.read_fraction = t.int_disk_reads > 0 ? d.int_reads / t.int_disk_reads : 0;
+    d.io_fraction = t.int_disk_io > 0 ? d.int_io / t.int_disk_io : 0;
+    d.write_fraction =
+        t.int_disk_io > t.int_disk_reads ? (d.int_io - d.int_reads) / (t.int_disk_io - t.int_disk_reads) : 0;
+    const double fallback = t.int_disk_io > 0          ? d.io_fraction
+                            : t.int_disk_period_io > 0 ? d.io_total / t.int_disk_period_io
+                                                       : 0;
+    d.measured_read_fraction = t.int_disk_reads > 0 ? d.read_fraction : fallback;
+    d.measured_write_fraction = t.int_disk_io > t.int_disk_reads ? d.write_fraction : fallback;
+}
+
+}  // namespace
+
 int getDiskIntTotals(Tnode *node, void *arg) {
     MergDiskRec *d = dist_disk(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (!d || !t) return 1;
-    t->int_disk_io += d->int_io;
-    t->int_disk_reads += d->int_reads;
-    t->int_disk_period_io += d->io_total;
+    if (d && t) dist_add_disk_interval(*t, *d);
     return 1;
 }
 
 int computeDiskFractions(Tnode *node, void *arg) {
     MergDiskRec *d = dist_disk(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (!d || !t) return 1;
-    d->read_fraction = t->int_disk_reads > 0 ? d->int_reads / t->int_disk_reads : 0;
-    d->io_fraction = t->int_disk_io > 0 ? d->int_io / t->int_disk_io : 0;
-    d->write_fraction = t->int_disk_io > t->int_disk_reads
-                            ? (d->int_io - d->int_reads) / (t->int_disk_io - t->int_disk_reads)
-                            : 0;
-    const double fallback = t->int_disk_io > 0            ? d->io_fraction
-                            : t->int_disk_period_io > 0 ? d->io_total / t->int_disk_period_io
-                                                        : 0;
-    d->measured_read_fraction = t->int_disk_reads > 0 ? d->read_fraction : fallback;
-    d->measured_write_fraction = t->int_disk_io > t->int_disk_reads ? d->write_fraction : fallback;
+    if (d && t) dist_disk_fractions(*d, *t);
     return 1;
 }
 
@@ -484,7 +535,16 @@ struct DistIntervalShares {
     double pf_taken;      // the processes' page-ins the disks' reads allow
     double pf_ratio;      // what each process's page-ins are scaled by
     double disk_writes;   // the disks' writes, never below 0
+    // Differences of the above that every process's share takes (worked out
+    // once: the same operands give the same bits).
+    double reads_left;       // disk_reads - pf_taken: the disks' reads past the page-ins
+    double disk_io_writes;   // disk_io - disk_reads, below 0 as it comes
+    double proc_writes;      // proc_io - proc_reads
     double assigned_io, assigned_reads;
+    // The processes reported reads and writes and CPU seconds of both kinds
+    // (the share-out's usual case: dist_share_transfers<true> and
+    // dist_share_cpu<true> take it without asking again for each process).
+    bool usual;
 
     explicit DistIntervalShares(const DiIntervalTotals &t)
         : proc_sys_cpu(t.int_proc_sys_cpu), proc_user_cpu(t.int_proc_user_cpu), sys_cpu(t.int_sys_cpu),
@@ -497,6 +557,11 @@ struct DistIntervalShares {
             pf_taken = t.int_disk_reads;
             pf_ratio = t.int_disk_reads / t.int_proc_pf;
         }
+        reads_left = disk_reads - pf_taken;
+        disk_io_writes = disk_io - disk_reads;
+        proc_writes = proc_io - proc_reads;
+        usual = !(proc_io == 0) && !(proc_reads <= 0) && !(proc_writes <= 0) && proc_sys_cpu > 0 &&
+                proc_user_cpu > 0;
     }
 
     void put_back(DiIntervalTotals &t) const {
@@ -505,9 +570,13 @@ struct DistIntervalShares {
     }
 };
 
-// distributeIntervalToPPD, with the interval's disk table (may be null).
-void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns *columns) {
-    const double d = t.pf_taken;
+// distributeIntervalToPPD, with the interval's disk table (may be null);
+// kUsual only where t.usual. (In line in the interval's walk, where the
+// shares stay in registers: out of line it took some 10 instructions a
+// process more.)
+template <bool kUsual>
+[[gnu::always_inline]] inline void dist_share_transfers(MergProcRec *p, DistIntervalShares &t,
+                                                        DistDiskColumns *columns) {
     const double r = t.pf_ratio;
     dist_move_total(p->pf_total, (r - 1) * p->int_pf);
     p->int_pf *= r;
@@ -521,14 +590,14 @@ void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns
         return;
     }
 
-    if (t.proc_io == 0) {
+    if (!kUsual && t.proc_io == 0) {
         // The process's part of the machine's CPU seconds (the processes
         // reported no transfers).
         double share = 0;
         if (t.proc_sys_cpu > 0) share = p->int_sys_cpu / t.proc_sys_cpu;
         else if (t.proc_user_cpu > 0) share = p->int_user_cpu / t.proc_user_cpu;
-        p->int_reads = (t.disk_reads - d) * share;
-        double w = (t.disk_io - t.disk_reads) * share;
+        p->int_reads = t.reads_left * share;
+        double w = t.disk_io_writes * share;
         if (w < 0) w = 0;
         p->int_io = p->int_reads + w;
         t.assigned_io += p->int_io;
@@ -539,10 +608,11 @@ void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns
     } else {
         const double io0 = p->int_io;
         const double rd0 = p->int_reads;
-        const double reads = t.proc_reads <= 0 ? (t.disk_reads - d) * io0 / t.proc_io
-                                               : rd0 * (t.disk_reads - d) / t.proc_reads;
-        const double pw = t.proc_io - t.proc_reads;
-        const double w = pw <= 0 ? t.disk_writes * io0 / t.proc_io : (io0 - rd0) * t.disk_writes / pw;
+        const double reads =
+            !kUsual && t.proc_reads <= 0 ? t.reads_left * io0 / t.proc_io : rd0 * t.reads_left / t.proc_reads;
+        const double pw = t.proc_writes;
+        const double w =
+            !kUsual && pw <= 0 ? t.disk_writes * io0 / t.proc_io : (io0 - rd0) * t.disk_writes / pw;
         p->int_reads = reads;
         p->int_io = p->int_reads + w;
         t.assigned_io += p->int_io - io0;
@@ -554,15 +624,17 @@ void dist_share_transfers(MergProcRec *p, DistIntervalShares &t, DistDiskColumns
     dist_share_to_disks(p, columns);
 }
 
-// redistCpu's share of the machine's measured CPU seconds.
+// redistCpu's share of the machine's measured CPU seconds; kUsual only
+// where t.usual.
+template <bool kUsual>
 void dist_share_cpu(MergProcRec *p, const DistIntervalShares &t) {
-    if (t.proc_sys_cpu > 0) {
+    if (kUsual || t.proc_sys_cpu > 0) {
         const double c = t.sys_cpu * p->int_sys_cpu / t.proc_sys_cpu;
         p->cpu_time += c;
         p->cpu_seconds += c;
         p->sys_cpu += c;
     }
-    if (t.proc_user_cpu > 0) {
+    if (kUsual || t.proc_user_cpu > 0) {
         const double c = t.user_cpu * p->int_user_cpu / t.proc_user_cpu;
         p->cpu_time += c;
         p->cpu_seconds += c;
@@ -577,7 +649,7 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
     DiIntervalTotals *t = dist_totals(arg);
     if (!p || !t) return 1;
     DistIntervalShares shares(*t);
-    dist_share_transfers(p, shares, nullptr);
+    dist_share_transfers<false>(p, shares, nullptr);
     shares.put_back(*t);
     return 1;
 }
@@ -585,7 +657,7 @@ int distributeIntervalToPPD(Tnode *node, void *arg) {
 int redistCpu(Tnode *node, void *arg) {
     MergProcRec *p = dist_process(node);
     DiIntervalTotals *t = dist_totals(arg);
-    if (p && t) dist_share_cpu(p, DistIntervalShares(*t));
+    if (p && t) dist_share_cpu<false>(p, DistIntervalShares(*t));
     return 1;
 }
 
@@ -693,7 +765,7 @@ void dist_meet_and_sum(const std::vector<MergProcRec *> &processes, const std::v
     DistProcessSums sums;
     for (MergProcRec *p : processes) {
         if (!p) continue;
-        if (dist_active_in_interval(*p) && p->ppd_met != number) dist_meet_active(p, active, number);
+        if (p->ppd_met != number && dist_active_in_interval(*p)) dist_meet_active(p, active, number);
         dist_add_interval(sums, *p);
     }
     t.int_proc_io = sums.int_proc_io;
@@ -733,8 +805,14 @@ void DiZeroProcessFigures(DiProcessOrder &order) {
 // order: no step of a walk reads what a later step of the same walk writes
 // for another process.
 void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &order) {
-    std::vector<MergDiskRec *> active;
-    BtreeTraverse(&disk_root, dist_active_disk, &active);
+    // The disks in the tree's order, walked once (the lists keep their room
+    // from interval to interval).
+    static std::vector<MergDiskRec *> disks, active;
+    disks.clear();
+    BtreeTraverse(&disk_root, dist_collect_disk, &disks);
+    active.clear();
+    for (MergDiskRec *disk : disks)
+        if (dist_has_traffic(disk)) active.push_back(disk);
     if (active != dist_last_active || dist_last_number == 0) {
         dist_last_active = active;
         ++dist_last_number;
@@ -742,11 +820,11 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     t->int_disk_io = t->int_disk_reads = t->int_disk_period_io = t->int_assigned_io = t->int_assigned_reads = 0;
     const std::vector<MergProcRec *> &processes = order.Processes();
     dist_meet_and_sum(processes, active, dist_last_number, *t);
-    BtreeTraverse(&disk_root, getDiskIntTotals, t);
-    BtreeTraverse(&disk_root, computeDiskFractions, t);
+    for (const MergDiskRec *disk : disks) dist_add_disk_interval(*t, *disk);
+    for (MergDiskRec *disk : disks) dist_disk_fractions(*disk, *t);
     // The last walk: the transfers distributed (distributeIntervalToPPD),
     // then the CPU seconds shared out (redistCpu), process by process.
-    dist_make_columns(dist_columns);
+    dist_make_columns(dist_columns, disks);
     DistDiskColumns *columns = &dist_columns;
     // (The totals it reads are taken once: stored to the processes'
     // doubles, they would be read again for every process.)
@@ -758,10 +836,21 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu, DiProcessOrder &o
     // (The next process's figures are not prefetched: with the share-out
     // called straight from them, a prefetch of some 45 instructions a
     // process showed in the time no more, or against it.)
-    for (std::size_t i = 0; i < count; ++i) {
-        MergProcRec *p = each[i];
-        dist_share_transfers(p, shares, columns);
-        if (share_cpu) dist_share_cpu(p, shares);
+    // (Where the processes reported the usual figures, the walk taken for
+    // them: the tests of the interval's totals are not made again for each
+    // process.)
+    if (share_cpu && shares.usual) {
+        for (std::size_t i = 0; i < count; ++i) {
+            MergProcRec *p = each[i];
+            dist_share_transfers<true>(p, shares, columns);
+            dist_share_cpu<true>(p, shares);
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            MergProcRec *p = each[i];
+            dist_share_transfers<false>(p, shares, columns);
+            if (share_cpu) dist_share_cpu<false>(p, shares);
+        }
     }
     shares.put_back(*t);
     dist_return_columns(*columns);

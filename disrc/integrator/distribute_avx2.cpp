@@ -4,6 +4,8 @@
 
 #if defined(__AVX2__) && !defined(__FMA__)
 DistColumnShare DistColumnShareAvx2() { return &dist_columns_share; }
+DistColumnShare DistColumnShareReadsAvx2() { return &dist_columns_share_reads; }
 #else
 DistColumnShare DistColumnShareAvx2() { return nullptr; }
+DistColumnShare DistColumnShareReadsAvx2() { return nullptr; }
 #endif

@@ -40,6 +40,8 @@ using DistColumnShare = void (*)(double pf, double reads, double writes, std::si
 
 // The share-out built for AVX2; null where the build has none.
 DistColumnShare DistColumnShareAvx2();
+// dist_columns_share_reads built for AVX2; null where the build has none.
+DistColumnShare DistColumnShareReadsAvx2();
 
 namespace {
 
@@ -67,6 +69,29 @@ inline void dist_columns_loop(double pf, double proc_reads, double proc_writes, 
                                          const DistColumnDisks &d, const DistColumnFigures &f) {
     dist_columns_loop(pf, reads, writes, n, d.io_fraction, d.read_fraction, d.write_fraction, d.disk_xfer_size,
                       d.disk_pf_io, f.pf_io, f.xfer_size, f.int_reads, f.reads, f.writes);
+}
+
+// The share-out of a process without page-ins in the interval (`pf` 0 or
+// -0) whose records hold none either (every page-in figure +0), on a table
+// whose transfer fractions are finite and whose disks' page-ins are not -0:
+// each record's and each disk's page-ins would take a zero, which leaves
+// them as they are, and no record's transfer size would be taken, so only
+// the reads and writes are shared. `pf` and the page-in arrays are not read.
+inline void dist_columns_reads_loop(double proc_reads, double proc_writes, std::size_t n,
+                                    const double *__restrict read_fraction, const double *__restrict write_fraction,
+                                    double *__restrict int_reads, double *__restrict reads,
+                                    double *__restrict writes) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = proc_reads * read_fraction[i];
+        int_reads[i] = r;
+        reads[i] += r;
+        writes[i] += r + proc_writes * write_fraction[i];
+    }
+}
+
+[[maybe_unused]] void dist_columns_share_reads(double, double reads, double writes, std::size_t n,
+                                               const DistColumnDisks &d, const DistColumnFigures &f) {
+    dist_columns_reads_loop(reads, writes, n, d.read_fraction, d.write_fraction, f.int_reads, f.reads, f.writes);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The reductions on fixture series, with expectations computed by hand, and
 // the distribution of one interval's transfers and page-ins.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -915,6 +918,21 @@ struct ReduceDistScenario {
     // The disks write nothing at the fourth interval and move nothing at the
     // sixth while the processes report transfers (a page cache holds them).
     bool quiet_disks = false;
+    // Most processes take no page-ins: the second takes some at the third
+    // interval only (its records hold page-ins after it, and take the disks'
+    // transfer sizes every interval), the fourth from the sixth interval on,
+    // the sixth reports -0; the others none.
+    bool pages_seldom = false;
+    // No process reports system CPU seconds at the fourth interval, none
+    // user seconds at the sixth.
+    bool cpu_gaps = false;
+    // Each disk is made at the interval it comes busy, not before the first:
+    // the disk table grows in the middle of the period (at its end for
+    // names in the tree's order, among the disks there for the others).
+    bool disks_appear = false;
+    // The second disk's transfers are infinite at the fifth interval (a
+    // counter gone wrong): the interval's transfer fractions are not numbers.
+    bool endless_disk = false;
 
     std::string Name(int d) const {
         if (d < 5 && !in_tree_order) return reduce_dist_names[d];
@@ -929,13 +947,25 @@ struct ReduceDistScenario {
 // processes there from the start meet them out of the tree's order, the
 // later ones in it); processes arrive late and one stays idle for an
 // interval; page-ins at times exceed the disks' reads.
-void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<MergDiskRec *> &disks,
+// The scenario's disk `d`, made.
+MergDiskRec *ReduceDistMakeDisk(const ReduceDistScenario &run, int d) {
+    MergDiskRec *disk = nullptr;
+    const std::string name = run.Name(d);
+    EXPECT_EQ(FindDisk(name.c_str(), &disk, 1), LIB_TREE_CREATED);
+    std::snprintf(disk->disk_name, sizeof disk->disk_name, "%s", name.c_str());
+    return disk;
+}
+
+void ReduceDistInterval(const ReduceDistScenario &run, int k, std::vector<MergDiskRec *> &disks,
                         std::vector<MergProcRec *> &processes) {
     for (int d = 0; d < run.disks; ++d) {
-        MergDiskRec *disk = disks[static_cast<std::size_t>(d)];
+        MergDiskRec *&disk = disks[static_cast<std::size_t>(d)];
+        if (!disk && !run.Busy(d, k)) continue;   // not there yet
+        if (!disk) disk = ReduceDistMakeDisk(run, d);
         const bool busy = run.Busy(d, k) && !(run.quiet_disks && k == 5);
         disk->int_reads = busy ? 4.0 + 1.1 * d + 0.7 * (k % 3) : 0;
         disk->int_io = !busy ? 0 : run.quiet_disks && k == 3 ? disk->int_reads : 10.0 + 3.7 * d + 1.3 * k;
+        if (run.endless_disk && d == 1 && k == 4) disk->int_io = std::numeric_limits<double>::infinity();
         disk->io_total += disk->int_io;
         disk->xfer_size += busy ? 4096.0 * (d + 1) + k : 0;
     }
@@ -964,19 +994,16 @@ void ReduceDistInterval(const ReduceDistScenario &run, int k, const std::vector<
             p->io_total += p->int_io;   // what the record handler adds
         }
         p->int_pf = 0.5 + 1.7 * i + (k == 2 ? 40.0 : 0);
-        p->int_sys_cpu = 0.2 + 0.05 * i * k;
-        p->int_user_cpu = 1.0 + 0.1 * i;
+        if (run.pages_seldom) p->int_pf = (i == 1 && k == 2) || (i == 3 && k >= 5) ? 3.0 + k : i == 5 ? -0.0 : 0;
+        p->int_sys_cpu = run.cpu_gaps && k == 3 ? 0 : 0.2 + 0.05 * i * k;
+        p->int_user_cpu = run.cpu_gaps && k == 5 ? 0 : 1.0 + 0.1 * i;
     }
 }
 
 ReduceDistSnapshot ReduceDistRun(bool walk, const ReduceDistScenario &run = {}) {
     std::vector<MergDiskRec *> disks(static_cast<std::size_t>(run.disks));
-    for (int d = 0; d < run.disks; ++d) {
-        MergDiskRec *&disk = disks[static_cast<std::size_t>(d)];
-        const std::string name = run.Name(d);
-        EXPECT_EQ(FindDisk(name.c_str(), &disk, 1), LIB_TREE_CREATED);
-        std::snprintf(disk->disk_name, sizeof disk->disk_name, "%s", name.c_str());
-    }
+    for (int d = 0; d < run.disks && !run.disks_appear; ++d)
+        disks[static_cast<std::size_t>(d)] = ReduceDistMakeDisk(run, d);
     std::vector<MergProcRec *> processes;
     DiProcessOrder order;
     DiIntervalTotals t{};
@@ -1002,7 +1029,10 @@ ReduceDistSnapshot ReduceDistRun(bool walk, const ReduceDistScenario &run = {}) 
     DiSettlePerDiskFigures();
     ReduceDistSnapshot snapshot;
     snapshot.assigned = assigned;
-    for (MergDiskRec *disk : disks) snapshot.Add(disk->disk_name, {disk->pf_io});
+    for (MergDiskRec *disk : disks) {
+        EXPECT_NE(disk, nullptr);   // every disk came busy
+        if (disk) snapshot.Add(disk->disk_name, {disk->pf_io});
+    }
     for (MergProcRec *p : processes) {
         snapshot.Add(std::to_string(p->pid), {p->io_total, p->reads, p->pf_total, p->cpu_time, p->int_io});
         for (int d = 0; d < run.disks; ++d) {
@@ -1075,9 +1105,15 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeave) {
 // straight from its arrays until it meets more disks.
 TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
     using R = ReduceDistScenario;
+    const auto appearing = [](R run) {
+        run.disks_appear = true;
+        return run;
+    };
     for (const R run : {R{20, 8, 3}, R{40, 9, 5}, R{20, 8, 3, R::kReadsAndWrites, true},
-                        R{40, 9, 5, R::kOneMeasured, true}}) {
-        SCOPED_TRACE(testing::Message() << run.disks << " disks" << (run.in_tree_order ? ", in order" : ""));
+                        R{40, 9, 5, R::kOneMeasured, true}, appearing(R{20, 8, 3}),
+                        appearing(R{20, 8, 3, R::kReadsAndWrites, true})}) {
+        SCOPED_TRACE(testing::Message() << run.disks << " disks" << (run.in_tree_order ? ", in order" : "")
+                                        << (run.disks_appear ? ", made as they come" : ""));
         const ReduceDistSnapshot walked = ReduceDistBothWays(run);
         // Every process there from the first interval met every disk, and
         // the page-ins the disks took are those their processes' records
@@ -1100,23 +1136,79 @@ TEST_F(ReduceTest, TheIntervalWalkLeavesWhatTheStepsLeaveAsDisksComeBusy) {
     }
 }
 
+// A process without page-ins in an interval, whose records hold none, is
+// shared out without them (its records' and the disks' page-ins would only
+// take zeros); one whose records took page-ins once still takes the disks'
+// transfer sizes every interval. Processes that page seldom, from the
+// start, late or once, with their records on the table's columns in order
+// or not, the disks coming busy a few at a time and made then or before the
+// first interval: the walk leaves what the steps leave, to the last bit.
+TEST_F(ReduceTest, TheIntervalWalkSharesProcessesWithoutPageInsAsTheSteps) {
+    using R = ReduceDistScenario;
+    struct Case {
+        bool in_order;
+        int coming;
+        bool disks_appear;
+        bool endless_disk = false;
+    };
+    for (const Case c : {Case{true, 0, false}, Case{true, 3, false}, Case{true, 3, true}, Case{false, 0, false},
+                         Case{false, 3, false}, Case{false, 3, true}, Case{true, 0, false, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.in_order ? "in order" : "out of order") << ", coming " << c.coming
+                                        << (c.disks_appear ? ", made as they come" : "")
+                                        << (c.endless_disk ? ", an endless disk" : ""));
+        R run{20, 9, c.coming, R::kReadsAndWrites, c.in_order};
+        run.pages_seldom = true;
+        run.disks_appear = c.disks_appear;
+        run.endless_disk = c.endless_disk;
+        const ReduceDistSnapshot walked = ReduceDistBothWays(run);
+        // Fractions that are not numbers make every record's page-ins none.
+        if (c.endless_disk) continue;
+        // The page-ins went where they were taken: only the records of
+        // the second and the fourth process hold any, and the disks'
+        // are theirs.
+        double disks_pf = 0, records_pf = 0;
+        for (std::size_t i = 0, v = 0; i < walked.keys.size(); ++i) {
+            const std::string &key = walked.keys[i];
+            const bool ppd = key.find('/') != std::string::npos;
+            const bool disk = !ppd && !std::isdigit(static_cast<unsigned char>(key[0]));
+            if (ppd) {
+                const bool pages = key.compare(0, 4, "101/") == 0 || key.compare(0, 4, "103/") == 0;
+                if (!pages) {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.values[v]), 0U) << key;
+                }
+                records_pf += walked.values[v];
+            }
+            if (disk) disks_pf += walked.values[v];
+            v += disk ? 1 : 5;
+        }
+        EXPECT_GT(disks_pf, 0);
+        EXPECT_NEAR(records_pf, disks_pf, 1e-9 * disks_pf);
+    }
+}
+
 // The walk takes the interval totals it shares by once an interval, and adds
 // up the transfers it assigns as it goes; the steps read and write the
 // totals process by process. Whatever the processes report of their
-// transfers (each report takes its own way through the share-out), both
-// leave the same figures and assign the same transfers, to the last bit.
+// transfers and CPU seconds (each report takes its own way through the
+// share-out; the walk asks once an interval whether the processes reported
+// reads, writes and both kinds of CPU seconds), both leave the same figures
+// and assign the same transfers, to the last bit.
 TEST_F(ReduceTest, TheIntervalWalkSharesAsTheStepsWhateverTheProcessesReport) {
     using R = ReduceDistScenario;
     struct Case {
         R::Reports reports;
         bool quiet_disks;
+        bool cpu_gaps = false;
     };
     for (const Case c : {Case{R::kReadsAndWrites, false}, Case{R::kNone, false}, Case{R::kNoReads, false},
-                         Case{R::kNoWrites, false}, Case{R::kOneMeasured, false}, Case{R::kOneMeasured, true}}) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.reports) << (c.quiet_disks ? ", quiet disks" : ""));
+                         Case{R::kNoWrites, false}, Case{R::kOneMeasured, false}, Case{R::kOneMeasured, true},
+                         Case{R::kReadsAndWrites, false, true}, Case{R::kNone, false, true}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.reports) << (c.quiet_disks ? ", quiet disks" : "")
+                                        << (c.cpu_gaps ? ", CPU gaps" : ""));
         R run;
         run.reports = c.reports;
         run.quiet_disks = c.quiet_disks;
+        run.cpu_gaps = c.cpu_gaps;
         const ReduceDistSnapshot walked = ReduceDistBothWays(run);
         // Some transfers were assigned in every interval after the first
         // where the disks moved any.

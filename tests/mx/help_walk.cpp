@@ -136,26 +136,6 @@ std::string walk_trim(const std::string &s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The first push button below w (popups included) labelled `label`,
-// searched through managed widgets only unless `menus` (menu panes are
-// unmanaged until posted).
-Widget walk_button(Widget w, const std::string &label, bool menus) {
-    if (!w) return nullptr;
-    if (!menus && !XtIsManaged(w) && !XtIsShell(w)) return nullptr;
-    if ((XmIsPushButton(w) || XmIsPushButtonGadget(w)) && walk_trim(mxtest::LabelOf(w)) == label) return w;
-    if (XtIsComposite(w)) {
-        WidgetList children = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-        for (Cardinal i = 0; i < count; ++i)
-            if (Widget found = walk_button(children[i], label, menus)) return found;
-    }
-    if (!XtIsWidget(w)) return nullptr;  // a gadget has no popups
-    for (Cardinal i = 0; i < w->core.num_popups; ++i)
-        if (Widget found = walk_button(w->core.popup_list[i], label, menus)) return found;
-    return nullptr;
-}
-
 bool walk_in_menu(Widget w) {
     for (; w; w = XtParent(w))
         if (XmIsMenuShell(w)) return true;
@@ -166,8 +146,8 @@ bool walk_in_menu(Widget w) {
 
 Widget HelpOf(Widget window) {
     Widget top = MxFindTopLevelWidgetorForm(window);
-    if (Widget item = walk_button(top, "On Window", true)) return item;
-    return walk_button(top, "Help", false);
+    if (Widget item = mxtest::FindButton(top, "On Window", true)) return item;
+    return mxtest::FindButton(top, "Help", false);
 }
 
 std::string HelpText() {
@@ -190,20 +170,6 @@ std::vector<Widget> Labelled(Widget window) {
     Widget top = MxFindTopLevelWidgetorForm(window);
     std::vector<Widget> out;
     if (top) walk_labelled(top, &out);
-    return out;
-}
-
-std::vector<Widget> ShownShells() {
-    std::vector<Widget> out;
-    Display *d = display;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return out;
-    for (unsigned int i = 0; i < count; ++i) {
-        Widget w = XtWindowToWidget(d, children[i]);
-        if (w && XtIsShell(w) && mxtest::IsShown(w)) out.push_back(w);
-    }
-    if (children) XFree(children);
     return out;
 }
 

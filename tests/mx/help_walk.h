@@ -22,9 +22,6 @@ void HideHelp();
 // widgets and gadgets with a label string, menu panes left out.
 std::vector<Widget> Labelled(Widget window);
 
-// The shells whose windows are shown now, in stacking order.
-std::vector<Widget> ShownShells();
-
 // The name help gives the window that holds `w`.
 std::string WindowName(Widget w);
 

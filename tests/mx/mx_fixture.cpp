@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <X11/IntrinsicP.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -14,9 +15,15 @@
 
 #include <Mrm/MrmAppl.h>
 #include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
+#include <Xm/SelectioB.h>
+#include <Xm/PushBG.h>
+#include <Xm/PushB.h>
 #include <Xm/Form.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +266,115 @@ void SendWmDelete(Display *d, Window window) {
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &close);
     XSync(d, False);
+}
+
+Widget FindButton(Widget w, const std::string &label, bool menus) {
+    if (!w) return nullptr;
+    if (!menus && !XtIsManaged(w) && !XtIsShell(w)) return nullptr;
+    if (XmIsPushButton(w) || XmIsPushButtonGadget(w)) {
+        const std::string text = LabelOf(w);
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1) == label)
+            return w;
+    }
+    if (XtIsComposite(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i)
+            if (Widget found = FindButton(children[i], label, menus)) return found;
+    }
+    if (!XtIsWidget(w)) return nullptr;  // a gadget has no popups
+    for (Cardinal i = 0; i < w->core.num_popups; ++i)
+        if (Widget found = FindButton(w->core.popup_list[i], label, menus)) return found;
+    return nullptr;
+}
+
+std::vector<Widget> ShownShells() {
+    std::vector<Widget> out;
+    Display *d = display;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        Widget w = XtWindowToWidget(d, children[i]);
+        if (w && XtIsShell(w) && IsShown(w)) out.push_back(w);
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+namespace {
+
+// The Cancel button of a file or question box's shell, when it shows one.
+Widget fixture_box_cancel(Widget shell) {
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    if (count == 0) return nullptr;
+    Widget box = children[0];
+    Widget cancel = XmIsSelectionBox(box) ? XmSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)
+                    : XmIsMessageBox(box) ? XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)
+                                          : nullptr;
+    return cancel && XtIsManaged(cancel) && XtIsSensitive(cancel) ? cancel : nullptr;
+}
+
+// The window's own Cancel or Close button, shown and sensitive.
+Widget fixture_shown_close(Widget shell) {
+    for (const char *label : {"Cancel", "Close"})
+        if (Widget b = FindButton(shell, label, false); b && XtIsSensitive(b) && IsShown(b)) return b;
+    return nullptr;
+}
+
+// A Close item of the window's menus.
+Widget fixture_menu_close(Widget shell) {
+    Widget item = FindButton(shell, "Close", true);
+    return item && XtIsSensitive(item) ? item : nullptr;
+}
+
+}  // namespace
+
+void CloseShownWindows(const std::vector<Window> &keep) {
+    // By window: a close may destroy its shell, and others with it.
+    auto shown = [](Window window) {
+        Widget shell = XtWindowToWidget(display, window);
+        return shell && IsShown(shell);
+    };
+    auto click = [](Window window, Widget button) {
+        XRaiseWindow(display, window);
+        PumpUntil([button] { return IsShown(button); }, 2000);
+        Click(button);
+    };
+    // A close may bring up a box of its own, answered in the next round.
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Window> left;
+        for (Widget shell : ShownShells())
+            if (std::find(keep.begin(), keep.end(), XtWindow(shell)) == keep.end()) left.push_back(XtWindow(shell));
+        if (left.empty()) return;
+        // The last shown first: a modal box in front is answered before
+        // the window it belongs to.
+        for (auto at = left.rbegin(); at != left.rend(); ++at) {
+            const Window window = *at;
+            if (!shown(window)) continue;
+            Widget shell = XtWindowToWidget(display, window);
+            // As a user would: the box's Cancel, the window's own Cancel or
+            // Close button, the window manager's close; last, the Close of
+            // its menus (the windows that take no close from the window
+            // manager unmap themselves there).
+            if (Widget cancel = fixture_box_cancel(shell)) {
+                click(window, cancel);
+            } else if (Widget button = fixture_shown_close(shell)) {
+                click(window, button);
+            } else {
+                SendWmDelete(display, window);
+                if (!PumpUntil([&] { return !shown(window); }, 2000) && shown(window)) {
+                    if (Widget item = fixture_menu_close(XtWindowToWidget(display, window)))
+                        XtCallCallbacks(item, XmNactivateCallback, nullptr);
+                }
+            }
+            PumpUntil([&] { return !shown(window); }, 2000);
+        }
+    }
 }
 
 void MotifTest::SetUp() {

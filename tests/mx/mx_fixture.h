@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mx_lib.h"
 #include "xvfb_display.h"
@@ -61,6 +62,23 @@ void PressKey(const char *keysym_name, bool control = false);
 
 // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
 void SendWmDelete(Display *d, Window window);
+
+// The first push button below `w` (popups included) whose label, spaces
+// trimmed, is `label`, searched through managed widgets only unless
+// `menus` (menu panes are unmanaged until posted).
+Widget FindButton(Widget w, const std::string &label, bool menus);
+
+// The shells whose windows are shown now, in stacking order.
+std::vector<Widget> ShownShells();
+
+// Closes, as a user would, every shown window but those of `keep`: a file
+// or question box by its Cancel button, a window with a Cancel or Close
+// button of its own by that button (with the pointer, the window in front),
+// any other window as a window manager asks it to close, and one that stays
+// up then by the Close item of its menus. A box a close brings up is
+// answered in turn. For a test program that runs its tests in one process:
+// what one test left open is no window of the next.
+void CloseShownWindows(const std::vector<Window> &keep);
 
 // While it lives, what this thread allocates is left out of the sanitizer
 // build's leak check: for library leaks a test cannot avoid (Motif's text

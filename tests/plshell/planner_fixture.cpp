@@ -1,5 +1,6 @@
 #include "planner_fixture.h"
 
+#include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "cs_classify.h"
 #include "cs_measured.h"
@@ -184,7 +186,19 @@ void PlannerWindowTest::SetUp() {
 }
 
 void PlannerWindowTest::TearDown() {
+    // What the test left open is closed as a user would close it: run whole,
+    // the program's next test starts from the main window alone.
+    std::vector<Window> keep;
+    for (Widget shell = MainWindow(); shell; shell = XtParent(shell))
+        if (XtIsShell(shell)) {
+            keep.push_back(XtWindow(shell));
+            break;
+        }
+    mxtest::CloseShownWindows(keep);
     EmptySession();
+    // The session read nothing now: its read window lists no file, as in a
+    // program just started.
+    if (Widget files = ReadFilesList()) XmListDeleteAllItems(files);
     Messages().clear();
 }
 

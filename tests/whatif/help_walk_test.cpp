@@ -76,40 +76,7 @@ class HelpWalk : public pltest::PlannerWindowTest {
         VwRegisterUidProcs();
         PlannerWindowTest::SetUp();
         LibResourceDefaults();
-        for (Widget shell : helpwalk::ShownShells()) shown_before_.push_back(XtWindow(shell));
     }
-    // A file or question box the walk left up is answered Cancel with the
-    // pointer: a modal one would take every click of the tests after it
-    // when the program runs whole.
-    void TearDown() override {
-        std::vector<Window> left;
-        for (Widget shell : helpwalk::ShownShells())
-            if (std::find(shown_before_.begin(), shown_before_.end(), XtWindow(shell)) == shown_before_.end())
-                left.push_back(XtWindow(shell));
-        // By window: a Cancel may destroy its dialog, and others with it.
-        auto shown = [](Window window) {
-            Widget shell = XtWindowToWidget(display, window);
-            return shell && mxtest::IsShown(shell);
-        };
-        for (Window window : left) {
-            if (!shown(window)) continue;
-            Widget shell = XtWindowToWidget(display, window);
-            WidgetList children = nullptr;
-            Cardinal count = 0;
-            XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-            if (count == 0) continue;
-            Widget box = children[0];
-            Widget cancel = XmIsSelectionBox(box)  ? XmSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)
-                            : XmIsMessageBox(box) ? XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)
-                                                  : nullptr;
-            if (!cancel || !XtIsManaged(cancel)) continue;
-            XRaiseWindow(display, window);
-            mxtest::Click(cancel);
-            mxtest::PumpUntil([&] { return !shown(window); });
-        }
-        PlannerWindowTest::TearDown();
-    }
-    std::vector<Window> shown_before_;
     static void Press(Widget w, int tag, XtCallbackProc cb) {
         cb(w, &tag, nullptr);
         mxtest::PumpPending();
@@ -128,12 +95,12 @@ class HelpWalk : public pltest::PlannerWindowTest {
             Messages().clear();
             // By window: a widget freed meanwhile may come back at the same address.
             std::vector<Window> before;
-            for (Widget shell : helpwalk::ShownShells()) before.push_back(XtWindow(shell));
+            for (Widget shell : mxtest::ShownShells()) before.push_back(XtWindow(shell));
             Widget window = step.open();
             mxtest::PumpPending();
             if (!window) {
                 mxtest::PumpUntil([&] {
-                    for (Widget shell : helpwalk::ShownShells())
+                    for (Widget shell : mxtest::ShownShells())
                         if (std::find(before.begin(), before.end(), XtWindow(shell)) == before.end()) window = shell;
                     return window != nullptr;
                 });

@@ -47,6 +47,10 @@ using pltest::Find;
 using pltest::Messages;
 using pltest::Reported;
 
+// Whether a window is up (an earlier test of the program may have made it
+// and closed it).
+bool Up(Widget w) { return w && mxtest::IsShown(w); }
+
 class ModelPanelTest : public pltest::PlannerWindowTest {
   protected:
     void SetUp() override {
@@ -147,11 +151,11 @@ TEST_F(ModelPanelTest, WithoutNodesTheButtonsSayNoDataAndOpenNothing) {
         std::function<bool()> opened;
     };
     const Case cases[] = {
-        {"model_whatif_button", MDL_WHATIF_EDITING, [] { return model_components[MDL_COMPONENT_EDITING] != nullptr; }},
-        {"model_saturation_button", MDL_SATURATION, [] { return saturation_widgets[SAT_DIALOG] != nullptr; }},
-        {"model_reports_button", MDL_REPORTS, [] { return component[MAIN_REPORT_WINDOW].shell != nullptr; }},
-        {"model_export_button", MDL_EXPORT, [] { return MxFileSelectDialog() != nullptr; }},
-        {"model_export_button", MDL_IMPEXP, [] { return impexp_widgets[IMPEXP_DIALOG] != nullptr; }},
+        {"model_whatif_button", MDL_WHATIF_EDITING, [] { return Up(model_components[MDL_COMPONENT_EDITING]); }},
+        {"model_saturation_button", MDL_SATURATION, [] { return Up(saturation_widgets[SAT_DIALOG]); }},
+        {"model_reports_button", MDL_REPORTS, [] { return Up(component[MAIN_REPORT_WINDOW].shell); }},
+        {"model_export_button", MDL_EXPORT, [] { return Up(MxFileSelectDialog()); }},
+        {"model_export_button", MDL_IMPEXP, [] { return Up(impexp_widgets[IMPEXP_DIALOG]); }},
         {"model_run_button", MDL_RUN_MODEL, [] { return report_model_ok != 0; }},
     };
     for (const Case &c : cases) {

@@ -8,6 +8,7 @@
 // new records go to the head.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -239,6 +240,52 @@ struct ZkdCtxProc {
     ZkdTimeStamp recordTime;
 };
 
+// A process record as a read for the analysis model stores it (a context
+// with ZkdDataContext::forModel set, from readers that say so: the Solaris
+// reader's process records): only what the reduction reads of a process,
+// its figures in the block's first two cache lines, the pointers to its
+// texts after them and the command's buffer on the third, so that a record
+// is a few lines written by the reader and read by the handler instead of
+// the twenty of a ZkdCtxProc. The members are those of ZkdCtxProc of the
+// same names and meanings (the reduction reads both through one template);
+// the three marks are small. A block is the record and its three texts of
+// ZKD_CTX_TEXT_SIZE bytes, aligned to a cache line.
+struct alignas(64) ZkdModelProc {
+    ZkdModelProc *next;      // in its list or in the reader's free list
+    std::uint64_t virtualSizeKB;
+    std::uint64_t residentSizeKB;
+    double startTime;
+    std::int32_t pid;
+    std::int32_t parentPid;
+    std::int32_t uid;
+    std::int32_t gid;
+    float userCpuSeconds;
+    float systemCpuSeconds;
+    float trapCpuSeconds;
+    float livedSeconds;
+    float intervalSeconds;
+    float blockReadRate;
+    float blockWriteRate;
+    float minorFaultRate;
+    float majorFaultRate;
+    float swapRate;
+    float readBytesRate;
+    float writeBytesRate;
+    std::int32_t priority;
+    std::int8_t storageMeasured;
+    std::int8_t newSinceDump;
+    std::int8_t endRecord;
+    // Linked once, when the block is made; never moved or freed on their own.
+    char *command;
+    char *userName;
+    char *ttyName;
+};
+// (What the block's first two lines hold, cleared at every use: the
+// figures up to the text pointers.)
+inline constexpr std::size_t ZKD_MODEL_PROC_FIGURES = offsetof(ZkdModelProc, command);
+static_assert(sizeof(ZkdModelProc) == 128 && ZKD_MODEL_PROC_FIGURES <= 128,
+              "a model process record is two cache lines, its texts after them");
+
 struct ZkdCtxDev {
     ZkdCtxDev *next;
     char *deviceName;
@@ -411,6 +458,14 @@ struct ZkdDataContext {
     ZkdCtxGuest *guestList, *guestPeakList;
     ZkdCtxSysStat *sysStat, *sysStatPeak;
     ZkdCtxVMwareHost *vmwareHostList;
+    // A read for the model of a reader that stores model process records:
+    // the interval's process records in the place of processList (which
+    // stays empty), latest first as there. What the reader saw of their
+    // ids as it stored them (ZkdNoteModelProcId): ZKD_IDS_NOT_RISING where
+    // an id along the list was not above the one before it,
+    // ZKD_IDS_NOT_FALLING where one was not below; 0 with the list emptied.
+    ZkdModelProc *modelProcessList;
+    std::uint8_t modelProcessIdTurns;
     // Read for the analysis model (set by the reduction after it made the
     // context, taken by the reader's open): the fields of the readers' maps
     // marked ZKD_CV_NOT_FOR_MODEL, which nothing of the model reads, are not
@@ -426,6 +481,7 @@ struct ZkdFreeList {
 };
 using ZkdProcFreeList = ZkdFreeList<ZkdCtxProc>;
 using ZkdGuestFreeList = ZkdFreeList<ZkdCtxGuest>;
+using ZkdModelProcFreeList = ZkdFreeList<ZkdModelProc>;
 
 // ---- Records by kind ---------------------------------------------------------
 
@@ -555,6 +611,37 @@ R *zkdFindDataContext(R **head, int mode, R *record, int *count) {
     }
     return last;
 }
+
+// ---- Model process records ----------------------------------------------------
+
+enum : std::uint8_t { ZKD_IDS_NOT_RISING = 1, ZKD_IDS_NOT_FALLING = 2 };
+
+// Notes the id of the record just put at the head of the context's model
+// process list against the one after it.
+inline void ZkdNoteModelProcId(ZkdDataContext *ctx, const ZkdModelProc *head) {
+    if (!head->next) return;
+    const std::int32_t pid = head->pid, after = head->next->pid;
+    ctx->modelProcessIdTurns |= static_cast<std::uint8_t>((after > pid ? 0 : ZKD_IDS_NOT_RISING) |
+                                                          (after < pid ? 0 : ZKD_IDS_NOT_FALLING));
+}
+// Whether the ids of the context's model process list only rise or only
+// fall along it, as DiReduceIdsOneWay would find by walking it.
+inline bool ZkdModelProcIdsOneWay(const ZkdDataContext *ctx) {
+    return ctx->modelProcessIdTurns != (ZKD_IDS_NOT_RISING | ZKD_IDS_NOT_FALLING);
+}
+
+// A model process record pushed at the head of the list: from the free list
+// when it holds one, else a new block. Its figures are zero and its texts
+// empty (each cleared up to where the text of its last use ended, as a
+// recycled ZkdCtxProc's: a text is never read past its first NUL).
+ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head);
+// Unlinks the head of the list and gives it back to the free list.
+void zkdDropModelProcHead(ZkdModelProc **head, ZkdModelProcFreeList *free);
+// Moves the context's model process records to the end of the free list.
+void zkdModelProcFreeListAdd(ZkdDataContext *ctx, ZkdModelProcFreeList *free);
+// Frees every record of the list (a context's or a free list's) and empties it.
+void zkdFreeModelProcList(ZkdModelProc **head);
+void zkdFreeModelProcList(ZkdModelProcFreeList *free);
 
 // ---- Contexts ----------------------------------------------------------------
 

@@ -263,6 +263,7 @@ class ZkdReader {
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
+    ZkdModelProcFreeList modelProcFree;   // a read for the model's process records
 
   private:
     int ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -764,7 +765,10 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         std::vector<std::pair<int, bool>> taken;   // the record's process (in order of making), made
         std::vector<std::string> processes;        // each process as it ends
     };
-    const auto reduce = [&](bool with_sequence) {
+    // Of context records (ZkdCtxProc) or of a read for the model's records
+    // (ZkdModelProc), whose marks are small.
+    const auto reduce = [&](auto record_type, bool with_sequence) {
+        using R = typename decltype(record_type)::type;
         ResetAll();
         Outcome o;
         DiIntervalTotals totals{};
@@ -774,11 +778,11 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
             int idle_seen = 0;
             for (const Rec &rec : interval) {
                 std::string command = rec.command;
-                ZkdCtxProc r{};
+                R r{};
                 r.pid = rec.pid;
                 r.startTime = rec.start;
-                r.newSinceDump = rec.new_since_dump;
-                r.endRecord = rec.end;
+                r.newSinceDump = static_cast<decltype(r.newSinceDump)>(rec.new_since_dump);
+                r.endRecord = static_cast<decltype(r.endRecord)>(rec.end);
                 r.command = command.data();
                 bool created = false;
                 MergProcRec *p = DiReduceProcessOf(&r, &totals, "kernel idle", "", &idle_seen, &created,
@@ -795,9 +799,13 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
                                   p->command_full + "/" + p->command);
         return o;
     };
-    const Outcome searched = reduce(false), expected = reduce(true);
-    EXPECT_EQ(expected.taken, searched.taken);
-    EXPECT_EQ(expected.processes, searched.processes);
+    const Outcome searched = reduce(std::type_identity<ZkdCtxProc>{}, false);
+    for (const Outcome &expected :
+         {reduce(std::type_identity<ZkdCtxProc>{}, true), reduce(std::type_identity<ZkdModelProc>{}, true),
+          reduce(std::type_identity<ZkdModelProc>{}, false)}) {
+        EXPECT_EQ(expected.taken, searched.taken);
+        EXPECT_EQ(expected.processes, searched.processes);
+    }
     // The cases meet what they are for: ids reused, ends and changed commands.
     EXPECT_EQ(searched.processes.size(), 10u) << ::testing::PrintToString(searched.processes);
     EXPECT_EQ(searched.processes.front(), "10 1000.000000 0 1 a/a");
@@ -834,6 +842,27 @@ TEST_F(ReduceTest, ProcessRecordsOfOneIdAreTakenTogether) {
         for (const ZkdCtxProc *r : DiReduceProcessOrder(records.empty() ? nullptr : records.data()))
             taken.push_back(static_cast<int>(r - records.data()));
         EXPECT_EQ(taken, c.taken);
+        // The same list of a read for the model, stored as a reader stores
+        // it (the last listed first, each put at the head), with the ids
+        // noted as they came: the order, and what the note says of the ids.
+        ZkdDataContext ctx{};
+        ZkdModelProcFreeList free;
+        for (std::size_t i = c.listed.size(); i-- > 0;) {
+            ZkdModelProc *r = zkdNewModelProcIn(&free, &ctx.modelProcessList);
+            r->pid = c.listed[i];
+            ZkdNoteModelProcId(&ctx, r);
+        }
+        std::vector<const ZkdModelProc *> listed;
+        for (const ZkdModelProc *r = ctx.modelProcessList; r; r = r->next) listed.push_back(r);
+        std::vector<int> model_taken;
+        for (const ZkdModelProc *r : DiReduceProcessOrder(ctx.modelProcessList))
+            model_taken.push_back(
+                static_cast<int>(std::find(listed.begin(), listed.end(), r) - listed.begin()));
+        EXPECT_EQ(model_taken, c.taken);
+        EXPECT_EQ(ZkdModelProcIdsOneWay(&ctx), DiReduceIdsOneWay(ctx.modelProcessList));
+        EXPECT_EQ(DiReduceIdsOneWay(ctx.modelProcessList),
+                  DiReduceIdsOneWay(records.empty() ? nullptr : records.data()));
+        zkdFreeModelProcList(&ctx.modelProcessList);
     }
 }
 

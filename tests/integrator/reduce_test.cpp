@@ -742,7 +742,12 @@ TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
 // reused), a process first seen since the dump before, records after a
 // process's end and a second end record, a start given late, a command
 // changed (or a state in angle brackets), an exit account after a later
-// process took the id, the idle process at the expected place.
+// process took the id, the idle process at the expected place, commands
+// that differ only past their 16th and their 30th characters, and a process
+// met twice in one interval whose second record changed its command and
+// whose next record has the first command again; of context records and of
+// model process records alike (their commands in buffers of a context
+// text's size, with bytes past their ends).
 TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
     struct Rec {
         std::int32_t pid;
@@ -750,13 +755,20 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         int new_since_dump, end;
         const char *command;
     };
+    const char *const long_a = "/opt/app/bin/server --config=/etc/app-one.conf";
+    const char *const long_b = "/opt/app/bin/server --config=/etc/app-two.conf";
+    const char *const short_31 = "/usr/lib/inet/in.mpathd -a -d 1";
     const std::vector<std::vector<Rec>> intervals = {
-        {{10, 1000, 0, 0, "a"}, {20, 0, 1, 0, "b"}, {30, 0, 0, 0, "c"}, {40, 2000, 0, 0, "d"}, {50, 0, 1, 0, "f"}},
+        {{10, 1000, 0, 0, "a"}, {20, 0, 1, 0, "b"}, {30, 0, 0, 0, "c"}, {40, 2000, 0, 0, "d"}, {50, 0, 1, 0, "f"},
+         {60, 6000, 0, 0, long_a}, {65, 6500, 0, 0, short_31}},
         {{10, 1000, 0, 0, "a"}, {20, 0, -1, 0, "b"}, {30, 0, 0, 0, "c2"}, {40, 2000, 0, 0, "<defunct>"},
-         {50, 0, -1, 0, "f"}, {50, 0, 1, 0, "g"}},
-        {{10, 1500, 0, 0, "a'"}, {20, 0, 1, 0, "b'"}, {30, 3000, 0, 0, "c2"}, {40, 2000, 0, 1, "d"}, {50, 0, -1, 0, "g"}},
+         {50, 0, -1, 0, "f"}, {50, 0, 1, 0, "g"}, {60, 6000, 0, 0, long_a}, {65, 6500, 0, 0, short_31},
+         {70, 7000, 0, 0, "x"}, {70, 7000, 0, 0, "y"}},
+        {{10, 1500, 0, 0, "a'"}, {20, 0, 1, 0, "b'"}, {30, 3000, 0, 0, "c2"}, {40, 2000, 0, 1, "d"}, {50, 0, -1, 0, "g"},
+         {60, 6000, 0, 0, long_b}, {65, 6500, 0, 0, short_31}, {70, 7000, 0, 0, "x"}},
         {{10, 1000, 0, 0, "a"}, {10, 1500, 0, 0, "a'"}, {20, 0, -1, 1, "b'"}, {30, 3000, 0, 0, "c3"},
-         {40, 2000, 0, 1, "d"}},
+         {40, 2000, 0, 1, "d"}, {60, 6000, 0, 0, long_b}, {65, 6500, 0, 0, "/usr/lib/inet/in.mpathd -a -d 2"},
+         {70, 7000, 0, 0, "x"}},
         {{10, 1500, 0, 0, "a'"}, {20, 0, -1, 0, "b''"}, {30, 3000, 0, 0, "kernel idle"}, {40, 4000, 0, 0, "e"}},
         {{10, 1500, 0, 0, "a'"}, {20, 0, 0, 0, "b''"}, {30, 3000.0004, 0, 0, "c3"}, {40, 4000, 0, 0, "e"}},
         {{10, 1000, 0, 0, "a"}, {20, 0, 0, 0, "b''"}, {30, 3000, 0, 0, "c3"}, {40, 2000, 0, 0, "d"}},
@@ -777,7 +789,10 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         for (const std::vector<Rec> &interval : intervals) {
             int idle_seen = 0;
             for (const Rec &rec : interval) {
-                std::string command = rec.command;
+                // A buffer of a context text's size, as a model record's
+                // command is, with bytes past the command's end.
+                std::string command(ZKD_CTX_TEXT_SIZE, 'z');
+                std::memcpy(command.data(), rec.command, std::strlen(rec.command) + 1);
                 R r{};
                 r.pid = rec.pid;
                 r.startTime = rec.start;
@@ -807,7 +822,7 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         EXPECT_EQ(expected.processes, searched.processes);
     }
     // The cases meet what they are for: ids reused, ends and changed commands.
-    EXPECT_EQ(searched.processes.size(), 10u) << ::testing::PrintToString(searched.processes);
+    EXPECT_EQ(searched.processes.size(), 13u) << ::testing::PrintToString(searched.processes);
     EXPECT_EQ(searched.processes.front(), "10 1000.000000 0 1 a/a");
 }
 

@@ -243,13 +243,16 @@ struct ZkdCtxProc {
 // A process record as a read for the analysis model stores it (a context
 // with ZkdDataContext::forModel set, from readers that say so: the Solaris
 // reader's process records): only what the reduction reads of a process,
-// its figures in the block's first two cache lines, the pointers to its
-// texts after them and the command's buffer on the third, so that a record
-// is a few lines written by the reader and read by the handler instead of
-// the twenty of a ZkdCtxProc. The members are those of ZkdCtxProc of the
-// same names and meanings (the reduction reads both through one template);
-// the three marks are small. A block is the record and its three texts of
-// ZKD_CTX_TEXT_SIZE bytes, aligned to a cache line.
+// its figures, then its texts in buffers of its own, so that a record is
+// the three cache lines its figures and the start of its command take,
+// written by the reader and read by the handler, instead of the twenty of
+// a ZkdCtxProc. The members are those of ZkdCtxProc of the same names and
+// meanings (the reduction reads both through one template); the three
+// marks are small, and the user's and terminal's buffers hold what the
+// model keeps of them (MergProcRec::user_name and terminal), the command's
+// a whole text. Aligned to a cache line.
+inline constexpr int ZKD_MODEL_USER_SIZE = 32;
+inline constexpr int ZKD_MODEL_TTY_SIZE = 16;
 struct alignas(64) ZkdModelProc {
     ZkdModelProc *next;      // in its list or in the reader's free list
     std::uint64_t virtualSizeKB;
@@ -275,16 +278,15 @@ struct alignas(64) ZkdModelProc {
     std::int8_t storageMeasured;
     std::int8_t newSinceDump;
     std::int8_t endRecord;
-    // Linked once, when the block is made; never moved or freed on their own.
-    char *command;
-    char *userName;
-    char *ttyName;
+    char userName[ZKD_MODEL_USER_SIZE];
+    char ttyName[ZKD_MODEL_TTY_SIZE];
+    char command[ZKD_CTX_TEXT_SIZE];
 };
-// (What the block's first two lines hold, cleared at every use: the
-// figures up to the text pointers.)
-inline constexpr std::size_t ZKD_MODEL_PROC_FIGURES = offsetof(ZkdModelProc, command);
-static_assert(sizeof(ZkdModelProc) == 128 && ZKD_MODEL_PROC_FIGURES <= 128,
-              "a model process record is two cache lines, its texts after them");
+// (What a recycled record has cleared whole: the figures, before the texts.)
+inline constexpr std::size_t ZKD_MODEL_PROC_FIGURES = offsetof(ZkdModelProc, userName);
+static_assert(ZKD_MODEL_PROC_FIGURES <= 104 && offsetof(ZkdModelProc, command) <= 152,
+              "a model process record's figures, texts but the command and the command's first 40 characters "
+              "take three cache lines");
 
 struct ZkdCtxDev {
     ZkdCtxDev *next;
@@ -632,8 +634,9 @@ inline bool ZkdModelProcIdsOneWay(const ZkdDataContext *ctx) {
 
 // A model process record pushed at the head of the list: from the free list
 // when it holds one, else a new block. Its figures are zero and its texts
-// empty (each cleared up to where the text of its last use ended, as a
-// recycled ZkdCtxProc's: a text is never read past its first NUL).
+// empty: a recycled record's each ended at its first byte (nothing reads a
+// model record's text past its first NUL, so what lies there may be left
+// of an earlier use).
 ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head);
 // Unlinks the head of the list and gives it back to the free list.
 void zkdDropModelProcHead(ZkdModelProc **head, ZkdModelProcFreeList *free);

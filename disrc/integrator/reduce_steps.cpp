@@ -164,7 +164,9 @@ MergProcRec *DiReduceProcessSearched(const R *r, const DiIntervalTotals *totals,
     using di_reduce_detail::GoesOn;
     using di_reduce_detail::SameStart;
     *created = false;
-    if (!r->command || !r->command[0] || (r->command[0] == idle[0] && std::strcmp(r->command, idle) == 0)) {
+    // (Through pointers: a model record's texts are arrays of its own.)
+    const char *command = r->command, *tty = r->ttyName;
+    if (!command || !command[0] || (command[0] == idle[0] && std::strcmp(command, idle) == 0)) {
         if (++*idle_seen > 1) std::fputs(more_idle, stdout);
         return nullptr;
     }
@@ -199,7 +201,7 @@ MergProcRec *DiReduceProcessSearched(const R *r, const DiIntervalTotals *totals,
     p->pid = r->pid;
     p->ppid = r->parentPid;
     p->start_time = r->startTime;
-    if (r->ttyName && r->ttyName[0]) DiReduceCopy(p->terminal, sizeof p->terminal, r->ttyName);
+    if (tty && tty[0]) DiReduceCopy(p->terminal, sizeof p->terminal, tty);
     else DiReduceCopy(p->terminal, sizeof p->terminal, "*");
     p->first_seen = totals->proc_intervals * totals->interval_seconds;
     return p;

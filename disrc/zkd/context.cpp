@@ -246,30 +246,20 @@ template <std::size_t Size, std::size_t... I>
     return record;
 }
 
-// A model process record's block: the record, then its command, user and
-// terminal texts, each ZKD_CTX_TEXT_SIZE bytes, rounded up to whole lines.
-constexpr std::size_t kModelProcTexts = 3;
-constexpr std::size_t kModelProcBlock =
-    (sizeof(ZkdModelProc) + kModelProcTexts * ZKD_CTX_TEXT_SIZE + alignof(ZkdModelProc) - 1) /
-    alignof(ZkdModelProc) * alignof(ZkdModelProc);
-
 ZkdModelProc *context_new_model_proc() {
-    void *block = std::aligned_alloc(alignof(ZkdModelProc), kModelProcBlock);
+    // (sizeof is a whole number of lines, as aligned_alloc asks.)
+    void *block = std::aligned_alloc(alignof(ZkdModelProc), sizeof(ZkdModelProc));
     if (!block) {   // as LibValloc reports it
-        LibMessage("NOALLOC", static_cast<int>(kModelProcBlock));
+        LibMessage("NOALLOC", static_cast<int>(sizeof(ZkdModelProc)));
         LibFatalExit(1);
     }
-    std::memset(block, 0, kModelProcBlock);
-    auto *record = static_cast<ZkdModelProc *>(block);
-    char *text = static_cast<char *>(block) + sizeof(ZkdModelProc);
-    record->command = text;
-    record->userName = text + ZKD_CTX_TEXT_SIZE;
-    record->ttyName = text + 2 * ZKD_CTX_TEXT_SIZE;
-    return record;
+    std::memset(block, 0, sizeof(ZkdModelProc));
+    return static_cast<ZkdModelProc *>(block);
 }
 
-// A recycled model process record: its figures cleared (the two lines the
-// store writes next) and each text emptied by its first byte. Nothing but
+// A model process record is a block of its own, aligned to a cache line.
+// A recycled one has its figures cleared (the record's first two lines,
+// which the store writes next) and each text emptied by its first byte. Nothing but
 // the reduction reads a model process record, and it reads a text as a C
 // string only: bytes past a text's first NUL, of this use or of an earlier
 // one, are never read, so they need not be zero (unlike a ZkdCtxProc's,
@@ -295,8 +285,7 @@ template <std::size_t... I>
 
 void context_clear_model_proc(ZkdModelProc *record) {
     context_clear_model_figures(record, std::make_index_sequence<ZKD_MODEL_PROC_FIGURES / 16>());
-    char *text = reinterpret_cast<char *>(record) + sizeof(ZkdModelProc);
-    for (std::size_t i = 0; i < kModelProcTexts; ++i) text[i * ZKD_CTX_TEXT_SIZE] = '\0';
+    record->userName[0] = record->ttyName[0] = record->command[0] = '\0';
 }
 
 }  // namespace

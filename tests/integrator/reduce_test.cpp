@@ -747,7 +747,7 @@ TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
 // met twice in one interval whose second record changed its command and
 // whose next record has the first command again; of context records and of
 // model process records alike (their commands in buffers of a context
-// text's size, with bytes past their ends).
+// text's size, with bytes past their ends; a model record's its own).
 TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
     struct Rec {
         std::int32_t pid;
@@ -798,7 +798,10 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
                 r.startTime = rec.start;
                 r.newSinceDump = static_cast<decltype(r.newSinceDump)>(rec.new_since_dump);
                 r.endRecord = static_cast<decltype(r.endRecord)>(rec.end);
-                r.command = command.data();
+                if constexpr (std::is_array_v<decltype(r.command)>)
+                    std::memcpy(r.command, command.data(), sizeof r.command);
+                else
+                    r.command = command.data();
                 bool created = false;
                 MergProcRec *p = DiReduceProcessOf(&r, &totals, "kernel idle", "", &idle_seen, &created,
                                                    with_sequence ? &sequence : nullptr);

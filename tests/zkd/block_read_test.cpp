@@ -296,8 +296,9 @@ TEST_F(BlockReadTest, TextsAndFiguresAfterLongerRecordsReadAsTheRecordGivesThem)
     });
     file.Save(Path());
     // Both kinds of read: the dump's context records, and a read for the
-    // model's model process records (whose figures are cleared at every use
-    // and whose texts are only ended at their first byte).
+    // model's model process records (whose figures are cleared at every use,
+    // whose texts are only ended at their first byte, and whose user is cut
+    // to what the model keeps of it).
     for (const bool forModel : {false, true}) {
         SCOPED_TRACE(forModel ? "read for the model" : "read for the dump");
         testing::internal::CaptureStdout();
@@ -327,7 +328,9 @@ TEST_F(BlockReadTest, TextsAndFiguresAfterLongerRecordsReadAsTheRecordGivesThem)
             ASSERT_EQ(d.size(), static_cast<std::size_t>(kPlaces));
             for (int k = 0; k < kPlaces; ++k) {
                 SCOPED_TRACE(shape_of(i, k).name);
-                const Seen w = want_of(i, k);
+                Seen w = want_of(i, k);
+                // A model record keeps what the model keeps of the user.
+                if (forModel) w.user.resize(std::min<std::size_t>(w.user.size(), ZKD_MODEL_USER_SIZE - 1));
                 const Seen &g = d[static_cast<std::size_t>(k)];
                 EXPECT_EQ(std::tie(g.user, g.command, g.pid, g.priority, g.residentKB),
                           std::tie(w.user, w.command, w.pid, w.priority, w.residentKB));

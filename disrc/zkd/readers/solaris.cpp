@@ -1,5 +1,6 @@
 // The Solaris reader: the P730, P720 and P300 table sets, what each Solaris
 // record puts into the data context, and the reader's entry points.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -256,11 +257,12 @@ void ProcStart(ZkdStoreEnv &, void *record, const prm_info &f) {
     static_cast<R *>(record)->startTime = us > 0 ? us / 1e6 : 0.0;
 }
 
-// The process record's rows into a record of type R; `project`, `ioChar`
-// and `systemCalls` are the rows of the three fields only the dump and the
-// summary builder read (for the model's record, which has no member for
-// them, rows only counted: the count of fields kept is the same).
-#define SOL_PROC_ROWS(R, project, ioChar, systemCalls)                                   \
+// The process record's rows into a record of type R; `text` makes a text's
+// row; `project`, `ioChar` and `systemCalls` are the rows of the three
+// fields only the dump and the summary builder read (for the model's record,
+// which has no member for them, rows only counted: the count of fields kept
+// is the same).
+#define SOL_PROC_ROWS(R, text, project, ioChar, systemCalls)                             \
     ZKD_S(401, ProcStatus<R>), ZKD_C(409), ZKD_F(402, R, pid, ZKD_TO_I32, 0),           \
         ZKD_F(403, R, uid, ZKD_TO_I32, 0), project, ZKD_F(406, R, parentPid, ZKD_TO_I32, 0), \
         ZKD_S(407, ProcPages<R>),                                                          \
@@ -269,21 +271,28 @@ void ProcStart(ZkdStoreEnv &, void *record, const prm_info &f) {
         ZKD_F(411, R, systemCpuSeconds, ZKD_TO_F32, kProcCpu),                             \
         ZKD_F(412, R, trapCpuSeconds, ZKD_TO_F32, kProcCpu),                               \
         ZKD_F(413, R, blockReadRate, ZKD_TO_F32, ISN), ZKD_F(414, R, blockWriteRate, ZKD_TO_F32, ISN), \
-        ZKD_F(415, R, command, ZKD_TO_TEXT, 0), ZKD_F(416, R, minorFaultRate, ZKD_TO_F32, ISN), \
+        text(415, command), ZKD_F(416, R, minorFaultRate, ZKD_TO_F32, ISN),                \
         ZKD_F(417, R, majorFaultRate, ZKD_TO_F32, ISN), ioChar, systemCalls,               \
-        ZKD_F(420, R, swapRate, ZKD_TO_F32, ISN), ZKD_F(421, R, userName, ZKD_TO_TEXT, 0), \
+        ZKD_F(420, R, swapRate, ZKD_TO_F32, ISN), text(421, userName),                     \
         ZKD_F(422, R, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),                          \
-        ZKD_F(423, R, priority, ZKD_TO_I32, 0), ZKD_F(424, R, ttyName, ZKD_TO_TEXT, 0),   \
+        ZKD_F(423, R, priority, ZKD_TO_I32, 0), text(424, ttyName),                        \
         /* Sizes the collector writes in KB stay KB. */                                    \
         ZKD_F(425, R, residentSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),                           \
         ZKD_F(426, R, virtualSizeKB, ZKD_TO_U64, ZKD_CV_SCALE), ZKD_S(427, ProcLived<R>), \
         ZKD_S(428, (ProcStorageBytes<R, &R::readBytesRate>)),                              \
         ZKD_S(429, (ProcStorageBytes<R, &R::writeBytesRate>)), ZKD_S(430, ProcStart<R>)
 
+// A text into a context record's buffer, and into a model record's own
+// (cut to its room: the model keeps no more of the user and the terminal).
+#define SOL_CTX_TEXT(id, member) ZKD_F(id, ZkdCtxProc, member, ZKD_TO_TEXT, 0)
+#define SOL_MODEL_TEXT(id, member)                                                        \
+    ZKD_F(id, ZkdModelProc, member, ZKD_TO_INLINE_TEXT,                                   \
+          static_cast<std::uint8_t>(std::min<std::size_t>(sizeof ZkdModelProc::member - 1, ZKD_TEXT_MAX)))
+
 const ZkdFieldMap kProcMap[] = {
     // The character and system call rates are the dump's and the summary
     // builder's, not the model's.
-    SOL_PROC_ROWS(ZkdCtxProc, ZKD_PROJECT(404), ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
+    SOL_PROC_ROWS(ZkdCtxProc, SOL_CTX_TEXT, ZKD_PROJECT(404), ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
                   ZKD_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL)),
     {},
 };
@@ -291,11 +300,13 @@ const ZkdFieldMap kProcMap[] = {
 // A read for the model stores the dump's process records (type 4) into
 // model process records by this map; the peak records stay context records.
 const ZkdFieldMap kProcModelMap[] = {
-    SOL_PROC_ROWS(ZkdModelProc, ZKD_C(404), ZKD_C(418), ZKD_C(419)),
+    SOL_PROC_ROWS(ZkdModelProc, SOL_MODEL_TEXT, ZKD_C(404), ZKD_C(418), ZKD_C(419)),
     {},
 };
 
 #undef SOL_PROC_ROWS
+#undef SOL_CTX_TEXT
+#undef SOL_MODEL_TEXT
 
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];

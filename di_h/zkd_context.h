@@ -8,6 +8,7 @@
 // new records go to the head.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -239,6 +240,54 @@ struct ZkdCtxProc {
     ZkdTimeStamp recordTime;
 };
 
+// A process record as a read for the analysis model stores it (a context
+// with ZkdDataContext::forModel set, from readers that say so: the Solaris
+// reader's process records): only what the reduction reads of a process,
+// its figures, then its texts in buffers of its own, so that a record is
+// the three cache lines its figures and the start of its command take,
+// written by the reader and read by the handler, instead of the twenty of
+// a ZkdCtxProc. The members are those of ZkdCtxProc of the same names and
+// meanings (the reduction reads both through one template); the three
+// marks are small, and the user's and terminal's buffers hold what the
+// model keeps of them (MergProcRec::user_name and terminal), the command's
+// a whole text. Aligned to a cache line.
+inline constexpr int ZKD_MODEL_USER_SIZE = 32;
+inline constexpr int ZKD_MODEL_TTY_SIZE = 16;
+struct alignas(64) ZkdModelProc {
+    ZkdModelProc *next;      // in its list or in the reader's free list
+    std::uint64_t virtualSizeKB;
+    std::uint64_t residentSizeKB;
+    double startTime;
+    std::int32_t pid;
+    std::int32_t parentPid;
+    std::int32_t uid;
+    std::int32_t gid;
+    float userCpuSeconds;
+    float systemCpuSeconds;
+    float trapCpuSeconds;
+    float livedSeconds;
+    float intervalSeconds;
+    float blockReadRate;
+    float blockWriteRate;
+    float minorFaultRate;
+    float majorFaultRate;
+    float swapRate;
+    float readBytesRate;
+    float writeBytesRate;
+    std::int32_t priority;
+    std::int8_t storageMeasured;
+    std::int8_t newSinceDump;
+    std::int8_t endRecord;
+    char userName[ZKD_MODEL_USER_SIZE];
+    char ttyName[ZKD_MODEL_TTY_SIZE];
+    char command[ZKD_CTX_TEXT_SIZE];
+};
+// (What a recycled record has cleared whole: the figures, before the texts.)
+inline constexpr std::size_t ZKD_MODEL_PROC_FIGURES = offsetof(ZkdModelProc, userName);
+static_assert(ZKD_MODEL_PROC_FIGURES <= 104 && offsetof(ZkdModelProc, command) <= 152,
+              "a model process record's figures, texts but the command and the command's first 40 characters "
+              "take three cache lines");
+
 struct ZkdCtxDev {
     ZkdCtxDev *next;
     char *deviceName;
@@ -411,6 +460,14 @@ struct ZkdDataContext {
     ZkdCtxGuest *guestList, *guestPeakList;
     ZkdCtxSysStat *sysStat, *sysStatPeak;
     ZkdCtxVMwareHost *vmwareHostList;
+    // A read for the model of a reader that stores model process records:
+    // the interval's process records in the place of processList (which
+    // stays empty), latest first as there. What the reader saw of their
+    // ids as it stored them (ZkdNoteModelProcId): ZKD_IDS_NOT_RISING where
+    // an id along the list was not above the one before it,
+    // ZKD_IDS_NOT_FALLING where one was not below; 0 with the list emptied.
+    ZkdModelProc *modelProcessList;
+    std::uint8_t modelProcessIdTurns;
     // Read for the analysis model (set by the reduction after it made the
     // context, taken by the reader's open): the fields of the readers' maps
     // marked ZKD_CV_NOT_FOR_MODEL, which nothing of the model reads, are not
@@ -426,6 +483,7 @@ struct ZkdFreeList {
 };
 using ZkdProcFreeList = ZkdFreeList<ZkdCtxProc>;
 using ZkdGuestFreeList = ZkdFreeList<ZkdCtxGuest>;
+using ZkdModelProcFreeList = ZkdFreeList<ZkdModelProc>;
 
 // ---- Records by kind ---------------------------------------------------------
 
@@ -555,6 +613,38 @@ R *zkdFindDataContext(R **head, int mode, R *record, int *count) {
     }
     return last;
 }
+
+// ---- Model process records ----------------------------------------------------
+
+enum : std::uint8_t { ZKD_IDS_NOT_RISING = 1, ZKD_IDS_NOT_FALLING = 2 };
+
+// Notes the id of the record just put at the head of the context's model
+// process list against the one after it.
+inline void ZkdNoteModelProcId(ZkdDataContext *ctx, const ZkdModelProc *head) {
+    if (!head->next) return;
+    const std::int32_t pid = head->pid, after = head->next->pid;
+    ctx->modelProcessIdTurns |= static_cast<std::uint8_t>((after > pid ? 0 : ZKD_IDS_NOT_RISING) |
+                                                          (after < pid ? 0 : ZKD_IDS_NOT_FALLING));
+}
+// Whether the ids of the context's model process list only rise or only
+// fall along it, as DiReduceIdsOneWay would find by walking it.
+inline bool ZkdModelProcIdsOneWay(const ZkdDataContext *ctx) {
+    return ctx->modelProcessIdTurns != (ZKD_IDS_NOT_RISING | ZKD_IDS_NOT_FALLING);
+}
+
+// A model process record pushed at the head of the list: from the free list
+// when it holds one, else a new block. Its figures are zero and its texts
+// empty: a recycled record's each ended at its first byte (nothing reads a
+// model record's text past its first NUL, so what lies there may be left
+// of an earlier use).
+ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head);
+// Unlinks the head of the list and gives it back to the free list.
+void zkdDropModelProcHead(ZkdModelProc **head, ZkdModelProcFreeList *free);
+// Moves the context's model process records to the end of the free list.
+void zkdModelProcFreeListAdd(ZkdDataContext *ctx, ZkdModelProcFreeList *free);
+// Frees every record of the list (a context's or a free list's) and empties it.
+void zkdFreeModelProcList(ZkdModelProc **head);
+void zkdFreeModelProcList(ZkdModelProcFreeList *free);
 
 // ---- Contexts ----------------------------------------------------------------
 

@@ -34,7 +34,16 @@ enum ZkdTarget : std::uint8_t {
     ZKD_TO_F32, ZKD_TO_F64, ZKD_TO_I32, ZKD_TO_I64, ZKD_TO_U64, ZKD_TO_TEXT,
     ZKD_TO_COUNT,     // counted as kept, not stored
     ZKD_TO_SPECIAL,   // handed to the row's routine
+    // A text into a buffer in the record itself (not through a pointer)
+    // holding the row's `conv` characters (at most ZKD_TEXT_MAX) and its
+    // NUL: a longer text is cut there. (`conv` is no set of conversions for
+    // this target.)
+    ZKD_TO_INLINE_TEXT,
 };
+
+// Whether a read for the model leaves out a field-map row (target and
+// conversions as the row has them).
+inline bool ZkdNotForModel(ZkdTarget target, std::uint8_t conv);
 
 enum : std::uint8_t {
     ZKD_CV_INTERVAL = 1,      // divided by the interval
@@ -50,6 +59,10 @@ enum : std::uint8_t {
 
 struct ZkdStoreEnv;
 using ZkdSpecialFn = void (*)(ZkdStoreEnv &env, void *record, const prm_info &field);
+
+inline bool ZkdNotForModel(ZkdTarget target, std::uint8_t conv) {
+    return target != ZKD_TO_INLINE_TEXT && (conv & ZKD_CV_NOT_FOR_MODEL) != 0;
+}
 
 // ---- Reader --------------------------------------------------------------------
 
@@ -263,6 +276,7 @@ class ZkdReader {
 
     ZkdProcFreeList procFree;
     ZkdGuestFreeList guestFree;
+    ZkdModelProcFreeList modelProcFree;   // a read for the model's process records
 
   private:
     int ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time_t start, std::time_t end);

@@ -177,6 +177,22 @@ R *StoreKept(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri, R **list, bo
     return StoreKept(env, ri, list, map);
 }
 
+// Stores a process record for the model at the head of the context's model
+// process list through `map` (StoreKept's steps for a ZkdModelProc) and
+// notes its id; a record that received no known field goes back to the
+// reader's free list, and null is answered.
+inline ZkdModelProc *StoreKeptModelProc(ZkdReader &r, ZkdDataContext *ctx, const rec_info &ri,
+                                        const ZkdFieldMap *map) {
+    ZkdModelProc *rec = zkdNewModelProcIn(&r.modelProcFree, &ctx->modelProcessList);
+    ZkdStoreEnv env{r, ctx, false, {}, {}};
+    if (ZkdApplyFieldMap(env, rec, ri.prm, map) == 0) {
+        zkdDropModelProcHead(&ctx->modelProcessList, &r.modelProcFree);
+        return nullptr;
+    }
+    ZkdNoteModelProcId(ctx, rec);
+    return rec;
+}
+
 // Stores a fresh record into a single slot (metric, peak metric) through
 // `map`; without a known field the slot is emptied and null answered.
 template <typename R>

@@ -157,13 +157,16 @@ void DiProcessSequence::NextInterval() {
     next_ = 0;
 }
 
-MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+template <typename R>
+MergProcRec *DiReduceProcessSearched(const R *r, const DiIntervalTotals *totals, const char *idle,
                                      const char *more_idle, int *idle_seen, bool *created,
                                      DiProcessSequence *sequence, bool expected) {
     using di_reduce_detail::GoesOn;
     using di_reduce_detail::SameStart;
     *created = false;
-    if (!r->command || !r->command[0] || (r->command[0] == idle[0] && std::strcmp(r->command, idle) == 0)) {
+    // (Through pointers: a model record's texts are arrays of its own.)
+    const char *command = r->command, *tty = r->ttyName;
+    if (!command || !command[0] || (command[0] == idle[0] && std::strcmp(command, idle) == 0)) {
         if (++*idle_seen > 1) std::fputs(more_idle, stdout);
         return nullptr;
     }
@@ -198,19 +201,20 @@ MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *r, const DiIntervalTotals
     p->pid = r->pid;
     p->ppid = r->parentPid;
     p->start_time = r->startTime;
-    if (r->ttyName && r->ttyName[0]) DiReduceCopy(p->terminal, sizeof p->terminal, r->ttyName);
+    if (tty && tty[0]) DiReduceCopy(p->terminal, sizeof p->terminal, tty);
     else DiReduceCopy(p->terminal, sizeof p->terminal, "*");
     p->first_seen = totals->proc_intervals * totals->interval_seconds;
     return p;
 }
 
-bool DiReduceIdsOneWay(const ZkdCtxProc *list) {
+template <typename R>
+bool DiReduceIdsOneWay(const R *list) {
     // (One walk down the list: each step waits for the record before it.
     // The id before is kept at hand, and both tests taken without a branch.)
     if (!list) return true;
     bool rising = true, falling = true;
     std::int32_t before = list->pid;
-    for (const ZkdCtxProc *r = list->next; r; r = r->next) {
+    for (const R *r = list->next; r; r = r->next) {
         const std::int32_t pid = r->pid;
         rising &= pid > before;
         falling &= pid < before;
@@ -219,23 +223,24 @@ bool DiReduceIdsOneWay(const ZkdCtxProc *list) {
     return rising || falling;
 }
 
-std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
-    std::vector<const ZkdCtxProc *> records;
+template <typename R>
+std::vector<const R *> DiReduceProcessOrder(const R *list) {
+    std::vector<const R *> records;
     records.reserve(512);
-    for (const ZkdCtxProc *r = list; r; r = r->next) records.push_back(r);
+    for (const R *r = list; r; r = r->next) records.push_back(r);
     const std::size_t count = records.size();
     if (DiReduceIdsOneWay(list)) return records;
     std::vector<std::int32_t> pids;
     pids.reserve(count);
-    for (const ZkdCtxProc *r : records) pids.push_back(r->pid);
+    for (const R *r : records) pids.push_back(r->pid);
     std::sort(pids.begin(), pids.end());
     std::vector<std::int32_t> repeated;
     for (std::size_t i = 1; i < pids.size(); ++i)
         if (pids[i] == pids[i - 1] && (repeated.empty() || repeated.back() != pids[i])) repeated.push_back(pids[i]);
     if (repeated.empty()) return records;
-    std::vector<const ZkdCtxProc *> order;
+    std::vector<const R *> order;
     std::vector<std::int32_t> placed;
-    for (const ZkdCtxProc *r : records) {
+    for (const R *r : records) {
         if (!std::binary_search(repeated.begin(), repeated.end(), r->pid)) {
             order.push_back(r);
             continue;
@@ -247,6 +252,16 @@ std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list) {
     }
     return order;
 }
+
+// Both kinds of process record.
+template MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *, const DiIntervalTotals *, const char *, const char *,
+                                              int *, bool *, DiProcessSequence *, bool);
+template MergProcRec *DiReduceProcessSearched(const ZkdModelProc *, const DiIntervalTotals *, const char *,
+                                              const char *, int *, bool *, DiProcessSequence *, bool);
+template bool DiReduceIdsOneWay(const ZkdCtxProc *);
+template bool DiReduceIdsOneWay(const ZkdModelProc *);
+template std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *);
+template std::vector<const ZkdModelProc *> DiReduceProcessOrder(const ZkdModelProc *);
 
 void DiReduceAverage(std::initializer_list<double *> values, double n) {
     for (double *v : values) *v /= n;

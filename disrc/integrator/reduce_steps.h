@@ -138,16 +138,20 @@ void DiDistributeInterval(DiIntervalTotals *t, bool share_cpu);
 // (counted in *idle_seen) prints `more_idle`. `sequence` (may be null)
 // finds the record without a search when it comes in last interval's order.
 // (The usual case, a process of the last interval that comes in its order,
-// is taken in line; every other goes to DiReduceProcessSearched.)
-inline MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+// is taken in line; every other goes to DiReduceProcessSearched.) `R` is a
+// context's process record (ZkdCtxProc) or a model read's (ZkdModelProc):
+// the members read are named alike in both.
+template <typename R>
+inline MergProcRec *DiReduceProcessOf(const R *r, const DiIntervalTotals *totals, const char *idle,
                                       const char *more_idle, int *idle_seen, bool *created,
                                       DiProcessSequence *sequence = nullptr);
 
 // DiReduceProcessOf for a record that is not the next of `sequence`'s order
 // (or without a sequence, or of the idle process): the rest of its steps;
 // `expected` says that `sequence` was asked for the record already (and
-// gave nothing that goes on).
-MergProcRec *DiReduceProcessSearched(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+// gave nothing that goes on). (Made for both kinds of record.)
+template <typename R>
+MergProcRec *DiReduceProcessSearched(const R *r, const DiIntervalTotals *totals, const char *idle,
                                      const char *more_idle, int *idle_seen, bool *created,
                                      DiProcessSequence *sequence, bool expected);
 
@@ -158,7 +162,8 @@ namespace di_reduce_detail {
 // the first one's life.
 inline constexpr double kSameStart = 1e-3;
 
-inline bool SameStart(const MergProcRec &p, const ZkdCtxProc &r) {
+template <typename R>
+inline bool SameStart(const MergProcRec &p, const R &r) {
     return std::abs(p.start_time - r.startTime) < kSameStart;
 }
 
@@ -167,7 +172,8 @@ inline bool SameStart(const MergProcRec &p, const ZkdCtxProc &r) {
 // process first seen since the collector's previous dump is a new one, and
 // nothing follows the record of a process's end but a new process (or a
 // second end record: what its exit account added after its end was written).
-inline bool GoesOn(const MergProcRec &latest, const ZkdCtxProc &r) {
+template <typename R>
+inline bool GoesOn(const MergProcRec &latest, const R &r) {
     if (latest.start_time > 0 && r.startTime > 0) return SameStart(latest, r);
     if (r.newSinceDump > 0) return false;
     return !latest.ended || r.endRecord;
@@ -177,7 +183,8 @@ inline bool GoesOn(const MergProcRec &latest, const ZkdCtxProc &r) {
 // aside): its start where it was not known, and its command where it ran
 // another program (a dump wrote it as it was between its fork and its exec;
 // its work is that program's; a state in angle brackets names no program).
-inline void OneMore(MergProcRec *p, const ZkdCtxProc &r) {
+template <typename R>
+inline void OneMore(MergProcRec *p, const R &r) {
     if (p->start_time <= 0) p->start_time = r.startTime;
     if (r.command[0] != '<' && std::strncmp(p->command_full, r.command, sizeof p->command_full - 1) != 0) {
         DiReduceCopy(p->command_full, sizeof p->command_full, r.command);
@@ -187,7 +194,8 @@ inline void OneMore(MergProcRec *p, const ZkdCtxProc &r) {
 
 }  // namespace di_reduce_detail
 
-inline MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotals *totals, const char *idle,
+template <typename R>
+inline MergProcRec *DiReduceProcessOf(const R *r, const DiIntervalTotals *totals, const char *idle,
                                       const char *more_idle, int *idle_seen, bool *created,
                                       DiProcessSequence *sequence) {
     // (The first characters first: most commands differ from the idle
@@ -209,12 +217,16 @@ inline MergProcRec *DiReduceProcessOf(const ZkdCtxProc *r, const DiIntervalTotal
 // The process records of an interval in the order the reduction takes them:
 // as the reader gives them (the latest written first), but the records of an
 // id that comes more than once (processes that had it one after the other)
-// together, where its latest comes, in the order they were written.
-std::vector<const ZkdCtxProc *> DiReduceProcessOrder(const ZkdCtxProc *list);
+// together, where its latest comes, in the order they were written. (Made
+// for both kinds of record.)
+template <typename R>
+std::vector<const R *> DiReduceProcessOrder(const R *list);
 // Whether the ids of the list only rise or only fall along it (as the
 // collector lists processes): then none repeats, and DiReduceProcessOrder's
-// order is the list's own.
-bool DiReduceIdsOneWay(const ZkdCtxProc *list);
+// order is the list's own. (A model read's list: its reader noted the same
+// as it stored the records, ZkdModelProcIdsOneWay.)
+template <typename R>
+bool DiReduceIdsOneWay(const R *list);
 
 // Divides every value by `n`.
 void DiReduceAverage(std::initializer_list<double *> values, double n);

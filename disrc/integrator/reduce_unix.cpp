@@ -320,10 +320,16 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
 // much else, the loop's process record and figures did not keep to
 // registers. The record's figures are read once into locals: the stores
 // into the model's record could be to them, for all the compiler knows.)
-[[gnu::noinline]] void unix_proc_rec(const ZkdCtxProc *list, DiIntervalTotals *t, DiProcessSequence &sequence) {
+// `R` is the context's process record (ZkdCtxProc) or, where the reader
+// stored them so for the model, the model process record (ZkdModelProc),
+// whose list comes with what the reader saw of its ids (`one_way`, else
+// null: the list is walked for it).
+template <typename R>
+[[gnu::noinline]] void unix_proc_rec(const R *list, const bool *one_way, DiIntervalTotals *t,
+                                     DiProcessSequence &sequence) {
     int idle_seen = 0;
     const double interval_seconds = t->interval_seconds;
-    const auto take = [&](const ZkdCtxProc *r) __attribute__((always_inline)) {
+    const auto take = [&](const R *r) __attribute__((always_inline)) {
         bool created = false;
         MergProcRec *p = DiReduceProcessOf(r, t, "kernel idle", "More than 1 Kernel Idle Process per Interval\n",
                                            &idle_seen, &created, &sequence);
@@ -396,10 +402,10 @@ void unix_metric_rec(const ZkdCtxMet *m, DiIntervalTotals *t) {
     };
     // The list as it stands where no id repeats in it (no array of its
     // records made), else in DiReduceProcessOrder's order.
-    if (DiReduceIdsOneWay(list)) {
-        for (const ZkdCtxProc *r = list; r; r = r->next) take(r);
+    if (one_way ? *one_way : DiReduceIdsOneWay(list)) {
+        for (const R *r = list; r; r = r->next) take(r);
     } else {
-        for (const ZkdCtxProc *r : DiReduceProcessOrder(list)) take(r);
+        for (const R *r : DiReduceProcessOrder(list)) take(r);
     }
     sequence.NextInterval();
     t->proc_intervals += 1;
@@ -562,7 +568,12 @@ int zkdunixProcessZKDUNIXData(DiCmdLine *request) {
         if (is_esx) DiEsxProcessMemory(ctx->vmwareHostList, ctx->metric, &totals);
         else unix_metric_rec(ctx->metric, &totals);
         if (is_esx) zkdunixProcessGuestRec(ctx->guestList, &totals);
-        else unix_proc_rec(ctx->processList, &totals, sequence);
+        else if (ctx->modelProcessList) {
+            const bool one_way = ZkdModelProcIdsOneWay(ctx);
+            unix_proc_rec(ctx->modelProcessList, &one_way, &totals, sequence);
+        } else {
+            unix_proc_rec(ctx->processList, nullptr, &totals, sequence);
+        }
         unix_net_rec(ctx->net);
         DiDistributeInterval(&totals, true, order);
         if (gui) {

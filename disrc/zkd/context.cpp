@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "lib_memory.h"
+#include "lib_message.h"
 #include "zkd_format.h"
 
 namespace {
@@ -244,7 +246,88 @@ template <std::size_t Size, std::size_t... I>
     return record;
 }
 
+ZkdModelProc *context_new_model_proc() {
+    // (sizeof is a whole number of lines, as aligned_alloc asks.)
+    void *block = std::aligned_alloc(alignof(ZkdModelProc), sizeof(ZkdModelProc));
+    if (!block) {   // as LibValloc reports it
+        LibMessage("NOALLOC", static_cast<int>(sizeof(ZkdModelProc)));
+        LibFatalExit(1);
+    }
+    std::memset(block, 0, sizeof(ZkdModelProc));
+    return static_cast<ZkdModelProc *>(block);
+}
+
+// A model process record is a block of its own, aligned to a cache line.
+// A recycled one has its figures cleared (the record's first two lines,
+// which the store writes next) and each text emptied by its first byte. Nothing but
+// the reduction reads a model process record, and it reads a text as a C
+// string only: bytes past a text's first NUL, of this use or of an earlier
+// one, are never read, so they need not be zero (unlike a ZkdCtxProc's,
+// whose texts come back zero to their ends). Every writer of a text puts
+// its NUL after it.
+// (The figures in 16-byte stores, every x86-64 processor's, written out:
+// of a size it knows, g++ makes a `memset` a `rep stos`, whose start-up
+// costs more than the stores.)
+template <std::size_t... I>
+[[gnu::always_inline]] inline void context_clear_model_figures(ZkdModelProc *record, std::index_sequence<I...>) {
+    auto *at = reinterpret_cast<unsigned char *>(record);
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    (_mm_storeu_si128(reinterpret_cast<__m128i *>(at + 16 * I), zero), ...);
+    if constexpr (ZKD_MODEL_PROC_FIGURES % 16 != 0)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + ZKD_MODEL_PROC_FIGURES - 16), zero);
+#else
+    std::size_t size = ZKD_MODEL_PROC_FIGURES;
+    asm("" : "+r"(size));
+    std::memset(at, 0, size);
+#endif
+}
+
+void context_clear_model_proc(ZkdModelProc *record) {
+    context_clear_model_figures(record, std::make_index_sequence<ZKD_MODEL_PROC_FIGURES / 16>());
+    record->userName[0] = record->ttyName[0] = record->command[0] = '\0';
+}
+
 }  // namespace
+
+ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head) {
+    ZkdModelProc *record = context_take(free);
+    if (record) context_clear_model_proc(record);
+    else record = context_new_model_proc();
+    record->next = *head;
+    *head = record;
+    return record;
+}
+
+void zkdDropModelProcHead(ZkdModelProc **head, ZkdModelProcFreeList *free) {
+    if (!head || !*head || !free) return;
+    ZkdModelProc *record = *head;
+    *head = record->next;
+    record->next = nullptr;
+    context_append(free, &record);
+}
+
+void zkdModelProcFreeListAdd(ZkdDataContext *ctx, ZkdModelProcFreeList *free) {
+    if (!ctx || !free) return;
+    context_append(free, &ctx->modelProcessList);
+    ctx->modelProcessIdTurns = 0;
+}
+
+void zkdFreeModelProcList(ZkdModelProc **head) {
+    if (!head) return;
+    for (ZkdModelProc *r = *head; r;) {
+        ZkdModelProc *next = r->next;
+        std::free(r);
+        r = next;
+    }
+    *head = nullptr;
+}
+
+void zkdFreeModelProcList(ZkdModelProcFreeList *free) {
+    if (!free) return;
+    zkdFreeModelProcList(&free->head);
+    free->tail = nullptr;
+}
 
 // A process record of the reader's free list, as zkdNewCtxRecord makes it
 // (its figures zero, its texts empty): how the records of every interval but
@@ -327,6 +410,8 @@ int zkdMemFreeDataContext(ZkdDataContext *ctx, int all) {
     zkdFreeCtxList(&ctx->hbaPeakList, ZKD_KIND_HBA);
     zkdFreeCtxList(&ctx->processList, ZKD_KIND_PROC);
     zkdFreeCtxList(&ctx->processPeakList, ZKD_KIND_PROC);
+    zkdFreeModelProcList(&ctx->modelProcessList);
+    ctx->modelProcessIdTurns = 0;
     zkdFreeCtxList(&ctx->guestList, ZKD_KIND_GUEST);
     zkdFreeCtxList(&ctx->guestPeakList, ZKD_KIND_GUEST);
     zkdFreeCtxList(&ctx->lparList, ZKD_KIND_LPAR);

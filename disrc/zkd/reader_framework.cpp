@@ -212,6 +212,7 @@ ZkdReader::ZkdReader(const ZkdReaderTraits &traits)
 ZkdReader::~ZkdReader() {
     FreeLists(false);
     zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+    zkdFreeModelProcList(&modelProcFree);
     zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
 }
 
@@ -221,6 +222,7 @@ void ZkdReader::Reset() {
     tornAt_ = -1;
     FreeLists(false);
     zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+    zkdFreeModelProcList(&modelProcFree);
     zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
     basic_ = ZkdBasicData{};
     basic_.gmtOffset = -18000;
@@ -422,6 +424,7 @@ int ZkdReader::ReadAll(ZkdBlockFile &file, const char *path, int mode, std::time
             sawInterval_ = entry.sawInterval;
             file.position = entry.position;
             zkdFreeListAdd(ctx_, &procFree);
+            zkdModelProcFreeListAdd(ctx_, &modelProcFree);
             zkdFreeListAdd_VM(ctx_, &guestFree);
             zkdMemFreeDataContext(ctx_, 0);
             readLimit_ = dumpAt_;
@@ -1056,6 +1059,7 @@ int ZkdReader::OpenDataContext(ZkdDataContext *ctx) {
     if (!ctx) return 0;
     if (ctxMemAlloc_) {
         zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+        zkdFreeModelProcList(&modelProcFree);
         zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
         zkdAllDataCtx(ctx);
         StoreBasic(ctx);
@@ -1093,6 +1097,7 @@ int ZkdReader::ReadDataContext(ZkdDataContext *ctx) {
     ctx_ = ctx;
     for (;;) {
         zkdFreeListAdd(ctx, &procFree);
+        zkdModelProcFreeListAdd(ctx, &modelProcFree);
         zkdFreeListAdd_VM(ctx, &guestFree);
         zkdMemFreeDataContext(ctx, 0);
         ctx->dumpSeconds = 0;
@@ -1166,6 +1171,7 @@ int ZkdReader::CloseDataContext(ZkdDataContext *ctx) {
     ctx_ = nullptr;
     FreeLists(false);
     zkdFreeListFree(&procFree, ZKD_KIND_PROC);
+    zkdFreeModelProcList(&modelProcFree);
     zkdFreeListFree(&guestFree, ZKD_KIND_GUEST);
     return 1;
 }

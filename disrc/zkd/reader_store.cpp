@@ -1,5 +1,6 @@
 // The store engine: puts the decoded fields of a record into a context record
 // by a field map.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -91,6 +92,11 @@ inline void store_value(void *record, const ZkdReader::StoreStep &m, const Store
         zkdCopyCtxText(buffer, f.text, f.text ? f.textLength : 0);
         break;
     }
+    case ZKD_TO_INLINE_TEXT: {
+        const std::size_t n = f.text ? std::min<std::size_t>(f.textLength, m.conv) : 0;
+        zkdCopyCtxText(reinterpret_cast<char *>(at), f.text, n);
+        break;
+    }
     case ZKD_TO_I32: {
         auto v = static_cast<std::int32_t>(f.value);
         if (scaled) v /= f.scale;
@@ -144,6 +150,7 @@ enum StoreCode : std::uint8_t {
     kStoreUnsigned8,  // an int64 stored as a uint64
     kStoreGeneric,
     kStoreNothing,    // counted only, or a special row without a routine
+    kStoreInlineText, // a text into the record's own buffer, cut to its room
 };
 
 // The conversions of a real (an op's flags), as store_value makes them.
@@ -161,6 +168,7 @@ std::uint8_t store_code(const ZkdReader::StoreStep &step, std::uint32_t size) {
     case ZKD_TO_COUNT: return kStoreNothing;
     case ZKD_TO_SPECIAL: return step.special ? kStoreSpecial : kStoreNothing;
     case ZKD_TO_TEXT: return size == 1 ? kStoreText : kStoreGeneric;
+    case ZKD_TO_INLINE_TEXT: return size == 1 ? kStoreInlineText : kStoreGeneric;
     case ZKD_TO_F32:
     case ZKD_TO_F64: return size == 4 ? kStoreReal4 : size == 8 ? kStoreReal8 : kStoreGeneric;
     case ZKD_TO_I32: return size == 4 ? kStoreInt4 : kStoreGeneric;
@@ -278,6 +286,16 @@ struct ZkdStoreRun {
         return Next(f, p + 1 + n, base, run);
     }
 
+    // (The op's scale holds the buffer's room in characters.)
+    static const unsigned char *InlineText(const Fast &f, const unsigned char *p, unsigned char *base,
+                                           ZkdStoreRun &run) {
+        const std::size_t n = p[0];
+        const auto room = static_cast<std::size_t>(f.scale);
+        zkdCopyCtxTextShort(reinterpret_cast<char *>(base + f.offset), reinterpret_cast<const char *>(p + 1),
+                            n < room ? n : room);
+        return Next(f, p + 1 + n, base, run);
+    }
+
     static const unsigned char *SkipText(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         return Next(f, p + 1 + std::size_t{p[0]}, base, run);
     }
@@ -350,6 +368,7 @@ struct ZkdStoreRun {
         switch (op.code) {
         case kStoreSkipText: return &SkipText;
         case kStoreText: return &Text;
+        case kStoreInlineText: return &InlineText;
         case kStoreReal4: return real4[RealFlags(op, nanos)];
         case kStoreReal8: return real8[RealFlags(op, nanos)];
         case kStoreInt4: return scaled ? &Int4<Order, true> : &Int4<Order, false>;
@@ -388,7 +407,7 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
             op.flags = store_real_flags(op.step, slot.scale);
             ++plan.kept;
             // Counted, not stored: passed as a field stored nowhere.
-            if (forModel_ && (m->conv & ZKD_CV_NOT_FOR_MODEL)) op.code = kStoreNothing;
+            if (forModel_ && ZkdNotForModel(m->target, m->conv)) op.code = kStoreNothing;
         }
         // A field stored nowhere is only passed: a fixed-width one with the
         // next field, a text by its length byte.
@@ -409,7 +428,7 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         TypeIndex::InPlacePlan::Fast fast{};
         fast.skip = op.skip;
         fast.offset = op.step.offset;
-        fast.scale = op.slot.scale;
+        fast.scale = op.code == kStoreInlineText ? static_cast<std::int32_t>(op.step.conv) : op.slot.scale;
         fast.op = static_cast<std::uint32_t>(i);
         fast.special = op.step.special;
         fast.id = index.fields[op.slot.row].id;
@@ -481,7 +500,7 @@ namespace {
         const prm_info &f = fields[m.field];
         if (!f.present) continue;
         ++kept;
-        if (forModel && (m.conv & ZKD_CV_NOT_FOR_MODEL)) continue;
+        if (forModel && ZkdNotForModel(m.target, m.conv)) continue;
         if (m.target == ZKD_TO_SPECIAL) {
             if (m.special) m.special(env, record, f);
         } else {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -744,7 +745,12 @@ TEST_F(ReduceTest, ProcessesInAnyOrderFindTheirOneRecord) {
 // reused), a process first seen since the dump before, records after a
 // process's end and a second end record, a start given late, a command
 // changed (or a state in angle brackets), an exit account after a later
-// process took the id, the idle process at the expected place.
+// process took the id, the idle process at the expected place, commands
+// that differ only past their 16th and their 30th characters, and a process
+// met twice in one interval whose second record changed its command and
+// whose next record has the first command again; of context records and of
+// model process records alike (their commands in buffers of a context
+// text's size, with bytes past their ends; a model record's its own).
 TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
     struct Rec {
         std::int32_t pid;
@@ -752,13 +758,20 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         int new_since_dump, end;
         const char *command;
     };
+    const char *const long_a = "/opt/app/bin/server --config=/etc/app-one.conf";
+    const char *const long_b = "/opt/app/bin/server --config=/etc/app-two.conf";
+    const char *const short_31 = "/usr/lib/inet/in.mpathd -a -d 1";
     const std::vector<std::vector<Rec>> intervals = {
-        {{10, 1000, 0, 0, "a"}, {20, 0, 1, 0, "b"}, {30, 0, 0, 0, "c"}, {40, 2000, 0, 0, "d"}, {50, 0, 1, 0, "f"}},
+        {{10, 1000, 0, 0, "a"}, {20, 0, 1, 0, "b"}, {30, 0, 0, 0, "c"}, {40, 2000, 0, 0, "d"}, {50, 0, 1, 0, "f"},
+         {60, 6000, 0, 0, long_a}, {65, 6500, 0, 0, short_31}},
         {{10, 1000, 0, 0, "a"}, {20, 0, -1, 0, "b"}, {30, 0, 0, 0, "c2"}, {40, 2000, 0, 0, "<defunct>"},
-         {50, 0, -1, 0, "f"}, {50, 0, 1, 0, "g"}},
-        {{10, 1500, 0, 0, "a'"}, {20, 0, 1, 0, "b'"}, {30, 3000, 0, 0, "c2"}, {40, 2000, 0, 1, "d"}, {50, 0, -1, 0, "g"}},
+         {50, 0, -1, 0, "f"}, {50, 0, 1, 0, "g"}, {60, 6000, 0, 0, long_a}, {65, 6500, 0, 0, short_31},
+         {70, 7000, 0, 0, "x"}, {70, 7000, 0, 0, "y"}},
+        {{10, 1500, 0, 0, "a'"}, {20, 0, 1, 0, "b'"}, {30, 3000, 0, 0, "c2"}, {40, 2000, 0, 1, "d"}, {50, 0, -1, 0, "g"},
+         {60, 6000, 0, 0, long_b}, {65, 6500, 0, 0, short_31}, {70, 7000, 0, 0, "x"}},
         {{10, 1000, 0, 0, "a"}, {10, 1500, 0, 0, "a'"}, {20, 0, -1, 1, "b'"}, {30, 3000, 0, 0, "c3"},
-         {40, 2000, 0, 1, "d"}},
+         {40, 2000, 0, 1, "d"}, {60, 6000, 0, 0, long_b}, {65, 6500, 0, 0, "/usr/lib/inet/in.mpathd -a -d 2"},
+         {70, 7000, 0, 0, "x"}},
         {{10, 1500, 0, 0, "a'"}, {20, 0, -1, 0, "b''"}, {30, 3000, 0, 0, "kernel idle"}, {40, 4000, 0, 0, "e"}},
         {{10, 1500, 0, 0, "a'"}, {20, 0, 0, 0, "b''"}, {30, 3000.0004, 0, 0, "c3"}, {40, 4000, 0, 0, "e"}},
         {{10, 1000, 0, 0, "a"}, {20, 0, 0, 0, "b''"}, {30, 3000, 0, 0, "c3"}, {40, 2000, 0, 0, "d"}},
@@ -767,7 +780,10 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         std::vector<std::pair<int, bool>> taken;   // the record's process (in order of making), made
         std::vector<std::string> processes;        // each process as it ends
     };
-    const auto reduce = [&](bool with_sequence) {
+    // Of context records (ZkdCtxProc) or of a read for the model's records
+    // (ZkdModelProc), whose marks are small.
+    const auto reduce = [&](auto record_type, bool with_sequence) {
+        using R = typename decltype(record_type)::type;
         ResetAll();
         Outcome o;
         DiIntervalTotals totals{};
@@ -776,13 +792,19 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
         for (const std::vector<Rec> &interval : intervals) {
             int idle_seen = 0;
             for (const Rec &rec : interval) {
-                std::string command = rec.command;
-                ZkdCtxProc r{};
+                // A buffer of a context text's size, as a model record's
+                // command is, with bytes past the command's end.
+                std::string command(ZKD_CTX_TEXT_SIZE, 'z');
+                std::memcpy(command.data(), rec.command, std::strlen(rec.command) + 1);
+                R r{};
                 r.pid = rec.pid;
                 r.startTime = rec.start;
-                r.newSinceDump = rec.new_since_dump;
-                r.endRecord = rec.end;
-                r.command = command.data();
+                r.newSinceDump = static_cast<decltype(r.newSinceDump)>(rec.new_since_dump);
+                r.endRecord = static_cast<decltype(r.endRecord)>(rec.end);
+                if constexpr (std::is_array_v<decltype(r.command)>)
+                    std::memcpy(r.command, command.data(), sizeof r.command);
+                else
+                    r.command = command.data();
                 bool created = false;
                 MergProcRec *p = DiReduceProcessOf(&r, &totals, "kernel idle", "", &idle_seen, &created,
                                                    with_sequence ? &sequence : nullptr);
@@ -798,11 +820,15 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
                                   p->command_full + "/" + p->command);
         return o;
     };
-    const Outcome searched = reduce(false), expected = reduce(true);
-    EXPECT_EQ(expected.taken, searched.taken);
-    EXPECT_EQ(expected.processes, searched.processes);
+    const Outcome searched = reduce(std::type_identity<ZkdCtxProc>{}, false);
+    for (const Outcome &expected :
+         {reduce(std::type_identity<ZkdCtxProc>{}, true), reduce(std::type_identity<ZkdModelProc>{}, true),
+          reduce(std::type_identity<ZkdModelProc>{}, false)}) {
+        EXPECT_EQ(expected.taken, searched.taken);
+        EXPECT_EQ(expected.processes, searched.processes);
+    }
     // The cases meet what they are for: ids reused, ends and changed commands.
-    EXPECT_EQ(searched.processes.size(), 10u) << ::testing::PrintToString(searched.processes);
+    EXPECT_EQ(searched.processes.size(), 13u) << ::testing::PrintToString(searched.processes);
     EXPECT_EQ(searched.processes.front(), "10 1000.000000 0 1 a/a");
 }
 
@@ -837,6 +863,27 @@ TEST_F(ReduceTest, ProcessRecordsOfOneIdAreTakenTogether) {
         for (const ZkdCtxProc *r : DiReduceProcessOrder(records.empty() ? nullptr : records.data()))
             taken.push_back(static_cast<int>(r - records.data()));
         EXPECT_EQ(taken, c.taken);
+        // The same list of a read for the model, stored as a reader stores
+        // it (the last listed first, each put at the head), with the ids
+        // noted as they came: the order, and what the note says of the ids.
+        ZkdDataContext ctx{};
+        ZkdModelProcFreeList free;
+        for (std::size_t i = c.listed.size(); i-- > 0;) {
+            ZkdModelProc *r = zkdNewModelProcIn(&free, &ctx.modelProcessList);
+            r->pid = c.listed[i];
+            ZkdNoteModelProcId(&ctx, r);
+        }
+        std::vector<const ZkdModelProc *> listed;
+        for (const ZkdModelProc *r = ctx.modelProcessList; r; r = r->next) listed.push_back(r);
+        std::vector<int> model_taken;
+        for (const ZkdModelProc *r : DiReduceProcessOrder(ctx.modelProcessList))
+            model_taken.push_back(
+                static_cast<int>(std::find(listed.begin(), listed.end(), r) - listed.begin()));
+        EXPECT_EQ(model_taken, c.taken);
+        EXPECT_EQ(ZkdModelProcIdsOneWay(&ctx), DiReduceIdsOneWay(ctx.modelProcessList));
+        EXPECT_EQ(DiReduceIdsOneWay(ctx.modelProcessList),
+                  DiReduceIdsOneWay(records.empty() ? nullptr : records.data()));
+        zkdFreeModelProcList(&ctx.modelProcessList);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "zkd_reader_fixture.h"
@@ -55,10 +56,12 @@ class BlockReadTest : public vtest::ZkdReaderTest<kBlockApi> {
 
     // `dumps` one-minute dumps from 00:30:30, each a CPU record whose user
     // time is 60 x (dump + 1) and the process records `processes` writes;
-    // the offset of each dump's CPU record goes to `cpuAt` (may be null).
-    static ZkdFileBuilder Dumps(int dumps, const Replace &processes, std::vector<std::size_t> *cpuAt = nullptr) {
+    // the offset of each dump's CPU record goes to `cpuAt` (may be null);
+    // the head as `head` says.
+    static ZkdFileBuilder Dumps(int dumps, const Replace &processes, std::vector<std::size_t> *cpuAt = nullptr,
+                                const vtest::SolarisHeadOptions &head = {}) {
         ZkdFileBuilder f(ZKD_LITTLE_ENDIAN);
-        vtest::SolarisHead(f);
+        vtest::SolarisHead(f, head);
         for (int i = 0; i < dumps; ++i) {
             f.Data(SolarisLayout(7), {{701, static_cast<std::int64_t>(At(0, 30 + i, 30))}});
             if (cpuAt) cpuAt->push_back(f.size());
@@ -292,68 +295,96 @@ TEST_F(BlockReadTest, TextsAndFiguresAfterLongerRecordsReadAsTheRecordGivesThem)
         }
     });
     file.Save(Path());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    std::vector<std::vector<Seen>> got;
-    const int last = ReadSeries(Path(), At(0, 0), At(23, 0), [&](const ZkdDataContext &ctx) {
-        std::vector<Seen> d;
-        for (const ZkdCtxProc *p = ctx.processList; p; p = p->next)
-            d.insert(d.begin(), Seen{p->userName, p->command, p->pid, p->priority, p->residentSizeKB});
-        got.push_back(d);
-    });
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(last, ZKD_END);
-    // The first dump opens the first interval; each later one is delivered.
-    ASSERT_EQ(got.size(), static_cast<std::size_t>(kDumps - 1));
-    for (int i = 1; i < kDumps; ++i) {
-        SCOPED_TRACE(i);
-        const std::vector<Seen> &d = got[static_cast<std::size_t>(i - 1)];
-        ASSERT_EQ(d.size(), static_cast<std::size_t>(kPlaces));
-        for (int k = 0; k < kPlaces; ++k) {
-            SCOPED_TRACE(shape_of(i, k).name);
-            const Seen w = want_of(i, k);
-            const Seen &g = d[static_cast<std::size_t>(k)];
-            EXPECT_EQ(g.user, w.user);
-            EXPECT_EQ(g.command, w.command);
-            EXPECT_EQ(g.pid, w.pid);
-            EXPECT_EQ(g.priority, w.priority);
-            EXPECT_EQ(g.residentKB, w.residentKB);
+    // Both kinds of read: the dump's context records, and a read for the
+    // model's model process records (whose figures are cleared at every use,
+    // whose texts are only ended at their first byte, and whose user is cut
+    // to what the model keeps of it).
+    for (const bool forModel : {false, true}) {
+        SCOPED_TRACE(forModel ? "read for the model" : "read for the dump");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::vector<std::vector<Seen>> got;
+        const auto seen = [](const auto *list, std::vector<Seen> &d) {
+            for (const auto *p = list; p; p = p->next)
+                d.insert(d.begin(), Seen{p->userName, p->command, p->pid, p->priority, p->residentSizeKB});
+        };
+        const int last = ReadSeries(
+            Path(), At(0, 0), At(23, 0),
+            [&](const ZkdDataContext &ctx) {
+                std::vector<Seen> d;
+                seen(ctx.processList, d);
+                seen(ctx.modelProcessList, d);
+                got.push_back(d);
+            },
+            forModel);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(last, ZKD_END);
+        // The first dump opens the first interval; each later one is delivered.
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(kDumps - 1));
+        for (int i = 1; i < kDumps; ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<Seen> &d = got[static_cast<std::size_t>(i - 1)];
+            ASSERT_EQ(d.size(), static_cast<std::size_t>(kPlaces));
+            for (int k = 0; k < kPlaces; ++k) {
+                SCOPED_TRACE(shape_of(i, k).name);
+                Seen w = want_of(i, k);
+                // A model record keeps what the model keeps of the user.
+                if (forModel) w.user.resize(std::min<std::size_t>(w.user.size(), ZKD_MODEL_USER_SIZE - 1));
+                const Seen &g = d[static_cast<std::size_t>(k)];
+                EXPECT_EQ(std::tie(g.user, g.command, g.pid, g.priority, g.residentKB),
+                          std::tie(w.user, w.command, w.pid, w.priority, w.residentKB));
+            }
         }
     }
 }
 
-// A context read for the model leaves out what the readers mark as the
-// dump's and the reports' only (a Solaris process record's project and its
-// character and system call rates), and nothing else: every other member of
-// every process record is what a read for the dump gives, for records
-// stored by the plan (whole) and decoded (cut after the rates); and reads of
-// both kinds in turn, by the same reader, each give their own (no plan made
-// for one kind serves the other).
-TEST_F(BlockReadTest, AReadForTheModelLeavesOutOnlyWhatTheModelNeverReads) {
-    constexpr int kDumps = 8;
+// A context read for the model stores the Solaris dump's process records
+// as model process records (the context's process list stays empty), each
+// with every member the model record has as a read for the dump gives it in
+// the context record, for records stored by the plan (whole) and decoded
+// (cut after the rates); what the dump's read stores of the fields only the
+// dump and the reports read is there as before. The reader's note of the
+// ids says what a walk of the list finds: ids rising, falling, and one id
+// twice in a dump. Reads of both kinds in turn, by the same reader, each
+// give their own (no plan made for one kind serves the other).
+TEST_F(BlockReadTest, AReadForTheModelStoresWhatTheModelReads) {
+    constexpr int kDumps = 9;
     constexpr int kPlaces = 3;
+    const auto pid_of = [](int dump, int k) -> std::int64_t {
+        const int place = dump % 3 == 1 ? kPlaces - 1 - k : dump % 3 == 2 && k == 2 ? 0 : k;
+        return 0x5a5a0000 + 100 * dump + place;
+    };
+    vtest::SolarisHeadOptions head;
+    head.measuredProcesses = true;
     const ZkdFileBuilder file = Dumps(kDumps, [&](ZkdFileBuilder &f, int i) {
         for (int k = 0; k < kPlaces; ++k) {
-            const std::int64_t pid = 0x5a5a0000 + 100 * i + k;
-            std::string body = f.Payload(SolarisLayout(4), {{421, "user" + std::to_string(k)},
+            std::string body = f.Payload(vtest::SolarisMeasuredProcessLayout(4), {{421, "user" + std::to_string(k)},
                                                              {415, "cmd-" + std::to_string(i)},
-                                                             {401, 1},
-                                                             {402, pid},
+                                                             {401, k == 1 ? 0 : k == 2 ? 4 : 1},
+                                                             {402, pid_of(i, k)},
                                                              {403, 100 + k},
                                                              {404, 7 + k},
                                                              {406, 1},
                                                              {410, static_cast<std::int64_t>(1000000000) * (k + 1)},
+                                                             {411, 500000000},
+                                                             {412, 250000000},
                                                              {413, 60 * (i + 1)},
+                                                             {414, 30},
                                                              {416, 120},
+                                                             {417, 90},
                                                              {418, 600 * (k + 1)},
                                                              {419, 1200 * (i + 1)},
                                                              {420, 60},
                                                              {423, 10 + i},
                                                              {425, 1000 + k},
-                                                             {426, 2000 + k}});
+                                                             {426, 2000 + k},
+                                                             {427, 30000000},
+                                                             {428, 6000},
+                                                             {429, 1200},
+                                                             {430, static_cast<std::int64_t>(1700000000) * 1000000}});
             // The last place of every other dump cut after the swaps
-            // (decoded, its sizes not given).
+            // (decoded, its sizes and what follows them not given).
             if (k == kPlaces - 1 && i % 2 == 1) {
                 const char swaps[8] = {60, 0, 0, 0, 0, 0, 0, 0};
                 const std::size_t at = body.find(std::string(swaps, 8), 20);
@@ -362,80 +393,72 @@ TEST_F(BlockReadTest, AReadForTheModelLeavesOutOnlyWhatTheModelNeverReads) {
             }
             f.Record(4, body);
         }
-    });
+    }, nullptr, head);
     file.Save(Path());
-    // Every member of every process record, as text.
-    const auto read = [&](bool forModel) {
+    // The members the model record has, as text, of either kind of record.
+    const auto line = [](const auto &p) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "%s|%s|%s|%llu %llu|%d %d %d %d|%g %g %g %g %g %g %g %g %g %g %g %g|%d %.6f %d %d %d",
+                      p.command, p.userName, p.ttyName, static_cast<unsigned long long>(p.virtualSizeKB),
+                      static_cast<unsigned long long>(p.residentSizeKB), p.pid, p.parentPid, p.uid, p.gid,
+                      p.userCpuSeconds, p.systemCpuSeconds, p.trapCpuSeconds, p.livedSeconds, p.intervalSeconds,
+                      p.blockReadRate, p.blockWriteRate, p.minorFaultRate, p.majorFaultRate, p.swapRate,
+                      p.readBytesRate, p.writeBytesRate, static_cast<int>(p.storageMeasured), p.startTime,
+                      static_cast<int>(p.newSinceDump), static_cast<int>(p.endRecord), p.priority);
+        return std::string(text);
+    };
+    struct Read {
         std::vector<std::string> records;
+        std::vector<std::string> reportsOnly;   // project, character and system call rates (the dump's)
+        std::vector<bool> idsOneWay, noted;     // by a walk of the list, and as the reader noted them
+        std::size_t contextRecords = 0;
+    };
+    const auto read = [&](bool forModel) {
+        Read got;
         testing::internal::CaptureStdout();
         const int last = ReadSeries(
             Path(), At(0, 0), At(23, 0),
             [&](const ZkdDataContext &ctx) {
                 for (const ZkdCtxProc *p = ctx.processList; p; p = p->next) {
-                    char line[1024];
-                    std::snprintf(line, sizeof line,
-                                  "%s|%s|%s|%s|%llu %llu %llu %llu %llu|%d %d %d %d|%g %g %g %g %g %g %g %g %g %g "
-                                  "%g %g %g %g|%g %d %.6f %d %d %d %lld",
-                                  p->command, p->userName, p->projectText, p->ttyName,
-                                  static_cast<unsigned long long>(p->virtualSizeKB),
-                                  static_cast<unsigned long long>(p->residentSizeKB),
-                                  static_cast<unsigned long long>(p->dataResidentSize),
-                                  static_cast<unsigned long long>(p->stackResidentSize),
-                                  static_cast<unsigned long long>(p->textResidentSize), p->pid, p->parentPid, p->uid,
-                                  p->gid, p->systemCallRate, p->minorFaultRate, p->majorFaultRate, p->swapRate,
-                                  p->ioCharRate, p->blockReadRate, p->blockWriteRate, p->readBytesRate,
-                                  p->writeBytesRate, p->userCpuSeconds, p->systemCpuSeconds, p->trapCpuSeconds,
-                                  p->cpuPercent, p->intervalSeconds, p->livedSeconds, p->storageMeasured,
-                                  p->startTime, p->newSinceDump, p->endRecord, p->priority,
-                                  static_cast<long long>(p->recordTime.seconds));
-                    records.push_back(line);
+                    got.records.push_back(line(*p));
+                    got.reportsOnly.push_back(std::string(p->projectText) + " " + std::to_string(p->ioCharRate) +
+                                              " " + std::to_string(p->systemCallRate));
+                    ++got.contextRecords;
                 }
+                bool rising = true, falling = true;
+                for (const ZkdModelProc *p = ctx.modelProcessList; p; p = p->next) {
+                    got.records.push_back(line(*p));
+                    if (p->next) {
+                        rising = rising && p->next->pid > p->pid;
+                        falling = falling && p->next->pid < p->pid;
+                    }
+                }
+                got.idsOneWay.push_back(rising || falling);
+                got.noted.push_back(ZkdModelProcIdsOneWay(&ctx));
             },
             forModel);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(last, ZKD_END);
-        EXPECT_EQ(records.size(), static_cast<std::size_t>((kDumps - 1) * kPlaces));
-        return records;
-    };
-    // What a read for the dump gives, with the three left out.
-    const auto for_model = [](std::string line) {
-        std::vector<std::string> parts;
-        for (std::size_t at = 0, next; at <= line.size(); at = next + 1) {
-            next = line.find('|', at);
-            if (next == std::string::npos) next = line.size();
-            parts.push_back(line.substr(at, next - at));
-        }
-        parts[2] = "";   // the project
-        std::vector<std::string> rates;
-        std::string rate;
-        for (std::size_t at = 0; at <= parts[6].size(); ++at) {
-            if (at == parts[6].size() || parts[6][at] == ' ') {
-                rates.push_back(rate);
-                rate.clear();
-            } else {
-                rate += parts[6][at];
-            }
-        }
-        rates[0] = "0";   // the system call rate
-        rates[4] = "0";   // the character rate
-        std::string joined;
-        for (std::size_t r = 0; r < rates.size(); ++r) joined += (r ? " " : "") + rates[r];
-        parts[6] = joined;
-        std::string out;
-        for (std::size_t p = 0; p < parts.size(); ++p) out += (p ? "|" : "") + parts[p];
-        return out;
+        EXPECT_EQ(got.records.size(), static_cast<std::size_t>((kDumps - 1) * kPlaces));
+        return got;
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const std::vector<std::string> dump = read(false);
-        const std::vector<std::string> model = read(true);
-        ASSERT_EQ(model.size(), dump.size());
-        for (std::size_t r = 0; r < dump.size(); ++r) {
-            SCOPED_TRACE(dump[r]);
-            // The three are given in the file: the dump's read has them.
-            EXPECT_NE(dump[r], for_model(dump[r]));
-            EXPECT_EQ(model[r], for_model(dump[r]));
+        const Read dump = read(false);
+        const Read model = read(true);
+        EXPECT_EQ(dump.contextRecords, dump.records.size());
+        EXPECT_EQ(model.contextRecords, 0u);
+        EXPECT_EQ(model.records, dump.records);
+        // The dump's read still stores what only the dump and the reports read.
+        for (const std::string &r : dump.reportsOnly) {
+            EXPECT_TRUE(r[0] >= '7' && r[0] <= '9' && r[1] == ' ') << r;
+            EXPECT_EQ(r.find(" 0.000000"), std::string::npos) << r;
         }
+        // The reader's note agrees with the walk, and the dumps had both.
+        EXPECT_EQ(model.noted, model.idsOneWay);
+        EXPECT_NE(std::count(model.idsOneWay.begin(), model.idsOneWay.end(), true), 0);
+        EXPECT_NE(std::count(model.idsOneWay.begin(), model.idsOneWay.end(), false), 0);
     }
 }
 

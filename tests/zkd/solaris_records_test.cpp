@@ -295,19 +295,41 @@ TEST_F(SolarisRecordsTest, P300FileEndsAReadAtARecordItDoesNotKnow) {
     f.Data(SolarisLayout(5), {{501, "P300"}, {506, "old"}, {514, 60}});
     f.Data(SolarisLayout(7), {{701, At(10, 0, 30)}});
     f.Data(SolarisLayout(7), {{701, At(10, 1, 30)}});
-    f.Data(proc300, {{402, 8}, {410, 12}, {415, "sh"}, {424, "pts/1"}});
+    // A terminal longer than what the model keeps of it (15 characters).
+    const std::string tty = "pts/1-0123456789abcdef";
+    f.Data(proc300, {{402, 8}, {410, 12}, {415, "sh"}, {424, tty}});
     f.Data(SolarisLayout(15), {{1501, "hme0"}});   // no network-interface class in P300
     f.Data(SolarisLayout(1), {{101, 600}});
     f.Data(SolarisLayout(7), {{701, At(10, 2, 30)}});
     f.Save(Path());
-    ASSERT_EQ(Read(), 1);
-    ASSERT_NE(ctx_.processList, nullptr);
-    EXPECT_FLOAT_EQ(ctx_.processList->userCpuSeconds, 12);   // seconds in P300
-    EXPECT_STREQ(ctx_.processList->ttyName, "pts/1");
-    EXPECT_EQ(ctx_.cpuList, nullptr);   // the read ended at the unknown record
-    ASSERT_EQ(zkdsolReadDataContext(&ctx_), 1);
-    ASSERT_NE(ctx_.cpuList, nullptr);   // and goes on after it
-    EXPECT_DOUBLE_EQ(ctx_.cpuList->userTime, 10);
+    // Read for the dump (context records) and for the model (model process
+    // records, the terminal cut to the model's room).
+    for (const bool forModel : {false, true}) {
+        SCOPED_TRACE(forModel ? "read for the model" : "read for the dump");
+        if (open_) zkdsolCloseDataContext(&ctx_);
+        open_ = false;
+        zkdsolResetReader();
+        ctx_ = ZkdDataContext{};
+        ctx_.forModel = forModel;
+        ASSERT_EQ(Read(), 1);
+        const auto check = [&](const auto *process, std::size_t room) {
+            ASSERT_NE(process, nullptr);
+            EXPECT_FLOAT_EQ(process->userCpuSeconds, 12);   // seconds in P300
+            EXPECT_EQ(std::string(process->ttyName), tty.substr(0, room));
+            EXPECT_STREQ(process->command, "sh");
+        };
+        if (forModel) {
+            EXPECT_EQ(ctx_.processList, nullptr);
+            check(ctx_.modelProcessList, ZKD_MODEL_TTY_SIZE - 1);
+        } else {
+            EXPECT_EQ(ctx_.modelProcessList, nullptr);
+            check(ctx_.processList, tty.size());
+        }
+        EXPECT_EQ(ctx_.cpuList, nullptr);   // the read ended at the unknown record
+        ASSERT_EQ(zkdsolReadDataContext(&ctx_), 1);
+        ASSERT_NE(ctx_.cpuList, nullptr);   // and goes on after it
+        EXPECT_DOUBLE_EQ(ctx_.cpuList->userTime, 10);
+    }
 }
 
 // Service times are computed in floating point from the disk's busy time and

@@ -1,5 +1,6 @@
 // The Solaris reader: the P730, P720 and P300 table sets, what each Solaris
 // record puts into the data context, and the reader's entry points.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -209,85 +210,113 @@ int StoreMet(ZkdReader &r, ZkdDataContext *ctx, int row) {
     return 1;
 }
 
+// The routines of the process record's special rows, for the context's
+// record (ZkdCtxProc) and the model's (ZkdModelProc) alike.
+
 // Resident size in pages of the oldest collectors (int32).
+template <typename R>
 void ProcPages(ZkdStoreEnv &env, void *record, const prm_info &f) {
     auto v = static_cast<std::int64_t>(static_cast<std::int32_t>(f.value));
     if (f.scale > 0) v /= f.scale;
     const std::int32_t page = env.ctx->config ? env.ctx->config->pageSize : 0;
     const double kb = static_cast<double>(page > 0 ? v * page : v) / 1024;
-    static_cast<ZkdCtxProc *>(record)->residentSizeKB = kb > 0 ? static_cast<std::uint64_t>(kb) : 0;
+    static_cast<R *>(record)->residentSizeKB = kb > 0 ? static_cast<std::uint64_t>(kb) : 0;
 }
 
 constexpr std::uint8_t kProcCpu = ZKD_CV_NANO | ZKD_CV_SCALE | ZKD_CV_NOT_NEGATIVE;
 
 // Microseconds the process lived in the interval; 0: not known.
+template <typename R>
 void ProcLived(ZkdStoreEnv &, void *record, const prm_info &f) {
-    static_cast<ZkdCtxProc *>(record)->livedSeconds = static_cast<float>(ZkdFieldNumber(f) / 1e6);
+    static_cast<R *>(record)->livedSeconds = static_cast<float>(ZkdFieldNumber(f) / 1e6);
 }
 
 // Bytes of storage in the interval, as a rate; the record then tells what
 // the process moved.
-template <float ZkdCtxProc::*Member>
+template <typename R, float R::*Member>
 void ProcStorageBytes(ZkdStoreEnv &env, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
+    auto *p = static_cast<R *>(record);
     p->*Member = static_cast<float>(ZkdScaled(f, ZkdFieldNumber(f)) / env.reader.RateInterval());
     p->storageMeasured = 1;
 }
 
 // The record's status: 0 a process first seen since the previous dump, 1 one
 // seen at or before it, 4 one that ended (its zombie reported).
+template <typename R>
 void ProcStatus(ZkdStoreEnv &, void *record, const prm_info &f) {
-    auto *p = static_cast<ZkdCtxProc *>(record);
+    auto *p = static_cast<R *>(record);
     const auto status = static_cast<std::int32_t>(f.value);
     p->newSinceDump = status == 0 ? 1 : status == 1 ? -1 : 0;
     p->endRecord = status == 4 ? 1 : 0;
 }
 
 // When the process started, microseconds since the epoch; 0: not known.
+template <typename R>
 void ProcStart(ZkdStoreEnv &, void *record, const prm_info &f) {
     const double us = ZkdFieldNumber(f);
-    static_cast<ZkdCtxProc *>(record)->startTime = us > 0 ? us / 1e6 : 0.0;
+    static_cast<R *>(record)->startTime = us > 0 ? us / 1e6 : 0.0;
 }
 
+// The process record's rows into a record of type R; `text` makes a text's
+// row; `project`, `ioChar` and `systemCalls` are the rows of the three
+// fields only the dump and the summary builder read (for the model's record,
+// which has no member for them, rows only counted: the count of fields kept
+// is the same).
+#define SOL_PROC_ROWS(R, text, project, ioChar, systemCalls)                             \
+    ZKD_S(401, ProcStatus<R>), ZKD_C(409), ZKD_F(402, R, pid, ZKD_TO_I32, 0),           \
+        ZKD_F(403, R, uid, ZKD_TO_I32, 0), project, ZKD_F(406, R, parentPid, ZKD_TO_I32, 0), \
+        ZKD_S(407, ProcPages<R>),                                                          \
+        /* CPU times: nanoseconds from P720 on. */                                         \
+        ZKD_F(410, R, userCpuSeconds, ZKD_TO_F32, kProcCpu),                               \
+        ZKD_F(411, R, systemCpuSeconds, ZKD_TO_F32, kProcCpu),                             \
+        ZKD_F(412, R, trapCpuSeconds, ZKD_TO_F32, kProcCpu),                               \
+        ZKD_F(413, R, blockReadRate, ZKD_TO_F32, ISN), ZKD_F(414, R, blockWriteRate, ZKD_TO_F32, ISN), \
+        text(415, command), ZKD_F(416, R, minorFaultRate, ZKD_TO_F32, ISN),                \
+        ZKD_F(417, R, majorFaultRate, ZKD_TO_F32, ISN), ioChar, systemCalls,               \
+        ZKD_F(420, R, swapRate, ZKD_TO_F32, ISN), text(421, userName),                     \
+        ZKD_F(422, R, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),                          \
+        ZKD_F(423, R, priority, ZKD_TO_I32, 0), text(424, ttyName),                        \
+        /* Sizes the collector writes in KB stay KB. */                                    \
+        ZKD_F(425, R, residentSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),                           \
+        ZKD_F(426, R, virtualSizeKB, ZKD_TO_U64, ZKD_CV_SCALE), ZKD_S(427, ProcLived<R>), \
+        ZKD_S(428, (ProcStorageBytes<R, &R::readBytesRate>)),                              \
+        ZKD_S(429, (ProcStorageBytes<R, &R::writeBytesRate>)), ZKD_S(430, ProcStart<R>)
+
+// A text into a context record's buffer, and into a model record's own
+// (cut to its room: the model keeps no more of the user and the terminal).
+#define SOL_CTX_TEXT(id, member) ZKD_F(id, ZkdCtxProc, member, ZKD_TO_TEXT, 0)
+#define SOL_MODEL_TEXT(id, member)                                                        \
+    ZKD_F(id, ZkdModelProc, member, ZKD_TO_INLINE_TEXT,                                   \
+          static_cast<std::uint8_t>(std::min<std::size_t>(sizeof ZkdModelProc::member - 1, ZKD_TEXT_MAX)))
+
 const ZkdFieldMap kProcMap[] = {
-    ZKD_S(401, ProcStatus),
-    ZKD_C(409),
-    ZKD_F(402, ZkdCtxProc, pid, ZKD_TO_I32, 0),
-    ZKD_F(403, ZkdCtxProc, uid, ZKD_TO_I32, 0),
-    ZKD_PROJECT(404),
-    ZKD_F(406, ZkdCtxProc, parentPid, ZKD_TO_I32, 0),
-    ZKD_S(407, ProcPages),
-    // CPU times: nanoseconds from P720 on.
-    ZKD_F(410, ZkdCtxProc, userCpuSeconds, ZKD_TO_F32, kProcCpu),
-    ZKD_F(411, ZkdCtxProc, systemCpuSeconds, ZKD_TO_F32, kProcCpu),
-    ZKD_F(412, ZkdCtxProc, trapCpuSeconds, ZKD_TO_F32, kProcCpu),
-    ZKD_F(413, ZkdCtxProc, blockReadRate, ZKD_TO_F32, ISN),
-    ZKD_F(414, ZkdCtxProc, blockWriteRate, ZKD_TO_F32, ISN),
-    ZKD_F(415, ZkdCtxProc, command, ZKD_TO_TEXT, 0),
-    ZKD_F(416, ZkdCtxProc, minorFaultRate, ZKD_TO_F32, ISN),
-    ZKD_F(417, ZkdCtxProc, majorFaultRate, ZKD_TO_F32, ISN),
-    // These two rates are the dump's and the summary builder's, not the
-    // model's.
-    ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
-    ZKD_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
-    ZKD_F(420, ZkdCtxProc, swapRate, ZKD_TO_F32, ISN),
-    ZKD_F(421, ZkdCtxProc, userName, ZKD_TO_TEXT, 0),
-    ZKD_F(422, ZkdCtxProc, intervalSeconds, ZKD_TO_F32, ZKD_CV_SCALE),
-    ZKD_F(423, ZkdCtxProc, priority, ZKD_TO_I32, 0),
-    ZKD_F(424, ZkdCtxProc, ttyName, ZKD_TO_TEXT, 0),
-    // Sizes the collector writes in KB stay KB.
-    ZKD_F(425, ZkdCtxProc, residentSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),
-    ZKD_F(426, ZkdCtxProc, virtualSizeKB, ZKD_TO_U64, ZKD_CV_SCALE),
-    ZKD_S(427, ProcLived),
-    ZKD_S(428, ProcStorageBytes<&ZkdCtxProc::readBytesRate>),
-    ZKD_S(429, ProcStorageBytes<&ZkdCtxProc::writeBytesRate>),
-    ZKD_S(430, ProcStart),
+    // The character and system call rates are the dump's and the summary
+    // builder's, not the model's.
+    SOL_PROC_ROWS(ZkdCtxProc, SOL_CTX_TEXT, ZKD_PROJECT(404), ZKD_F(418, ZkdCtxProc, ioCharRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL),
+                  ZKD_F(419, ZkdCtxProc, systemCallRate, ZKD_TO_F32, IS | ZKD_CV_NOT_FOR_MODEL)),
     {},
 };
+
+// A read for the model stores the dump's process records (type 4) into
+// model process records by this map; the peak records stay context records.
+const ZkdFieldMap kProcModelMap[] = {
+    SOL_PROC_ROWS(ZkdModelProc, SOL_MODEL_TEXT, ZKD_C(404), ZKD_C(418), ZKD_C(419)),
+    {},
+};
+
+#undef SOL_PROC_ROWS
+#undef SOL_CTX_TEXT
+#undef SOL_MODEL_TEXT
 
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type != 4;
+    if (!peak && r.ForModel()) {
+        ZkdModelProc *p = StoreKeptModelProc(r, ctx, ri, kProcModelMap);
+        if (!p) return 0;
+        if (ctx->config) p->intervalSeconds = static_cast<float>(r.Interval());
+        return 1;
+    }
     ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
     if (!p) return 0;
     // The length of the dump, as its rates were made per second of it.

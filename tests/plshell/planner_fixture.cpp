@@ -1,5 +1,6 @@
 #include "planner_fixture.h"
 
+#include <Xm/DrawnB.h>
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
@@ -199,6 +200,16 @@ void PlannerWindowTest::TearDown() {
     // The session read nothing now: its read window lists no file, as in a
     // program just started.
     if (Widget files = ReadFilesList()) XmListDeleteAllItems(files);
+    // The workload pane's buttons as a program just started has them: a
+    // base model imported leaves them insensitive for the rest of the
+    // session.
+    if (Widget pane = component[MAIN_PANE_WORKLOAD].widget; pane && XtIsComposite(pane)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(pane, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal i = 0; i < count; ++i)
+            if (XmIsDrawnButton(children[i])) XtSetSensitive(children[i], True);
+    }
     Messages().clear();
 }
 

@@ -190,7 +190,7 @@ inline bool GoesOn(const MergProcRec &latest, const R &r) {
 // (bytes past an end compare as strncmp never reads them); otherwise
 // strncmp compares the rest. A context record's command is a text of
 // unknown room: strncmp alone.
-inline constexpr std::size_t kCommandBlock = 32;
+inline constexpr std::size_t kCommandBlock = kMergCommandBlock;
 inline bool SameCommandRest(const char *full, const char *command, std::size_t room) {
     return std::strncmp(full + kCommandBlock, command + kCommandBlock, room - 1 - kCommandBlock) == 0;
 }

@@ -96,11 +96,13 @@ TEST_F(ModelTest, ProcessRecordsStartOnACacheLineAndComeZero) {
     made.push_back({later, sizeof(MergProcRec)});
     for (const auto &[p, size] : made) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kMergProcAlign, 0u);
-        std::vector<unsigned char> bytes(size);
-        std::memcpy(bytes.data(), p, size);
-        std::memset(bytes.data() + offsetof(MergProcRec, proc_number), 0, sizeof p->proc_number);
-        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; }))
-            << p->proc_number;
+        // Every byte zero but the process number's.
+        const std::size_t number_at = offsetof(MergProcRec, proc_number);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(p);
+        std::size_t set = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            if (bytes[i] != 0 && (i < number_at || i >= number_at + sizeof p->proc_number)) ++set;
+        EXPECT_EQ(set, 0u) << p->proc_number;
     }
 }
 

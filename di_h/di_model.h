@@ -213,7 +213,8 @@ struct MergDiskRec {
 // line) hold what the record handlers and the interval's walks read and
 // write for every process every interval, and the first 32 characters of
 // the command the handlers compare: a record of a command of up to 31
-// characters is four lines to them. The rest follows.
+// characters is four lines to the handlers, and three (the first three)
+// to the walks. The rest follows.
 struct MergProcRec {
     // Totals over the period and the interval's figures are doubles: a
     // long period's totals pass what a float holds exactly (2^24).
@@ -234,7 +235,16 @@ struct MergProcRec {
     double cpu_time;
     double faults;
     double page_ins;
-    double page_outs;
+    // Where the collector measured what the process moved to and from
+    // storage (measured_io 1; its bytes over the period in storage_bytes,
+    // below). Its transfers are then its own, not a share of the disks'
+    // (distributeIntervalToPPD), and its transfer size is its bytes over
+    // its transfers.
+    std::int32_t measured_io;
+    // How many per-disk records FindDestDisk made (the records the blocks of
+    // ppd_blocks hold): the interval's walk compares it with the records its
+    // figures took, so it lies with the figures it reads.
+    std::int32_t ppd_count;
     double io_count;
     double bytes;
     double reads;
@@ -251,17 +261,11 @@ struct MergProcRec {
     // said), whether the record of its end was met, and whether a later
     // process of its id has a record of its own.
     double start_time;
+    // (What only the record handlers read and write of the figures is in
+    // the fourth line with the marks, so that the interval's walks keep to
+    // the first three.)
+    double page_outs;
     std::int32_t intervals;
-    // Where the collector measured what the process moved to and from
-    // storage (measured_io 1; its bytes over the period in storage_bytes,
-    // below). Its transfers are then its own, not a share of the disks'
-    // (distributeIntervalToPPD), and its transfer size is its bytes over
-    // its transfers.
-    std::int32_t measured_io;
-    // How many per-disk records FindDestDisk made (the records the blocks of
-    // ppd_blocks hold): the interval's walk compares it with the records its
-    // figures took, so it lies with the figures it reads.
-    std::int32_t ppd_count;
     std::int32_t ended;
     std::int32_t superseded;
     std::int32_t proc_spare;
@@ -317,6 +321,9 @@ inline constexpr std::size_t kMergCommandBlock = 32;
 inline constexpr std::size_t kMergProcAlign = 64;
 static_assert(offsetof(MergProcRec, command_full) + kMergCommandBlock == 4 * kMergProcAlign,
               "a process record's figures and its command's first 32 characters take four cache lines");
+static_assert(offsetof(MergProcRec, ppd_met) + sizeof(std::int64_t) <= 3 * kMergProcAlign &&
+                  offsetof(MergProcRec, ppd_count) < 3 * kMergProcAlign,
+              "what the interval's walks read of a process record takes its first three cache lines");
 
 struct MergPpdRec {
     // What every interval's distribution reads and writes comes first, in

@@ -216,9 +216,12 @@ struct MergDiskRec {
 // characters is four lines to the handlers, and three (the first three)
 // to the walks. The rest follows.
 struct MergProcRec {
+    // The list of busy disks (its number) the process last met in full
+    // (first: the interval's first walk reads it and the interval figures
+    // below, one line).
+    std::int64_t ppd_met;
     // Totals over the period and the interval's figures are doubles: a
     // long period's totals pass what a float holds exactly (2^24).
-    double priority_sum;
     double io_total;
     double pf_total;
     double int_io;
@@ -254,8 +257,7 @@ struct MergProcRec {
     // the per-disk records are kept here, array by array, instead of in the
     // records (null otherwise): DiSettlePerDiskFigures puts them back.
     struct MergPpdFigures *ppd_figures;
-    // The list of busy disks (its number) the process last met in full.
-    std::int64_t ppd_met;
+    double priority_sum;
     // Which process of its id the record is (Unix reductions): when it
     // started where its collector said (seconds since the epoch, 0 not
     // said), whether the record of its end was met, and whether a later
@@ -321,9 +323,11 @@ inline constexpr std::size_t kMergCommandBlock = 32;
 inline constexpr std::size_t kMergProcAlign = 64;
 static_assert(offsetof(MergProcRec, command_full) + kMergCommandBlock == 4 * kMergProcAlign,
               "a process record's figures and its command's first 32 characters take four cache lines");
-static_assert(offsetof(MergProcRec, ppd_met) + sizeof(std::int64_t) <= 3 * kMergProcAlign &&
+static_assert(offsetof(MergProcRec, ppd_figures) + sizeof(void *) <= 3 * kMergProcAlign &&
                   offsetof(MergProcRec, ppd_count) < 3 * kMergProcAlign,
               "what the interval's walks read of a process record takes its first three cache lines");
+static_assert(offsetof(MergProcRec, ppd_met) == 0 && offsetof(MergProcRec, int_user_cpu) + sizeof(double) <= kMergProcAlign,
+              "what the interval's first walk reads of a process record takes its first cache line");
 
 struct MergPpdRec {
     // What every interval's distribution reads and writes comes first, in

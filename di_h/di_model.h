@@ -213,15 +213,16 @@ struct MergDiskRec {
 // line) hold what the record handlers and the interval's walks read and
 // write for every process every interval, and the first 32 characters of
 // the command the handlers compare: a record of a command of up to 31
-// characters is four lines to the handlers, and three (the first three)
-// to the walks. The rest follows.
+// characters is four lines to the handlers, and two (the first two) to
+// the interval's walks. The rest follows.
 struct MergProcRec {
-    // The list of busy disks (its number) the process last met in full
-    // (first: the interval's first walk reads it and the interval figures
-    // below, one line).
+    // The first line: what the interval's first walk reads (the list of
+    // busy disks, its number, the process last met in full, and the
+    // interval figures) with the period's transfer totals the share-out
+    // moves. Totals over the period and the interval's figures are
+    // doubles: a long period's totals pass what a float holds exactly
+    // (2^24).
     std::int64_t ppd_met;
-    // Totals over the period and the interval's figures are doubles: a
-    // long period's totals pass what a float holds exactly (2^24).
     double io_total;
     double pf_total;
     double int_io;
@@ -229,15 +230,11 @@ struct MergProcRec {
     double int_pf;
     double int_sys_cpu;
     double int_user_cpu;
+    // The second line: the rest of what the share-out reads and writes.
     double cpu_seconds;
-    double elapsed_ms;
     double sys_cpu;
     double user_cpu;
-    double rss;
-    double vss;
     double cpu_time;
-    double faults;
-    double page_ins;
     // Where the collector measured what the process moved to and from
     // storage (measured_io 1; its bytes over the period in storage_bytes,
     // below). Its transfers are then its own, not a share of the disks'
@@ -249,23 +246,28 @@ struct MergProcRec {
     // figures took, so it lies with the figures it reads.
     std::int32_t ppd_count;
     double io_count;
-    double bytes;
     double reads;
-    // The process's blocks of per-disk records (see ppd_root below).
-    struct MergPpdBlock *ppd_blocks;
     // While a reduction distributes intervals, the figures its walk adds to
     // the per-disk records are kept here, array by array, instead of in the
     // records (null otherwise): DiSettlePerDiskFigures puts them back.
     struct MergPpdFigures *ppd_figures;
+    // The third and fourth lines: what only the record handlers read and
+    // write every interval, the marks of which process of its id the
+    // record is, and the command's start.
+    double elapsed_ms;
+    double rss;
+    double vss;
+    double faults;
+    double page_ins;
+    double bytes;
     double priority_sum;
+    // The process's blocks of per-disk records (see ppd_root below).
+    struct MergPpdBlock *ppd_blocks;
     // Which process of its id the record is (Unix reductions): when it
     // started where its collector said (seconds since the epoch, 0 not
     // said), whether the record of its end was met, and whether a later
     // process of its id has a record of its own.
     double start_time;
-    // (What only the record handlers read and write of the figures is in
-    // the fourth line with the marks, so that the interval's walks keep to
-    // the first three.)
     double page_outs;
     std::int32_t intervals;
     std::int32_t ended;
@@ -323,11 +325,10 @@ inline constexpr std::size_t kMergCommandBlock = 32;
 inline constexpr std::size_t kMergProcAlign = 64;
 static_assert(offsetof(MergProcRec, command_full) + kMergCommandBlock == 4 * kMergProcAlign,
               "a process record's figures and its command's first 32 characters take four cache lines");
-static_assert(offsetof(MergProcRec, ppd_figures) + sizeof(void *) <= 3 * kMergProcAlign &&
-                  offsetof(MergProcRec, ppd_count) < 3 * kMergProcAlign,
-              "what the interval's walks read of a process record takes its first three cache lines");
 static_assert(offsetof(MergProcRec, ppd_met) == 0 && offsetof(MergProcRec, int_user_cpu) + sizeof(double) <= kMergProcAlign,
               "what the interval's first walk reads of a process record takes its first cache line");
+static_assert(offsetof(MergProcRec, ppd_figures) + sizeof(void *) <= 2 * kMergProcAlign,
+              "what the share-out reads of a process record takes its first two cache lines");
 
 struct MergPpdRec {
     // What every interval's distribution reads and writes comes first, in

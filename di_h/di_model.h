@@ -209,16 +209,20 @@ struct MergDiskRec {
     std::int64_t unit_number;
 };
 
+// The record's first four cache lines (FindSrcPid's records start on a
+// line) hold what the record handlers and the interval's walks read and
+// write for every process every interval, and the first 32 characters of
+// the command the handlers compare: a record of a command of up to 31
+// characters is four lines to the handlers, and two (the first two) to
+// the interval's walks. The rest follows.
 struct MergProcRec {
-    std::int32_t pid;
-    std::int32_t proc_spare;
-    std::int32_t proc_number;
-    std::int32_t intervals;
-    // What the reduction and the interval's walks read and write for every
-    // process every interval comes first, together. Totals over the period
-    // and the interval's figures are doubles: a long period's totals pass
-    // what a float holds exactly (2^24).
-    double priority_sum;
+    // The first line: what the interval's first walk reads (the list of
+    // busy disks, its number, the process last met in full, and the
+    // interval figures) with the period's transfer totals the share-out
+    // moves. Totals over the period and the interval's figures are
+    // doubles: a long period's totals pass what a float holds exactly
+    // (2^24).
+    std::int64_t ppd_met;
     double io_total;
     double pf_total;
     double int_io;
@@ -226,50 +230,56 @@ struct MergProcRec {
     double int_pf;
     double int_sys_cpu;
     double int_user_cpu;
+    // The second line: the rest of what the share-out reads and writes.
     double cpu_seconds;
-    double elapsed_ms;
     double sys_cpu;
     double user_cpu;
-    double rss;
-    double vss;
     double cpu_time;
-    double faults;
-    double page_ins;
-    double page_outs;
-    double io_count;
-    double bytes;
-    double reads;
-    // The process's blocks of per-disk records (see ppd_root below).
-    struct MergPpdBlock *ppd_blocks;
-    // While a reduction distributes intervals, the figures its walk adds to
-    // the per-disk records are kept here, array by array, instead of in the
-    // records (null otherwise): DiSettlePerDiskFigures puts them back.
-    struct MergPpdFigures *ppd_figures;
-    // The list of busy disks (its number) the process last met in full.
-    std::int64_t ppd_met;
     // Where the collector measured what the process moved to and from
-    // storage (measured_io 1): the bytes over the period. Its transfers are
-    // then its own, not a share of the disks' (distributeIntervalToPPD),
-    // and its transfer size is its bytes over its transfers.
-    double storage_bytes;
+    // storage (measured_io 1; its bytes over the period in storage_bytes,
+    // below). Its transfers are then its own, not a share of the disks'
+    // (distributeIntervalToPPD), and its transfer size is its bytes over
+    // its transfers.
     std::int32_t measured_io;
     // How many per-disk records FindDestDisk made (the records the blocks of
     // ppd_blocks hold): the interval's walk compares it with the records its
     // figures took, so it lies with the figures it reads.
     std::int32_t ppd_count;
+    double io_count;
+    double reads;
+    // While a reduction distributes intervals, the figures its walk adds to
+    // the per-disk records are kept here, array by array, instead of in the
+    // records (null otherwise): DiSettlePerDiskFigures puts them back.
+    struct MergPpdFigures *ppd_figures;
+    // The third and fourth lines: what only the record handlers read and
+    // write every interval, the marks of which process of its id the
+    // record is, and the command's start.
+    double elapsed_ms;
+    double rss;
+    double vss;
+    double faults;
+    double page_ins;
+    double bytes;
+    double priority_sum;
+    // The process's blocks of per-disk records (see ppd_root below).
+    struct MergPpdBlock *ppd_blocks;
     // Which process of its id the record is (Unix reductions): when it
     // started where its collector said (seconds since the epoch, 0 not
     // said), whether the record of its end was met, and whether a later
-    // process of its id has a record of its own. (With the figures above:
-    // the interval's walks and the record handlers read these for every
-    // process every interval.)
+    // process of its id has a record of its own.
     double start_time;
+    double page_outs;
+    std::int32_t intervals;
     std::int32_t ended;
     std::int32_t superseded;
+    std::int32_t proc_spare;
     // The command the process ran last: the record handler compares it with
-    // every record's, so its start shares a cache line with the figures
-    // above (its first characters are all the comparison reads of most).
+    // every record's, so its start ends the first four lines (its first
+    // characters are all the comparison reads of most).
     char command_full[256];
+    std::int32_t pid;
+    std::int32_t proc_number;
+    double storage_bytes;
     double weight;
     double proc_rate_a;
     double proc_rate_b;
@@ -308,6 +318,17 @@ struct MergProcRec {
     std::int32_t ppd_indexed;
     struct MergPpdRec **ppd_by_disk;
 };
+// The handlers' command compare reads the first kMergCommandBlock bytes of
+// command_full whole: they end the record's fourth line. kMergProcAlign is
+// where FindSrcPid's records start.
+inline constexpr std::size_t kMergCommandBlock = 32;
+inline constexpr std::size_t kMergProcAlign = 64;
+static_assert(offsetof(MergProcRec, command_full) + kMergCommandBlock == 4 * kMergProcAlign,
+              "a process record's figures and its command's first 32 characters take four cache lines");
+static_assert(offsetof(MergProcRec, ppd_met) == 0 && offsetof(MergProcRec, int_user_cpu) + sizeof(double) <= kMergProcAlign,
+              "what the interval's first walk reads of a process record takes its first cache line");
+static_assert(offsetof(MergProcRec, ppd_figures) + sizeof(void *) <= 2 * kMergProcAlign,
+              "what the share-out reads of a process record takes its first two cache lines");
 
 struct MergPpdRec {
     // What every interval's distribution reads and writes comes first, in

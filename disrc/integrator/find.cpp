@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -34,6 +35,20 @@ bool find_key_fits(const char *name, char *buffer, std::size_t room, const char 
 // freed when the record cannot be filed.
 struct FindOwnBlock {
     void *take(std::size_t size) const { return LibValloc(size); }
+    void give_back(void *record) const { LibVfree(&record); }
+};
+
+// A process record's block starts on a cache line (kMergProcAlign): its
+// first four lines are what the handlers and walks read every interval.
+// Zero-filled and freed with LibVfree, as LibValloc's blocks.
+struct FindProcessBlock {
+    void *take(std::size_t size) const {
+        const std::size_t bytes = (size + kMergProcAlign - 1) / kMergProcAlign * kMergProcAlign;
+        void *block = std::aligned_alloc(kMergProcAlign, bytes);
+        if (!block) return LibValloc(size);   // its message and exit where memory runs out
+        std::memset(block, 0, bytes);
+        return block;
+    }
     void give_back(void *record) const { LibVfree(&record); }
 };
 
@@ -182,7 +197,7 @@ int find_process_at(std::int64_t key, MergProcRec **out, int create, std::size_t
             static_cast<MergProcRec *>(record)->proc_number = static_cast<std::int32_t>(merg_fid_rec.n_process);
             ++merg_fid_rec.n_process;
         },
-        false);
+        false, FindProcessBlock{});
     *out = static_cast<MergProcRec *>(data);
     return status;
 }

@@ -11,7 +11,10 @@
 #include <ctime>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "di_cmdline.h"
 #include "di_model.h"
@@ -179,6 +182,42 @@ inline bool GoesOn(const MergProcRec &latest, const R &r) {
     return !latest.ended || r.endRecord;
 }
 
+// Whether the process's command (`command_full`) is the record's, as
+// strncmp(p.command_full, r.command, sizeof p.command_full - 1) == 0 says.
+// A model record's command is a buffer of its own, so the first 32 bytes
+// of both can be read whole, whatever lies past their ends: where the two
+// differ, or the record's command ends, within them, that is the answer
+// (bytes past an end compare as strncmp never reads them); otherwise
+// strncmp compares the rest. A context record's command is a text of
+// unknown room: strncmp alone.
+inline constexpr std::size_t kCommandBlock = kMergCommandBlock;
+inline bool SameCommandRest(const char *full, const char *command, std::size_t room) {
+    return std::strncmp(full + kCommandBlock, command + kCommandBlock, room - 1 - kCommandBlock) == 0;
+}
+template <typename R>
+inline bool SameCommand(const MergProcRec &p, const R &r) {
+    if constexpr (std::is_array_v<decltype(R::command)>) {
+        static_assert(sizeof p.command_full > kCommandBlock && sizeof r.command >= kCommandBlock);
+        const auto load = [](const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+        const __m128i a0 = load(p.command_full), a1 = load(p.command_full + 16);
+        const __m128i b0 = load(r.command), b1 = load(r.command + 16);
+        const __m128i zero = _mm_setzero_si128();
+        const auto mask = [](__m128i low, __m128i high) {
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+        };
+        const std::uint32_t differ = ~mask(_mm_cmpeq_epi8(a0, b0), _mm_cmpeq_epi8(a1, b1));
+        const std::uint32_t ends = mask(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero));
+        const std::uint32_t stop = differ | ends;
+        // The first byte that differs or ends the record's command: the
+        // same there means both end there.
+        if (stop != 0) return (differ & (stop & (0u - stop))) == 0;
+        return SameCommandRest(p.command_full, r.command, sizeof p.command_full);
+    } else {
+        return std::strncmp(p.command_full, r.command, sizeof p.command_full - 1) == 0;
+    }
+}
+
 // What one more record of a known process `p` changes in it (its end
 // aside): its start where it was not known, and its command where it ran
 // another program (a dump wrote it as it was between its fork and its exec;
@@ -186,7 +225,7 @@ inline bool GoesOn(const MergProcRec &latest, const R &r) {
 template <typename R>
 inline void OneMore(MergProcRec *p, const R &r) {
     if (p->start_time <= 0) p->start_time = r.startTime;
-    if (r.command[0] != '<' && std::strncmp(p->command_full, r.command, sizeof p->command_full - 1) != 0) {
+    if (r.command[0] != '<' && !SameCommand(*p, r)) {
         DiReduceCopy(p->command_full, sizeof p->command_full, r.command);
         DiReduceCopy(p->command, sizeof p->command, r.command);
     }

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "di_reduce.h"
@@ -75,6 +78,32 @@ TEST_F(ModelTest, ProcessesShareOneRecordPerPidWithTheirDisks) {
     initDI();
     ASSERT_EQ(FindSrcPid(4242, &first, 1), LIB_TREE_CREATED);
     EXPECT_EQ(first->proc_number, 0);
+}
+
+// A process record starts on a cache line and comes zero whole (a record
+// of more than its own size too), by each way one is made: the record
+// handlers' reads of every interval keep to its first four lines.
+TEST_F(ModelTest, ProcessRecordsStartOnACacheLineAndComeZero) {
+    std::vector<std::pair<MergProcRec *, std::size_t>> made;
+    for (std::int64_t pid : {1, 2, 3, 40000, 77}) {
+        const std::size_t size = sizeof(MergProcRec) + 24 * static_cast<std::size_t>(pid % 5);
+        MergProcRec *p = nullptr;
+        ASSERT_EQ(FindSrcPid(pid, &p, 1, size), LIB_TREE_CREATED);
+        made.push_back({p, size});
+    }
+    MergProcRec *later = nullptr;
+    ASSERT_EQ(StartSrcPid(77, &later), LIB_TREE_CREATED);
+    made.push_back({later, sizeof(MergProcRec)});
+    for (const auto &[p, size] : made) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kMergProcAlign, 0u);
+        // Every byte zero but the process number's.
+        const std::size_t number_at = offsetof(MergProcRec, proc_number);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(p);
+        std::size_t set = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            if (bytes[i] != 0 && (i < number_at || i >= number_at + sizeof p->proc_number)) ++set;
+        EXPECT_EQ(set, 0u) << p->proc_number;
+    }
 }
 
 TEST_F(ModelTest, ImagesAreNumberedFromOne) {

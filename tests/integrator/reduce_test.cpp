@@ -832,6 +832,49 @@ TEST_F(ReduceTest, TheLastIntervalsOrderFindsWhatTheSearchFinds) {
     EXPECT_EQ(searched.processes.front(), "10 1000.000000 0 1 a/a");
 }
 
+// A model record's command is compared with the process's in blocks read
+// whole: the answer is strncmp's over the model's width, whatever lies past
+// either text's end, for commands that end or differ on each side of the
+// blocks' edges, run to the model's width and past it.
+TEST(ReduceCommandTest, AModelRecordsCommandComparesAsStrncmp) {
+    const std::vector<std::size_t> lengths = {0, 1, 15, 16, 17, 22, 31, 32, 33, 47, 48, 64, 200, 254, 255, 256};
+    const auto text = [](std::size_t length, char seed) {
+        std::string t(length, ' ');
+        for (std::size_t i = 0; i < length; ++i) t[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+        return t;
+    };
+    int compared = 0, same = 0;
+    for (std::size_t full_length : lengths) {
+        for (std::size_t record_length : lengths) {
+            // Where the record's command first differs from the process's
+            // (none: the same text as far as the shorter goes).
+            std::vector<std::size_t> differ_at = {std::string::npos, 0, 15, 16, 31, 32, 33, 254};
+            for (std::size_t at : differ_at) {
+                for (char past : {'\0', 'q', '\xff'}) {
+                    MergProcRec p{};
+                    ZkdModelProc r{};
+                    std::memset(p.command_full, past, sizeof p.command_full);
+                    std::memset(r.command, past == 'q' ? 'r' : past, sizeof r.command);
+                    const std::string full = text(std::min(full_length, sizeof p.command_full - 1), 1);
+                    std::string record = text(std::min(record_length, sizeof r.command - 1), 1);
+                    if (at != std::string::npos && at < record.size()) record[at] = '#';
+                    std::memcpy(p.command_full, full.c_str(), full.size() + 1);
+                    std::memcpy(r.command, record.c_str(), record.size() + 1);
+                    const bool expected =
+                        std::strncmp(p.command_full, r.command, sizeof p.command_full - 1) == 0;
+                    EXPECT_EQ(di_reduce_detail::SameCommand(p, r), expected)
+                        << full_length << " " << record_length << " " << at << " " << int(past);
+                    ++compared;
+                    same += expected;
+                }
+            }
+        }
+    }
+    // Both answers are met, long commands alike to the width among them.
+    EXPECT_GT(same, 40);
+    EXPECT_GT(compared - same, 1000);
+}
+
 // An interval's records are taken as the reader lists them, except that the
 // records of an id met more than once come together where its latest stands,
 // oldest first. Lists whose ids only rise or only fall hold no repeat.

@@ -255,12 +255,14 @@ inline constexpr int ZKD_MODEL_USER_SIZE = 32;
 inline constexpr int ZKD_MODEL_TTY_SIZE = 16;
 struct alignas(64) ZkdModelProc {
     ZkdModelProc *next;      // in its list or in the reader's free list
-    std::uint64_t virtualSizeKB;
+    // (Members the collector's process record gives one after the other, as
+    // it gives them: the store moves their bytes together.)
     std::uint64_t residentSizeKB;
+    std::uint64_t virtualSizeKB;
     double startTime;
     std::int32_t pid;
-    std::int32_t parentPid;
     std::int32_t uid;
+    std::int32_t parentPid;
     std::int32_t gid;
     float userCpuSeconds;
     float systemCpuSeconds;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <type_traits>
+#include <utility>
 
 inline constexpr int ZKD_CTX_TEXT_SIZE = 257;    // every text field's buffer
 inline constexpr int ZKD_CTX_NODE_SIZE = 257;    // ZkdDataContext::nodeName
@@ -255,12 +256,14 @@ inline constexpr int ZKD_MODEL_USER_SIZE = 32;
 inline constexpr int ZKD_MODEL_TTY_SIZE = 16;
 struct alignas(64) ZkdModelProc {
     ZkdModelProc *next;      // in its list or in the reader's free list
-    std::uint64_t virtualSizeKB;
+    // (Members the collector's process record gives one after the other, as
+    // it gives them: the store moves their bytes together.)
     std::uint64_t residentSizeKB;
+    std::uint64_t virtualSizeKB;
     double startTime;
     std::int32_t pid;
-    std::int32_t parentPid;
     std::int32_t uid;
+    std::int32_t parentPid;
     std::int32_t gid;
     float userCpuSeconds;
     float systemCpuSeconds;
@@ -632,12 +635,51 @@ inline bool ZkdModelProcIdsOneWay(const ZkdDataContext *ctx) {
     return ctx->modelProcessIdTurns != (ZKD_IDS_NOT_RISING | ZKD_IDS_NOT_FALLING);
 }
 
+// A new model process record, zero to its end (a block of its own, aligned
+// to a cache line).
+ZkdModelProc *zkdMakeModelProc();
+
+// A recycled model process record has its figures cleared (the record's
+// first two lines, which the store writes next) and each text emptied by its
+// first byte. Nothing but the reduction reads a model process record, and it
+// reads a text as a C string only: bytes past a text's first NUL, of this
+// use or of an earlier one, are never read, so they need not be zero (unlike
+// a ZkdCtxProc's, whose texts come back zero to their ends). Every writer of
+// a text puts its NUL after it. (The figures in 16-byte moves of zero: of a
+// size it knows, g++ makes a `memset` a `rep stos`, whose start-up costs
+// more than the stores.)
+template <std::size_t... I>
+inline void zkdClearModelProcFigures(ZkdModelProc *record, std::index_sequence<I...>) {
+    struct Zero16 {
+        std::uint64_t low, high;
+    };
+    constexpr Zero16 zero{};
+    auto *at = reinterpret_cast<unsigned char *>(record);
+    (std::memcpy(at + 16 * I, &zero, sizeof zero), ...);
+    if constexpr (ZKD_MODEL_PROC_FIGURES % 16 != 0) std::memcpy(at + ZKD_MODEL_PROC_FIGURES - 16, &zero, sizeof zero);
+}
+
 // A model process record pushed at the head of the list: from the free list
 // when it holds one, else a new block. Its figures are zero and its texts
 // empty: a recycled record's each ended at its first byte (nothing reads a
 // model record's text past its first NUL, so what lies there may be left
-// of an earlier use).
-ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head);
+// of an earlier use). (In line: the store takes one for every process
+// record of a read for the model.)
+inline ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head) {
+    ZkdModelProc *record = free ? free->head : nullptr;
+    if (record) {
+        free->head = record->next;
+        if (!free->head) free->tail = nullptr;
+        zkdClearModelProcFigures(record, std::make_index_sequence<ZKD_MODEL_PROC_FIGURES / 16>());
+        record->userName[0] = record->ttyName[0] = record->command[0] = '\0';
+    } else {
+        if (free) free->tail = nullptr;
+        record = zkdMakeModelProc();
+    }
+    record->next = *head;
+    *head = record;
+    return record;
+}
 // Unlinks the head of the list and gives it back to the free list.
 void zkdDropModelProcHead(ZkdModelProc **head, ZkdModelProcFreeList *free);
 // Moves the context's model process records to the end of the free list.

@@ -268,7 +268,8 @@ class ZkdReader {
     // other files call): straight from the record when it is held undecoded
     // for `fields` (a map-only store rule), otherwise from its field table
     // (the record decoded first where it is held); answers the count of
-    // fields kept. (Defined in line in reader_store.cpp.)
+    // fields kept. (Defined in line below, where ZkdApplyFieldMap is: a
+    // store rule's call goes straight on to the plan's ops.)
     inline int StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
     // The read is one for the analysis model: the context it was opened on
     // said so (ZkdDataContext::forModel, taken at OpenDataContext).
@@ -599,8 +600,25 @@ double ZkdFieldNumber(const prm_info &field);
 // Divides by the field's scale when that is above 0.
 double ZkdScaled(const prm_info &field, double v);
 // Walks the record's fields in table order and stores every one the map
-// knows; answers how many were kept.
-int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
+// knows; answers how many were kept. (In line: a record held for the store
+// goes from the store rule's call straight to StoreFromRecord.)
+inline int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map);
+
+[[gnu::always_inline]] inline int ZkdReader::StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields,
+                                                             const ZkdFieldMap *map) {
+    // A kind of record is mostly stored through one map: its first plan.
+    if (inPlace_.index && fields == inPlace_.fields) {
+        const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
+        if (!plans.empty() && plans.front().map == map && plans.front().usable)
+            return StoreFromRecord(env, record, plans.front());
+    }
+    return StoreOtherwise(env, record, fields, map);
+}
+
+inline int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
+    if (!record || !fields) return 0;
+    return env.reader.StoreThroughMap(env, record, fields, map);
+}
 
 // ---- Helpers shared by the readers -------------------------------------------
 

@@ -257,47 +257,9 @@ ZkdModelProc *context_new_model_proc() {
     return static_cast<ZkdModelProc *>(block);
 }
 
-// A model process record is a block of its own, aligned to a cache line.
-// A recycled one has its figures cleared (the record's first two lines,
-// which the store writes next) and each text emptied by its first byte. Nothing but
-// the reduction reads a model process record, and it reads a text as a C
-// string only: bytes past a text's first NUL, of this use or of an earlier
-// one, are never read, so they need not be zero (unlike a ZkdCtxProc's,
-// whose texts come back zero to their ends). Every writer of a text puts
-// its NUL after it.
-// (The figures in 16-byte stores, every x86-64 processor's, written out:
-// of a size it knows, g++ makes a `memset` a `rep stos`, whose start-up
-// costs more than the stores.)
-template <std::size_t... I>
-[[gnu::always_inline]] inline void context_clear_model_figures(ZkdModelProc *record, std::index_sequence<I...>) {
-    auto *at = reinterpret_cast<unsigned char *>(record);
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    (_mm_storeu_si128(reinterpret_cast<__m128i *>(at + 16 * I), zero), ...);
-    if constexpr (ZKD_MODEL_PROC_FIGURES % 16 != 0)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + ZKD_MODEL_PROC_FIGURES - 16), zero);
-#else
-    std::size_t size = ZKD_MODEL_PROC_FIGURES;
-    asm("" : "+r"(size));
-    std::memset(at, 0, size);
-#endif
-}
-
-void context_clear_model_proc(ZkdModelProc *record) {
-    context_clear_model_figures(record, std::make_index_sequence<ZKD_MODEL_PROC_FIGURES / 16>());
-    record->userName[0] = record->ttyName[0] = record->command[0] = '\0';
-}
-
 }  // namespace
 
-ZkdModelProc *zkdNewModelProcIn(ZkdModelProcFreeList *free, ZkdModelProc **head) {
-    ZkdModelProc *record = context_take(free);
-    if (record) context_clear_model_proc(record);
-    else record = context_new_model_proc();
-    record->next = *head;
-    *head = record;
-    return record;
-}
+ZkdModelProc *zkdMakeModelProc() { return context_new_model_proc(); }
 
 void zkdDropModelProcHead(ZkdModelProc **head, ZkdModelProcFreeList *free) {
     if (!head || !*head || !free) return;

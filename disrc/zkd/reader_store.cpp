@@ -2,6 +2,7 @@
 // by a field map.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -296,6 +297,37 @@ struct ZkdStoreRun {
         return Next(f, p + 1 + n, base, run);
     }
 
+    // Fields of the host's byte order stored as they stand into members one
+    // after the other (CopyableWidth): their bytes moved together.
+    template <std::uint32_t Bytes>
+    static const unsigned char *Copy(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
+        std::memcpy(base + f.offset, p, Bytes);
+        return Next(f, p + Bytes, base, run);
+    }
+
+    // The width of a field whose op stores its bytes as they stand in a
+    // file of the host's byte order (an int32 as an int32, an int64 as a
+    // uint64, neither scaled); 0 for any other.
+    static std::uint32_t CopyableWidth(const Plan::Op &op) {
+        const bool scaled = (op.step.conv & ZKD_CV_SCALE) && op.slot.scale > 1;
+        if (scaled) return 0;
+        if (op.code == kStoreInt4) return 4;
+        if (op.code == kStoreUnsigned8) return 8;
+        return 0;
+    }
+
+    template <std::size_t... Words>
+    static constexpr std::array<Fast::Run, sizeof...(Words)> CopyTable(std::index_sequence<Words...>) {
+        return {&Copy<static_cast<std::uint32_t>(4 * (Words + 1))>...};
+    }
+
+    // The routine that moves `bytes` (a multiple of 4, at most kCopyMost).
+    static constexpr std::uint32_t kCopyMost = 32;
+    static Fast::Run CopyOf(std::uint32_t bytes) {
+        static constexpr auto copies = CopyTable(std::make_index_sequence<kCopyMost / 4>());
+        return copies[bytes / 4 - 1];
+    }
+
     static const unsigned char *SkipText(const Fast &f, const unsigned char *p, unsigned char *base, ZkdStoreRun &run) {
         return Next(f, p + 1 + std::size_t{p[0]}, base, run);
     }
@@ -423,7 +455,11 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
     }
     // Texts after the last mapped field need not be passed.
     while (!plan.ops.empty() && plan.ops.back().code == kStoreSkipText) plan.ops.pop_back();
-    for (std::size_t i = 0; i < plan.ops.size(); ++i) {
+    // In the host's byte order, fields stored as they stand that lie one
+    // after the other in the record and in the record stored into are
+    // moved by one op; the other order's list has an op for each.
+    constexpr ZkdByteOrder host = std::endian::native == std::endian::big ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN;
+    for (std::size_t i = 0; i < plan.ops.size();) {
         const TypeIndex::InPlacePlan::Op &op = plan.ops[i];
         TypeIndex::InPlacePlan::Fast fast{};
         fast.skip = op.skip;
@@ -432,12 +468,44 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
         fast.op = static_cast<std::uint32_t>(i);
         fast.special = op.step.special;
         fast.id = index.fields[op.slot.row].id;
-        for (const bool nanos : {false, true}) {
-            fast.run = ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(op, nanos);
-            plan.fast[TypeIndex::InPlacePlan::FastList(ZKD_BIG_ENDIAN, nanos)].push_back(fast);
-            fast.run = ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(op, nanos);
-            plan.fast[TypeIndex::InPlacePlan::FastList(ZKD_LITTLE_ENDIAN, nanos)].push_back(fast);
+        std::size_t next = i + 1;
+        std::uint32_t bytes = ZkdStoreRun::CopyableWidth(op);
+        if (bytes > 0) {
+            for (; next < plan.ops.size(); ++next) {
+                const TypeIndex::InPlacePlan::Op &more = plan.ops[next];
+                const std::uint32_t width = ZkdStoreRun::CopyableWidth(more);
+                if (width == 0 || more.skip != 0 || more.step.offset != op.step.offset + bytes ||
+                    bytes + width > ZkdStoreRun::kCopyMost)
+                    break;
+                bytes += width;
+            }
         }
+        for (const bool nanos : {false, true}) {
+            for (const ZkdByteOrder order : {ZKD_BIG_ENDIAN, ZKD_LITTLE_ENDIAN}) {
+                std::vector<TypeIndex::InPlacePlan::Fast> &list = plan.fast[TypeIndex::InPlacePlan::FastList(order, nanos)];
+                if (next > i + 1 && order == host) {
+                    fast.run = ZkdStoreRun::CopyOf(bytes);
+                    list.push_back(fast);
+                    continue;
+                }
+                for (std::size_t k = i; k < next; ++k) {
+                    const TypeIndex::InPlacePlan::Op &one = plan.ops[k];
+                    TypeIndex::InPlacePlan::Fast each = fast;
+                    if (k > i) {
+                        each.skip = one.skip;
+                        each.offset = one.step.offset;
+                        each.scale = one.slot.scale;
+                        each.op = static_cast<std::uint32_t>(k);
+                        each.special = one.step.special;
+                        each.id = index.fields[one.slot.row].id;
+                    }
+                    each.run = order == ZKD_BIG_ENDIAN ? ZkdStoreRun::Pick<ZKD_BIG_ENDIAN>(one, nanos)
+                                                       : ZkdStoreRun::Pick<ZKD_LITTLE_ENDIAN>(one, nanos);
+                    list.push_back(each);
+                }
+            }
+        }
+        i = next;
     }
     TypeIndex::InPlacePlan::Fast end{};
     end.run = &ZkdStoreRun::End;
@@ -447,8 +515,8 @@ const ZkdReader::TypeIndex::InPlacePlan &ZkdReader::PlanOf(TypeIndex &index, con
 }
 
 // The store of every record stored straight from the file: ZkdApplyFieldMap
-// checks that the type's first plan stores it and goes on to
-// StoreFromRecord with a jump; the frame the ops' run needs is made there.
+// (in line in the store rule) checks that the type's first plan stores it
+// and calls StoreFromRecord; the frame the ops' run needs is made there.
 int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan) {
     const ZkdByteOrder order = order_ == ZKD_BIG_ENDIAN ? ZKD_BIG_ENDIAN : ZKD_LITTLE_ENDIAN;
     const bool nanos = NanosecondTimes();
@@ -458,17 +526,6 @@ int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::
     const TypeIndex::InPlacePlan::Fast &first = plan.fast[TypeIndex::InPlacePlan::FastList(order, nanos)].front();
     first.run(first, inPlace_.body + first.skip, base, run);
     return plan.kept;
-}
-
-[[gnu::always_inline]] inline int ZkdReader::StoreThroughMap(ZkdStoreEnv &env, void *record, const prm_info *fields,
-                                                             const ZkdFieldMap *map) {
-    // A kind of record is mostly stored through one map: its first plan.
-    if (inPlace_.index && fields == inPlace_.fields) {
-        const std::vector<TypeIndex::InPlacePlan> &plans = inPlace_.index->plans;
-        if (!plans.empty() && plans.front().map == map && plans.front().usable)
-            return StoreFromRecord(env, record, plans.front());
-    }
-    return StoreOtherwise(env, record, fields, map);
 }
 
 bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
@@ -517,9 +574,4 @@ int ZkdReader::StoreOtherwise(ZkdStoreEnv &env, void *record, const prm_info *fi
     int kept = 0;
     if (inPlace_.index && StoreInPlaceByPlanOf(env, record, fields, map, &kept)) return kept;
     return store_decoded(env, record, fields, map);
-}
-
-int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
-    if (!record || !fields) return 0;
-    return env.reader.StoreThroughMap(env, record, fields, map);
 }

@@ -70,6 +70,18 @@ inline bool ZkdNotForModel(ZkdTarget target, std::uint8_t conv) {
 // one field was kept.
 using ZkdStoreFn = int (*)(ZkdReader &reader, ZkdDataContext *ctx, int row);
 
+// How a map-only store rule stores a record of set row `row` when it puts
+// each into a model process record (ZkdModelProc) at the head of the
+// context's model process list through one map (StoreKeptModelProc's
+// steps), then finishes it by ZkdFinishModelProc: the map (null where the
+// rule stores such records otherwise) and whether the record takes the
+// dump's length.
+struct ZkdModelRun {
+    const ZkdFieldMap *map = nullptr;
+    bool intervalSeconds = false;   // intervalSeconds = Interval() where the context has a configuration
+};
+using ZkdModelRunFn = ZkdModelRun (*)(const ZkdReader &reader, int row);
+
 struct ZkdStoreRule {
     int type;          // 0 ends the table
     ZkdStoreFn store;
@@ -77,6 +89,11 @@ struct ZkdStoreRule {
     // with the record's own field table (and their handlers): its fields are
     // then stored straight from the record, without the field table.
     bool mapOnly = false;
+    // A map-only rule whose `store` stores some records as modelRun says
+    // (and does nothing else for them): the records of a run that follow
+    // the first (ZkdReader::StoreRunOf) are then stored that way without a
+    // call of `store` for each. Null: `store` stores every record.
+    ZkdModelRunFn modelRun = nullptr;
 };
 
 // What a configuration field gives the basic data.
@@ -400,6 +417,19 @@ class ZkdReader {
                                          const ZkdFieldMap *map);
     // Stores the record held undecoded by `plan`; answers plan.kept.
     [[gnu::noinline]] int StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::InPlacePlan &plan);
+    // StoreRunOf's loop over the run's records from `at` of the type's
+    // index: each record it takes is held for the store (inPlace_) while
+    // `store(body)` stores it; what a store could change is checked after
+    // it. (disrc/zkd/reader_run.h)
+    template <ZkdByteOrder Order, typename Store>
+    inline std::int64_t EachOfRun(ZkdBlockFile &file, std::int64_t at, TypeIndex &index, Store &&store);
+    // The run's records stored into model process records by `plan` (the
+    // type's first plan, usable and keeping a field, made for how.map) in
+    // one frame: the store env and the ops' run made once for the run.
+    // (reader_store.cpp)
+    template <ZkdByteOrder Order>
+    std::int64_t StoreModelRunOf(ZkdBlockFile &file, std::int64_t at, TypeIndex &index,
+                                 const TypeIndex::InPlacePlan &plan, ZkdModelRun how);
     friend struct ZkdStoreRun;
     // The field ids and map ids a store plan was made from, and the plan;
     // the table set and count of list changes it was last checked under
@@ -618,6 +648,14 @@ inline int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fiel
 inline int ZkdApplyFieldMap(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map) {
     if (!record || !fields) return 0;
     return env.reader.StoreThroughMap(env, record, fields, map);
+}
+
+// What a model process record takes after its fields, as `how` says (in a
+// store rule's own store and in a run's alike).
+inline void ZkdFinishModelProc(const ZkdReader &reader, const ZkdDataContext *ctx, ZkdModelProc *record,
+                               const ZkdModelRun &how) {
+    // The length of the dump, as its rates were made per second of it.
+    if (how.intervalSeconds && ctx->config) record->intervalSeconds = static_cast<float>(reader.Interval());
 }
 
 // ---- Helpers shared by the readers -------------------------------------------

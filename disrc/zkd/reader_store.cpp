@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include <iterator>
+
+#include "reader_run.h"
 #include "zkd_reader_framework.h"
 
 double ZkdFieldNumber(const prm_info &field) {
@@ -527,6 +530,41 @@ int ZkdReader::StoreFromRecord(ZkdStoreEnv &env, void *record, const TypeIndex::
     first.run(first, inPlace_.body + first.skip, base, run);
     return plan.kept;
 }
+
+// A run's records as the rule's store and StoreFromRecord store each
+// (StoreKeptModelProc's steps, the plan known to keep a field), with what
+// the run's first record settled taken once: the rule and its map, the
+// plan and its ops for the byte order and the file's times, the rate, the
+// store env and the ops' run. What differs per record is done per record:
+// the model record taken and put at the list's head, what a record's
+// special routines keep (env's scratch and seen) made afresh, the ops, the
+// id's note and the record's finish. (The ops' special field is made once:
+// each special op sets every member that differs from one field to the
+// next, whatever ran before it.)
+template <ZkdByteOrder Order>
+[[gnu::noinline]] std::int64_t ZkdReader::StoreModelRunOf(ZkdBlockFile &file, std::int64_t at, TypeIndex &index,
+                                                          const TypeIndex::InPlacePlan &plan, ZkdModelRun how) {
+    ZkdDataContext *const ctx = ctx_;
+    const bool nanos = NanosecondTimes();
+    ZkdStoreEnv env{*this, ctx, false, {}, {}};
+    ZkdStoreRun run{*this, env, plan, nullptr, RateInterval(), nanos};
+    const TypeIndex::InPlacePlan::Fast &first = plan.fast[TypeIndex::InPlacePlan::FastList(Order, nanos)].front();
+    return EachOfRun<Order>(file, at, index, [&](const unsigned char *body) {
+        ZkdModelProc *record = zkdNewModelProcIn(&modelProcFree, &ctx->modelProcessList);
+        std::fill(std::begin(env.scratch), std::end(env.scratch), 0.0);
+        std::fill(std::begin(env.seen), std::end(env.seen), false);
+        auto *base = reinterpret_cast<unsigned char *>(record);
+        run.base = base;
+        first.run(first, body + first.skip, base, run);
+        ZkdNoteModelProcId(ctx, record);
+        ZkdFinishModelProc(*this, ctx, record, how);
+    });
+}
+
+template std::int64_t ZkdReader::StoreModelRunOf<ZKD_BIG_ENDIAN>(ZkdBlockFile &, std::int64_t, TypeIndex &,
+                                                                 const TypeIndex::InPlacePlan &, ZkdModelRun);
+template std::int64_t ZkdReader::StoreModelRunOf<ZKD_LITTLE_ENDIAN>(ZkdBlockFile &, std::int64_t, TypeIndex &,
+                                                                    const TypeIndex::InPlacePlan &, ZkdModelRun);
 
 bool ZkdReader::StoreInPlaceByPlanOf(ZkdStoreEnv &env, void *record, const prm_info *fields, const ZkdFieldMap *map,
                                      int *kept) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "zkd_reader_fixture.h"
@@ -74,26 +75,45 @@ class BlockReadTest : public vtest::ZkdReaderTest<kBlockApi> {
     struct Dump {
         double user = 0;
         std::vector<std::string> commands;   // in file order
+        std::vector<int> pids;               // in file order
+        // A read for the model: whether the reader's note of the ids says
+        // what a walk of the model list finds.
+        bool idsNotedAsWalked = true;
     };
 
-    // Every interval the reader delivers, and the last read's answer.
-    std::vector<Dump> ReadDay(int *last) {
+    // Every interval the reader delivers, and the last read's answer; a
+    // read for the model (`forModel`) gives the model process records'.
+    std::vector<Dump> ReadDay(int *last, bool forModel = false) {
         std::vector<Dump> got;
-        *last = ReadSeries(Path(), At(0, 0), At(23, 0), [&](const ZkdDataContext &ctx) {
-            Dump d;
-            if (ctx.cpuList) d.user = ctx.cpuList->userTime;
-            for (const ZkdCtxProc *p = ctx.processList; p; p = p->next) d.commands.insert(d.commands.begin(), p->command);
-            got.push_back(d);
-        });
+        const auto take = [](Dump &d, const auto *p) {
+            d.commands.insert(d.commands.begin(), p->command);
+            d.pids.insert(d.pids.begin(), p->pid);
+        };
+        *last = ReadSeries(
+            Path(), At(0, 0), At(23, 0),
+            [&](const ZkdDataContext &ctx) {
+                Dump d;
+                if (ctx.cpuList) d.user = ctx.cpuList->userTime;
+                for (const ZkdCtxProc *p = ctx.processList; p; p = p->next) take(d, p);
+                bool rising = true, falling = true;
+                for (const ZkdModelProc *p = ctx.modelProcessList; p; p = p->next) {
+                    take(d, p);
+                    if (p->next && p->next->pid <= p->pid) rising = false;
+                    if (p->next && p->next->pid >= p->pid) falling = false;
+                }
+                d.idsNotedAsWalked = ZkdModelProcIdsOneWay(&ctx) == (rising || falling);
+                got.push_back(d);
+            },
+            forModel);
         return got;
     }
 
     // ReadDay of `f` saved as Path(), with what the reader printed as errors.
-    std::vector<Dump> ReadSaved(const ZkdFileBuilder &f, int *last, std::string *err) {
+    std::vector<Dump> ReadSaved(const ZkdFileBuilder &f, int *last, std::string *err, bool forModel = false) {
         f.Save(Path());
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        std::vector<Dump> got = ReadDay(last);
+        std::vector<Dump> got = ReadDay(last, forModel);
         testing::internal::GetCapturedStdout();
         *err = testing::internal::GetCapturedStderr();
         return got;
@@ -189,8 +209,14 @@ TEST_F(BlockReadTest, WhatBreaksARunOfProcessRecordsIsJudgedAsAnywhere) {
         {"the file cut inside it", [](ZkdFileBuilder &f, int dump) { Process(f, dump, 2); }, ZKD_END,
          "ends inside its last record", 0, true},
     };
-    for (const Case &c : cases) {
+    // A read for the model stores a run's records in one frame of the store
+    // rule: the run is broken off in the same places.
+    std::vector<std::pair<Case, bool>> reads;
+    for (const bool forModel : {false, true})
+        for (const Case &c : cases) reads.emplace_back(c, forModel);
+    for (const auto &[c, forModel] : reads) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(forModel ? "read for the model" : "read for the dump");
         kBlockApi.reset();
         zkdResetAllDataCtx();
         // The dump whose run is broken lies in the third block.
@@ -206,7 +232,7 @@ TEST_F(BlockReadTest, WhatBreaksARunOfProcessRecordsIsJudgedAsAnywhere) {
         if (c.cut) f.Truncate(oddAt + 20);
         int last = 0;
         std::string err;
-        const std::vector<Dump> got = ReadSaved(f, &last, &err);
+        const std::vector<Dump> got = ReadSaved(f, &last, &err, forModel);
         EXPECT_EQ(last, c.last);
         if (c.message) {
             EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -222,8 +248,14 @@ TEST_F(BlockReadTest, WhatBreaksARunOfProcessRecordsIsJudgedAsAnywhere) {
             SCOPED_TRACE(i);
             EXPECT_DOUBLE_EQ(got[n].user, i + 1);
             std::vector<std::string> commands;
-            for (int k = 0; k < (c.cut && i == odd ? 2 : kBlockProcs); ++k) commands.push_back(BlockCommand(i, k));
+            std::vector<int> pids;
+            for (int k = 0; k < (c.cut && i == odd ? 2 : kBlockProcs); ++k) {
+                commands.push_back(BlockCommand(i, k));
+                pids.push_back(1000 * i + k);
+            }
             ASSERT_EQ(got[n].commands, commands);
+            EXPECT_EQ(got[n].pids, pids);
+            EXPECT_TRUE(got[n].idsNotedAsWalked);
         }
     }
 }

@@ -308,13 +308,20 @@ const ZkdFieldMap kProcModelMap[] = {
 #undef SOL_CTX_TEXT
 #undef SOL_MODEL_TEXT
 
+// A read for the model stores the dump's process records into model
+// records (a run of them without a call of StoreProc for each).
+ZkdModelRun ProcModelRun(const ZkdReader &r, int row) {
+    if (r.set()[row].type != 4 || !r.ForModel()) return {};
+    return ZkdModelRun{kProcModelMap, true};
+}
+
 int StoreProc(ZkdReader &r, ZkdDataContext *ctx, int row) {
     const rec_info &ri = r.set()[row];
     const bool peak = ri.type != 4;
-    if (!peak && r.ForModel()) {
-        ZkdModelProc *p = StoreKeptModelProc(r, ctx, ri, kProcModelMap);
+    if (const ZkdModelRun how = ProcModelRun(r, row); how.map) {
+        ZkdModelProc *p = StoreKeptModelProc(r, ctx, ri, how.map);
         if (!p) return 0;
-        if (ctx->config) p->intervalSeconds = static_cast<float>(r.Interval());
+        ZkdFinishModelProc(r, ctx, p, how);
         return 1;
     }
     ZkdCtxProc *p = StoreKept(r, ctx, ri, peak ? &ctx->processPeakList : &ctx->processList, peak, kProcMap);
@@ -404,7 +411,7 @@ constexpr ZkdStoreFn StoreFs = StoreFsBy<kFsMap>;
 
 const ZkdStoreRule kStores[] = {
     {1, StoreCpu, kMapOnly},  {17, StoreCpu, kMapOnly}, {2, StoreDsk, kMapOnly},  {18, StoreDsk, kMapOnly},
-    {3, StoreMet, kMapOnly},  {19, StoreMet, kMapOnly}, {4, StoreProc, kMapOnly}, {5, StoreCfg, kMapOnly},
+    {3, StoreMet, kMapOnly},  {19, StoreMet, kMapOnly}, {4, StoreProc, kMapOnly, ProcModelRun}, {5, StoreCfg, kMapOnly},
     {6, StoreMac, kMapOnly},  {23, StoreMac, kMapOnly}, {8, StoreNet},            {22, StoreNet},
     {12, StoreFs, kMapOnly},  {24, StoreFs, kMapOnly},  {13, StoreHba, kMapOnly}, {29, StoreHba, kMapOnly},
     {15, StoreNic, kMapOnly}, {25, StoreNic, kMapOnly}, {16, StoreSysStat},       {26, StoreSysStat},

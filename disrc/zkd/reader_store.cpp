@@ -4,9 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <utility>
-
 #include <iterator>
+#include <utility>
 
 #include "reader_run.h"
 #include "zkd_reader_framework.h"

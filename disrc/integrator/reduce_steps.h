@@ -14,7 +14,9 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include "di_cmdline.h"
 #include "di_model.h"
@@ -191,11 +193,9 @@ inline bool GoesOn(const MergProcRec &latest, const R &r) {
 // strncmp compares the rest. A context record's command is a text of
 // unknown room: strncmp alone.
 inline constexpr std::size_t kCommandBlock = kMergCommandBlock;
-inline bool SameCommandRest(const char *full, const char *command, std::size_t room) {
-    return std::strncmp(full + kCommandBlock, command + kCommandBlock, room - 1 - kCommandBlock) == 0;
-}
 template <typename R>
 inline bool SameCommand(const MergProcRec &p, const R &r) {
+#if defined(__SSE2__)
     if constexpr (std::is_array_v<decltype(R::command)>) {
         static_assert(sizeof p.command_full > kCommandBlock && sizeof r.command >= kCommandBlock);
         const auto load = [](const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
@@ -212,10 +212,12 @@ inline bool SameCommand(const MergProcRec &p, const R &r) {
         // The first byte that differs or ends the record's command: the
         // same there means both end there.
         if (stop != 0) return (differ & (stop & (0u - stop))) == 0;
-        return SameCommandRest(p.command_full, r.command, sizeof p.command_full);
-    } else {
-        return std::strncmp(p.command_full, r.command, sizeof p.command_full - 1) == 0;
+        return std::strncmp(p.command_full + kCommandBlock, r.command + kCommandBlock,
+                            sizeof p.command_full - 1 - kCommandBlock) == 0;
     }
+#endif
+    // (Without SSE2, or of a context record: strncmp alone.)
+    return std::strncmp(p.command_full, r.command, sizeof p.command_full - 1) == 0;
 }
 
 // What one more record of a known process `p` changes in it (its end

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -311,16 +313,34 @@ int OpenDescriptors() {
     return open;
 }
 
-// Whether a process has ended: gone from /proc, or a zombie waiting for its
-// parent (its figures are no longer there to read).
-bool ProcessEnded(pid_t pid) {
+// The time since boot in clock ticks, as /proc gives a process's start.
+unsigned long long BootTicks() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto hz = static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+    return static_cast<unsigned long long>(now.tv_sec) * hz +
+           static_cast<unsigned long long>(now.tv_nsec) * hz / 1000000000ULL;
+}
+
+// Whether the process listed at `pid` (at `listed`, in ticks since boot) has
+// ended: gone from /proc, a zombie waiting for its parent (its figures are
+// no longer there to read), or ended and its id given to a process started
+// since the listing (other tests choose the ids of their processes).
+bool ProcessEnded(pid_t pid, unsigned long long listed) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if (!stat || !std::getline(stat, text)) return true;
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 2 >= text.size()) return true;
-    const char state = text[close + 2];
-    return state == 'Z' || state == 'X';
+    std::istringstream fields(text.substr(close + 2));
+    char state = 0;
+    fields >> state;
+    if (state == 'Z' || state == 'X') return true;
+    std::string skipped;
+    for (int field = 4; field < 22; ++field) fields >> skipped;   // up to the start, field 22
+    unsigned long long start = 0;
+    if (!(fields >> start)) return false;
+    return start >= listed;
 }
 
 // With a small limit on open files, scans keep no more descriptors than
@@ -339,6 +359,7 @@ TEST(KeptProcessFiles, ASmallFileLimitStillLeavesRoomForTheProgramsOwnFiles) {
         if (setrlimit(RLIMIT_NOFILE, &small) != 0) _exit(10);
         const int before = OpenDescriptors();
         for (int scan = 0; scan < 3; ++scan) {
+            const unsigned long long listed = BootTicks();
             std::vector<pid_t> now;
             if (sol_list_pids(now) != 0) _exit(11);
             std::vector<pid_t> missed;
@@ -353,7 +374,7 @@ TEST(KeptProcessFiles, ASmallFileLimitStillLeavesRoomForTheProgramsOwnFiles) {
             // their reading, any number of them: only one still there
             // counts.
             for (const pid_t pid : missed)
-                if (!ProcessEnded(pid)) _exit(12);
+                if (!ProcessEnded(pid, listed)) _exit(12);
             if (OpenDescriptors() - before > 320 - 256) _exit(13);   // the cap
         }
         std::vector<int> own;

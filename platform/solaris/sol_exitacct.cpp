@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,11 @@ struct ExitState {
     int reads = 0;
     std::uint32_t drops = 0;       // the socket's count of messages it dropped, at the last read
     bool drops_counted = false;    // the system tells that count
+    // How the processors' busy ticks split into user and system time since
+    // the previous drain that needed it (exit_machine_user_part).
+    uint64_t machine_user = 0, machine_system = 0;   // the ticks at that drain
+    double user_part = 1.0;
+    bool user_part_taken = false;                    // taken in this drain
 };
 
 ExitState &exit_state() {
@@ -263,6 +269,67 @@ prexit_t exit_account(pid_t pid, pid_t ppid, uid_t uid, gid_t gid, const std::st
     return e;
 }
 
+// A thread's run time in nanoseconds, where delay accounting gives it (0
+// otherwise). The kernel brings the run time up to date when the thread
+// leaves a processor or a clock tick finds it running, not as it ends: its
+// last turn on a processor is counted to its last tick, which a short
+// process mostly never met. A thread that never waited for anything (no
+// switch of its own: it was only ever ready to run, as most short processes
+// are) ran all its life but for its waits for a processor, which delay
+// accounting counts; its run is then that.
+double exit_run_ns(const taskstats &ts) {
+    double run = static_cast<double>(ts.cpu_run_virtual_total);
+    if (ts.cpu_count > 0 && ts.nvcsw == 0) {
+        const double life = static_cast<double>(ts.ac_etime) * 1000.0;
+        const double waited = static_cast<double>(ts.cpu_delay_total);
+        if (life > waited) run = std::max(run, life - waited);
+    }
+    return run;
+}
+
+// The processors' busy ticks: user and nice, and system and interrupts, as
+// the machine's records count them. False where they cannot be read.
+bool exit_machine_ticks(uint64_t &user, uint64_t &system) {
+    solsrc::ProcStat stat;
+    if (!solsrc::ReadProcStat(stat)) return false;
+    user = system = 0;
+    for (const solsrc::CpuTicks &cpu : stat.cpus) {
+        user += cpu.user + cpu.nice;
+        system += cpu.system + cpu.irq + cpu.softirq;
+    }
+    return true;
+}
+
+// Where the share below starts, as the accounting opens: the ticks of now,
+// and the share since boot until the processors have ticked again.
+void exit_machine_ticks_begin(ExitState &s) {
+    s.machine_user = s.machine_system = 0;
+    s.user_part = 1.0;
+    s.user_part_taken = false;
+    if (!exit_machine_ticks(s.machine_user, s.machine_system)) return;
+    if (s.machine_user + s.machine_system > 0)
+        s.user_part = static_cast<double>(s.machine_user) / static_cast<double>(s.machine_user + s.machine_system);
+}
+
+// The user part of the processors' busy ticks since the previous drain that
+// asked (or the opening), read once a drain: the share of a run no tick
+// sampled. A process too short for a tick mostly runs in the kernel (its
+// fork, exec and end), which the processors' ticks see where such processes
+// are many. The last share while the ticks stand.
+double exit_machine_user_part(ExitState &s) {
+    if (s.user_part_taken) return s.user_part;
+    s.user_part_taken = true;
+    uint64_t user = 0, system = 0;
+    if (!exit_machine_ticks(user, system)) return s.user_part;
+    if (user < s.machine_user || system < s.machine_system) s.machine_user = s.machine_system = 0;
+    const uint64_t new_user = user - s.machine_user, new_system = system - s.machine_system;
+    if (new_user + new_system > 0)
+        s.user_part = static_cast<double>(new_user) / static_cast<double>(new_user + new_system);
+    s.machine_user = user;
+    s.machine_system = system;
+    return s.user_part;
+}
+
 // One thread's record: added to its process's sums; the last thread of a
 // process gives the process's account.
 void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t attr_tgid,
@@ -275,12 +342,15 @@ void exit_take_record(ExitState &s, const taskstats &ts, pid_t attr_pid, pid_t a
     ExitSums &sums = s.threads[process];
     // The user and system times are what the clock ticks found the thread
     // doing. With delay accounting on, the kernel also gives the thread's
-    // exact run time: then that, shared as the ticks share it.
+    // run time (exit_run_ns): then that, shared as the ticks share it, or,
+    // where no tick found it, as the processors' ticks shared their busy
+    // time meanwhile.
     uint64_t user = ts.ac_utime, system = ts.ac_stime;
-    if (ts.cpu_run_virtual_total > 0) {
-        const double run_us = static_cast<double>(ts.cpu_run_virtual_total) / 1000.0;
+    const double run_ns = exit_run_ns(ts);
+    if (run_ns > 0) {
+        const double run_us = run_ns / 1000.0;
         const double ticks = static_cast<double>(user) + static_cast<double>(system);
-        const double user_part = ticks > 0 ? static_cast<double>(user) / ticks : 1.0;
+        const double user_part = ticks > 0 ? static_cast<double>(user) / ticks : exit_machine_user_part(s);
         user = static_cast<uint64_t>(std::llround(run_us * user_part));
         system = static_cast<uint64_t>(std::llround(run_us)) - std::min(user, static_cast<uint64_t>(std::llround(run_us)));
     }
@@ -331,8 +401,10 @@ void exit_take_aggregate(ExitState &s, const char *at, int length, const timestr
             std::memcpy(&v, data, sizeof v);
             tgid = static_cast<pid_t>(v);
         } else if (a->nla_type == TASKSTATS_TYPE_STATS) {
-            // An older kernel sends a shorter record: what it lacks reads 0.
+            // An older kernel sends a shorter record: what it lacks reads 0,
+            // but for the thread's own switches, which are then not known.
             std::memcpy(&copy, data, std::min(size, sizeof copy));
+            if (size < offsetof(taskstats, nvcsw) + sizeof copy.nvcsw) copy.nvcsw = ~std::uint64_t{0};
             found = &copy;
         }
         left -= NLA_ALIGN(a->nla_len);
@@ -370,6 +442,7 @@ int exit_drain_netlink(ExitState &s) {
     static iovec parts[kExitRooms];
     static mmsghdr messages[kExitRooms];
     static std::vector<prexit_t> taken;
+    s.user_part_taken = false;
     for (;;) {
         for (unsigned i = 0; i < kExitRooms; ++i) {
             parts[i] = {rooms[i], sizeof rooms[i]};
@@ -502,6 +575,7 @@ int sol_exitacct_open() {
     if (exit_open_netlink(s) != 0) return -1;
     s.fixture = false;
     s.open = true;
+    exit_machine_ticks_begin(s);
     return 0;
 }
 

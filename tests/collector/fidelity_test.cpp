@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -42,6 +41,7 @@
 #include <vector>
 
 #include "sol_platform.h"
+#include "delay_accounting.h"
 #include "test_support.h"
 #include "zkd_records.h"
 
@@ -254,78 +254,6 @@ bool WaitForFirstDump(const FidelityRoot &r, int seconds) {
     return false;
 }
 
-// Turns the kernel's delay accounting on for the object's lifetime (and
-// back off after, when it was off).
-//
-// It is one switch for the whole machine, and the
-// tests of another installation on it may need it at the same time. Every
-// holder keeps a shared lock on a file of the machine's (which also keeps the
-// switch's value from before the first holder turned it on) for as long as
-// it needs the switch; only the last to let go, the one that can take that
-// lock whole, puts the value back. A second lock makes each holder's coming
-// and going one step.
-class DelayAccounting {
-  public:
-    DelayAccounting() {
-        if (!vtest::FileExists(kPath)) return;
-        const std::string folder = vtest::FileExists("/run/lock") ? "/run/lock" : "/tmp";
-        step_ = open((folder + "/vantrel_delayacct.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        holders_ = open((folder + "/vantrel_delayacct.was").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (step_ < 0 || holders_ < 0 || flock(step_, LOCK_EX) != 0 || flock(holders_, LOCK_SH) != 0) {
-            Close();   // no lock to share: this process alone
-        }
-        try {
-            const std::string now = vtest::ReadFile(kPath);
-            if (now.rfind("1", 0) != 0) {
-                vtest::WriteFile(kPath, "1\n");
-                was_ = now;
-                // Kept in place for the last holder: the holders' locks are on this file.
-                if (holders_ >= 0 &&
-                    (ftruncate(holders_, 0) != 0 || pwrite(holders_, now.data(), now.size(), 0) < 0))
-                    Close();
-            }
-            on_ = vtest::ReadFile(kPath).rfind("1", 0) == 0;
-        } catch (const std::exception &) {
-            on_ = false;   // not ours to change here
-        }
-        if (step_ >= 0) flock(step_, LOCK_UN);
-    }
-    ~DelayAccounting() {
-        try {
-            if (holders_ >= 0) {
-                flock(step_, LOCK_EX);
-                // The last holder: no other keeps a shared lock.
-                if (flock(holders_, LOCK_EX | LOCK_NB) == 0) {
-                    char value[16] = {};
-                    const ssize_t got = pread(holders_, value, sizeof value - 1, 0);
-                    if (got > 0) vtest::WriteFile(kPath, std::string(value, static_cast<std::size_t>(got)));
-                    if (ftruncate(holders_, 0) != 0) std::perror("the delay accounting's holders");
-                }
-            } else if (on_ && !was_.empty()) {
-                vtest::WriteFile(kPath, was_);
-            }
-        } catch (const std::exception &) {
-        }
-        Close();
-    }
-    DelayAccounting(const DelayAccounting &) = delete;
-    DelayAccounting &operator=(const DelayAccounting &) = delete;
-    bool on() const { return on_; }
-
-  private:
-    void Close() {
-        for (int *fd : {&holders_, &step_})
-            if (*fd >= 0) {
-                close(*fd);
-                *fd = -1;
-            }
-    }
-    static constexpr const char *kPath = "/proc/sys/kernel/task_delayacct";
-    std::string was_;   // the value before, when no lock could be shared
-    int step_ = -1, holders_ = -1;
-    bool on_ = false;
-};
-
 // Why the test cannot run here, or "".
 std::string FidelityUnavailable(const std::string &folder) {
     if (geteuid() != 0) return "the kernel's exit accounting needs root";
@@ -370,8 +298,17 @@ struct MergRecord {
 };
 
 std::vector<MergRecord> ReadMerg(const std::string &path) {
-    std::string text = vtest::ReadFile(path);
-    for (std::size_t at; (at = text.find("\\\n")) != std::string::npos;) text.erase(at, 2);
+    // Continued lines joined, in one pass (a busy machine's file holds
+    // hundreds of thousands of them).
+    const std::string stored = vtest::ReadFile(path);
+    std::string text;
+    text.reserve(stored.size());
+    for (std::size_t at = 0; at < stored.size();) {
+        const std::size_t cut = stored.find("\\\n", at);
+        text.append(stored, at, cut == std::string::npos ? std::string::npos : cut - at);
+        if (cut == std::string::npos) break;
+        at = cut + 2;
+    }
     std::map<int, std::vector<int>> declared;
     std::vector<MergRecord> records;
     const std::vector<std::string> lines = vtest::Lines(text);
@@ -612,6 +549,7 @@ std::vector<MergRecord> ReduceRoot(const FidelityRoot &r, const std::vector<std:
 // What the MERG file holds of one process or a class of them.
 struct ModelShare {
     double cpu = 0, lived = 0;                 // seconds
+    double user = 0, system = 0;               // the CPU seconds of each kind
     double reads = 0, transfers = 0, bytes = 0;
     int processes = 0;
 };
@@ -629,6 +567,8 @@ std::map<std::pair<pid_t, std::string>, ModelShare> ModelProcesses(const std::ve
             process = &found[{pid, record.text(455)}];
             ++process->processes;
             process->cpu += record.real(433);
+            process->user += record.real(460);
+            process->system += record.real(459);
             process->lived += record.real(413) / 1000.0;
         } else if (record.type == 23 && process) {
             process->reads += record.real(473);
@@ -643,6 +583,8 @@ ModelShare Sum(const std::map<std::pair<pid_t, std::string>, ModelShare> &proces
     ModelShare sum;
     for (const auto &[key, share] : processes) {
         sum.cpu += share.cpu;
+        sum.user += share.user;
+        sum.system += share.system;
         sum.lived += share.lived;
         sum.reads += share.reads;
         sum.transfers += share.transfers;
@@ -652,29 +594,58 @@ ModelShare Sum(const std::map<std::pair<pid_t, std::string>, ModelShare> &proces
     return sum;
 }
 
-// The model shares the machine's busy time among the processes in proportion
-// to their own seconds: what it holds of every process over what the
-// collector wrote of them in the intervals the model covers (those after the
-// first dump, whose records count from each process's start). The machine's
-// busy time is the kernel's tick samples, split into user and system; its
-// processes' seconds are their own. On a quiet machine the two agree within
-// 2 %. They part where the processors run in short bursts (a tick finds
-// few of them: a process that worked 50 us in every 250 us was sampled at
-// 0.43 to 0.83 s of the 0.83 to 1.12 s it used) and where the host takes
-// the processors from the machine: beside 16 tests at once and seven
-// fuzzers writing their corpora, the machine showed 0.84 of its processes'
-// seconds. A process's CPU in the model is then its own times that ratio.
-double MachineShareOfProcessSeconds(const FidelityRoot &r, const std::vector<MergRecord> &model) {
-    const double held = Sum(ModelProcesses(model, [](const std::string &) { return true; })).cpu;
-    double written = 0;
+// What the collector wrote of the processes whose command passes `take`,
+// user and system seconds apart, in the intervals the model covers (those
+// after the first dump, whose records count from each process's start).
+struct WrittenSeconds {
+    double user = 0, system = 0;
+};
+
+template <typename Take>
+WrittenSeconds Written(const FidelityRoot &r, Take take) {
+    WrittenSeconds written;
     int dumps = 0;
     for (const ZkdRawRecord &raw : ReadZkdRecords(r.DataFile())) {
         if (raw.type == 7) ++dumps;
         if (raw.type != 4 || dumps < 2) continue;
         const ProcFields f = ParseProcess(raw);
-        written += static_cast<double>(f.user_ns + f.system_ns) / 1e9;
+        if (!take(f.command)) continue;
+        written.user += static_cast<double>(f.user_ns) / 1e9;
+        written.system += static_cast<double>(f.system_ns) / 1e9;
     }
-    return written > 0 ? held / written : 0;
+    return written;
+}
+
+// The model shares the machine's busy time among the processes in proportion
+// to their own seconds, user and system time each apart: what it holds of
+// every process over what the collector wrote of them, of each kind. The
+// machine's busy time is the kernel's tick samples, split into user and
+// system; its processes' seconds are their own. On a quiet machine the two
+// agree within 2 %. They part where the processors run in short bursts (a
+// tick finds few of them: a process that worked 50 us in every 250 us was
+// sampled at 0.43 to 0.83 s of the 0.83 to 1.12 s it used), where the host
+// takes the processors from the machine (beside 16 tests at once and seven
+// fuzzers writing their corpora, the machine showed 0.84 of its processes'
+// seconds), and where processes end in the middle of a turn on a processor
+// (the kernel's account holds that turn only to its last tick): beside a
+// storm of 1,600 processes a second that each wait once and are killed,
+// the machine's system time was 1.25 of its processes' and its user time
+// 0.97. A process's CPU in the model is then its own of each kind times
+// that kind's ratio.
+struct MachineShares {
+    double user = 0, system = 0;   // of each kind
+    double whole = 0;              // of both together
+    double Of(const WrittenSeconds &w) const { return w.user * user + w.system * system; }
+};
+
+MachineShares MachineShareOfProcessSeconds(const FidelityRoot &r, const std::vector<MergRecord> &model) {
+    const ModelShare held = Sum(ModelProcesses(model, [](const std::string &) { return true; }));
+    const WrittenSeconds written = Written(r, [](const std::string &) { return true; });
+    MachineShares shares;
+    if (written.user > 0) shares.user = held.user / written.user;
+    if (written.system > 0) shares.system = held.system / written.system;
+    if (written.user + written.system > 0) shares.whole = held.cpu / (written.user + written.system);
+    return shares;
 }
 
 // The kernel's own accounts of this process's children, heard beside the
@@ -836,7 +807,7 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     FidelityRoot r;
     const std::string why = FidelityUnavailable(r.root.path());
     if (!why.empty()) GTEST_SKIP() << why;
-    const DelayAccounting delays;
+    const vtest::DelayAccounting delays;
     if (!delays.on()) GTEST_SKIP() << "no delay accounting here: the exit accounts give CPU times in clock ticks only";
     // Without the choice of ids the short ones run as they come.
     const std::string no_reuse = PidChoiceUnavailable();
@@ -941,10 +912,13 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
             collected += static_cast<double>(f.user_ns + f.system_ns) / 1e9;
     }
     const ModelShare whole = Sum(processes);
-    const double machine_share = MachineShareOfProcessSeconds(r, model);
+    const MachineShares machine = MachineShareOfProcessSeconds(r, model);
+    const WrittenSeconds load_written =
+        Written(r, [&](const std::string &command) { return command.find(load_name) != std::string::npos; });
     std::printf("the load used %.3f CPU s; the collector wrote %.3f s, the model holds %.3f s (the machine's busy "
-                "time %.3f of its processes' seconds)\n",
-                cpu_used, collected, whole.cpu, machine_share);
+                "time %.3f of its processes' seconds: user %.3f, system %.3f; the load's share %.3f s)\n",
+                cpu_used, collected, whole.cpu, machine.whole, machine.user, machine.system,
+                machine.Of(load_written));
     EXPECT_NEAR(collected, cpu_used, 0.02 * cpu_used);
     // The model then shares the machine's busy time among the processes in
     // proportion to those seconds, so a class also carries its share of the
@@ -954,13 +928,15 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     // storm of short processes up to 3.4 %; on two cores beside a two-core
     // load of other work -4 to +5.2 %. Where the machine's busy time and its
     // processes' seconds part (MachineShareOfProcessSeconds), the load's
-    // share is what it used times their ratio. The test holds 8 % so that
-    // it stays steady on a loaded machine; the faults it guards against were
-    // a third of the CPU. The ratio itself stays near 1: a machine's busy
-    // time read twice, or half of it, would show here.
-    EXPECT_GT(machine_share, 0.6);
-    EXPECT_LT(machine_share, 1.4);
-    EXPECT_NEAR(whole.cpu, cpu_used * machine_share, 0.08 * cpu_used);
+    // share is what the collector wrote of it, each kind times its ratio
+    // (beside a storm of processes that end in their kernel work, the
+    // machine's excess is system time, not the load's). The test holds 8 %
+    // so that it stays steady on a loaded machine; the faults it guards
+    // against were a third of the CPU. The ratio itself stays near 1: a
+    // machine's busy time read twice, or half of it, would show here.
+    EXPECT_GT(machine.whole, 0.6);
+    EXPECT_LT(machine.whole, 1.4);
+    EXPECT_NEAR(whole.cpu, machine.Of(load_written), 0.08 * cpu_used);
 
     // Each class's reads and their size. The long ones' come from the
     // scans, which read their calls exactly.
@@ -1015,7 +991,7 @@ TEST(CollectorFidelity, ShortProcessesReadsAreTheTransfersTheyMade) {
     FidelityRoot r;
     const std::string why = FidelityUnavailable(r.root.path());
     if (!why.empty()) GTEST_SKIP() << why;
-    const DelayAccounting delays;
+    const vtest::DelayAccounting delays;
     if (!delays.on()) GTEST_SKIP() << "no delay accounting here: the exit accounts count no waits for the disk";
     const std::string file = LoadFile(r, "reads", 'r');
     const std::string name = "vtsr" + std::to_string(getpid());
@@ -1059,7 +1035,7 @@ TEST(CollectorFidelity, TwoProcessesOfOneIdAreTwoProcessesOfTheModel) {
     FidelityRoot r;
     if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
     sol_exitacct_close();
-    const DelayAccounting delays;   // exact CPU times where it can be had
+    const vtest::DelayAccounting delays;   // exact CPU times where it can be had
     const std::string alpha = "vtpa" + std::to_string(getpid()), beta = "vtpb" + std::to_string(getpid());
 
     vtest::Background collector(r.Args({"-poll", "200", "-dump", "5"}), {"TZ=UTC"});
@@ -1083,7 +1059,7 @@ TEST(CollectorFidelity, TwoProcessesOfOneIdAreTwoProcessesOfTheModel) {
         return command.find(alpha) != std::string::npos || command.find(beta) != std::string::npos;
     });
     const std::string shown = LoadRecordsText(r.DataFile(), r.Log(), beta, reports);
-    const double machine_share = MachineShareOfProcessSeconds(r, model);
+    const MachineShares machine = MachineShareOfProcessSeconds(r, model);
     for (const std::string &name : {alpha, beta}) {
         SCOPED_TRACE(name);
         const auto report = reports.find({shared, name});
@@ -1091,11 +1067,17 @@ TEST(CollectorFidelity, TwoProcessesOfOneIdAreTwoProcessesOfTheModel) {
         const auto at = processes.find({shared, name});
         ASSERT_NE(at, processes.end()) << shown;
         EXPECT_EQ(at->second.processes, 1) << shown;
-        // The model's share of the machine's busy time: within 10 % of what
-        // it used (the two together would be a third more than the second),
-        // times the machine's busy time over its processes' seconds.
-        EXPECT_NEAR(at->second.cpu, report->second.cpu * machine_share, 0.1 * report->second.cpu + 0.02)
-            << shown << "the machine's busy time was " << machine_share << " of its processes' seconds\n";
+        // What the collector wrote of it is what it used; the model's share
+        // of the machine's busy time is within 10 % of that (the two
+        // together would be a third more than the second), each kind times
+        // the machine's busy time of that kind over its processes' seconds.
+        const WrittenSeconds written = Written(r, [&](const std::string &command) {
+            return command.find(name) != std::string::npos;
+        });
+        EXPECT_NEAR(written.user + written.system, report->second.cpu, 0.1 * report->second.cpu + 0.02) << shown;
+        EXPECT_NEAR(at->second.cpu, machine.Of(written), 0.1 * report->second.cpu + 0.02)
+            << shown << "the machine's busy time was " << machine.whole << " of its processes' seconds (user "
+            << machine.user << ", system " << machine.system << ")\n";
         EXPECT_NEAR(at->second.lived, report->second.lifetime, std::max(0.1 * report->second.lifetime, 0.2)) << shown;
     }
 }

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "delay_accounting.h"
 #include "sol_platform.h"
 #include "test_support.h"
 
@@ -251,6 +255,65 @@ TEST(LiveProcesses, TheAccountOfAnEndedProcessSumsItsThreads) {
     const double start = Seconds(account->pr_ended) - Seconds(account->usage.pr_rtime);
     EXPECT_GE(start, Seconds(born) - 0.05);
     EXPECT_LT(start, Seconds(born) + 1.0);
+}
+
+// Processes too short to leave a processor before they end (most short
+// processes, here true(1)): their accounts hold the whole of what they ran,
+// which the kernel gives their parent as it reaps them (the load's own
+// accounting), not what it had counted of it as they ended (mostly
+// nothing).
+TEST(LiveProcesses, ShortProcessesAccountsHoldWhatTheyRan) {
+    if (geteuid() != 0) GTEST_SKIP() << "the kernel's exit accounting needs root";
+    const vtest::DelayAccounting delays;
+    if (!delays.on()) GTEST_SKIP() << "no delay accounting here: run times are the clock ticks'";
+    if (sol_exitacct_open() != 0) GTEST_SKIP() << "no exit accounting here: " << std::strerror(errno);
+    std::vector<prexit_t> ended;
+    sol_exitacct_read(ended);   // what ended before
+    auto children_seconds = [] {
+        rusage used{};
+        getrusage(RUSAGE_CHILDREN, &used);
+        return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+               static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = children_seconds();
+    constexpr int kChildren = 300;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kChildren; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/true", "true", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        children.push_back(child);
+    }
+    const double ran = children_seconds() - before;
+    double accounted = 0;
+    int found = 0;
+    for (int i = 0; i < 100 && found < kChildren; ++i) {
+        ended.clear();
+        ASSERT_EQ(sol_exitacct_read(ended), 0);
+        for (const prexit_t &e : ended)
+            if (e.info.pr_ppid == getpid() &&
+                std::find(children.begin(), children.end(), e.info.pr_pid) != children.end()) {
+                accounted += Seconds(e.usage.pr_utime) + Seconds(e.usage.pr_stime);
+                ++found;
+            }
+        if (found < kChildren) usleep(20000);
+    }
+    sol_exitacct_close();
+    ASSERT_EQ(found, kChildren);
+    ASSERT_GT(ran, 0);
+    std::printf("the accounts hold %.4f s of the %.4f s the children ran (%.2f)\n", accounted, ran, accounted / ran);
+    // The kernel's figure at the reaping also holds the end of each child
+    // after its account was taken (its memory let go): the accounts hold
+    // 0.91 to 0.96 of it, also on two processors beside a load of four.
+    // Before, they held a tenth, a fifth to a third under that load.
+    EXPECT_GT(accounted, 0.7 * ran) << accounted << " s accounted of " << ran << " s";
+    EXPECT_LT(accounted, 1.1 * ran + 0.005) << accounted << " s accounted of " << ran << " s";
 }
 
 // Accounts that come faster than they are taken are lost when the socket's

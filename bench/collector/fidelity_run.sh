@@ -52,22 +52,12 @@ work=${WORK:-$(mktemp -d -p "$src/build" fidelity.XXXXXX)}
 mkdir -p "$work"
 export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C HOME="$work"
 
-delayacct=/proc/sys/kernel/task_delayacct
-delay_was=$(cat "$delayacct" 2>/dev/null || echo "")
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if [ -n "$delay_was" ]; then echo "$delay_was" >"$delayacct" 2>/dev/null || true; fi
-    if [ -z "${KEEP:-}" ]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+. "$src/bench/collector/bench_session.sh"
 if [ -n "${REMODEL:-}" ]; then
     [ -n "${WORK:-}" ] && [ -s "$work/base.merg" ] || { echo "REMODEL needs WORK, a kept folder" >&2; exit 2; }
     KEEP=1
-elif [ -n "$delay_was" ]; then
-    echo 1 >"$delayacct"
+else
+    delay_accounting_on
 fi
 
 # The file the I/O class reads, and the whole disk it lies on.

@@ -28,18 +28,8 @@ mkdir -p "$src/build"
 work=$(mktemp -d -p "$src/build" storm.XXXXXX)
 export VANTREL_LIBRARY="$build/stage" TZ=UTC LC_ALL=C
 
-delayacct=/proc/sys/kernel/task_delayacct
-delay_was=$(cat "$delayacct" 2>/dev/null || echo "")
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if [ -n "$delay_was" ]; then echo "$delay_was" >"$delayacct" 2>/dev/null || true; fi
-    if [ -z "${KEEP:-}" ]; then rm -rf "$work"; else echo "kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-[ -n "$delay_was" ] && echo 1 >"$delayacct"
+. "$src/bench/collector/bench_session.sh"
+delay_accounting_on
 
 root=$work/root
 mkdir -p "$root/data" "$root/logs" "$root/tmp" "$root/settings" "$root/bin"

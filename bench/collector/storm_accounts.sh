@@ -66,6 +66,9 @@ until [ "$(dumps)" -ge "$after" ]; do sleep 0.2; done
 kill -INT "$collector"
 wait "$collector" || true
 
+# The file's records as tests/collector/zkd_records.h splits and reads them
+# (the system record's first two figures are the interval's user and system
+# ticks, a hundredth of a second each).
 python3 - "$(ls "$root"/data/*.zkd-1)" "$work"/driver.* <<'EOF'
 import struct, sys
 data = open(sys.argv[1], "rb").read()

@@ -300,17 +300,6 @@ bool exit_machine_ticks(uint64_t &user, uint64_t &system) {
     return true;
 }
 
-// Where the share below starts, as the accounting opens: the ticks of now,
-// and the share since boot until the processors have ticked again.
-void exit_machine_ticks_begin(ExitState &s) {
-    s.machine_user = s.machine_system = 0;
-    s.user_part = 1.0;
-    s.user_part_taken = false;
-    if (!exit_machine_ticks(s.machine_user, s.machine_system)) return;
-    if (s.machine_user + s.machine_system > 0)
-        s.user_part = static_cast<double>(s.machine_user) / static_cast<double>(s.machine_user + s.machine_system);
-}
-
 // The user part of the processors' busy ticks since the previous drain that
 // asked (or the opening), read once a drain: the share of a run no tick
 // sampled. A process too short for a tick mostly runs in the kernel (its
@@ -328,6 +317,16 @@ double exit_machine_user_part(ExitState &s) {
     s.machine_user = user;
     s.machine_system = system;
     return s.user_part;
+}
+
+// Where that share starts, as the accounting opens: the ticks of now, and
+// the share since boot until the processors have ticked again.
+void exit_machine_ticks_begin(ExitState &s) {
+    s.machine_user = s.machine_system = 0;
+    s.user_part = 1.0;
+    s.user_part_taken = false;
+    exit_machine_user_part(s);
+    s.user_part_taken = false;
 }
 
 // One thread's record: added to its process's sums; the last thread of a

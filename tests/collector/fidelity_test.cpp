@@ -903,18 +903,12 @@ TEST(CollectorFidelity, TheModelHoldsWhatTheLoadDid) {
     }
     // What the collector wrote of each process is what it used, whatever
     // else the machine does: its own seconds, from the scans and the exit
-    // accounts, dump by dump.
-    double collected = 0;
-    for (const ZkdRawRecord &raw : ReadZkdRecords(r.DataFile())) {
-        if (raw.type != 4) continue;
-        const ProcFields f = ParseProcess(raw);
-        if (f.command.find(load_name) != std::string::npos)
-            collected += static_cast<double>(f.user_ns + f.system_ns) / 1e9;
-    }
-    const ModelShare whole = Sum(processes);
-    const MachineShares machine = MachineShareOfProcessSeconds(r, model);
+    // accounts, dump by dump (the load started after the first dump).
     const WrittenSeconds load_written =
         Written(r, [&](const std::string &command) { return command.find(load_name) != std::string::npos; });
+    const double collected = load_written.user + load_written.system;
+    const ModelShare whole = Sum(processes);
+    const MachineShares machine = MachineShareOfProcessSeconds(r, model);
     std::printf("the load used %.3f CPU s; the collector wrote %.3f s, the model holds %.3f s (the machine's busy "
                 "time %.3f of its processes' seconds: user %.3f, system %.3f; the load's share %.3f s)\n",
                 cpu_used, collected, whole.cpu, machine.whole, machine.user, machine.system,
